@@ -1,24 +1,17 @@
-// The engine's allocators against the C library heap, each pair measured in the same run.
+// The engine's allocators against the C library heap, each pair measured in the same run: 16 small blocks
+// taken and given back in reverse order per iteration.
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "bench/BenchmarkMain.h"
 
-#include <benchmark/benchmark.h>
 #include <cstdlib>
 
 namespace
 {
-// Takes the value by const reference: the writable form of DoNotOptimize is miscompiled by this compiler
-// with the packaged benchmark library.
-template <class T> inline void Keep(const T& value)
-{
-    benchmark::DoNotOptimize(value);
-}
-
 constexpr int kBlocks = 16;
 
-void MallocFree(benchmark::State& state)
+template <class Allocate, class Free> void AllocateAndFree(benchmark::State& state, Allocate allocate, Free release)
 {
     size_t size = (size_t)state.range(0);
     void* blocks[kBlocks];
@@ -26,68 +19,43 @@ void MallocFree(benchmark::State& state)
     {
         for (void*& block : blocks)
         {
-            block = malloc(size);
+            block = allocate(size);
             Keep(block);
         }
         for (int i = kBlocks - 1; i >= 0; --i)
-            free(blocks[i]);
+            release(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBlocks);
+}
+
+void MallocFree(benchmark::State& state)
+{
+    AllocateAndFree(
+        state, [](size_t size) { return malloc(size); }, [](void* p) { free(p); });
 }
 
 // Label 1 through the memory manager: the calling thread's stack allocator.
 void TempLabelAllocateFree(benchmark::State& state)
 {
-    size_t size = (size_t)state.range(0);
-    void* blocks[kBlocks];
-    for (auto _ : state)
-    {
-        for (void*& block : blocks)
-        {
-            block = ZORVA_MALLOC(kMemTempAlloc, size);
-            Keep(block);
-        }
-        for (int i = kBlocks - 1; i >= 0; --i)
-            ZORVA_FREE(kMemTempAlloc, blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
+    AllocateAndFree(
+        state, [](size_t size) { return ZORVA_MALLOC(kMemTempAlloc, size); },
+        [](void* p) { ZORVA_FREE(kMemTempAlloc, p); });
 }
 
 // The stack allocator itself, as code holding it calls it.
 void StackAllocatorAllocateFree(benchmark::State& state)
 {
-    size_t size = (size_t)state.range(0);
     StackAllocator stack(1024 * 1024, kMemTempOverflow, "bench");
-    void* blocks[kBlocks];
-    for (auto _ : state)
-    {
-        for (void*& block : blocks)
-        {
-            block = stack.Allocate(size, 16);
-            Keep(block);
-        }
-        for (int i = kBlocks - 1; i >= 0; --i)
-            stack.Deallocate(blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
+    AllocateAndFree(
+        state, [&](size_t size) { return stack.Allocate(size, 16); }, [&](void* p) { stack.Deallocate(p); });
 }
 
 // Label 10 through the memory manager: the default heap allocator.
 void DefaultLabelAllocateFree(benchmark::State& state)
 {
-    size_t size = (size_t)state.range(0);
-    void* blocks[kBlocks];
-    for (auto _ : state)
-    {
-        for (void*& block : blocks)
-        {
-            block = ZORVA_MALLOC(kMemDefault, size);
-            Keep(block);
-        }
-        for (int i = kBlocks - 1; i >= 0; --i)
-            ZORVA_FREE(kMemDefault, blocks[i]);
-    }
-    state.SetItemsProcessed(state.iterations() * kBlocks);
+    AllocateAndFree(
+        state, [](size_t size) { return ZORVA_MALLOC(kMemDefault, size); },
+        [](void* p) { ZORVA_FREE(kMemDefault, p); });
 }
 
 BENCHMARK(MallocFree)->Arg(16)->Arg(64)->Arg(256);
@@ -96,11 +64,4 @@ BENCHMARK(StackAllocatorAllocateFree)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(DefaultLabelAllocateFree)->Arg(16)->Arg(64)->Arg(256);
 } // namespace
 
-int main(int argc, char** argv)
-{
-    GetMemoryManager().EnsureMainThreadInitialized();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZORVA_BENCHMARK_MAIN()

@@ -206,25 +206,26 @@ void MemoryManager::ThreadFrameUpdate()
 
 // ---- allocation
 
-void MemoryManager::PostOverflow(int options, const char* file, int line)
+// Raises the alignment to at least 16 and refuses sizes that would overflow once padded.
+bool MemoryManager::CheckRequest(size_t size, size_t& alignment, int options, const char*, int)
 {
-    (void)file;
-    (void)line;
-    bool mayFail = (options & kAllocateOptionReturnNullIfOutOfMemory) != 0;
-    DebugStringToFile("Overflow in memory allocator.", kSourceFile, __LINE__, mayFail ? 0x200 : 0x11);
+    size_t mask = AlignmentMask(alignment);
+    if (size > SIZE_MAX - mask - 65537)
+    {
+        bool mayFail = (options & kAllocateOptionReturnNullIfOutOfMemory) != 0;
+        DebugStringToFile("Overflow in memory allocator.", kSourceFile, __LINE__, mayFail ? 0x200 : 0x11);
+        return false;
+    }
+    alignment = mask + 1;
+    return true;
 }
 
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     if (size == 0)
         size = 1;
-    size_t mask = AlignmentMask(alignment);
-    if (size > SIZE_MAX - mask - 65537)
-    {
-        PostOverflow(options, file, line);
+    if (!CheckRequest(size, alignment, options, file, line))
         return nullptr;
-    }
-    alignment = mask + 1;
 
     if (!m_Ready)
         return m_Bootstrap->Allocate(size, alignment);
@@ -284,13 +285,8 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t alignment, MemLabel
         Deallocate(p, label);
         return nullptr;
     }
-    size_t mask = AlignmentMask(alignment);
-    if (size > SIZE_MAX - mask - 65537)
-    {
-        PostOverflow(options, file, line);
+    if (!CheckRequest(size, alignment, options, file, line))
         return nullptr;
-    }
-    alignment = mask + 1;
 
     if (!m_Ready)
         return m_Bootstrap->Reallocate(p, size, alignment);
@@ -407,28 +403,26 @@ void MemoryManager::DeallocateByOwner(void* p)
 
 // ---- statistics and reports
 
-size_t MemoryManager::GetTotalUsedBytes() const
+size_t MemoryManager::SumOverAllocators(size_t (BaseAllocator::*statistic)() const) const
 {
-    size_t total = m_Bootstrap->GetUsedBytes();
+    size_t total = (m_Bootstrap->*statistic)();
     for (int i = 0; i < m_AllocatorCount; ++i)
-        total += m_AllocatorList[i]->GetUsedBytes();
+        total += (m_AllocatorList[i]->*statistic)();
     Mutex::AutoLock lock(m_RuntimeMutex);
     for (uintptr_t value : m_RuntimeSlots)
         if (value > kMemLabelRuntimeSlotCount)
-            total += ((BaseAllocator*)value)->GetUsedBytes();
+            total += (((BaseAllocator*)value)->*statistic)();
     return total;
+}
+
+size_t MemoryManager::GetTotalUsedBytes() const
+{
+    return SumOverAllocators(&BaseAllocator::GetUsedBytes);
 }
 
 size_t MemoryManager::GetTotalReservedBytes() const
 {
-    size_t total = m_Bootstrap->GetReservedBytes();
-    for (int i = 0; i < m_AllocatorCount; ++i)
-        total += m_AllocatorList[i]->GetReservedBytes();
-    Mutex::AutoLock lock(m_RuntimeMutex);
-    for (uintptr_t value : m_RuntimeSlots)
-        if (value > kMemLabelRuntimeSlotCount)
-            total += ((BaseAllocator*)value)->GetReservedBytes();
-    return total;
+    return SumOverAllocators(&BaseAllocator::GetReservedBytes);
 }
 
 size_t MemoryManager::AppendMemoryOverview(char* buffer, size_t length, size_t capacity) const

@@ -95,7 +95,8 @@ private:
     void InitializeDefaultAllocators();
     void* AllocateFromArena(size_t size, size_t alignment);
     void AddAllocator(BaseAllocator* allocator);
-    void PostOverflow(int options, const char* file, int line);
+    bool CheckRequest(size_t size, size_t& alignment, int options, const char* file, int line);
+    size_t SumOverAllocators(size_t (BaseAllocator::*statistic)() const) const;
 
     struct LabelEntry
     {

@@ -88,31 +88,29 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocationSize(con
     return allocator ? allocator->GetAllocationSize(p) : 0;
 }
 
-template <class Allocator> size_t TLSAllocator<Allocator>::GetUsedBytes() const
+template <class Allocator>
+size_t TLSAllocator<Allocator>::SumOverStacks(size_t (BaseAllocator::*statistic)() const) const
 {
     Mutex::AutoLock lock(m_Mutex);
     size_t total = 0;
     for (Allocator* allocator : m_Registry)
-        total += allocator ? allocator->GetUsedBytes() : 0;
+        total += allocator ? (allocator->*statistic)() : 0;
     return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetUsedBytes() const
+{
+    return SumOverStacks(&BaseAllocator::GetUsedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedBytes() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    size_t total = 0;
-    for (Allocator* allocator : m_Registry)
-        total += allocator ? allocator->GetReservedBytes() : 0;
-    return total;
+    return SumOverStacks(&BaseAllocator::GetReservedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetOverheadBytes() const
 {
-    Mutex::AutoLock lock(m_Mutex);
-    size_t total = 0;
-    for (Allocator* allocator : m_Registry)
-        total += allocator ? allocator->GetOverheadBytes() : 0;
-    return total;
+    return SumOverStacks(&BaseAllocator::GetOverheadBytes);
 }
 
 template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)

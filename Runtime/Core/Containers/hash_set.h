@@ -194,13 +194,10 @@ public:
     {
         if (m_Buckets == shared_empty())
             return;
+        destroy_entries();
         size_t n = bucket_count();
         for (size_t i = 0; i < n; ++i)
-        {
-            if (m_Buckets[i].hashWord < hash_detail::kDeleted)
-                m_Buckets[i].value.~Value();
             m_Buckets[i].hashWord = hash_detail::kEmpty;
-        }
         m_Size = 0;
         m_FreeCount = load_limit(n);
     }
@@ -309,16 +306,20 @@ private:
         m_FreeCount = load_limit(n) > m_Size ? load_limit(n) - (uint32_t)m_Size : 0;
     }
 
-    void release()
+    void destroy_entries()
     {
-        if (m_Buckets == shared_empty())
-            return;
         size_t n = bucket_count();
         for (size_t i = 0; i < n; ++i)
         {
             if (m_Buckets[i].hashWord < hash_detail::kDeleted)
                 m_Buckets[i].value.~Value();
         }
+    }
+    void release()
+    {
+        if (m_Buckets == shared_empty())
+            return;
+        destroy_entries();
         FreeWithLabel(m_Buckets, m_Label);
     }
     void reset_to_empty()
