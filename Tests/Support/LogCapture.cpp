@@ -7,6 +7,9 @@
 
 namespace
 {
+// Set-up and captured data have locks of their own: the log calls into the capture while holding its
+// callback lock, so the data lock must never be held while (un)registering with the log.
+std::mutex s_SetupMutex;
 std::mutex s_Mutex;
 std::vector<LogCapture::Entry> s_Entries;
 std::string s_Console;
@@ -15,11 +18,10 @@ int s_Captures = 0;
 
 LogCapture::LogCapture()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_SetupMutex);
     if (s_Captures++ == 0)
     {
-        s_Entries.clear();
-        s_Console.clear();
+        Clear();
         SetConsoleLogCallback(&LogCapture::OnConsole);
         GetModuleCallbackRecord().logMessage.Register(&LogCapture::OnLogMessage, nullptr);
     }
@@ -27,7 +29,7 @@ LogCapture::LogCapture()
 
 LogCapture::~LogCapture()
 {
-    std::lock_guard<std::mutex> lock(s_Mutex);
+    std::lock_guard<std::mutex> lock(s_SetupMutex);
     if (--s_Captures == 0)
     {
         GetModuleCallbackRecord().logMessage.Unregister(&LogCapture::OnLogMessage, nullptr);

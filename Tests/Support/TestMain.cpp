@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+// Tests ask for impossible amounts on purpose; the sanitizers' allocators must answer null, not abort.
 #if defined(__SANITIZE_ADDRESS__)
-// Tests ask for impossible amounts on purpose; the allocator must answer null instead of aborting.
 extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_options()
 {
     return "allocator_may_return_null=1";
 }

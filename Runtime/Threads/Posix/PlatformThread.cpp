@@ -146,14 +146,17 @@ void PlatformThread::Create(Thread* thread, uint32_t stackSize, int processorMas
     pthread_attr_init(&attr);
     if (stackSize != 0)
         pthread_attr_setstacksize(&attr, std::max<size_t>(stackSize, PTHREAD_STACK_MIN));
+    // Published before the thread starts: its entry may already ask about its own handle.
+    m_HasHandle.store(true, std::memory_order_release);
     if (pthread_create(&m_Handle, &attr, PlatformThreadEntry, thread) == 0)
     {
-        m_HasHandle = true;
         // A new thread inherits the creator's nice value; the entry applies any other level itself.
         int nice = 0;
         ReadNice(CurrentTid(), nice);
         m_BasePriority = PriorityForNice(nice);
     }
+    else
+        m_HasHandle.store(false, std::memory_order_release);
     pthread_attr_destroy(&attr);
 }
 
@@ -167,14 +170,16 @@ void PlatformThread::UpdatePriority(Thread* thread)
 
 void PlatformThread::Join(Thread* thread)
 {
-    if (m_HasHandle && pthread_equal(m_Handle, pthread_self()))
+    // The thread knows itself by its kernel id, which it publishes first thing; the handle may still be
+    // being written by its creator.
+    bool self = m_Tid.load(std::memory_order_acquire) == CurrentTid();
+    if (self)
         DebugStringToFilePrintf(kSourceFile, 126, kLogModeError, "***Thread '%s' tried to join itself!***",
                                 thread->GetName().c_str());
-    if (!m_HasHandle)
+    if (!m_HasHandle.load(std::memory_order_acquire))
         return;
-    int error = pthread_join(m_Handle, nullptr);
+    int error = pthread_join(self ? pthread_self() : m_Handle, nullptr);
     if (error != 0)
         DebugStringToFilePrintf(kSourceFile, 133, kLogModeError, "Error joining threads: %d", error);
-    m_HasHandle = false;
-    m_Handle = pthread_t{};
+    m_HasHandle.store(false, std::memory_order_release);
 }

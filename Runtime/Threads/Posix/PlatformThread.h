@@ -17,7 +17,7 @@ public:
     void UpdatePriority(Thread* thread);
     void Join(Thread* thread);
 
-    bool IsCreated() const { return m_HasHandle; }
+    bool IsCreated() const { return m_HasHandle.load(std::memory_order_acquire); }
     // Platform priority read back after creation (25 for a normal thread).
     int GetBasePriority() const { return m_BasePriority; }
     int GetProcessorMask() const { return m_ProcessorMask; }
@@ -35,7 +35,7 @@ private:
     static void ApplyPriority(Thread* thread, pid_t tid);
 
     pthread_t m_Handle{};
-    bool m_HasHandle = false;
+    std::atomic<bool> m_HasHandle{false};
     int m_BasePriority = 0;
     int m_ProcessorMask = -1;
     std::atomic<pid_t> m_Tid{0};

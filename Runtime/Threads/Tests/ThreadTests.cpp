@@ -69,21 +69,27 @@ TEST(Thread, WaitForExitSignalsTheLoopToQuitAndNextRunClearsTheFlag)
     thread.WaitForExit(false);
 }
 
+pthread_t s_SelfJoiner;
 void* JoinSelf(void* userData)
 {
+    s_SelfJoiner = pthread_self();
     static_cast<Thread*>(userData)->WaitForExit(false);
     return nullptr;
 }
 
 TEST(Thread, JoiningItselfReportsBothErrorsAndDoesNotBlock)
 {
+#if ZORVA_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's join bookkeeping breaks on a self-join";
+#endif
     LogCapture capture;
     Thread thread;
     thread.SetName("Selfish");
     thread.Run(JoinSelf, &thread);
     while (thread.IsRunning())
         Thread::YieldThread();
-    // The handle was dropped by the failed self-join; the thread is detached in effect.
+    // The failed self-join dropped the handle; reclaim the thread here.
+    pthread_join(s_SelfJoiner, nullptr);
     auto entries = capture.Entries();
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ("***Thread 'Selfish' tried to join itself!***", entries[0].message);
