@@ -110,10 +110,10 @@ void VectorPushBack(benchmark::State& state)
     PushBack<std::vector<int>>(state);
 }
 
-BENCHMARK(HashMapIntLookup)->Arg(1000)->Arg(100000);
-BENCHMARK(UnorderedMapIntLookup)->Arg(1000)->Arg(100000);
-BENCHMARK(HashMapStringLookup)->Arg(1000)->Arg(100000);
-BENCHMARK(UnorderedMapStringLookup)->Arg(1000)->Arg(100000);
+BENCHMARK(HashMapIntLookup)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(UnorderedMapIntLookup)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(HashMapStringLookup)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(UnorderedMapStringLookup)->Arg(1000)->Arg(10000)->Arg(100000);
 BENCHMARK(HashMapIntInsert)->Arg(10000);
 BENCHMARK(UnorderedMapIntInsert)->Arg(10000);
 BENCHMARK(DynamicArrayPushBack)->Arg(10000);

@@ -31,7 +31,12 @@ public:
             header.previous = m_Top;
             header.sizeAndFreed = (uint32_t)(size << 1);
             m_Top = block;
-            RegisterAllocationStats(size, kHeaderSize, 0);
+            // Single-threaded: the statistics need no lock.
+            m_UsedBytes += size;
+            m_OverheadBytes += kHeaderSize;
+            m_AllocationCount += 1;
+            if (m_UsedBytes > m_PeakUsedBytes)
+                m_PeakUsedBytes = m_UsedBytes;
             return block;
         }
         return OverflowAllocate(size, alignment);
@@ -89,7 +94,9 @@ private:
 
     void ReleaseBlock(char* block)
     {
-        RegisterDeallocationStats(SizeOf(block), kHeaderSize, 0);
+        m_UsedBytes -= SizeOf(block);
+        m_OverheadBytes -= kHeaderSize;
+        m_AllocationCount -= 1;
         HeaderOf(block).sizeAndFreed |= 1;
     }
 
