@@ -158,26 +158,26 @@ bool AllocationAddressTree::Register(const void* p, size_t& overheadDelta)
     return true;
 }
 
-void AllocationAddressTree::Unregister(const void* p, size_t& overheadDelta)
+bool AllocationAddressTree::Unregister(const void* p, size_t& overheadDelta)
 {
     overheadDelta = 0;
     uintptr_t a = (uintptr_t)p;
     int slotIndex = FindRegionSlot(RegionKey(a));
     if (slotIndex < 0 || (a & 15))
-        return;
+        return false;
     RegionSlot& slot = m_Regions[slotIndex];
     Root* root = slot.root;
     if (!root)
-        return;
+        return false;
     SecondLevel*& second = root->tables[RootIndex(a)];
     if (!second)
-        return;
+        return false;
     ThirdLevel*& third = second->tables[SecondIndex(a)];
     if (!third)
-        return;
+        return false;
     Leaf*& leaf = third->leaves[ThirdIndex(a)];
     if (!leaf || !(leaf->bits[LeafWord(a)] & LeafBit(a)))
-        return;
+        return false;
 
     leaf->bits[LeafWord(a)] &= ~LeafBit(a);
     if (--leaf->count == 0)
@@ -204,6 +204,7 @@ void AllocationAddressTree::Unregister(const void* p, size_t& overheadDelta)
         slot.root = nullptr;
         overheadDelta += kRootOverhead;
     }
+    return true;
 }
 
 bool AllocationAddressTree::Contains(const void* p) const

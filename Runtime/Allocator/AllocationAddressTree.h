@@ -27,8 +27,8 @@ public:
     // False when the address is not 16-byte aligned, when every region slot is taken by other regions, or
     // when a table cannot be allocated. overheadDelta receives the bytes of tables created.
     bool Register(const void* p, size_t& overheadDelta);
-    // overheadDelta receives the bytes of tables freed.
-    void Unregister(const void* p, size_t& overheadDelta);
+    // False when the address was not registered. overheadDelta receives the bytes of tables freed.
+    bool Unregister(const void* p, size_t& overheadDelta);
     bool Contains(const void* p) const;
     void Clear();
 

@@ -13,7 +13,8 @@ inline size_t RoundUp(size_t v, size_t to)
 }
 } // namespace
 
-DebugAllocator::DebugAllocator(const char* name) : BaseAllocator(name)
+// Statistics change only under the allocator's mutex, so they need no spin lock of their own.
+DebugAllocator::DebugAllocator(const char* name) : BaseAllocator(name, true)
 {
     m_PageSize = (size_t)sysconf(_SC_PAGESIZE);
     m_Granularity = m_PageSize;

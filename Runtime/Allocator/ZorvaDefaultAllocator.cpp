@@ -10,7 +10,9 @@ namespace
 const char* const kSourceFile = "Runtime/Allocator/ZorvaDefaultAllocator";
 } // namespace
 
-template <class LLAlloc> ZorvaDefaultAllocator<LLAlloc>::ZorvaDefaultAllocator(const char* name) : BaseAllocator(name)
+// Statistics change only under the allocator's mutex, so they need no spin lock of their own.
+template <class LLAlloc>
+ZorvaDefaultAllocator<LLAlloc>::ZorvaDefaultAllocator(const char* name) : BaseAllocator(name, true)
 {
 }
 
@@ -57,8 +59,13 @@ template <class LLAlloc> bool ZorvaDefaultAllocator<LLAlloc>::RegisterBlock(void
 
 template <class LLAlloc> void ZorvaDefaultAllocator<LLAlloc>::UnregisterBlock(void* p)
 {
-    size_t size = HeaderOf(p) >> 1;
     Mutex::AutoLock lock(m_Mutex);
+    UnregisterBlockLocked(p);
+}
+
+template <class LLAlloc> void ZorvaDefaultAllocator<LLAlloc>::UnregisterBlockLocked(void* p)
+{
+    size_t size = HeaderOf(p) >> 1;
     size_t treeOverhead;
     m_Tree.Unregister(p, treeOverhead);
     RegisterDeallocationStats(size, kBlockOverhead + treeOverhead, size + kBlockOverhead + treeOverhead);
@@ -114,6 +121,22 @@ template <class LLAlloc> void ZorvaDefaultAllocator<LLAlloc>::Deallocate(void* p
     char* raw = (char*)p - 8 - PaddingOf(p);
     UnregisterBlock(p);
     LLAlloc::Free(raw);
+}
+
+// The ownership test and the unregistration in one hold of the mutex: the common free path.
+template <class LLAlloc> bool ZorvaDefaultAllocator<LLAlloc>::TryDeallocate(void* p)
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        size_t treeOverhead;
+        if (!m_Tree.Unregister(p, treeOverhead))
+            return false;
+        // Only a registered block's header may be read.
+        size_t size = HeaderOf(p) >> 1;
+        RegisterDeallocationStats(size, kBlockOverhead + treeOverhead, size + kBlockOverhead + treeOverhead);
+    }
+    LLAlloc::Free((char*)p - 8 - PaddingOf(p));
+    return true;
 }
 
 template <class LLAlloc> bool ZorvaDefaultAllocator<LLAlloc>::Contains(const void* p) const

@@ -19,6 +19,7 @@ public:
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* p, size_t size, size_t alignment) override;
     void Deallocate(void* p) override;
+    bool TryDeallocate(void* p) override;
     bool Contains(const void* p) const override;
     size_t GetAllocationSize(const void* p) const override;
 
@@ -29,6 +30,7 @@ private:
     static char* PlaceBlock(char* raw, size_t size, size_t alignment);
     bool RegisterBlock(void* p);
     void UnregisterBlock(void* p);
+    void UnregisterBlockLocked(void* p);
 
     mutable Mutex m_Mutex;
     AllocationAddressTree m_Tree;
