@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+void* AllocateWithLabelSlow(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
@@ -39,7 +39,7 @@ void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId lab
     return GetMemoryManager().Reallocate(p, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* p, MemLabelId label)
+void FreeWithLabelSlow(void* p, MemLabelId label)
 {
     GetMemoryManager().Deallocate(p, label);
 }

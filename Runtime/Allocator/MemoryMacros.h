@@ -4,18 +4,45 @@
 // quietly.
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/TempAllocatorFastPath.h"
 
 #include <cstddef>
 #include <new>
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+void* AllocateWithLabelSlow(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+void FreeWithLabelSlow(void* p, MemLabelId label);
+
+inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line)
+{
+    if (label.identifier == kMemTempAllocId)
+    {
+        if (StackAllocator* stack = GetFastPathTempStack())
+        {
+            if (void* p = stack->AllocateInStack(size == 0 ? 1 : size, (((alignment ? alignment : 1) - 1) | 15) + 1))
+                return p;
+        }
+    }
+    return AllocateWithLabelSlow(size, alignment, label, options, file, line);
+}
 void* NewWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 // count * size zero bytes; a product that overflows is refused like any oversized request.
 void* AllocateZeroedWithLabel(size_t count, size_t size, size_t alignment, MemLabelId label, int options,
                               const char* file, int line);
 void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
                           int line);
-void FreeWithLabel(void* p, MemLabelId label);
+inline void FreeWithLabel(void* p, MemLabelId label)
+{
+    if (label.identifier == kMemTempAllocId)
+    {
+        StackAllocator* stack = GetFastPathTempStack();
+        if (stack && stack->InStackMemory(p))
+        {
+            stack->Deallocate(p);
+            return;
+        }
+    }
+    FreeWithLabelSlow(p, label);
+}
 void DeleteWithLabel(void* p, MemLabelId label) noexcept;
 // The C library's zeroed allocation with the overflow check; for allocators' own tables.
 void* CheckedCalloc(size_t count, size_t size);

@@ -119,6 +119,8 @@ void MemoryManager::InitializeAllocators()
 
     m_Initialized = true;
     m_Ready = true;
+    if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+        g_ProcessTempHolderIdentifier.store(m_TLSHolder->GetHolderIdentifier());
 }
 
 void MemoryManager::InitializeDebugAllocators(const char* guardValue)
@@ -183,6 +185,8 @@ void MemoryManager::ThreadCleanup()
     if (!Thread::CurrentThreadIsMainThread())
         return;
 
+    if (m_TLSHolder && g_ProcessTempHolderIdentifier.load() == m_TLSHolder->GetHolderIdentifier())
+        g_ProcessTempHolderIdentifier.store(0);
     m_TLSHolder = nullptr;
     m_Ready = false;
     for (int i = m_AllocatorCount - 1; i >= 0; --i)

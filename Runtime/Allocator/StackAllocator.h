@@ -19,6 +19,14 @@ public:
 
     void* Allocate(size_t size, size_t alignment) override
     {
+        if (void* block = AllocateInStack(size, alignment))
+            return block;
+        return OverflowAllocate(size, alignment);
+    }
+
+    // The bump itself: null when the request does not fit the stack's memory.
+    void* AllocateInStack(size_t size, size_t alignment)
+    {
         char* end = m_Top ? m_Top + SizeOf(m_Top) : m_Block;
         char* p = AlignUp(end, alignment);
         size_t headerRoom = AlignUp(kHeaderSize, alignment);
@@ -39,7 +47,7 @@ public:
                 m_PeakUsedBytes = m_UsedBytes;
             return block;
         }
-        return OverflowAllocate(size, alignment);
+        return nullptr;
     }
 
     void Deallocate(void* p) override

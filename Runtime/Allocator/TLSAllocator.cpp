@@ -7,6 +7,7 @@
 #include <atomic>
 
 thread_local constinit TLSAllocatorCache t_TLSAllocatorCache{0, nullptr};
+std::atomic<uint64_t> g_ProcessTempHolderIdentifier{0};
 
 namespace
 {

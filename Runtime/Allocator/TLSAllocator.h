@@ -4,21 +4,13 @@
 // without locks. A registry of 128 slots lets statistics sum the stacks of all threads.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/TempAllocatorFastPath.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
 #include <pthread.h>
 
 class MemoryManager;
-
-// The key is the truth; this thread-local copy of its value for the last holder asked makes label 1
-// requests cheap. Holder identifiers are never reused, so a copy cannot outlive its holder's meaning.
-struct TLSAllocatorCache
-{
-    uint64_t holderIdentifier;
-    void* allocator;
-};
-extern thread_local constinit TLSAllocatorCache t_TLSAllocatorCache;
 
 template <class Allocator> class TLSAllocator : public BaseAllocator
 {
@@ -55,6 +47,8 @@ public:
     // Destroys the calling thread's stack and frees it under label 17.
     void ThreadCleanup() override;
     void FrameUpdate(bool isFinal) override;
+
+    uint64_t GetHolderIdentifier() const { return m_HolderIdentifier; }
 
 private:
     void DestroyAllocator(Allocator* allocator);
