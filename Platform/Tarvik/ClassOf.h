@@ -96,9 +96,10 @@ template <class T> Class* ClassOf()
 
 // In-class declarations. Place first in the class body; they end in `private:`.
 //
-// A script class: declares its class record and the tag constructor that builds an uninitialised
-// object (used when the engine creates an object without running a constructor). Default member
-// initialisers still run there; fields without one stay zero.
+// A script class: declares its class record and inherits its base's constructors, among them the
+// tag constructor that builds an uninitialised object (used when the engine creates an object without
+// running a constructor). Default member initialisers still run there; fields without one stay zero.
+// Inheriting declares no constructor, so the class keeps its implicit default constructor.
 #define TARVIK_CLASS(Self, Base)                                                                                    \
 public:                                                                                                            \
     static ::Tarvik::Class* StaticClass();                                                                         \
@@ -108,7 +109,7 @@ public:                                                                         
 #define TARVIK_CLASS_BODY(Self, Base)                                                                               \
 public:                                                                                                            \
     using TarvikBase = Base;                                                                                       \
-    explicit Self(::Tarvik::UninitTag tarvikTag) : Base(tarvikTag) {}                                              \
+    using TarvikBase::TarvikBase;                                                                                       \
                                                                                                                    \
 private:
 

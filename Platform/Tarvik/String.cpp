@@ -45,8 +45,8 @@ char* PutCodePoint(char* out, uint32_t cp)
     return out;
 }
 
-// Decodes one UTF-8 sequence at `in`; invalid or truncated input gives U+FFFD and consumes the
-// longest valid prefix (at least one byte).
+// Decodes one UTF-8 sequence at `in`. Invalid input gives U+FFFD for each maximal invalid subpart
+// (the lead byte and the continuation bytes that could still have been valid), as UTF-8 decoders do.
 uint32_t NextCodePoint(const unsigned char*& in, const unsigned char* end)
 {
     unsigned char b = *in++;
@@ -54,35 +54,41 @@ uint32_t NextCodePoint(const unsigned char*& in, const unsigned char* end)
         return b;
     int need;
     uint32_t cp;
-    uint32_t min;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (b >= 0xC2 && b <= 0xDF)
     {
         need = 1;
         cp = b & 0x1F;
-        min = 0x80;
     }
     else if (b >= 0xE0 && b <= 0xEF)
     {
         need = 2;
         cp = b & 0x0F;
-        min = 0x800;
+        if (b == 0xE0)
+            low = 0xA0; // no overlong forms
+        else if (b == 0xED)
+            high = 0x9F; // no surrogates
     }
     else if (b >= 0xF0 && b <= 0xF4)
     {
         need = 3;
         cp = b & 0x07;
-        min = 0x10000;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F; // nothing above U+10FFFF
     }
     else
         return kReplacement;
     for (int i = 0; i < need; ++i)
     {
-        if (in == end || (*in & 0xC0) != 0x80)
+        if (in == end || *in < low || *in > high)
             return kReplacement;
         cp = (cp << 6) | (*in++ & 0x3F);
+        low = 0x80;
+        high = 0xBF;
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return kReplacement;
     return cp;
 }
 } // namespace
