@@ -310,6 +310,7 @@ bool RunClassConstructor(Class* klass, Exception** exception)
     default:
         break;
     }
+    klass->EnsureDescribed(); // the registration names the static constructor
     void (*constructor)() = Registry::StaticConstructor(klass);
     if (constructor == nullptr)
     {
