@@ -26,7 +26,10 @@ ArrayBase* ArrayBase::New(Class* elementClass, int64_t length)
     return array;
 }
 
-Class* ArrayBase::ElementClass() const { return GetClass()->GetElementClass(); }
+Class* ArrayBase::ElementClass() const
+{
+    return GetClass()->GetElementClass();
+}
 
 Object* ArrayBase::GetRef(int32_t index) const
 {

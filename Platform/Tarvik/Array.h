@@ -40,7 +40,10 @@ public:
     void* Data() { return reinterpret_cast<char*>(this) + kDataOffset; }
     const void* Data() const { return reinterpret_cast<const char*>(this) + kDataOffset; }
     // No bounds check: data + elementSize * index.
-    void* ElementAddress(int32_t elementSize, int64_t index) { return static_cast<char*>(Data()) + elementSize * index; }
+    void* ElementAddress(int32_t elementSize, int64_t index)
+    {
+        return static_cast<char*>(Data()) + elementSize * index;
+    }
 
     // Elements of reference arrays, bounds-checked.
     Object* GetRef(int32_t index) const;
@@ -64,7 +67,10 @@ namespace detail
 {
 // The C++ part of an empty array of one C++ element type; kept in the element class so arrays made
 // by reflection get the same dynamic type as those made by Array<T>::New.
-template <class A> Object* ConstructArray(void* memory) { return ::new (memory) A(UninitTag{}); }
+template <class A> Object* ConstructArray(void* memory)
+{
+    return ::new (memory) A(UninitTag{});
+}
 void SetArrayConstructor(Class* elementClass, Object* (*construct)(void*));
 } // namespace detail
 
@@ -82,7 +88,8 @@ template <class T> class Array final : public ArrayBase
 public:
     static Class* StaticClass()
     {
-        static Class* const k = [] {
+        static Class* const k = []
+        {
             Class* element = ClassOf<T>();
             detail::SetArrayConstructor(element, &detail::ConstructArray<Array<T>>);
             Class* array = ArrayClassOf(element);
@@ -116,6 +123,5 @@ public:
     const T* begin() const { return Items(); }
     const T* end() const { return Items() + Length(); }
 };
-
 
 } // namespace Tarvik

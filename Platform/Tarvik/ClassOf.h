@@ -38,8 +38,8 @@ template <class T> struct IsRef<Ref<T>> : std::true_type
 
 // A C++ type whose pointers are script references: script classes and interfaces.
 template <class T>
-inline constexpr bool kIsReferenceClass =
-    std::is_base_of_v<Object, T> || (HasStaticClass<T>::value && std::is_polymorphic_v<T>);
+inline constexpr bool kIsReferenceClass = std::is_base_of_v<Object, T> ||
+                                          (HasStaticClass<T>::value && std::is_polymorphic_v<T>);
 
 template <class T> constexpr TypeCode PrimitiveCode()
 {
@@ -100,34 +100,34 @@ template <class T> Class* ClassOf()
 // tag constructor that builds an uninitialised object (used when the engine creates an object without
 // running a constructor). Default member initialisers still run there; fields without one stay zero.
 // Inheriting declares no constructor, so the class keeps its implicit default constructor.
-#define TARVIK_CLASS(Self, Base)                                                                                    \
-public:                                                                                                            \
-    static ::Tarvik::Class* StaticClass();                                                                         \
+#define TARVIK_CLASS(Self, Base)                                                                                       \
+public:                                                                                                                \
+    static ::Tarvik::Class* StaticClass();                                                                             \
     TARVIK_CLASS_BODY(Self, Base)
 
 // The same for a class template, which defines StaticClass() itself (see List.h).
-#define TARVIK_CLASS_BODY(Self, Base)                                                                               \
-public:                                                                                                            \
-    using TarvikBase = Base;                                                                                       \
-    using TarvikBase::TarvikBase;                                                                                       \
-                                                                                                                   \
+#define TARVIK_CLASS_BODY(Self, Base)                                                                                  \
+public:                                                                                                                \
+    using TarvikBase = Base;                                                                                           \
+    using TarvikBase::TarvikBase;                                                                                      \
+                                                                                                                       \
 private:
 
 // A script interface: a data-less abstract class.
-#define TARVIK_INTERFACE(Self)                                                                                      \
-public:                                                                                                            \
-    static ::Tarvik::Class* StaticClass();                                                                         \
-                                                                                                                   \
+#define TARVIK_INTERFACE(Self)                                                                                         \
+public:                                                                                                                \
+    static ::Tarvik::Class* StaticClass();                                                                             \
+                                                                                                                       \
 private:
 
 // A script value type (a plain struct): adds no data, keeps the struct a plain aggregate.
-#define TARVIK_STRUCT(Self)                                                                                         \
-public:                                                                                                            \
+#define TARVIK_STRUCT(Self)                                                                                            \
+public:                                                                                                                \
     static ::Tarvik::Class* StaticClass();
 
 // An enum's class record; at global scope, after the enum, with the enum's qualified name.
-#define TARVIK_DECLARE_ENUM(QualifiedEnum)                                                                          \
-    template <> struct Tarvik::ExternalClass<QualifiedEnum>                                                         \
-    {                                                                                                              \
-        static ::Tarvik::Class* Get();                                                                             \
+#define TARVIK_DECLARE_ENUM(QualifiedEnum)                                                                             \
+    template <> struct Tarvik::ExternalClass<QualifiedEnum>                                                            \
+    {                                                                                                                  \
+        static ::Tarvik::Class* Get();                                                                                 \
     };

@@ -59,8 +59,10 @@ CorlibClasses MakeCorlib()
     c.object = MakeClass("Object", nullptr, TypeAttributes::Public | TypeAttributes::Serializable, TypeCode::Object,
                          &detail::ConstructUninitialized<Object>);
     detail::SetArrayConstructor(c.object, &detail::ConstructArray<Array<Object*>>);
-    c.valueType = MakeClass("ValueType", c.object, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
-    c.enumType = MakeClass("Enum", c.valueType, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
+    c.valueType =
+        MakeClass("ValueType", c.object, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
+    c.enumType =
+        MakeClass("Enum", c.valueType, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
 
     detail::ClassSpec voidSpec;
     voidSpec.image = kCorlib;
@@ -106,7 +108,10 @@ const CorlibClasses& Corlib()
     return classes;
 }
 
-Class* Object::StaticClass() { return Corlib().object; }
+Class* Object::StaticClass()
+{
+    return Corlib().object;
+}
 
 Class* detail::ListDefinition()
 {
@@ -126,7 +131,8 @@ Class* detail::DelegateClass(bool isAction, std::initializer_list<Class*> argume
 {
     if (isAction && arguments.size() == 0)
     {
-        static Class* const action = [&] {
+        static Class* const action = [&]
+        {
             detail::ClassSpec spec;
             spec.image = kCorlib;
             spec.nameSpace = "System";
@@ -147,22 +153,25 @@ Class* detail::DelegateClass(bool isAction, std::initializer_list<Class*> argume
 
 Class* String::StaticClass()
 {
-    static Class* const k = Special(
-        detail::DefineClass<String>(kCorlib, "System", "String", nullptr, nullptr), TypeCode::String, true);
+    static Class* const k =
+        Special(detail::DefineClass<String>(kCorlib, "System", "String", nullptr, nullptr), TypeCode::String, true);
     return k;
 }
 
 Class* ArrayBase::StaticClass()
 {
-    static Class* const k = Special(
-        detail::DefineClass<ArrayBase>(kCorlib, "System", "Array", nullptr, nullptr), TypeCode::Class, false);
+    static Class* const k =
+        Special(detail::DefineClass<ArrayBase>(kCorlib, "System", "Array", nullptr, nullptr), TypeCode::Class, false);
     return k;
 }
 static const detail::AutoRegister s_string(&String::StaticClass);
 static const detail::AutoRegister s_array(&ArrayBase::StaticClass);
 
 TARVIK_REGISTER(SystemType, kCorlib, "System", "Type") {}
-TARVIK_REGISTER(Attribute, kCorlib, "System", "Attribute") { r.Flags(TypeAttributes::Abstract); }
+TARVIK_REGISTER(Attribute, kCorlib, "System", "Attribute")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
 TARVIK_REGISTER(Thread, kCorlib, "System.Threading", "Thread")
 {
     r.Field("m_ManagedThreadId", &Thread::m_managedThreadId).Flags(FieldAttributes::Private);
@@ -174,7 +183,10 @@ TARVIK_REGISTER(IEnumerator, kCorlib, "System.Collections", "IEnumerator")
     r.Method("get_Current", &IEnumerator::get_Current);
     r.Method("Reset", &IEnumerator::Reset);
 }
-TARVIK_REGISTER(IDisposable, kCorlib, "System", "IDisposable") { r.Method("Dispose", &IDisposable::Dispose); }
+TARVIK_REGISTER(IDisposable, kCorlib, "System", "IDisposable")
+{
+    r.Method("Dispose", &IDisposable::Dispose);
+}
 TARVIK_REGISTER(CoroutineEnumerator, kCorlib, "System.Runtime.CompilerServices", "CoroutineEnumerator")
 {
     r.Implements<IEnumerator>();
@@ -185,8 +197,14 @@ TARVIK_REGISTER(CoroutineEnumerator, kCorlib, "System.Runtime.CompilerServices",
     r.Method("Dispose", &CoroutineEnumerator::Dispose);
 }
 
-TARVIK_REGISTER(DelegateBase, kCorlib, "System", "Delegate") { r.Flags(TypeAttributes::Abstract); }
-TARVIK_REGISTER(MulticastDelegate, kCorlib, "System", "MulticastDelegate") { r.Flags(TypeAttributes::Abstract); }
+TARVIK_REGISTER(DelegateBase, kCorlib, "System", "Delegate")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
+TARVIK_REGISTER(MulticastDelegate, kCorlib, "System", "MulticastDelegate")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
 
 TARVIK_REGISTER(Exception, kCorlib, "System", "Exception")
 {

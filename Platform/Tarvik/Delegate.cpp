@@ -28,7 +28,10 @@ void CheckSameClass(const DelegateBase* a, const DelegateBase* b)
 }
 } // namespace
 
-void* detail::AllocateClosure(std::size_t bytes) { return GC::Alloc(bytes); }
+void* detail::AllocateClosure(std::size_t bytes)
+{
+    return GC::Alloc(bytes);
+}
 
 DelegateBase* DelegateBase::EntryAt(int32_t index) const
 {

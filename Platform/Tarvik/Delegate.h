@@ -52,10 +52,10 @@ protected:
     static DelegateBase* FromEntries(const DelegateBase* model, std::span<DelegateBase* const> entries);
     void SetInvocationList(Array<DelegateBase*>* list);
 
-    void* m_thunk = nullptr;     // R (*)(const DelegateBase*, A...)
-    Object* m_target = nullptr;  // the receiver of a member function
-    void* m_closure = nullptr;   // collector block holding a copied lambda
-    bool m_isStatic = false;     // calls a plain function kept in m_function
+    void* m_thunk = nullptr;    // R (*)(const DelegateBase*, A...)
+    Object* m_target = nullptr; // the receiver of a member function
+    void* m_closure = nullptr;  // collector block holding a copied lambda
+    bool m_isStatic = false;    // calls a plain function kept in m_function
     Array<DelegateBase*>* m_invocationList = nullptr;
     alignas(16) unsigned char m_function[16] = {};
 };
@@ -87,9 +87,11 @@ public:
 
     static Class* StaticClass()
     {
-        static Class* const k = [] {
+        static Class* const k = []
+        {
             if constexpr (std::is_void_v<R>)
-                return detail::DelegateClass(true, {ClassOf<A>()...}, sizeof(Delegate), &detail::ConstructUninitialized<Delegate>);
+                return detail::DelegateClass(true, {ClassOf<A>()...}, sizeof(Delegate),
+                                             &detail::ConstructUninitialized<Delegate>);
             else
                 return detail::DelegateClass(false, {ClassOf<A>()..., ClassOf<R>()}, sizeof(Delegate),
                                              &detail::ConstructUninitialized<Delegate>);
@@ -123,7 +125,8 @@ public:
 
     template <class D = Delegate, class L> static D* FromLambda(L lambda)
     {
-        static_assert(std::is_trivially_destructible_v<L>, "closure state lives in collector memory, which runs no destructors");
+        static_assert(std::is_trivially_destructible_v<L>,
+                      "closure state lives in collector memory, which runs no destructors");
         D* d = New<D>();
         void* closure = detail::AllocateClosure(sizeof(L));
         ::new (closure) L(lambda);

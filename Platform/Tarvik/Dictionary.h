@@ -35,8 +35,8 @@ public:
 
     static Class* StaticClass()
     {
-        static Class* const k =
-            detail::DefineGenericInstance<Dictionary>(detail::DictionaryDefinition(), {ClassOf<K>(), ClassOf<V>()}, &Describe);
+        static Class* const k = detail::DefineGenericInstance<Dictionary>(detail::DictionaryDefinition(),
+                                                                          {ClassOf<K>(), ClassOf<V>()}, &Describe);
         return k;
     }
 

@@ -56,7 +56,10 @@ std::string ExecutableFolder()
 }
 } // namespace
 
-Image* Domain::OpenAssembly(const std::string& fileName) const { return FindImage(fileName); }
+Image* Domain::OpenAssembly(const std::string& fileName) const
+{
+    return FindImage(fileName);
+}
 
 Domain* CreateRootDomain(DomainOptions options)
 {
@@ -117,8 +120,14 @@ Thread* ThreadAttach(Domain*)
     return thread;
 }
 
-bool IsThreadAttached() { return t_state.thread != kInvalidHandle; }
+bool IsThreadAttached()
+{
+    return t_state.thread != kInvalidHandle;
+}
 
-void ThreadDetach() { t_state.Detach(); }
+void ThreadDetach()
+{
+    t_state.Detach();
+}
 
 } // namespace Tarvik

@@ -60,7 +60,10 @@ bool CoroutineEnumerator::MoveNext()
     return true;
 }
 
-void CoroutineEnumerator::Reset() { Throw<NotSupportedException>(); }
+void CoroutineEnumerator::Reset()
+{
+    Throw<NotSupportedException>();
+}
 
 void CoroutineEnumerator::Dispose()
 {

@@ -30,7 +30,8 @@ template <class T> struct EqualityComparer
     static bool Equals(const T& a, const T& b)
     {
         if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>)
-            return a == b || (a != nullptr && b != nullptr && const_cast<Object*>(static_cast<const Object*>(a))->Equals(b));
+            return a == b ||
+                   (a != nullptr && b != nullptr && const_cast<Object*>(static_cast<const Object*>(a))->Equals(b));
         else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>)
             return a == b;
         else if constexpr (requires { a == b; })

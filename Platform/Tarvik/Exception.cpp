@@ -17,7 +17,10 @@ namespace Tarvik
 Exception::Exception() = default;
 Exception::Exception(String* message, Exception* inner) : m_message(message), m_innerException(inner) {}
 
-const char* Exception::DefaultMessage() const { return nullptr; }
+const char* Exception::DefaultMessage() const
+{
+    return nullptr;
+}
 
 String* Exception::GetMessage()
 {
@@ -39,10 +42,19 @@ String* Exception::ToString()
     return String::New(text);
 }
 
-#define TARVIK_DEFINE_EXCEPTION(Self, Base, hresult, text)                                                          \
-    Self::Self() : Base() { m_hresult = static_cast<int32_t>(hresult); }                                           \
-    Self::Self(String* message, Exception* inner) : Base(message, inner) { m_hresult = static_cast<int32_t>(hresult); } \
-    const char* Self::DefaultMessage() const { return text; }
+#define TARVIK_DEFINE_EXCEPTION(Self, Base, hresult, text)                                                             \
+    Self::Self() : Base()                                                                                              \
+    {                                                                                                                  \
+        m_hresult = static_cast<int32_t>(hresult);                                                                     \
+    }                                                                                                                  \
+    Self::Self(String* message, Exception* inner) : Base(message, inner)                                               \
+    {                                                                                                                  \
+        m_hresult = static_cast<int32_t>(hresult);                                                                     \
+    }                                                                                                                  \
+    const char* Self::DefaultMessage() const                                                                           \
+    {                                                                                                                  \
+        return text;                                                                                                   \
+    }
 
 TARVIK_DEFINE_EXCEPTION(SystemException, Exception, 0x80131501, "System error.")
 TARVIK_DEFINE_EXCEPTION(NullReferenceException, SystemException, 0x80004003,
@@ -64,16 +76,24 @@ TARVIK_DEFINE_EXCEPTION(MissingMemberException, MemberAccessException, 0x8013151
                         "Attempted to access a missing member.")
 TARVIK_DEFINE_EXCEPTION(MissingMethodException, MissingMemberException, 0x80131513,
                         "Attempted to access a missing method.")
-TARVIK_DEFINE_EXCEPTION(ArithmeticException, SystemException, 0x80070216, "Overflow or underflow in the arithmetic operation.")
-TARVIK_DEFINE_EXCEPTION(OverflowException, ArithmeticException, 0x80131516, "Arithmetic operation resulted in an overflow.")
+TARVIK_DEFINE_EXCEPTION(ArithmeticException, SystemException, 0x80070216,
+                        "Overflow or underflow in the arithmetic operation.")
+TARVIK_DEFINE_EXCEPTION(OverflowException, ArithmeticException, 0x80131516,
+                        "Arithmetic operation resulted in an overflow.")
 
-ArgumentException::ArgumentException() { m_hresult = static_cast<int32_t>(0x80070057); }
+ArgumentException::ArgumentException()
+{
+    m_hresult = static_cast<int32_t>(0x80070057);
+}
 ArgumentException::ArgumentException(String* message, String* paramName)
     : SystemException(message), m_paramName(paramName)
 {
     m_hresult = static_cast<int32_t>(0x80070057);
 }
-const char* ArgumentException::DefaultMessage() const { return "Value does not fall within the expected range."; }
+const char* ArgumentException::DefaultMessage() const
+{
+    return "Value does not fall within the expected range.";
+}
 
 String* ArgumentException::GetMessage()
 {
@@ -83,14 +103,23 @@ String* ArgumentException::GetMessage()
     return String::New(message->ToUtf8() + "\nParameter name: " + m_paramName->ToUtf8());
 }
 
-ArgumentNullException::ArgumentNullException() { m_hresult = static_cast<int32_t>(0x80004003); }
+ArgumentNullException::ArgumentNullException()
+{
+    m_hresult = static_cast<int32_t>(0x80004003);
+}
 ArgumentNullException::ArgumentNullException(String* paramName, String* message) : ArgumentException(message, paramName)
 {
     m_hresult = static_cast<int32_t>(0x80004003);
 }
-const char* ArgumentNullException::DefaultMessage() const { return "Value cannot be null."; }
+const char* ArgumentNullException::DefaultMessage() const
+{
+    return "Value cannot be null.";
+}
 
-ArgumentOutOfRangeException::ArgumentOutOfRangeException() { m_hresult = static_cast<int32_t>(0x80131502); }
+ArgumentOutOfRangeException::ArgumentOutOfRangeException()
+{
+    m_hresult = static_cast<int32_t>(0x80131502);
+}
 ArgumentOutOfRangeException::ArgumentOutOfRangeException(String* paramName, String* message)
     : ArgumentException(message, paramName)
 {
@@ -101,13 +130,19 @@ const char* ArgumentOutOfRangeException::DefaultMessage() const
     return "Specified argument was out of the range of valid values.";
 }
 
-ObjectDisposedException::ObjectDisposedException() { m_hresult = static_cast<int32_t>(0x80131622); }
+ObjectDisposedException::ObjectDisposedException()
+{
+    m_hresult = static_cast<int32_t>(0x80131622);
+}
 ObjectDisposedException::ObjectDisposedException(String* objectName, String* message)
     : InvalidOperationException(message), m_objectName(objectName)
 {
     m_hresult = static_cast<int32_t>(0x80131622);
 }
-const char* ObjectDisposedException::DefaultMessage() const { return "Cannot access a disposed object."; }
+const char* ObjectDisposedException::DefaultMessage() const
+{
+    return "Cannot access a disposed object.";
+}
 
 String* ObjectDisposedException::GetMessage()
 {
@@ -120,9 +155,18 @@ String* ObjectDisposedException::GetMessage()
 // ---- Carrying script exceptions through C++ ----
 
 ThrownException::ThrownException(Exception* exception) : m_handle(NewStrongHandle(exception)) {}
-ThrownException::ThrownException(const ThrownException& other) : std::exception(other), m_handle(NewStrongHandle(other.Get())) {}
-ThrownException::~ThrownException() { FreeHandle(m_handle); }
-Exception* ThrownException::Get() const { return static_cast<Exception*>(HandleTarget(m_handle)); }
+ThrownException::ThrownException(const ThrownException& other)
+    : std::exception(other), m_handle(NewStrongHandle(other.Get()))
+{
+}
+ThrownException::~ThrownException()
+{
+    FreeHandle(m_handle);
+}
+Exception* ThrownException::Get() const
+{
+    return static_cast<Exception*>(HandleTarget(m_handle));
+}
 
 void Raise(Exception* exception)
 {
@@ -150,14 +194,38 @@ Exception* CreateException(const char* nameSpace, const char* className, const c
 
 // ---- Raisers used by inline code ----
 
-void detail::ThrowNullReference() { Throw<NullReferenceException>(); }
-void detail::ThrowInvalidCast() { Throw<InvalidCastException>(); }
-void detail::ThrowIndexOutOfRange() { Throw<IndexOutOfRangeException>(); }
-void detail::ThrowArgumentOutOfRange(const char* paramName) { Throw<ArgumentOutOfRangeException>(paramName); }
-void detail::ThrowArgumentNull(const char* paramName) { Throw<ArgumentNullException>(paramName); }
-void detail::ThrowInvalidOperation(const char* message) { Throw<InvalidOperationException>(message); }
-void detail::ThrowDuplicateKey() { Throw<ArgumentException>("An item with the same key has already been added."); }
-void detail::ThrowKeyNotFound() { Throw<KeyNotFoundException>(); }
+void detail::ThrowNullReference()
+{
+    Throw<NullReferenceException>();
+}
+void detail::ThrowInvalidCast()
+{
+    Throw<InvalidCastException>();
+}
+void detail::ThrowIndexOutOfRange()
+{
+    Throw<IndexOutOfRangeException>();
+}
+void detail::ThrowArgumentOutOfRange(const char* paramName)
+{
+    Throw<ArgumentOutOfRangeException>(paramName);
+}
+void detail::ThrowArgumentNull(const char* paramName)
+{
+    Throw<ArgumentNullException>(paramName);
+}
+void detail::ThrowInvalidOperation(const char* message)
+{
+    Throw<InvalidOperationException>(message);
+}
+void detail::ThrowDuplicateKey()
+{
+    Throw<ArgumentException>("An item with the same key has already been added.");
+}
+void detail::ThrowKeyNotFound()
+{
+    Throw<KeyNotFoundException>();
+}
 void detail::ThrowNullDelegateTarget()
 {
     Throw<ArgumentException>("Delegate to an instance method cannot have null 'this'.");

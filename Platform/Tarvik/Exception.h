@@ -67,7 +67,10 @@ private:
 // Throws the exception into the calling script code. Does not return.
 [[noreturn]] void Raise(Exception* exception);
 // Creates E with the arguments and raises it.
-template <class E, class... A> [[noreturn]] void Throw(A&&... args) { Raise(New<E>(std::forward<A>(args)...)); }
+template <class E, class... A> [[noreturn]] void Throw(A&&... args)
+{
+    Raise(New<E>(std::forward<A>(args)...));
+}
 
 // Creates an exception of any exception class with a message (the class's message constructor when
 // it registered one, else its parameterless constructor and the message field). Null when the class
@@ -76,18 +79,18 @@ Exception* CreateException(Class* klass, const char* message);
 // The same by namespace and class name, looked up in the core library.
 Exception* CreateException(const char* nameSpace, const char* className, const char* message);
 
-#define TARVIK_EXCEPTION_CLASS(Self, Base)                                                                          \
-    class Self : public Base                                                                                       \
-    {                                                                                                              \
-        TARVIK_CLASS(Self, Base)                                                                                   \
-                                                                                                                   \
-    public:                                                                                                        \
-        Self();                                                                                                    \
-        explicit Self(String* message, Exception* inner = nullptr);                                                \
-        explicit Self(const char* message) : Self(String::New(message)) {}                                         \
-                                                                                                                   \
-    protected:                                                                                                     \
-        const char* DefaultMessage() const override;                                                               \
+#define TARVIK_EXCEPTION_CLASS(Self, Base)                                                                             \
+    class Self : public Base                                                                                           \
+    {                                                                                                                  \
+        TARVIK_CLASS(Self, Base)                                                                                       \
+                                                                                                                       \
+    public:                                                                                                            \
+        Self();                                                                                                        \
+        explicit Self(String* message, Exception* inner = nullptr);                                                    \
+        explicit Self(const char* message) : Self(String::New(message)) {}                                             \
+                                                                                                                       \
+    protected:                                                                                                         \
+        const char* DefaultMessage() const override;                                                                   \
     };
 
 TARVIK_EXCEPTION_CLASS(SystemException, Exception)

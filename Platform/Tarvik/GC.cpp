@@ -54,23 +54,34 @@ void RunFinalizer(void* object, void*)
 void InitializeRuntime()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        // Interior pointers keep objects alive: interface pointers, element references and coroutine
-        // frames all point inside objects.
-        GC_set_all_interior_pointers(1);
-        // Finalizers run only when the engine asks (RunPendingFinalizers), on its main thread.
-        GC_set_finalize_on_demand(1);
-        GC_INIT();
-        GC_allow_register_threads();
-        t_registered = true; // GC_INIT registers the calling thread
-        g_initialized.store(true, std::memory_order_release);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       // Interior pointers keep objects alive: interface pointers, element references and coroutine
+                       // frames all point inside objects.
+                       GC_set_all_interior_pointers(1);
+                       // Finalizers run only when the engine asks (RunPendingFinalizers), on its main thread.
+                       GC_set_finalize_on_demand(1);
+                       GC_INIT();
+                       GC_allow_register_threads();
+                       t_registered = true; // GC_INIT registers the calling thread
+                       g_initialized.store(true, std::memory_order_release);
+                   });
 }
 
-bool IsRuntimeInitialized() { return g_initialized.load(std::memory_order_acquire); }
+bool IsRuntimeInitialized()
+{
+    return g_initialized.load(std::memory_order_acquire);
+}
 
-void detail::SetThreadRegistered(bool registered) { t_registered = registered; }
-bool detail::IsThreadRegistered() { return t_registered; }
+void detail::SetThreadRegistered(bool registered)
+{
+    t_registered = registered;
+}
+bool detail::IsThreadRegistered()
+{
+    return t_registered;
+}
 
 void detail::RegisterCurrentThreadWithCollector()
 {
@@ -114,11 +125,17 @@ int32_t Object::GetHashCode()
     return static_cast<int32_t>(static_cast<uint32_t>(bits * 2654435761u));
 }
 
-String* Object::ToString() { return String::New(m_class->FullName()); }
+String* Object::ToString()
+{
+    return String::New(m_class->FullName());
+}
 
 // ---- Collector ----
 
-void GC::Collect() { GC_gcollect(); }
+void GC::Collect()
+{
+    GC_gcollect();
+}
 
 bool GC::CollectALittle()
 {
@@ -127,15 +144,39 @@ bool GC::CollectALittle()
     return GC_collect_a_little() != 0;
 }
 
-bool GC::IsIncremental() { return GC_is_incremental_mode() != 0; }
-void GC::SetTimeSlice(int64_t nanoseconds) { g_timeSlice.store(nanoseconds); }
-int64_t GC::GetTimeSlice() { return g_timeSlice.load(); }
-std::size_t GC::HeapSize() { return GC_get_heap_size(); }
-std::size_t GC::UsedSize() { return GC_get_heap_size() - GC_get_free_bytes(); }
+bool GC::IsIncremental()
+{
+    return GC_is_incremental_mode() != 0;
+}
+void GC::SetTimeSlice(int64_t nanoseconds)
+{
+    g_timeSlice.store(nanoseconds);
+}
+int64_t GC::GetTimeSlice()
+{
+    return g_timeSlice.load();
+}
+std::size_t GC::HeapSize()
+{
+    return GC_get_heap_size();
+}
+std::size_t GC::UsedSize()
+{
+    return GC_get_heap_size() - GC_get_free_bytes();
+}
 
-std::size_t GC::RunPendingFinalizers() { return static_cast<std::size_t>(GC_invoke_finalizers()); }
-bool GC::HasPendingFinalizers() { return GC_should_invoke_finalizers() != 0; }
-void GC::SetFinalizerExceptionHandler(void (*handler)(Exception*)) { g_finalizerExceptionHandler.store(handler); }
+std::size_t GC::RunPendingFinalizers()
+{
+    return static_cast<std::size_t>(GC_invoke_finalizers());
+}
+bool GC::HasPendingFinalizers()
+{
+    return GC_should_invoke_finalizers() != 0;
+}
+void GC::SetFinalizerExceptionHandler(void (*handler)(Exception*))
+{
+    g_finalizerExceptionHandler.store(handler);
+}
 
 void GC::SuppressFinalize(Object* object)
 {
@@ -259,7 +300,10 @@ GCHandle NewWeakHandle(Object* object)
     return (index << 2) | kWeak;
 }
 
-bool IsWeakHandle(GCHandle handle) { return handle != kInvalidHandle && (handle & 3) == kWeak; }
+bool IsWeakHandle(GCHandle handle)
+{
+    return handle != kInvalidHandle && (handle & 3) == kWeak;
+}
 
 Object* HandleTarget(GCHandle handle)
 {

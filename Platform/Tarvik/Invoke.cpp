@@ -115,7 +115,10 @@ bool SameSignature(const Method* a, const Method* b)
 }
 } // namespace
 
-Object* detail::ConstructBoxed(void* memory) { return ::new (memory) BoxedValue(UninitTag{}); }
+Object* detail::ConstructBoxed(void* memory)
+{
+    return ::new (memory) BoxedValue(UninitTag{});
+}
 
 // ---- Invocation ----
 
@@ -129,14 +132,17 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
         if (method == nullptr)
             Throw<ArgumentNullException>("method");
         if (method->GetInvoker() == nullptr)
-            Throw<InvalidOperationException>(
-                "Late bound operations cannot be performed on types or methods for which ContainsGenericParameters is true.");
+            Throw<InvalidOperationException>("Late bound operations cannot be performed on types or methods for which "
+                                             "ContainsGenericParameters is true.");
         Class* klass = method->GetClass();
         if (method->IsStatic() || method->IsConstructor())
             EnsureClassInitialized(klass);
-        else if (!klass->IsValueType() && target != nullptr &&
-                 !static_cast<Object*>(target)->GetClass()->IsSubclassOf(klass))
-            Throw<InvalidCastException>(); // the target is not an instance of the method's class
+        else if (!klass->IsValueType() && target != nullptr)
+        {
+            Class* targetClass = static_cast<Object*>(target)->GetClass();
+            if (targetClass != klass && !targetClass->IsSubclassOf(klass))
+                Throw<InvalidCastException>(); // the target is not an instance of the method's class
+        }
         return method->GetInvoker()(method, target, args);
     }
     catch (const ThrownException& e)

@@ -25,8 +25,7 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
 // their class (null gives the zero value; by-reference parameters then write into the box), reference
 // parameters an object of a compatible class. A count or class mismatch raises ArgumentException into
 // the slot.
-Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count,
-                        Exception** exception);
+Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count, Exception** exception);
 
 // The override of `method` that applies to the object's class: a method of the same name and
 // parameter types found from the object's class up; `method` itself when there is none.
@@ -49,7 +48,10 @@ bool RunDefaultConstructor(Object* object, Exception** exception);
 bool RunClassConstructor(Class* klass, Exception** exception);
 // For script C++ code: the same, raising the exception.
 void EnsureClassInitialized(Class* klass);
-template <class T> void EnsureClassInitialized() { EnsureClassInitialized(ClassOf<T>()); }
+template <class T> void EnsureClassInitialized()
+{
+    EnsureClassInitialized(ClassOf<T>());
+}
 
 // System.Type: the reflection object of a class, one per class, never collected.
 class SystemType final : public Object
@@ -76,9 +78,15 @@ Class* ClassFromSystemType(Object* type);
 
 // Boxing: the value is copied 16 bytes after the start of a new object of the value's class.
 Object* Box(Class* valueClass, const void* value);
-template <class T> Object* Box(const T& value) { return Box(ClassOf<T>(), &value); }
+template <class T> Object* Box(const T& value)
+{
+    return Box(ClassOf<T>(), &value);
+}
 // Address of a boxed value (16 bytes after the object start).
-inline void* Unbox(Object* boxed) { return reinterpret_cast<char*>(boxed) + 16; }
+inline void* Unbox(Object* boxed)
+{
+    return reinterpret_cast<char*>(boxed) + 16;
+}
 namespace detail
 {
 void CheckUnbox(Object* boxed, Class* valueClass); // NullReference / InvalidCast

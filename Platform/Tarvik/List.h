@@ -31,7 +31,8 @@ public:
 
     static Class* StaticClass()
     {
-        static Class* const k = detail::DefineGenericInstance<List>(detail::ListDefinition(), {ClassOf<T>()}, &Describe);
+        static Class* const k =
+            detail::DefineGenericInstance<List>(detail::ListDefinition(), {ClassOf<T>()}, &Describe);
         return k;
     }
 

@@ -48,7 +48,6 @@ Image* Registry::GetOrCreateImage(std::string_view fileName)
     return image;
 }
 
-
 // ---- Images ----
 
 int32_t Image::ClassCount() const
@@ -87,7 +86,10 @@ Image* FindImage(std::string_view fileName)
     return nullptr;
 }
 
-Image* CorlibImage() { return Corlib().object->GetImage(); }
+Image* CorlibImage()
+{
+    return Corlib().object->GetImage();
+}
 
 // ---- Class records ----
 
@@ -306,7 +308,10 @@ bool Class::IsSubclassOf(const Class* other) const
     return DerivesFrom(other);
 }
 
-Class* Class::GetArrayClass() { return ArrayClassOf(this); }
+Class* Class::GetArrayClass()
+{
+    return ArrayClassOf(this);
+}
 
 SystemType* Class::GetSystemType()
 {
@@ -333,7 +338,10 @@ const Type* Method::ParamType(int32_t index) const
     return m_params[static_cast<std::size_t>(index)];
 }
 
-bool Method::IsConstructor() const { return std::strcmp(m_name, ".ctor") == 0; }
+bool Method::IsConstructor() const
+{
+    return std::strcmp(m_name, ".ctor") == 0;
+}
 
 // ---- Types ----
 
@@ -342,9 +350,15 @@ Class* Type::GetClassOrElementClass() const
     return m_class->IsArray() ? m_class->GetElementClass() : m_class;
 }
 
-TypeCode Type::Code() const { return m_class->Code(); }
+TypeCode Type::Code() const
+{
+    return m_class->Code();
+}
 
-std::string Type::Name() const { return m_class->FullName() + (m_byRef ? "&" : ""); }
+std::string Type::Name() const
+{
+    return m_class->FullName() + (m_byRef ? "&" : "");
+}
 
 namespace
 {
@@ -363,7 +377,8 @@ std::string ReflectionName(const Class* k)
         for (std::size_t i = 0; i < k->GenericArguments().size(); ++i)
         {
             Class* a = k->GenericArguments()[i];
-            name += (i > 0 ? ",[" : "[") + ReflectionName(a) + ", " + (a->GetImage() ? a->GetImage()->Name() : "") + "]";
+            name +=
+                (i > 0 ? ",[" : "[") + ReflectionName(a) + ", " + (a->GetImage() ? a->GetImage()->Name() : "") + "]";
         }
         name += ']';
     }
@@ -518,11 +533,29 @@ Method* detail::NewMethod(Class* klass)
     return m;
 }
 
-void detail::AddInterface(Class* klass, Class* iface) { Registry::Interfaces(klass).push_back(iface); }
-void detail::AddClassFlags(Class* klass, uint32_t flags) { Registry::Flags(klass) |= flags; }
-void detail::AddClassAttribute(Class* klass, CustomAttributes::Entry entry) { Registry::Attributes(klass).Add(entry); }
-void detail::SetStaticConstructor(Class* klass, void (*constructor)()) { Registry::StaticConstructor(klass) = constructor; }
-Class* detail::ValueTypeClass() { return Corlib().valueType; }
-Class* detail::EnumClass() { return Corlib().enumType; }
+void detail::AddInterface(Class* klass, Class* iface)
+{
+    Registry::Interfaces(klass).push_back(iface);
+}
+void detail::AddClassFlags(Class* klass, uint32_t flags)
+{
+    Registry::Flags(klass) |= flags;
+}
+void detail::AddClassAttribute(Class* klass, CustomAttributes::Entry entry)
+{
+    Registry::Attributes(klass).Add(entry);
+}
+void detail::SetStaticConstructor(Class* klass, void (*constructor)())
+{
+    Registry::StaticConstructor(klass) = constructor;
+}
+Class* detail::ValueTypeClass()
+{
+    return Corlib().valueType;
+}
+Class* detail::EnumClass()
+{
+    return Corlib().enumType;
+}
 
 } // namespace Tarvik

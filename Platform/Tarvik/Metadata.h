@@ -93,9 +93,9 @@ constexpr uint32_t RTSpecialName = 0x1000;
 // Flags of Class::FindMethod.
 namespace MethodSearch
 {
-constexpr int Instance = 1;     // instance methods only
-constexpr int Static = 2;       // static methods only
-constexpr int NoParameters = 4; // methods without parameters only
+constexpr int Instance = 1;      // instance methods only
+constexpr int Static = 2;        // static methods only
+constexpr int NoParameters = 4;  // methods without parameters only
 constexpr int ThisClassOnly = 8; // do not look at base classes
 } // namespace MethodSearch
 
@@ -334,8 +334,8 @@ public:
     // identity; open generic methods are skipped; flags are MethodSearch bits. Without ThisClassOnly the
     // search continues in the base classes (without parameter types). isInstance receives the found
     // method's instance flag.
-    Method* FindMethod(std::string_view name, int32_t paramCount, int flags = 0, const Type* const* paramTypes = nullptr,
-                       bool* isInstance = nullptr) const;
+    Method* FindMethod(std::string_view name, int32_t paramCount, int flags = 0,
+                       const Type* const* paramTypes = nullptr, bool* isInstance = nullptr) const;
 
     // The class is `other`, derives from it, implements it (when it is an interface), or `other` is
     // System.Object.

@@ -34,8 +34,8 @@ namespace detail
 // The leading words of a class record, visible here so checked references can read them inline.
 struct ClassHead
 {
-    void* userData;                             // the engine's slot, at offset 0 of every class record
-    bool (*isDestroyed)(const Object* object);  // optional: an object the engine considers gone
+    void* userData;                            // the engine's slot, at offset 0 of every class record
+    bool (*isDestroyed)(const Object* object); // optional: an object the engine considers gone
 };
 
 // Class of the object under construction on this thread: the root constructor picks it up, so the
@@ -112,7 +112,10 @@ struct ObjectAccess
 };
 
 // Builds the C++ part of an uninitialised T (its tag constructor) in zeroed memory.
-template <class T> Object* ConstructUninitialized(void* memory) { return ::new (memory) T(UninitTag{}); }
+template <class T> Object* ConstructUninitialized(void* memory)
+{
+    return ::new (memory) T(UninitTag{});
+}
 } // namespace detail
 
 // True when the object is null or the engine declared it destroyed (see SetDestroyedTest).
@@ -132,8 +135,8 @@ public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
     Ref(T* p) noexcept : m_ptr(p) {}
-    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>> Ref(Ref<U> other) noexcept
-        : m_ptr(other.Get())
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(Ref<U> other) noexcept : m_ptr(other.Get())
     {
     }
 
@@ -160,7 +163,10 @@ private:
 };
 
 // The object an interface pointer belongs to (its start, where the header is).
-inline Object* AsObject(Object* object) { return object; }
+inline Object* AsObject(Object* object)
+{
+    return object;
+}
 template <class I> Object* AsObject(I* iface)
 {
     return iface == nullptr ? nullptr : static_cast<Object*>(dynamic_cast<void*>(iface));

@@ -80,8 +80,7 @@ template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const> : 
 template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)>
 {
 };
-template <class R, class C, class... A>
-struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)>
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)>
 {
 };
 
@@ -193,8 +192,10 @@ template <class F> Object* CallWrapper(const Method* method, void* target, void*
     return CallUnpacked(fn, target, args, typename Traits::Args{}, std::make_index_sequence<Traits::kArity>{});
 }
 
-template <class A> Object* CreateAttribute() { return New<A>(); }
-
+template <class A> Object* CreateAttribute()
+{
+    return New<A>();
+}
 
 template <class T, class... A, std::size_t... I>
 Object* ConstructorUnpacked(void* target, [[maybe_unused]] void* const* args, std::index_sequence<I...>)
@@ -230,7 +231,10 @@ template <class P> const Type* ParamTypeOf()
         return ClassOf<U>()->GetType();
 }
 
-template <class R> const Type* ReturnTypeOf() { return ClassOf<std::remove_cvref_t<R>>()->GetType(); }
+template <class R> const Type* ReturnTypeOf()
+{
+    return ClassOf<std::remove_cvref_t<R>>()->GetType();
+}
 
 template <class... A> void AppendParamTypes(std::vector<const Type*>& out, TypeList<A...>)
 {
@@ -506,35 +510,36 @@ struct AutoRegister
 #define TARVIK_CONCAT(a, b) TARVIK_CONCAT_INNER(a, b)
 #define TARVIK_UNIQUE(prefix) TARVIK_CONCAT(prefix, __COUNTER__)
 
-#define TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, declaringType, Describe, Auto)                  \
-    static void Describe(::Tarvik::ClassBuilder<Type>& r);                                                         \
-    ::Tarvik::Class* Type::StaticClass()                                                                           \
-    {                                                                                                              \
-        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineClass<Type>(                           \
-            imageName, nameSpace, className, declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);      \
-        return tarvikClass;                                                                                        \
-    }                                                                                                              \
-    static const ::Tarvik::detail::AutoRegister Auto(&Type::StaticClass);                                          \
+#define TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, declaringType, Describe, Auto)                     \
+    static void Describe(::Tarvik::ClassBuilder<Type>& r);                                                             \
+    ::Tarvik::Class* Type::StaticClass()                                                                               \
+    {                                                                                                                  \
+        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineClass<Type>(                               \
+            imageName, nameSpace, className, declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);          \
+        return tarvikClass;                                                                                            \
+    }                                                                                                                  \
+    static const ::Tarvik::detail::AutoRegister Auto(&Type::StaticClass);                                              \
     static void Describe([[maybe_unused]] ::Tarvik::ClassBuilder<Type>& r)
 
 // Registers a class, interface or value type under an image file name, namespace and name; the block
 // that follows (with the builder `r`) lists its members.
-#define TARVIK_REGISTER(Type, imageName, nameSpace, className)                                                      \
-    TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, nullptr, TARVIK_UNIQUE(tarvikDescribe),            \
+#define TARVIK_REGISTER(Type, imageName, nameSpace, className)                                                         \
+    TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, nullptr, TARVIK_UNIQUE(tarvikDescribe),                \
                          TARVIK_UNIQUE(tarvikAutoRegister))
 
 // A nested class: same image as its enclosing class, empty namespace, full name "Outer/Inner".
-#define TARVIK_REGISTER_NESTED(Type, Outer, imageName, className)                                                   \
-    TARVIK_REGISTER_IMPL(Type, imageName, "", className, &Outer::StaticClass, TARVIK_UNIQUE(tarvikDescribe),       \
+#define TARVIK_REGISTER_NESTED(Type, Outer, imageName, className)                                                      \
+    TARVIK_REGISTER_IMPL(Type, imageName, "", className, &Outer::StaticClass, TARVIK_UNIQUE(tarvikDescribe),           \
                          TARVIK_UNIQUE(tarvikAutoRegister))
 
-#define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, Auto)                                      \
-    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                            \
-    {                                                                                                              \
-        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className); \
-        return tarvikClass;                                                                                        \
-    }                                                                                                              \
+#define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, Auto)                                         \
+    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
+    {                                                                                                                  \
+        static ::Tarvik::Class* const tarvikClass =                                                                    \
+            ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className);                                       \
+        return tarvikClass;                                                                                            \
+    }                                                                                                                  \
     static const ::Tarvik::detail::AutoRegister Auto(&::Tarvik::ExternalClass<Enum>::Get)
 
-#define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                 \
+#define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                    \
     TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, TARVIK_UNIQUE(tarvikAutoRegister))

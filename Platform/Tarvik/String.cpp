@@ -197,7 +197,10 @@ String* String::NewLen(const char* utf8, std::size_t byteCount)
     return s;
 }
 
-String* String::New(const char* utf8) { return utf8 == nullptr ? nullptr : NewLen(utf8, std::strlen(utf8)); }
+String* String::New(const char* utf8)
+{
+    return utf8 == nullptr ? nullptr : NewLen(utf8, std::strlen(utf8));
+}
 
 String* String::NewUtf16(const char16_t* units, int32_t length)
 {
@@ -235,7 +238,10 @@ bool String::Equals(const String* a, const String* b)
     return std::memcmp(a->Chars(), b->Chars(), sizeof(char16_t) * static_cast<std::size_t>(a->m_length)) == 0;
 }
 
-bool String::Equals(Object* other) { return Equals(this, As<String>(other)); }
+bool String::Equals(Object* other)
+{
+    return Equals(this, As<String>(other));
+}
 
 int32_t String::GetHashCode()
 {
@@ -258,8 +264,14 @@ String* String::Concat(const String* a, const String* b)
 
 // ---- Marshalling ----
 
-void* MarshalAlloc(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
-void MarshalFree(void* block) { std::free(block); }
+void* MarshalAlloc(std::size_t bytes)
+{
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+void MarshalFree(void* block)
+{
+    std::free(block);
+}
 
 char* StringToUtf8Alloc(const String* s)
 {

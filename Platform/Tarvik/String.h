@@ -33,7 +33,10 @@ public:
     static String* Empty();
 
     int32_t Length() const { return m_length; }
-    const char16_t* Chars() const { return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kCharsOffset); }
+    const char16_t* Chars() const
+    {
+        return reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(this) + kCharsOffset);
+    }
     char16_t* Chars() { return reinterpret_cast<char16_t*>(reinterpret_cast<char*>(this) + kCharsOffset); }
     std::u16string_view View() const { return {Chars(), static_cast<std::size_t>(m_length)}; }
     // Bounds-checked: IndexOutOfRangeException.

@@ -75,10 +75,12 @@ TEST(Lists, Operations)
     EXPECT_EQ(Raised([&] { (*list)[1]; }), ArgumentOutOfRangeException::StaticClass());
     EXPECT_EQ(Raised([&] { list->Insert(5, b); }), ArgumentOutOfRangeException::StaticClass());
     EXPECT_EQ(Raised([&] { New<List<int32_t>>(-1); }), ArgumentOutOfRangeException::StaticClass());
-    EXPECT_EQ(Raised([&] {
-                  for (String* s : *list)
-                      list->Add(s);
-              }),
+    EXPECT_EQ(Raised(
+                  [&]
+                  {
+                      for (String* s : *list)
+                          list->Add(s);
+                  }),
               InvalidOperationException::StaticClass());
     list->Clear();
     EXPECT_EQ(list->Count(), 0);

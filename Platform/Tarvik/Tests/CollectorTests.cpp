@@ -105,9 +105,9 @@ namespace
 {
 // Script objects held only by memory the collector does not scan, and by memory it does.
 [[gnu::noinline]] void HoldInMallocAndInCollectorMemory(std::vector<Node*>*& plain,
-                                                       std::vector<Node*, GcAllocator<Node*>>*& scanned,
-                                                       std::vector<GCHandle>& plainWeak,
-                                                       std::vector<GCHandle>& scannedWeak)
+                                                        std::vector<Node*, GcAllocator<Node*>>*& scanned,
+                                                        std::vector<GCHandle>& plainWeak,
+                                                        std::vector<GCHandle>& scannedWeak)
 {
     for (int i = 0; i < kCount; ++i)
     {
@@ -125,8 +125,8 @@ TEST(Collector, UnscannedMemoryDoesNotKeepObjectsAlive)
 {
     // The vector objects themselves live in collector memory, as they would inside a script object.
     auto* plain = new std::vector<Node*>();
-    auto* scanned = ::new (GC::Alloc(sizeof(std::vector<Node*, GcAllocator<Node*>>)))
-        std::vector<Node*, GcAllocator<Node*>>();
+    auto* scanned =
+        ::new (GC::Alloc(sizeof(std::vector<Node*, GcAllocator<Node*>>))) std::vector<Node*, GcAllocator<Node*>>();
     GCHandle keepScanned = NewStrongHandle(reinterpret_cast<Object*>(scanned));
     std::vector<GCHandle> plainWeak;
     std::vector<GCHandle> scannedWeak;
@@ -197,11 +197,13 @@ TEST(Collector, FinalizersRunOnlyWhenTheEngineDrainsTheQueue)
     MakeFinalizable(kCount, false);
 
     // A collection started on another attached thread queues the finalizers but runs none.
-    std::thread worker([] {
-        ThreadAttach(nullptr);
-        WipeStack();
-        GC::Collect();
-    });
+    std::thread worker(
+        []
+        {
+            ThreadAttach(nullptr);
+            WipeStack();
+            GC::Collect();
+        });
     worker.join();
     FullCollection();
     EXPECT_EQ(Finalizable::s_finalized, 0);
@@ -223,22 +225,24 @@ TEST(Collector, AttachedThreadsAreScanned)
     bool intact = false;
     Thread* workerThread = nullptr;
 
-    std::thread worker([&] {
-        Thread* self = ThreadAttach(nullptr);
-        EXPECT_EQ(ThreadAttach(nullptr), self); // the same object again
-        EXPECT_TRUE(IsThreadAttached());
-        Node* held = New<Node>(1234); // only this thread's stack holds it
+    std::thread worker(
+        [&]
         {
-            std::lock_guard lock(mutex);
-            weak = NewWeakHandle(held);
-            workerThread = self;
-            stage = 1;
-        }
-        changed.notify_all();
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stage == 2; });
-        intact = held->value == 1234 && HandleTarget(weak) == held;
-    });
+            Thread* self = ThreadAttach(nullptr);
+            EXPECT_EQ(ThreadAttach(nullptr), self); // the same object again
+            EXPECT_TRUE(IsThreadAttached());
+            Node* held = New<Node>(1234); // only this thread's stack holds it
+            {
+                std::lock_guard lock(mutex);
+                weak = NewWeakHandle(held);
+                workerThread = self;
+                stage = 1;
+            }
+            changed.notify_all();
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stage == 2; });
+            intact = held->value == 1234 && HandleTarget(weak) == held;
+        });
     {
         std::unique_lock lock(mutex);
         changed.wait(lock, [&] { return stage == 1; });
@@ -263,19 +267,21 @@ TEST(Collector, HandlesFromManyThreads)
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t)
     {
-        threads.emplace_back([t, &wrong] {
-            ThreadAttach(nullptr);
-            for (int i = 0; i < 500; ++i)
+        threads.emplace_back(
+            [t, &wrong]
             {
-                Node* n = New<Node>(t * 1000 + i);
-                GCHandle strong = NewStrongHandle(n);
-                GCHandle weak = NewWeakHandle(n);
-                if (HandleTarget(strong) != n || HandleTarget(weak) != n)
-                    ++wrong;
-                FreeHandle(weak);
-                FreeHandle(strong);
-            }
-        });
+                ThreadAttach(nullptr);
+                for (int i = 0; i < 500; ++i)
+                {
+                    Node* n = New<Node>(t * 1000 + i);
+                    GCHandle strong = NewStrongHandle(n);
+                    GCHandle weak = NewWeakHandle(n);
+                    if (HandleTarget(strong) != n || HandleTarget(weak) != n)
+                        ++wrong;
+                    FreeHandle(weak);
+                    FreeHandle(strong);
+                }
+            });
     }
     for (std::thread& t : threads)
         t.join();

@@ -30,9 +30,18 @@ TARVIK_REGISTER(Samples::Counter, Samples::kImage, "Samples", "Counter") {}
 namespace
 {
 std::string g_log;
-void LogA(int32_t v) { g_log += "A" + std::to_string(v); }
-void LogB(int32_t v) { g_log += "B" + std::to_string(v); }
-int32_t Twice(int32_t v) { return 2 * v; }
+void LogA(int32_t v)
+{
+    g_log += "A" + std::to_string(v);
+}
+void LogB(int32_t v)
+{
+    g_log += "B" + std::to_string(v);
+}
+int32_t Twice(int32_t v)
+{
+    return 2 * v;
+}
 } // namespace
 
 TEST(Delegates, KindsOfTargets)

@@ -61,15 +61,17 @@ TEST(Domain, ThreadsAttachOnce)
     bool after = false;
     bool same = false;
     int32_t otherId = 0;
-    std::thread worker([&] {
-        before = IsThreadAttached();
-        Thread* t = ThreadAttach(nullptr);
-        after = IsThreadAttached();
-        same = ThreadAttach(nullptr) == t;
-        otherId = t->ManagedThreadId();
-        ThreadDetach();
-        before = before || IsThreadAttached();
-    });
+    std::thread worker(
+        [&]
+        {
+            before = IsThreadAttached();
+            Thread* t = ThreadAttach(nullptr);
+            after = IsThreadAttached();
+            same = ThreadAttach(nullptr) == t;
+            otherId = t->ManagedThreadId();
+            ThreadDetach();
+            before = before || IsThreadAttached();
+        });
     worker.join();
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);

@@ -9,9 +9,18 @@ using namespace Tarvik;
 
 namespace
 {
-int32_t IsValid(int32_t handle) { return handle != 0 ? 1 : 0; }
-int32_t First() { return 1; }
-int32_t Second() { return 2; }
+int32_t IsValid(int32_t handle)
+{
+    return handle != 0 ? 1 : 0;
+}
+int32_t First()
+{
+    return 1;
+}
+int32_t Second()
+{
+    return 2;
+}
 
 std::string MissingMessage(const char* name)
 {

@@ -12,7 +12,10 @@ using namespace Samples;
 
 namespace
 {
-Method* Find(Class* k, const char* name, int32_t count) { return k->FindMethod(name, count); }
+Method* Find(Class* k, const char* name, int32_t count)
+{
+    return k->FindMethod(name, count);
+}
 Method* Declared(Class* k, const char* name)
 {
     for (Method* m : k->Methods())

@@ -146,7 +146,7 @@ TEST(Metadata, FieldsAndSizes)
     EXPECT_EQ(legs->GetParent(), Animal::StaticClass());
     EXPECT_EQ(Animal::StaticClass()->FindField("name")->Offset(), 24);
     EXPECT_EQ(Point::StaticClass()->FindField("y")->Offset(), 16 + 4); // counted as in a boxed value
-    EXPECT_EQ(Dog::StaticClass()->Fields().size(), 0u);               // declared fields only
+    EXPECT_EQ(Dog::StaticClass()->Fields().size(), 0u);                // declared fields only
 
     struct Case
     {
@@ -155,10 +155,15 @@ TEST(Metadata, FieldsAndSizes)
         int32_t instanceSize;
     };
     const Case cases[] = {
-        {ClassOf<bool>(), 1, 17},   {ClassOf<char16_t>(), 2, 18}, {ClassOf<int32_t>(), 4, 20},
-        {ClassOf<double>(), 8, 24}, {PrimitiveClass(TypeCode::Void), 0, 16},
-        {Point::StaticClass(), 8, 24}, {ClassOf<Color>(), 2, 18},
-        {Dog::StaticClass(), 8, static_cast<int32_t>(sizeof(Dog))}, {String::StaticClass(), 8, 24},
+        {ClassOf<bool>(), 1, 17},
+        {ClassOf<char16_t>(), 2, 18},
+        {ClassOf<int32_t>(), 4, 20},
+        {ClassOf<double>(), 8, 24},
+        {PrimitiveClass(TypeCode::Void), 0, 16},
+        {Point::StaticClass(), 8, 24},
+        {ClassOf<Color>(), 2, 18},
+        {Dog::StaticClass(), 8, static_cast<int32_t>(sizeof(Dog))},
+        {String::StaticClass(), 8, 24},
     };
     for (const Case& c : cases)
     {

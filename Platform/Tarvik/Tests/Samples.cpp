@@ -70,7 +70,10 @@ TARVIK_REGISTER(Samples::Dog, kImage, "Samples", "Dog")
     r.Method("Add", &Dog::Add);
 }
 
-TARVIK_REGISTER(Samples::Shape, kImage, "Samples", "Shape") { r.Method("Area", &Shape::Area); }
+TARVIK_REGISTER(Samples::Shape, kImage, "Samples", "Shape")
+{
+    r.Method("Area", &Shape::Area);
+}
 
 TARVIK_REGISTER(Samples::Point, kImage, "Samples", "Point")
 {
@@ -82,7 +85,10 @@ TARVIK_REGISTER(Samples::Point, kImage, "Samples", "Point")
 
 TARVIK_REGISTER_ENUM(Samples::Color, kImage, "Samples", "Color");
 
-TARVIK_REGISTER(Samples::IGreeter, kImage, "Samples", "IGreeter") { r.Method("Greet", &IGreeter::Greet); }
+TARVIK_REGISTER(Samples::IGreeter, kImage, "Samples", "IGreeter")
+{
+    r.Method("Greet", &IGreeter::Greet);
+}
 
 TARVIK_REGISTER(Samples::Greeter, kImage, "Samples", "Greeter")
 {

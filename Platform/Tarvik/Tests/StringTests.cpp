@@ -19,9 +19,9 @@ TEST(Strings, Utf8RoundTrips)
     };
     const Case cases[] = {
         {"ascii", "Zorva", 5},
-        {"two-byte", "\xC3\xA9t\xC3\xA9", 3},             // été
-        {"three-byte", "\xE2\x82\xAC", 1},                // €
-        {"surrogate pair", "\xF0\x9F\x98\x80", 2},        // 😀: two units, four bytes
+        {"two-byte", "\xC3\xA9t\xC3\xA9", 3},      // été
+        {"three-byte", "\xE2\x82\xAC", 1},         // €
+        {"surrogate pair", "\xF0\x9F\x98\x80", 2}, // 😀: two units, four bytes
         {"embedded NUL", std::string("a\0b", 3), 3},
         {"empty", "", 0},
     };
@@ -46,8 +46,12 @@ TEST(Strings, BrokenTextBecomesReplacementCharacters)
     };
     const Case cases[] = {
         {"lone high surrogate at the end", u"a\xD83D", "a\xEF\xBF\xBD"},
-        {"lone low surrogate", std::u16string(1, u'\xDE00') + u"b", "\xEF\xBF\xBD" "b"},
-        {"high surrogate before a letter", std::u16string(1, u'\xD83D') + u"b", "\xEF\xBF\xBD" "b"},
+        {"lone low surrogate", std::u16string(1, u'\xDE00') + u"b",
+         "\xEF\xBF\xBD"
+         "b"},
+        {"high surrogate before a letter", std::u16string(1, u'\xD83D') + u"b",
+         "\xEF\xBF\xBD"
+         "b"},
     };
     for (const Case& c : cases)
     {
@@ -62,7 +66,11 @@ TEST(Strings, BrokenTextBecomesReplacementCharacters)
         std::u16string expected;
     };
     const Bytes bytes[] = {
-        {"stray continuation", "a\x80" "b", u"a\xFFFD" "b"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         u"a\xFFFD"
+         "b"},
         {"overlong", "\xC0\xAF", u"\xFFFD\xFFFD"},
         {"truncated at the end", "a\xE2\x82", u"a\xFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\xFFFD\xFFFD\xFFFD"},
