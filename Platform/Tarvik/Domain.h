@@ -67,5 +67,8 @@ Thread* ThreadAttach(Domain* domain);
 bool IsThreadAttached();
 // Detaches early (the thread must hold no script references afterwards).
 void ThreadDetach();
+// The highest address of the calling thread's stack (stacks grow down), for telling stack slots from
+// heap slots; null when it cannot be found.
+void* ThreadStackBase();
 
 } // namespace Tarvik

@@ -1,5 +1,6 @@
 #include "Tarvik/GC.h"
 
+#include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/Internal.h"
 #include "Tarvik/Metadata.h"
@@ -94,6 +95,16 @@ void detail::RegisterCurrentThreadWithCollector()
         Fatal("cannot find the stack of a thread being attached");
     GC_register_my_thread(&base);
     t_registered = true;
+}
+
+void* ThreadStackBase()
+{
+    thread_local void* base = []
+    {
+        GC_stack_base sb;
+        return GC_get_stack_base(&sb) == GC_SUCCESS ? sb.mem_base : nullptr;
+    }();
+    return base;
 }
 
 void detail::UnregisterCurrentThreadFromCollector()

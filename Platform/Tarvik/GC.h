@@ -70,6 +70,14 @@ Object* HandleTarget(GCHandle handle);
 bool IsWeakHandle(GCHandle handle);
 void FreeHandle(GCHandle handle);
 
+// Stores a reference into a heap or static slot. This collector is neither incremental nor
+// generational, so it needs no write barrier and the store is a plain write; engine code still routes
+// its non-stack stores through here so a barrier can be added in one place.
+inline void StoreReference(Object** slot, Object* value)
+{
+    *slot = value;
+}
+
 // Collector memory for std containers held inside script objects (their buffers are scanned).
 template <class T> struct GcAllocator
 {

@@ -77,4 +77,11 @@ TEST(Domain, ThreadsAttachOnce)
     EXPECT_TRUE(after);
     EXPECT_TRUE(same);
     EXPECT_NE(otherId, ThreadAttach(nullptr)->ManagedThreadId());
+
+    // Stack slots lie below the thread's stack base, heap slots elsewhere.
+    int local = 0;
+    auto* base = static_cast<char*>(ThreadStackBase());
+    ASSERT_NE(base, nullptr);
+    EXPECT_LT(reinterpret_cast<char*>(&local), base);
+    EXPECT_GT(reinterpret_cast<char*>(&local) + 8 * 1024 * 1024, base);
 }
