@@ -115,10 +115,18 @@ void detail::UnregisterCurrentThreadFromCollector()
     t_registered = false;
 }
 
-void* detail::AllocateObject(Class* klass, std::size_t size)
+namespace
+{
+void CheckAttached()
 {
     if (!t_registered)
         Fatal("script object allocated on a thread that is not attached to the runtime");
+}
+} // namespace
+
+void* detail::AllocateObject(Class* klass, std::size_t size)
+{
+    CheckAttached();
     void* memory = GC_MALLOC(size);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -203,6 +211,7 @@ void GC::ReRegisterForFinalize(Object* object)
 
 void* GC::Alloc(std::size_t bytes)
 {
+    CheckAttached();
     void* memory = GC_MALLOC(bytes);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -211,6 +220,7 @@ void* GC::Alloc(std::size_t bytes)
 
 void* GC::AllocAtomic(std::size_t bytes)
 {
+    CheckAttached();
     void* memory = GC_MALLOC_ATOMIC(bytes);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -234,7 +244,7 @@ constexpr uint32_t kMaxChunks = 1u << 16; // 64 M handles of each kind
 
 struct HandleKind
 {
-    std::atomic<void*>* chunks[kMaxChunks] = {};
+    std::atomic<std::atomic<void*>*> chunks[kMaxChunks] = {}; // published once, read without the lock
     std::vector<uint32_t> free;
     uint32_t next = 0;
 };
@@ -254,7 +264,9 @@ HandleTable& Handles()
 
 std::atomic<void*>* Slot(HandleKind& kind, uint32_t index)
 {
-    std::atomic<void*>* chunk = kind.chunks[index / kChunkSlots];
+    if (index / kChunkSlots >= kMaxChunks)
+        return nullptr;
+    std::atomic<void*>* chunk = kind.chunks[index / kChunkSlots].load(std::memory_order_acquire);
     return chunk == nullptr ? nullptr : chunk + index % kChunkSlots;
 }
 
@@ -269,14 +281,14 @@ uint32_t TakeSlot(HandleKind& kind, bool collectorScanned)
     uint32_t index = kind.next++;
     if (index / kChunkSlots >= kMaxChunks)
         Fatal("GC handle table full");
-    if (kind.chunks[index / kChunkSlots] == nullptr)
+    if (kind.chunks[index / kChunkSlots].load(std::memory_order_relaxed) == nullptr)
     {
         std::size_t bytes = sizeof(std::atomic<void*>) * kChunkSlots;
         void* chunk = collectorScanned ? GC_MALLOC_UNCOLLECTABLE(bytes) : std::calloc(1, bytes);
         if (chunk == nullptr)
             Fatal("out of memory");
         std::memset(chunk, 0, bytes);
-        kind.chunks[index / kChunkSlots] = static_cast<std::atomic<void*>*>(chunk);
+        kind.chunks[index / kChunkSlots].store(static_cast<std::atomic<void*>*>(chunk), std::memory_order_release);
     }
     return index;
 }
