@@ -74,7 +74,9 @@ function(zorva_add_tests)
 
   if(support_srcs)
     add_library(zorva_test_support STATIC ${support_srcs})
-    zorva_link_layers(zorva_test_support)
+    # The layers are linked whole into each test program; linking them here as well would define every
+    # engine symbol twice.
+    target_include_directories(zorva_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
     target_link_libraries(zorva_test_support PUBLIC GTest::gtest GTest::gmock)
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()
@@ -116,8 +118,18 @@ function(zorva_add_tests)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_compile_definitions(${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Programs whose tests start threads are labelled "<area>:threaded": `ctest -L threaded` (the
+    # ThreadSanitizer run) picks them. One label per program, since test discovery splits label lists.
+    set(label ${area})
+    foreach(f IN LISTS srcs)
+      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(" LIMIT_COUNT 1)
+      if(starts_threads)
+        set(label ${area}:threaded)
+        break()
+      endif()
+    endforeach()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS ${area})
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS ${label})
   endforeach()
 endfunction()
 
