@@ -14,12 +14,12 @@ constexpr int ChannelFloats(VertexChannels c)
 // Exact-size loads and stores, so the last vertex never touches memory past its range.
 inline __m128 Load3(const float* p)
 {
-    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(p + 2));
+    return _mm_movelh_ps(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))), _mm_load_ss(p + 2));
 }
 
 inline void Store3(float* p, __m128 v)
 {
-    _mm_storel_pi(reinterpret_cast<__m64*>(p), v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
     _mm_store_ss(p + 2, _mm_movehl_ps(v, v));
 }
 
