@@ -237,8 +237,10 @@ TEST(Rotation, SlerpTakesTheShorterArcWithoutNormalising)
 
     // The spherical branch keeps the scale of its inputs; the linear branch (d >= 0.95) normalises.
     EXPECT_TRUE(CompareApproximately(a * 0.5f, Slerp(a * 0.5f, b * 0.5f, 0.0f), 1e-6f));
-    const Quaternionf p(0, 0, 0, 1), q(0.31224990f, 0, 0, 0.95f); // d = 0.95 exactly
-    EXPECT_NEAR(1.0f, Magnitude(Slerp(p * 2.0f, q * 2.0f, 0.5f)), 1e-6f);
+    // A long second quaternion tells the branches apart: only the linear one normalises.
+    const Quaternionf p(0, 0, 0, 1);
+    EXPECT_NEAR(1.0f, Magnitude(Slerp(p, Quaternionf(1, 0, 0, 0.95f), 0.5f)), 1e-6f); // d = 0.95 exactly
+    EXPECT_GT(std::fabs(Magnitude(Slerp(p, Quaternionf(1, 0, 0, 0.9499f), 0.5f)) - 1.0f), 0.01f);
 }
 
 TEST(Rotation, AngleBetween)
