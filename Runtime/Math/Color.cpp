@@ -4,6 +4,51 @@
 
 namespace
 {
+struct NamedColor
+{
+    const char* name;
+    ColorRGBA32 color;
+};
+
+// Searched in this order; "darkblue" is (0, 0, 160) and "grey" has no "gray" spelling.
+constexpr NamedColor kHtmlColorNames[] = {
+    {"red", {255, 0, 0, 255}},       {"cyan", {0, 255, 255, 255}},        {"blue", {0, 0, 255, 255}},
+    {"darkblue", {0, 0, 160, 255}},  {"lightblue", {173, 216, 230, 255}}, {"purple", {128, 0, 128, 255}},
+    {"yellow", {255, 255, 0, 255}},  {"lime", {0, 255, 0, 255}},          {"fuchsia", {255, 0, 255, 255}},
+    {"white", {255, 255, 255, 255}}, {"silver", {192, 192, 192, 255}},    {"grey", {128, 128, 128, 255}},
+    {"black", {0, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},      {"brown", {165, 42, 42, 255}},
+    {"maroon", {128, 0, 0, 255}},    {"green", {0, 128, 0, 255}},         {"olive", {128, 128, 0, 255}},
+    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},        {"aqua", {0, 255, 255, 255}},
+    {"magenta", {255, 0, 255, 255}}, {"transparent", {0, 0, 0, 0}},
+};
+
+char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualsIgnoringAsciiCase(const core::string& text, const char* name)
+{
+    size_t i = 0;
+    for (; i < text.size() && name[i] != 0; ++i)
+    {
+        if (FoldAscii(text[i]) != name[i])
+            return false;
+    }
+    return i == text.size() && name[i] == 0;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 uint8_t ChannelToByte(float v)
 {
     // The comparison form sends NaN to 0.
@@ -15,6 +60,53 @@ uint8_t ChannelToByte(float v)
 ColorRGBA32 ColorRGBAf::ToRGBA32() const
 {
     return ColorRGBA32(ChannelToByte(r), ChannelToByte(g), ChannelToByte(b), ChannelToByte(a));
+}
+
+bool ParseHtmlColor(const core::string& text, ColorRGBA32& color)
+{
+    color = ColorRGBA32(255, 255, 255, 255);
+    if (text.empty() || text[0] != '#')
+    {
+        for (const NamedColor& named : kHtmlColorNames)
+        {
+            if (EqualsIgnoringAsciiCase(text, named.name))
+            {
+                color = named.color;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const size_t n = text.size();
+    if (n > 9)
+        return false;
+    for (size_t i = 1; i < n; ++i)
+    {
+        if (HexDigit(text[i]) < 0)
+            return false;
+    }
+
+    core::string digits;
+    if (n == 4 || n == 5)
+    {
+        // The short form doubles every digit: #1a2 is #11aa22.
+        digits.push_back('#');
+        for (size_t i = 1; i < n; ++i)
+        {
+            digits.push_back(text[i]);
+            digits.push_back(text[i]);
+        }
+    }
+    else if (n == 7 || n == 9)
+        digits = text;
+    else
+        return false;
+
+    const size_t bytes = (digits.size() - 1) / 2;
+    for (size_t i = 0; i < bytes; ++i)
+        color[int(i)] = uint8_t(HexDigit(digits[1 + 2 * i]) * 16 + HexDigit(digits[2 + 2 * i]));
+    return true;
 }
 
 float GammaToLinearSpace(float value)

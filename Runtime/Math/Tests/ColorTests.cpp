@@ -51,3 +51,39 @@ TEST(Color, TemperatureTints)
     EXPECT_EQ(1.0f, cold.b);
     EXPECT_LT(cold.r, cold.b);
 }
+
+TEST(Color, ParseHtmlColor)
+{
+    const struct
+    {
+        const char* text;
+        bool ok;
+        ColorRGBA32 expected;
+    } cases[] = {
+        {"#FFF", true, {255, 255, 255, 255}},
+        {"#A0B8", true, {170, 0, 187, 136}},
+        {"#1a2", true, {0x11, 0xAA, 0x22, 255}},
+        {"#12aB34", true, {0x12, 0xAB, 0x34, 255}},
+        {"#12aB34c0", true, {0x12, 0xAB, 0x34, 0xC0}},
+        {"RED", true, {255, 0, 0, 255}},
+        {"Red", true, {255, 0, 0, 255}},
+        {"darkblue", true, {0, 0, 160, 255}},
+        {"grey", true, {128, 128, 128, 255}},
+        {"transparent", true, {0, 0, 0, 0}},
+        // Failures leave opaque white.
+        {"#12345", false, {255, 255, 255, 255}},
+        {"#", false, {255, 255, 255, 255}},
+        {"#1234567890", false, {255, 255, 255, 255}},
+        {"#GG0000", false, {255, 255, 255, 255}},
+        {"#12", false, {255, 255, 255, 255}},
+        {"gray", false, {255, 255, 255, 255}},
+        {"reddish", false, {255, 255, 255, 255}},
+        {"", false, {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        ColorRGBA32 color(1, 2, 3, 4);
+        EXPECT_EQ(c.ok, ParseHtmlColor(core::string(c.text), color)) << c.text;
+        EXPECT_EQ(c.expected, color) << c.text;
+    }
+}
