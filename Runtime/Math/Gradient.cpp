@@ -14,8 +14,8 @@ uint16_t QuantiseTime(float time)
 }
 
 // Adjacent-exchange sort that swaps only on a strictly greater time, so equal times keep their input
-// order; the channels of one kind move with their times.
-template <typename SwapKeys> void SortByTime(uint16_t* times, int count, SwapKeys swapKeys)
+// order; whatever belongs to a time moves with it through swapKeys.
+template <typename Time, typename SwapKeys> void SortByTime(Time* times, int count, SwapKeys swapKeys)
 {
     for (int i = 1; i < count;)
     {
@@ -212,17 +212,7 @@ void BuildSampledGradient(const Gradient& gradient, SampledGradient& out)
             times[i] -= kInverseTimeScale;
     }
 
-    for (int i = 1; i < n;)
-    {
-        if (times[i - 1] > times[i])
-        {
-            std::swap(times[i - 1], times[i]);
-            if (i > 1)
-                --i;
-        }
-        else
-            ++i;
-    }
+    SortByTime(times, n, [](int, int) {});
 
     if (n < 16)
         times[n++] = 1.0f;

@@ -392,8 +392,10 @@ void TransformDirections(const Matrix4x4f& m, const Vector3f* in, Vector3f* out,
     TransformDirectionsStrided(m, in, sizeof(Vector3f), out, sizeof(Vector3f), count);
 }
 
-void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
-                                int count)
+namespace
+{
+template <bool kPoints>
+void TransformStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride, int count)
 {
     const char* src = static_cast<const char*>(in);
     char* dst = static_cast<char*>(out);
@@ -401,21 +403,20 @@ void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inSt
     {
         Vector3f v;
         std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyVector3(v);
+        v = kPoints ? m.MultiplyPoint3(v) : m.MultiplyVector3(v);
         std::memcpy(dst, &v, sizeof(v));
     }
+}
+} // namespace
+
+void TransformDirectionsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
+                                int count)
+{
+    TransformStrided<false>(m, in, inStride, out, outStride, count);
 }
 
 void TransformPointsStrided(const Matrix4x4f& m, const void* in, size_t inStride, void* out, size_t outStride,
                             int count)
 {
-    const char* src = static_cast<const char*>(in);
-    char* dst = static_cast<char*>(out);
-    for (int i = 0; i < count; ++i, src += inStride, dst += outStride)
-    {
-        Vector3f v;
-        std::memcpy(&v, src, sizeof(v));
-        v = m.MultiplyPoint3(v);
-        std::memcpy(dst, &v, sizeof(v));
-    }
+    TransformStrided<true>(m, in, inStride, out, outStride, count);
 }
