@@ -1,5 +1,7 @@
 #include "Runtime/Math/Color.h"
 
+#include "Runtime/Math/HtmlColor.h"
+
 #include <algorithm>
 
 namespace

@@ -1,8 +1,7 @@
 #pragma once
-// Float and byte colours and the colour conversions several subsystems share: sRGB gamma encoding,
-// colour temperature tints and HTML-style colour strings.
+// Float and byte colours and the colour conversions several subsystems share: sRGB gamma encoding and
+// colour temperature tints.
 
-#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/FloatMath.h"
 
 #include <cstdint>
@@ -58,10 +57,6 @@ float GammaToLinearSpace(float value);
 
 // sRGB encoding of one channel; values above 1 follow the plain power 1/2.2.
 float LinearToGammaSpace(float value);
-
-// HTML-style colours for rich text: one of 23 names (ignoring ASCII case) or '#' with 3, 4, 6 or 8 hex
-// digits. The output starts as opaque white and stays so when the text is not a colour (false).
-bool ParseHtmlColor(const core::string& text, ColorRGBA32& color);
 
 // The tint of a black body at the given temperature in kelvin (clamped to 1000..40000), alpha 1.
 ColorRGBAf ColorTemperatureToRGB(float kelvin);

@@ -1,4 +1,5 @@
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/HtmlColor.h"
 
 #include <gtest/gtest.h>
 
