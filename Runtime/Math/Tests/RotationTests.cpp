@@ -280,7 +280,7 @@ TEST(Svd3x3, InverseAndRotationOfScaledRotation)
     const Matrix3x3f m = r * Diagonal3(0.5f, 2, 3);
 
     EXPECT_TRUE(SameRotation(q, SvdRotation3x3(m), 1e-5f));
-    EXPECT_TRUE(NearMatrix(Matrix3x3f::identity, SvdInverse3x3(m) * m, 1e-5f));
+    EXPECT_TRUE(NearMatrix(Matrix3x3f::identity, SvdInverse3x3(m) * m, 1e-6f));
 }
 
 TEST(Svd3x3, PseudoInverseDropsTinySingularValues)
