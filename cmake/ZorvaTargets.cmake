@@ -74,7 +74,9 @@ function(zorva_add_tests)
 
   if(support_srcs)
     add_library(zorva_test_support STATIC ${support_srcs})
-    zorva_link_layers(zorva_test_support)
+    # The layers are linked whole into each test program; linking them here as well would define every
+    # engine symbol twice.
+    target_include_directories(zorva_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
     target_link_libraries(zorva_test_support PUBLIC GTest::gtest GTest::gmock)
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endif()

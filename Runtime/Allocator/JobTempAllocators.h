@@ -1,0 +1,14 @@
+#pragma once
+// Where the memory manager's default set-up places the job temporaries (labels 3 to 8).
+//
+// Called once, right after ALLOC_DEFAULT exists and is bound to every label, with the block size chosen
+// from the device's memory. The job-temporary allocators are created here through
+// MemoryManager::CreateAllocator, which appends them to the manager's list: the manager's FrameUpdate ages
+// them and its shutdown destroys them from there. Until they exist the default allocator serves labels 3 to
+// 8, so nothing is created or bound yet.
+
+#include <cstddef>
+
+class MemoryManager;
+
+void SetupJobTempAllocators(MemoryManager& manager, size_t blockSize);

@@ -1,0 +1,60 @@
+#pragma once
+// Allocation entry points. Every engine allocation names a label; file and line name the calling source
+// location for reports only. Options bit 0 (kAllocateOptionReturnNullIfOutOfMemory) lets a call fail
+// quietly.
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+#include <cstddef>
+#include <new>
+
+void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, int options, const char* file, int line);
+void* NewWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
+// count * size zero bytes; a product that overflows is refused like any oversized request.
+void* AllocateZeroedWithLabel(size_t count, size_t size, size_t alignment, MemLabelId label, int options,
+                              const char* file, int line);
+void* ReallocateWithLabel(void* p, size_t size, size_t alignment, MemLabelId label, int options, const char* file,
+                          int line);
+void FreeWithLabel(void* p, MemLabelId label);
+void DeleteWithLabel(void* p, MemLabelId label) noexcept;
+// The C library's zeroed allocation with the overflow check; for allocators' own tables.
+void* CheckedCalloc(size_t count, size_t size);
+
+#define ZORVA_DEFAULT_ALIGNMENT 16
+
+#define ZORVA_MALLOC(label, size) AllocateWithLabel(size, ZORVA_DEFAULT_ALIGNMENT, label, 0, __FILE__, __LINE__)
+#define ZORVA_MALLOC_ALIGNED(label, size, alignment) AllocateWithLabel(size, alignment, label, 0, __FILE__, __LINE__)
+#define ZORVA_MALLOC_NULL(label, size) AllocateWithLabel(size, ZORVA_DEFAULT_ALIGNMENT, label, 1, __FILE__, __LINE__)
+#define ZORVA_CALLOC(label, count, size)                                                                               \
+    AllocateZeroedWithLabel(count, size, ZORVA_DEFAULT_ALIGNMENT, label, 0, __FILE__, __LINE__)
+#define ZORVA_REALLOC(label, p, size)                                                                                  \
+    ReallocateWithLabel(p, size, ZORVA_DEFAULT_ALIGNMENT, label, 0, __FILE__, __LINE__)
+#define ZORVA_REALLOC_ALIGNED(label, p, size, alignment)                                                               \
+    ReallocateWithLabel(p, size, alignment, label, 0, __FILE__, __LINE__)
+#define ZORVA_FREE(label, p) FreeWithLabel(p, label)
+
+// Objects under a label: ZORVA_NEW(Type, label)(arguments) and ZORVA_DELETE(pointer, label).
+struct ZorvaLabelNewTag
+{
+};
+inline void* operator new(size_t size, ZorvaLabelNewTag, MemLabelId label, size_t alignment, const char* file, int line)
+{
+    return NewWithLabel(size, label, alignment, file, line);
+}
+// Only reached when a constructor throws.
+inline void operator delete(void* p, ZorvaLabelNewTag, MemLabelId label, size_t, const char*, int)
+{
+    DeleteWithLabel(p, label);
+}
+
+#define ZORVA_NEW(type, label) new (ZorvaLabelNewTag(), label, alignof(type), __FILE__, __LINE__) type
+#define ZORVA_NEW_ALIGNED(type, label, alignment) new (ZorvaLabelNewTag(), label, alignment, __FILE__, __LINE__) type
+
+template <class T> inline void DeleteObjectWithLabel(T* object, MemLabelId label)
+{
+    if (!object)
+        return;
+    object->~T();
+    DeleteWithLabel((void*)object, label);
+}
+#define ZORVA_DELETE(p, label) DeleteObjectWithLabel(p, label)

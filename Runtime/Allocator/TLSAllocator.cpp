@@ -1,0 +1,144 @@
+#include "Runtime/Allocator/TLSAllocator.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<int> s_TLSAllocatorInstances{0};
+} // namespace
+
+template <class Allocator>
+TLSAllocator<Allocator>::TLSAllocator(const char* name, MemoryManager* manager)
+    : BaseAllocator(name, true), m_Manager(manager ? manager : &GetMemoryManager())
+{
+    if (s_TLSAllocatorInstances.fetch_add(1) != 0)
+        DebugStringToFile("Only one instance of the TLS allocator is allowed because of TLS implementation",
+                          "Runtime/Allocator/TLSAllocator", __LINE__, kLogModeError);
+    pthread_key_create(&m_Key, nullptr);
+}
+
+template <class Allocator> TLSAllocator<Allocator>::~TLSAllocator()
+{
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        for (Allocator*& allocator : m_Registry)
+        {
+            if (allocator)
+                DestroyAllocator(allocator);
+            allocator = nullptr;
+        }
+    }
+    pthread_key_delete(m_Key);
+    s_TLSAllocatorInstances.fetch_sub(1);
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::DestroyAllocator(Allocator* allocator)
+{
+    allocator->~Allocator();
+    m_Manager->Deallocate(allocator, kMemManager);
+}
+
+template <class Allocator> void* TLSAllocator<Allocator>::Allocate(size_t size, size_t alignment)
+{
+    Allocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->Allocate(size, alignment) : nullptr;
+}
+
+template <class Allocator> void* TLSAllocator<Allocator>::Reallocate(void* p, size_t size, size_t alignment)
+{
+    Allocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->Reallocate(p, size, alignment) : nullptr;
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::Deallocate(void* p)
+{
+    if (Allocator* allocator = GetCurrentAllocator())
+        allocator->TryDeallocate(p);
+}
+
+template <class Allocator> bool TLSAllocator<Allocator>::TryDeallocate(void* p)
+{
+    Allocator* allocator = GetCurrentAllocator();
+    return allocator && allocator->TryDeallocate(p);
+}
+
+template <class Allocator> bool TLSAllocator<Allocator>::Contains(const void* p) const
+{
+    Allocator* allocator = GetCurrentAllocator();
+    return allocator && allocator->Contains(p);
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocationSize(const void* p) const
+{
+    Allocator* allocator = GetCurrentAllocator();
+    return allocator ? allocator->GetAllocationSize(p) : 0;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetUsedBytes() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    size_t total = 0;
+    for (Allocator* allocator : m_Registry)
+        total += allocator ? allocator->GetUsedBytes() : 0;
+    return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedBytes() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    size_t total = 0;
+    for (Allocator* allocator : m_Registry)
+        total += allocator ? allocator->GetReservedBytes() : 0;
+    return total;
+}
+
+template <class Allocator> size_t TLSAllocator<Allocator>::GetOverheadBytes() const
+{
+    Mutex::AutoLock lock(m_Mutex);
+    size_t total = 0;
+    for (Allocator* allocator : m_Registry)
+        total += allocator ? allocator->GetOverheadBytes() : 0;
+    return total;
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
+{
+    pthread_setspecific(m_Key, allocator);
+    Mutex::AutoLock lock(m_Mutex);
+    for (Allocator*& slot : m_Registry)
+    {
+        if (!slot)
+        {
+            slot = static_cast<Allocator*>(allocator);
+            return;
+        }
+    }
+    // All slots taken: the stack serves its thread but is not counted.
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::ThreadCleanup()
+{
+    Allocator* allocator = GetCurrentAllocator();
+    pthread_setspecific(m_Key, nullptr);
+    if (!allocator)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    for (Allocator*& slot : m_Registry)
+    {
+        if (slot == allocator)
+            slot = nullptr;
+    }
+    DestroyAllocator(allocator);
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::FrameUpdate(bool isFinal)
+{
+    if (Allocator* allocator = GetCurrentAllocator())
+        allocator->FrameUpdate(isFinal);
+}
+
+template class TLSAllocator<StackAllocator>;

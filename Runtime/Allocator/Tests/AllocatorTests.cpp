@@ -1,0 +1,277 @@
+#include "Runtime/Allocator/AllocationAddressTree.h"
+#include "Runtime/Allocator/DebugAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/ZorvaDefaultAllocator.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <thread>
+
+namespace
+{
+typedef ZorvaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+
+TEST(ZorvaDefaultAllocator, BlocksOfEveryAlignmentAreRegisteredExactly)
+{
+    DefaultAllocator allocator("test");
+    for (size_t alignment = 16; alignment <= 4096; alignment *= 2)
+    {
+        char* p = (char*)allocator.Allocate(100, alignment);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, (uintptr_t)p % alignment);
+        EXPECT_EQ(100u, allocator.GetAllocationSize(p));
+        EXPECT_TRUE(allocator.Contains(p));
+        EXPECT_FALSE(allocator.Contains(p + 16));
+        EXPECT_FALSE(allocator.Contains(p + 8));
+        EXPECT_EQ(100u, allocator.GetUsedBytes());
+        allocator.Deallocate(p);
+        EXPECT_FALSE(allocator.Contains(p));
+    }
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_EQ(0u, allocator.GetAllocationCount());
+    EXPECT_EQ(0u, allocator.GetOverheadBytes());
+    EXPECT_EQ(100u, allocator.GetPeakUsedBytes());
+}
+
+TEST(ZorvaDefaultAllocator, ReallocationKeepsContentsWhateverPaddingItLandsOn)
+{
+    DefaultAllocator allocator("test");
+    for (size_t alignment : {16, 64, 256})
+    {
+        unsigned char* p = (unsigned char*)allocator.Allocate(40, alignment);
+        for (int i = 0; i < 40; ++i)
+            p[i] = (unsigned char)i;
+        for (size_t size : {41, 4000, 200000, 24})
+        {
+            unsigned char* q = (unsigned char*)allocator.Reallocate(p, size, alignment);
+            ASSERT_NE(nullptr, q);
+            EXPECT_EQ(0u, (uintptr_t)q % alignment);
+            for (size_t i = 0; i < std::min<size_t>(size, 24); ++i)
+                ASSERT_EQ(i, q[i]) << size;
+            EXPECT_TRUE(allocator.Contains(q));
+            EXPECT_EQ(size, allocator.GetAllocationSize(q));
+            p = q;
+        }
+        allocator.Deallocate(p);
+    }
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+}
+
+TEST(AllocationAddressTree, DistantRegionsNeverShareASlot)
+{
+    AllocationAddressTree tree;
+    size_t overhead;
+    // The same low bits in a low region, a heap region and a thread-arena region.
+    const uintptr_t addresses[] = {0x00001230, 0x55d0'0000'1230, 0x7f31'0000'1230, 0x6020'0000'1230};
+    for (uintptr_t a : addresses)
+    {
+        EXPECT_FALSE(tree.Contains((void*)a));
+        EXPECT_TRUE(tree.Register((void*)a, overhead));
+    }
+    for (uintptr_t a : addresses)
+        EXPECT_TRUE(tree.Contains((void*)a));
+    tree.Unregister((void*)addresses[1], overhead);
+    EXPECT_EQ(AllocationAddressTree::kRootOverhead + AllocationAddressTree::kSecondLevelOverhead +
+                  AllocationAddressTree::kThirdLevelOverhead + AllocationAddressTree::kLeafOverhead,
+              overhead);
+    EXPECT_FALSE(tree.Contains((void*)addresses[1]));
+    EXPECT_TRUE(tree.Contains((void*)addresses[0]));
+    EXPECT_TRUE(tree.Contains((void*)addresses[2]));
+    EXPECT_FALSE(tree.Register((void*)0x1238, overhead));
+
+    // Many regions in use at once (sanitizer heaps spread over dozens) all fit.
+    for (uintptr_t region = 1; region < 100; ++region)
+        EXPECT_TRUE(tree.Register((void*)((region << 32) | 0x40), overhead)) << region;
+}
+
+TEST(IphoneNewLabelAllocator, AnswersOwnershipWithoutTouchingForeignMemory)
+{
+    IphoneNewLabelAllocator allocator("test");
+    int local = 0;
+    void* foreign = malloc(32);
+    void* own = allocator.Allocate(32, 16);
+    EXPECT_FALSE(allocator.Contains(&local));
+    EXPECT_FALSE(allocator.Contains(foreign));
+    EXPECT_TRUE(allocator.Contains(own));
+    EXPECT_GE(allocator.GetAllocationSize(own), 32u);
+    void* grown = allocator.Reallocate(own, 64, 16);
+    ASSERT_NE(nullptr, grown);
+    EXPECT_TRUE(allocator.Contains(grown));
+    allocator.Deallocate(grown);
+    EXPECT_FALSE(allocator.Contains(grown));
+    free(foreign);
+}
+
+class StackAllocatorTest : public ::testing::Test
+{
+protected:
+    StackAllocator stack{4096, kMemTempOverflow, "test"};
+};
+
+TEST_F(StackAllocatorTest, FreeingTheTopPopsEveryFreedBlockBelowIt)
+{
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(100, 16);
+    void* c = stack.Allocate(100, 16);
+    EXPECT_EQ(3u, stack.GetAllocationCount());
+    stack.Deallocate(b);
+    stack.Deallocate(a);
+    EXPECT_FALSE(stack.IsEmpty());
+    EXPECT_EQ(100u, stack.GetUsedBytes());
+    stack.Deallocate(c);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+    // The space is reused from the start.
+    EXPECT_EQ(a, stack.Allocate(100, 16));
+}
+
+TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTheOverflowAllocator)
+{
+    BaseAllocator* overflow = GetMemoryManager().GetAllocator(kMemTempOverflow);
+    void* big = stack.Allocate(8192, 16);
+    ASSERT_NE(nullptr, big);
+    EXPECT_FALSE(stack.InStackMemory(big));
+    EXPECT_TRUE(overflow->Contains(big));
+    EXPECT_TRUE(stack.Contains(big));
+    EXPECT_EQ(8192u, stack.GetAllocationSize(big));
+    EXPECT_TRUE(stack.TryDeallocate(big));
+    EXPECT_FALSE(overflow->Contains(big));
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST_F(StackAllocatorTest, TopBlockGrowsInPlaceWhileThereIsRoomOthersMove)
+{
+    char* lower = (char*)stack.Allocate(64, 16);
+    memcpy(lower, "lower", 6);
+    char* top = (char*)stack.Allocate(64, 16);
+    EXPECT_EQ(top, stack.Reallocate(top, 1000, 16));
+    EXPECT_EQ(1000u, stack.GetAllocationSize(top));
+    EXPECT_EQ(1064u, stack.GetUsedBytes());
+
+    char* moved = (char*)stack.Reallocate(lower, 128, 16);
+    EXPECT_NE(lower, moved);
+    EXPECT_STREQ("lower", moved);
+    // Growing past the memory's end moves the top block out to the overflow allocator.
+    char* outside = (char*)stack.Reallocate(moved, 8000, 16);
+    EXPECT_FALSE(stack.InStackMemory(outside));
+    EXPECT_STREQ("lower", outside);
+    stack.Deallocate(outside);
+    stack.Deallocate(top);
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+}
+
+TEST_F(StackAllocatorTest, ReleaseAllEmptiesTheStack)
+{
+    stack.Allocate(10, 16);
+    stack.Allocate(10, 64);
+    stack.ReleaseAll();
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(0u, stack.GetAllocationCount());
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+}
+
+TEST(TLSAllocator, ThreadExitDestroysTheThreadsStack)
+{
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* holder = memory.GetAllocator(kMemTempAlloc);
+    size_t reservedBefore = holder->GetReservedBytes();
+    std::thread(
+        [&]
+        {
+            memory.ThreadInitialize(32 * 1024);
+            EXPECT_EQ(reservedBefore + 32 * 1024, holder->GetReservedBytes());
+            void* p = AllocateWithLabel(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+            EXPECT_TRUE(memory.GetCurrentThreadStackAllocator()->InStackMemory(p));
+            FreeWithLabel(p, kMemTempAlloc);
+            memory.ThreadCleanup();
+            EXPECT_EQ(nullptr, memory.GetCurrentThreadStackAllocator());
+        })
+        .join();
+    EXPECT_EQ(reservedBefore, holder->GetReservedBytes());
+}
+
+bool IsMapped(const void* p, size_t pageSize)
+{
+    void* page = (void*)((uintptr_t)p & ~(uintptr_t)(pageSize - 1));
+    return msync(page, pageSize, MS_ASYNC) == 0 || errno != ENOMEM;
+}
+
+TEST(DebugAllocator, FreeUnmapsTheWholeMappingEvenForLargeAlignments)
+{
+    DebugAllocator allocator("test");
+    const size_t page = allocator.GetPageSize();
+    for (size_t alignment : {16, 4096, 65536, 1 << 20})
+    {
+        char* p = (char*)allocator.Allocate(200, alignment);
+        ASSERT_NE(nullptr, p);
+        EXPECT_EQ(0u, (uintptr_t)p % alignment);
+        EXPECT_TRUE(allocator.Contains(p));
+        EXPECT_EQ(200u, allocator.GetAllocationSize(p));
+        char* start;
+        size_t length;
+        allocator.GetMapping(p, start, length);
+        EXPECT_EQ(0u, (uintptr_t)start % page);
+        EXPECT_GE(length, 200 + alignment + 2 * page);
+        EXPECT_GE(p, start + page);
+        memset(p, 0x5A, 200);
+        allocator.Deallocate(p);
+        EXPECT_FALSE(IsMapped(start, page)) << alignment;
+        EXPECT_FALSE(IsMapped(p, page)) << alignment;
+        EXPECT_FALSE(IsMapped(start + length - 1, page)) << alignment;
+    }
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_EQ(0u, allocator.GetReservedBytes());
+}
+
+TEST(DebugAllocator, OwnershipIsAnsweredForForeignAndFreedPointers)
+{
+    DebugAllocator allocator("test");
+    int local = 0;
+    void* foreign = malloc(32);
+    void* p = allocator.Allocate(32, 16);
+    EXPECT_FALSE(allocator.Contains(&local));
+    EXPECT_FALSE(allocator.Contains(foreign));
+    allocator.Deallocate(p);
+    EXPECT_FALSE(allocator.Contains(p));
+    free(foreign);
+}
+
+TEST(DebugAllocatorDeathTest, GuardPageAndFreedBlocksFault)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            DebugAllocator allocator("test");
+            char* p = (char*)allocator.Allocate(48, 16);
+            p[47] = 1;
+            fprintf(stderr, "past the end\n");
+            p[48] = 1;
+        },
+        "past the end");
+    EXPECT_DEATH(
+        {
+            DebugAllocator allocator("test");
+            volatile char* p = (char*)allocator.Allocate(48, 16);
+            allocator.Deallocate((void*)p);
+            fprintf(stderr, "reading freed\n");
+            (void)p[0];
+        },
+        "reading freed");
+}
+
+TEST(DebugAllocator, ReadOnlyGuardModeLetsReadsThrough)
+{
+    DebugAllocator allocator("test");
+    allocator.SetGuardMode(1);
+    volatile char* p = (char*)allocator.Allocate(64, 16);
+    EXPECT_EQ(0, p[64]);
+    allocator.Deallocate((void*)p);
+}
+} // namespace

@@ -1,0 +1,74 @@
+#pragma once
+// The module callback record: 72 callback arrays in a fixed order, in static storage for the whole process,
+// through which modules hear engine events. Each array is typed by the code that invokes it; positions whose
+// invoker does not exist yet keep a plain signature until their subsystem types them.
+
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+class Object;
+class Camera;
+class Scene;
+
+struct GlobalCallbacks
+{
+    CallbackArray<> assetPreload0;                                      // 0
+    CallbackArray<> didResetTime;                                       // 1: TimeManager::ResetTime
+    CallbackArray<> openHook;                                           // 2
+    CallbackArray<Scene*> sceneEvent;                                   // 3: scene manager
+    CallbackArray<> unused4;                                            // 4
+    CallbackArray<> didUnloadAssets;                                    // 5: end of an unload operation
+    CallbackArray<> assetPreload6;                                      // 6
+    CallbackArray<Scene*, int> sceneLoadedBeforeAwake;                  // 7: asset preloading
+    CallbackArray<Scene*, int> sceneLoadedAfterAwake;                   // 8: asset preloading
+    CallbackArray<Scene*, Scene*> scenesChanged9;                       // 9: scene manager
+    CallbackArray<Scene*> sceneEvent10;                                 // 10: scene manager
+    CallbackArray<Scene*> batchingScene;                                // 11: graphics batching
+    CallbackArray<Object*> unloadingObject;                             // 12: unloading of unreferenced assets
+    CallbackArray<Object*> scriptCacheEvent;                            // 13: script cache
+    CallbackArray<> levelLoaded;                                        // 14: scene loading of the preload manager
+    CallbackArray<> unused15;                                           // 15
+    CallbackArray<> unused16;                                           // 16
+    CallbackArray<> initializedEngine;                                  // 17: no-graphics engine start-up
+    CallbackArray<> gfxDeviceCreated;                                   // 18
+    CallbackArray<> initializedEngineGraphics;                          // 19
+    CallbackArray<> playerGraphicsStarted;                              // 20
+    CallbackArray<> graphicsCapsChecked;                                // 21
+    CallbackArray<> unused22;                                           // 22
+    CallbackArray<> beforeCleanupEngineGraphics;                        // 23
+    CallbackArray<> cleanupEngineGraphics;                              // 24
+    CallbackArray<> afterCleanupEngineGraphics;                         // 25
+    CallbackArray<> beforeDomainUnload;                                 // 26
+    CallbackArray<> hooks27;                                            // 27
+    CallbackArray<> hooks28;                                            // 28
+    CallbackArray<> scriptingBackendEvent;                              // 29
+    CallbackArray<> hooks30;                                            // 30
+    CallbackArray<> unused31;                                           // 31
+    CallbackArray<> hooks32;                                            // 32
+    CallbackArray<> audioConfigurationChanged;                          // 33
+    CallbackArray<int, int, int, int, int> analyticsSessionState;       // 34
+    CallbackArray<bool> playerPaused;                                   // 35: pausing and resuming the player
+    CallbackArray<> hooks36;                                            // 36
+    CallbackArray<> lowMemory;                                          // 37: the low-memory warning
+    CallbackArray<> playerShutdown;                                     // 38: engine shutdown
+    CallbackArray<> hooks39;                                            // 39
+    CallbackArray<> hooks40;                                            // 40
+    CallbackArray<> hooks41;                                            // 41
+    CallbackArray<> hooks42;                                            // 42
+    CallbackArray<> exitPlayMode;                                       // 43
+    CallbackArray<> firstSceneLoaded;                                   // 44: loading of the first scene
+    CallbackArray<Camera*> beginCameraRender;                           // 45
+    CallbackArray<Camera*> standaloneCameraRender;                      // 46
+    CallbackArray<Camera*, int> shadowCulling;                          // 47
+    CallbackArray<Camera*, int, void*> cameraEvents[16];                // 48 to 63: by camera event number
+    ThreadSafeCallbackArray<const LogEntry&, LogType, bool> logMessage; // 64: every posted entry, any thread
+    CallbackArray<Scene*, Scene*> activeSceneChanged;                   // 65
+    CallbackArray<Scene*, Scene*> scenesChanged66;                      // 66
+    CallbackArray<int, int, int, int, int> batchedRendererGroups;       // 67
+    CallbackArray<> lightingChanged;                                    // 68
+    CallbackArray<int> assetPreload69;                                  // 69
+    CallbackArray<> hooks70;                                            // 70
+    CallbackArray<int> gfxDeviceEvent;                                  // 71: creation of the graphics device
+};
+
+GlobalCallbacks& GetModuleCallbackRecord();

@@ -1,0 +1,7 @@
+#pragma once
+// Device facts the engine core reads before anything else runs.
+
+// The machine's physical memory in MB, read once from the system (0 when it reports none). An override,
+// for tests and for trying smaller devices, takes precedence while it is set (0 clears it).
+int GetPhysicalMemoryMB();
+void SetPhysicalMemoryMBOverride(int megabytes);

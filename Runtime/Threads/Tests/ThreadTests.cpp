@@ -1,0 +1,136 @@
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+namespace
+{
+struct EntryRecord
+{
+    char osName[32] = {};
+    size_t stackBlockSize = 0;
+    bool mainThread = true;
+    void* stackMarker = nullptr;
+};
+
+void* RecordingEntry(void* userData)
+{
+    EntryRecord* record = static_cast<EntryRecord*>(userData);
+    pthread_getname_np(pthread_self(), record->osName, sizeof(record->osName));
+    StackAllocator* stack = GetMemoryManager().GetCurrentThreadStackAllocator();
+    record->stackBlockSize = stack ? stack->GetBlockSize() : 0;
+    record->mainThread = Thread::CurrentThreadIsMainThread();
+    record->stackMarker = Thread::GetCurrentThreadStackMarker();
+    return (void*)0x1234;
+}
+
+TEST(Thread, EntryRunsWithOwnTempStackAndNameCutForTheSystem)
+{
+    Thread thread;
+    thread.SetName("Background Job.Worker 15");
+    thread.SetTempAllocatorBlockSize(32 * 1024);
+    EntryRecord record;
+    thread.Run(RecordingEntry, &record);
+    thread.WaitForExit(false);
+
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_STREQ("Background Job.", record.osName);
+    EXPECT_EQ("Background Job.Worker 15", std::string(thread.GetName().c_str()));
+    EXPECT_EQ(32u * 1024, record.stackBlockSize);
+    EXPECT_FALSE(record.mainThread);
+    EXPECT_NE(nullptr, record.stackMarker);
+    EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+}
+
+void* PollQuitFlag(void* userData)
+{
+    Thread* thread = static_cast<Thread*>(userData);
+    while (!thread->IsQuitSignaled())
+        Thread::YieldThread();
+    return nullptr;
+}
+
+TEST(Thread, WaitForExitSignalsTheLoopToQuitAndNextRunClearsTheFlag)
+{
+    Thread thread;
+    thread.Run(PollQuitFlag, &thread);
+    EXPECT_TRUE(thread.IsRunning());
+    thread.WaitForExit(true);
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_TRUE(thread.IsQuitSignaled());
+
+    EntryRecord record;
+    thread.Run(RecordingEntry, &record);
+    EXPECT_FALSE(thread.IsQuitSignaled());
+    thread.WaitForExit(false);
+}
+
+void* JoinSelf(void* userData)
+{
+    static_cast<Thread*>(userData)->WaitForExit(false);
+    return nullptr;
+}
+
+TEST(Thread, JoiningItselfReportsBothErrorsAndDoesNotBlock)
+{
+    LogCapture capture;
+    Thread thread;
+    thread.SetName("Selfish");
+    thread.Run(JoinSelf, &thread);
+    while (thread.IsRunning())
+        Thread::YieldThread();
+    // The handle was dropped by the failed self-join; the thread is detached in effect.
+    auto entries = capture.Entries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("***Thread 'Selfish' tried to join itself!***", entries[0].message);
+    EXPECT_EQ(126, entries[0].line);
+    EXPECT_EQ("Runtime/Threads/Posix/PlatformThread", entries[1].file);
+    EXPECT_EQ("Error joining threads: 35", entries[1].message);
+    EXPECT_EQ(133, entries[1].line);
+}
+
+TEST(Thread, PriorityLevelsMapToPlatformPrioritiesAndBack)
+{
+    struct Case
+    {
+        int level, priority, levelBack;
+    };
+    const Case cases[] = {{0, 15, 0}, {1, 20, 1}, {2, 25, 2}, {3, 25, 2}, {4, 35, 4}, {5, 45, 5}, {9, 25, 2}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.priority, PlatformThread::PriorityForLevel(c.level)) << c.level;
+        EXPECT_EQ(c.levelBack, PlatformThread::LevelForPriority(PlatformThread::PriorityForLevel(c.level))) << c.level;
+        EXPECT_EQ(c.priority, PlatformThread::PriorityForNice(PlatformThread::NiceForPriority(c.priority)));
+    }
+    EXPECT_EQ(-1, PlatformThread::LevelForPriority(30));
+}
+
+void* WaitForQuit(void* userData)
+{
+    return PollQuitFlag(userData);
+}
+
+TEST(Thread, LowerPriorityIsAppliedAsNiceValueAndNormalKeepsCreationPriority)
+{
+    Thread normal;
+    normal.Run(WaitForQuit, &normal);
+    EXPECT_EQ(25, normal.GetPlatformThread().GetBasePriority());
+    normal.SetPriority(Thread::kNormalPriority);
+    EXPECT_EQ(Thread::kNormalPriority, normal.GetPriority());
+    normal.WaitForExit(true);
+
+    Thread low;
+    low.SetPriority(Thread::kLowestPriority);
+    low.Run(WaitForQuit, &low);
+    // The entry applies the level; wait until the platform reports it.
+    for (int i = 0; i < 100000 && low.GetPlatformThread().GetCurrentPlatformPriority() != 15; ++i)
+        Thread::YieldThread();
+    EXPECT_EQ(15, low.GetPlatformThread().GetCurrentPlatformPriority());
+    EXPECT_EQ(Thread::kLowestPriority, low.GetPriority());
+    low.WaitForExit(true);
+}
+} // namespace

@@ -1,0 +1,100 @@
+#include "Runtime/Threads/Thread.h"
+
+#include "Runtime/Threads/ThreadSpecificValue.h"
+
+#include <cmath>
+#include <sched.h>
+#include <time.h>
+
+namespace
+{
+// Recorded by the thread that runs static initialisation: the main thread.
+struct MainThreadRecord
+{
+    ThreadId id;
+    ThreadSpecificValue<void*> stackMarker;
+    MainThreadRecord() : id(pthread_self()) {}
+};
+
+MainThreadRecord& GetMainThreadRecord()
+{
+    static MainThreadRecord record;
+    return record;
+}
+
+// Touch the record during static initialisation so that the main thread is the one recorded.
+[[maybe_unused]] MainThreadRecord& s_MainThreadRecordAtStartup = GetMainThreadRecord();
+} // namespace
+
+Thread::Thread() : m_Name(kMemThread) {}
+
+Thread::~Thread() = default;
+
+void Thread::Run(EntryFunction entry, void* userData, uint32_t stackSize, int processorMask)
+{
+    m_EntryPoint = entry;
+    m_UserData = userData;
+    __atomic_store_n(&m_QuitSignaled, 0, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&m_Running, 1, __ATOMIC_SEQ_CST);
+    m_Thread.Create(this, stackSize, processorMask);
+    if (!m_Thread.IsCreated())
+        __atomic_store_n(&m_Running, 0, __ATOMIC_SEQ_CST);
+}
+
+void Thread::WaitForExit(bool signalQuit)
+{
+    if (IsRunning() && signalQuit)
+        SignalQuit();
+    m_Thread.Join(this);
+    __atomic_store_n(&m_Running, 0, __ATOMIC_SEQ_CST);
+}
+
+void Thread::SignalQuit()
+{
+    __atomic_store_n(&m_QuitSignaled, 1, __ATOMIC_SEQ_CST);
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+}
+
+void Thread::SetPriority(int level)
+{
+    if (GetPriority() == level)
+        return;
+    __atomic_store_n(&m_Priority, level, __ATOMIC_SEQ_CST);
+    if (IsRunning())
+        m_Thread.UpdatePriority(this);
+}
+
+void Thread::SetName(const char* name)
+{
+    m_Name.assign(name ? name : "");
+}
+
+void Thread::Sleep(double seconds)
+{
+    double whole = std::floor(seconds);
+    long microseconds = (long)((seconds - whole) * 1000000.0);
+    timespec request;
+    request.tv_sec = (time_t)whole;
+    request.tv_nsec = microseconds * 1000;
+    nanosleep(&request, nullptr);
+}
+
+void Thread::YieldThread()
+{
+    sched_yield();
+}
+
+ThreadId Thread::GetMainThreadID()
+{
+    return GetMainThreadRecord().id;
+}
+
+void* Thread::GetCurrentThreadStackMarker()
+{
+    return GetMainThreadRecord().stackMarker.Get();
+}
+
+void Thread::SetCurrentThreadStackMarker(void* marker)
+{
+    GetMainThreadRecord().stackMarker.Set(marker);
+}
