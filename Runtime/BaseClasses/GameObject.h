@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/BaseClasses/LinkedList.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -31,7 +31,7 @@ struct ComponentPair
     const RuntimeType* GetType() const;
 };
 
-typedef List<class GameObject> GameObjectList;
+typedef IntrusiveList<class GameObject> GameObjectList;
 
 class GameObject : public EditorExtension
 {
@@ -132,7 +132,7 @@ private:
     int32_t m_ActivationState;
     uint32_t m_SupportedMessages;
     ConstantString m_Name;
-    ListNode<GameObject> m_ActiveListNode;
+    IntrusiveListNode<GameObject> m_ActiveListNode;
 };
 
 // Messages of the component list and layers (no script delivery).

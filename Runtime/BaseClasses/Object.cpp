@@ -301,6 +301,8 @@ void DeleteObjectAndUnregister(Object* object)
 {
     if (object == nullptr)
         return;
+    // A persistent object is first forgotten by the persistent manager, the only code that makes objects
+    // persistent.
     Mutex::AutoLock lock(s_RegistryMutex);
     Object::Unregister(object);
     Object::DestroyUnregistered(object);

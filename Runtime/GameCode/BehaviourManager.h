@@ -7,17 +7,17 @@
 
 #include <cstdint>
 
-#include "Runtime/BaseClasses/LinkedList.h"
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Behaviour;
 
-typedef ListNode<Behaviour> BehaviourListNode;
+typedef IntrusiveListNode<Behaviour> BehaviourListNode;
 
 class BaseBehaviourManager
 {
 public:
-    typedef List<Behaviour> BehaviourList;
+    typedef IntrusiveList<Behaviour> BehaviourList;
 
     BaseBehaviourManager();
     virtual ~BaseBehaviourManager();

@@ -42,7 +42,7 @@ protected:
 
     static bool InList(GameObjectList& list, GameObject* go)
     {
-        for (const ListNode<GameObject>* node = list.front(); node != nullptr && node != list.end();
+        for (const IntrusiveListNode<GameObject>* node = list.front(); node != nullptr && node != list.end();
              node = node->GetNext())
             if (node->GetData() == go)
                 return true;

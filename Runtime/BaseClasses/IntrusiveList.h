@@ -5,13 +5,13 @@
 
 #include <cstddef>
 
-template <class T> class ListNode
+template <class T> class IntrusiveListNode
 {
 public:
-    explicit ListNode(T* owner = nullptr) : m_Prev(nullptr), m_Next(nullptr), m_Owner(owner) {}
-    ~ListNode() { RemoveFromList(); }
-    ListNode(const ListNode&) = delete;
-    ListNode& operator=(const ListNode&) = delete;
+    explicit IntrusiveListNode(T* owner = nullptr) : m_Prev(nullptr), m_Next(nullptr), m_Owner(owner) {}
+    ~IntrusiveListNode() { RemoveFromList(); }
+    IntrusiveListNode(const IntrusiveListNode&) = delete;
+    IntrusiveListNode& operator=(const IntrusiveListNode&) = delete;
 
     bool IsInList() const { return m_Prev != nullptr; }
     void RemoveFromList()
@@ -24,7 +24,7 @@ public:
         m_Next = nullptr;
     }
     // Links this node in front of `position` (unlinking it first).
-    void InsertBefore(ListNode& position)
+    void InsertBefore(IntrusiveListNode& position)
     {
         RemoveFromList();
         m_Prev = position.m_Prev;
@@ -35,26 +35,26 @@ public:
 
     T* GetData() const { return m_Owner; }
     void SetData(T* owner) { m_Owner = owner; }
-    ListNode* GetNext() const { return m_Next; }
-    ListNode* GetPrev() const { return m_Prev; }
+    IntrusiveListNode* GetNext() const { return m_Next; }
+    IntrusiveListNode* GetPrev() const { return m_Prev; }
 
 private:
-    template <class> friend class List;
+    template <class> friend class IntrusiveList;
 
-    ListNode* m_Prev;
-    ListNode* m_Next;
+    IntrusiveListNode* m_Prev;
+    IntrusiveListNode* m_Next;
     T* m_Owner;
 };
 
-template <class T> class List
+template <class T> class IntrusiveList
 {
 public:
-    typedef ListNode<T> Node;
+    typedef IntrusiveListNode<T> Node;
 
-    List() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
-    ~List() { clear(); }
-    List(const List&) = delete;
-    List& operator=(const List&) = delete;
+    IntrusiveList() { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
+    ~IntrusiveList() { clear(); }
+    IntrusiveList(const IntrusiveList&) = delete;
+    IntrusiveList& operator=(const IntrusiveList&) = delete;
 
     bool empty() const { return m_Root.m_Next == &m_Root; }
     Node* front() const { return empty() ? nullptr : m_Root.m_Next; }
@@ -72,7 +72,7 @@ public:
     void push_front(Node& node) { node.InsertBefore(*m_Root.m_Next); }
 
     // Moves every node of `other` to the end of this list, keeping their order.
-    void splice_back(List& other)
+    void splice_back(IntrusiveList& other)
     {
         if (other.empty())
             return;
