@@ -124,7 +124,6 @@ public:
     template <class T> bool Is() const { return IsDerivedFrom(TypeOf<T>()); }
 
     const ScriptingGCHandle& GetScriptingHandle() const { return m_ScriptingHandle; }
-    ObjectEventNode* GetEventList() const { return m_EventList; }
 
     // Creation and registration.
     static Object* Produce(const RuntimeType* targetType, const RuntimeType* produceType, InstanceID instanceID,
