@@ -1,9 +1,158 @@
 #include "Runtime/Modules/ModuleRegistration.h"
 
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+
+// First "Core" group.
+ZORVA_DECLARE_CLASS_REGISTRATION(LevelGameManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(GlobalGameManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(GameManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
+ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
+// "Core" module list.
+ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
+ZORVA_DECLARE_CLASS_REGISTRATION(Component)
+ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+
+namespace
+{
+const char* const kCoreModule = "Core";
+
+// Classes of the core that register before the modules, in this order.
+void RegisterFirstCoreGroup()
+{
+    RegisterClass_LevelGameManager(kCoreModule);
+    RegisterClass_GlobalGameManager(kCoreModule);
+    RegisterClass_GameManager(kCoreModule);
+    RegisterClass_EditorExtension(kCoreModule);
+    RegisterClass_NamedObject(kCoreModule);
+}
+
+// The "Core" entry of the module list, last of all.
+void RegisterCoreModuleClasses()
+{
+    RegisterClass_Behaviour(kCoreModule);
+    RegisterClass_Component(kCoreModule);
+    RegisterClass_GameObject(kCoreModule);
+    RegisterClass_Transform(kCoreModule);
+}
+
+struct ModuleClassEntry
+{
+    const char* module;
+    void (*registerClasses)();
+};
+
+// Class registration order of the modules; a module's function is filled in when the module is part of
+// the program. Modules without engine classes have no entry.
+const ModuleClassEntry kModuleClassOrder[] = {
+    {"ParticleSystem", nullptr},
+    {"Animation", nullptr},
+    {"UI", nullptr},
+    {"AI", nullptr},
+    {"AssetBundle", nullptr},
+    {"Audio", nullptr},
+    {"Cloth", nullptr},
+    {"Director", nullptr},
+    {"Grid", nullptr},
+    {"Localization", nullptr},
+    {"Physics", nullptr},
+    {"Physics2D", nullptr},
+    {"SpriteMask", nullptr},
+    {"SpriteShape", nullptr},
+    {"Streaming", nullptr},
+    {"Substance", nullptr},
+    {"Terrain", nullptr},
+    {"TerrainPhysics", nullptr},
+    {"TextRendering", nullptr},
+    {"Tilemap", nullptr},
+    {"Umbra", nullptr},
+    {"ZorvaConnect", nullptr},
+    {"VFX", nullptr},
+    {"Vehicles", nullptr},
+    {"Video", nullptr},
+    {"Wind", nullptr},
+    {kCoreModule, &RegisterCoreModuleClasses},
+};
+
+// The "Core" module: requirement table and module-loaded flag.
+const ComponentRequirement* const kCoreRequirements = nullptr;
+const size_t kCoreRequirementCount = 0;
+const ComponentRequirementTable kCoreRequirementTable = {kCoreRequirements, kCoreRequirementCount};
+bool s_CoreModuleLoaded = false;
+
+void CoreModuleHook() {}
+
+void InitializeCoreModule()
+{
+    if (!s_CoreModuleLoaded)
+        s_CoreModuleLoaded = true;
+}
+
+void CleanupCoreModule()
+{
+    if (s_CoreModuleLoaded)
+        s_CoreModuleLoaded = false;
+}
+
+struct ModuleEntry
+{
+    const ComponentRequirementTable* requirements;
+    void (*hook)();
+    void (*initialize)();
+    void (*cleanup)();
+};
+
+// Module registration order, "Core" first.
+const ModuleEntry kModuleOrder[] = {
+    {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
+};
+} // namespace
 
 void RegisterModules()
 {
-    // Each module adds its registration entry here, in module order, when it is built ("Core" first, with
-    // the class registry).
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    for (const ModuleEntry& module : kModuleOrder)
+    {
+        events.requirementTables.push_back(module.requirements);
+        events.moduleHook.Register(module.hook, nullptr, nullptr);
+        events.moduleInitialize.Register(module.initialize, nullptr, nullptr);
+        events.moduleCleanup.Register(module.cleanup, nullptr, nullptr);
+    }
+}
+
+void RegisterAllClasses()
+{
+    NonObjectTypes::RegisterAll();
+    RegisterFirstCoreGroup();
+    RegisterStaticallyLinkedModuleClasses();
+}
+
+void RegisterStaticallyLinkedModuleClasses()
+{
+    for (const ModuleClassEntry& entry : kModuleClassOrder)
+        if (entry.registerClasses != nullptr)
+            entry.registerClasses();
+}
+
+ComponentRequirementTable GetCoreComponentRequirements()
+{
+    return kCoreRequirementTable;
+}
+
+bool IsCoreModuleLoaded()
+{
+    return s_CoreModuleLoaded;
+}
+
+size_t GetClassRegistrationModuleCount()
+{
+    return sizeof(kModuleClassOrder) / sizeof(kModuleClassOrder[0]);
+}
+
+const char* GetClassRegistrationModuleName(size_t position)
+{
+    return position < GetClassRegistrationModuleCount() ? kModuleClassOrder[position].module : nullptr;
 }

@@ -1,6 +1,37 @@
 #pragma once
-// Module registration: every engine module, in the fixed module order, appends its component-requirement
-// table to the engine-event record and registers its hook, initialise and clean-up functions there.
+// The engine is built from modules ("Core", "Physics", "Audio"...). At start-up each module registers
+// its classes with the class registry under its name, publishes which components its components require
+// on the same game object, and adds its initialise and clean-up callbacks to the engine-event lists.
+// Module registration runs "Core" first; class registration runs "Core" last.
 
-// Runs every module's registration entry; called once, by the engine-event record's initialisation.
+#include <cstddef>
+
+struct RuntimeType;
+
+// A component of the first class needs a component of the second class on its game object.
+struct ComponentRequirement
+{
+    const RuntimeType* component;
+    const RuntimeType* required;
+};
+
+struct ComponentRequirementTable
+{
+    const ComponentRequirement* pairs;
+    size_t count;
+};
+
+// Every module's registration entry in the fixed module order; once, from the engine-event record's
+// initialisation.
 void RegisterModules();
+// The parameter types, the first core group, then every module's classes.
+void RegisterAllClasses();
+void RegisterStaticallyLinkedModuleClasses();
+
+// The "Core" module's requirement table, also read directly by the component-addition rules.
+ComponentRequirementTable GetCoreComponentRequirements();
+bool IsCoreModuleLoaded();
+
+// Module names in class-registration order ("Core" last), for tools and tests.
+size_t GetClassRegistrationModuleCount();
+const char* GetClassRegistrationModuleName(size_t position);

@@ -1,0 +1,3 @@
+#include "Runtime/BaseClasses/EditorExtension.h"
+
+ZORVA_IMPLEMENT_OBJECT(EditorExtension, 18, kTypeIsAbstract)

@@ -1,0 +1,443 @@
+#include "Runtime/BaseClasses/Object.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Containers/hash_map.h"
+#include "Runtime/Core/Containers/hash_set.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteSpinLock.h"
+#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+RuntimeType Object::s_RuntimeType = ZORVA_UNREGISTERED_RUNTIME_TYPE;
+
+struct ObjectEventNode
+{
+    void* userData;
+    ObjectEventNode* next;
+    ObjectEventCallback callback;
+    int32_t referenceCount;
+};
+
+namespace
+{
+struct ObjectRegistry
+{
+    ObjectRegistry() : idMap(kMemBaseObject)
+    {
+        for (core::hash_set<Object*>& set : typeSets)
+            set = core::hash_set<Object*>(kMemBaseObject);
+    }
+
+    core::hash_map<InstanceID, Object*> idMap;
+    // One set per runtime type index; an object is only in the set of its own class.
+    core::hash_set<Object*> typeSets[kMaxRuntimeTypeCount];
+};
+
+ObjectRegistry* s_Registry = nullptr;
+Mutex s_RegistryMutex;
+// Guards the ID map's storage against lock-free main-thread lookups while another thread inserts
+// (an insert may rehash). Writers take it inside the registry mutex.
+ReadWriteSpinLock s_IDMapLock;
+std::atomic<int64_t> s_InstanceIDCounter{-10};
+std::atomic<uint32_t> s_ScriptCallRestrictions{0};
+
+MemoryPool* s_EventPool = nullptr;
+
+void InitializeObjectRegistry(void*)
+{
+    TypeManager::CreateInstance();
+    s_Registry = ZORVA_NEW(ObjectRegistry, kMemBaseObject)();
+    // The "EventManager" pool: 32-byte nodes in 4 KB bubbles.
+    s_EventPool = ZORVA_NEW(MemoryPool, kMemManager)(kMemManager, 32, 4096);
+
+    TypeRegistrationDesc desc = {};
+    desc.init = ZORVA_UNREGISTERED_RUNTIME_TYPE;
+    desc.init.className = "Object";
+    desc.init.module = "Core";
+    desc.init.persistentTypeID = 0;
+    desc.init.size = static_cast<int32_t>(sizeof(Object));
+    desc.init.isAbstract = true;
+    desc.init.factory = &objectdefines::ProduceAbstract;
+    desc.type = &Object::s_RuntimeType;
+    TypeManager::Get().AddRuntimeType(desc);
+}
+
+void CleanupObjectRegistry(void*)
+{
+    if (s_EventPool != nullptr)
+    {
+        ZORVA_DELETE(s_EventPool, kMemManager);
+        s_EventPool = nullptr;
+    }
+    if (s_Registry != nullptr)
+    {
+        ZORVA_DELETE(s_Registry, kMemBaseObject);
+        s_Registry = nullptr;
+    }
+    TypeManager::DestroyInstance();
+}
+
+RuntimeInitCallbackRegistration s_RegistryCallbacks(&InitializeObjectRegistry, &CleanupObjectRegistry, 0);
+
+InstanceID NextRuntimeInstanceID()
+{
+    return static_cast<InstanceID>(s_InstanceIDCounter.fetch_add(-2) - 2);
+}
+
+void InsertIntoRegistry(Object* object)
+{
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
+        s_Registry->idMap[object->GetInstanceID()] = object;
+    }
+    const RuntimeTypeIndex index = object->GetRuntimeTypeIndex();
+    if (index < kMaxRuntimeTypeCount)
+        s_Registry->typeSets[index].insert(object);
+}
+
+void ReleaseEventNode(ObjectEventNode* node)
+{
+    if (--node->referenceCount == 0)
+        s_EventPool->Deallocate(node);
+}
+} // namespace
+
+struct ObjectRegistryAccess
+{
+    static void SetInstanceID(Object* object, InstanceID id) { object->m_InstanceID = id; }
+    static void SetTypeIndex(Object* object, RuntimeTypeIndex index)
+    {
+        object->m_Bits = (object->m_Bits & ~(Object::kTypeIndexUnknown << Object::kTypeIndexShift)) |
+                         ((index & Object::kTypeIndexUnknown) << Object::kTypeIndexShift);
+    }
+};
+
+void* AllocateObjectMemory(size_t size, size_t alignment, MemLabelId label)
+{
+    return NewWithLabel(size, label, alignment, __FILE__, __LINE__);
+}
+
+Object::Object(MemLabelId label, ObjectCreationMode mode)
+    : m_InstanceID(kInstanceIDNone),
+      m_Bits((static_cast<uint32_t>(label.identifier) & kLabelMask) | (kTypeIndexUnknown << kTypeIndexShift)),
+      m_EventList(nullptr)
+{
+    (void)mode;
+}
+
+Object::~Object()
+{
+    ReleaseEventList();
+}
+
+MemLabelId Object::GetMemoryLabel() const
+{
+    return MemLabelId(static_cast<MemLabelIdentifier>(m_Bits & kLabelMask));
+}
+
+void Object::SetIsPersistent(bool persistent)
+{
+    m_Bits = persistent ? (m_Bits | kPersistentBit) : (m_Bits & ~kPersistentBit);
+}
+
+void Object::SetTemporaryFlag(bool value)
+{
+    m_Bits = value ? (m_Bits | kTemporaryBit) : (m_Bits & ~kTemporaryBit);
+}
+
+void Object::SetHideFlags(uint32_t flags)
+{
+    m_Bits = (m_Bits & ~(kHideFlagsMask << kHideFlagsShift)) | ((flags & kHideFlagsMask) << kHideFlagsShift);
+}
+
+void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
+{
+    if (object != nullptr)
+    {
+        m_ScriptingHandle.AcquireStrong(object);
+        return;
+    }
+    if (m_ScriptingHandle.IsEmpty())
+        return;
+    ScriptingObjectPtr wrapper = m_ScriptingHandle.ResolveTarget();
+    const ScriptingHandleOps* ops = GetScriptingHandleOps();
+    if (wrapper != nullptr && ops != nullptr)
+        ops->clearNativePointer(wrapper);
+    m_ScriptingHandle.Release();
+}
+
+Object* Object::Produce(const RuntimeType* targetType, const RuntimeType* produceType, InstanceID instanceID,
+                        MemLabelId label, ObjectCreationMode mode)
+{
+    if (produceType == nullptr || produceType->factory == nullptr)
+        return nullptr;
+    Object* object = produceType->factory(label, mode);
+    if (object == nullptr)
+        return nullptr;
+
+    if (instanceID != kInstanceIDNone)
+    {
+        object->m_InstanceID = instanceID;
+        SetTypeIndexFromType(object);
+        if (mode == kCreateObjectDefaultNoLock)
+            InsertIntoRegistry(object);
+        else if (mode == kCreateObjectDefault)
+            RegisterInstanceID(object);
+    }
+    else if (mode == kCreateObjectDefaultNoLock)
+        AssignNewInstanceIDNoLock(object);
+    else
+        AssignNewInstanceID(object);
+
+    if (targetType != nullptr && !object->IsDerivedFrom(targetType))
+    {
+        object->Reset();
+        DeleteObjectAndUnregister(object);
+        return nullptr;
+    }
+    return object;
+}
+
+void Object::AssignNewInstanceID(Object* object)
+{
+    Mutex::AutoLock lock(s_RegistryMutex);
+    AssignNewInstanceIDNoLock(object);
+}
+
+void Object::AssignNewInstanceIDNoLock(Object* object)
+{
+    object->m_InstanceID = NextRuntimeInstanceID();
+    SetTypeIndexFromType(object);
+    InsertIntoRegistry(object);
+}
+
+void Object::RegisterInstanceID(Object* object)
+{
+    Mutex::AutoLock lock(s_RegistryMutex);
+    InsertIntoRegistry(object);
+}
+
+void Object::RegisterInstanceIDNoLock(Object* object)
+{
+    SetTypeIndexFromType(object);
+    InsertIntoRegistry(object);
+}
+
+void Object::SetTypeIndexFromType(Object* object)
+{
+    ObjectRegistryAccess::SetTypeIndex(object, object->GetType()->runtimeTypeIndex);
+}
+
+Object* Object::IDToPointer(InstanceID instanceID)
+{
+    ReadWriteSpinLock::AutoReadLock lock(s_IDMapLock);
+    auto found = s_Registry->idMap.find(instanceID);
+    return found != s_Registry->idMap.end() ? found->second : nullptr;
+}
+
+Object* Object::IDToPointerLocked(InstanceID instanceID)
+{
+    Mutex::AutoLock lock(s_RegistryMutex);
+    auto found = s_Registry->idMap.find(instanceID);
+    return found != s_Registry->idMap.end() ? found->second : nullptr;
+}
+
+void Object::ClearLoadedInstanceIDs(InstanceID* instanceIDs, size_t count)
+{
+    Mutex::AutoLock lock(s_RegistryMutex);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto found = s_Registry->idMap.find(instanceIDs[i]);
+        if (found != s_Registry->idMap.end() && found->second != nullptr)
+            instanceIDs[i] = kInstanceIDNone;
+    }
+}
+
+size_t Object::GetLoadedObjectCount()
+{
+    Mutex::AutoLock lock(s_RegistryMutex);
+    return s_Registry->idMap.size();
+}
+
+void Object::Unregister(Object* object)
+{
+    if (object->m_EventList != nullptr)
+    {
+        InvokeEvent(object, kObjectWillDestroyEvent);
+        object->ReleaseEventList();
+    }
+
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
+        auto found = s_Registry->idMap.find(object->m_InstanceID);
+        if (found != s_Registry->idMap.end() && found->second == object)
+            s_Registry->idMap.erase(found);
+    }
+    const RuntimeTypeIndex index = object->GetRuntimeTypeIndex();
+    if (index < kMaxRuntimeTypeCount)
+        s_Registry->typeSets[index].erase(object);
+
+    object->PrepareDestroy();
+    object->m_InstanceID = kInstanceIDNone;
+
+    if (GetScriptingManagerStub() != nullptr && !object->m_ScriptingHandle.IsEmpty())
+        object->SetCachedScriptingObject(nullptr);
+}
+
+void Object::DestroyUnregistered(Object* object)
+{
+    const MemLabelId label = object->GetMemoryLabel();
+    object->~Object();
+    DeleteWithLabel(object, label);
+}
+
+void DeleteObjectAndUnregister(Object* object)
+{
+    if (object == nullptr)
+        return;
+    // A persistent object is first forgotten by the persistent manager, the only code that makes objects
+    // persistent.
+    Mutex::AutoLock lock(s_RegistryMutex);
+    Object::Unregister(object);
+    Object::DestroyUnregistered(object);
+}
+
+void DestroyObjectByInstanceID(InstanceID instanceID, bool forgetFile)
+{
+    // Forgetting the file mapping belongs to the persistent manager, which attaches objects to files.
+    (void)forgetFile;
+    Mutex::AutoLock lock(s_RegistryMutex);
+    Object* object = Object::IDToPointer(instanceID);
+    if (object == nullptr)
+        return;
+    Object::Unregister(object);
+    Object::DestroyUnregistered(object);
+}
+
+void LockObjectRegistry()
+{
+    s_RegistryMutex.Lock();
+}
+
+void UnlockObjectRegistry()
+{
+    s_RegistryMutex.Unlock();
+}
+
+namespace
+{
+// Calls visit(object) for every registered object of the type or a derived class, under the mutex.
+template <class Visit> void VisitObjectsOfType(const RuntimeType* type, Visit visit)
+{
+    dynamic_array<const RuntimeType*> types(kMemTempAlloc);
+    TypeManager::Get().FindAllDerivedTypes(type, types, false);
+    Mutex::AutoLock lock(s_RegistryMutex);
+    for (const RuntimeType* derived : types)
+        for (Object* object : s_Registry->typeSets[derived->runtimeTypeIndex])
+            visit(object);
+}
+} // namespace
+
+void FindObjectsOfType(const RuntimeType* type, dynamic_array<Object*>& result, bool sorted)
+{
+    const size_t first = result.size();
+    VisitObjectsOfType(type, [&result](Object* object) { result.push_back(object); });
+    if (sorted)
+        std::sort(result.begin() + first, result.end(),
+                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+}
+
+void FindObjectIDsOfType(const RuntimeType* type, dynamic_array<InstanceID>& result, bool sorted)
+{
+    const size_t first = result.size();
+    VisitObjectsOfType(type, [&result](Object* object) { result.push_back(object->GetInstanceID()); });
+    if (sorted)
+        std::sort(result.begin() + first, result.end());
+}
+
+// Event callbacks -------------------------------------------------------------------------------------------
+
+void Object::AddEvent(Object* object, ObjectEventCallback callback, void* userData)
+{
+    ObjectEventNode* node = static_cast<ObjectEventNode*>(s_EventPool->Allocate());
+    node->userData = userData;
+    node->next = object->m_EventList;
+    node->callback = callback;
+    node->referenceCount = 1;
+    object->m_EventList = node;
+}
+
+void Object::RemoveEvent(Object* object, ObjectEventCallback callback, void* userData)
+{
+    for (ObjectEventNode** link = &object->m_EventList; *link != nullptr; link = &(*link)->next)
+    {
+        ObjectEventNode* node = *link;
+        if (node->callback == callback && node->userData == userData)
+        {
+            *link = node->next;
+            ReleaseEventNode(node);
+            return;
+        }
+    }
+}
+
+bool Object::HasEvent(const Object* object, ObjectEventCallback callback, const void* userData)
+{
+    for (const ObjectEventNode* node = object->m_EventList; node != nullptr; node = node->next)
+        if (node->callback == callback && node->userData == userData)
+            return true;
+    return false;
+}
+
+void Object::InvokeEvent(Object* object, int eventKind)
+{
+    // The nodes are taken first, each with an extra reference: a callback may unlink any node, which then
+    // drops to one reference and is skipped, and every taken node is released once after the walk.
+    dynamic_array<ObjectEventNode*> nodes(kMemTempAlloc);
+    for (ObjectEventNode* node = object->m_EventList; node != nullptr; node = node->next)
+    {
+        ++node->referenceCount;
+        nodes.push_back(node);
+    }
+    for (ObjectEventNode* node : nodes)
+    {
+        if (node->referenceCount > 1)
+            node->callback(node->userData, object, eventKind);
+        ReleaseEventNode(node);
+    }
+}
+
+void Object::ReleaseEventList()
+{
+    ObjectEventNode* node = m_EventList;
+    m_EventList = nullptr;
+    while (node != nullptr)
+    {
+        ObjectEventNode* next = node->next;
+        ReleaseEventNode(node);
+        node = next;
+    }
+}
+
+// Global flags ----------------------------------------------------------------------------------------------
+
+uint32_t GetScriptCallRestrictions()
+{
+    return s_ScriptCallRestrictions.load(std::memory_order_relaxed);
+}
+
+uint32_t SetScriptCallRestrictions(uint32_t restrictions)
+{
+    return s_ScriptCallRestrictions.exchange(restrictions, std::memory_order_relaxed);
+}
+
+bool IsWorldPlaying()
+{
+    return true;
+}

@@ -1,0 +1,243 @@
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/Utilities/dynamic_array.h"
+#include "Tests/Support/EngineTestHarness.h"
+
+namespace
+{
+class ObjectTest : public EngineTest
+{
+protected:
+    template <class T> T* Create() { return CreateObjectFromCode<T>(); }
+};
+
+TEST_F(ObjectTest, FirstRunTimeIDIsMinusTwelveAndIDsAreNeverReused)
+{
+    // A fresh process, so that this is the first object created at run time.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Object* first = CreateObjectFromCode<TestNamedObject>();
+            Object* second = CreateObjectFromCode<TestNamedObject>();
+            const bool ok = first->GetInstanceID() == -12 && second->GetInstanceID() == -14;
+            DeleteObjectAndUnregister(first);
+            Object* third = CreateObjectFromCode<TestNamedObject>();
+            std::exit(ok && third->GetInstanceID() == -16 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ObjectTest, DestroyedObjectsAreNoLongerFound)
+{
+    TestNamedObject* object = Create<TestNamedObject>();
+    const InstanceID id = object->GetInstanceID();
+    EXPECT_LT(id, 0);
+    EXPECT_EQ(0, id % 2);
+    EXPECT_EQ(object, Object::IDToPointer(id));
+    EXPECT_EQ(object, Object::IDToPointerLocked(id));
+    EXPECT_TRUE(object->Is<NamedObject>());
+    EXPECT_FALSE(object->Is<GameManager>());
+
+    DeleteObjectAndUnregister(object);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    FindObjectIDsOfType(TypeOf<TestNamedObject>(), ids, false);
+    for (InstanceID found : ids)
+        EXPECT_NE(id, found);
+
+    DeleteObjectAndUnregister(nullptr);
+    DestroyObjectByInstanceID(id, false);
+}
+
+TEST_F(ObjectTest, ProduceRefusesAnObjectOutsideTheTargetRangeAndLeavesNoEntry)
+{
+    const size_t before = Object::GetLoadedObjectCount();
+    EXPECT_EQ(nullptr, Object::Produce(TypeOf<GameManager>(), TypeOf<TestNamedObject>(), kInstanceIDNone,
+                                       kMemBaseObject, kCreateObjectDefault));
+    EXPECT_EQ(before, Object::GetLoadedObjectCount());
+    EXPECT_EQ(nullptr, Object::Produce(TypeOf<Object>(), TypeOf<NamedObject>(), kInstanceIDNone, kMemBaseObject,
+                                       kCreateObjectDefault));
+    EXPECT_EQ(nullptr,
+              Object::Produce(TypeOf<Object>(), nullptr, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+TEST_F(ObjectTest, FindObjectsOfTypeSortedListsRunTimeIDsBeforeLoadedOnes)
+{
+    Object* loaded =
+        Object::Produce(TypeOf<Object>(), TypeOf<TestSiblingAlpha>(), 100, kMemBaseObject, kCreateObjectDefault);
+    Object* runtime = Create<TestSiblingZeta>();
+    Object* other = Create<TestNamedObject>();
+
+    dynamic_array<Object*> found(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<TestSiblingBase>(), found, true);
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ(runtime, found[0]);
+    EXPECT_EQ(loaded, found[1]);
+    EXPECT_EQ(loaded, Object::IDToPointer(100));
+
+    // Loading threads register later: no entry until then.
+    Object* deferred = Object::Produce(TypeOf<Object>(), TypeOf<TestSiblingAlpha>(), 102, kMemBaseObject,
+                                       kCreateObjectFromNonMainThread);
+    EXPECT_EQ(nullptr, Object::IDToPointer(102));
+    InstanceID pending[] = {100, 102, 0};
+    Object::ClearLoadedInstanceIDs(pending, 3);
+    EXPECT_EQ(0, pending[0]);
+    EXPECT_EQ(102, pending[1]);
+    LockObjectRegistry();
+    Object::RegisterInstanceIDNoLock(deferred);
+    UnlockObjectRegistry();
+    EXPECT_EQ(deferred, Object::IDToPointer(102));
+
+    for (Object* object : {loaded, runtime, other, deferred})
+        DeleteObjectAndUnregister(object);
+}
+
+TEST_F(ObjectTest, HideFlagsKeepToTheirSevenBits)
+{
+    TestNamedObject* object = Create<TestNamedObject>();
+    object->SetIsPersistent(true);
+    object->SetTemporaryFlag(true);
+    object->SetHideFlags(0xFF);
+    EXPECT_EQ(0x7Fu, object->GetHideFlags());
+    EXPECT_TRUE(object->IsDontSaveFlagSet());
+    EXPECT_TRUE(object->IsPersistent());
+    EXPECT_TRUE(object->GetTemporaryFlag());
+    EXPECT_EQ(kMemBaseObject, object->GetMemoryLabel());
+    EXPECT_EQ(TypeOf<TestNamedObject>()->runtimeTypeIndex, object->GetRuntimeTypeIndex());
+    object->SetHideFlags(0);
+    EXPECT_FALSE(object->IsDontSaveFlagSet());
+    object->SetIsPersistent(false);
+    DeleteObjectAndUnregister(object);
+}
+
+TEST_F(ObjectTest, SettingTheSameNameKeepsTheStoredText)
+{
+    TestNamedObject* object = Create<TestNamedObject>();
+    EXPECT_STREQ("", object->GetName());
+    object->SetName("A name longer than any common string");
+    const char* stored = object->GetName();
+    std::string copy = stored;
+    object->SetName(copy.c_str());
+    EXPECT_EQ(stored, object->GetName());
+    object->SetName("Other");
+    EXPECT_STREQ("Other", object->GetName());
+    DeleteObjectAndUnregister(object);
+}
+
+// Event callbacks --------------------------------------------------------------------------------------------
+
+struct EventProbe
+{
+    Object* target = nullptr;
+    std::vector<int> calls;
+    EventProbe* removeOnCall = nullptr;
+};
+
+void ProbeCallback(void* userData, Object* sender, int kind)
+{
+    EventProbe* probe = static_cast<EventProbe*>(userData);
+    probe->calls.push_back(kind);
+    EXPECT_EQ(probe->target, sender);
+    if (probe->removeOnCall != nullptr)
+        Object::RemoveEvent(sender, &ProbeCallback, probe->removeOnCall);
+}
+
+TEST_F(ObjectTest, EventCallbacksTolerateRemovalDuringInvocationAndHearDestruction)
+{
+    TestNamedObject* object = Create<TestNamedObject>();
+    EventProbe first, second, third;
+    first.target = second.target = third.target = object;
+    // New nodes go in front: the list reads third, second, first.
+    Object::AddEvent(object, &ProbeCallback, &first);
+    Object::AddEvent(object, &ProbeCallback, &second);
+    Object::AddEvent(object, &ProbeCallback, &third);
+    EXPECT_TRUE(Object::HasEvent(object, &ProbeCallback, &second));
+
+    // Third removes first (later in the walk, so it is not called); second removes itself.
+    third.removeOnCall = &first;
+    second.removeOnCall = &second;
+    Object::InvokeEvent(object, 7);
+    EXPECT_EQ(std::vector<int>{7}, third.calls);
+    EXPECT_EQ(std::vector<int>{7}, second.calls);
+    EXPECT_TRUE(first.calls.empty());
+    EXPECT_FALSE(Object::HasEvent(object, &ProbeCallback, &first));
+    EXPECT_FALSE(Object::HasEvent(object, &ProbeCallback, &second));
+
+    third.removeOnCall = nullptr;
+    DeleteObjectAndUnregister(object);
+    EXPECT_EQ((std::vector<int>{7, kObjectWillDestroyEvent}), third.calls);
+}
+
+// Lookups on the main thread while another thread assigns run-time IDs, which grows the ID map.
+TEST_F(ObjectTest, LookupsStayValidWhileAnotherThreadRegistersObjects)
+{
+    TestNamedObject* watched = Create<TestNamedObject>();
+    const InstanceID watchedID = watched->GetInstanceID();
+    std::atomic<bool> done{false};
+    std::thread producer(
+        [&]
+        {
+            std::vector<Object*> made;
+            for (int i = 0; i < 20000; ++i)
+                made.push_back(Object::Produce(TypeOf<Object>(), TypeOf<TestNamedObject>(), kInstanceIDNone,
+                                               kMemBaseObject, kCreateObjectDefault));
+            for (Object* object : made)
+                DeleteObjectAndUnregister(object);
+            done = true;
+        });
+    int mismatches = 0;
+    while (!done)
+        mismatches += Object::IDToPointer(watchedID) != watched;
+    producer.join();
+    EXPECT_EQ(0, mismatches);
+    DeleteObjectAndUnregister(watched);
+}
+
+// Script wrappers ------------------------------------------------------------------------------------------
+
+struct FakeRuntime
+{
+    static inline std::vector<ScriptingObjectPtr> cleared;
+    static inline std::vector<uint32_t> released;
+    static uint32_t Acquire(ScriptingObjectPtr, ScriptingGCHandleKind) { return 77; }
+    static ScriptingObjectPtr Resolve(uint32_t) { return nullptr; }
+    static void Release(uint32_t handle) { released.push_back(handle); }
+    static void Clear(ScriptingObjectPtr wrapper) { cleared.push_back(wrapper); }
+};
+
+TEST_F(ObjectTest, DestroyingAnObjectDetachesItsScriptWrapperWhileTheRuntimeIsUp)
+{
+    static const ScriptingHandleOps ops = {&FakeRuntime::Acquire, &FakeRuntime::Resolve, &FakeRuntime::Release,
+                                           &FakeRuntime::Clear};
+    SetScriptingHandleOps(&ops);
+    TestGlobalManager* scriptingManager = Create<TestGlobalManager>();
+    SetManagerInSlot(ManagerContext::kMonoManager, scriptingManager);
+
+    ScriptingObjectPtr wrapper = reinterpret_cast<ScriptingObjectPtr>(static_cast<uintptr_t>(0x1000));
+    TestNamedObject* object = Create<TestNamedObject>();
+    object->SetCachedScriptingObject(wrapper);
+    EXPECT_EQ(wrapper, object->GetScriptingHandle().GetCachedObject());
+    DeleteObjectAndUnregister(object);
+    EXPECT_EQ(std::vector<ScriptingObjectPtr>{wrapper}, FakeRuntime::cleared);
+    EXPECT_EQ(std::vector<uint32_t>{77}, FakeRuntime::released);
+
+    DeleteObjectAndUnregister(scriptingManager);
+    EXPECT_FALSE(HasManagerInSlot(ManagerContext::kMonoManager));
+    SetScriptingHandleOps(nullptr);
+}
+
+TEST_F(ObjectTest, ScriptCallRestrictionsAreRestoredByTheirScope)
+{
+    const uint32_t previous = SetScriptCallRestrictions(kForbidSendMessage);
+    EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), GetScriptCallRestrictions());
+    EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), SetScriptCallRestrictions(previous));
+    EXPECT_EQ(previous, GetScriptCallRestrictions());
+    EXPECT_TRUE(IsWorldPlaying());
+}
+} // namespace

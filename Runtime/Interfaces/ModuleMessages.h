@@ -1,0 +1,22 @@
+#pragma once
+// Messages sent by the physics, animation and particle modules, declared by the core so that any module
+// may handle them whether or not the sending module is part of the program.
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+
+extern MessageIdentifier kEnterTrigger;
+extern MessageIdentifier kExitTrigger;
+extern MessageIdentifier kStayTrigger;
+extern MessageIdentifier kEnterContact;
+extern MessageIdentifier kExitContact;
+extern MessageIdentifier kStayContact;
+extern MessageIdentifier kJointBreak;
+extern MessageIdentifier kDidVelocityChange;
+
+extern MessageIdentifier kAnimatorMove;
+extern MessageIdentifier kAnimatorMoveBuiltin;
+extern MessageIdentifier kAnimatorIK;
+
+extern MessageIdentifier kParticleCollisionEvent;
+extern MessageIdentifier kParticleTriggerEvent;
+extern MessageIdentifier kParticleSystemStopped;

@@ -1,0 +1,151 @@
+#include "Tests/Support/EngineTestHarness.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace enginetest
+{
+namespace
+{
+const int kMaxTestClasses = 256;
+ClassRegistration s_TestClasses[kMaxTestClasses];
+int s_TestClassCount = 0;
+bool s_Running = false;
+
+// Stops the engine after the last test of the program.
+class EngineEnvironment : public ::testing::Environment
+{
+public:
+    void TearDown() override { StopEngine(); }
+};
+::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
+} // namespace
+
+bool AddTestClassRegistration(ClassRegistration registration)
+{
+    if (s_TestClassCount >= kMaxTestClasses)
+        return false;
+    s_TestClasses[s_TestClassCount++] = registration;
+    return true;
+}
+
+void StartEngine()
+{
+    if (s_Running)
+        return;
+    s_Running = true;
+
+    // Start-up without graphics.
+    GetMemoryManager().EnsureMainThreadInitialized();
+    RuntimeInitCallbacks::ExecuteInitializations();
+    RegisterAllClasses();
+    for (int i = 0; i < s_TestClassCount; ++i)
+        s_TestClasses[i]("Tests");
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    EngineEventCallbacks::Initialize(events);
+    events.moduleInitialize.Invoke();
+    TypeManager::Get().InitializeDerivedFromInfo();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContext::InitializeClasses();
+    TypeManager::Get().CallInitializeClass();
+
+    // Start-up with graphics.
+    MessageHandler::Get().ResolveCallbacks();
+    TypeManager::Get().CallPostInitializeClass();
+}
+
+void StopEngine()
+{
+    if (!s_Running)
+        return;
+    s_Running = false;
+
+    GetEngineEventCallbacks().moduleCleanup.Invoke();
+    TypeManager::Get().CallCleanupClass();
+    MessageHandler::Get().Cleanup();
+    ClearManagerContext();
+    RuntimeInitCallbacks::ExecuteCleanups();
+}
+
+bool IsEngineRunning()
+{
+    return s_Running;
+}
+} // namespace enginetest
+
+void EngineTest::SetUp()
+{
+    ASSERT_TRUE(enginetest::IsEngineRunning());
+    m_ObjectCountAtStart = Object::GetLoadedObjectCount();
+}
+
+void EngineTest::TearDown()
+{
+    EXPECT_EQ(m_ObjectCountAtStart, Object::GetLoadedObjectCount()) << "the test left objects alive";
+}
+
+GameObject& EngineTest::NewGameObject(const char* name, bool active)
+{
+    GameObject* gameObject = CreateObjectFromCode<GameObject>();
+    gameObject->SetName(name);
+    AddComponentOfType(*gameObject, TypeOf<Transform>());
+    if (active)
+        gameObject->Activate();
+    return *gameObject;
+}
+
+Component& EngineTest::AddComponentOfType(GameObject& gameObject, const RuntimeType* type)
+{
+    Component* component = static_cast<Component*>(
+        Object::Produce(TypeOf<Component>(), type, kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    EXPECT_NE(component, nullptr) << "cannot produce " << type->className;
+    if (type->IsDerivedFrom(TypeOf<Transform>()))
+        gameObject.AddComponentAtFront(component);
+    else
+        gameObject.AddComponentInternal(component);
+    component->Reset();
+    component->ResetAfterAdd();
+    component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return *component;
+}
+
+void EngineTest::SetParent(GameObject& child, GameObject* parent)
+{
+    Transform* parentTransform = parent != nullptr ? parent->GetTransformPtr() : nullptr;
+    EXPECT_TRUE(child.GetTransformPtr()->SetParent(parentTransform));
+}
+
+void EngineTest::DestroyGameObject(GameObject& gameObject)
+{
+    if (Transform* transform = gameObject.GetTransformPtr())
+        while (transform->GetChildrenCount() > 0)
+            DestroyGameObject(transform->GetChild(transform->GetChildrenCount() - 1)->GetGameObject());
+
+    gameObject.WillDestroyGameObject();
+    gameObject.Deactivate(0);
+    while (gameObject.GetComponentCount() > 0)
+    {
+        Component& component = gameObject.GetComponentAtIndex(gameObject.GetComponentCount() - 1);
+        gameObject.GetComponentContainerInternal().pop_back();
+        component.SetGameObjectInternal(nullptr);
+        DeleteObjectAndUnregister(&component);
+    }
+    DeleteObjectAndUnregister(&gameObject);
+}
+
+void EngineTest::DestroyComponent(Component& component)
+{
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        component.Deactivate(0);
+        gameObject->RemoveComponentAtIndex(gameObject->GetComponentIndex(&component));
+    }
+    DeleteObjectAndUnregister(&component);
+}
