@@ -9,7 +9,7 @@
 
 class MemoryManager;
 
-class StackAllocator : public BaseAllocator
+class StackAllocator final : public BaseAllocator
 {
 public:
     static constexpr size_t kHeaderSize = 16;

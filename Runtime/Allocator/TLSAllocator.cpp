@@ -6,14 +6,18 @@
 
 #include <atomic>
 
+thread_local constinit TLSAllocatorCache t_TLSAllocatorCache{0, nullptr};
+
 namespace
 {
 std::atomic<int> s_TLSAllocatorInstances{0};
+std::atomic<uint64_t> s_NextHolderIdentifier{1};
 } // namespace
 
 template <class Allocator>
 TLSAllocator<Allocator>::TLSAllocator(const char* name, MemoryManager* manager)
-    : BaseAllocator(name, true), m_Manager(manager ? manager : &GetMemoryManager())
+    : BaseAllocator(name, true), m_HolderIdentifier(s_NextHolderIdentifier.fetch_add(1)),
+      m_Manager(manager ? manager : &GetMemoryManager())
 {
     if (s_TLSAllocatorInstances.fetch_add(1) != 0)
         DebugStringToFile("Only one instance of the TLS allocator is allowed because of TLS implementation",
@@ -40,6 +44,12 @@ template <class Allocator> void TLSAllocator<Allocator>::DestroyAllocator(Alloca
 {
     allocator->~Allocator();
     m_Manager->Deallocate(allocator, kMemManager);
+}
+
+template <class Allocator> void TLSAllocator<Allocator>::SetCurrentAllocator(Allocator* allocator)
+{
+    pthread_setspecific(m_Key, allocator);
+    t_TLSAllocatorCache = TLSAllocatorCache{m_HolderIdentifier, allocator};
 }
 
 template <class Allocator> void* TLSAllocator<Allocator>::Allocate(size_t size, size_t alignment)
@@ -107,7 +117,7 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetOverheadBytes() co
 
 template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
 {
-    pthread_setspecific(m_Key, allocator);
+    SetCurrentAllocator(static_cast<Allocator*>(allocator));
     Mutex::AutoLock lock(m_Mutex);
     for (Allocator*& slot : m_Registry)
     {
@@ -123,7 +133,7 @@ template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAl
 template <class Allocator> void TLSAllocator<Allocator>::ThreadCleanup()
 {
     Allocator* allocator = GetCurrentAllocator();
-    pthread_setspecific(m_Key, nullptr);
+    SetCurrentAllocator(nullptr);
     if (!allocator)
         return;
     Mutex::AutoLock lock(m_Mutex);

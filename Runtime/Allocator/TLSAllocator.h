@@ -6,9 +6,19 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
 
+#include <cstdint>
 #include <pthread.h>
 
 class MemoryManager;
+
+// The key is the truth; this thread-local copy of its value for the last holder asked makes label 1
+// requests cheap. Holder identifiers are never reused, so a copy cannot outlive its holder's meaning.
+struct TLSAllocatorCache
+{
+    uint64_t holderIdentifier;
+    void* allocator;
+};
+extern thread_local constinit TLSAllocatorCache t_TLSAllocatorCache;
 
 template <class Allocator> class TLSAllocator : public BaseAllocator
 {
@@ -18,7 +28,15 @@ public:
     explicit TLSAllocator(const char* name, MemoryManager* manager = nullptr);
     ~TLSAllocator() override;
 
-    Allocator* GetCurrentAllocator() const { return static_cast<Allocator*>(pthread_getspecific(m_Key)); }
+    Allocator* GetCurrentAllocator() const
+    {
+        TLSAllocatorCache& cache = t_TLSAllocatorCache;
+        if (cache.holderIdentifier == m_HolderIdentifier)
+            return static_cast<Allocator*>(cache.allocator);
+        Allocator* allocator = static_cast<Allocator*>(pthread_getspecific(m_Key));
+        cache = TLSAllocatorCache{m_HolderIdentifier, allocator};
+        return allocator;
+    }
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* p, size_t size, size_t alignment) override;
@@ -40,6 +58,9 @@ public:
 
 private:
     void DestroyAllocator(Allocator* allocator);
+    void SetCurrentAllocator(Allocator* allocator);
+
+    uint64_t m_HolderIdentifier;
 
     mutable Mutex m_Mutex;
     Allocator* m_Registry[kMaxThreads] = {};

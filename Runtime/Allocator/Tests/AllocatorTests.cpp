@@ -275,3 +275,24 @@ TEST(DebugAllocator, ReadOnlyGuardModeLetsReadsThrough)
     allocator.Deallocate((void*)p);
 }
 } // namespace
+
+#include "Runtime/Allocator/STLAllocator.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+TEST(STLAllocator, StandardContainersAllocateUnderTheLabelAndStopAtTheLimit)
+{
+    BaseAllocator* gfx = GetMemoryManager().GetAllocator(kMemTexture);
+    size_t before = gfx->GetUsedBytes();
+    {
+        std::vector<int, stl_allocator<int, kMemTextureId>> values(100, 1);
+        EXPECT_TRUE(gfx->Contains(values.data()));
+        EXPECT_EQ(before + 400, gfx->GetUsedBytes());
+        EXPECT_THROW(values.resize(0x80000000ull), std::length_error);
+    }
+    EXPECT_EQ(before, gfx->GetUsedBytes());
+}
+} // namespace
