@@ -1,5 +1,7 @@
 #include "Runtime/Bootstrap/BootConfigData.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <climits>
@@ -37,12 +39,6 @@ inline bool IsEndOfLine(unsigned char c)
 inline bool IsBlank(unsigned char c)
 {
     return c == ' ' || c == '\t';
-}
-
-// A command-line argument that names a key: '-' and then anything but an ASCII digit.
-inline bool IsKeyArgument(const char* arg)
-{
-    return arg != nullptr && arg[0] == '-' && arg[1] != 0 && !(arg[1] >= '0' && arg[1] <= '9');
 }
 
 // The file is read into a stack buffer when it is this small.
@@ -238,7 +234,7 @@ void BootConfigData::ApplyCommandLine(const char* const* args, size_t argCount)
     for (size_t i = 0; i < argCount; ++i)
     {
         const char* arg = args[i];
-        if (IsKeyArgument(arg))
+        if (IsCommandLineOption(arg))
         {
             currentKey = arg + 1;
             Set(currentKey, nullptr);
@@ -262,6 +258,8 @@ bool BootConfigData::ReadFile(const char* path, const char* const* args, size_t 
     if (file == nullptr)
         return false;
 
+    // Small files stay on the stack; a longer one moves to a temporary block that grows as it reads
+    // (allowed to fail: a file too large to hold reads as unreadable).
     char stackBuffer[kStackReadSize + 1];
     char* buffer = stackBuffer;
     size_t capacity = kStackReadSize;
@@ -272,10 +270,10 @@ bool BootConfigData::ReadFile(const char* path, const char* const* args, size_t 
         size += std::fread(buffer + size, 1, capacity - size, file);
         if (size < capacity)
             break;
-        // Longer than the buffer: move to the heap and keep reading.
         const size_t grown = capacity * 2;
-        char* larger =
-            static_cast<char*>(buffer == stackBuffer ? std::malloc(grown + 1) : std::realloc(buffer, grown + 1));
+        char* larger = static_cast<char*>(
+            buffer == stackBuffer ? AllocateWithLabel(grown + 1, 16, kMemTempAlloc, 1, __FILE__, __LINE__)
+                                  : ReallocateWithLabel(buffer, grown + 1, 16, kMemTempAlloc, 1, __FILE__, __LINE__));
         if (larger == nullptr)
         {
             ok = false;
@@ -294,7 +292,7 @@ bool BootConfigData::ReadFile(const char* path, const char* const* args, size_t 
         Parse(buffer, size, args, argCount);
     }
     if (buffer != stackBuffer)
-        std::free(buffer);
+        FreeWithLabel(buffer, kMemTempAlloc);
     return ok;
 }
 
@@ -307,16 +305,18 @@ bool BootConfigData::ReadFileFormatted(const char* const* args, size_t argCount,
     if (length < 0)
         return false;
 
-    char* path = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
-    if (path == nullptr)
-        return false;
+    char stackPath[1024];
+    char* path = stackPath;
+    if (static_cast<size_t>(length) >= sizeof(stackPath))
+        path = static_cast<char*>(ZORVA_MALLOC(kMemTempAlloc, static_cast<size_t>(length) + 1));
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(path, static_cast<size_t>(length) + 1, format, arguments);
     va_end(arguments);
 
     const bool result = GetGlobalBootConfig().ReadFile(path, args, argCount);
-    std::free(path);
+    if (path != stackPath)
+        FreeWithLabel(path, kMemTempAlloc);
     return result;
 }
 
@@ -339,14 +339,14 @@ bool BootConfigData::ParseBool(const char* text, bool defaultValue)
     return defaultValue;
 }
 
-bool BootConfigParameter<bool>::operator[](size_t index) const
+template <> bool BootConfigParameter<bool>::operator[](size_t index) const
 {
     if (!m_Config.HasKey(m_Name))
         return m_Default;
     return BootConfigData::ParseBool(m_Config.GetValue(m_Name, index), m_Default);
 }
 
-int BootConfigParameter<int>::operator[](size_t index) const
+template <> int BootConfigParameter<int>::operator[](size_t index) const
 {
     // Read as "%d" would: leading whitespace, an optional sign, then decimal digits. Values beyond
     // the 32-bit range stop at its ends.
@@ -374,7 +374,7 @@ int BootConfigParameter<int>::operator[](size_t index) const
     return static_cast<int>(value);
 }
 
-const char* BootConfigParameter<const char*>::operator[](size_t index) const
+template <> const char* BootConfigParameter<const char*>::operator[](size_t index) const
 {
     if (!m_Config.HasKey(m_Name))
         return m_Default;

@@ -59,71 +59,32 @@ private:
 
 BootConfigData& GetGlobalBootConfig();
 
-// A typed boot option, declared as a static by the subsystem that owns it. Reading with an index
-// takes that value of the key (0 for the first).
-template <class T> class BootConfigParameter;
-
-class BootConfigParameterBase
+// A typed boot option (bool, int or const char*), declared as a static by the subsystem that owns
+// it. Reading with an index takes that value of the key (0 for the first):
+// - bool: the default when the key is absent; a key without a value reads true;
+// - int: the default when the key or the value is absent or holds no number;
+// - const char*: the default only when the key is absent; null when it lacks a value there.
+template <class T> class BootConfigParameter
 {
-protected:
-    BootConfigParameterBase(const BootConfigData& config, const char* name) : m_Config(config), m_Name(name) {}
+public:
+    BootConfigParameter(const char* name, T defaultValue)
+        : BootConfigParameter(GetGlobalBootConfig(), name, defaultValue)
+    {
+    }
+    BootConfigParameter(const BootConfigData& config, const char* name, T defaultValue)
+        : m_Config(config), m_Name(name), m_Default(defaultValue)
+    {
+    }
+
+    T operator[](size_t index) const;
+    T Get() const { return (*this)[0]; }
+
+private:
     const BootConfigData& m_Config;
     const char* m_Name;
+    T m_Default;
 };
 
-template <> class BootConfigParameter<bool> : BootConfigParameterBase
-{
-public:
-    BootConfigParameter(const char* name, bool defaultValue)
-        : BootConfigParameter(GetGlobalBootConfig(), name, defaultValue)
-    {
-    }
-    BootConfigParameter(const BootConfigData& config, const char* name, bool defaultValue)
-        : BootConfigParameterBase(config, name), m_Default(defaultValue)
-    {
-    }
-    // A key given without a value reads true.
-    bool operator[](size_t index) const;
-    bool Get() const { return (*this)[0]; }
-
-private:
-    bool m_Default;
-};
-
-template <> class BootConfigParameter<int> : BootConfigParameterBase
-{
-public:
-    BootConfigParameter(const char* name, int defaultValue)
-        : BootConfigParameter(GetGlobalBootConfig(), name, defaultValue)
-    {
-    }
-    BootConfigParameter(const BootConfigData& config, const char* name, int defaultValue)
-        : BootConfigParameterBase(config, name), m_Default(defaultValue)
-    {
-    }
-    // The default when the key or the value is absent or holds no number.
-    int operator[](size_t index) const;
-    int Get() const { return (*this)[0]; }
-
-private:
-    int m_Default;
-};
-
-template <> class BootConfigParameter<const char*> : BootConfigParameterBase
-{
-public:
-    BootConfigParameter(const char* name, const char* defaultValue)
-        : BootConfigParameter(GetGlobalBootConfig(), name, defaultValue)
-    {
-    }
-    BootConfigParameter(const BootConfigData& config, const char* name, const char* defaultValue)
-        : BootConfigParameterBase(config, name), m_Default(defaultValue)
-    {
-    }
-    // The default only when the key is absent; null when the key lacks a value at that index.
-    const char* operator[](size_t index) const;
-    const char* Get() const { return (*this)[0]; }
-
-private:
-    const char* m_Default;
-};
+template <> bool BootConfigParameter<bool>::operator[](size_t index) const;
+template <> int BootConfigParameter<int>::operator[](size_t index) const;
+template <> const char* BootConfigParameter<const char*>::operator[](size_t index) const;

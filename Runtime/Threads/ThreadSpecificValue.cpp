@@ -1,5 +1,7 @@
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
+#include "Runtime/Utilities/RuntimeStatic.h"
+
 #include <mutex>
 
 namespace
@@ -12,6 +14,13 @@ std::mutex& KeyListMutex()
     return mutex;
 }
 ThreadSpecificKey* s_FirstKey = nullptr;
+
+void RecreateKeysAtEngineCleanup(void*)
+{
+    ThreadSpecificKey::RecreateAll();
+}
+// The engine's last clean-up step: no thread-local value survives an engine shutdown.
+RuntimeInitCallbackRegistration s_RecreateKeys(nullptr, RecreateKeysAtEngineCleanup, -1000000);
 } // namespace
 
 ThreadSpecificKey::ThreadSpecificKey() : m_Next(nullptr), m_Previous(nullptr)

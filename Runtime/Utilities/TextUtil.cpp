@@ -1,5 +1,10 @@
 #include "Runtime/Utilities/TextUtil.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/UTF8.h"
+
+#include <cstring>
+
 namespace
 {
 const char kLowerHexDigits[] = "0123456789abcdef";
@@ -113,4 +118,65 @@ size_t Base64Decode(const char* text, size_t textLength, void* output, size_t ou
                                out[written++] = static_cast<unsigned char>(aligned >> (16 - 8 * k));
                        });
     return written;
+}
+
+UTF16String::UTF16String(const char* utf8, MemLabelId label) : m_Label(label)
+{
+    Assign(utf8, utf8 != nullptr ? std::strlen(utf8) : 0);
+}
+
+UTF16String::UTF16String(const UTF16String& other, MemLabelId label) : m_Label(label)
+{
+    CopyFrom(other.m_Text, other.m_Length);
+}
+
+UTF16String& UTF16String::operator=(const UTF16String& other)
+{
+    if (this != &other)
+    {
+        FreeOwned();
+        CopyFrom(other.m_Text, other.m_Length);
+    }
+    return *this;
+}
+
+void UTF16String::FreeOwned()
+{
+    if (m_Owns)
+        FreeWithLabel(m_Text, m_Label);
+    m_Text = nullptr;
+    m_Length = 0;
+    m_Owns = false;
+}
+
+void UTF16String::CopyFrom(const uint16_t* characters, int length)
+{
+    if (length <= 0)
+        return;
+    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC(m_Label, size_t(length) * sizeof(uint16_t)));
+    std::memcpy(m_Text, characters, size_t(length) * sizeof(uint16_t));
+    m_Length = length;
+    m_Owns = true;
+}
+
+void UTF16String::Assign(const char* utf8, size_t byteCount)
+{
+    FreeOwned();
+    if (utf8 == nullptr || byteCount == 0)
+        return;
+    // One unit per byte is always enough (a four-byte sequence gives two units).
+    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC(m_Label, byteCount * sizeof(uint16_t)));
+    size_t written = 0;
+    ConvertUTF8ToUTF16(utf8, byteCount, m_Text, written);
+    m_Length = static_cast<int>(written);
+    m_Owns = true;
+}
+
+void UTF16String::BorrowExternal(const uint16_t* characters, int length)
+{
+    FreeOwned();
+    if (characters == nullptr || length <= 0)
+        return;
+    m_Text = const_cast<uint16_t*>(characters);
+    m_Length = length;
 }

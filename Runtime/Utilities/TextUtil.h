@@ -1,6 +1,8 @@
 #pragma once
 // Binary-to-text helpers (hex and base64) and the UTF-16 string holder of the text and GUI code.
 
+#include "Runtime/Allocator/MemoryLabels.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,3 +17,33 @@ void HexStringToBytes(const char* text, size_t count, void* output);
 // when the text holds a character outside the alphabet or the output is too small. With a null
 // text it returns an upper bound for textLength characters; with no output, the exact length.
 size_t Base64Decode(const char* text, size_t textLength, void* output, size_t outputSize);
+
+// UTF-16 text for the text and GUI code: either owned (allocated under its label) or borrowed from
+// someone who keeps the characters alive, such as a script string.
+class UTF16String
+{
+public:
+    explicit UTF16String(MemLabelId label = kMemUTF16String) : m_Label(label) {}
+    UTF16String(const char* utf8, MemLabelId label = kMemUTF16String);
+    UTF16String(const UTF16String& other, MemLabelId label);
+    UTF16String(const UTF16String& other) : UTF16String(other, other.m_Label) {}
+    ~UTF16String() { FreeOwned(); }
+
+    UTF16String& operator=(const UTF16String& other);
+    void Assign(const char* utf8, size_t byteCount);
+    // Borrows characters that the caller keeps alive (a script string's text); never freed here.
+    void BorrowExternal(const uint16_t* characters, int length);
+
+    const uint16_t* GetText() const { return m_Text; }
+    int GetLength() const { return m_Length; }
+    bool OwnsText() const { return m_Owns; }
+
+private:
+    void FreeOwned();
+    void CopyFrom(const uint16_t* characters, int length);
+
+    uint16_t* m_Text = nullptr;
+    int m_Length = 0;
+    bool m_Owns = false;
+    MemLabelId m_Label;
+};

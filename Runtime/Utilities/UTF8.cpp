@@ -68,6 +68,18 @@ bool ConvertUTF8ToUTF16(const char* utf8, size_t utf8Length, uint16_t* output, s
     return true;
 }
 
+bool ConvertUTF8ToUTF16(const core::string& utf8, dynamic_array<uint16_t>& output)
+{
+    output.clear();
+    if (output.capacity() < utf8.size())
+        output.reserve(utf8.size());
+    output.resize_uninitialized(utf8.size());
+    size_t written = 0;
+    ConvertUTF8ToUTF16(utf8.data(), utf8.size(), output.data(), written);
+    output.resize_uninitialized(written);
+    return true;
+}
+
 bool ConvertUTF16ToUTF8(const uint16_t* utf16, size_t length, char* output, size_t& outLength)
 {
     const uint16_t* p = utf16;

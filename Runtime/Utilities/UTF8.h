@@ -4,12 +4,18 @@
 // prefix, and a byte that cannot start a sequence stands for the code point of its own value.
 // Nothing is ever read past the given length.
 
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstddef>
 #include <cstdint>
 
 // Writes the UTF-16 units of `utf8Length` bytes of UTF-8 to `output`, which must hold one unit per
 // input byte; `outLength` receives the units written. Returns true.
 bool ConvertUTF8ToUTF16(const char* utf8, size_t utf8Length, uint16_t* output, size_t& outLength);
+
+// Replaces the array's content by the UTF-16 units of the string.
+bool ConvertUTF8ToUTF16(const core::string& utf8, dynamic_array<uint16_t>& output);
 
 // Writes the UTF-8 bytes of `length` UTF-16 units to `output`, which must hold three bytes per input
 // unit; `outLength` receives the bytes written. Returns true.

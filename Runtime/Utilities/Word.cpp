@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Word.h"
 
+#include "Runtime/Core/Containers/StringBuilder.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -257,4 +259,235 @@ void StrCpyTruncate(char* destination, const char* source, size_t destinationSiz
     const size_t count = sourceLength < destinationSize ? sourceLength : destinationSize - 1;
     std::memcpy(destination, source, count);
     destination[count] = 0;
+}
+
+core::string IntToString(int value)
+{
+    return Format("%i", value);
+}
+
+core::string UnsignedIntToString(unsigned int value)
+{
+    return Format("%u", value);
+}
+
+core::string Int64ToString(int64_t value)
+{
+    return Format("%lli", static_cast<long long>(value));
+}
+
+core::string UInt64ToString(uint64_t value)
+{
+    return Format("%llu", static_cast<unsigned long long>(value));
+}
+
+core::string FloatToString(float value)
+{
+    return Format("%f", static_cast<double>(value));
+}
+
+core::string VFormat(const char* format, va_list arguments)
+{
+    char buffer[10240];
+    const int length = std::vsnprintf(buffer, sizeof(buffer), format, arguments);
+    if (length < 0)
+        return core::string();
+    const size_t kept = static_cast<size_t>(length) < sizeof(buffer) ? static_cast<size_t>(length) : sizeof(buffer) - 1;
+    return core::string(buffer, kept, kMemString);
+}
+
+core::string Format(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    core::string result = VFormat(format, arguments);
+    va_end(arguments);
+    return result;
+}
+
+core::string FormatBytes(int64_t count)
+{
+    // Whole divisions first, then the fraction of the next unit.
+    if (count < 0)
+        return core::string("Unknown");
+    if (count <= 511)
+        return Format("%lld B", static_cast<long long>(count));
+    if (count < 524288)
+        return Format("%01.1f KB", count / 1024.0);
+    if (count <= 536870911)
+        return Format("%01.1f MB", (count / 1024) / 1024.0);
+    return Format("%01.2f GB", (count / 1048576) / 1024.0);
+}
+
+core::string FormatPlaceholders(const char* format, ...)
+{
+    constexpr int kMaxArguments = 10;
+    const char* arguments[kMaxArguments];
+    int count = 0;
+    va_list list;
+    va_start(list, format);
+    for (const char* argument = va_arg(list, const char*); argument != nullptr && count < kMaxArguments;
+         argument = va_arg(list, const char*))
+    {
+        arguments[count++] = argument;
+    }
+    va_end(list);
+
+    core::string result(kMemString);
+    if (count == 0)
+    {
+        result.assign(format);
+        return result;
+    }
+
+    const char* p = format;
+    while (*p != 0)
+    {
+        if ((p[0] == '{' && p[1] == '{') || (p[0] == '}' && p[1] == '}'))
+        {
+            result.append(p, 1);
+            p += 2;
+        }
+        else if (p[0] == '{')
+        {
+            const char* close = std::strchr(p, '}');
+            const char* next = close != nullptr ? close + 1 : p + std::strlen(p);
+            if (IsDigit(p[1]))
+            {
+                const int index = p[1] - '0';
+                if (index < count)
+                {
+                    result.append(arguments[index]);
+                }
+                else
+                {
+                    result.append(p, static_cast<size_t>((close != nullptr ? close : next) - p));
+                    result.append("}", 1);
+                }
+            }
+            p = next;
+        }
+        else
+        {
+            result.append(p, 1);
+            ++p;
+        }
+    }
+    return result;
+}
+
+core::string StringConcatCStrings(const char* a, const char* b)
+{
+    core::string result(a, kMemString);
+    result.append(b);
+    return result;
+}
+
+core::string StringConcat(const core::string& text, const char* cString)
+{
+    return text + cString;
+}
+
+core::string JoinWithSeparator(const core::string& a, const char* separator, const core::string& b)
+{
+    core::string result(a, a.get_memory_label());
+    if (!a.empty() && !b.empty())
+        result.append(separator);
+    result.append(b);
+    return result;
+}
+
+core::string JoinStrings(const char* separator, const dynamic_array<core::string>& strings)
+{
+    ChunkedStringBuilder builder(512, kMemString);
+    for (size_t i = 0; i < strings.size(); ++i)
+    {
+        if (i != 0)
+            builder.Append(separator);
+        builder.Append(strings[i]);
+    }
+    return builder.ToString();
+}
+
+namespace
+{
+inline bool InSet(char c, const char* characters)
+{
+    return c != 0 && std::strchr(characters, c) != nullptr;
+}
+} // namespace
+
+core::string Trim(const core::string& text, const char* characters)
+{
+    if (*characters == 0)
+        return text;
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && InSet(text[first], characters))
+        ++first;
+    while (last > first && InSet(text[last - 1], characters))
+        --last;
+    return core::string(text.data() + first, last - first, text.get_memory_label());
+}
+
+size_t FindLastNotOf(const core::string& text, const char* characters, size_t position)
+{
+    if (text.empty())
+        return core::string::npos;
+    size_t i = position < text.size() ? position : text.size() - 1;
+    for (;; --i)
+    {
+        if (!InSet(text[i], characters))
+            return i;
+        if (i == 0)
+            return core::string::npos;
+    }
+}
+
+void SplitString(const char* text, size_t length, char separator, dynamic_array<core::string>& parts, size_t maxParts)
+{
+    size_t pieces = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= length; ++i)
+    {
+        if (maxParts != 0 && pieces + 1 == maxParts)
+        {
+            // The rest goes whole, from right after the separator that ended the last piece.
+            if (start < length)
+                parts.push_back(core::string(text + start, length - start, kMemString));
+            return;
+        }
+        if (i < length && text[i] != separator)
+            continue;
+        if (i > start)
+        {
+            parts.push_back(core::string(text + start, i - start, kMemString));
+            ++pieces;
+        }
+        start = i + 1;
+    }
+}
+
+void ReplaceString(core::string& text, const core::string& find, const core::string& replacement, size_t startPosition)
+{
+    if (find.empty())
+        return;
+    if (find.size() == replacement.size())
+    {
+        for (size_t at = text.find(find, startPosition); at != core::string::npos;
+             at = text.find(find, at + find.size()))
+            std::memcpy(text.data_mutable() + at, replacement.data(), replacement.size());
+        return;
+    }
+    const size_t begin = startPosition < text.size() ? startPosition : text.size();
+    core::string result(text.data(), begin, text.get_memory_label());
+    size_t previous = begin;
+    for (size_t at = text.find(find, begin); at != core::string::npos; at = text.find(find, previous))
+    {
+        result.append(text.data() + previous, at - previous);
+        result.append(replacement);
+        previous = at + find.size();
+    }
+    result.append(text.data() + previous, text.size() - previous);
+    text = result;
 }

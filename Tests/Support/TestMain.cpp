@@ -1,7 +1,8 @@
 // Main of every test program: brings the engine core up as the player does (memory manager on the main
-// thread first), then runs the tests.
+// thread first, then the start-up callbacks), then runs the tests.
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ extern "C" const char* __asan_default_options()
 int main(int argc, char** argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
+    RuntimeInitCallbacks::ExecuteInitializations();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -51,3 +51,47 @@ TEST(TextUtil, Base64SizesAndShortOutput)
     EXPECT_EQ(Base64Decode("Q!==", 4, nullptr, 0), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST(UTF16String, FromUTF8AndCopies)
+{
+    const UTF16String smile("\xF0\x9F\x98\x80");
+    EXPECT_EQ(smile.GetLength(), 2);
+    EXPECT_TRUE(smile.OwnsText());
+    EXPECT_EQ(smile.GetText()[0], 0xD83D);
+    EXPECT_EQ(smile.GetText()[1], 0xDE00);
+
+    const UTF16String empty("");
+    EXPECT_EQ(empty.GetText(), nullptr);
+    EXPECT_EQ(empty.GetLength(), 0);
+    EXPECT_FALSE(empty.OwnsText());
+
+    UTF16String copy(smile, kMemTempJobAsync);
+    EXPECT_NE(copy.GetText(), smile.GetText());
+    EXPECT_EQ(copy.GetLength(), 2);
+    copy = empty;
+    EXPECT_EQ(copy.GetLength(), 0);
+    EXPECT_FALSE(copy.OwnsText());
+
+    copy.Assign("ab", 2);
+    EXPECT_EQ(copy.GetLength(), 2);
+    EXPECT_EQ(copy.GetText()[1], 'b');
+}
+
+TEST(UTF16String, BorrowsWithoutOwning)
+{
+    const uint16_t chars[] = {'h', 'i'};
+    UTF16String text("owned first");
+    text.BorrowExternal(chars, 2);
+    EXPECT_EQ(text.GetText(), chars);
+    EXPECT_FALSE(text.OwnsText());
+    text.BorrowExternal(nullptr, 0);
+    EXPECT_EQ(text.GetLength(), 0);
+    // A copy of a borrowed text owns its own characters.
+    text.BorrowExternal(chars, 2);
+    const UTF16String copy(text);
+    EXPECT_TRUE(copy.OwnsText());
+    EXPECT_NE(copy.GetText(), chars);
+}
+} // namespace

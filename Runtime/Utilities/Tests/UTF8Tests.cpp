@@ -57,4 +57,16 @@ TEST(UTF8, LenientDecoding)
     EXPECT_EQ(ToUTF16("\xE2"), (Units{0xE2}));
     EXPECT_EQ(ToUTF8({0xD83D}), "\xED\xA0\xBD"); // a high surrogate at the end stands alone
 }
+TEST(UTF8, IntoArrayReplacesContent)
+{
+    dynamic_array<uint16_t> units;
+    units.push_back(0x1234);
+    EXPECT_TRUE(ConvertUTF8ToUTF16(core::string("a\xF0\x9F\x98\x80"), units));
+    ASSERT_EQ(units.size(), 3u);
+    EXPECT_EQ(units[0], 'a');
+    EXPECT_EQ(units[1], 0xD83D);
+    EXPECT_EQ(units[2], 0xDE00);
+    EXPECT_TRUE(ConvertUTF8ToUTF16(core::string(""), units));
+    EXPECT_TRUE(units.empty());
+}
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -140,5 +142,149 @@ TEST(Word, BoundedFormattingAndCopy)
     EXPECT_STREQ(small, "abc");
     StrCpyTruncate(small, "xyzw", sizeof(small), 2);
     EXPECT_STREQ(small, "xy");
+}
+} // namespace
+
+namespace
+{
+std::vector<std::string> ToStd(const dynamic_array<core::string>& parts)
+{
+    std::vector<std::string> result;
+    for (const core::string& part : parts)
+        result.emplace_back(part.c_str(), part.size());
+    return result;
+}
+
+TEST(WordStrings, NumbersToText)
+{
+    EXPECT_STREQ(IntToString(-12).c_str(), "-12");
+    EXPECT_STREQ(UnsignedIntToString(4000000000u).c_str(), "4000000000");
+    EXPECT_STREQ(Int64ToString(-9000000000LL).c_str(), "-9000000000");
+    EXPECT_STREQ(UInt64ToString(18446744073709551615ULL).c_str(), "18446744073709551615");
+    EXPECT_STREQ(FloatToString(1.5f).c_str(), "1.500000");
+}
+
+TEST(WordStrings, FormatCutsLongOutput)
+{
+    const std::string longText(20000, 'x');
+    const core::string result = Format("%s", longText.c_str());
+    EXPECT_EQ(result.size(), 10239u);
+    EXPECT_STREQ(Format("%d-%s", 7, "a").c_str(), "7-a");
+}
+
+TEST(WordStrings, FormatBytes)
+{
+    struct Case
+    {
+        int64_t count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {511, "511 B"},          {512, "0.5 KB"},         {524287, "512.0 KB"},
+        {524288, "0.5 MB"},      {536870911, "512.0 MB"}, {536870912, "0.50 GB"},
+        {1610612736, "1.50 GB"}, {-1, "Unknown"},         {0, "0 B"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(FormatBytes(c.count).c_str(), c.text) << c.count;
+}
+
+TEST(WordStrings, FormatPlaceholders)
+{
+    EXPECT_STREQ(FormatPlaceholders("a{0}b{1}c", "X", nullptr).c_str(), "aXb{1}c");
+    EXPECT_STREQ(FormatPlaceholders("a{{b", nullptr).c_str(), "a{{b"); // no arguments: unchanged
+    EXPECT_STREQ(FormatPlaceholders("{{{0}}}", "v", nullptr).c_str(), "{v}");
+    EXPECT_STREQ(FormatPlaceholders("{0:x}|{12}", "A", "B", nullptr).c_str(), "A|B");
+    EXPECT_STREQ(FormatPlaceholders("{x}y{", "A", nullptr).c_str(), "y");
+    EXPECT_STREQ(FormatPlaceholders("{5", "A", nullptr).c_str(), "{5}");
+    EXPECT_STREQ(FormatPlaceholders("} {1} {0}", "A", "B", nullptr).c_str(), "} B A");
+    // At most ten arguments are taken.
+    EXPECT_STREQ(FormatPlaceholders("{9}", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", nullptr).c_str(),
+                 "9");
+}
+
+TEST(WordStrings, ConcatAndJoin)
+{
+    EXPECT_STREQ(StringConcatCStrings("ab", "cd").c_str(), "abcd");
+    EXPECT_STREQ(StringConcat(core::string("ab"), "cd").c_str(), "abcd");
+
+    const core::string a("left", kMemTempAlloc);
+    const core::string empty;
+    const core::string joined = JoinWithSeparator(a, ", ", core::string("right"));
+    EXPECT_STREQ(joined.c_str(), "left, right");
+    EXPECT_EQ(joined.get_memory_label(), kMemTempAlloc);
+    EXPECT_STREQ(JoinWithSeparator(empty, ", ", a).c_str(), "left");
+    EXPECT_STREQ(JoinWithSeparator(a, ", ", empty).c_str(), "left");
+
+    dynamic_array<core::string> list;
+    EXPECT_STREQ(JoinStrings(",", list).c_str(), "");
+    list.push_back(core::string("x"));
+    EXPECT_STREQ(JoinStrings(",", list).c_str(), "x");
+    list.push_back(core::string(std::string(600, 'y').c_str())); // spans builder chunks
+    list.push_back(core::string("z"));
+    EXPECT_EQ(std::string(JoinStrings(", ", list).c_str()), "x, " + std::string(600, 'y') + ", z");
+}
+
+TEST(WordStrings, TrimAndFindLastNotOf)
+{
+    EXPECT_STREQ(Trim(core::string("xxhixx"), "x").c_str(), "hi");
+    EXPECT_STREQ(Trim(core::string("xxx"), "x").c_str(), "");
+    EXPECT_STREQ(Trim(core::string(""), "x").c_str(), "");
+    EXPECT_STREQ(Trim(core::string("xhix"), "").c_str(), "xhix");
+    EXPECT_STREQ(Trim(core::string(" \t hi there\r\n")).c_str(), "hi there");
+
+    const core::string text("ab  ");
+    EXPECT_EQ(FindLastNotOf(text, " "), 1u);
+    EXPECT_EQ(FindLastNotOf(text, " ", 0), 0u);
+    EXPECT_EQ(FindLastNotOf(core::string("   "), " "), core::string::npos);
+    EXPECT_EQ(FindLastNotOf(core::string(""), " "), core::string::npos);
+}
+
+TEST(WordStrings, SplitString)
+{
+    using Parts = std::vector<std::string>;
+    struct Case
+    {
+        const char* text;
+        size_t maxParts;
+        Parts parts;
+    };
+    const Case cases[] = {
+        {"/a//b/c", 0, {"a", "b", "c"}},
+        {"/a//b/c", 2, {"a", "/b/c"}},
+        {"/a//b/c", 1, {"/a//b/c"}},
+        {"a/b", 5, {"a", "b"}},
+        {"a/", 2, {"a"}},
+        {"///", 0, {}},
+        {"", 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<core::string> parts;
+        SplitString(core::string(c.text), '/', parts, c.maxParts);
+        EXPECT_EQ(ToStd(parts), c.parts) << c.text << " " << c.maxParts;
+    }
+}
+
+TEST(WordStrings, ReplaceString)
+{
+    struct Case
+    {
+        const char* text;
+        const char* find;
+        const char* replacement;
+        size_t start;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"a.b.c", ".", "/", 0, "a/b/c"}, {"a.b.c", ".", "/", 2, "a.b/c"}, {"aXXbXX", "XX", "YY", 0, "aYYbYY"},
+        {"aaaa", "aa", "b", 0, "bb"},    {"abcabc", "bc", "", 0, "aa"},   {"abcabc", "abc", "xy", 1, "abcxy"},
+        {"abc", "", "z", 0, "abc"},      {"abc", "b", "bbb", 0, "abbbc"}, {"abc", "c", "d", 10, "abc"},
+    };
+    for (const Case& c : cases)
+    {
+        core::string text(c.text);
+        ReplaceString(text, core::string(c.find), core::string(c.replacement), c.start);
+        EXPECT_STREQ(text.c_str(), c.result) << c.text << " " << c.find;
+    }
 }
 } // namespace
