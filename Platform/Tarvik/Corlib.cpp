@@ -1,0 +1,239 @@
+// The core class library's class records ("mscorlib.dll").
+#include "Tarvik/Array.h"
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/Domain.h"
+#include "Tarvik/Enumerator.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Internal.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
+
+#include <string>
+
+namespace Tarvik
+{
+
+namespace
+{
+constexpr const char* kCorlib = "mscorlib.dll";
+
+Class* MakeClass(const char* name, Class* parent, uint32_t flags, TypeCode code, Object* (*construct)(void*))
+{
+    detail::ClassSpec spec;
+    spec.image = kCorlib;
+    spec.nameSpace = "System";
+    spec.name = name;
+    spec.parent = parent;
+    spec.flags = flags;
+    spec.code = code;
+    spec.construct = construct;
+    return detail::CreateClass(spec);
+}
+
+template <class T> Class* MakePrimitive(CorlibClasses& c, const char* name, TypeCode code)
+{
+    detail::ClassSpec spec;
+    spec.image = kCorlib;
+    spec.nameSpace = "System";
+    spec.name = name;
+    spec.parent = c.valueType;
+    spec.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
+    spec.code = code;
+    spec.valueType = true;
+    spec.valueSize = static_cast<int32_t>(sizeof(T));
+    spec.instanceSize = static_cast<int32_t>(16 + sizeof(T));
+    spec.hasReferences = false;
+    spec.construct = &detail::ConstructBoxed;
+    Class* k = detail::CreateClass(spec);
+    detail::SetArrayConstructor(k, &detail::ConstructArray<Array<T>>);
+    c.primitives[static_cast<int>(code)] = k;
+    return k;
+}
+
+CorlibClasses MakeCorlib()
+{
+    CorlibClasses c{};
+    c.object = MakeClass("Object", nullptr, TypeAttributes::Public | TypeAttributes::Serializable, TypeCode::Object,
+                         &detail::ConstructUninitialized<Object>);
+    detail::SetArrayConstructor(c.object, &detail::ConstructArray<Array<Object*>>);
+    c.valueType =
+        MakeClass("ValueType", c.object, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
+    c.enumType =
+        MakeClass("Enum", c.valueType, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
+
+    detail::ClassSpec voidSpec;
+    voidSpec.image = kCorlib;
+    voidSpec.nameSpace = "System";
+    voidSpec.name = "Void";
+    voidSpec.parent = c.valueType;
+    voidSpec.code = TypeCode::Void;
+    voidSpec.valueType = true;
+    voidSpec.valueSize = 0;
+    voidSpec.hasReferences = false;
+    c.primitives[static_cast<int>(TypeCode::Void)] = detail::CreateClass(voidSpec);
+
+    MakePrimitive<bool>(c, "Boolean", TypeCode::Boolean);
+    MakePrimitive<char16_t>(c, "Char", TypeCode::Char);
+    MakePrimitive<int8_t>(c, "SByte", TypeCode::I1);
+    MakePrimitive<uint8_t>(c, "Byte", TypeCode::U1);
+    MakePrimitive<int16_t>(c, "Int16", TypeCode::I2);
+    MakePrimitive<uint16_t>(c, "UInt16", TypeCode::U2);
+    MakePrimitive<int32_t>(c, "Int32", TypeCode::I4);
+    MakePrimitive<uint32_t>(c, "UInt32", TypeCode::U4);
+    MakePrimitive<int64_t>(c, "Int64", TypeCode::I8);
+    MakePrimitive<uint64_t>(c, "UInt64", TypeCode::U8);
+    MakePrimitive<float>(c, "Single", TypeCode::R4);
+    MakePrimitive<double>(c, "Double", TypeCode::R8);
+    MakePrimitive<void*>(c, "IntPtr", TypeCode::I);
+    MakePrimitive<uintptr_t>(c, "UIntPtr", TypeCode::U);
+    return c;
+}
+
+// Corrects what DefineClass infers for the core classes with a special shape.
+Class* Special(Class* k, TypeCode code, bool instantiable)
+{
+    Registry::Code(k) = code;
+    if (!instantiable)
+        Registry::Construct(k) = nullptr;
+    return k;
+}
+} // namespace
+
+const CorlibClasses& Corlib()
+{
+    static const CorlibClasses classes = MakeCorlib();
+    return classes;
+}
+
+Class* Object::StaticClass()
+{
+    return Corlib().object;
+}
+
+Class* detail::ListDefinition()
+{
+    static Class* const k = GenericDefinition(kCorlib, "System.Collections.Generic", "List`1", Object::StaticClass());
+    return k;
+}
+
+Class* detail::DictionaryDefinition()
+{
+    static Class* const k =
+        GenericDefinition(kCorlib, "System.Collections.Generic", "Dictionary`2", Object::StaticClass());
+    return k;
+}
+
+Class* detail::DelegateClass(bool isAction, std::initializer_list<Class*> arguments, int32_t instanceSize,
+                             Object* (*construct)(void*))
+{
+    if (isAction && arguments.size() == 0)
+    {
+        static Class* const action = [&]
+        {
+            detail::ClassSpec spec;
+            spec.image = kCorlib;
+            spec.nameSpace = "System";
+            spec.name = "Action";
+            spec.parent = MulticastDelegate::StaticClass();
+            spec.flags = TypeAttributes::Public | TypeAttributes::Sealed;
+            spec.instanceSize = instanceSize;
+            spec.construct = construct;
+            return detail::CreateClass(spec);
+        }();
+        return action;
+    }
+    std::string name = std::string(isAction ? "Action`" : "Func`") + std::to_string(arguments.size());
+    Class* definition = GenericDefinition(kCorlib, "System", name.c_str(), MulticastDelegate::StaticClass());
+    return GenericInstanceOf(definition, std::span<Class* const>(arguments.begin(), arguments.size()),
+                             MulticastDelegate::StaticClass(), nullptr, instanceSize, construct, false);
+}
+
+Class* String::StaticClass()
+{
+    static Class* const k =
+        Special(detail::DefineClass<String>(kCorlib, "System", "String", nullptr, nullptr), TypeCode::String, true);
+    return k;
+}
+
+Class* ArrayBase::StaticClass()
+{
+    static Class* const k =
+        Special(detail::DefineClass<ArrayBase>(kCorlib, "System", "Array", nullptr, nullptr), TypeCode::Class, false);
+    return k;
+}
+static const detail::AutoRegister s_string(&String::StaticClass);
+static const detail::AutoRegister s_array(&ArrayBase::StaticClass);
+
+TARVIK_REGISTER(SystemType, kCorlib, "System", "Type") {}
+TARVIK_REGISTER(Attribute, kCorlib, "System", "Attribute")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
+TARVIK_REGISTER(Thread, kCorlib, "System.Threading", "Thread")
+{
+    r.Field("m_ManagedThreadId", &Thread::m_managedThreadId).Flags(FieldAttributes::Private);
+}
+
+TARVIK_REGISTER(IEnumerator, kCorlib, "System.Collections", "IEnumerator")
+{
+    r.Method("MoveNext", &IEnumerator::MoveNext);
+    r.Method("get_Current", &IEnumerator::get_Current);
+    r.Method("Reset", &IEnumerator::Reset);
+}
+TARVIK_REGISTER(IDisposable, kCorlib, "System", "IDisposable")
+{
+    r.Method("Dispose", &IDisposable::Dispose);
+}
+TARVIK_REGISTER(CoroutineEnumerator, kCorlib, "System.Runtime.CompilerServices", "CoroutineEnumerator")
+{
+    r.Implements<IEnumerator>();
+    r.Implements<IDisposable>();
+    r.Method("MoveNext", &CoroutineEnumerator::MoveNext);
+    r.Method("get_Current", &CoroutineEnumerator::get_Current);
+    r.Method("Reset", &CoroutineEnumerator::Reset);
+    r.Method("Dispose", &CoroutineEnumerator::Dispose);
+}
+
+TARVIK_REGISTER(DelegateBase, kCorlib, "System", "Delegate")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
+TARVIK_REGISTER(MulticastDelegate, kCorlib, "System", "MulticastDelegate")
+{
+    r.Flags(TypeAttributes::Abstract);
+}
+
+TARVIK_REGISTER(Exception, kCorlib, "System", "Exception")
+{
+    r.Field("_message", &Exception::m_message).Flags(FieldAttributes::Private);
+    r.Field("_innerException", &Exception::m_innerException).Flags(FieldAttributes::Private);
+    r.Field("_stackTraceString", &Exception::m_stackTraceString).Flags(FieldAttributes::Private);
+    r.Field("_HResult", &Exception::m_hresult).Flags(FieldAttributes::Private);
+    r.Method("get_Message", &Exception::GetMessage);
+}
+TARVIK_REGISTER(SystemException, kCorlib, "System", "SystemException") {}
+TARVIK_REGISTER(NullReferenceException, kCorlib, "System", "NullReferenceException") {}
+TARVIK_REGISTER(IndexOutOfRangeException, kCorlib, "System", "IndexOutOfRangeException") {}
+TARVIK_REGISTER(InvalidCastException, kCorlib, "System", "InvalidCastException") {}
+TARVIK_REGISTER(InvalidOperationException, kCorlib, "System", "InvalidOperationException") {}
+TARVIK_REGISTER(ObjectDisposedException, kCorlib, "System", "ObjectDisposedException") {}
+TARVIK_REGISTER(NotImplementedException, kCorlib, "System", "NotImplementedException") {}
+TARVIK_REGISTER(NotSupportedException, kCorlib, "System", "NotSupportedException") {}
+TARVIK_REGISTER(KeyNotFoundException, kCorlib, "System.Collections.Generic", "KeyNotFoundException") {}
+TARVIK_REGISTER(OutOfMemoryException, kCorlib, "System", "OutOfMemoryException") {}
+TARVIK_REGISTER(MemberAccessException, kCorlib, "System", "MemberAccessException") {}
+TARVIK_REGISTER(MissingMemberException, kCorlib, "System", "MissingMemberException") {}
+TARVIK_REGISTER(MissingMethodException, kCorlib, "System", "MissingMethodException") {}
+TARVIK_REGISTER(ArithmeticException, kCorlib, "System", "ArithmeticException") {}
+TARVIK_REGISTER(OverflowException, kCorlib, "System", "OverflowException") {}
+TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
+{
+    r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);
+}
+TARVIK_REGISTER(ArgumentNullException, kCorlib, "System", "ArgumentNullException") {}
+TARVIK_REGISTER(ArgumentOutOfRangeException, kCorlib, "System", "ArgumentOutOfRangeException") {}
+
+} // namespace Tarvik

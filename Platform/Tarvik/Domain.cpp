@@ -1,0 +1,133 @@
+#include "Tarvik/Domain.h"
+
+#include "Tarvik/GC.h"
+#include "Tarvik/Internal.h"
+#include "Tarvik/Metadata.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <mutex>
+
+namespace Tarvik
+{
+
+namespace detail
+{
+void ResetClassInitialization();
+}
+
+namespace
+{
+std::mutex g_domainMutex;
+Domain* g_root = nullptr;
+int g_exitCode = 0;
+std::atomic<int32_t> g_nextThreadId{1};
+
+// What the calling thread holds: its thread object, and whether attaching registered it with the
+// collector (then leaving the thread unregisters it).
+struct ThreadState
+{
+    GCHandle thread = kInvalidHandle;
+    bool ownsRegistration = false;
+
+    void Detach()
+    {
+        FreeHandle(thread);
+        thread = kInvalidHandle;
+        if (ownsRegistration)
+            detail::UnregisterCurrentThreadFromCollector();
+        ownsRegistration = false;
+    }
+    ~ThreadState() { Detach(); }
+};
+thread_local ThreadState t_state;
+
+std::string ExecutableFolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return ".";
+    std::string exe(path, static_cast<std::size_t>(n));
+    std::size_t slash = exe.find_last_of('/');
+    return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+} // namespace
+
+Image* Domain::OpenAssembly(const std::string& fileName) const
+{
+    return FindImage(fileName);
+}
+
+Domain* CreateRootDomain(DomainOptions options)
+{
+    InitializeRuntime();
+    Domain* domain;
+    {
+        std::lock_guard lock(g_domainMutex);
+        if (g_root != nullptr || options.name.empty())
+            return nullptr;
+        if (options.dataDirectory.empty())
+            options.dataDirectory = ExecutableFolder() + "/Data";
+        if (options.configDirectory.empty())
+            options.configDirectory = options.dataDirectory + "/etc";
+        domain = new Domain();
+        domain->m_options = std::move(options);
+        g_root = domain;
+    }
+    ThreadAttach(domain);
+    return domain;
+}
+
+Domain* GetRootDomain()
+{
+    std::lock_guard lock(g_domainMutex);
+    return g_root;
+}
+
+void ShutdownRootDomain(int exitCode)
+{
+    std::lock_guard lock(g_domainMutex);
+    if (g_root == nullptr)
+        return;
+    GC::RunPendingFinalizers();
+    detail::ResetClassInitialization();
+    delete g_root;
+    g_root = nullptr;
+    g_exitCode = exitCode;
+}
+
+int LastExitCode()
+{
+    std::lock_guard lock(g_domainMutex);
+    return g_exitCode;
+}
+
+Thread* ThreadAttach(Domain*)
+{
+    if (t_state.thread != kInvalidHandle)
+        return static_cast<Thread*>(HandleTarget(t_state.thread));
+    if (!detail::IsThreadRegistered())
+    {
+        detail::RegisterCurrentThreadWithCollector();
+        t_state.ownsRegistration = true;
+    }
+    Thread* thread = New<Thread>();
+    thread->m_managedThreadId = g_nextThreadId.fetch_add(1);
+    t_state.thread = NewStrongHandle(thread);
+    return thread;
+}
+
+bool IsThreadAttached()
+{
+    return t_state.thread != kInvalidHandle;
+}
+
+void ThreadDetach()
+{
+    t_state.Detach();
+}
+
+} // namespace Tarvik

@@ -1,0 +1,369 @@
+#include "Tarvik/GC.h"
+
+#include "Tarvik/Domain.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Internal.h"
+#include "Tarvik/Metadata.h"
+#include "Tarvik/Object.h"
+
+#include <gc/gc.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace Tarvik
+{
+
+thread_local Class* detail::t_constructingClass = nullptr;
+
+namespace
+{
+thread_local bool t_registered = false;
+std::atomic<bool> g_initialized{false};
+std::atomic<int64_t> g_timeSlice{0};
+std::atomic<void (*)(Exception*)> g_finalizerExceptionHandler{nullptr};
+
+void RunFinalizer(void* object, void*)
+{
+    auto* o = static_cast<Object*>(object);
+    try
+    {
+        o->Finalize();
+    }
+    catch (const ThrownException& e)
+    {
+        if (auto handler = g_finalizerExceptionHandler.load())
+            handler(e.Get());
+    }
+    catch (...)
+    {
+        // A finalizer's native failure ends that finalizer only.
+    }
+}
+
+[[noreturn]] void Fatal(const char* message)
+{
+    std::fprintf(stderr, "Tarvik: %s\n", message);
+    std::abort();
+}
+} // namespace
+
+void InitializeRuntime()
+{
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       // Interior pointers keep objects alive: interface pointers, element references and coroutine
+                       // frames all point inside objects.
+                       GC_set_all_interior_pointers(1);
+                       // Finalizers run only when the engine asks (RunPendingFinalizers), on its main thread.
+                       GC_set_finalize_on_demand(1);
+                       GC_INIT();
+                       GC_allow_register_threads();
+                       t_registered = true; // GC_INIT registers the calling thread
+                       g_initialized.store(true, std::memory_order_release);
+                   });
+}
+
+bool IsRuntimeInitialized()
+{
+    return g_initialized.load(std::memory_order_acquire);
+}
+
+void detail::SetThreadRegistered(bool registered)
+{
+    t_registered = registered;
+}
+bool detail::IsThreadRegistered()
+{
+    return t_registered;
+}
+
+void detail::RegisterCurrentThreadWithCollector()
+{
+    if (t_registered)
+        return;
+    if (!IsRuntimeInitialized())
+        Fatal("a thread attached before the runtime was initialised");
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+        Fatal("cannot find the stack of a thread being attached");
+    GC_register_my_thread(&base);
+    t_registered = true;
+}
+
+void* ThreadStackBase()
+{
+    thread_local void* base = []
+    {
+        GC_stack_base sb;
+        return GC_get_stack_base(&sb) == GC_SUCCESS ? sb.mem_base : nullptr;
+    }();
+    return base;
+}
+
+void detail::UnregisterCurrentThreadFromCollector()
+{
+    if (!t_registered)
+        return;
+    GC_unregister_my_thread();
+    t_registered = false;
+}
+
+namespace
+{
+void CheckAttached()
+{
+    if (!t_registered)
+        Fatal("script object allocated on a thread that is not attached to the runtime");
+}
+} // namespace
+
+void* detail::AllocateObject(Class* klass, std::size_t size)
+{
+    CheckAttached();
+    void* memory = GC_MALLOC(size);
+    if (memory == nullptr)
+        Fatal("out of memory");
+    if (klass != nullptr && klass->HasFinalizer())
+        GC_REGISTER_FINALIZER_NO_ORDER(memory, &RunFinalizer, nullptr, nullptr, nullptr);
+    return memory;
+}
+
+// ---- Object ----
+
+int32_t Object::GetHashCode()
+{
+    // Objects never move, so the address is a stable identity.
+    auto bits = reinterpret_cast<uintptr_t>(this) >> 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(bits * 2654435761u));
+}
+
+String* Object::ToString()
+{
+    return String::New(m_class->FullName());
+}
+
+// ---- Collector ----
+
+void GC::Collect()
+{
+    GC_gcollect();
+}
+
+bool GC::CollectALittle()
+{
+    if (!GC_is_incremental_mode())
+        return false;
+    return GC_collect_a_little() != 0;
+}
+
+bool GC::IsIncremental()
+{
+    return GC_is_incremental_mode() != 0;
+}
+void GC::SetTimeSlice(int64_t nanoseconds)
+{
+    g_timeSlice.store(nanoseconds);
+}
+int64_t GC::GetTimeSlice()
+{
+    return g_timeSlice.load();
+}
+std::size_t GC::HeapSize()
+{
+    return GC_get_heap_size();
+}
+std::size_t GC::UsedSize()
+{
+    return GC_get_heap_size() - GC_get_free_bytes();
+}
+
+std::size_t GC::RunPendingFinalizers()
+{
+    return static_cast<std::size_t>(GC_invoke_finalizers());
+}
+bool GC::HasPendingFinalizers()
+{
+    return GC_should_invoke_finalizers() != 0;
+}
+void GC::SetFinalizerExceptionHandler(void (*handler)(Exception*))
+{
+    g_finalizerExceptionHandler.store(handler);
+}
+
+void GC::SuppressFinalize(Object* object)
+{
+    if (object != nullptr)
+        GC_REGISTER_FINALIZER_NO_ORDER(object, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GC::ReRegisterForFinalize(Object* object)
+{
+    if (object != nullptr && object->GetClass()->HasFinalizer())
+        GC_REGISTER_FINALIZER_NO_ORDER(object, &RunFinalizer, nullptr, nullptr, nullptr);
+}
+
+void* GC::Alloc(std::size_t bytes)
+{
+    CheckAttached();
+    void* memory = GC_MALLOC(bytes);
+    if (memory == nullptr)
+        Fatal("out of memory");
+    return memory;
+}
+
+void* GC::AllocAtomic(std::size_t bytes)
+{
+    CheckAttached();
+    void* memory = GC_MALLOC_ATOMIC(bytes);
+    if (memory == nullptr)
+        Fatal("out of memory");
+    std::memset(memory, 0, bytes);
+    return memory;
+}
+
+// ---- Handles ----
+//
+// A handle is (slot index << 2) | kind. Strong slots live in uncollectable collector memory, so the
+// collector scans them as roots. Weak slots live in malloc'd memory the collector never scans, hold
+// the object's address disguised, and are registered as disappearing links: the collector clears them
+// when the object becomes unreachable (before any finalizer runs).
+
+namespace
+{
+constexpr uint32_t kWeak = 1;
+constexpr uint32_t kStrong = 2;
+constexpr uint32_t kChunkSlots = 1024;
+constexpr uint32_t kMaxChunks = 1u << 16; // 64 M handles of each kind
+
+struct HandleKind
+{
+    std::atomic<std::atomic<void*>*> chunks[kMaxChunks] = {}; // published once, read without the lock
+    std::vector<uint32_t> free;
+    uint32_t next = 0;
+};
+
+struct HandleTable
+{
+    std::mutex mutex;
+    HandleKind weak;
+    HandleKind strong;
+};
+
+HandleTable& Handles()
+{
+    static auto* table = new HandleTable(); // plain heap: the chunk directory is not a root
+    return *table;
+}
+
+std::atomic<void*>* Slot(HandleKind& kind, uint32_t index)
+{
+    if (index / kChunkSlots >= kMaxChunks)
+        return nullptr;
+    std::atomic<void*>* chunk = kind.chunks[index / kChunkSlots].load(std::memory_order_acquire);
+    return chunk == nullptr ? nullptr : chunk + index % kChunkSlots;
+}
+
+uint32_t TakeSlot(HandleKind& kind, bool collectorScanned)
+{
+    if (!kind.free.empty())
+    {
+        uint32_t index = kind.free.back();
+        kind.free.pop_back();
+        return index;
+    }
+    uint32_t index = kind.next++;
+    if (index / kChunkSlots >= kMaxChunks)
+        Fatal("GC handle table full");
+    if (kind.chunks[index / kChunkSlots].load(std::memory_order_relaxed) == nullptr)
+    {
+        std::size_t bytes = sizeof(std::atomic<void*>) * kChunkSlots;
+        void* chunk = collectorScanned ? GC_MALLOC_UNCOLLECTABLE(bytes) : std::calloc(1, bytes);
+        if (chunk == nullptr)
+            Fatal("out of memory");
+        std::memset(chunk, 0, bytes);
+        kind.chunks[index / kChunkSlots].store(static_cast<std::atomic<void*>*>(chunk), std::memory_order_release);
+    }
+    return index;
+}
+
+void* ReadWeak(void* slot)
+{
+    void* hidden = static_cast<std::atomic<void*>*>(slot)->load(std::memory_order_relaxed);
+    return hidden == nullptr ? nullptr : GC_REVEAL_POINTER(reinterpret_cast<GC_hidden_pointer>(hidden));
+}
+} // namespace
+
+GCHandle NewStrongHandle(Object* object)
+{
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    uint32_t index = TakeSlot(table.strong, true);
+    Slot(table.strong, index)->store(object, std::memory_order_release);
+    return (index << 2) | kStrong;
+}
+
+GCHandle NewWeakHandle(Object* object)
+{
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    uint32_t index = TakeSlot(table.weak, false);
+    std::atomic<void*>* slot = Slot(table.weak, index);
+    if (object != nullptr)
+    {
+        slot->store(reinterpret_cast<void*>(GC_HIDE_POINTER(object)), std::memory_order_relaxed);
+        GC_GENERAL_REGISTER_DISAPPEARING_LINK(reinterpret_cast<void**>(slot), object);
+    }
+    return (index << 2) | kWeak;
+}
+
+bool IsWeakHandle(GCHandle handle)
+{
+    return handle != kInvalidHandle && (handle & 3) == kWeak;
+}
+
+Object* HandleTarget(GCHandle handle)
+{
+    if (handle == kInvalidHandle)
+        return nullptr;
+    HandleTable& table = Handles();
+    uint32_t index = handle >> 2;
+    if ((handle & 3) == kStrong)
+    {
+        std::atomic<void*>* slot = Slot(table.strong, index);
+        return slot == nullptr ? nullptr : static_cast<Object*>(slot->load(std::memory_order_acquire));
+    }
+    if ((handle & 3) != kWeak)
+        return nullptr;
+    std::atomic<void*>* slot = Slot(table.weak, index);
+    if (slot == nullptr)
+        return nullptr;
+    // Under the collector's lock, so a collection cannot free the object between reading the
+    // disguised address and holding the real one.
+    return static_cast<Object*>(GC_call_with_alloc_lock(&ReadWeak, slot));
+}
+
+void FreeHandle(GCHandle handle)
+{
+    if (handle == kInvalidHandle)
+        return;
+    HandleTable& table = Handles();
+    std::lock_guard lock(table.mutex);
+    uint32_t index = handle >> 2;
+    HandleKind* kind = (handle & 3) == kStrong ? &table.strong : (handle & 3) == kWeak ? &table.weak : nullptr;
+    if (kind == nullptr || index >= kind->next)
+        return;
+    std::atomic<void*>* slot = Slot(*kind, index);
+    if (kind == &table.weak)
+        GC_unregister_disappearing_link(reinterpret_cast<void**>(slot));
+    slot->store(nullptr, std::memory_order_release);
+    kind->free.push_back(index);
+}
+
+} // namespace Tarvik

@@ -1,0 +1,92 @@
+// The collector (Boehm, conservative, non-moving, non-incremental), GC handles, finalizers and the
+// registration of threads.
+//
+// Rules for code that holds script objects:
+//   - the collector scans thread stacks and registers of registered threads, static data, and its own
+//     heap; malloc'd memory, std containers, std::function, C++ exception objects and thread_local
+//     variables are NOT scanned and must never hold the only reference to a script object. Engine
+//     memory holds script objects through GC handles; script-side C++ uses List/Array/String or
+//     GcAllocator;
+//   - every thread that touches script objects is registered (ThreadAttach) first;
+//   - finalizers never run on the collector's thread: collections queue them and the engine runs the
+//     queue on the main thread, where it chooses (RunPendingFinalizers).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+namespace Tarvik
+{
+
+class Exception;
+class Object;
+
+// Starts the collector: once, on the main thread, before any script object exists. Idempotent.
+void InitializeRuntime();
+bool IsRuntimeInitialized();
+
+namespace GC
+{
+// A full, stop-the-world collection. Does not run finalizers (see RunPendingFinalizers).
+void Collect();
+// One step of incremental work; true while an incremental collection is still in progress. The
+// collector here is not incremental, so it always reports that no work is pending.
+bool CollectALittle();
+bool IsIncremental();
+// Time budget of one incremental step, in nanoseconds.
+void SetTimeSlice(int64_t nanoseconds);
+int64_t GetTimeSlice();
+
+std::size_t HeapSize();
+// Heap size minus free bytes.
+std::size_t UsedSize();
+
+// Runs the finalizers queued by past collections on the calling thread; returns how many ran. An
+// exception a finalizer throws goes to the finalizer exception handler (if any) and ends only that
+// finalizer.
+std::size_t RunPendingFinalizers();
+bool HasPendingFinalizers();
+void SetFinalizerExceptionHandler(void (*handler)(Exception* exception));
+void SuppressFinalize(Object* object);
+void ReRegisterForFinalize(Object* object);
+
+// Raw collector memory for runtime-side containers: `Alloc` is scanned, `AllocAtomic` (for data
+// without references) is not. Both are zeroed.
+void* Alloc(std::size_t bytes);
+void* AllocAtomic(std::size_t bytes);
+} // namespace GC
+
+// GC handles: 32-bit values, never kInvalidHandle. A weak handle does not keep its object alive and
+// reads null once the object was collected (it does not track resurrection: it is cleared before
+// finalizers run). A strong handle keeps its object alive (and, as nothing moves, pinned). The table
+// is thread-safe.
+using GCHandle = uint32_t;
+constexpr GCHandle kInvalidHandle = 0xFFFFFFFFu;
+
+GCHandle NewStrongHandle(Object* object);
+GCHandle NewWeakHandle(Object* object);
+Object* HandleTarget(GCHandle handle);
+bool IsWeakHandle(GCHandle handle);
+void FreeHandle(GCHandle handle);
+
+// Stores a reference into a heap or static slot. This collector is neither incremental nor
+// generational, so it needs no write barrier and the store is a plain write; engine code still routes
+// its non-stack stores through here so a barrier can be added in one place.
+inline void StoreReference(Object** slot, Object* value)
+{
+    *slot = value;
+}
+
+// Collector memory for std containers held inside script objects (their buffers are scanned).
+template <class T> struct GcAllocator
+{
+    using value_type = T;
+    GcAllocator() noexcept = default;
+    template <class U> GcAllocator(const GcAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(GC::Alloc(n * sizeof(T))); }
+    void deallocate(T*, std::size_t) noexcept {}
+    template <class U> bool operator==(const GcAllocator<U>&) const noexcept { return true; }
+};
+
+} // namespace Tarvik

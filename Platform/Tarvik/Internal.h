@@ -1,0 +1,68 @@
+// Runtime-internal access to metadata records, shared by the runtime's own .cpp files only.
+#pragma once
+
+#include "Tarvik/Metadata.h"
+
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace Tarvik
+{
+
+class Exception;
+
+class Registry
+{
+public:
+    static std::recursive_mutex& Mutex();
+    // Every class record made so far (under Mutex()).
+    static std::vector<Class*>& AllClasses();
+
+    static void (*&StaticConstructor(Class* klass))() { return klass->m_staticConstructor; }
+    static std::atomic<int>& InitState(Class* klass) { return klass->m_initState; }
+    static std::vector<Method*>& Methods(Class* klass) { return klass->m_methods; }
+    static std::vector<Field*>& Fields(Class* klass) { return klass->m_fields; }
+    static std::vector<Class*>& Interfaces(Class* klass) { return klass->m_interfaces; }
+    static CustomAttributes& Attributes(Class* klass) { return klass->m_attributes; }
+    static uint32_t& Flags(Class* klass) { return klass->m_flags; }
+    static std::atomic<Object* (*)(void*)>& ArrayConstruct(Class* klass) { return klass->m_arrayConstruct; }
+    static std::vector<Class*>& Nested(Class* klass) { return klass->m_nested; }
+    static TypeCode& Code(Class* klass) { return klass->m_code; }
+    static Object* (*&Construct(Class* klass))(void*) { return klass->m_construct; }
+
+    // Images by file name (under Mutex()); made on first use.
+    static Image* GetOrCreateImage(std::string_view fileName);
+    static std::vector<Image*>& Images();
+    static std::vector<Class*>& ImageClasses(Image* image) { return image->m_classes; }
+};
+
+// Class initialisation states.
+enum ClassInitState : int
+{
+    kInitNotRun = 0,
+    kInitRunning = 1,
+    kInitDone = 2,
+    kInitFailed = 3,
+};
+
+// The core library's classes without a C++ type of their own.
+struct CorlibClasses
+{
+    Class* object;
+    Class* valueType;
+    Class* enumType;
+    Class* primitives[0x20]; // by TypeCode
+};
+const CorlibClasses& Corlib();
+
+namespace detail
+{
+// Marks the calling thread as registered with the collector (or not).
+void SetThreadRegistered(bool registered);
+bool IsThreadRegistered();
+void RegisterCurrentThreadWithCollector();
+void UnregisterCurrentThreadFromCollector();
+} // namespace detail
+
+} // namespace Tarvik

@@ -1,0 +1,400 @@
+#include "Tarvik/Invoke.h"
+
+#include "Tarvik/Equality.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Internal.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
+
+#include <cxxabi.h>
+
+#include <charconv>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace Tarvik
+{
+
+namespace
+{
+// A boxed value: the header, then the value. Its class is the value's class.
+class BoxedValue final : public Object
+{
+public:
+    explicit BoxedValue(UninitTag tag) : Object(tag) {}
+
+    const void* Value() const { return reinterpret_cast<const char*>(this) + 16; }
+    std::size_t Size() const { return static_cast<std::size_t>(GetClass()->ValueSize()); }
+
+    bool Equals(Object* other) override
+    {
+        return other != nullptr && other->GetClass() == GetClass() &&
+               std::memcmp(Value(), static_cast<BoxedValue*>(other)->Value(), Size()) == 0;
+    }
+    int32_t GetHashCode() override { return detail::HashBytes(Value(), Size()); }
+    String* ToString() override;
+};
+
+template <class T> std::string Format(const void* value)
+{
+    T v;
+    std::memcpy(&v, value, sizeof(T));
+    char text[64];
+    auto result = std::to_chars(text, text + sizeof(text), v);
+    return std::string(text, result.ptr);
+}
+
+String* BoxedValue::ToString()
+{
+    const void* v = Value();
+    switch (GetClass()->Code())
+    {
+    case TypeCode::Boolean:
+        return String::New(*static_cast<const uint8_t*>(v) != 0 ? "True" : "False");
+    case TypeCode::Char:
+        return String::NewUtf16(static_cast<const char16_t*>(v), 1);
+    case TypeCode::I1:
+        return String::New(Format<int8_t>(v));
+    case TypeCode::U1:
+        return String::New(Format<uint8_t>(v));
+    case TypeCode::I2:
+        return String::New(Format<int16_t>(v));
+    case TypeCode::U2:
+        return String::New(Format<uint16_t>(v));
+    case TypeCode::I4:
+        return String::New(Format<int32_t>(v));
+    case TypeCode::U4:
+        return String::New(Format<uint32_t>(v));
+    case TypeCode::I8:
+    case TypeCode::I:
+        return String::New(Format<int64_t>(v));
+    case TypeCode::U8:
+    case TypeCode::U:
+        return String::New(Format<uint64_t>(v));
+    case TypeCode::R4:
+        return String::New(Format<float>(v));
+    case TypeCode::R8:
+        return String::New(Format<double>(v));
+    default:
+        return String::New(GetClass()->FullName());
+    }
+}
+
+std::recursive_mutex& ClassInitMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+// Exceptions of failed static constructors, reported again on every later use.
+std::vector<std::pair<Class*, GCHandle>>& FailedInitializations()
+{
+    static std::vector<std::pair<Class*, GCHandle>> failed;
+    return failed;
+}
+
+Exception* NativeFailure(const char* what)
+{
+    return New<Exception>(String::New(std::string("native exception: ") + what));
+}
+
+bool SameSignature(const Method* a, const Method* b)
+{
+    if (a->ParamCount() != b->ParamCount())
+        return false;
+    for (int32_t i = 0; i < a->ParamCount(); ++i)
+    {
+        if (a->ParamType(i) != b->ParamType(i))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+Object* detail::ConstructBoxed(void* memory)
+{
+    return ::new (memory) BoxedValue(UninitTag{});
+}
+
+// ---- Invocation ----
+
+Object* Invoke(const Method* method, void* target, void* const* args, Exception** exception)
+{
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    try
+    {
+        if (method == nullptr)
+            Throw<ArgumentNullException>("method");
+        if (method->GetInvoker() == nullptr)
+            Throw<InvalidOperationException>("Late bound operations cannot be performed on types or methods for which "
+                                             "ContainsGenericParameters is true.");
+        Class* klass = method->GetClass();
+        if (method->IsStatic() || method->IsConstructor())
+            EnsureClassInitialized(klass);
+        else if (!klass->IsValueType() && target != nullptr)
+        {
+            Class* targetClass = static_cast<Object*>(target)->GetClass();
+            if (targetClass != klass && !targetClass->IsSubclassOf(klass))
+                Throw<InvalidCastException>(); // the target is not an instance of the method's class
+        }
+        return method->GetInvoker()(method, target, args);
+    }
+    catch (const ThrownException& e)
+    {
+        *slot = e.Get();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        *slot = New<OutOfMemoryException>();
+    }
+    catch (const std::exception& e)
+    {
+        *slot = NativeFailure(e.what());
+    }
+    catch (...)
+    {
+        *slot = NativeFailure("unknown");
+    }
+    return nullptr;
+}
+
+Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count, Exception** exception)
+{
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    if (method == nullptr)
+        return Invoke(method, target, nullptr, slot);
+    if (count != method->ParamCount())
+    {
+        *slot = New<ArgumentException>("Parameter count mismatch.");
+        return nullptr;
+    }
+    // Lives on this stack, so the collector sees the temporary boxes and references.
+    std::vector<void*> pointers(static_cast<std::size_t>(count));
+    std::vector<Object*> values(static_cast<std::size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Type* type = method->ParamType(i);
+        Class* pc = type->GetClass();
+        Object* a = args[i];
+        values[static_cast<std::size_t>(i)] = a;
+        if (a != nullptr && (pc->IsValueType() ? a->GetClass() != pc : !a->GetClass()->IsSubclassOf(pc)))
+        {
+            *slot = New<ArgumentException>(String::New("Object of type '" + a->GetClass()->FullName() +
+                                                       "' cannot be converted to type '" + pc->FullName() + "'."));
+            return nullptr;
+        }
+        if (pc->IsValueType())
+        {
+            if (a == nullptr)
+                values[static_cast<std::size_t>(i)] = a = NewObject(pc); // the zero value
+            pointers[static_cast<std::size_t>(i)] = Unbox(a);
+        }
+        else if (type->IsByRef())
+            pointers[static_cast<std::size_t>(i)] = &values[static_cast<std::size_t>(i)];
+        else
+            pointers[static_cast<std::size_t>(i)] = a;
+    }
+    return Invoke(method, target, pointers.data(), slot);
+}
+
+const Method* GetVirtualMethod(Object* object, const Method* method)
+{
+    if (object == nullptr || method == nullptr || method->IsStatic())
+        return method;
+    Class* owner = method->GetClass();
+    std::string qualified = owner->IsInterface() ? owner->FullName() + "." + method->Name() : std::string();
+    for (Class* k = object->GetClass(); k != nullptr && k != owner; k = k->GetParent())
+    {
+        for (Method* m : k->Methods())
+        {
+            if (m->IsStatic() || !SameSignature(m, method))
+                continue;
+            if (std::strcmp(m->Name(), method->Name()) == 0 || (!qualified.empty() && qualified == m->Name()))
+                return m;
+        }
+    }
+    return method;
+}
+
+// ---- Creation ----
+
+Object* NewObject(Class* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    Object* (*construct)(void*) = klass->Constructor();
+    if (construct == nullptr || klass->IsAbstract() || klass->IsGenericDefinition())
+        return nullptr;
+    Exception* error = nullptr;
+    if (!RunClassConstructor(klass, &error))
+        return nullptr;
+    try
+    {
+        void* memory;
+        if (klass->IsValueType())
+            memory = klass->HasReferences() ? GC::Alloc(static_cast<std::size_t>(klass->InstanceSize()))
+                                            : GC::AllocAtomic(static_cast<std::size_t>(klass->InstanceSize()));
+        else
+            memory = detail::AllocateObject(klass, static_cast<std::size_t>(klass->InstanceSize()));
+        detail::t_constructingClass = klass;
+        Object* object = construct(memory);
+        detail::ObjectAccess::SetClass(object, klass);
+        return object;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+bool RunDefaultConstructor(Object* object, Exception** exception)
+{
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    if (object == nullptr)
+        return false;
+    Class* klass = object->GetClass();
+    if (klass->IsValueType())
+        return true; // a value type's parameterless constructor is its zero value
+    Method* ctor = klass->FindMethod(".ctor", 0, MethodSearch::ThisClassOnly);
+    if (ctor == nullptr)
+    {
+        *slot = New<MissingMethodException>(
+            String::New("Default constructor not found for type " + klass->FullName() + "."));
+        return false;
+    }
+    Invoke(ctor, object, nullptr, slot);
+    return *slot == nullptr;
+}
+
+Object* NewObjectAndConstruct(Class* klass, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    Object* object = NewObject(klass);
+    if (object != nullptr)
+        RunDefaultConstructor(object, exception);
+    return object;
+}
+
+// ---- Class initialisation ----
+
+bool RunClassConstructor(Class* klass, Exception** exception)
+{
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    std::atomic<int>& state = Registry::InitState(klass);
+    if (state.load(std::memory_order_acquire) == kInitDone)
+        return true;
+    std::lock_guard lock(ClassInitMutex());
+    switch (state.load(std::memory_order_relaxed))
+    {
+    case kInitDone:
+    case kInitRunning: // a recursive use from inside the constructor
+        return true;
+    case kInitFailed:
+        for (auto& [k, handle] : FailedInitializations())
+        {
+            if (k == klass)
+                *slot = static_cast<Exception*>(HandleTarget(handle));
+        }
+        return false;
+    default:
+        break;
+    }
+    klass->EnsureDescribed(); // the registration names the static constructor
+    void (*constructor)() = Registry::StaticConstructor(klass);
+    if (constructor == nullptr)
+    {
+        state.store(kInitDone, std::memory_order_release);
+        return true;
+    }
+    state.store(kInitRunning, std::memory_order_relaxed);
+    try
+    {
+        constructor();
+    }
+    catch (const ThrownException& e)
+    {
+        *slot = e.Get();
+    }
+    catch (abi::__forced_unwind&)
+    {
+        throw;
+    }
+    catch (const std::exception& e)
+    {
+        *slot = NativeFailure(e.what());
+    }
+    if (*slot != nullptr)
+    {
+        FailedInitializations().emplace_back(klass, NewStrongHandle(*slot));
+        state.store(kInitFailed, std::memory_order_release);
+        return false;
+    }
+    state.store(kInitDone, std::memory_order_release);
+    return true;
+}
+
+void EnsureClassInitialized(Class* klass)
+{
+    Exception* error = nullptr;
+    if (!RunClassConstructor(klass, &error))
+        Raise(error);
+}
+
+namespace detail
+{
+// Forgets which static constructors ran (a new domain runs them again).
+void ResetClassInitialization()
+{
+    std::lock_guard lock(ClassInitMutex());
+    std::lock_guard registry(Registry::Mutex());
+    for (Class* k : Registry::AllClasses())
+        Registry::InitState(k).store(kInitNotRun, std::memory_order_relaxed);
+    for (auto& [k, handle] : FailedInitializations())
+        FreeHandle(handle);
+    FailedInitializations().clear();
+}
+} // namespace detail
+
+// ---- Boxing and reflection objects ----
+
+Object* Box(Class* valueClass, const void* value)
+{
+    Object* box = NewObject(valueClass);
+    if (box == nullptr)
+        Throw<InvalidCastException>();
+    std::memcpy(Unbox(box), value, static_cast<std::size_t>(valueClass->ValueSize()));
+    return box;
+}
+
+void detail::CheckUnbox(Object* boxed, Class* valueClass)
+{
+    if (boxed == nullptr)
+        ThrowNullReference();
+    if (boxed->GetClass() != valueClass)
+        ThrowInvalidCast();
+}
+
+Class* ClassFromSystemType(Object* type)
+{
+    auto* t = As<SystemType>(type);
+    return t == nullptr ? nullptr : t->TypeClass();
+}
+
+} // namespace Tarvik

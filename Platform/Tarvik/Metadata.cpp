@@ -1,0 +1,561 @@
+#include "Tarvik/Metadata.h"
+
+#include "Tarvik/Array.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Internal.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
+
+#include <cstring>
+#include <map>
+
+namespace Tarvik
+{
+
+std::recursive_mutex& Registry::Mutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+std::vector<Class*>& Registry::AllClasses()
+{
+    static std::vector<Class*> classes;
+    return classes;
+}
+
+std::vector<Image*>& Registry::Images()
+{
+    static std::vector<Image*> images;
+    return images;
+}
+
+Image* Registry::GetOrCreateImage(std::string_view fileName)
+{
+    std::lock_guard lock(Mutex());
+    for (Image* image : Images())
+    {
+        if (image->m_fileName == fileName)
+            return image;
+    }
+    auto* image = new Image();
+    image->m_fileName = std::string(fileName);
+    std::string name = image->m_fileName.substr(image->m_fileName.find_last_of('/') + 1);
+    std::size_t dot = name.find_last_of('.');
+    image->m_name = dot == std::string::npos ? name : name.substr(0, dot);
+    Images().push_back(image);
+    return image;
+}
+
+// ---- Images ----
+
+int32_t Image::ClassCount() const
+{
+    std::lock_guard lock(Registry::Mutex());
+    return static_cast<int32_t>(m_classes.size());
+}
+
+Class* Image::ClassAt(int32_t index) const
+{
+    std::lock_guard lock(Registry::Mutex());
+    if (index < 0 || static_cast<std::size_t>(index) >= m_classes.size())
+        return nullptr;
+    return m_classes[static_cast<std::size_t>(index)];
+}
+
+Class* Image::ClassFromName(std::string_view nameSpace, std::string_view name) const
+{
+    std::lock_guard lock(Registry::Mutex());
+    for (Class* klass : m_classes)
+    {
+        if (klass->m_lookupName == name && klass->m_lookupNamespace == nameSpace)
+            return klass;
+    }
+    return nullptr;
+}
+
+Image* FindImage(std::string_view fileName)
+{
+    std::lock_guard lock(Registry::Mutex());
+    for (Image* image : Registry::Images())
+    {
+        if (image->FileName() == fileName)
+            return image;
+    }
+    return nullptr;
+}
+
+Image* CorlibImage()
+{
+    return Corlib().object->GetImage();
+}
+
+// ---- Class records ----
+
+Class* detail::CreateClass(const ClassSpec& spec)
+{
+    std::lock_guard lock(Registry::Mutex());
+    auto* k = new Class();
+    k->m_name = spec.name;
+    k->m_namespace = spec.nameSpace;
+    k->m_parent = spec.parent;
+    k->m_declaringType = spec.declaringType;
+    k->m_genericDefinition = spec.genericDefinition;
+    k->m_genericArguments = spec.genericArguments;
+    k->m_code = spec.code;
+    k->m_flags = spec.flags;
+    k->m_instanceSize = spec.instanceSize;
+    k->m_valueSize = spec.valueType ? spec.valueSize : (spec.code == TypeCode::Void ? 0 : 8);
+    k->m_valueType = spec.valueType;
+    k->m_isEnum = spec.isEnum;
+    k->m_isInterface = spec.isInterface;
+    k->m_isGenericDefinition = spec.isGenericDefinition;
+    k->m_hasReferences = spec.hasReferences;
+    k->m_hasFinalizer = spec.hasFinalizer || (spec.parent != nullptr && spec.parent->m_hasFinalizer);
+    k->m_enumUnderlying = spec.enumUnderlying;
+    k->m_construct = spec.construct;
+    k->m_describe = spec.describe;
+    k->m_thisType.m_class = k;
+    k->m_byRefType.m_class = k;
+    k->m_byRefType.m_byRef = true;
+    k->m_outType.m_class = k;
+    k->m_outType.m_byRef = true;
+    k->m_outType.m_out = true;
+    k->userData = nullptr;
+    k->isDestroyed = spec.parent != nullptr ? spec.parent->isDestroyed : nullptr;
+
+    if (spec.declaringType != nullptr)
+    {
+        k->m_image = spec.declaringType->m_image;
+        k->m_lookupNamespace = spec.declaringType->m_lookupNamespace;
+        k->m_lookupName = spec.declaringType->m_lookupName + "/" + spec.name;
+        k->m_flags = (k->m_flags & ~TypeAttributes::Public) | TypeAttributes::NestedPublic;
+        spec.declaringType->m_nested.push_back(k);
+    }
+    else
+    {
+        k->m_image = spec.image != nullptr && spec.image[0] != '\0' ? Registry::GetOrCreateImage(spec.image) : nullptr;
+        k->m_lookupNamespace = k->m_namespace;
+        k->m_lookupName = k->m_name;
+    }
+    // Instances of generic definitions and array classes are not entries of their image.
+    if (k->m_image != nullptr && spec.genericDefinition == nullptr)
+        k->m_image->m_classes.push_back(k);
+    Registry::AllClasses().push_back(k);
+    return k;
+}
+
+void Class::EnsureDescribed() const
+{
+    if (m_describe == nullptr)
+        return;
+    std::call_once(m_describeOnce, [this] { m_describe(const_cast<Class*>(this)); });
+}
+
+uint32_t Class::Flags() const
+{
+    EnsureDescribed();
+    return m_flags;
+}
+
+bool Class::HasReferences() const
+{
+    if (m_rank > 0)
+        return !m_elementClass->m_valueType || m_elementClass->HasReferences();
+    return m_hasReferences;
+}
+
+std::span<Field* const> Class::Fields() const
+{
+    EnsureDescribed();
+    return m_fields;
+}
+
+std::span<Method* const> Class::Methods() const
+{
+    EnsureDescribed();
+    return m_methods;
+}
+
+std::span<Class* const> Class::NestedTypes() const
+{
+    std::lock_guard lock(Registry::Mutex());
+    return m_nested;
+}
+
+std::span<Class* const> Class::Interfaces() const
+{
+    EnsureDescribed();
+    return m_interfaces;
+}
+
+const CustomAttributes* Class::Attributes() const
+{
+    EnsureDescribed();
+    return m_attributes.Entries().empty() ? nullptr : &m_attributes;
+}
+
+std::string Class::FullName() const
+{
+    std::string name;
+    if (m_rank > 0)
+        return m_elementClass->FullName() + "[]";
+    if (m_declaringType != nullptr)
+        name = m_declaringType->FullName() + "/" + m_name;
+    else
+        name = m_namespace.empty() ? m_name : m_namespace + "." + m_name;
+    if (!m_genericArguments.empty())
+    {
+        name += '<';
+        for (std::size_t i = 0; i < m_genericArguments.size(); ++i)
+        {
+            if (i > 0)
+                name += ',';
+            name += m_genericArguments[i]->FullName();
+        }
+        name += '>';
+    }
+    return name;
+}
+
+Field* Class::FindField(std::string_view name) const
+{
+    for (const Class* k = this; k != nullptr; k = k->m_parent)
+    {
+        for (Field* field : k->Fields())
+        {
+            if (name == field->Name())
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+Method* Class::FindMethod(std::string_view name, int32_t paramCount, int flags, const Type* const* paramTypes,
+                          bool* isInstance) const
+{
+    for (const Class* k = this; k != nullptr; k = k->m_parent)
+    {
+        for (Method* m : k->Methods())
+        {
+            if (name != m->Name())
+                continue;
+            if (paramCount != -1)
+            {
+                if (m->ParamCount() != paramCount)
+                    continue;
+                if (paramTypes != nullptr && paramCount > 0 &&
+                    !std::equal(m->m_params.begin(), m->m_params.end(), paramTypes))
+                    continue;
+            }
+            if (m->IsGenericDefinition())
+                continue;
+            if ((flags & (MethodSearch::Instance | MethodSearch::Static | MethodSearch::NoParameters)) == 0)
+            {
+                if (isInstance != nullptr)
+                    *isInstance = false;
+                return m;
+            }
+            if ((flags & MethodSearch::Instance) != 0 && m->IsStatic())
+                continue;
+            if ((flags & MethodSearch::Static) != 0 && !m->IsStatic())
+                continue;
+            if ((flags & MethodSearch::NoParameters) != 0 && m->ParamCount() != 0)
+                continue;
+            if (isInstance != nullptr)
+                *isInstance = m->IsInstance();
+            return m;
+        }
+        if ((flags & MethodSearch::ThisClassOnly) != 0)
+            return nullptr;
+        paramTypes = nullptr; // base classes are matched on name and count only
+    }
+    return nullptr;
+}
+
+bool Class::DerivesFrom(const Class* other) const
+{
+    for (const Class* k = this; k != nullptr; k = k->m_parent)
+    {
+        if (k == other)
+            return true;
+    }
+    return false;
+}
+
+bool Class::Implements(const Class* iface) const
+{
+    for (const Class* k = this; k != nullptr; k = k->m_parent)
+    {
+        for (Class* i : k->Interfaces())
+        {
+            if (i == iface || i->Implements(iface))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Class::IsSubclassOf(const Class* other) const
+{
+    if (other == nullptr)
+        return false;
+    if (other == this || other == Corlib().object)
+        return true;
+    if (other->m_isInterface && Implements(other))
+        return true;
+    return DerivesFrom(other);
+}
+
+Class* Class::GetArrayClass()
+{
+    return ArrayClassOf(this);
+}
+
+SystemType* Class::GetSystemType()
+{
+    SystemType* type = m_systemType.load(std::memory_order_acquire);
+    if (type != nullptr)
+        return type;
+    std::lock_guard lock(Registry::Mutex());
+    type = m_systemType.load(std::memory_order_relaxed);
+    if (type == nullptr)
+    {
+        type = New<SystemType>();
+        type->m_typeClass = this;
+        // Type objects live as long as their class record, which the collector does not see.
+        NewStrongHandle(type);
+        m_systemType.store(type, std::memory_order_release);
+    }
+    return type;
+}
+
+const Type* Method::ParamType(int32_t index) const
+{
+    if (index < 0 || index >= ParamCount())
+        return nullptr;
+    return m_params[static_cast<std::size_t>(index)];
+}
+
+bool Method::IsConstructor() const
+{
+    return std::strcmp(m_name, ".ctor") == 0;
+}
+
+// ---- Types ----
+
+Class* Type::GetClassOrElementClass() const
+{
+    return m_class->IsArray() ? m_class->GetElementClass() : m_class;
+}
+
+TypeCode Type::Code() const
+{
+    return m_class->Code();
+}
+
+std::string Type::Name() const
+{
+    return m_class->FullName() + (m_byRef ? "&" : "");
+}
+
+namespace
+{
+std::string ReflectionName(const Class* k)
+{
+    if (k->IsArray())
+        return ReflectionName(k->GetElementClass()) + "[]";
+    std::string name;
+    if (k->GetDeclaringType() != nullptr)
+        name = ReflectionName(k->GetDeclaringType()) + "+" + k->Name();
+    else
+        name = k->Namespace()[0] == '\0' ? std::string(k->Name()) : std::string(k->Namespace()) + "." + k->Name();
+    if (!k->GenericArguments().empty())
+    {
+        name += '[';
+        for (std::size_t i = 0; i < k->GenericArguments().size(); ++i)
+        {
+            Class* a = k->GenericArguments()[i];
+            name +=
+                (i > 0 ? ",[" : "[") + ReflectionName(a) + ", " + (a->GetImage() ? a->GetImage()->Name() : "") + "]";
+        }
+        name += ']';
+    }
+    return name;
+}
+} // namespace
+
+std::string Type::AssemblyQualifiedName() const
+{
+    Image* image = m_class->IsArray() ? m_class->GetElementClass()->GetImage() : m_class->GetImage();
+    return ReflectionName(m_class) + (m_byRef ? "&" : "") + (image != nullptr ? ", " + image->Name() : "");
+}
+
+// ---- Custom attributes ----
+
+bool CustomAttributes::Has(Class* attributeClass) const
+{
+    for (const Entry& e : m_entries)
+    {
+        if (e.attributeClass->IsSubclassOf(attributeClass))
+            return true;
+    }
+    return false;
+}
+
+Object* CustomAttributes::Get(Class* attributeClass) const
+{
+    for (const Entry& e : m_entries)
+    {
+        if (e.attributeClass->IsSubclassOf(attributeClass))
+            return e.create();
+    }
+    return nullptr;
+}
+
+Array<Object*>* CustomAttributes::Construct() const
+{
+    auto* all = Array<Object*>::New(static_cast<int64_t>(m_entries.size()));
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        (*all)[static_cast<int64_t>(i)] = m_entries[i].create();
+    return all;
+}
+
+// ---- Derived classes ----
+
+Class* ArrayClassOf(Class* elementClass)
+{
+    Class* existing = elementClass->m_arrayClass.load(std::memory_order_acquire);
+    if (existing != nullptr)
+        return existing;
+    std::lock_guard lock(Registry::Mutex());
+    existing = elementClass->m_arrayClass.load(std::memory_order_relaxed);
+    if (existing != nullptr)
+        return existing;
+    std::string name = std::string(elementClass->Name()) + "[]";
+    detail::ClassSpec spec;
+    spec.nameSpace = elementClass->Namespace();
+    spec.name = name.c_str();
+    spec.parent = ArrayBase::StaticClass();
+    spec.code = TypeCode::SzArray;
+    spec.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
+    spec.instanceSize = static_cast<int32_t>(sizeof(ArrayBase));
+    Class* k = detail::CreateClass(spec);
+    // Arrays belong to their element's image without being one of its entries.
+    k->m_image = elementClass->m_image;
+    k->m_elementClass = elementClass;
+    k->m_rank = 1;
+    elementClass->m_arrayClass.store(k, std::memory_order_release);
+    return k;
+}
+
+void detail::SetArrayConstructor(Class* elementClass, Object* (*construct)(void*))
+{
+    Registry::ArrayConstruct(elementClass).store(construct, std::memory_order_release);
+}
+
+Class* GenericDefinition(const char* image, const char* nameSpace, const char* name, Class* parent)
+{
+    std::lock_guard lock(Registry::Mutex());
+    Image* img = Registry::GetOrCreateImage(image);
+    if (Class* existing = img->ClassFromName(nameSpace, name))
+        return existing;
+    detail::ClassSpec spec;
+    spec.image = image;
+    spec.nameSpace = nameSpace;
+    spec.name = name;
+    spec.parent = parent;
+    spec.isGenericDefinition = true;
+    return detail::CreateClass(spec);
+}
+
+Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, Class* parent, void (*describe)(Class*),
+                         int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer)
+{
+    std::lock_guard lock(Registry::Mutex());
+    static std::map<std::vector<Class*>, Class*> instances;
+    std::vector<Class*> key{definition};
+    key.insert(key.end(), arguments.begin(), arguments.end());
+    auto found = instances.find(key);
+    if (found != instances.end())
+        return found->second;
+    detail::ClassSpec spec;
+    spec.image = definition->GetImage() != nullptr ? definition->GetImage()->FileName().c_str() : "";
+    spec.nameSpace = definition->Namespace();
+    spec.name = definition->Name();
+    spec.parent = parent;
+    spec.genericDefinition = definition;
+    spec.genericArguments.assign(arguments.begin(), arguments.end());
+    spec.code = TypeCode::GenericInst;
+    spec.instanceSize = instanceSize;
+    spec.construct = construct;
+    spec.describe = describe;
+    spec.hasFinalizer = hasFinalizer;
+    Class* k = detail::CreateClass(spec);
+    instances.emplace(std::move(key), k);
+    return k;
+}
+
+void SetDestroyedTest(Class* klass, bool (*test)(const Object* object))
+{
+    std::lock_guard lock(Registry::Mutex());
+    for (Class* k : Registry::AllClasses())
+    {
+        if (k->DerivesFrom(klass))
+            k->isDestroyed = test;
+    }
+    // Classes made later inherit the test from their parent at creation.
+}
+
+Class* PrimitiveClass(TypeCode code)
+{
+    if (code == TypeCode::Object)
+        return Corlib().object;
+    if (code == TypeCode::String)
+        return String::StaticClass();
+    return Corlib().primitives[static_cast<int>(code)];
+}
+
+// ---- Registration helpers ----
+
+Field* detail::NewField(Class* klass)
+{
+    auto* f = new Field();
+    Registry::Fields(klass).push_back(f);
+    return f;
+}
+
+Method* detail::NewMethod(Class* klass)
+{
+    auto* m = new Method();
+    Registry::Methods(klass).push_back(m);
+    return m;
+}
+
+void detail::AddInterface(Class* klass, Class* iface)
+{
+    Registry::Interfaces(klass).push_back(iface);
+}
+void detail::AddClassFlags(Class* klass, uint32_t flags)
+{
+    Registry::Flags(klass) |= flags;
+}
+void detail::AddClassAttribute(Class* klass, CustomAttributes::Entry entry)
+{
+    Registry::Attributes(klass).Add(entry);
+}
+void detail::SetStaticConstructor(Class* klass, void (*constructor)())
+{
+    Registry::StaticConstructor(klass) = constructor;
+}
+Class* detail::ValueTypeClass()
+{
+    return Corlib().valueType;
+}
+Class* detail::EnumClass()
+{
+    return Corlib().enumType;
+}
+
+} // namespace Tarvik

@@ -1,0 +1,545 @@
+// Registration of script classes, beside the class, in its .cpp file:
+//
+//     // Enemy.h
+//     class Enemy : public ZorvaEngine::MonoBehaviour
+//     {
+//         TARVIK_CLASS(Enemy, ZorvaEngine::MonoBehaviour)
+//     public:
+//         int32_t health = 3;
+//         Tarvik::String* title = nullptr;
+//         void Update();
+//         virtual void TakeDamage(int32_t amount);
+//         Tarvik::Enumerator Blink();
+//     };
+//
+//     // Enemy.cpp
+//     TARVIK_REGISTER(Game::Enemy, "Assembly-CSharp.dll", "Game", "Enemy")
+//     {
+//         r.Field("health", &Game::Enemy::health).Attribute<ZorvaEngine::SerializeField>();
+//         r.Field("title", &Game::Enemy::title);
+//         r.Method("Update", &Game::Enemy::Update);
+//         r.Method("TakeDamage", &Game::Enemy::TakeDamage);
+//         r.Method("Blink", &Game::Enemy::Blink);
+//     }
+//
+// The class record (name, parent, sizes, flags) is made at start-up; the block runs on first use of
+// the members, so classes may refer to each other freely. Offsets come from the member pointers, types
+// from the C++ types (ClassOf.h), call wrappers are generated from the function pointers. A
+// default-constructible class gets its parameterless constructor ".ctor" registered automatically.
+// Value types use TARVIK_STRUCT in the struct and the same TARVIK_REGISTER; enums TARVIK_DECLARE_ENUM
+// in the header and TARVIK_REGISTER_ENUM here; nested classes TARVIK_REGISTER_NESTED.
+#pragma once
+
+#include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Metadata.h"
+#include "Tarvik/Object.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+namespace Tarvik
+{
+
+namespace detail
+{
+template <class... A> struct TypeList
+{
+};
+
+template <class F> struct FnTraits;
+template <class R, class... A> struct FnTraits<R (*)(A...)>
+{
+    using Return = R;
+    using Args = TypeList<A...>;
+    using Owner = void;
+    static constexpr bool kMember = false;
+    static constexpr std::size_t kArity = sizeof...(A);
+};
+template <class R, class... A> struct FnTraits<R (*)(A...) noexcept> : FnTraits<R (*)(A...)>
+{
+};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...)>
+{
+    using Return = R;
+    using Args = TypeList<A...>;
+    using Owner = C;
+    static constexpr bool kMember = true;
+    static constexpr std::size_t kArity = sizeof...(A);
+};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const> : FnTraits<R (C::*)(A...)>
+{
+};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) noexcept> : FnTraits<R (C::*)(A...)>
+{
+};
+template <class R, class C, class... A> struct FnTraits<R (C::*)(A...) const noexcept> : FnTraits<R (C::*)(A...)>
+{
+};
+
+template <class T, class = void> struct HasToObject : std::false_type
+{
+};
+template <class T> struct HasToObject<T, std::void_t<decltype(std::declval<T&>().ToObject())>> : std::true_type
+{
+};
+
+// Whether a member function pointer names a virtual function (Itanium C++ ABI: odd first word).
+template <class F> bool IsVirtualMember(F fn)
+{
+    struct Representation
+    {
+        uintptr_t ptr;
+        ptrdiff_t adjust;
+    };
+    static_assert(sizeof(F) == sizeof(Representation));
+    return (std::bit_cast<Representation>(fn).ptr & 1) != 0;
+}
+
+template <class C> C* ReferenceFrom(void* argument)
+{
+    Object* object = static_cast<Object*>(argument);
+    if constexpr (std::is_base_of_v<Object, C>)
+        return static_cast<C*>(object);
+    else
+        return Cast<C>(object);
+}
+
+// One argument of a call wrapper, from its pointer in the argument array.
+template <class P> decltype(auto) ArgumentFrom(void* argument)
+{
+    using U = std::remove_cvref_t<P>;
+    if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+        return *static_cast<U*>(argument); // by reference: the address of the caller's variable
+    else if constexpr (std::is_pointer_v<U> && kIsReferenceClass<std::remove_cv_t<std::remove_pointer_t<U>>>)
+        return ReferenceFrom<std::remove_cv_t<std::remove_pointer_t<U>>>(argument);
+    else if constexpr (IsRef<U>::value)
+        return U(ReferenceFrom<typename IsRef<U>::Element>(argument));
+    else if constexpr (std::is_same_v<U, bool>)
+        return *static_cast<const uint8_t*>(argument) != 0; // any non-zero byte is true
+    else
+        return static_cast<const U&>(*static_cast<U*>(argument));
+}
+
+template <class R> Object* ResultToObject(R&& value)
+{
+    using U = std::remove_cvref_t<R>;
+    if constexpr (std::is_pointer_v<U> && kIsReferenceClass<std::remove_cv_t<std::remove_pointer_t<U>>>)
+        return AsObject(const_cast<std::remove_cv_t<std::remove_pointer_t<U>>*>(value));
+    else if constexpr (IsRef<U>::value)
+        return AsObject(value.Get());
+    else if constexpr (HasToObject<U>::value)
+        return value.ToObject();
+    else
+        return Box(ClassOf<U>(), &value);
+}
+
+template <class Owner> Owner* TargetAs(void* target)
+{
+    if (target == nullptr)
+        ThrowNullReference();
+    if constexpr (std::is_base_of_v<Object, Owner>)
+        return static_cast<Owner*>(static_cast<Object*>(target));
+    else if constexpr (std::is_polymorphic_v<Owner>)
+        return Cast<Owner>(static_cast<Object*>(target));
+    else
+        return static_cast<Owner*>(target);
+}
+
+template <class F, class... A, std::size_t... I>
+Object* CallUnpacked(F fn, void* target, [[maybe_unused]] void* const* args, TypeList<A...>, std::index_sequence<I...>)
+{
+    using Traits = FnTraits<F>;
+    using R = typename Traits::Return;
+    if constexpr (Traits::kMember)
+    {
+        auto* self = TargetAs<typename Traits::Owner>(target);
+        if constexpr (std::is_void_v<R>)
+        {
+            (self->*fn)(ArgumentFrom<A>(args[I])...);
+            return nullptr;
+        }
+        else
+            return ResultToObject<R>((self->*fn)(ArgumentFrom<A>(args[I])...));
+    }
+    else
+    {
+        (void)target;
+        if constexpr (std::is_void_v<R>)
+        {
+            fn(ArgumentFrom<A>(args[I])...);
+            return nullptr;
+        }
+        else
+            return ResultToObject<R>(fn(ArgumentFrom<A>(args[I])...));
+    }
+}
+
+// The call wrapper of every method whose C++ function has type F; the function itself is kept in the
+// method record.
+template <class F> Object* CallWrapper(const Method* method, void* target, void* const* args)
+{
+    using Traits = FnTraits<F>;
+    F fn;
+    std::memcpy(static_cast<void*>(&fn), method->FunctionStorage(), sizeof(F));
+    return CallUnpacked(fn, target, args, typename Traits::Args{}, std::make_index_sequence<Traits::kArity>{});
+}
+
+template <class A> Object* CreateAttribute()
+{
+    return New<A>();
+}
+
+template <class T, class... A, std::size_t... I>
+Object* ConstructorUnpacked(void* target, [[maybe_unused]] void* const* args, std::index_sequence<I...>)
+{
+    Object* object = static_cast<Object*>(target);
+    if (object == nullptr)
+        ThrowNullReference();
+    Class* klass = object->GetClass();
+    if (klass != T::StaticClass())
+        ThrowInvalidCast(); // a constructor rebuilds exactly its own class
+    t_constructingClass = klass;
+    if constexpr (sizeof...(A) == 0)
+        ::new (static_cast<void*>(object)) T; // default-initialisation: fields without initialisers keep their value
+    else
+        ::new (static_cast<void*>(object)) T(ArgumentFrom<A>(args[I])...);
+    ObjectAccess::SetClass(object, klass);
+    return nullptr;
+}
+
+template <class T, class... A> Object* ConstructorWrapper(const Method*, void* target, void* const* args)
+{
+    return ConstructorUnpacked<T, A...>(target, args, std::index_sequence_for<A...>{});
+}
+
+Object* ConstructBoxed(void* memory);
+
+template <class P> const Type* ParamTypeOf()
+{
+    using U = std::remove_cvref_t<P>;
+    if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+        return ClassOf<U>()->GetByRefType();
+    else
+        return ClassOf<U>()->GetType();
+}
+
+template <class R> const Type* ReturnTypeOf()
+{
+    return ClassOf<std::remove_cvref_t<R>>()->GetType();
+}
+
+template <class... A> void AppendParamTypes(std::vector<const Type*>& out, TypeList<A...>)
+{
+    (out.push_back(ParamTypeOf<A>()), ...);
+}
+
+Class* ValueTypeClass();
+Class* EnumClass();
+Field* NewField(Class* klass);
+Method* NewMethod(Class* klass);
+void AddInterface(Class* klass, Class* iface);
+void AddClassFlags(Class* klass, uint32_t flags);
+void AddClassAttribute(Class* klass, CustomAttributes::Entry entry);
+void SetStaticConstructor(Class* klass, void (*constructor)());
+} // namespace detail
+
+class FieldBuilder
+{
+public:
+    explicit FieldBuilder(Field* field) : m_field(field) {}
+    FieldBuilder& Flags(uint32_t flags)
+    {
+        m_field->m_flags = flags;
+        return *this;
+    }
+    template <class A> FieldBuilder& Attribute(Object* (*create)() = &detail::CreateAttribute<A>)
+    {
+        m_field->m_attributes.Add({ClassOf<A>(), create});
+        return *this;
+    }
+
+private:
+    Field* m_field;
+};
+
+class MethodBuilder
+{
+public:
+    explicit MethodBuilder(Method* method) : m_method(method) {}
+    MethodBuilder& Flags(uint32_t flags)
+    {
+        m_method->m_flags = flags;
+        return *this;
+    }
+    // Marks a by-reference parameter as `out`.
+    MethodBuilder& Out(int32_t index)
+    {
+        const Type* t = m_method->m_params.at(static_cast<std::size_t>(index));
+        m_method->m_params[static_cast<std::size_t>(index)] = t->GetClass()->GetOutType();
+        return *this;
+    }
+    template <class A> MethodBuilder& Attribute(Object* (*create)() = &detail::CreateAttribute<A>)
+    {
+        m_method->m_attributes.Add({ClassOf<A>(), create});
+        return *this;
+    }
+
+private:
+    Method* m_method;
+};
+
+template <class T> class ClassBuilder
+{
+public:
+    explicit ClassBuilder(Class* klass) : m_class(klass) {}
+    Class* GetClass() const { return m_class; }
+
+    template <class F, class Owner> FieldBuilder Field(const char* name, F Owner::*member)
+    {
+        static_assert(std::is_base_of_v<Owner, T>, "a field of this class or a base");
+        Tarvik::Field* f = detail::NewField(m_class);
+        f->m_name = name;
+        f->m_type = ClassOf<F>()->GetType();
+        f->m_parent = m_class;
+        // Itanium C++ ABI: a data member pointer holds the member's offset. For value types the
+        // offset is reported as in a boxed value (after the 16-byte header).
+        f->m_offset = static_cast<int32_t>(std::bit_cast<std::ptrdiff_t>(static_cast<F T::*>(member))) +
+                      (std::is_base_of_v<Object, T> ? 0 : 16);
+        return FieldBuilder(f);
+    }
+
+    template <class F> FieldBuilder StaticField(const char* name, F* address)
+    {
+        Tarvik::Field* f = detail::NewField(m_class);
+        f->m_name = name;
+        f->m_type = ClassOf<F>()->GetType();
+        f->m_parent = m_class;
+        f->m_flags = FieldAttributes::Public | FieldAttributes::Static;
+        f->m_staticAddress = const_cast<void*>(static_cast<const void*>(address));
+        return FieldBuilder(f);
+    }
+
+    // A method: a member function (instance; virtual when the C++ function is) or a plain function
+    // (static). Lambdas without captures go in with a leading `+`.
+    template <class F> MethodBuilder Method(const char* name, F fn) { return AddMethod(name, fn, false); }
+    // An instantiation of a generic method (a template), e.g. GenericInstance("Get", &C::Get<int32_t>).
+    template <class F> MethodBuilder GenericInstance(const char* name, F fn) { return AddMethod(name, fn, true); }
+
+    // An open generic method: found by name, skipped by method search, never callable.
+    MethodBuilder GenericDefinition(const char* name, int32_t paramCount)
+    {
+        Tarvik::Method* m = detail::NewMethod(m_class);
+        m->m_name = name;
+        m->m_class = m_class;
+        m->m_params.assign(static_cast<std::size_t>(paramCount), PrimitiveClass(TypeCode::Object)->GetType());
+        m->m_return = PrimitiveClass(TypeCode::Object)->GetType();
+        m->m_genericDefinition = true;
+        return MethodBuilder(m);
+    }
+
+    // A constructor ".ctor" with the given parameter types.
+    template <class... A> MethodBuilder Constructor()
+    {
+        static_assert(std::is_base_of_v<Object, T> && !std::is_abstract_v<T>);
+        Tarvik::Method* m = detail::NewMethod(m_class);
+        m->m_name = ".ctor";
+        m->m_class = m_class;
+        detail::AppendParamTypes(m->m_params, detail::TypeList<A...>{});
+        m->m_return = PrimitiveClass(TypeCode::Void)->GetType();
+        m->m_flags = MethodAttributes::Public | MethodAttributes::HideBySig | MethodAttributes::SpecialName |
+                     MethodAttributes::RTSpecialName;
+        m->m_invoker = &detail::ConstructorWrapper<T, A...>;
+        return MethodBuilder(m);
+    }
+
+    void StaticConstructor(void (*constructor)()) { detail::SetStaticConstructor(m_class, constructor); }
+    template <class I> void Implements() { detail::AddInterface(m_class, ClassOf<I>()); }
+    void Flags(uint32_t flags) { detail::AddClassFlags(m_class, flags); }
+    template <class A> void Attribute(Object* (*create)() = &detail::CreateAttribute<A>)
+    {
+        detail::AddClassAttribute(m_class, {ClassOf<A>(), create});
+    }
+
+private:
+    template <class F> MethodBuilder AddMethod(const char* name, F fn, bool genericInstance)
+    {
+        using Traits = detail::FnTraits<F>;
+        static_assert(sizeof(F) <= sizeof(Tarvik::Method::FunctionBytes));
+        Tarvik::Method* m = detail::NewMethod(m_class);
+        m->m_name = name;
+        m->m_class = m_class;
+        detail::AppendParamTypes(m->m_params, typename Traits::Args{});
+        m->m_return = detail::ReturnTypeOf<typename Traits::Return>();
+        m->m_flags = MethodAttributes::Public | MethodAttributes::HideBySig;
+        if constexpr (!Traits::kMember)
+            m->m_flags |= MethodAttributes::Static;
+        else if (detail::IsVirtualMember(fn))
+            m->m_flags |= MethodAttributes::Virtual;
+        m->m_genericInstance = genericInstance;
+        std::memcpy(m->m_function.bytes, static_cast<const void*>(&fn), sizeof(F));
+        m->m_invoker = &detail::CallWrapper<F>;
+        return MethodBuilder(m);
+    }
+
+    Class* m_class;
+};
+
+namespace detail
+{
+template <class T, void (*Describe)(ClassBuilder<T>&)> void RunDescribe(Class* klass)
+{
+    ClassBuilder<T> builder(klass);
+    if constexpr (std::is_base_of_v<Object, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+        builder.template Constructor<>();
+    Describe(builder);
+}
+
+template <class T, class = void> struct BaseOf
+{
+    using Type = Object;
+};
+template <class T> struct BaseOf<T, std::void_t<typename T::TarvikBase>>
+{
+    using Type = typename T::TarvikBase;
+};
+
+template <class T> bool OverridesFinalize()
+{
+    if constexpr (std::is_base_of_v<Object, T>)
+        return !std::is_same_v<decltype(&T::Finalize), void (Object::*)()>;
+    else
+        return false;
+}
+
+template <class T>
+Class* DefineClass(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)(),
+                   void (*describe)(Class*))
+{
+    ClassSpec spec;
+    spec.image = image;
+    spec.nameSpace = nameSpace;
+    spec.name = name;
+    spec.declaringType = declaringType != nullptr ? declaringType() : nullptr;
+    spec.describe = describe;
+    if constexpr (std::is_base_of_v<Object, T>)
+    {
+        spec.parent = ClassOf<typename BaseOf<T>::Type>();
+        spec.instanceSize = static_cast<int32_t>(sizeof(T));
+        spec.flags |= (std::is_abstract_v<T> ? TypeAttributes::Abstract : 0u) |
+                      (std::is_final_v<T> ? TypeAttributes::Sealed : 0u);
+        spec.hasFinalizer = OverridesFinalize<T>();
+        if constexpr (!std::is_abstract_v<T>)
+            spec.construct = &ConstructUninitialized<T>;
+    }
+    else if constexpr (std::is_polymorphic_v<T>)
+    {
+        spec.isInterface = true;
+        spec.flags |= TypeAttributes::Interface | TypeAttributes::Abstract;
+    }
+    else
+    {
+        static_assert(std::is_trivially_copyable_v<T>, "script value types are plain structs");
+        spec.parent = ValueTypeClass();
+        spec.valueType = true;
+        spec.code = TypeCode::ValueType;
+        spec.flags |= TypeAttributes::Sealed;
+        spec.instanceSize = static_cast<int32_t>(16 + sizeof(T));
+        spec.valueSize = static_cast<int32_t>(sizeof(T));
+        spec.construct = &ConstructBoxed;
+    }
+    Class* klass = CreateClass(spec);
+    if constexpr (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>)
+        SetArrayConstructor(klass, &ConstructArray<Array<T*>>);
+    else
+        SetArrayConstructor(klass, &ConstructArray<Array<T>>);
+    return klass;
+}
+
+template <class E> Class* DefineEnum(const char* image, const char* nameSpace, const char* name)
+{
+    static_assert(std::is_enum_v<E>);
+    ClassSpec spec;
+    spec.image = image;
+    spec.nameSpace = nameSpace;
+    spec.name = name;
+    spec.parent = EnumClass();
+    spec.valueType = true;
+    spec.isEnum = true;
+    spec.code = TypeCode::ValueType;
+    spec.flags |= TypeAttributes::Sealed;
+    spec.instanceSize = static_cast<int32_t>(16 + sizeof(E));
+    spec.valueSize = static_cast<int32_t>(sizeof(E));
+    spec.hasReferences = false;
+    spec.enumUnderlying = ClassOf<std::underlying_type_t<E>>();
+    spec.construct = &ConstructBoxed;
+    Class* klass = CreateClass(spec);
+    SetArrayConstructor(klass, &ConstructArray<Array<E>>);
+    return klass;
+}
+
+// The class of a generic class instantiated with `arguments` (each instantiation of a C++ template
+// is one instance class); its parent is the template's TARVIK_CLASS_BODY base.
+template <class T>
+Class* DefineGenericInstance(Class* definition, std::initializer_list<Class*> arguments, void (*describe)(Class*))
+{
+    Class* klass = GenericInstanceOf(definition, std::span<Class* const>(arguments.begin(), arguments.size()),
+                                     ClassOf<typename BaseOf<T>::Type>(), describe, static_cast<int32_t>(sizeof(T)),
+                                     &ConstructUninitialized<T>, OverridesFinalize<T>());
+    SetArrayConstructor(klass, &ConstructArray<Array<T*>>);
+    return klass;
+}
+
+// Makes the class record at start-up, so lookups by name find it.
+struct AutoRegister
+{
+    explicit AutoRegister(Class* (*make)()) { make(); }
+};
+} // namespace detail
+
+} // namespace Tarvik
+
+#define TARVIK_CONCAT_INNER(a, b) a##b
+#define TARVIK_CONCAT(a, b) TARVIK_CONCAT_INNER(a, b)
+#define TARVIK_UNIQUE(prefix) TARVIK_CONCAT(prefix, __COUNTER__)
+
+#define TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, declaringType, Describe, Auto)                     \
+    static void Describe(::Tarvik::ClassBuilder<Type>& r);                                                             \
+    ::Tarvik::Class* Type::StaticClass()                                                                               \
+    {                                                                                                                  \
+        static ::Tarvik::Class* const tarvikClass = ::Tarvik::detail::DefineClass<Type>(                               \
+            imageName, nameSpace, className, declaringType, &::Tarvik::detail::RunDescribe<Type, &Describe>);          \
+        return tarvikClass;                                                                                            \
+    }                                                                                                                  \
+    static const ::Tarvik::detail::AutoRegister Auto(&Type::StaticClass);                                              \
+    static void Describe([[maybe_unused]] ::Tarvik::ClassBuilder<Type>& r)
+
+// Registers a class, interface or value type under an image file name, namespace and name; the block
+// that follows (with the builder `r`) lists its members.
+#define TARVIK_REGISTER(Type, imageName, nameSpace, className)                                                         \
+    TARVIK_REGISTER_IMPL(Type, imageName, nameSpace, className, nullptr, TARVIK_UNIQUE(tarvikDescribe),                \
+                         TARVIK_UNIQUE(tarvikAutoRegister))
+
+// A nested class: same image as its enclosing class, empty namespace, full name "Outer/Inner".
+#define TARVIK_REGISTER_NESTED(Type, Outer, imageName, className)                                                      \
+    TARVIK_REGISTER_IMPL(Type, imageName, "", className, &Outer::StaticClass, TARVIK_UNIQUE(tarvikDescribe),           \
+                         TARVIK_UNIQUE(tarvikAutoRegister))
+
+#define TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, Auto)                                         \
+    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
+    {                                                                                                                  \
+        static ::Tarvik::Class* const tarvikClass =                                                                    \
+            ::Tarvik::detail::DefineEnum<Enum>(imageName, nameSpace, className);                                       \
+        return tarvikClass;                                                                                            \
+    }                                                                                                                  \
+    static const ::Tarvik::detail::AutoRegister Auto(&::Tarvik::ExternalClass<Enum>::Get)
+
+#define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                    \
+    TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, TARVIK_UNIQUE(tarvikAutoRegister))

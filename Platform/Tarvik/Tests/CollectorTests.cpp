@@ -1,0 +1,312 @@
+#include "Samples.h"
+
+#include "Tarvik/Domain.h"
+#include "Tarvik/GC.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Tarvik;
+using namespace Samples;
+
+// The collector scans stacks conservatively: a dead object whose address lingers in a stack slot or
+// register stays alive. So these tests make their objects in separate frames, wipe the stack, and
+// judge many objects at once.
+
+namespace
+{
+constexpr int kCount = 400;
+
+[[gnu::noinline]] void WipeStack()
+{
+    volatile char buffer[64 * 1024];
+    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
+}
+
+[[gnu::noinline]] std::vector<GCHandle> MakeWeakNodes(int count)
+{
+    std::vector<GCHandle> handles;
+    for (int i = 0; i < count; ++i)
+        handles.push_back(NewWeakHandle(New<Node>(i)));
+    return handles;
+}
+
+int CountAlive(const std::vector<GCHandle>& handles)
+{
+    int alive = 0;
+    for (GCHandle h : handles)
+        alive += HandleTarget(h) != nullptr ? 1 : 0;
+    return alive;
+}
+
+void FullCollection()
+{
+    WipeStack();
+    GC::Collect();
+}
+
+void FreeAll(const std::vector<GCHandle>& handles)
+{
+    for (GCHandle h : handles)
+        FreeHandle(h);
+}
+} // namespace
+
+TEST(Collector, WeakHandlesOfUnreferencedObjectsReadNull)
+{
+    std::vector<GCHandle> weak = MakeWeakNodes(kCount);
+    FullCollection();
+    EXPECT_LE(CountAlive(weak), kCount / 10);
+    FreeAll(weak);
+    EXPECT_EQ(HandleTarget(kInvalidHandle), nullptr);
+}
+
+namespace
+{
+[[gnu::noinline]] void MakeStrongAndWeak(std::vector<GCHandle>& strong, std::vector<GCHandle>& weak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        Node* n = New<Node>(i);
+        strong.push_back(NewStrongHandle(n));
+        weak.push_back(NewWeakHandle(n));
+    }
+}
+} // namespace
+
+TEST(Collector, StrongHandlesKeepObjectsAlive)
+{
+    std::vector<GCHandle> strong;
+    std::vector<GCHandle> weak;
+    MakeStrongAndWeak(strong, weak);
+    for (int round = 0; round < 3; ++round)
+        FullCollection();
+    for (int i = 0; i < kCount; ++i)
+    {
+        auto* n = static_cast<Node*>(HandleTarget(strong[static_cast<std::size_t>(i)]));
+        ASSERT_EQ(n, HandleTarget(weak[static_cast<std::size_t>(i)]));
+        ASSERT_EQ(n->value, i);
+        EXPECT_FALSE(IsWeakHandle(strong[static_cast<std::size_t>(i)]));
+        EXPECT_TRUE(IsWeakHandle(weak[static_cast<std::size_t>(i)]));
+    }
+    FreeAll(strong); // released: now nothing holds them
+    FullCollection();
+    EXPECT_LE(CountAlive(weak), kCount / 10);
+    FreeAll(weak);
+}
+
+namespace
+{
+// Script objects held only by memory the collector does not scan, and by memory it does.
+[[gnu::noinline]] void HoldInMallocAndInCollectorMemory(std::vector<Node*>*& plain,
+                                                        std::vector<Node*, GcAllocator<Node*>>*& scanned,
+                                                        std::vector<GCHandle>& plainWeak,
+                                                        std::vector<GCHandle>& scannedWeak)
+{
+    for (int i = 0; i < kCount; ++i)
+    {
+        Node* a = New<Node>(i);
+        plain->push_back(a);
+        plainWeak.push_back(NewWeakHandle(a));
+        Node* b = New<Node>(i);
+        scanned->push_back(b);
+        scannedWeak.push_back(NewWeakHandle(b));
+    }
+}
+} // namespace
+
+TEST(Collector, UnscannedMemoryDoesNotKeepObjectsAlive)
+{
+    // The vector objects themselves live in collector memory, as they would inside a script object.
+    auto* plain = new std::vector<Node*>();
+    auto* scanned =
+        ::new (GC::Alloc(sizeof(std::vector<Node*, GcAllocator<Node*>>))) std::vector<Node*, GcAllocator<Node*>>();
+    GCHandle keepScanned = NewStrongHandle(reinterpret_cast<Object*>(scanned));
+    std::vector<GCHandle> plainWeak;
+    std::vector<GCHandle> scannedWeak;
+    HoldInMallocAndInCollectorMemory(plain, scanned, plainWeak, scannedWeak);
+    FullCollection();
+    EXPECT_LE(CountAlive(plainWeak), kCount / 10); // malloc'd: the pitfall
+    EXPECT_EQ(CountAlive(scannedWeak), kCount);    // collector memory: safe
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ((*scanned)[static_cast<std::size_t>(i)]->value, i);
+    delete plain;
+    FreeHandle(keepScanned);
+    FreeAll(plainWeak);
+    FreeAll(scannedWeak);
+}
+
+namespace
+{
+[[gnu::noinline]] void ThrowWithMessage()
+{
+    Throw<InvalidOperationException>("in flight");
+}
+
+[[gnu::noinline]] void Churn()
+{
+    for (int i = 0; i < 20000; ++i)
+        New<Node>(i);
+}
+} // namespace
+
+TEST(Collector, ExceptionsInFlightStayAlive)
+{
+    // The C++ exception object lives in memory the collector does not scan; the carrier's handle
+    // keeps the script exception alive while it travels.
+    try
+    {
+        ThrowWithMessage();
+    }
+    catch (const ThrownException& e)
+    {
+        Churn();
+        FullCollection();
+        Churn();
+        EXPECT_EQ(e.Get()->GetMessage()->ToUtf8(), "in flight");
+        ThrownException copy(e);
+        EXPECT_EQ(copy.Get(), e.Get());
+    }
+}
+
+namespace
+{
+[[gnu::noinline]] void MakeFinalizable(int count, bool suppress)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Finalizable* f = New<Finalizable>();
+        if (suppress)
+            GC::SuppressFinalize(f);
+    }
+}
+} // namespace
+
+TEST(Collector, FinalizersRunOnlyWhenTheEngineDrainsTheQueue)
+{
+    GC::RunPendingFinalizers();
+    Finalizable::s_finalized = 0;
+    Finalizable::s_onOtherThread = false;
+    MakeFinalizable(kCount, true);
+    MakeFinalizable(kCount, false);
+
+    // A collection started on another attached thread queues the finalizers but runs none.
+    std::thread worker(
+        []
+        {
+            ThreadAttach(nullptr);
+            WipeStack();
+            GC::Collect();
+        });
+    worker.join();
+    FullCollection();
+    EXPECT_EQ(Finalizable::s_finalized, 0);
+    EXPECT_TRUE(GC::HasPendingFinalizers());
+
+    std::size_t ran = GC::RunPendingFinalizers();
+    EXPECT_EQ(static_cast<int32_t>(ran), Finalizable::s_finalized.load());
+    EXPECT_GE(Finalizable::s_finalized, kCount * 9 / 10);
+    EXPECT_LE(Finalizable::s_finalized, kCount); // none of the suppressed ones
+    EXPECT_FALSE(Finalizable::s_onOtherThread);
+}
+
+TEST(Collector, AttachedThreadsAreScanned)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;
+    GCHandle weak = kInvalidHandle;
+    bool intact = false;
+    Thread* workerThread = nullptr;
+
+    std::thread worker(
+        [&]
+        {
+            Thread* self = ThreadAttach(nullptr);
+            EXPECT_EQ(ThreadAttach(nullptr), self); // the same object again
+            EXPECT_TRUE(IsThreadAttached());
+            Node* held = New<Node>(1234); // only this thread's stack holds it
+            {
+                std::lock_guard lock(mutex);
+                weak = NewWeakHandle(held);
+                workerThread = self;
+                stage = 1;
+            }
+            changed.notify_all();
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stage == 2; });
+            intact = held->value == 1234 && HandleTarget(weak) == held;
+        });
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stage == 1; });
+    }
+    Churn();
+    FullCollection();
+    Churn();
+    {
+        std::lock_guard lock(mutex);
+        stage = 2;
+    }
+    changed.notify_all();
+    worker.join();
+    EXPECT_TRUE(intact);
+    EXPECT_NE(workerThread, nullptr);
+    FreeHandle(weak);
+}
+
+TEST(Collector, HandlesFromManyThreads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [t, &wrong]
+            {
+                ThreadAttach(nullptr);
+                for (int i = 0; i < 500; ++i)
+                {
+                    Node* n = New<Node>(t * 1000 + i);
+                    GCHandle strong = NewStrongHandle(n);
+                    GCHandle weak = NewWeakHandle(n);
+                    if (HandleTarget(strong) != n || HandleTarget(weak) != n)
+                        ++wrong;
+                    FreeHandle(weak);
+                    FreeHandle(strong);
+                }
+            });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Collector, HeapFigures)
+{
+    New<Node>();
+    EXPECT_GT(GC::HeapSize(), 0u);
+    EXPECT_GT(GC::UsedSize(), 0u);
+    EXPECT_LE(GC::UsedSize(), GC::HeapSize());
+    EXPECT_FALSE(GC::IsIncremental());
+    EXPECT_FALSE(GC::CollectALittle()); // nothing incremental is ever pending
+    GC::SetTimeSlice(2'000'000);
+    EXPECT_EQ(GC::GetTimeSlice(), 2'000'000);
+}
+
+TEST(CollectorDeathTest, AllocationOnAnUnattachedThreadStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            std::thread rogue([] { New<Node>(); });
+            rogue.join();
+        },
+        "not attached");
+}

@@ -1,0 +1,87 @@
+#include "Samples.h"
+
+#include "Tarvik/Domain.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Metadata.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace Tarvik;
+using namespace Samples;
+
+TEST(Domain, StartAndShutdownByName)
+{
+    ShutdownRootDomain(0); // in case another test of this process started one
+
+    DomainOptions options;
+    options.name = "TARVIK Root Domain";
+    options.arguments = {"player"};
+    Domain* domain = CreateRootDomain(options);
+    ASSERT_NE(domain, nullptr);
+    EXPECT_EQ(GetRootDomain(), domain);
+    EXPECT_EQ(domain->Name(), "TARVIK Root Domain");
+    EXPECT_EQ(domain->Options().runtimeVersion, "v4.0.30319");
+    EXPECT_TRUE(domain->Options().dataDirectory.ends_with("/Data"));
+    EXPECT_EQ(domain->Options().configDirectory, domain->Options().dataDirectory + "/etc");
+    domain->SetApplicationConfiguration("unused_application_configuration");
+    EXPECT_EQ(domain->Options().applicationConfiguration, "unused_application_configuration");
+    EXPECT_EQ(domain->OpenAssembly("Samples.dll"), FindImage("Samples.dll"));
+    EXPECT_EQ(domain->OpenAssembly("Absent.dll"), nullptr);
+
+    EXPECT_EQ(CreateRootDomain(options), nullptr); // one root domain at a time
+    EXPECT_TRUE(IsThreadAttached());
+    Thread* main = ThreadAttach(domain);
+    EXPECT_EQ(ThreadAttach(domain), main);
+
+    EnsureClassInitialized<WithStatics>();
+    ShutdownRootDomain(3);
+    EXPECT_EQ(GetRootDomain(), nullptr);
+    EXPECT_EQ(LastExitCode(), 3);
+
+    DomainOptions unnamed;
+    EXPECT_EQ(CreateRootDomain(unnamed), nullptr);
+    // Static constructors run once per domain.
+    for (int expectedRuns : {1, 2})
+    {
+        if (expectedRuns == 1)
+            WithStatics::s_runs = 0;
+        ASSERT_NE(CreateRootDomain(options), nullptr);
+        EnsureClassInitialized<WithStatics>();
+        EnsureClassInitialized<WithStatics>();
+        EXPECT_EQ(WithStatics::s_runs, expectedRuns);
+        ShutdownRootDomain(0);
+    }
+}
+
+TEST(Domain, ThreadsAttachOnce)
+{
+    bool before = true;
+    bool after = false;
+    bool same = false;
+    int32_t otherId = 0;
+    std::thread worker(
+        [&]
+        {
+            before = IsThreadAttached();
+            Thread* t = ThreadAttach(nullptr);
+            after = IsThreadAttached();
+            same = ThreadAttach(nullptr) == t;
+            otherId = t->ManagedThreadId();
+            ThreadDetach();
+            before = before || IsThreadAttached();
+        });
+    worker.join();
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(same);
+    EXPECT_NE(otherId, ThreadAttach(nullptr)->ManagedThreadId());
+
+    // Stack slots lie below the thread's stack base, heap slots elsewhere.
+    int local = 0;
+    auto* base = static_cast<char*>(ThreadStackBase());
+    ASSERT_NE(base, nullptr);
+    EXPECT_LT(reinterpret_cast<char*>(&local), base);
+    EXPECT_GT(reinterpret_cast<char*>(&local) + 8 * 1024 * 1024, base);
+}
