@@ -2,10 +2,12 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
-OpenFileCache::OpenFileCache(MemLabelId label) : m_UseCounter(0), m_Label(label)
+OpenFileCache::OpenFileCache(MemLabelId label)
+    : m_Entries{Entry(label), Entry(label), Entry(label), Entry(label), Entry(label),
+                Entry(label), Entry(label), Entry(label), Entry(label), Entry(label)},
+      m_UseCounter(0)
 {
-    for (Entry& entry : m_Entries)
-        entry.path = core::string(label);
+    static_assert(kEntryCount == 10, "one initialiser per entry");
 }
 
 OpenFileCache::~OpenFileCache()

@@ -30,6 +30,8 @@ public:
 private:
     struct Entry
     {
+        explicit Entry(MemLabelId label) : path(label) {}
+
         File file;
         core::string path;
         // 0 with an empty path: free.
@@ -40,5 +42,4 @@ private:
 
     Entry m_Entries[kEntryCount];
     uint32_t m_UseCounter;
-    MemLabelId m_Label;
 };
