@@ -246,7 +246,7 @@ void GameObject::ActivateAwakeRecursively(int operation)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    queue.AwakeAll(kActivateAwakeFromLoad);
+    queue.AwakeInExecutionOrder(kActivateAwakeFromLoad);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(int operation, AwakeFromLoadQueue& queue)

@@ -91,6 +91,8 @@ public:
     bool IsActive() const;
     bool IsActiveIgnoringCache() const;
     bool IsSelfActive() const { return m_IsActive; }
+    // Loading sets this before AwakeFromLoad, so the active state is computed from the loaded hierarchy.
+    void MarkActiveNotComputed() { m_ActiveCache = kActiveNotComputed; }
     void SetActive(bool active);
     void Activate();
     void Deactivate(int operation);

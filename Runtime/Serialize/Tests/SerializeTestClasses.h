@@ -1,0 +1,90 @@
+#pragma once
+// Classes that exist only in the serialization tests.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+
+// Names of the objects awakened, in order.
+std::vector<std::string>& AwakeJournal();
+
+class AwakeRecorder
+{
+protected:
+    void Record(Object& self) { AwakeJournal().push_back(self.GetName()); }
+};
+
+class TestAsset : public Object, AwakeRecorder
+{
+    ZORVA_DECLARE_OBJECT(TestAsset, Object)
+public:
+    TestAsset(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        Record(*this);
+    }
+    const char* GetName() const override { return m_Name.c_str(); }
+    void SetName(const char* name) override { m_Name = name; }
+
+    std::string m_Name;
+};
+
+class TestAwakeManager : public GlobalGameManager, AwakeRecorder
+{
+    ZORVA_DECLARE_OBJECT(TestAwakeManager, GlobalGameManager)
+public:
+    TestAwakeManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        Record(*this);
+    }
+};
+
+class TestAwakeComponent : public Component, AwakeRecorder
+{
+    ZORVA_DECLARE_OBJECT(TestAwakeComponent, Component)
+public:
+    TestAwakeComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        Record(*this);
+    }
+    const char* GetName() const override { return m_Name.c_str(); }
+
+    std::string m_Name;
+};
+
+// A script host whose script cache the test fills in directly.
+class TestScriptHostRef : public SerializableManagedRef
+{
+public:
+    bool IsInstanceMissing(Object&) override { return true; }
+    bool HasInstance(Object&) override { return false; }
+    ScriptingObjectPtr GetInstance(Object&) override { return nullptr; }
+    void DestroyInstance(Object&) override {}
+    core::string GetStatusMessage() override { return core::string("unusable"); }
+};
+
+class TestScriptHost : public Component, AwakeRecorder, public IManagedObjectHost
+{
+    ZORVA_DECLARE_OBJECT(TestScriptHost, Component)
+public:
+    TestScriptHost(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        Record(*this);
+    }
+    const char* GetName() const override { return m_Name.c_str(); }
+    SerializableManagedRef* GetManagedReference() override { return &m_Ref; }
+
+    std::string m_Name;
+    TestScriptHostRef m_Ref;
+};
