@@ -41,6 +41,18 @@ typedef void (*RuntimeTypeClassCallback)();
 public:                                                                                                                \
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
+// The five transfer entries of a class with serialized fields of its own; its .cpp defines them with
+// ZORVA_IMPLEMENT_TRANSFER_ENTRIES (Runtime/Serialize/SerializeTransfer.h) after its Transfer template.
+#define ZORVA_DECLARE_TRANSFER_ENTRIES()                                                                               \
+public:                                                                                                                \
+    void TransferFastBinaryWrite(FastBinaryWrite& transfer) override;                                                  \
+    void TransferFastBinaryRead(FastBinaryRead& transfer) override;                                                    \
+    void TransferRemapPPtr(ReferenceRemapTransfer& transfer) override;                                                 \
+    void TransferTypeTree(TypeTreeBuilder& transfer) override;                                                         \
+    void TransferSafeBinaryRead(SafeBinaryRead& transfer) override;                                                    \
+                                                                                                                       \
+private:
+
 #define ZORVA_DECLARE_OBJECT(Class, BaseClass)                                                                         \
 public:                                                                                                                \
     typedef BaseClass Super;                                                                                           \
