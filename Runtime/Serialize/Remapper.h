@@ -9,14 +9,8 @@
 #include <set>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Utilities/dynamic_array.h"
-
-// Shared with the transfer passes once they land; kept identical to theirs.
-struct SerializedObjectIdentifier
-{
-    int32_t serializedFileIndex = 0;
-    int64_t localIdentifierInFile = 0;
-};
 
 inline bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
 {

@@ -38,6 +38,8 @@ struct ManagedRefScriptingServices
     void (*destroyScriptCache)(MonoScriptCache* cache);
     const char* (*getClassName)(ScriptingClassPtr klass);
     const char* (*getClassNamespace)(ScriptingClassPtr klass);
+    // The runtime's assembly-qualified type name of the class.
+    const char* (*getAssemblyQualifiedName)(ScriptingClassPtr klass);
     // A new instance with its constructor run; a constructor exception is logged with the host's ID.
     ScriptingObjectPtr (*newAndConstruct)(ScriptingClassPtr klass, Object& host);
     // Links the instance to the host as its script wrapper.
