@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -122,6 +123,28 @@ bool HashIsZero(const Hash128& hash)
 }
 
 std::map<int32_t, int32_t>* s_TypeIDReplacements = nullptr;
+
+// A memory reader that owns its bytes, so the file can own the reader.
+class OwnedMemoryReader : public CacheReaderBase
+{
+public:
+    OwnedMemoryReader(const void* bytes, size_t size, const core::string& name, MemLabelId label)
+        : m_Bytes(label), m_Reader(m_Bytes), m_Name(name)
+    {
+        m_Bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    }
+    void ReadUncached(void* dst, size_t position, size_t size) override { m_Reader.ReadUncached(dst, position, size); }
+    void LockBlock(size_t index, uint8_t*& start, uint8_t*& end) override { m_Reader.LockBlock(index, start, end); }
+    void UnlockBlock(size_t index) override { m_Reader.UnlockBlock(index); }
+    size_t GetBlockSize() const override { return m_Reader.GetBlockSize(); }
+    core::string GetStreamName() const override { return m_Name; }
+    size_t GetStreamLength() const override { return m_Bytes.size(); }
+
+private:
+    dynamic_array<uint8_t> m_Bytes;
+    MemoryCacheReader m_Reader;
+    core::string m_Name;
+};
 } // namespace
 
 AttributeType kFormerPersistentTypeIDAttribute("FormerPersistentTypeID");
@@ -258,6 +281,12 @@ int32_t SerializedFile::OpenWithReader(CacheReaderBase* reader, const core::stri
         for (int i = 0; i < 3; ++i)
             m_ResourceImages[i] = images[i];
     return OpenInternal(path, options, startOffset, length);
+}
+
+int32_t SerializedFile::OpenFromMemory(const void* bytes, size_t size, const core::string& path, uint32_t options)
+{
+    return OpenWithReader(ZORVA_NEW(OwnedMemoryReader, m_Label)(bytes, size, path, m_Label), path, nullptr, options, 0,
+                          kWholeStream);
 }
 
 int32_t SerializedFile::OpenInternal(const core::string& path, uint32_t options, uint32_t startOffset, uint32_t length)

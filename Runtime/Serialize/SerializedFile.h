@@ -76,9 +76,11 @@ public:
     // Opens the file at path through a block cache of the virtual file system.
     int32_t Open(const core::string& path, ResourceImage* images[3], size_t blockSize, bool readAhead,
                  uint32_t options, uint32_t startOffset, uint32_t length);
-    // Opens over a reader that the file takes over (memory data, tests, fuzzing).
+    // Opens over a reader that the file takes over.
     int32_t OpenWithReader(CacheReaderBase* reader, const core::string& path, ResourceImage* images[3],
                            uint32_t options, uint32_t startOffset, uint32_t length);
+    // Opens over a copy of bytes held in memory; path names the file in messages.
+    int32_t OpenFromMemory(const void* bytes, size_t size, const core::string& path, uint32_t options);
 
     void Retain() { m_ReferenceCount.fetch_add(1, std::memory_order_relaxed); }
     void Release();

@@ -89,7 +89,7 @@ void WriteTypeTreeBlob(const TypeTree& tree, int formatVersion, bool swap, std::
 std::vector<uint8_t> SerializedFileWriter::Write() const
 {
     std::vector<uint8_t> metadata;
-    ByteSink meta(metadata);
+    ByteSink meta(metadata, bigEndian);
     meta.PutText(engineVersion.c_str());
     meta.Put<int32_t>(targetPlatform);
     meta.Put<uint8_t>(withTypeTrees ? 1 : 0);
@@ -107,7 +107,7 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
         if (withTypeTrees)
         {
             TypeTree empty;
-            WriteTypeTreeBlob(type.tree != nullptr ? *type.tree : empty, kFormatVersion, false, metadata);
+            WriteTypeTreeBlob(type.tree != nullptr ? *type.tree : empty, kFormatVersion, bigEndian, metadata);
         }
     }
 
@@ -163,7 +163,7 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
     header.Put<uint32_t>(fileSize);
     header.Put<uint32_t>(kFormatVersion);
     header.Put<uint32_t>(dataOffset);
-    file.push_back(0); // little-endian data
+    file.push_back(bigEndian ? 1 : 0);
     file.push_back(0);
     file.push_back(0);
     file.push_back(0);

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 std::vector<std::string>& AwakeJournal()
@@ -27,3 +29,16 @@ ZORVA_REGISTER_TEST_CLASS(TestAsset)
 ZORVA_REGISTER_TEST_CLASS(TestAwakeManager)
 ZORVA_REGISTER_TEST_CLASS(TestAwakeComponent)
 ZORVA_REGISTER_TEST_CLASS(TestScriptHost)
+
+template <class TransferFunction> void TestRecord::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+    transfer.Transfer(m_Scale, "m_Scale");
+    PPtr<Object> other = PPtr<Object>::FromInstanceID(m_Other);
+    transfer.Transfer(other, "m_Other");
+    m_Other = other.GetInstanceID();
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestRecord)
+ZORVA_IMPLEMENT_OBJECT(TestRecord, 910010, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(TestRecord)

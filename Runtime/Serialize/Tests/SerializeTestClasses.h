@@ -88,3 +88,28 @@ public:
     std::string m_Name;
     TestScriptHostRef m_Ref;
 };
+
+// An asset with two plain fields and a reference, read from test files.
+class TestRecord : public Object
+{
+    ZORVA_DECLARE_OBJECT(TestRecord, Object)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    TestRecord(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+    void Reset() override
+    {
+        m_Value = -1;
+        m_Scale = -1.0f;
+        m_Other = kInstanceIDNone;
+    }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        Super::AwakeFromLoad(mode);
+        ++m_AwakeCount;
+    }
+
+    int32_t m_Value = 0;
+    float m_Scale = 0.0f;
+    InstanceID m_Other = kInstanceIDNone;
+    int m_AwakeCount = 0;
+};
