@@ -1,7 +1,13 @@
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+
+#include <algorithm>
+#include <cstring>
 #include "Tests/Support/EngineTestHarness.h"
 
 std::vector<std::string>& AwakeJournal()
@@ -38,7 +44,61 @@ template <class TransferFunction> void TestRecord::Transfer(TransferFunction& tr
     PPtr<Object> other = PPtr<Object>::FromInstanceID(m_Other);
     transfer.Transfer(other, "m_Other");
     m_Other = other.GetInstanceID();
+    if (transfer.IsReading())
+        m_OtherObject = ResolveReferenceForTransfer(m_Other, transfer.GetFlags());
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestRecord)
 ZORVA_IMPLEMENT_OBJECT(TestRecord, 910010, kTypeNoFlags)
 ZORVA_REGISTER_TEST_CLASS(TestRecord)
+
+const TypeTree& TestRecordTree()
+{
+    static TypeTree tree;
+    static bool built = false;
+    if (!built)
+    {
+        built = true;
+        TestRecord& probe = *CreateObjectFromCode<TestRecord>();
+        GenerateTypeTree(probe, tree, TransferFromSerializedFile);
+        DeleteObjectAndUnregister(&probe);
+    }
+    return tree;
+}
+
+SerializedFileWriter TestRecordFile(bool bigEndian, bool withTree)
+{
+    SerializedFileWriter writer;
+    writer.bigEndian = bigEndian;
+    writer.withTypeTrees = withTree;
+    if (!withTree)
+        writer.engineVersion = SerializedFile::GetEngineVersionString();
+    SerializedFileWriter::Type type;
+    type.classID = TypeOf<TestRecord>()->persistentTypeID;
+    type.tree = &TestRecordTree();
+    writer.types.push_back(type);
+    return writer;
+}
+
+namespace
+{
+template <class T> void PutValue(std::vector<uint8_t>& bytes, T value, bool bigEndian)
+{
+    uint8_t raw[sizeof(T)];
+    memcpy(raw, &value, sizeof(T));
+    if (bigEndian)
+        std::reverse(raw, raw + sizeof(T));
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+} // namespace
+
+SerializedFileWriter::Object TestRecordObject(int64_t localIdentifier, int32_t value, float scale, int32_t fileID,
+                                              int64_t pathID, bool bigEndian)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = localIdentifier;
+    PutValue(object.bytes, value, bigEndian);
+    PutValue(object.bytes, scale, bigEndian);
+    PutValue(object.bytes, fileID, bigEndian);
+    PutValue(object.bytes, pathID, bigEndian);
+    return object;
+}

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Tests/Support/SerializedFileWriter.h"
 
 // Names of the objects awakened, in order.
 std::vector<std::string>& AwakeJournal();
@@ -111,5 +112,15 @@ public:
     int32_t m_Value = 0;
     float m_Scale = 0.0f;
     InstanceID m_Other = kInstanceIDNone;
+    // Resolved while reading, as the engine's immediate references are.
+    Object* m_OtherObject = nullptr;
     int m_AwakeCount = 0;
 };
+
+// The running tree of TestRecord (engine started).
+const TypeTree& TestRecordTree();
+// A file writer holding one type record (TestRecord) and no objects.
+SerializedFileWriter TestRecordFile(bool bigEndian = false, bool withTree = true);
+// One TestRecord object; its reference is {fileID, pathID}.
+SerializedFileWriter::Object TestRecordObject(int64_t localIdentifier, int32_t value, float scale, int32_t fileID = 0,
+                                              int64_t pathID = 0, bool bigEndian = false);

@@ -25,43 +25,14 @@ uint32_t GetBigEndian32(const std::vector<uint8_t>& file, size_t offset)
            file[offset + 3];
 }
 
-template <class T> void PutValue(std::vector<uint8_t>& bytes, T value, bool bigEndian)
-{
-    uint8_t raw[sizeof(T)];
-    memcpy(raw, &value, sizeof(T));
-    if (bigEndian)
-        std::reverse(raw, raw + sizeof(T));
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
 class SerializedFileTest : public EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        TestRecord& probe = *CreateObjectFromCode<TestRecord>();
-        GenerateTypeTree(probe, m_RecordTree, TransferFromSerializedFile);
-        DeleteObjectAndUnregister(&probe);
-    }
-
     // One TestRecord object (local identifier 1) with the given field values.
     SerializedFileWriter RecordFile(int32_t value, float scale, bool bigEndian = false, bool withTree = true)
     {
-        SerializedFileWriter writer;
-        writer.bigEndian = bigEndian;
-        writer.withTypeTrees = withTree;
-        SerializedFileWriter::Type type;
-        type.classID = TypeOf<TestRecord>()->persistentTypeID;
-        type.tree = &m_RecordTree;
-        writer.types.push_back(type);
-        SerializedFileWriter::Object object;
-        object.localIdentifier = 1;
-        PutValue(object.bytes, value, bigEndian);
-        PutValue(object.bytes, scale, bigEndian);
-        PutValue<int32_t>(object.bytes, 0, bigEndian);
-        PutValue<int64_t>(object.bytes, 0, bigEndian);
-        writer.objects.push_back(object);
+        SerializedFileWriter writer = TestRecordFile(bigEndian, withTree);
+        writer.objects.push_back(TestRecordObject(1, value, scale, 0, 0, bigEndian));
         return writer;
     }
 
@@ -94,7 +65,6 @@ protected:
         return tolerant;
     }
 
-    TypeTree m_RecordTree;
     SerializedFile* m_File = nullptr;
 };
 
@@ -209,9 +179,7 @@ TEST_F(SerializedFileTest, BigEndianObjectsGoThroughTheTolerantReaderOrAreNotRea
     EXPECT_EQ(2.5f, record->m_Scale);
     DeleteObjectAndUnregister(record);
 
-    SerializedFileWriter withoutTree = RecordFile(9, 2.5f, true, false);
-    withoutTree.engineVersion = SerializedFile::GetEngineVersionString();
-    ASSERT_EQ(0, Open(withoutTree.Write()));
+    ASSERT_EQ(0, Open(RecordFile(9, 2.5f, true, false).Write()));
     EXPECT_FALSE(ReadRecord(record));
     EXPECT_EQ(77, record->m_Value); // untouched
     DeleteObjectAndUnregister(record);
@@ -245,7 +213,6 @@ TEST_F(SerializedFileTest, DifferentStoredLayoutIsReadTolerantly)
 TEST_F(SerializedFileTest, FastReadOfTooFewBytesReportsTheBuiltinClass)
 {
     SerializedFileWriter writer = RecordFile(5, 3.0f, false, false);
-    writer.engineVersion = SerializedFile::GetEngineVersionString();
     writer.objects[0].bytes.resize(writer.objects[0].bytes.size() + 4);
     ASSERT_EQ(0, Open(writer.Write()));
     TestRecord* record = nullptr;
