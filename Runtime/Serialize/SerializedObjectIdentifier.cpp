@@ -33,3 +33,10 @@ InstanceID LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObje
         return kInstanceIDNone;
     return conversion->localIdentifierToInstanceID(identifier, flags);
 }
+
+Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags)
+{
+    if (instanceID == kInstanceIDNone)
+        return nullptr;
+    return (flags & TransferThreadedLoad) != 0 ? Object::IDToPointerLocked(instanceID) : Object::IDToPointer(instanceID);
+}

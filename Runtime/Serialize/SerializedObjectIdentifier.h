@@ -35,3 +35,6 @@ const PersistentReferenceConversion* GetPersistentReferenceConversion();
 void InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier);
 InstanceID LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
                                                       TransferInstructionFlags flags);
+
+// The live object behind a reference read by a pass: on a loading thread through the locked lookup.
+Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags);
