@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -38,12 +39,6 @@ bool LessFolded(const core::string& a, const core::string& b)
             return x < y;
     }
     return a.size() < b.size();
-}
-
-bool IsBuiltinResourcesName(const core::string& name)
-{
-    return StrICmp(name.c_str(), "library/zorva default resources") == 0 ||
-           StrICmp(name.c_str(), "library/zorva editor resources") == 0;
 }
 
 // Takes the locks the flags do not say are held, and gives back only those.
@@ -89,7 +84,18 @@ InstanceID ConvertLocalToInstanceID(const LocalSerializedObjectIdentifier& ident
                                 : kInstanceIDNone;
 }
 
-const PersistentReferenceConversion kReferenceConversion = {&ConvertInstanceIDToLocal, &ConvertLocalToInstanceID};
+// On a loading thread the manager's thread-safe resolution; otherwise the registry, then a load.
+Object* ResolveReference(InstanceID instanceID, TransferInstructionFlags flags)
+{
+    if (flags & TransferThreadedLoad)
+        return s_Manager->ProduceForReference(instanceID, kLockFlagNone);
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    return s_Manager->LoadByInstanceID(instanceID);
+}
+
+const PersistentReferenceConversion kReferenceConversion = {&ConvertInstanceIDToLocal, &ConvertLocalToInstanceID,
+                                                            &ResolveReference};
 } // namespace
 
 // LoadProgress ----------------------------------------------------------------------------------------------
@@ -191,14 +197,13 @@ PersistentManager::StreamEntry& PersistentManager::StreamAt(int32_t fileIndex)
     const core::string path = ResolvePath(name);
     if (!IsFileCreated(path))
         return entry;
-    const uint32_t options = IsBuiltinResourcesName(name) ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
+    const uint32_t options = IsBuiltinResourcesPath(name.c_str()) ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
 
     SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
     ResourceImage* images[3] = {nullptr, nullptr, nullptr};
-    const char* suffixes[2] = {"resG", "res"};
     for (int i = 0; i < 2; ++i)
     {
-        const core::string resourcePath = path + "." + suffixes[i];
+        const core::string resourcePath = GetResourceImagePath(path, i);
         if (IsFileCreated(resourcePath))
             images[i] = ZORVA_NEW(ResourceImage, kMemFile)(resourcePath);
     }
@@ -945,19 +950,4 @@ FileIdentifier PathNamePersistentManager::FileIndexToFileRecord(int32_t fileInde
     FileIdentifier record;
     record.pathName = FileIndexToPath(fileIndex);
     return record;
-}
-
-// Reference resolution --------------------------------------------------------------------------------------
-
-Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags)
-{
-    if (instanceID == kInstanceIDNone)
-        return nullptr;
-    PersistentManager* manager = GetPersistentManagerPtr();
-    if (flags & TransferThreadedLoad)
-        return manager != nullptr ? manager->ProduceForReference(instanceID, kLockFlagNone)
-                                  : Object::IDToPointerLocked(instanceID);
-    if (Object* object = Object::IDToPointer(instanceID))
-        return object;
-    return manager != nullptr ? manager->LoadByInstanceID(instanceID) : nullptr;
 }

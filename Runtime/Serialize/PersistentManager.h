@@ -204,8 +204,3 @@ void CreatePersistentManager();
 void DestroyPersistentManager();
 PersistentManager& GetPersistentManager();
 PersistentManager* GetPersistentManagerPtr();
-
-// What a transfer function does with a reference it has just read: on a loading thread (flag
-// TransferThreadedLoad) the persistent manager's thread-safe resolution, otherwise the registry and
-// then a load. Null for ID 0 or an object that cannot be had.
-Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags);

@@ -32,6 +32,7 @@ public:
     ReferenceRemapTransfer(TransferInstructionFlags flags, GenerateIDFunctor& functor, bool writeBack);
 
     bool IsRemapPPtrTransfer() const { return true; }
+    bool IsWritingBack() const { return m_WriteBack; }
     TransferMetaFlags GetCurrentMetaFlags() const { return m_CurrentMetaFlags; }
 
     // TransferMetaFlagStack

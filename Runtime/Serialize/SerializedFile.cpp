@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/SerializationCaching/FileCacherRead.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -21,14 +22,12 @@ namespace
 {
 enum : int32_t
 {
-    kMonoBehaviourPersistentID = 114,
+    kMonoBehaviourPersistentID = kMonoBehaviourPersistentTypeID,
     kTerrainPersistentID = 218,
     kLayoutAlwaysDifferentPersistentID = 2089858483,
-    kTargetPlatform = 9,
-    kHeaderSize = 20,
+    kTargetPlatform = kSerializedFileTargetPlatform,
+    kHeaderSize = kSerializedFileHeaderSize,
 };
-
-const char kDefaultResourcesPath[] = "library/zorva default resources";
 
 // Bounded, byte-order aware reads over the metadata block; any read past its end fails the parse.
 class MetadataReader
@@ -108,11 +107,6 @@ private:
     bool m_Swap;
     bool m_Failed;
 };
-
-uint32_t ReadBigEndian32(const uint8_t* bytes)
-{
-    return (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]);
-}
 
 bool HashIsZero(const Hash128& hash)
 {
@@ -202,15 +196,11 @@ bool IsPersistentTypeIDReplaced(const RuntimeType* type)
     return type != nullptr && ReplacePersistentTypeID(type->persistentTypeID) != type->persistentTypeID;
 }
 
-bool IsDefaultResourcesExternal(const ExternalFileReference& external)
-{
-    return external.pathName == kDefaultResourcesPath ||
-           (external.guid[0] == 0 && external.guid[1] == 0 && external.guid[2] == 14 && external.guid[3] == 0);
-}
-
 int32_t BuiltinScriptReplacement(const ExternalFileReference& external, int64_t localIdentifier)
 {
-    return localIdentifier == 12000 && IsDefaultResourcesExternal(external) ? kTerrainPersistentID : -1;
+    return localIdentifier == 12000 && IsDefaultResourcesExternal(external.pathName.c_str(), external.guid)
+               ? kTerrainPersistentID
+               : -1;
 }
 
 // SerializedFile --------------------------------------------------------------------------------------------
@@ -344,11 +334,12 @@ int32_t SerializedFile::ReadHeaderAndMetadata(uint32_t startOffset, uint32_t len
 
     uint8_t header[kHeaderSize];
     ReadThroughBlocks(*m_Reader, header, startOffset, kHeaderSize);
-    const uint32_t metadataSize = ReadBigEndian32(header);
-    const uint32_t fileSize = ReadBigEndian32(header + 4);
-    const uint32_t version = ReadBigEndian32(header + 8);
-    uint32_t dataOffset = ReadBigEndian32(header + 12);
-    uint8_t endianness = header[16];
+    const SerializedFileHeader decoded = DecodeSerializedFileHeader(header);
+    const uint32_t metadataSize = decoded.metadataSize;
+    const uint32_t fileSize = decoded.fileSize;
+    const uint32_t version = decoded.version;
+    uint32_t dataOffset = decoded.dataOffset;
+    uint8_t endianness = decoded.endianess;
 
     if (metadataSize == 0xFFFFFFFFu || version == 1)
         return kOpenUnreadable;

@@ -163,4 +163,3 @@ bool IsPersistentTypeIDReplaced(const RuntimeType* type);
 
 // The class that replaces a script of the default resources file (Terrain for its script 12000), or -1.
 int32_t BuiltinScriptReplacement(const ExternalFileReference& external, int64_t localIdentifier);
-bool IsDefaultResourcesExternal(const ExternalFileReference& external);

@@ -33,3 +33,13 @@ InstanceID LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObje
         return kInstanceIDNone;
     return conversion->localIdentifierToInstanceID(identifier, flags);
 }
+
+Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags)
+{
+    if (instanceID == kInstanceIDNone)
+        return nullptr;
+    const PersistentReferenceConversion* conversion = GetPersistentReferenceConversion();
+    if (conversion != nullptr && conversion->resolveReference != nullptr)
+        return conversion->resolveReference(instanceID, flags);
+    return (flags & TransferThreadedLoad) != 0 ? Object::IDToPointerLocked(instanceID) : Object::IDToPointer(instanceID);
+}

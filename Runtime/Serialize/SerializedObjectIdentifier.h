@@ -26,6 +26,8 @@ struct PersistentReferenceConversion
     void (*instanceIDToLocalIdentifier)(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier);
     InstanceID (*localIdentifierToInstanceID)(const LocalSerializedObjectIdentifier& identifier,
                                               TransferInstructionFlags flags);
+    // The object of a reference just read, loaded or produced when needed; null leaves the lookup below.
+    Object* (*resolveReference)(InstanceID instanceID, TransferInstructionFlags flags);
 };
 
 void SetPersistentReferenceConversion(const PersistentReferenceConversion* conversion);
@@ -35,3 +37,6 @@ const PersistentReferenceConversion* GetPersistentReferenceConversion();
 void InstanceIDToLocalSerializedObjectIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier);
 InstanceID LocalSerializedObjectIdentifierToInstanceID(const LocalSerializedObjectIdentifier& identifier,
                                                       TransferInstructionFlags flags);
+
+// The live object behind a reference read by a pass: on a loading thread through the locked lookup.
+Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFlags flags);

@@ -19,6 +19,8 @@ public:
     bool IsWriting() const { return false; }
     bool IsRemapPPtrTransfer() const { return false; }
     bool IsBuildingTypeTree() const { return false; }
+    // Whether the remap pass stores the functor's answers into the references.
+    bool IsWritingBack() const { return false; }
 
     void SetVersion(int) {}
     bool IsCurrentVersion() const { return true; }

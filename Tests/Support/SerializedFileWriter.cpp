@@ -1,5 +1,7 @@
 #include "Tests/Support/SerializedFileWriter.h"
 
+#include "Runtime/Serialize/SerializedFileFormat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -86,8 +88,9 @@ void WriteTypeTreeBlob(const TypeTree& tree, int formatVersion, bool swap, std::
     sink.PutRaw(strings.data(), strings.size());
 }
 
-std::vector<uint8_t> SerializedFileWriter::Write() const
+std::vector<uint8_t> SerializedFileWriter::Write(Layout* layout) const
 {
+    Layout placed;
     std::vector<uint8_t> metadata;
     ByteSink meta(metadata, bigEndian);
     meta.PutText(engineVersion.c_str());
@@ -106,6 +109,7 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
             meta.Put<uint32_t>(word);
         if (withTypeTrees)
         {
+            placed.typeTreeOffsets.push_back((uint32_t)metadata.size());
             TypeTree empty;
             WriteTypeTreeBlob(type.tree != nullptr ? *type.tree : empty, kFormatVersion, bigEndian, metadata);
         }
@@ -152,23 +156,32 @@ std::vector<uint8_t> SerializedFileWriter::Write() const
     }
     meta.PutText(userInformation.c_str());
 
-    const uint32_t headerSize = 20;
-    uint32_t dataOffset = headerSize + (uint32_t)metadata.size();
+    uint32_t dataOffset = kSerializedFileHeaderSize + (uint32_t)metadata.size();
     dataOffset = (dataOffset + 15) & ~15u;
     const uint32_t fileSize = dataOffset + (uint32_t)data.size();
 
-    std::vector<uint8_t> file;
-    ByteSink header(file, true); // the header is big-endian
-    header.Put<uint32_t>((uint32_t)metadata.size());
-    header.Put<uint32_t>(fileSize);
-    header.Put<uint32_t>(kFormatVersion);
-    header.Put<uint32_t>(dataOffset);
-    file.push_back(bigEndian ? 1 : 0);
-    file.push_back(0);
-    file.push_back(0);
-    file.push_back(0);
+    SerializedFileHeader header = {};
+    header.metadataSize = (uint32_t)metadata.size();
+    header.fileSize = fileSize;
+    header.version = kFormatVersion;
+    header.dataOffset = dataOffset;
+    header.endianess = bigEndian ? 1 : 0;
+    std::vector<uint8_t> file(kSerializedFileHeaderSize);
+    EncodeSerializedFileHeader(header, file.data());
     file.insert(file.end(), metadata.begin(), metadata.end());
     file.resize(dataOffset, 0);
     file.insert(file.end(), data.begin(), data.end());
+    if (layout != nullptr)
+    {
+        placed.dataOffset = dataOffset;
+        for (uint32_t& offset : placed.typeTreeOffsets)
+            offset += kSerializedFileHeaderSize;
+        for (const Object& object : objects)
+        {
+            const size_t rank = (size_t)(std::find(sorted.begin(), sorted.end(), &object) - sorted.begin());
+            placed.objectOffsets.push_back(dataOffset + starts[rank]);
+        }
+        *layout = placed;
+    }
     return file;
 }

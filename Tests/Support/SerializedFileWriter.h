@@ -57,5 +57,12 @@ public:
     // Objects start at multiples of this in the data area.
     uint32_t objectAlignment = 8;
 
-    std::vector<uint8_t> Write() const;
+    // Where the parts landed in the file written last.
+    struct Layout
+    {
+        uint32_t dataOffset = 0;
+        std::vector<uint32_t> typeTreeOffsets; // per type, when trees are written
+        std::vector<uint32_t> objectOffsets;   // per object of `objects`, from the file start
+    };
+    std::vector<uint8_t> Write(Layout* layout = nullptr) const;
 };

@@ -79,6 +79,8 @@ public:
 
     // The open member: its stored node and position.
     ReadEntry& GetActiveEntry() { return *m_CurrentStackInfo; }
+    // The innermost open array: its element index picks the element the next "data" lookup finds.
+    ArrayReadRecord* GetActiveArrayRecord() { return m_CurrentArrayPosition; }
     int64_t GetCurrentPosition() const { return m_CurrentStackInfo->bytePosition; }
     TypeTreeIterator GetActiveTypeTree() const { return m_CurrentStackInfo->type; }
     // Older field names registered for this type then apply to the open member's children.
