@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -235,41 +237,16 @@ void TransformChangeDispatch::Dequeue(TransformHierarchy& h)
 
 // Visits ------------------------------------------------------------------------------------------------
 
-// The blocks [begin, begin + count) of the queue; after its job, kept blocks occupy its first `kept` slots.
-struct TransformChangeDispatch::VisitRange
-{
-    uint32_t begin;
-    uint32_t count;
-    uint32_t kept;
-};
-
 namespace
 {
-// Splits `count` items into at most kMaxJobCount ranges for `workers` job workers: equal sizes, the last
-// range taking the rest; one range without workers. Work runs on the calling thread until the job queue
-// joins the program, so there are no workers yet.
-uint32_t ConfigureVisitRanges(uint32_t count, uint32_t workers, uint32_t maxJobs, uint32_t* begins, uint32_t* counts)
+// One visit's shared record; each job takes the range of its index.
+struct VisitJobData
 {
-    uint32_t jobs = workers == 0 ? 1 : workers * 2 + 2;
-    if (jobs > maxJobs)
-        jobs = maxJobs;
-    if (jobs > count)
-        jobs = count;
-    if (jobs == 0)
-        return 0;
-    const uint32_t per = count / jobs;
-    for (uint32_t j = 0; j < jobs; ++j)
-    {
-        begins[j] = j * per;
-        counts[j] = j + 1 == jobs ? count - j * per : per;
-    }
-    return jobs;
-}
-
-uint32_t JobWorkerCount()
-{
-    return 0;
-}
+    TransformChangeDispatch* dispatch;
+    uint64_t mask;
+    TransformChangeDispatch::VisitCallback callback;
+    void* userData;
+};
 } // namespace
 
 void TransformChangeDispatch::VisitRangeJob(uint64_t mask, VisitRange& range, uint32_t jobIndex, VisitCallback callback,
@@ -318,32 +295,47 @@ void TransformChangeDispatch::VisitRangeJob(uint64_t mask, VisitRange& range, ui
     range.kept = kept;
 }
 
+void TransformChangeDispatch::VisitRangeJobFunc(void* data, unsigned jobIndex)
+{
+    VisitJobData& job = *static_cast<VisitJobData*>(data);
+    job.dispatch->VisitRangeJob(job.mask, job.dispatch->m_VisitRanges[jobIndex], jobIndex, job.callback, job.userData);
+}
+
 void TransformChangeDispatch::VisitChangedTransforms(uint64_t mask, VisitCallback callback, void* userData)
 {
     if ((mask & m_CombinedChanged) == 0 || m_Queue.empty())
         return;
 
-    uint32_t begins[kMaxJobCount], counts[kMaxJobCount];
-    const uint32_t jobs =
-        ConfigureVisitRanges(static_cast<uint32_t>(m_Queue.size()), JobWorkerCount(), kMaxJobCount, begins, counts);
-    VisitRange ranges[kMaxJobCount];
-    for (uint32_t j = 0; j < jobs; ++j)
+    // Every job that may still write a queued block finishes before the visit reads it.
+    for (TransformHierarchy* h : m_Queue)
+        CompleteFenceAndClear(*h);
+
+    JobRange ranges[kMaxJobRanges];
+    int jobs = 1;
+    ranges[0] = JobRange{0, m_Queue.size(), 1};
+    if (JobQueueExists())
+        jobs = ConfigureJobRanges(ranges, m_Queue.size(), 1);
+    for (int j = 0; j < jobs; ++j)
+        m_VisitRanges[j] =
+            VisitRange{static_cast<uint32_t>(ranges[j].startIndex), static_cast<uint32_t>(ranges[j].count), 0};
+
+    VisitJobData data{this, mask, callback, userData};
+    if (jobs > 1)
     {
-        ranges[j] = VisitRange{begins[j], counts[j], 0};
-        // Each range waits for the jobs still writing its blocks.
-        for (uint32_t b = 0; b < counts[j]; ++b)
-            CompleteFenceAndClear(*m_Queue[begins[j] + b]);
+        JobFence fence;
+        ScheduleJobForEach(fence, &VisitRangeJobFunc, &data, static_cast<unsigned>(jobs));
+        CompleteFence(fence);
     }
-    for (uint32_t j = 0; j < jobs; ++j)
-        VisitRangeJob(mask, ranges[j], j, callback, userData);
+    else
+        VisitRangeJobFunc(&data, 0);
 
     m_CombinedChanged &= ~mask;
-    // Compact: kept blocks of every range move to the front, in range order.
+    // Compact: the kept blocks of every range move to the front, in range order.
     uint32_t write = 0;
-    for (uint32_t j = 0; j < jobs; ++j)
-        for (uint32_t k = 0; k < ranges[j].kept; ++k)
+    for (int j = 0; j < jobs; ++j)
+        for (uint32_t k = 0; k < m_VisitRanges[j].kept; ++k)
         {
-            TransformHierarchy* h = m_Queue[ranges[j].begin + k];
+            TransformHierarchy* h = m_Queue[m_VisitRanges[j].begin + k];
             m_Queue[write] = h;
             h->changeDispatchIndex = static_cast<int32_t>(write);
             ++write;

@@ -91,7 +91,14 @@ public:
     uint64_t GetCombinedChanged() const { return m_CombinedChanged; }
 
 private:
-    struct VisitRange;
+    // The blocks [begin, begin + count) of the queue; after its job, kept blocks occupy its first `kept` slots.
+    struct VisitRange
+    {
+        uint32_t begin;
+        uint32_t count;
+        uint32_t kept;
+    };
+    static void VisitRangeJobFunc(void* data, unsigned jobIndex);
     void VisitRangeJob(uint64_t mask, VisitRange& range, uint32_t jobIndex, VisitCallback callback, void* userData);
 
     uint64_t m_CombinedChanged;
@@ -102,6 +109,8 @@ private:
     uint64_t m_TypeInterestSystems;
     core::hash_map<int32_t, uint64_t> m_TypeTable;
     uint64_t m_NotQueued;
+    // Ranges of the visit in progress (visits run on the main thread, one at a time).
+    VisitRange m_VisitRanges[kMaxJobCount];
 };
 
 // Marks bits on one element (limited to its interest) and on the block's combined mask.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -17,9 +18,9 @@ size_t AlignUp(size_t value, size_t alignment)
 
 void CompleteFenceAndClear(TransformHierarchy& hierarchy)
 {
-    // No job writes blocks in this program yet; a fence, once set, names such a job.
-    hierarchy.fence.group = nullptr;
-    hierarchy.fence.version = 0;
+    if (!hierarchy.fence.IsEmpty())
+        CompleteFence(hierarchy.fence);
+    hierarchy.fence.Clear();
 }
 
 TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId label)
@@ -50,7 +51,7 @@ TransformHierarchy* TransformHierarchy::Create(uint32_t capacity, MemLabelId lab
 
     uint8_t* memory = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(label, offset, 16));
     TransformHierarchy* h = new (memory) TransformHierarchy();
-    h->fence = TransformWriteFence{nullptr, 0};
+    h->fence.Clear();
     h->capacity = capacity;
     h->firstFree = capacity > 0 ? 0 : -1;
     h->localTRS = reinterpret_cast<TransformTRS*>(memory + trsOffset);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -33,16 +34,6 @@ struct alignas(16) TransformTRS
     float pad1;
 };
 
-// The job that may still write a block. Completing it waits for that job; without a job system in the
-// program nothing ever sets one, so completing is clearing.
-struct TransformWriteFence
-{
-    void* group;
-    uint32_t version;
-
-    bool IsSet() const { return group != nullptr; }
-};
-
 // Scale classification bits of an element's local scale.
 enum TransformType : uint8_t
 {
@@ -54,7 +45,8 @@ enum TransformType : uint8_t
 
 struct TransformHierarchy
 {
-    TransformWriteFence fence;
+    // The job that may still write this block; the main thread completes it before any access.
+    JobFence fence;
     uint32_t capacity;
     int32_t firstFree;
     TransformTRS* localTRS;
@@ -88,6 +80,7 @@ struct TransformHierarchy
     static uint8_t CombineScaleFlags(uint8_t parent, uint8_t child);
 };
 
+// Waits for the job that may still write the block, then forgets it.
 void CompleteFenceAndClear(TransformHierarchy& hierarchy);
 
 // Structural primitives on blocks; indices are element indices.
