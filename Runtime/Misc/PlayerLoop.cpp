@@ -62,20 +62,22 @@ void SampleTime(int mark)
         s_Loop.timeSource->sample(mark);
 }
 
-// The runner reads counts and conditions with full barriers: a loop may be swapped between steps.
+// Counts and conditions are read afresh around every system call: a system may change the loop it runs
+// in. Loops are touched on the main thread only, so compiler barriers are enough; processor fences here
+// would cost more than the whole walk.
 uint64_t ReadSubSystemCount(const NativePlayerLoopSystem& node)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const uint64_t count = node.numSubSystems;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return count;
 }
 
 PlayerLoopConditionFunction ReadCondition(const NativePlayerLoopSystem& node)
 {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     const PlayerLoopConditionFunction condition = node.loopConditionFunction;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     return condition;
 }
 

@@ -77,7 +77,7 @@ enum : int32_t
 void PlayerLoop();
 void InitDefaultPlayerLoop();
 void BuildDefaultPlayerLoop(NativePlayerLoop& loop);
-// Runs the children of the node at `index` (repeatedly while its loop condition holds).
+// Runs the node's children, again and again while its loop condition holds.
 void ExecutePlayerLoop(NativePlayerLoopSystem* node);
 void CleanupPlayerLoop();
 void ResetToDefaultPlayerLoop();

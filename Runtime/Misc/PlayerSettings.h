@@ -13,11 +13,9 @@
 #include "Runtime/Utilities/GUID.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class PlayerSettings : public GlobalGameManager
+// The stored fields with their defaults. PlayerSettings resets by assigning a fresh set.
+struct PlayerSettingsFields
 {
-    ZORVA_DECLARE_OBJECT(PlayerSettings, GlobalGameManager)
-public:
-    // Object references are kept as instance IDs until persistent references exist.
     typedef InstanceID ObjectReference;
 
     struct UVRect
@@ -154,15 +152,7 @@ public:
         }
     };
 
-    PlayerSettings(MemLabelId label, ObjectCreationMode mode);
-
-    void Reset() override;
-    void CheckConsistency() override;
-    void AwakeFromLoad(AwakeFromLoadMode mode) override;
-
-    // Orientation 0 portrait, 1 upside down, 2 landscape right, 3 landscape left.
-    bool GetAutoRotationAllowed(int orientation) const;
-    int32_t GetColorSpace() const { return m_ActiveColorSpace; }
+    PlayerSettingsFields();
 
     // The stored splash colour that older data used as its default, and the colour that replaces it.
     static const ColorRGBAf kOldSplashBackgroundColor;
@@ -296,6 +286,21 @@ public:
     bool enableNativePlatformBackendsForNewInputSystem = false;
     bool disableOldInputManagerSupport = false;
     bool legacyClampBlendShapeWeights = false;
+};
+
+class PlayerSettings : public GlobalGameManager, public PlayerSettingsFields
+{
+    ZORVA_DECLARE_OBJECT(PlayerSettings, GlobalGameManager)
+public:
+    PlayerSettings(MemLabelId label, ObjectCreationMode mode);
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+
+    // Orientation 0 portrait, 1 upside down, 2 landscape right, 3 landscape left.
+    bool GetAutoRotationAllowed(int orientation) const;
+    int32_t GetColorSpace() const { return m_ActiveColorSpace; }
 
 private:
     template <class TransferFunction> void TransferSplashScreen(TransferFunction& transfer);
