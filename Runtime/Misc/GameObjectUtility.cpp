@@ -140,6 +140,7 @@ void ReplaceTransform(GameObject& gameObject, Transform& oldTransform, Transform
     const int index = gameObject.GetComponentIndex(&oldTransform);
     gameObject.GetComponentContainerInternal()[index] = ComponentPair::FromComponent(&newTransform);
     newTransform.SetGameObjectInternal(&gameObject);
+    newTransform.SetHideFlags(gameObject.GetHideFlags());
     oldTransform.SetGameObjectInternal(nullptr);
 
     Transform* parent = oldTransform.GetParent();
@@ -151,8 +152,10 @@ void ReplaceTransform(GameObject& gameObject, Transform& oldTransform, Transform
     gameObject.UpdateSupportedMessages();
 }
 
+// Attached components carry their game object's hide flags, as everywhere in the object model.
 void ResetComponent(Component& component)
 {
+    component.SetHideFlags(component.GetGameObject().GetHideFlags());
     component.Reset();
     component.ResetAfterAdd();
 }

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StandInComponents.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -378,5 +380,96 @@ TEST_F(ComponentRulesTest, QueriesWalkTheHierarchy)
     GetComponentsInChildren(root, true, TypeOf<Transform>(), found);
     EXPECT_EQ(2u, found.size());
     DestroyObjectHighLevel(&root);
+}
+} // namespace
+
+namespace
+{
+// Components whose own code destroys them in the middle of being added or destroyed.
+class TestSelfDestroyOnReset : public Component
+{
+    ZORVA_DECLARE_OBJECT(TestSelfDestroyOnReset, Component)
+public:
+    TestSelfDestroyOnReset(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void ResetAfterAdd() override { DestroyObjectHighLevel(this); }
+};
+ZORVA_IMPLEMENT_OBJECT(TestSelfDestroyOnReset, 910201, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(TestSelfDestroyOnReset)
+
+int s_SelfDestroyDeactivations = 0;
+class TestSelfDestroyOnDeactivate : public Component
+{
+    ZORVA_DECLARE_OBJECT(TestSelfDestroyOnDeactivate, Component)
+public:
+    TestSelfDestroyOnDeactivate(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void Deactivate(int operation) override
+    {
+        (void)operation;
+        if (++s_SelfDestroyDeactivations == 1)
+            DestroyObjectHighLevel(this);
+    }
+};
+ZORVA_IMPLEMENT_OBJECT(TestSelfDestroyOnDeactivate, 910202, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(TestSelfDestroyOnDeactivate)
+
+TEST_F(ComponentRulesTest, ComponentsDestroyedByTheirOwnCodeAreNotTouchedAgain)
+{
+    GameObject& box = NewBox();
+    core::string error;
+    const size_t before = Object::GetLoadedObjectCount();
+    EXPECT_EQ(nullptr, ::AddComponent(box, TypeOf<TestSelfDestroyOnReset>(), nullptr, &error));
+    EXPECT_EQ(before, Object::GetLoadedObjectCount());
+    EXPECT_EQ(1, box.GetComponentCount());
+
+    s_SelfDestroyDeactivations = 0;
+    Component* component = ::AddComponent(box, TypeOf<TestSelfDestroyOnDeactivate>(), nullptr, &error);
+    ASSERT_NE(nullptr, component);
+    EXPECT_TRUE(DestroyObjectWithChecks(component, false));
+    EXPECT_EQ(before, Object::GetLoadedObjectCount());
+    EXPECT_EQ(1, box.GetComponentCount());
+    DestroyObjectHighLevel(&box);
+}
+
+TEST_F(ComponentRulesTest, NothingIsAddedToAGameObjectBeingDestroyed)
+{
+    GameObject& box = NewBox();
+    box.WillDestroyGameObject();
+    core::string error;
+    EXPECT_EQ(nullptr, ::AddComponent(box, "TestRequired", &error));
+    EXPECT_STREQ("Can't add component to object that is being destroyed.", error.c_str());
+    DestroyObjectHighLevel(&box);
+}
+
+TEST_F(ComponentRulesTest, CreatedGameObjectsGetTheirComponentsAndFlags)
+{
+    LogCapture log;
+    GameObject& made = CreateGameObject("Made", "Transform", "TestChain", "NoSuchClass", "TestRequired", nullptr);
+    EXPECT_TRUE(made.IsActive());
+    EXPECT_STREQ("Made", made.GetName());
+    EXPECT_EQ((std::vector<std::string>{"Transform", "TestRequired", "TestNeedsRequired", "TestChain"}),
+              ClassNames(made));
+    // Each name that cannot be added is one error, and the next names are still tried.
+    EXPECT_EQ(1, log.Count("Can't add component because class 'NoSuchClass' doesn't exist!"));
+    EXPECT_EQ(1, log.Count("such a component is already added"));
+
+    GameObject& hidden = CreateGameObjectWithHideFlags("Hidden", false, kHideInHierarchy, "Transform", nullptr);
+    EXPECT_FALSE(hidden.IsActive());
+    EXPECT_EQ(static_cast<uint32_t>(kHideInHierarchy), hidden.GetHideFlags());
+    EXPECT_EQ(static_cast<uint32_t>(kHideInHierarchy), hidden.GetComponentAtIndex(0).GetHideFlags());
+    DestroyObjectHighLevel(&made);
+    DestroyObjectHighLevel(&hidden);
+}
+
+TEST_F(ComponentRulesTest, RulesAreFixedByTheFirstQuery)
+{
+    const RuntimeType* transform = TypeOf<Transform>();
+    const size_t before = GetRequiredComponents(TypeOf<TestRequired>()).size();
+    static const ComponentRequirement kLatePair[] = {{&TestRequired::s_RuntimeType, &Transform::s_RuntimeType}};
+    static const ComponentRequirementTable kLateTable = {kLatePair, 1};
+    dynamic_array<const ComponentRequirementTable*>& tables = GetEngineEventCallbacks().requirementTables;
+    tables.push_back(&kLateTable);
+    EXPECT_EQ(before, GetRequiredComponents(TypeOf<TestRequired>()).size());
+    EXPECT_FALSE(Contains(GetRequiredComponents(TypeOf<TestRequired>()), transform));
+    tables.pop_back();
 }
 } // namespace

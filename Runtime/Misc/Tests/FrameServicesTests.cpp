@@ -371,3 +371,21 @@ TEST_F(ShutdownTest, SceneObjectIDsLeaveOutAssetsAndKeptObjects)
     DestroyGameObject(asset);
 }
 } // namespace
+
+namespace
+{
+TEST_F(PlayerFrameTest, CoreBindsOnlyCoreSystems)
+{
+    for (int system = 0; system < kPlayerLoopSystemCount; ++system)
+    {
+        if (GetPlayerLoopCallbacks().systems[system] != nullptr)
+        {
+            EXPECT_EQ(kPlayerLoopOwnerCore, GetPlayerLoopSystemInfo(system).owner)
+                << GetPlayerLoopSystemInfo(system).name;
+        }
+    }
+    CleanupPlayerLoopCallbacks();
+    for (int system = 0; system < kPlayerLoopSystemCount; ++system)
+        EXPECT_EQ(nullptr, GetPlayerLoopCallbacks().systems[system]) << GetPlayerLoopSystemInfo(system).name;
+}
+} // namespace
