@@ -230,11 +230,13 @@ template <int... N> void FillHooks(std::integer_sequence<int, N...>)
     ((GetPlayerLoopCallbacks().hooks[N] = &Hook<N>), ...);
 }
 
-class PlayerFrameTest : public ::testing::Test
+// The engine is up: the core systems reach the behaviour managers.
+class PlayerFrameTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
         std::memcpy(&m_Saved, &GetPlayerLoopCallbacks(), sizeof(m_Saved));
         std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
         InitPlayerLoopCallbacks();
@@ -252,6 +254,7 @@ protected:
         SetIsBatchmode(false);
         SetPlayerLoopRenderingEnabled(1);
         std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
+        EngineTest::TearDown();
     }
     PlayerLoopCallbacks m_Saved;
 };
