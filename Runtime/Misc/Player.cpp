@@ -31,6 +31,13 @@ bool Rendering()
 
 void DoNothing() {}
 
+// Motion-vector history of the cameras joins here with the render manager.
+void PlayerUpdateTime()
+{
+    if (const PlayerLoopTimeSource* time = GetPlayerLoopTimeSource())
+        time->update();
+}
+
 void PlayerCleanupCachedData()
 {
     CallHook(kFrameHookTextCleanupCachedData);
@@ -114,9 +121,10 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: time, texture upload and streaming, main-thread jobs, screen, preloading,
+// they forward to lands: texture upload and streaming, main-thread jobs, screen, preloading,
 // renderers, input, delayed calls, script methods, shaders and device statistics.
 const CoreBinding kCoreBindings[] = {
+    {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},

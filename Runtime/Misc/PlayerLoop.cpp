@@ -248,6 +248,11 @@ void SetPlayerLoopTimeSource(const PlayerLoopTimeSource* source)
     s_Loop.timeSource = source;
 }
 
+const PlayerLoopTimeSource* GetPlayerLoopTimeSource()
+{
+    return s_Loop.timeSource;
+}
+
 void SetPlayerLoopDelegateInvoker(PlayerLoopDelegateInvoker invoker)
 {
     s_Loop.delegateInvoker = invoker;

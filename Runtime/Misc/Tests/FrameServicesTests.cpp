@@ -317,6 +317,20 @@ TEST_F(PlayerFrameTest, PresentModeZeroPresentsAtTheStartOfTheNextStep)
     SetPlayerPresentMode(1);
 }
 
+int s_TimeUpdates = 0;
+const PlayerLoopTimeSource kFrameClock = {[](int) {}, [] { return false; }, [] { ++s_TimeUpdates; }};
+
+TEST_F(PlayerFrameTest, EachStepAdvancesTheFrameTimeOnce)
+{
+    s_TimeUpdates = 0;
+    PlayerLoop(); // without a clock the frame time stands still
+    SetPlayerLoopTimeSource(&kFrameClock);
+    PlayerLoop();
+    PlayerLoop();
+    SetPlayerLoopTimeSource(nullptr);
+    EXPECT_EQ(2, s_TimeUpdates);
+}
+
 TEST_F(PlayerFrameTest, TargetFrameRateReachesTheShell)
 {
     static int32_t heard = 0;

@@ -48,7 +48,7 @@ bool StepFixedTime()
     --s_FixedStepsLeft;
     return true;
 }
-const PlayerLoopTimeSource kClock = {&Sample, &StepFixedTime};
+const PlayerLoopTimeSource kClock = {&Sample, &StepFixedTime, nullptr};
 
 struct AllocationCounters
 {
