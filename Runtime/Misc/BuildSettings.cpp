@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Utilities/ZorvaVersion.h"
@@ -143,6 +144,29 @@ void BuildSettings::SortHashes()
               { return a.first != b.first ? a.first < b.first : HashLess(a.second, b.second); });
     std::sort(scriptHashes.begin(), scriptHashes.end(),
               [](const ScriptHash& a, const ScriptHash& b) { return HashLess(a.first, b.first); });
+}
+
+void BuildSettings::GetStoredClassHashes(dynamic_array<StoredClassHash>& stored) const
+{
+    stored.clear();
+    stored.reserve(runtimeClassHashes.size());
+    for (const ClassHash& pair : runtimeClassHashes)
+        stored.push_back(StoredClassHash(pair.first != nullptr ? pair.first->persistentTypeID : -1, pair.second));
+}
+
+void BuildSettings::SetStoredClassHashes(const dynamic_array<StoredClassHash>& stored)
+{
+    TypeManager& registry = TypeManager::Get();
+    runtimeClassHashes.clear();
+    runtimeClassHashes.reserve(stored.size());
+    for (const StoredClassHash& pair : stored)
+    {
+        const RuntimeType* type = registry.FindTypeByClassID(pair.first);
+        if (type == nullptr && pair.first != -1)
+            type = registry.GetPlaceholderType(pair.first);
+        runtimeClassHashes.push_back(ClassHash(type, pair.second));
+    }
+    SortHashes();
 }
 
 BuildSettings* GetBuildSettingsPtr()

@@ -40,6 +40,11 @@ public:
     static void CheckVersion(const core::string& version);
     // After a read of the class hashes: sort by class record, then by hash.
     void SortHashes();
+    // The class hashes as stored: keyed by persistent class ID. Reading maps each ID to its class (the
+    // registry's placeholder for an ID it does not know, none for -1) and sorts.
+    typedef std::pair<int32_t, Hash128> StoredClassHash;
+    void GetStoredClassHashes(dynamic_array<StoredClassHash>& stored) const;
+    void SetStoredClassHashes(const dynamic_array<StoredClassHash>& stored);
 
     StringList scenes{kMemString};
     StringList preloadedPlugins{kMemString};
@@ -71,8 +76,7 @@ core::string ScenePathToName(const char* path);
 // "Assets/" prepended and ".zorva" appended unless already there.
 core::string SceneNameToAssetPath(const char* name);
 
-// The fields in stored order (format version 2). The class-hash keys travel as persistent class IDs,
-// which the serialization passes map to class records; reading checks the format version after the
+// The fields in stored order (format version 2); reading checks the format version after the
 // authentication token.
 template <class TransferFunction> void BuildSettings::Transfer(TransferFunction& transfer)
 {
@@ -101,9 +105,12 @@ template <class TransferFunction> void BuildSettings::Transfer(TransferFunction&
     transfer.Align();
     if (transfer.IsReading())
         CheckVersion(m_Version);
-    transfer.Transfer(runtimeClassHashes, "runtimeClassHashes");
+    dynamic_array<StoredClassHash> storedClassHashes(kMemTempAlloc);
+    if (!transfer.IsReading())
+        GetStoredClassHashes(storedClassHashes);
+    transfer.Transfer(storedClassHashes, "runtimeClassHashes");
     if (transfer.IsReading())
-        SortHashes();
+        SetStoredClassHashes(storedClassHashes);
     transfer.Transfer(scriptHashes, "scriptHashes");
     transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
     transfer.Align();

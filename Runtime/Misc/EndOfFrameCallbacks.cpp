@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 namespace
@@ -41,30 +42,48 @@ struct NodeQueue
     }
 };
 
-struct EndOfFrameQueues
+// Queue index = parity holds the current frame's callbacks, the other the next frame's.
+class EndOfFrameQueues
 {
-    Mutex mutex;
-    int parity = 0;
-    NodeQueue queues[2];
-};
-EndOfFrameQueues s_Queues;
-
-QueueNode* PopLocked(int index)
-{
-    Mutex::AutoLock lock(s_Queues.mutex);
-    return s_Queues.queues[index].Pop();
-}
-
-// Pops one at a time so that a callback may enqueue onto the queue being drained.
-void Drain(int index)
-{
-    while (QueueNode* node = PopLocked(index))
+public:
+    // Whatever is still queued runs before the queues go.
+    ~EndOfFrameQueues()
     {
-        EndOfFrameCallback* callback = node->callback;
-        ZORVA_FREE(kMemThread, node);
-        callback->Invoke();
+        Trigger();
+        Trigger();
     }
-}
+
+    void Push(QueueNode* node, bool nextFrame)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        m_Queues[nextFrame ? 1 - m_Parity : m_Parity].Push(node);
+    }
+
+    void Trigger()
+    {
+        // Pops one at a time so that a callback may enqueue onto the queue being drained.
+        while (QueueNode* node = Pop(m_Parity))
+        {
+            EndOfFrameCallback* callback = node->callback;
+            ZORVA_FREE(kMemThread, node);
+            callback->Invoke();
+        }
+        Mutex::AutoLock lock(m_Mutex);
+        m_Parity = 1 - m_Parity;
+    }
+
+private:
+    QueueNode* Pop(int index)
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        return m_Queues[index].Pop();
+    }
+
+    Mutex m_Mutex;
+    int m_Parity = 0;
+    NodeQueue m_Queues[2];
+};
+RuntimeStatic<EndOfFrameQueues> s_Queues(kMemThread, alignof(EndOfFrameQueues), "Player", "EndOfFrameQueues");
 
 struct PluginRecord
 {
@@ -80,22 +99,17 @@ void EnqueueEndOfFrameCallback(EndOfFrameCallback* callback, bool nextFrame)
 {
     QueueNode* node = static_cast<QueueNode*>(ZORVA_MALLOC(kMemThread, sizeof(QueueNode)));
     node->callback = callback;
-    Mutex::AutoLock lock(s_Queues.mutex);
-    const int index = nextFrame ? 1 - s_Queues.parity : s_Queues.parity;
-    s_Queues.queues[index].Push(node);
+    s_Queues->Push(node, nextFrame);
 }
 
 void TriggerEndOfFrameCallbacks()
 {
-    Drain(s_Queues.parity);
-    Mutex::AutoLock lock(s_Queues.mutex);
-    s_Queues.parity = 1 - s_Queues.parity;
+    s_Queues->Trigger();
 }
 
 void CleanupEndOfFrameCallbacks()
 {
-    TriggerEndOfFrameCallbacks();
-    TriggerEndOfFrameCallbacks();
+    s_Queues.Destroy();
 }
 
 void SendGfxDeviceEvent(int32_t rendererType, int32_t eventType)

@@ -18,7 +18,7 @@ protected:
 void EnqueueEndOfFrameCallback(EndOfFrameCallback* callback, bool nextFrame);
 // Main thread, once per frame: runs the current frame's callbacks in order, then flips the frame parity.
 void TriggerEndOfFrameCallbacks();
-// Drains both queues (twice over) and frees them; process exit and tests.
+// Drains both queues (twice over) and frees them; the runtime's clean-up does the same at exit.
 void CleanupEndOfFrameCallbacks();
 
 enum GfxDeviceEventType : int32_t

@@ -281,6 +281,32 @@ TEST_F(SettingsTest, ClassHashesAreSortedAndFound)
     DeleteObjectAndUnregister(settings);
 }
 
+TEST_F(SettingsTest, StoredClassHashesMapIDsToClasses)
+{
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    Hash128 hash;
+    hash.bytes[3] = 9;
+    dynamic_array<BuildSettings::StoredClassHash> stored;
+    stored.push_back({TypeOf<Transform>()->persistentTypeID, hash});
+    stored.push_back({987654, hash}); // not registered: the placeholder
+    stored.push_back({-1, hash});     // no class
+    settings->SetStoredClassHashes(stored);
+    ASSERT_EQ(3u, settings->runtimeClassHashes.size());
+    size_t length = 0;
+    const uint8_t* found = settings->GetRuntimeClassHash(TypeOf<Transform>(), length);
+    ASSERT_NE(nullptr, found);
+    EXPECT_EQ(9, found[3]);
+    const RuntimeType* placeholder = TypeManager::Get().GetPlaceholderType(987654);
+    EXPECT_NE(nullptr, settings->GetRuntimeClassHash(placeholder, length));
+    EXPECT_EQ(nullptr, settings->runtimeClassHashes[0].first); // sorted by record address: null first
+
+    dynamic_array<BuildSettings::StoredClassHash> written;
+    settings->GetStoredClassHashes(written);
+    ASSERT_EQ(3u, written.size());
+    EXPECT_EQ(-1, written[0].first);
+    DeleteObjectAndUnregister(settings);
+}
+
 bool ConsoleToStandardError(LogType, const char* format, va_list args)
 {
     vfprintf(stderr, format, args);
