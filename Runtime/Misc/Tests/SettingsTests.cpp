@@ -180,6 +180,28 @@ TEST_F(SettingsTest, ResetKeepsIdentityAndRestoresTheRest)
     DeleteObjectAndUnregister(settings);
 }
 
+TEST_F(SettingsTest, AwakeSetsStackTraceModesUnlessTheCommandLineFixedThem)
+{
+    StackTraceLogType saved[kLogTypeCount];
+    for (int type = 0; type < kLogTypeCount; ++type)
+        saved[type] = GetStackTraceLogType(static_cast<LogType>(type));
+
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    for (int type = 0; type < kLogTypeCount; ++type)
+        settings->m_StackTraceTypes[type] = kStackTraceLogFull;
+    settings->m_StackTraceTypes[kLogTypeLog] = kStackTraceLogNone;
+    ForceStackTraceLogType(kLogTypeWarning, kStackTraceLogScriptOnly);
+    settings->AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_EQ(kStackTraceLogFull, GetStackTraceLogType(kLogTypeError));
+    EXPECT_EQ(kStackTraceLogNone, GetStackTraceLogType(kLogTypeLog));
+    EXPECT_EQ(kStackTraceLogScriptOnly, GetStackTraceLogType(kLogTypeWarning));
+
+    ForceStackTraceLogType(kLogTypeWarning, -1);
+    for (int type = 0; type < kLogTypeCount; ++type)
+        SetStackTraceLogType(static_cast<LogType>(type), saved[type]);
+    DeleteObjectAndUnregister(settings);
+}
+
 TEST_F(SettingsTest, AutoRotationAndColourSpaceQueries)
 {
     EXPECT_EQ(nullptr, GetPlayerSettingsPtr());
