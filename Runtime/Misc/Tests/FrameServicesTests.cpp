@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -404,5 +405,44 @@ TEST_F(PlayerFrameTest, CoreBindsOnlyCoreSystems)
     CleanupPlayerLoopCallbacks();
     for (int system = 0; system < kPlayerLoopSystemCount; ++system)
         EXPECT_EQ(nullptr, GetPlayerLoopCallbacks().systems[system]) << GetPlayerLoopSystemInfo(system).name;
+}
+} // namespace
+
+namespace
+{
+// Engine start-up and clean-up, in a process of their own: they run once per process.
+int s_GraphicsInitializedEvents = 0;
+int StartUseAndStopTheEngine()
+{
+    if (!InitializeEngine())
+        return 10;
+    if (TypeManager::Get().FindTypeByName("PlayerSettings") == nullptr)
+        return 11;
+    if (GetPlayerLoopCallbacks().systems[kPlayerLoop_Update_ScriptRunBehaviourUpdate] == nullptr)
+        return 12;
+    GetModuleCallbackRecord().initializedEngineGraphics.Register([] { ++s_GraphicsInitializedEvents; });
+    InitializeEngineGraphics();
+    InitializeEngineGraphics();
+    if (!IsEngineGraphicsInitialized() || s_GraphicsInitializedEvents != 1)
+        return 13;
+
+    GameObject& root = CreateGameObject("Root", "Transform", nullptr);
+    GameObject& child = CreateGameObject("Child", "Transform", nullptr);
+    child.GetTransformPtr()->SetParent(root.GetTransformPtr());
+    PlayerLoop();
+
+    CleanupEngine();
+    if (Object::GetLoadedObjectCount() != 0)
+        return 14;
+    if (IsEngineGraphicsInitialized() || GetPlayerLoopCallbacks().systems[kPlayerLoop_Update_ScriptRunBehaviourUpdate])
+        return 15;
+    CleanupPlayerLoop();
+    return 0;
+}
+
+TEST(EngineInitializationTest, StartsUpRunsAndCleansUpInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(StartUseAndStopTheEngine()), ::testing::ExitedWithCode(0), "");
 }
 } // namespace
