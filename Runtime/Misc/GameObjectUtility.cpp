@@ -97,6 +97,12 @@ bool CanAddComponent(GameObject& gameObject, const RuntimeType* type, ScriptingC
                 return false;
             }
 
+    // A second plain Transform gets the transform's own refusal, as the unchecked addition words it.
+    if (type == TypeOf<Transform>() && gameObject.QueryComponentExactType(type) != nullptr)
+    {
+        SetError(error, Format("Can't add a %s component because one is already added.", type->className));
+        return false;
+    }
     if (HasComponentDerivedFrom(gameObject, type) && !ComponentAllowsMultiple(type))
     {
         SetError(error, Format("Can't add component '%s' to %s because such a component is already added to the game "

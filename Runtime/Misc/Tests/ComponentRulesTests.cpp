@@ -105,8 +105,10 @@ TEST_F(ComponentRulesTest, RefusalsCarryTheirMessagesAndCreateNothing)
          "derived component!"},
         {"TestRequired", "TestRequired",
          "Can't add component 'TestRequired' to Box because such a component is already added to the game object!"},
-        {nullptr, "Transform",
-         "Can't add component 'Transform' to Box because such a component is already added to the game object!"},
+        {nullptr, "Transform", "Can't add a Transform component because one is already added."},
+        {"TestRectTransform", "TestRectTransform",
+         "Can't add component 'TestRectTransform' to Box because such a component is already added to the game "
+         "object!"},
         {nullptr, "Collider",
          "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from "
          "'Collider' instead."},
