@@ -4,6 +4,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -127,6 +128,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
+    {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
     {kPlayerLoop_FixedUpdate_ClearLines, &DoNothing},

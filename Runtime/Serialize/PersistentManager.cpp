@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/dynamic_ringbuffer.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
@@ -104,7 +105,11 @@ void LoadProgress::AddLoaded(float count)
 {
     loaded = std::min(loaded + count, total);
     if (progressOut != nullptr)
-        *progressOut = total == 0.0f ? 1.0f : maxProgress * loaded / total;
+    {
+        // Polled by the main thread while a loading thread advances it.
+        float progress = total == 0.0f ? 1.0f : maxProgress * loaded / total;
+        __atomic_store(progressOut, &progress, __ATOMIC_RELAXED);
+    }
 }
 
 void LoadProgress::ObjectLoaded(Object* object) const
@@ -916,6 +921,135 @@ int32_t PersistentManager::LoadWholeFile(const core::string& path)
     const int32_t result = ReadWholeFile(path, nullptr, nullptr, -1, 0, progress, kMutexLock);
     IntegrateAll();
     return result;
+}
+
+// Lists, time-sliced integration and reloading --------------------------------------------------------------
+
+void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
+                                       uint32_t lockFlags)
+{
+    if (count == 0)
+        return;
+    ScopedLock lock(*this, lockFlags, kMutexLock);
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.assign(instanceIDs, instanceIDs + count);
+    DropLoadedIDs(ids.data(), count, lockFlags);
+    std::vector<std::pair<SerializedObjectIdentifier, InstanceID>> pairs(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        pairs[i] = {SerializedObjectIdentifier{-1, 0}, ids[i]};
+        if (ids[i] != kInstanceIDNone && !m_Remapper->InstanceIDToIdentifier(ids[i], pairs[i].first))
+            pairs[i].second = kInstanceIDNone;
+    }
+    // File order lets each file be read front to back.
+    if (sort)
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& pair : pairs)
+    {
+        if (m_Abort.load(std::memory_order_relaxed))
+            break;
+        progress.AddLoaded(1.0f);
+        if (pair.second == kInstanceIDNone)
+            continue;
+        if (Object* object = ReadObjectForIntegration(pair.second, pair.first, nullptr, true, lockFlags))
+            progress.ObjectLoaded(object);
+    }
+    ReadRequestedReferences(lockFlags);
+}
+
+void PersistentManager::LoadObjectList(const InstanceID* instanceIDs, size_t count)
+{
+    if (count == 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    LoadProgress progress;
+    ReadObjectList(instanceIDs, count, progress, false, kMutexLock);
+    ReadReferencesAndIntegrate(kMutexLock);
+}
+
+void PersistentManager::MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
+                                    uint32_t lockFlags)
+{
+    ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto found = m_Integration.find(instanceIDs[i]);
+        if (found == m_Integration.end())
+            continue;
+        if (found->second.object != nullptr)
+            queue.Add(*found->second.object);
+        m_Integration.erase(found);
+    }
+}
+
+void PersistentManager::CopyAllToQueue(AwakeFromLoadQueue& queue)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    for (auto& entry : m_Integration)
+        if (entry.second.object != nullptr)
+            queue.Add(*entry.second.object);
+}
+
+void PersistentManager::QueueForTimeSlicedIntegration(dynamic_ringbuffer<InstanceID>& queue, uint32_t lockFlags)
+{
+    AwakeFromLoadQueue kinds(kMemTempAlloc);
+    {
+        ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+        // The map keeps no order of its own: ascending IDs keep each file's objects in file order.
+        std::vector<std::pair<InstanceID, Object*>> entries;
+        entries.reserve(m_Integration.size());
+        for (auto& entry : m_Integration)
+            if (entry.second.object != nullptr)
+                entries.push_back({entry.first, entry.second.object});
+        std::sort(entries.begin(), entries.end());
+        for (const auto& entry : entries)
+            kinds.Add(*entry.second);
+    }
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
+        for (const AwakeQueueItem& item : kinds.GetItems(kind))
+            queue.push_back(item.instanceID);
+}
+
+void PersistentManager::IntegrateOneAndUnlock(InstanceID instanceID)
+{
+    Object* object = TakeReadObject(instanceID);
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+Object* PersistentManager::FindEntryObject(InstanceID instanceID, uint32_t lockFlags)
+{
+    ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+    auto found = m_Integration.find(instanceID);
+    return found != m_Integration.end() ? found->second.object : nullptr;
+}
+
+bool PersistentManager::ReloadObject(Object& object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    const InstanceID instanceID = object.GetInstanceID();
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", instanceID);
+        return false;
+    }
+    SerializedFile* file = AvailableFile(identifier);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
+        return false;
+    }
+    m_ActiveReadFileIndex = identifier.serializedFileIndex;
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(identifier.localIdentifierInFile, 1, true, tree, tolerant, object);
+    object.PostRead();
+    m_ActiveReadFileIndex = -1;
+    object.AwakeFromLoad(kDidLoadFromDisk);
+    ReadReferencesAndIntegrate(kMutexLock);
+    return true;
 }
 
 // Path names ------------------------------------------------------------------------------------------------
