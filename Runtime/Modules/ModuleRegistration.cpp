@@ -14,6 +14,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -40,6 +42,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_TagManager(kCoreModule);
+    RegisterClass_PreloadData(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);

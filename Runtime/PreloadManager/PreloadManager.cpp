@@ -33,7 +33,9 @@ void DestroyPreloadManager()
 
 void UpdatePreloading()
 {
-    GetPreloadManager().UpdatePreloading();
+    // Nothing was ever queued while no manager exists.
+    if (s_PreloadManager != nullptr)
+        s_PreloadManager->UpdatePreloading();
 }
 
 PreloadManager::PreloadManager() : m_Queue(kMemDynamicArray), m_IntegrationQueue(kMemDynamicArray)
