@@ -169,7 +169,10 @@ Object* CloneObjectImpl(Object& source, Transform* parent, CloneRemapTable& tabl
             continue;
         CopyFields(*from, *to, table);
     }
-    auto found = std::lower_bound(table.begin(), table.end(), std::pair<InstanceID, InstanceID>(source.GetInstanceID(), kInstanceIDNone));
+    // Clone IDs are negative: search by the source ID alone.
+    auto found = std::lower_bound(table.begin(), table.end(), source.GetInstanceID(),
+                                  [](const std::pair<InstanceID, InstanceID>& entry, InstanceID id)
+                                  { return entry.first < id; });
     return found != table.end() && found->first == source.GetInstanceID() ? Object::IDToPointer(found->second)
                                                                           : nullptr;
 }
