@@ -61,7 +61,8 @@ public:
     }
     void ReadString(core::string& text)
     {
-        const uint8_t* terminator = m_Failed ? nullptr : static_cast<const uint8_t*>(memchr(m_Cursor, 0, Remaining()));
+        const uint8_t* terminator =
+            m_Failed || Remaining() == 0 ? nullptr : static_cast<const uint8_t*>(memchr(m_Cursor, 0, Remaining()));
         if (terminator == nullptr)
         {
             m_Failed = true;

@@ -1,0 +1,170 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+template <class T> void Put(std::vector<uint8_t>& bytes, T value)
+{
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+void PutReference(std::vector<uint8_t>& bytes, int64_t pathID)
+{
+    Put<int32_t>(bytes, 0);
+    Put<int64_t>(bytes, pathID);
+}
+
+SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = id;
+    object.typeIndex = 0;
+    Put<int32_t>(object.bytes, static_cast<int32_t>(components.size()));
+    for (int64_t component : components)
+        PutReference(object.bytes, component);
+    Put<uint32_t>(object.bytes, 0); // layer
+    const std::string text(name);
+    Put<int32_t>(object.bytes, static_cast<int32_t>(text.size()));
+    object.bytes.insert(object.bytes.end(), text.begin(), text.end());
+    while (object.bytes.size() % 4 != 0)
+        object.bytes.push_back(0);
+    Put<uint16_t>(object.bytes, 0); // tag
+    object.bytes.push_back(1);     // active
+    return object;
+}
+
+SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = id;
+    object.typeIndex = 1;
+    PutReference(object.bytes, gameObject);
+    return object;
+}
+
+class GameObjectLoadTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CreateVirtualFileSystem();
+        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+        DestroyVirtualFileSystem();
+        EngineTest::TearDown();
+    }
+    void WriteScene(const std::vector<SerializedFileWriter::Object>& objects)
+    {
+        SerializedFileWriter writer;
+        writer.withTypeTrees = false;
+        writer.engineVersion = SerializedFile::GetEngineVersionString();
+        SerializedFileWriter::Type gameObject;
+        gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+        SerializedFileWriter::Type component;
+        component.classID = TypeOf<TestAwakeComponent>()->persistentTypeID;
+        writer.types = {gameObject, component};
+        writer.objects = objects;
+        const std::vector<uint8_t> bytes = writer.Write();
+        m_Folder.WriteFile("scene.assets", std::string(bytes.begin(), bytes.end()));
+    }
+    GameObject* Load(int64_t localIdentifier)
+    {
+        PersistentManager& manager = GetPersistentManager();
+        return object_cast<GameObject>(
+            manager.LoadByInstanceID(manager.InstanceIDForPathAndLocalID("scene.assets", localIdentifier)));
+    }
+    Object* Find(int64_t localIdentifier)
+    {
+        return Object::IDToPointer(GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", localIdentifier));
+    }
+
+    TemporaryFolder m_Folder;
+};
+
+TEST_F(GameObjectLoadTest, InconsistentComponentListIsRepairedAfterLoad)
+{
+    // Hero lists 3 twice, 4 (no back reference), 5 (owned by Other) and 6 (not in the file).
+    WriteScene({GameObjectBytes(1, {3, 4, 3, 5, 6}, "Hero"), GameObjectBytes(2, {5}, "Other"), ComponentBytes(3, 1),
+                ComponentBytes(4, 0), ComponentBytes(5, 2)});
+    LogCapture log;
+    GameObject* hero = Load(1);
+    ASSERT_NE(nullptr, hero);
+    GameObject* other = object_cast<GameObject>(Find(2));
+    ASSERT_NE(nullptr, other);
+    Component* kept = object_cast<Component>(Find(3));
+    Component* fixed = object_cast<Component>(Find(4));
+    Component* foreign = object_cast<Component>(Find(5));
+
+    EXPECT_STREQ("Hero", hero->GetName());
+    ASSERT_EQ(3, hero->GetComponentCount());
+    EXPECT_NE(nullptr, object_cast<Transform>(&hero->GetComponentAtIndex(0)));
+    EXPECT_EQ(kept, &hero->GetComponentAtIndex(1));
+    EXPECT_EQ(fixed, &hero->GetComponentAtIndex(2));
+    EXPECT_EQ(hero, fixed->GetGameObjectPtr());
+    EXPECT_EQ(other, foreign->GetGameObjectPtr());
+    EXPECT_EQ(61u, foreign->GetHideFlags());
+    ASSERT_EQ(2, other->GetComponentCount());
+    EXPECT_EQ(foreign, &other->GetComponentAtIndex(1));
+
+    EXPECT_EQ(1, log.Count("Object GameObject (named 'Hero') has multiple entries of the same TestAwakeComponent "
+                           "component. Removing it!"));
+    EXPECT_EQ(1, log.Count("Component could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_EQ(1, log.Count("Component (TestAwakeComponent) has a broken GameObject reference. Fixing!"));
+    EXPECT_EQ(1, log.Count("Failed to load component (TestAwakeComponent)! Removing it!"));
+    EXPECT_EQ(2, log.Count("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(0, log.Count("multiple Transform components"));
+
+    DestroyGameObject(*hero);
+    DestroyGameObject(*other);
+}
+
+TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
+{
+    WriteScene({GameObjectBytes(1, {}, "Lonely"), ComponentBytes(3, 1)});
+    LogCapture log;
+    GameObject* lonely = Load(1);
+    ASSERT_NE(nullptr, lonely);
+    Component* component = object_cast<Component>(GetPersistentManager().LoadByInstanceID(
+        GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", 3)));
+    ASSERT_NE(nullptr, component);
+    EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
+    EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
+    DestroyGameObject(*lonely);
+}
+
+TEST_F(GameObjectLoadTest, LinksAreLeftOutOfTreesForInMemoryCopies)
+{
+    GameObject& go = NewGameObject("Probe");
+    TypeTree full;
+    TypeTree copy;
+    GenerateTypeTree(go, full, 0);
+    GenerateTypeTree(go, copy, TransferCopyInMemory);
+    EXPECT_FALSE(TypeTreeFindByPath(full.Root(), "m_Component").IsNull());
+    EXPECT_TRUE(TypeTreeFindByPath(copy.Root(), "m_Component").IsNull());
+    EXPECT_FALSE(TypeTreeFindByPath(copy.Root(), "m_Name").IsNull());
+    TypeTree componentTree;
+    GenerateTypeTree(*go.GetTransformPtr(), componentTree, TransferCopyInMemory);
+    EXPECT_TRUE(TypeTreeFindByPath(componentTree.Root(), "m_GameObject").IsNull());
+    DestroyGameObject(go);
+}
+} // namespace
