@@ -96,7 +96,7 @@ void ChunkedStringBuilderAppends(benchmark::State& state)
 {
     for (auto _ : state)
     {
-        ChunkedStringBuilder builder(512, kMemString);
+        ChunkedStringBuilder builder(static_cast<size_t>(state.range(0)), kMemString);
         for (int i = 0; i < kPieces; ++i)
             builder.Append(kPiece, sizeof(kPiece) - 1);
         const core::string text = builder.ToString();
@@ -104,7 +104,7 @@ void ChunkedStringBuilderAppends(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kPieces * (sizeof(kPiece) - 1));
 }
-BENCHMARK(ChunkedStringBuilderAppends);
+BENCHMARK(ChunkedStringBuilderAppends)->Arg(512)->Arg(65536);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN()
