@@ -3,10 +3,10 @@
 // it (a common name costs nothing, an uncommon one an atomic increment). Also text collected with
 // the chunked string builder against appends to one growing engine string.
 
-#include "bench/BenchmarkMain.h"
 #include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/StringBuilder.h"
+#include "bench/BenchmarkMain.h"
 
 #include <vector>
 

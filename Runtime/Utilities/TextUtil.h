@@ -29,7 +29,11 @@ public:
     UTF16String(const UTF16String& other) : UTF16String(other, other.m_Label) {}
     ~UTF16String() { FreeOwned(); }
 
-    UTF16String& operator=(const UTF16String& other) { CopyFrom(other); return *this; }
+    UTF16String& operator=(const UTF16String& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
     // Frees owned text, then converts byteCount bytes of UTF-8 (empty text gives an empty value).
     void AssignUTF8(const char* utf8, size_t byteCount);
     // Frees owned text, then owns a copy of the other's units under this value's label.
