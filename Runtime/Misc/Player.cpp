@@ -178,12 +178,11 @@ int32_t IsFrameWaitingForPresent()
 
 void PlayerRenderFrame(bool present)
 {
-    // Cameras, per-display overlays and the GUI pass join here with the graphics device.
-    for (int display = 0; display < 1; ++display)
-    {
-        CallHook(kFrameHookRenderOverlayCanvases, display);
-        CallHook(kFrameHookRenderGUI, display);
-    }
+    // The device-state check, cameras, the render manager's overlays and the shell's display list join here
+    // with the graphics device and the shell; until then the frame has the main display only.
+    const int kMainDisplay = 0;
+    CallHook(kFrameHookRenderOverlayCanvases, kMainDisplay);
+    CallHook(kFrameHookRenderGUI, kMainDisplay);
     s_Frame.frameWaitingForPresent = 1;
     if (present)
         PlayerPresentFrame();
