@@ -88,6 +88,26 @@ void BM_TransformSetPositionThenCollectChanges(benchmark::State& state)
 }
 BENCHMARK(BM_TransformSetPositionThenCollectChanges)->Unit(benchmark::kMillisecond);
 
+// The same writes without the read: what the change marks and world-to-parent conversion cost alone.
+void BM_TransformSetPositionOnly(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    TransformChangeDispatch& dispatch = *TransformChangeDispatch::Get();
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    float x = 0;
+    for (auto _ : state)
+    {
+        x += 1.0f;
+        for (Transform* t : scene.transforms)
+            t->SetPosition(Vector3f(x, 1.0f, 2.0f));
+        state.PauseTiming();
+        dispatch.GetChangedTransforms(scene.system, changed);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kTransformCount);
+}
+BENCHMARK(BM_TransformSetPositionOnly)->Unit(benchmark::kMillisecond);
+
 void BM_PlainArrayOfPositions(benchmark::State& state)
 {
     std::vector<Vector3f> positions(kTransformCount, Vector3f::zero);
