@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -184,6 +185,9 @@ void LoadSceneOperation::IntegrateMainThread()
             if (Transform* transform = gameObject->GetTransformPtr(); transform == nullptr || transform->GetParent() == nullptr)
                 roots.push_back(item.instanceID);
 
+    if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
+        if (TimeManager* time = GetTimeManagerPtr())
+            time->DidLoadScene();
     scenes.SceneLoaded(*m_Scene);
     SetProgress(1.0f);
 }

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/PreloadManager/TimeSliceAwakeFromLoadQueue.h"
 
@@ -82,6 +83,7 @@ void* PreloadManager::ThreadEntry(void* user)
         if (manager.IsQuitSignaled())
             break;
         manager.ProcessSingleOperation();
+        GetMemoryManager().ThreadFrameUpdate();
     }
     return nullptr;
 }

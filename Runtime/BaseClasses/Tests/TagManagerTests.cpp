@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -161,5 +162,53 @@ TEST_F(TagManagerTest, WrittenFormReadsBackWithUserTagsOnly)
     EXPECT_EQ(20001, copy.NameToTag("Boss"));
     EXPECT_EQ(9, copy.NameToLayer("Bullets"));
     EXPECT_EQ(6, copy.NameToTag("Player"));
+}
+// The stored form of class version 1: one string field per layer instead of the "layers" vector.
+struct StoredTagsVersion1
+{
+    dynamic_array<core::string> tags{kMemString};
+    core::string layers[32];
+    dynamic_array<SortingLayerEntry> sortingLayers{kMemDynamicArray};
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(tags, "tags");
+        for (int i = 0; i < 32; ++i)
+        {
+            const core::string field = i < 8 ? Format("Builtin Layer %d", i) : Format("User Layer %d", i);
+            transfer.Transfer(layers[i], field.c_str());
+        }
+        transfer.Transfer(sortingLayers, "m_SortingLayers");
+    }
+};
+
+TEST_F(TagManagerTest, VersionOneDataReadsOneFieldPerLayer)
+{
+    StoredTagsVersion1 stored;
+    stored.tags.push_back("Enemy");
+    stored.layers[0] = "Renamed";
+    stored.layers[8] = "Ground";
+    stored.layers[31] = "Top";
+    TypeTree tree;
+    TypeTreeBuilder builder(tree, 0);
+    builder.BeginTransfer("Base", "TagManager", nullptr, kNoTransferFlags);
+    stored.Transfer(builder);
+    builder.EndTransfer();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    MemoryCacheWriter writer(bytes);
+    FastBinaryWrite write;
+    write.GetCachedWriter().InitWrite(writer);
+    stored.Transfer(write);
+    write.GetCachedWriter().FinishWriting();
+
+    TagManager& manager = Make();
+    MemoryCacheReader cache(bytes);
+    ReadObjectWithTypeTree(manager, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
+    EXPECT_EQ(20000, manager.NameToTag("Enemy"));
+    EXPECT_EQ(8, manager.NameToLayer("Ground"));
+    EXPECT_EQ(31, manager.NameToLayer("Top"));
+    EXPECT_EQ("Default", std::string(manager.LayerToName(0).c_str()));
+    EXPECT_EQ(0, manager.GetDefaultSortingLayerIndex());
 }
 } // namespace
