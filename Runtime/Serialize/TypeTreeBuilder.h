@@ -31,6 +31,7 @@ public:
     void BeginArrayTransfer(const char* name, const char* typeName, int32_t& count, TransferMetaFlags metaFlags);
     void EndArrayTransfer();
     void SetVersion(int version);
+    void AddMetaFlag(TransferMetaFlags flags) { GetActiveNode().m_MetaFlag |= flags; }
     void Align();
     // The node being described.
     TypeTreeEntry& GetActiveNode() { return m_Tree.Nodes()[m_Current]; }

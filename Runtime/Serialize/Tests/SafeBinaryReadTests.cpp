@@ -3,6 +3,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/SerializedFileWriter.h"
@@ -14,42 +15,9 @@
 
 namespace
 {
-template <class T> TypeTree BuildTree(T& value, const char* rootType)
-{
-    TypeTree tree;
-    TypeTreeBuilder builder(tree, 0);
-    builder.BeginTransfer("Base", rootType, nullptr, kNoTransferFlags);
-    value.Transfer(builder);
-    builder.EndTransfer();
-    return tree;
-}
-
-template <class T> std::vector<uint8_t> WriteFast(T& value)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(cache);
-    value.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// Reads value through the stored tree from bytes [position, position + size).
-template <class T>
-void ReadTolerant(T& value, const char* rootType, const std::vector<uint8_t>& bytes, const TypeTree& stored,
-                  TransferInstructionFlags flags = 0, size_t position = 0, size_t size = SIZE_MAX)
-{
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    MemoryCacheReader cache(data);
-    SafeBinaryRead read(flags);
-    read.InitSafeRead(cache, position, size == SIZE_MAX ? bytes.size() - position : size, stored.Root());
-    ASSERT_NE(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", rootType, nullptr, AcceptAnyType));
-    value.Transfer(read);
-    read.EndTransfer();
-    read.GetCachedReader().End();
-}
+using transfertest::BuildTree;
+using transfertest::ReadTolerant;
+using transfertest::WriteFast;
 
 struct OldLayout
 {
