@@ -95,3 +95,59 @@ TEST(BuiltinTypeTransfer, StoredFormsOfValueTypes)
     EXPECT_EQ(2, tolerant.m_Curve.GetPostInfinity());
     EXPECT_EQ(1, tolerant.m_Tint.r);
 }
+
+namespace
+{
+struct WithStreamingInfo
+{
+    StreamingInfo m_StreamData;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StreamData, "m_StreamData");
+    }
+};
+// The same members stored under another type name.
+struct OlderStreamingInfo
+{
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    core::string path;
+    static const char* GetTypeString() { return "StreamedResource"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(offset, "offset");
+        transfer.Transfer(size, "size");
+        transfer.Transfer(path, "path");
+    }
+};
+struct WithOlderStreamingInfo
+{
+    OlderStreamingInfo m_StreamData;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_StreamData, "m_StreamData");
+    }
+};
+} // namespace
+
+TEST(BuiltinTypeTransfer, StreamingInfoBytesAndAnyStoredTypeName)
+{
+    WithStreamingInfo value;
+    value.m_StreamData.offset = 256;
+    value.m_StreamData.size = 1024;
+    value.m_StreamData.path = "a.resS";
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(value);
+    EXPECT_EQ(4u + 4 + 4 + 6 + 2, bytes.size());
+
+    WithOlderStreamingInfo older;
+    older.m_StreamData.offset = 256;
+    older.m_StreamData.size = 1024;
+    older.m_StreamData.path = "a.resS";
+    const TypeTree olderTree = transfertest::BuildTree(older, "Holder");
+    EXPECT_EQ(bytes, transfertest::WriteFast(older));
+    WithStreamingInfo back;
+    transfertest::ReadTolerant(back, "Holder", bytes, olderTree);
+    EXPECT_EQ(256u, back.m_StreamData.offset);
+    EXPECT_EQ(1024u, back.m_StreamData.size);
+    EXPECT_STREQ("a.resS", back.m_StreamData.path.c_str());
+}

@@ -129,6 +129,14 @@ public:
             converter(&data, *this);
         EndTransfer();
     }
+    // A streaming-info member is read by its children's names whatever type it was stored as.
+    void Transfer(StreamingInfo& data, const char* name, TransferMetaFlags = kNoTransferFlags)
+    {
+        if (BeginTransfer(name, StreamingInfo::GetTypeString(), nullptr, AcceptAnyType) == kNotFound)
+            return;
+        data.Transfer(*this);
+        EndTransfer();
+    }
     template <class T> void TransferBasicData(T& data) { ReadStoredValue(data); }
     // Positions come from the stored tree; padding is part of the sizes walked.
     void Align() {}
