@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -227,4 +229,31 @@ TEST(TypeTree, IteratorsEqualityAndPaths)
         EXPECT_EQ(2, shared.GetData().m_RefCount.load());
     }
     EXPECT_EQ(1, shared.GetData().m_RefCount.load());
+}
+
+TEST(TypeTree, SharedDataSurvivesConcurrentCopiesAndReleases)
+{
+    // Trees from the cache share one TypeTreeData across threads; the last release frees it once.
+    TypeTree* shared = new TypeTree(kMemTypeTree, true);
+    shared->InternString(shared->Nodes()[0].m_Type, "SharedThing");
+    TypeTreeData* data = &shared->GetData();
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 2000; ++i)
+                {
+                    TypeTree copy(data);
+                    TypeTree second = copy;
+                    if (strcmp(second.Root().Type(), "SharedThing") != 0)
+                        ++mismatches;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches.load());
+    EXPECT_EQ(1, data->m_RefCount.load());
+    delete shared;
 }
