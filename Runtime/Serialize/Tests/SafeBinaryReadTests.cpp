@@ -391,3 +391,22 @@ TEST_F(SafeBinaryReadTest, OlderNamesRegisterForDerivedClassesByName)
     ASSERT_NE(nullptr, owning.Find("T", "after"));
     EXPECT_EQ(1u, owning.Find("T", "after")->count("before"));
 }
+
+TEST_F(SafeBinaryReadTest, NegativeStoredSizesCountAsVariable)
+{
+    // A crafted tree whose first member claims -2 bytes: the next member must not land before the object.
+    TypeTree tree;
+    tree.InternString(tree.Nodes()[0].m_Type, "Holder");
+    tree.InternString(tree.Nodes()[0].m_Name, "Base");
+    const int skipped = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[skipped].m_Type, "int");
+    tree.InternString(tree.Nodes()[skipped].m_Name, "m_Skip");
+    tree.Nodes()[skipped].m_ByteSize = -2;
+    const int read = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[read].m_Type, "UInt16");
+    tree.InternString(tree.Nodes()[read].m_Name, "v");
+    tree.Nodes()[read].m_ByteSize = 2;
+    Holder<uint16_t> holder{7};
+    ReadTolerant(holder, "Holder", {0x34, 0x12}, tree);
+    EXPECT_EQ(0x1234, holder.v);
+}
