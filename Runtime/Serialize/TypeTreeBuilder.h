@@ -81,7 +81,7 @@ public:
 
 private:
     TypeTree& m_Tree;
-    int m_Current; // -1 before the root is opened
+    int m_Current;                  // -1 before the root is opened
     dynamic_array<int> m_OpenNodes; // the open nodes above the current one
     const char* m_ObjectStart;
     size_t m_ObjectSize;

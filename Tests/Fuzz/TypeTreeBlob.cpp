@@ -1,7 +1,8 @@
 // Fuzzes the type-tree blob reader of serialized files and the tolerant reader driven by the tree it
 // yields. Input: byte 0 picks the format version, byte 1 bit 0 the byte order, byte 2 how many of the
-// following bytes form the blob (in 16ths of the rest); the remaining bytes are one object's data, read
-// through the stored tree by a transfer function that asks for the usual kinds of members.
+// following bytes form the blob (in 15ths of the rest); the remaining bytes are one object's data, read
+// by the fast reader and through the stored tree by a transfer function that asks for the usual kinds of
+// members.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -90,6 +91,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t rest = size - 3;
     const size_t blobSize = rest * (data[2] & 15) / 15;
     const uint8_t* blob = data + 3;
+
+    // The object's bytes through the fast reader too: it trusts the layout, not the counts.
+    {
+        dynamic_array<uint8_t> bytes;
+        bytes.assign(blob + blobSize, data + size);
+        MemoryCacheReader cache(bytes);
+        FastBinaryRead read;
+        read.GetCachedReader().InitRead(cache, 0, bytes.size());
+        Probe probe;
+        probe.Transfer(read);
+        read.GetCachedReader().End();
+    }
 
     TypeTree tree;
     const uint8_t* cursor = blob;

@@ -18,7 +18,8 @@ void CachedReader::LockBlockAt(size_t position)
     // Every locked block ends at the permitted range, not only the first: inline reads then never pass it
     // unchecked.
     const size_t blockStart = (size_t)m_Block * m_BlockSize;
-    if (m_Start != nullptr && m_MaximumPosition >= blockStart && (size_t)(m_End - m_Start) > m_MaximumPosition - blockStart)
+    if (m_Start != nullptr && m_MaximumPosition >= blockStart &&
+        (size_t)(m_End - m_Start) > m_MaximumPosition - blockStart)
         m_End = m_Start + (m_MaximumPosition - blockStart);
 }
 
@@ -48,8 +49,8 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     if (failed)
     {
         // One entry per failed test, as the stream's readers expect.
-        const int count = (last > m_Cache->GetStreamLength()) + (last > m_MaximumPosition) +
-                          (position < m_MinimumPosition);
+        const int count =
+            (last > m_Cache->GetStreamLength()) + (last > m_MaximumPosition) + (position < m_MinimumPosition);
         const core::string name = m_Cache->GetStreamName();
         for (int i = 0; i < count; ++i)
             ErrorStringMsg("The file '%s' is corrupted! Remove it and launch zorva again!\n[Position out of bounds!]",

@@ -66,7 +66,8 @@ TEST_F(ObjectTransferTest, BehaviourTreeAndBytesCarryTheComponentAndBehaviourFie
     EXPECT_EQ((uint32_t)(MetaBooleanByte | MetaHideInEditor | MetaAlignAfter), field.GetNode().m_MetaFlag);
     field = field.Next();
     EXPECT_STREQ("m_Score", field.Name());
-    EXPECT_EQ((uint32_t)(reinterpret_cast<char*>(&behaviour.m_Score) - reinterpret_cast<char*>(&behaviour)), field.ByteOffset());
+    EXPECT_EQ((uint32_t)(reinterpret_cast<char*>(&behaviour.m_Score) - reinterpret_cast<char*>(&behaviour)),
+              field.ByteOffset());
 
     dynamic_array<uint8_t> bytes;
     WriteObjectToArray(behaviour, bytes);

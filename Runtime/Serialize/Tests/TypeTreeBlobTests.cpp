@@ -78,7 +78,8 @@ TEST(TypeTreeBlob, RoundTripsInFlatAndRecursiveFormsInBothByteOrders)
         int version;
         bool swap;
     };
-    for (Case c : std::vector<Case>{{19, false}, {19, true}, {17, false}, {10, false}, {11, false}, {9, true}, {3, false}, {2, false}})
+    for (Case c : std::vector<Case>{
+             {19, false}, {19, true}, {17, false}, {10, false}, {11, false}, {9, true}, {3, false}, {2, false}})
     {
         SCOPED_TRACE(c.version);
         std::vector<uint8_t> blob;
@@ -130,9 +131,8 @@ TEST(TypeTreeBlob, MalformedFlatBlobsAreRefused)
         uint32_t name;
         std::vector<uint8_t> strings;
     };
-    for (const Case& c : std::vector<Case>{{0x80000000u | 5000u, 0x80000000u, {}},
-                                           {7, 0x80000000u, {'a', 0}},
-                                           {0, 0x80000000u, {'a', 'b'}}})
+    for (const Case& c : std::vector<Case>{
+             {0x80000000u | 5000u, 0x80000000u, {}}, {7, 0x80000000u, {'a', 0}}, {0, 0x80000000u, {'a', 'b'}}})
     {
         std::vector<uint8_t> blob = {1, 0, 0, 0, (uint8_t)c.strings.size(), 0, 0, 0};
         uint8_t record[32] = {1};

@@ -90,7 +90,8 @@ int64_t SafeBinaryRead::WalkTypeTree(TypeTreeIterator node, int64_t position)
         }
         else
         {
-            for (TypeTreeIterator child = node.Children(); !child.IsNull() && position <= objectEnd; child = child.Next())
+            for (TypeTreeIterator child = node.Children(); !child.IsNull() && position <= objectEnd;
+                 child = child.Next())
                 position = WalkTypeTree(child, position);
         }
     }

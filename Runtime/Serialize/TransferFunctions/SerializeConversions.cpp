@@ -25,8 +25,7 @@ typedef std::map<ConversionKey, ConversionFunction, PairLess,
     ConversionMap;
 
 // Written during start-up and class initialisation only; read without locks afterwards.
-RuntimeStatic<ConversionMap> s_Conversions(kMemSerialization, alignof(ConversionMap), "Serialization",
-                                           "Conversions");
+RuntimeStatic<ConversionMap> s_Conversions(kMemSerialization, alignof(ConversionMap), "Serialization", "Conversions");
 ConversionMap& Conversions()
 {
     return *s_Conversions.Get();
