@@ -15,6 +15,13 @@ void CachedReader::LockBlockAt(size_t position)
 {
     m_Block = (int64_t)(position / m_BlockSize);
     m_Cache->LockBlock((size_t)m_Block, m_Start, m_End);
+    if (m_Start == nullptr)
+    {
+        // A block past the stream's end: an empty range that is still a valid address, so that the inline
+        // compare-and-copy never does arithmetic on null.
+        static uint8_t s_Empty;
+        m_Start = m_End = &s_Empty;
+    }
     // Every locked block ends at the permitted range, not only the first: inline reads then never pass it
     // unchecked.
     const size_t blockStart = (size_t)m_Block * m_BlockSize;
