@@ -219,6 +219,40 @@ TEST_F(JobQueueTest, ManualCompletionRefusesDoneAndNonManualFences)
     EXPECT_EQ(2, counter.load());
 }
 
+struct Blocker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+};
+void BlockWorker(void* userData)
+{
+    Blocker* blocker = static_cast<Blocker*>(userData);
+    blocker->started = true;
+    while (!blocker->release)
+        Thread::YieldThread();
+}
+void CountOnMainThread(void* userData, unsigned)
+{
+    if (Thread::CurrentThreadIsMainThread())
+        static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+TEST_F(JobQueueTest, WaitingMainThreadRunsTheGroupWhileTheOnlyWorkerIsBusy)
+{
+    StartQueue(1);
+    Blocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorker, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    std::atomic<int> onMain{0};
+    JobFence fence;
+    ScheduleJobForEach(fence, CountOnMainThread, &onMain, 10);
+    CompleteFence(fence);
+    EXPECT_EQ(10, onMain.load());
+    blocker.release = true;
+    CompleteFence(blocked);
+}
+
 void SlowIncrement(void* userData)
 {
     Thread::Sleep(0.001);
