@@ -54,6 +54,40 @@ TEST(ThreadedStreamBuffer, RandomPacketsThroughASmallRingArriveIntact)
     EXPECT_EQ(writtenHash, readHash);
 }
 
+// Mixed alignments: padding before aligned packets must be applied alike on both sides, wraps included.
+TEST(ThreadedStreamBuffer, MixedAlignmentsKeepBothSidesInStep)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 2048, kMemThread);
+    const int kPackets = 20000;
+    const uint32_t kAlignments[] = {4, 8, 16, 64};
+    std::thread writer(
+        [&]
+        {
+            std::mt19937 random(5);
+            for (int i = 0; i < kPackets; ++i)
+            {
+                uint32_t size = 1 + random() % 700;
+                uint32_t alignment = kAlignments[random() % 4];
+                unsigned char* p = static_cast<unsigned char*>(stream.GetWritePointer(size, alignment));
+                EXPECT_EQ(0u, (uintptr_t)p % alignment);
+                memset(p, (unsigned char)i, size);
+                stream.WriteSubmitData();
+            }
+        });
+    std::mt19937 random(5);
+    int wrong = 0;
+    for (int i = 0; i < kPackets; ++i)
+    {
+        uint32_t size = 1 + random() % 700;
+        uint32_t alignment = kAlignments[random() % 4];
+        const unsigned char* p = static_cast<const unsigned char*>(stream.GetReadPointer(size, alignment));
+        wrong += p[0] != (unsigned char)i || p[size - 1] != (unsigned char)i;
+        stream.ReadReleaseData();
+    }
+    writer.join();
+    EXPECT_EQ(0, wrong);
+}
+
 TEST(ThreadedStreamBuffer, StreamingDataInChunksAndValuesBetween)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemThread);
