@@ -253,6 +253,28 @@ TEST_F(JobQueueTest, WaitingMainThreadRunsTheGroupWhileTheOnlyWorkerIsBusy)
     CompleteFence(blocked);
 }
 
+void CountIndex(void* userData, unsigned)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+void ScheduleAndWaitInside(void* userData)
+{
+    JobFence inner;
+    ScheduleJobForEach(inner, CountIndex, userData, 10);
+    CompleteFence(inner); // a worker waiting runs the inner jobs itself
+}
+
+TEST_F(JobQueueTest, JobsThatWaitForTheirOwnJobsHelpInsteadOfBlocking)
+{
+    StartQueue(1);
+    std::atomic<int> counter{0};
+    JobFence outer[4];
+    for (JobFence& fence : outer)
+        fence = GetJobQueue()->ScheduleJob(ScheduleAndWaitInside, &counter, JobFence(), kJobQueueKickToWorkers);
+    CompleteFences(outer, 4);
+    EXPECT_EQ(40, counter.load());
+}
+
 void SlowIncrement(void* userData)
 {
     Thread::Sleep(0.001);
