@@ -88,6 +88,33 @@ TEST(ThreadedStreamBuffer, MixedAlignmentsKeepBothSidesInStep)
     EXPECT_EQ(0, wrong);
 }
 
+std::vector<int> g_ReaderWaits;
+std::atomic<int> g_Polls{0};
+std::atomic<int> g_HookCalls{0};
+
+TEST(ThreadedStreamBuffer, WaitingReaderPollsThenSleepsAroundItsWaitCallback)
+{
+    g_ReaderWaits.clear();
+    g_Polls = 0;
+    g_HookCalls = 0;
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemThread);
+    stream.SetReaderWaitCallback([](int sleeping) { g_ReaderWaits.push_back(sleeping); });
+    stream.SetReaderPollCallback([] { return g_Polls.fetch_add(1) < 0; });
+    stream.SetReaderHook([](ThreadedStreamBuffer*) { g_HookCalls.fetch_add(1); });
+    std::thread writer(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stream.WriteValueType<int>(77);
+            stream.WriteSubmitData();
+        });
+    EXPECT_EQ(77, stream.ReadValueType<int>());
+    writer.join();
+    EXPECT_EQ((std::vector<int>{1, 0}), g_ReaderWaits);
+    EXPECT_GE(g_Polls.load(), ThreadedStreamBuffer::kSpinPasses);
+    EXPECT_GE(g_HookCalls.load(), ThreadedStreamBuffer::kSpinPasses + 2);
+}
+
 TEST(ThreadedStreamBuffer, StreamingDataInChunksAndValuesBetween)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemThread);
