@@ -89,6 +89,8 @@ void SetJobQueueProcessorCountOverride(int count)
 
 void JobQueue::CreateGlobal(const char* groupName, const char* threadName, int workerCount)
 {
+    if (g_JobQueue)
+        return;
     if (!g_GroupPool)
         g_GroupPool = AtomicStack::Create();
     if (!g_JobPool)
