@@ -1,5 +1,5 @@
 // Random reads of 64 KiB from an archive of LZ4 blocks and from an archive holding one streamed LZMA
-// block, against memcpy of the same bytes from memory, in one run. Reads through the reader include the
+// block (and forward reads of that block), against memcpy of the same bytes from memory, in one run. Reads through the reader include the
 // block cache: LZ4 blocks are decoded once per cache miss, the LZMA stream restarts from its start
 // whenever a read goes backwards.
 
@@ -172,6 +172,32 @@ void ReadFromArchive(benchmark::State& state, Archive& archive)
     state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
 }
 
+// Reads that follow each other: the streamed block's window only moves forward, except at the wrap.
+void ReadForwardFromArchive(benchmark::State& state, Archive& archive)
+{
+    if (archive.data.empty())
+    {
+        state.SkipWithError("archive not available (xz missing?)");
+        return;
+    }
+    std::vector<uint8_t> buffer(kReadSize);
+    uint64_t offset = 0;
+    for (auto _ : state)
+    {
+        uint64_t read = 0;
+        if (!archive.reader->Read(offset, kReadSize, buffer.data(), read) || read != kReadSize)
+        {
+            state.SkipWithError("read failed");
+            return;
+        }
+        Keep(buffer[0]);
+        offset += kReadSize;
+        if (offset + kReadSize > archive.data.size())
+            offset = 0;
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+}
+
 void CopyFromMemory(benchmark::State& state, Archive& archive)
 {
     const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
@@ -198,6 +224,10 @@ void BM_LzmaStreamArchiveRandomRead(benchmark::State& state)
 {
     ReadFromArchive(state, LzmaArchive());
 }
+void BM_LzmaStreamArchiveForwardRead(benchmark::State& state)
+{
+    ReadForwardFromArchive(state, LzmaArchive());
+}
 void BM_LzmaStreamArchiveMemcpyBaseline(benchmark::State& state)
 {
     CopyFromMemory(state, LzmaArchive());
@@ -207,6 +237,7 @@ void BM_LzmaStreamArchiveMemcpyBaseline(benchmark::State& state)
 BENCHMARK(BM_Lz4ArchiveRandomRead);
 BENCHMARK(BM_Lz4ArchiveMemcpyBaseline);
 BENCHMARK(BM_LzmaStreamArchiveRandomRead);
+BENCHMARK(BM_LzmaStreamArchiveForwardRead);
 BENCHMARK(BM_LzmaStreamArchiveMemcpyBaseline);
 
 ZORVA_BENCHMARK_MAIN()
