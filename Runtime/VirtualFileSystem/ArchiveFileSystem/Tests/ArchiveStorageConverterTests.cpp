@@ -131,6 +131,26 @@ class ArchiveConverterOutputs : public ArchiveConverter
 {
 };
 
+TEST_F(ArchiveConverterOutputs, ThreadedConversionOfALargeStreamFinishesWithinItsBoundedWindow)
+{
+    // Several times the input window: the producer must wait for the worker and never deadlock.
+    const std::vector<TestNode> nodes = {{"big", MakeMixedData(6u << 20, 41), 0}};
+    const std::vector<uint8_t> source = BuildStreamedLzmaArchive(nodes, m_Folder.Path());
+    ASSERT_FALSE(source.empty());
+    OutputChooser chooser;
+    chooser.path = m_Folder.Path("big-out");
+    uint32_t crc = 0;
+    bool finished = false;
+    ASSERT_TRUE(Convert(source, source.size(), chooser, true, crc, finished));
+    ASSERT_TRUE(finished);
+    ReaderHandle reader(chooser.path);
+    ASSERT_EQ(reader.result, kArchiveOpenSuccess);
+    std::vector<uint8_t> back(nodes[0].bytes.size());
+    uint64_t read = 0;
+    ASSERT_TRUE(reader->Read(0, back.size(), back.data(), read));
+    EXPECT_TRUE(back == nodes[0].bytes);
+}
+
 TEST_F(ArchiveConverterOutputs, Lz4ArchiveIsCopiedUnchanged)
 {
     const std::string sourcePath = m_Folder.Path("source.zorva");
