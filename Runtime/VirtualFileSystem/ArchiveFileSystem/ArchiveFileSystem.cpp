@@ -213,10 +213,12 @@ bool ArchiveFileSystem::StartsWithKnownRoot(const char* path) const
 {
     if (strncmp(path, m_Prefix.c_str(), m_Prefix.size()) == 0)
         return true;
+    // A reader without a folder (a bundle's, or an archive given by a bare file name) claims no paths:
+    // the empty text would begin every path.
     for (ArchiveStorageReader* reader : m_Readers)
     {
         const core::string& directory = reader->GetArchiveDirectory();
-        if (strncmp(path, directory.c_str(), directory.size()) == 0)
+        if (!directory.empty() && strncmp(path, directory.c_str(), directory.size()) == 0)
             return true;
     }
     return false;

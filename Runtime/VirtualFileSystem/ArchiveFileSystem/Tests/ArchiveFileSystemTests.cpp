@@ -150,6 +150,9 @@ TEST_F(ArchiveFileSystemTest, LaterReadersWinSharedKeysAndRemovalDropsThem)
     m_Archives->RemoveReader(a.reader);
     EXPECT_FALSE(FilePathEntry("arc:/same").Exists());
     EXPECT_FALSE(FilePathEntry("arc:/only1").Exists());
+    // Readers added directly have no folder, and so claim no paths besides the prefix.
+    EXPECT_FALSE(m_Archives->IsHandled("Data/level0"));
+    EXPECT_TRUE(m_Archives->IsHandled("arc:/x"));
     m_Archives->RemoveReader(b.reader);
     EXPECT_FALSE(m_Archives->HasReaders());
 }
