@@ -732,7 +732,11 @@ bool ArchiveStorageReader::ReadWholeBlock(uint32_t block, void* destination, uin
     }
     // Decoded straight into the caller's buffer through an entry that is never shared.
     ArchiveBlockCacheEntry entry(m_Label);
-    ResetCachedBlock(&entry, block);
+    {
+        // Binding takes a use stamp, which the cache mutex guards.
+        Mutex::AutoLock lock(m_CacheMutex);
+        ResetCachedBlock(&entry, block);
+    }
     entry.decoded = static_cast<uint8_t*>(destination);
     int status = info.IsStreamed() ? DecodeStreamWindow(&entry, info.uncompressedSize) : DecodeWholeBlock(&entry);
     if (entry.streamContext != nullptr)
