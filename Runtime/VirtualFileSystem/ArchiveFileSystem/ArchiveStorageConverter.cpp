@@ -39,6 +39,9 @@ ArchiveStorageConverter::~ArchiveStorageConverter()
 
 int ArchiveStorageConverter::ProcessData(const void* bytes, size_t size)
 {
+    // After a failure nothing drains the buffer any more: appending could wait for ever.
+    if (m_Threaded && m_Error.load())
+        return -1;
     if (m_Input->Write(m_Received.load(), size, bytes) != size)
         return -1;
     m_Received.fetch_add(size);
@@ -62,7 +65,8 @@ void* ArchiveStorageConverter::WorkerEntry(void* self)
         if (converter->Process() == -1)
         {
             converter->m_Error.store(true);
-            // Frees the producer if it waits for room.
+            // Frees the producer if it waits for room, and keeps it from waiting again.
+            converter->m_Input->SetBlocking(false);
             converter->m_Input->DiscardUntil(converter->m_Input->Size());
             break;
         }

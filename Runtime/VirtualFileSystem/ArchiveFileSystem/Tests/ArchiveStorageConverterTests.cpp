@@ -3,7 +3,9 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/VirtualFileSystemFixture.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -134,7 +136,7 @@ class ArchiveConverterOutputs : public ArchiveConverter
 TEST_F(ArchiveConverterOutputs, ThreadedConversionOfALargeStreamFinishesWithinItsBoundedWindow)
 {
     // Several times the input window: the producer must wait for the worker and never deadlock.
-    const std::vector<TestNode> nodes = {{"big", MakeMixedData(6u << 20, 41), 0}};
+    const std::vector<TestNode> nodes = {{"big", MakeMixedData(2u << 20, 41), 0}, {"noise", Noise(2u << 20, 43), 0}};
     const std::vector<uint8_t> source = BuildStreamedLzmaArchive(nodes, m_Folder.Path());
     ASSERT_FALSE(source.empty());
     OutputChooser chooser;
@@ -145,10 +147,11 @@ TEST_F(ArchiveConverterOutputs, ThreadedConversionOfALargeStreamFinishesWithinIt
     ASSERT_TRUE(finished);
     ReaderHandle reader(chooser.path);
     ASSERT_EQ(reader.result, kArchiveOpenSuccess);
-    std::vector<uint8_t> back(nodes[0].bytes.size());
+    const std::vector<uint8_t> all = Concatenate(nodes);
+    std::vector<uint8_t> back(all.size());
     uint64_t read = 0;
     ASSERT_TRUE(reader->Read(0, back.size(), back.data(), read));
-    EXPECT_TRUE(back == nodes[0].bytes);
+    EXPECT_TRUE(back == all);
 }
 
 TEST_F(ArchiveConverterOutputs, Lz4ArchiveIsCopiedUnchanged)
@@ -190,6 +193,44 @@ TEST_F(ArchiveConverterOutputs, UncompressedOutputIsOneStreamedPlainBlock)
     uint64_t read = 0;
     ASSERT_TRUE(reader->Read(0, back.size(), back.data(), read));
     EXPECT_TRUE(back == all);
+}
+
+struct RefusingListener : IArchiveStorageConverterListener
+{
+    std::string path;
+    bool CreateOutput(ArchiveStorageConverter* converter, ArchiveStorageReader*) override
+    {
+        converter->SetOutput(path.c_str(), kCompressionKindLz4, 131072, 1);
+        return true;
+    }
+    bool ValidateDirectory(ArchiveStorageConverter*, ArchiveStorageReader*) override { return false; }
+};
+
+TEST_F(ArchiveConverterOutputs, ThreadedFailureStopsTheProducerInsteadOfBlockingIt)
+{
+    // Incompressible data keeps the bounded window small against the stream.
+    const std::vector<uint8_t> source = BuildStreamedLzmaArchive({{"big", Noise(2u << 20, 42), 0}}, m_Folder.Path());
+    ASSERT_FALSE(source.empty());
+    RefusingListener listener;
+    listener.path = m_Folder.Path("refused");
+    ArchiveStorageConverter converter(&listener, true);
+    const size_t firstPart = 256 * 1024;
+    ASSERT_EQ(converter.ProcessData(source.data(), firstPart), 0);
+    // An empty piece only asks how the worker is doing; it refuses the directory soon.
+    int result = 0;
+    for (int wait = 0; wait < 20000 && result != -1; ++wait)
+    {
+        result = converter.ProcessData(nullptr, 0);
+        if (result != -1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(result, -1);
+    // A download keeps delivering after the failure, more than the bounded buffer holds: every piece is
+    // refused at once instead of waiting for room that nothing will free.
+    for (size_t at = firstPart; at < source.size(); at += 16384)
+        EXPECT_EQ(converter.ProcessData(source.data() + at, std::min<size_t>(16384, source.size() - at)), -1);
+    uint32_t crc = 0;
+    EXPECT_FALSE(converter.Finish(crc));
 }
 
 TEST_F(ArchiveConverterOutputs, KindsWithoutACompressorAreRefused)
