@@ -12,8 +12,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
+ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
 namespace
@@ -35,7 +37,9 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
+    RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
+    RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }
 
