@@ -1,9 +1,25 @@
 #include "Runtime/BaseClasses/Component.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ZORVA_IMPLEMENT_OBJECT(Component, 2, kTypeNoFlags)
+
+template <class TransferFunction> void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // An in-memory copy keeps the copy's own game object.
+    if ((transfer.GetFlags() & TransferCopyInMemory) != 0)
+        return;
+    PPtr<GameObject> gameObject(m_GameObject);
+    transfer.Transfer(gameObject, "m_GameObject", MetaHideInEditor | MetaFollowReference);
+    if (transfer.IsReading() || transfer.IsWritingBack())
+        m_GameObject =
+            object_cast<GameObject>(ResolveReferenceForTransfer(gameObject.GetInstanceID(), transfer.GetFlags()));
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Component)
 
 Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode), m_GameObject(nullptr) {}
 

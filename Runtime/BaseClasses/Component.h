@@ -13,6 +13,7 @@ struct MessageData;
 class Component : public EditorExtension
 {
     ZORVA_DECLARE_OBJECT(Component, EditorExtension)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Component(MemLabelId label, ObjectCreationMode mode);
 

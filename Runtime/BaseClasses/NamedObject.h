@@ -7,6 +7,7 @@
 class NamedObject : public EditorExtension
 {
     ZORVA_DECLARE_OBJECT(NamedObject, EditorExtension)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     NamedObject(MemLabelId label, ObjectCreationMode mode);
 

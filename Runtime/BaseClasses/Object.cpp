@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Core/Containers/hash_set.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -441,3 +442,10 @@ bool IsWorldPlaying()
 {
     return true;
 }
+
+// The root class has no serialized fields; derived classes run this first.
+template <class TransferFunction> void Object::Transfer(TransferFunction& transfer)
+{
+    (void)transfer;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Object)

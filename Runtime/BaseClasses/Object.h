@@ -97,12 +97,14 @@ public:
     // Stores (non-null) or detaches (null) the script wrapper of this object.
     virtual void SetCachedScriptingObject(ScriptingObjectPtr object);
 
+    // Whether the serialized layout can differ between two objects of this class (script components).
+    virtual bool GetNeedsPerObjectTypeTree() const { return false; }
     // The five transfer passes; each persistent class runs its base's transfer, then its own fields.
-    virtual void TransferFastBinaryWrite(FastBinaryWrite& transfer) { (void)transfer; }
-    virtual void TransferFastBinaryRead(FastBinaryRead& transfer) { (void)transfer; }
-    virtual void TransferRemapPPtr(ReferenceRemapTransfer& transfer) { (void)transfer; }
-    virtual void TransferTypeTree(TypeTreeBuilder& transfer) { (void)transfer; }
-    virtual void TransferSafeBinaryRead(SafeBinaryRead& transfer) { (void)transfer; }
+    virtual void TransferFastBinaryWrite(FastBinaryWrite& transfer);
+    virtual void TransferFastBinaryRead(FastBinaryRead& transfer);
+    virtual void TransferRemapPPtr(ReferenceRemapTransfer& transfer);
+    virtual void TransferTypeTree(TypeTreeBuilder& transfer);
+    virtual void TransferSafeBinaryRead(SafeBinaryRead& transfer);
 
     InstanceID GetInstanceID() const { return m_InstanceID; }
     MemLabelId GetMemoryLabel() const;

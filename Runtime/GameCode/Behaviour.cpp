@@ -2,9 +2,18 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Behaviour, 8, kTypeIsAbstract, &Behaviour::InitializeClass, nullptr,
                                       &Behaviour::CleanupClass)
+
+template <class TransferFunction> void Behaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Enabled, "m_Enabled", MetaBooleanByte | MetaHideInEditor);
+    transfer.Align();
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Behaviour)
 
 Behaviour::Behaviour(MemLabelId label, ObjectCreationMode mode)
     : Component(label, mode), m_Enabled(1), m_IsActiveAndEnabled(0)

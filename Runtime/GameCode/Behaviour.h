@@ -10,6 +10,7 @@
 class Behaviour : public Component
 {
     ZORVA_DECLARE_OBJECT(Behaviour, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     Behaviour(MemLabelId label, ObjectCreationMode mode);
 

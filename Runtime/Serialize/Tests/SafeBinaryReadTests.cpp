@@ -1,0 +1,428 @@
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/SerializedFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using transfertest::BuildTree;
+using transfertest::ReadTolerant;
+using transfertest::WriteFast;
+
+struct OldLayout
+{
+    int32_t m_Speed = 0;
+    core::string m_Title;
+    int32_t m_Count = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Speed, "m_Speed");
+        transfer.Transfer(m_Title, "m_Title");
+        transfer.Transfer(m_Count, "m_Count");
+    }
+};
+struct NewLayout
+{
+    core::string m_Title;
+    int32_t m_Velocity = -1;
+    float m_Count = -1;
+    uint8_t m_Added = 42;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Title, "m_Title");
+        transfer.Transfer(m_Velocity, "m_Velocity");
+        transfer.Transfer(m_Count, "m_Count");
+        transfer.Transfer(m_Added, "m_Added");
+    }
+};
+
+class SafeBinaryReadTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        RegisterBasicConversions();
+    }
+};
+} // namespace
+
+TEST_F(SafeBinaryReadTest, FileWrittenWithAnOldLayoutReadsRenamedAndConvertedFields)
+{
+    OldLayout old;
+    old.m_Speed = 12;
+    old.m_Title = "level one";
+    old.m_Count = -7;
+    const TypeTree oldTree = BuildTree(old, "SerializeTestThing");
+
+    SerializedFileWriter writer;
+    SerializedFileWriter::Type type;
+    type.classID = 1001;
+    type.tree = &oldTree;
+    writer.types.push_back(type);
+    writer.objects.push_back({5, 0, WriteFast(old)});
+    SerializedFileWriter::Layout layout;
+    const std::vector<uint8_t> file = writer.Write(&layout);
+    // Header: big-endian metadata size, file size, format 19, data offset, little-endian data.
+    EXPECT_EQ(19u, (uint32_t)file[11]);
+    EXPECT_EQ(file.size(), (size_t)(file[4] << 24 | file[5] << 16 | file[6] << 8 | file[7]));
+    EXPECT_EQ(0, file[16]);
+
+    TypeTree stored;
+    const uint8_t* cursor = file.data() + layout.typeTreeOffsets[0];
+    ASSERT_TRUE(ReadTypeTreeBlob(stored, cursor, file.data() + file.size(), 19, false));
+    EXPECT_TRUE(TypeTreesEqual(oldTree.Root(), stored.Root()));
+
+    RegisterAllowNameConversion("SerializeTestThing", "m_Speed", "m_Velocity");
+    NewLayout now;
+    ReadTolerant(now, "SerializeTestThing", file, stored, 0, layout.objectOffsets[0], writer.objects[0].bytes.size());
+    EXPECT_EQ(12, now.m_Velocity);
+    EXPECT_STREQ("level one", now.m_Title.c_str());
+    EXPECT_EQ(-7.0f, now.m_Count);
+    EXPECT_EQ(42, now.m_Added); // not stored: keeps its value
+
+    // The older name applies only to the type it was registered for.
+    NewLayout other;
+    ReadTolerant(other, "SomeOtherThing", file, stored, 0, layout.objectOffsets[0], writer.objects[0].bytes.size());
+    EXPECT_EQ(-1, other.m_Velocity);
+    EXPECT_STREQ("level one", other.m_Title.c_str());
+}
+
+namespace
+{
+struct Vector3
+{
+    float x = 0, y = 0, z = 0;
+    static const char* GetTypeString() { return "Vector3f"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+    }
+};
+struct Mixed
+{
+    core::string m_Name;
+    int32_t m_A = 0;
+    int32_t m_B = 0;
+    dynamic_array<Vector3> m_Points;
+    std::vector<core::string> m_Tags;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_A, "m_A");
+        transfer.Transfer(m_B, "m_B");
+        transfer.Transfer(m_Points, "m_Points");
+        transfer.Transfer(m_Tags, "m_Tags");
+    }
+};
+// Reads the members in another order, one as another type, and asks about versions.
+struct MixedReader
+{
+    int32_t m_B = 0;
+    int32_t m_A = 0;
+    Vector3 m_AAsVector{1, 2, 3};
+    std::vector<Vector3> m_Points;
+    std::vector<core::string> m_Tags;
+    core::string m_Name;
+    bool currentVersion = true, atMost2 = true, is3 = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        currentVersion = transfer.IsCurrentVersion();
+        atMost2 = transfer.IsVersionAtMost(2);
+        is3 = transfer.IsVersion(3);
+        transfer.Transfer(m_B, "m_B");
+        transfer.Transfer(m_A, "m_A");
+        transfer.Transfer(m_AAsVector, "m_A");
+        transfer.Transfer(m_Tags, "m_Tags");
+        transfer.Transfer(m_Points, "m_Points");
+        transfer.Transfer(m_Name, "m_Name");
+    }
+};
+} // namespace
+
+TEST_F(SafeBinaryReadTest, MembersAreFoundByNameInAnyOrderPastVariableSizedNeighbours)
+{
+    Mixed mixed;
+    mixed.m_Name = "abcde";
+    mixed.m_A = 11;
+    mixed.m_B = 22;
+    mixed.m_Points = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    mixed.m_Tags = {"x", "longer tag", "zz"};
+    const TypeTree tree = BuildTree(mixed, "Mixed");
+    const std::vector<uint8_t> bytes = WriteFast(mixed);
+
+    MixedReader reader;
+    ReadTolerant(reader, "Mixed", bytes, tree);
+    EXPECT_EQ(22, reader.m_B);
+    EXPECT_EQ(11, reader.m_A);
+    EXPECT_EQ(1.0f, reader.m_AAsVector.x); // "int" as "Vector3f": no converter, value kept
+    ASSERT_EQ(3u, reader.m_Points.size());
+    EXPECT_EQ(9.0f, reader.m_Points[2].z);
+    EXPECT_EQ(4.0f, reader.m_Points[1].x);
+    ASSERT_EQ(3u, reader.m_Tags.size());
+    EXPECT_STREQ("zz", reader.m_Tags[2].c_str());
+    EXPECT_STREQ("longer tag", reader.m_Tags[1].c_str());
+    EXPECT_STREQ("abcde", reader.m_Name.c_str());
+    EXPECT_FALSE(reader.currentVersion);
+    EXPECT_FALSE(reader.atMost2);
+    EXPECT_TRUE(reader.is3);
+}
+
+TEST_F(SafeBinaryReadTest, LookupResultsAndElementPositions)
+{
+    Mixed mixed;
+    mixed.m_Name = "abcde";
+    mixed.m_Points = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    mixed.m_Tags = {"x", "longer tag", "zz"};
+    const TypeTree tree = BuildTree(mixed, "Mixed");
+    const std::vector<uint8_t> bytes = WriteFast(mixed);
+    dynamic_array<uint8_t> data;
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader cache(data);
+    SafeBinaryRead read;
+    read.InitSafeRead(cache, 0, data.size(), tree.Root());
+    read.BeginTransfer("Base", "Mixed", nullptr, AcceptAnyType);
+
+    ConversionFunction converter = nullptr;
+    EXPECT_EQ(SafeBinaryRead::kFastPathMatchesType, read.BeginTransfer("m_A", "int", &converter, 0));
+    EXPECT_EQ(4 + 5 + 3, read.GetCurrentPosition()); // after the string's length, bytes and padding
+    read.EndTransfer();
+    EXPECT_EQ(SafeBinaryRead::kNeedConversion, read.BeginTransfer("m_B", "float", &converter, 0));
+    EXPECT_EQ(FindConverter("int", "float"), converter);
+    ASSERT_NE(nullptr, converter);
+    read.EndTransfer();
+    EXPECT_EQ(SafeBinaryRead::kNotFound, read.BeginTransfer("m_Missing", "int", &converter, 0));
+    EXPECT_EQ(SafeBinaryRead::kMatchesType, read.BeginTransfer("m_Name", "string", &converter, 0));
+    read.EndTransfer();
+
+    int32_t count = 0;
+    ASSERT_EQ(SafeBinaryRead::kMatchesType, read.BeginTransfer("m_Points", "vector", &converter, 0));
+    ASSERT_TRUE(read.BeginArrayTransfer("Array", "Array", count));
+    EXPECT_EQ(3, count);
+    const int64_t first = read.GetCurrentPosition() + 4;
+    for (int element = 0; element < 3; ++element)
+    {
+        ASSERT_EQ(SafeBinaryRead::kFastPathMatchesType, read.BeginTransfer("data", "Vector3f", &converter, 0));
+        EXPECT_EQ(first + 12 * element, read.GetCurrentPosition());
+        read.EndTransfer();
+    }
+    read.EndArrayTransfer();
+    read.EndTransfer();
+
+    ASSERT_EQ(SafeBinaryRead::kMatchesType, read.BeginTransfer("m_Tags", "vector", &converter, 0));
+    ASSERT_TRUE(read.BeginArrayTransfer("Array", "Array", count));
+    const int64_t firstTag = read.GetCurrentPosition() + 4;
+    const int64_t expected[] = {firstTag, firstTag + 8, firstTag + 8 + 16};
+    for (int element : {0, 2, 1, 0})
+    {
+        read.GetActiveArrayRecord()->index = element;
+        read.BeginTransfer("data", "string", &converter, 0);
+        EXPECT_EQ(expected[element], read.GetCurrentPosition());
+        read.EndTransfer();
+    }
+    read.EndArrayTransfer();
+    read.EndTransfer();
+    read.EndTransfer();
+}
+
+TEST_F(SafeBinaryReadTest, ByteSwappedDataIsReversedBeforeUse)
+{
+    Mixed mixed;
+    mixed.m_A = 0x01020304;
+    mixed.m_Points = {{1, 0, 0}, {0, 0, 2}};
+    const TypeTree tree = BuildTree(mixed, "Mixed");
+    // The same object written big-endian by hand.
+    std::vector<uint8_t> bytes = {0, 0, 0, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 2};
+    for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f})
+    {
+        uint32_t word;
+        memcpy(&word, &f, 4);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back((uint8_t)(word >> shift));
+    }
+    bytes.insert(bytes.end(), {0, 0, 0, 0});
+    Mixed back;
+    ReadTolerant(back, "Mixed", bytes, tree, TransferSwapBytes);
+    EXPECT_EQ(0x01020304, back.m_A);
+    ASSERT_EQ(2u, back.m_Points.size());
+    EXPECT_EQ(2.0f, back.m_Points[1].z);
+}
+
+TEST_F(SafeBinaryReadTest, CountsBeyondTheObjectFailTheRead)
+{
+    Mixed mixed;
+    mixed.m_Tags = {"a"};
+    const TypeTree tree = BuildTree(mixed, "Mixed");
+    std::vector<uint8_t> bytes = WriteFast(mixed);
+    // The points count (after name, m_A and m_B) claims far more elements than the object holds.
+    const int32_t huge = 0x7FFFFFF0;
+    memcpy(bytes.data() + 12, &huge, 4);
+    LogCapture log;
+    Mixed back;
+    back.m_Tags = {"kept"};
+    ReadTolerant(back, "Mixed", bytes, tree);
+    EXPECT_TRUE(back.m_Points.empty());
+    EXPECT_GE(log.Count("[Position out of bounds!]"), 1);
+    // The walk over the same count (when the member is skipped) fails the same way.
+    log.Clear();
+    MixedReader skipping;
+    ReadTolerant(skipping, "Mixed", bytes, tree);
+    EXPECT_GE(log.Count("[Position out of bounds!]"), 1);
+}
+
+namespace
+{
+template <class T> struct Holder
+{
+    T v;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(v, "v"); }
+};
+
+// One stored scalar member "v" of the given type, read as T.
+template <class T> T ConvertStored(const char* storedType, std::vector<uint8_t> bytes, T initial, bool swap = false)
+{
+    TypeTree tree;
+    tree.InternString(tree.Nodes()[0].m_Type, "Holder");
+    tree.InternString(tree.Nodes()[0].m_Name, "Base");
+    const int child = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[child].m_Type, storedType);
+    tree.InternString(tree.Nodes()[child].m_Name, "v");
+    tree.Nodes()[child].m_ByteSize = (int32_t)bytes.size();
+    tree.Nodes()[0].m_ByteSize = (int32_t)bytes.size();
+    Holder<T> holder{initial};
+    ReadTolerant(holder, "Holder", bytes, tree, swap ? (TransferInstructionFlags)TransferSwapBytes : 0u);
+    return holder.v;
+}
+struct TypePointer
+{
+    const RuntimeType* type;
+    static const char* GetTypeString() { return "Type*"; }
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
+};
+} // namespace
+
+TEST_F(SafeBinaryReadTest, BasicConversionsFollowTheTable)
+{
+    EXPECT_EQ(0xFFFFFFFFFFFFFFFFull, ConvertStored<uint64_t>("SInt8", {0xFF}, 0));
+    EXPECT_EQ(255u, ConvertStored<uint64_t>("UInt8", {0xFF}, 0));
+    EXPECT_EQ(0x5678, ConvertStored<uint16_t>("unsigned int", {0x78, 0x56, 0x34, 0x12}, 0));
+    EXPECT_EQ(0x78, ConvertStored<int8_t>("unsigned int", {0x78, 0x56, 0x34, 0x12}, 0));
+    EXPECT_EQ(-2, ConvertStored<int64_t>("SInt16", {0xFE, 0xFF}, 0));
+    EXPECT_TRUE(ConvertStored<bool>("int", {2, 0, 0, 0}, false));
+    EXPECT_EQ(2, ConvertStored<uint8_t>("int", {2, 0, 0, 0}, 0));
+    EXPECT_EQ(2, ConvertStored<int32_t>("bool", {2}, 0));
+    EXPECT_EQ(258, ConvertStored<int32_t>("UInt16", {0x01, 0x02}, 0, true));
+    EXPECT_EQ(7.0f, ConvertStored<float>("int", {7, 0, 0, 0}, 0));
+    EXPECT_EQ(0.5, ConvertStored<double>("float", {0, 0, 0, 0x3F}, 0));
+    EXPECT_EQ(1.5f, ConvertStored<float>("double", {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}, 0));
+    // No entry: the member keeps its value.
+    EXPECT_EQ(3, ConvertStored<int32_t>("SInt64", {1, 0, 0, 0, 0, 0, 0, 0}, 3));
+    EXPECT_EQ(3, ConvertStored<int32_t>("float", {0, 0, 0x80, 0x3F}, 3));
+    EXPECT_EQ(nullptr, FindConverter("float", "int"));
+
+    const RuntimeType* gameObject = TypeOf<GameObject>();
+    std::vector<uint8_t> id(4);
+    memcpy(id.data(), &gameObject->persistentTypeID, 4);
+    EXPECT_EQ(gameObject, ConvertStored<TypePointer>("int", id, {nullptr}).type);
+    EXPECT_EQ(nullptr, ConvertStored<TypePointer>("UInt16", {0xFF, 0xFF}, {gameObject}).type);
+    EXPECT_EQ(nullptr, ConvertStored<TypePointer>("unsigned int", {0xFF, 0xFF, 0xFF, 0xFF}, {gameObject}).type);
+}
+
+TEST_F(SafeBinaryReadTest, StoredBoolKeepsItsByte)
+{
+    // Read into a byte-sized holder: the stored byte 2 must not be normalised.
+    TypeTree tree;
+    tree.InternString(tree.Nodes()[0].m_Type, "Holder");
+    tree.InternString(tree.Nodes()[0].m_Name, "Base");
+    const int child = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[child].m_Type, "bool");
+    tree.InternString(tree.Nodes()[child].m_Name, "v");
+    tree.Nodes()[child].m_ByteSize = 1;
+    const std::vector<uint8_t> bytes = {2};
+    dynamic_array<uint8_t> data;
+    data.assign(bytes.data(), bytes.data() + 1);
+    MemoryCacheReader cache(data);
+    SafeBinaryRead read;
+    read.InitSafeRead(cache, 0, 1, tree.Root());
+    read.BeginTransfer("Base", "Holder", nullptr, AcceptAnyType);
+    ConversionFunction converter = nullptr;
+    ASSERT_EQ(SafeBinaryRead::kNeedConversion, read.BeginTransfer("v", "UInt8", &converter, 0));
+    ASSERT_NE(nullptr, converter); // "bool" to "UInt8"
+    uint8_t asByte = 0;
+    converter(&asByte, read);
+    EXPECT_EQ(2, asByte);
+    read.EndTransfer();
+    ASSERT_EQ(SafeBinaryRead::kFastPathMatchesType, read.BeginTransfer("v", "bool", &converter, 0));
+    uint8_t same = 0;
+    FindConverter("bool", "bool")(&same, read);
+    EXPECT_EQ(2, same);
+    read.EndTransfer();
+    read.EndTransfer();
+}
+
+TEST_F(SafeBinaryReadTest, OlderNamesRegisterForDerivedClassesByName)
+{
+    RegisterAllowNameConversionInDerivedTypes("Component", "m_OldThing", "m_NewThing");
+    const TransferNameConversions::OldNames* names =
+        GetAllowNameConversions(TransferNameConversions::Get(), "Transform", "m_NewThing");
+    ASSERT_NE(nullptr, names);
+    EXPECT_EQ(1u, names->count("m_OldThing"));
+    EXPECT_EQ(nullptr, GetAllowNameConversions(TransferNameConversions::Get(), "GameObject", "m_NewThing"));
+    EXPECT_EQ(nullptr, GetAllowNameConversions(nullptr, "Transform", "m_NewThing"));
+
+    TransferNameConversions owning(true);
+    std::string older = "before";
+    owning.Add("T", older.c_str(), "after");
+    older = "changed";
+    ASSERT_NE(nullptr, owning.Find("T", "after"));
+    EXPECT_EQ(1u, owning.Find("T", "after")->count("before"));
+}
+
+TEST_F(SafeBinaryReadTest, NegativeStoredSizesCountAsVariable)
+{
+    // A crafted tree whose first member claims -2 bytes: the next member must not land before the object.
+    TypeTree tree;
+    tree.InternString(tree.Nodes()[0].m_Type, "Holder");
+    tree.InternString(tree.Nodes()[0].m_Name, "Base");
+    const int skipped = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[skipped].m_Type, "int");
+    tree.InternString(tree.Nodes()[skipped].m_Name, "m_Skip");
+    tree.Nodes()[skipped].m_ByteSize = -2;
+    const int read = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[read].m_Type, "UInt16");
+    tree.InternString(tree.Nodes()[read].m_Name, "v");
+    tree.Nodes()[read].m_ByteSize = 2;
+    Holder<uint16_t> holder{7};
+    ReadTolerant(holder, "Holder", {0x34, 0x12}, tree);
+    EXPECT_EQ(0x1234, holder.v);
+}
+
+TEST_F(SafeBinaryReadTest, AStoredTreeWithoutNodesReadsNothing)
+{
+    TypeTree empty;
+    const std::vector<uint8_t> blob(8, 0);
+    const uint8_t* cursor = blob.data();
+    ASSERT_TRUE(ReadTypeTreeBlob(empty, cursor, blob.data() + blob.size(), 19, false));
+    EXPECT_TRUE(TypeTreesEqual(empty.Root(), TypeTree().Root()) == false);
+    EXPECT_TRUE(TypeTreesEqual(empty.Root(), empty.Root()));
+
+    dynamic_array<uint8_t> data(4, kMemTempAlloc);
+    MemoryCacheReader cache(data);
+    SafeBinaryRead read;
+    read.InitSafeRead(cache, 0, data.size(), empty.Root());
+    EXPECT_EQ(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "Holder", nullptr, AcceptAnyType));
+}

@@ -1,0 +1,281 @@
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+
+#include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstring>
+
+namespace
+{
+// Stored trees may carry any size: every negative one counts as variable.
+bool HasFixedSize(const TypeTreeEntry& node)
+{
+    return node.m_ByteSize >= 0 && (node.m_MetaFlag & (MetaAlignAfter | MetaChildAligned)) == 0;
+}
+} // namespace
+
+SafeBinaryRead::SafeBinaryRead(TransferInstructionFlags flags, MemLabelId label)
+    : TransferBase(flags), m_Label(label), m_BaseBytePosition(0), m_BaseByteSize(0), m_CurrentStackInfo(nullptr),
+      m_CurrentArrayPosition(nullptr), m_PositionStack(kMemSerialization), m_PositionArrayStack(kMemSerialization),
+      m_DidReadLastProperty(false)
+{
+    m_PositionStack.reserve(64);
+    m_PositionArrayStack.reserve(64);
+}
+
+void SafeBinaryRead::InitSafeRead(CacheReaderBase& cache, size_t position, size_t size, TypeTreeIterator storedRoot)
+{
+    m_Cache.InitRead(cache, position, size);
+    m_BaseBytePosition = (int64_t)position;
+    m_BaseByteSize = (int64_t)size;
+    m_OldBaseType = storedRoot;
+    m_PositionStack.clear();
+    m_PositionArrayStack.clear();
+    m_CurrentStackInfo = nullptr;
+    m_CurrentArrayPosition = nullptr;
+}
+
+void SafeBinaryRead::PushEntry(TypeTreeIterator type, const char* requestedType, int64_t position)
+{
+    ReadEntry entry;
+    entry.type = type;
+    entry.requestedType = requestedType;
+    entry.bytePosition = position;
+    entry.version = 1;
+    entry.cachedBytePosition = position;
+    entry.cachedIterator = type.Children();
+    m_PositionStack.push_back(entry);
+    m_CurrentStackInfo = &m_PositionStack.back();
+}
+
+void SafeBinaryRead::FailCount(int64_t position)
+{
+    // Reported as any read outside the object: the reader's corruption message, and the reader stays failed.
+    m_Cache.SetPosition((size_t)position);
+    m_Cache.CheckRemaining(SIZE_MAX);
+}
+
+int64_t SafeBinaryRead::WalkTypeTree(TypeTreeIterator node, int64_t position)
+{
+    const TypeTreeEntry& entry = node.GetNode();
+    const int64_t objectEnd = m_BaseBytePosition + m_BaseByteSize;
+    if (m_Cache.HasReadOutOfBounds() || position > objectEnd)
+        return objectEnd + 1;
+    if (entry.m_ByteSize < 0 || (entry.m_MetaFlag & MetaChildAligned) != 0)
+    {
+        if (node.IsArray())
+        {
+            int32_t count = 0;
+            m_Cache.ReadAt(count, (size_t)position);
+            if (ConvertEndianess())
+                count = SwapBytes(count);
+            position += 4;
+            const TypeTreeIterator sizeNode = node.Children();
+            const TypeTreeIterator element = sizeNode.IsNull() ? TypeTreeIterator() : sizeNode.Next();
+            if (count < 0 || count > objectEnd - position)
+            {
+                FailCount(position);
+                return objectEnd + 1;
+            }
+            if (!element.IsNull())
+            {
+                const TypeTreeEntry& elementNode = element.GetNode();
+                if (HasFixedSize(elementNode))
+                    position += (int64_t)count * elementNode.m_ByteSize;
+                else
+                    for (int32_t i = 0; i < count && position <= objectEnd; ++i)
+                        position = WalkTypeTree(element, position);
+            }
+        }
+        else
+        {
+            for (TypeTreeIterator child = node.Children(); !child.IsNull() && position <= objectEnd;
+                 child = child.Next())
+                position = WalkTypeTree(child, position);
+        }
+    }
+    else
+        position += entry.m_ByteSize;
+    if (entry.m_MetaFlag & MetaAlignAfter)
+        position = (position + 3) & ~(int64_t)3;
+    return position;
+}
+
+int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, ConversionFunction* converter, int options)
+{
+    if (converter != nullptr)
+        *converter = nullptr;
+    m_DidReadLastProperty = false;
+
+    if (m_CurrentStackInfo == nullptr)
+    {
+        // A stored tree without nodes describes nothing to read.
+        if (m_OldBaseType.IsNull())
+            return kNotFound;
+        if (strcmp(name, m_OldBaseType.Name()) != 0)
+            ErrorString("name != m_OldBaseType.Name()");
+        PushEntry(m_OldBaseType, typeName, m_BaseBytePosition);
+        return kMatchesType;
+    }
+
+    ReadEntry& entry = *m_CurrentStackInfo;
+    TypeTreeIterator found = entry.cachedIterator;
+    int64_t position = entry.cachedBytePosition;
+    for (; !found.IsNull(); found = found.Next())
+    {
+        if (strcmp(found.Name(), name) == 0)
+            break;
+        position = WalkTypeTree(found, position);
+    }
+    if (found.IsNull())
+    {
+        const TransferNameConversions::OldNames* olderNames =
+            entry.requestedType != nullptr
+                ? GetAllowNameConversions(TransferNameConversions::Get(), entry.requestedType, name)
+                : nullptr;
+        position = entry.bytePosition;
+        for (found = entry.type.Children(); !found.IsNull(); found = found.Next())
+        {
+            const char* storedName = found.Name();
+            if (strcmp(storedName, name) == 0 || (olderNames != nullptr && olderNames->count(storedName) != 0))
+                break;
+            position = WalkTypeTree(found, position);
+        }
+        if (found.IsNull())
+            return kNotFound;
+    }
+    entry.cachedIterator = found;
+    entry.cachedBytePosition = position;
+
+    if (entry.type.IsArray() && found != entry.type.Children() && m_CurrentArrayPosition != nullptr)
+    {
+        ArrayReadRecord& record = *m_CurrentArrayPosition;
+        const int32_t index = record.index;
+        const TypeTreeEntry& element = found.GetNode();
+        if (HasFixedSize(element))
+            position += (int64_t)index * element.m_ByteSize;
+        else
+        {
+            int64_t at = position;
+            int32_t k = 0;
+            if (record.cachedIndex <= index)
+            {
+                at = record.cachedBytePosition;
+                k = record.cachedIndex;
+            }
+            for (; k < index && !m_Cache.HasReadOutOfBounds(); ++k)
+                at = WalkTypeTree(found, at);
+            record.cachedIndex = index;
+            record.cachedBytePosition = at;
+            position = at;
+        }
+        record.index++;
+    }
+
+    PushEntry(found, typeName, position);
+    const TypeTreeEntry& node = found.GetNode();
+    if ((options & AcceptAnyType) != 0 || strcmp(found.Type(), typeName) == 0)
+    {
+        if (node.m_ByteSize < 0)
+            return kMatchesType;
+        return HasFixedSize(node) ? kFastPathMatchesType : kMatchesType;
+    }
+    if (converter != nullptr)
+        *converter = FindConverter(found.Type(), typeName);
+    return kNeedConversion;
+}
+
+void SafeBinaryRead::EndTransfer()
+{
+    m_PositionStack.pop_back();
+    m_CurrentStackInfo = m_PositionStack.empty() ? nullptr : &m_PositionStack.back();
+    m_DidReadLastProperty = true;
+}
+
+bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, int32_t& count)
+{
+    if (BeginTransfer(name, typeName, nullptr, kNoSafeBinaryReadOptions) == kNotFound)
+        return false;
+    ConversionFunction converter = nullptr;
+    const int result = BeginTransfer("size", "int", &converter, kNoSafeBinaryReadOptions);
+    if (result == kNeedConversion)
+    {
+        if (converter != nullptr)
+            converter(&count, *this);
+    }
+    else if (result != kNotFound)
+        ReadStoredValue(count);
+    if (result != kNotFound)
+        EndTransfer();
+    ArrayReadRecord record = {0, -1, 0x7FFFFFFF};
+    m_PositionArrayStack.push_back(record);
+    m_CurrentArrayPosition = &m_PositionArrayStack.back();
+    return true;
+}
+
+void SafeBinaryRead::EndArrayTransfer()
+{
+    m_PositionArrayStack.pop_back();
+    m_CurrentArrayPosition = m_PositionArrayStack.empty() ? nullptr : &m_PositionArrayStack.back();
+    EndTransfer();
+}
+
+bool SafeBinaryRead::CheckElementCount(int32_t count)
+{
+    // Every stored element takes at least one byte, save for empty compounds, which real data never
+    // repeats beyond the object's size.
+    const int64_t after = m_CurrentStackInfo->bytePosition + 4;
+    const int64_t remaining = m_BaseBytePosition + m_BaseByteSize - after;
+    if (count >= 0 && count <= remaining && !m_Cache.HasReadOutOfBounds())
+        return true;
+    if (!m_Cache.HasReadOutOfBounds())
+        FailCount(after > m_BaseBytePosition + m_BaseByteSize ? m_BaseBytePosition : after);
+    return false;
+}
+
+void SafeBinaryRead::TransferPPtr(InstanceID& instanceID)
+{
+    LocalSerializedObjectIdentifier identifier;
+    Transfer(identifier.localSerializedFileIndex, "m_FileID");
+    Transfer(identifier.localIdentifierInFile, "m_PathID");
+    if (NeedsInstanceIDRemapping())
+        instanceID = LocalSerializedObjectIdentifierToInstanceID(identifier, m_Flags);
+    else
+        instanceID = identifier.localSerializedFileIndex;
+}
+
+void SafeBinaryRead::TransferTypeless(uint32_t& byteSize, const char* name, TransferMetaFlags)
+{
+    int32_t count = 0;
+    byteSize = 0;
+    if (!BeginArrayTransfer(name, "TypelessData", count))
+        return;
+    // The count was just read: the reader's cursor lies on the first byte.
+    if (count > 0 && m_Cache.CheckRemaining((size_t)count))
+        byteSize = (uint32_t)count;
+    EndArrayTransfer();
+}
+
+void SafeBinaryRead::TransferTypelessData(uint32_t byteSize, void* data)
+{
+    if (byteSize == 0)
+        return;
+    if (data != nullptr)
+        m_Cache.Read(data, byteSize);
+    else
+        m_Cache.Skip(byteSize);
+}
+
+size_t ReadObjectWithTypeTree(Object& object, CacheReaderBase& cache, size_t position, size_t size,
+                              TypeTreeIterator storedRoot, TransferInstructionFlags flags)
+{
+    SafeBinaryRead read(flags, object.GetMemoryLabel());
+    read.InitSafeRead(cache, position, size, storedRoot);
+    if (read.BeginTransfer("Base", object.GetClassName(), nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
+    {
+        object.TransferSafeBinaryRead(read);
+        read.EndTransfer();
+    }
+    return read.GetCachedReader().End();
+}
