@@ -118,11 +118,11 @@ function(zorva_add_tests)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_compile_definitions(${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # Programs whose tests start threads are labelled "<area>:threaded": `ctest -L threaded` (the
+    # Programs whose tests start threads (job queues included) are labelled "<area>:threaded": `ctest -L threaded` (the
     # ThreadSanitizer run) picks them. One label per program, since test discovery splits label lists.
     set(label ${area})
     foreach(f IN LISTS srcs)
-      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(" LIMIT_COUNT 1)
+      file(STRINGS ${f} starts_threads REGEX "std::thread|Thread::Run|\\.Run\\(|JobQueue::CreateGlobal|CreateJobSystem" LIMIT_COUNT 1)
       if(starts_threads)
         set(label ${area}:threaded)
         break()

@@ -5,7 +5,7 @@
 // from the device's memory. The job-temporary allocators are created here through
 // MemoryManager::CreateAllocator, which appends them to the manager's list: the manager's FrameUpdate ages
 // them and its shutdown destroys them from there. Until they exist the default allocator serves labels 3 to
-// 8, so nothing is created or bound yet.
+// 8.
 
 #include <cstddef>
 

@@ -13,9 +13,11 @@ ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
-ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
+ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
 namespace
@@ -37,9 +39,11 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
-    RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_Component(kCoreModule);
+    RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
+    RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }
 

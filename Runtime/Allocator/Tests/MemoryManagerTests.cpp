@@ -33,12 +33,30 @@ TEST(MemoryManager, DefaultSetUpRoutesLabelsToTheirAllocators)
         MemLabelIdentifier label;
         const char* allocator;
     };
-    const Case cases[] = {{0, "ALLOC_DEFAULT"},    {1, "ALLOC_TEMP_THREAD"}, {2, "ALLOC_DEFAULT"},
-                          {10, "ALLOC_DEFAULT"},   {13, "IOS new_delete"},   {56, "ALLOC_GAMEOBJECT"},
-                          {18, "ALLOC_GFX"},       {19, "ALLOC_GFX"},        {20, "ALLOC_GFX"},
-                          {21, "ALLOC_GFX"},       {22, "ALLOC_GFX"},        {25, "ALLOC_GFX"},
-                          {141, "IOS new_delete"}, {155, "ALLOC_DEFAULT"},   {156, "(none)"},
-                          {667, "(none)"},         {700, "(none)"},          {-1, "(none)"}};
+    const Case cases[] = {{0, "ALLOC_DEFAULT"},
+                          {1, "ALLOC_TEMP_THREAD"},
+                          {2, "ALLOC_DEFAULT"},
+                          {10, "ALLOC_DEFAULT"},
+                          {13, "IOS new_delete"},
+                          {56, "ALLOC_GAMEOBJECT"},
+                          {18, "ALLOC_GFX"},
+                          {19, "ALLOC_GFX"},
+                          {20, "ALLOC_GFX"},
+                          {21, "ALLOC_GFX"},
+                          {22, "ALLOC_GFX"},
+                          {25, "ALLOC_GFX"},
+                          {141, "IOS new_delete"},
+                          {155, "ALLOC_DEFAULT"},
+                          {156, "(none)"},
+                          {667, "(none)"},
+                          {700, "(none)"},
+                          {-1, "(none)"},
+                          {3, "ALLOC_TEMP_JOB_4_FRAMES"},
+                          {4, "ALLOC_TEMP_JOB_1_FRAME"},
+                          {5, "ALLOC_TEMP_JOB_2_FRAMES"},
+                          {6, "ALLOC_TEMP_JOB_4_FRAMES"},
+                          {7, "ALLOC_TEMP_JOB_ASYNC"},
+                          {8, "ALLOC_TEMP_JOB_ASYNC"}};
     for (const Case& c : cases)
         EXPECT_EQ(c.allocator, AllocatorName(MemLabelId(c.label))) << c.label;
 
@@ -51,7 +69,9 @@ TEST(MemoryManager, DefaultSetUpRoutesLabelsToTheirAllocators)
     std::string order;
     for (int i = 0; i < Memory().GetAllocatorCount(); ++i)
         order += std::string(Memory().GetAllocatorByIndex(i)->GetName()) + ";";
-    EXPECT_EQ("ALLOC_DEFAULT;IOS new_delete;ALLOC_GAMEOBJECT;ALLOC_GFX;ALLOC_TEMP_THREAD;", order);
+    EXPECT_EQ("ALLOC_DEFAULT;ALLOC_TEMP_JOB_1_FRAME;ALLOC_TEMP_JOB_2_FRAMES;ALLOC_TEMP_JOB_4_FRAMES;"
+              "ALLOC_TEMP_JOB_ASYNC;IOS new_delete;ALLOC_GAMEOBJECT;ALLOC_GFX;ALLOC_TEMP_THREAD;",
+              order);
 }
 
 TEST(MemoryManager, SizeAndAlignmentAreRaisedToTheirMinimums)

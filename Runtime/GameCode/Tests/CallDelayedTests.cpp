@@ -1,0 +1,209 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+
+namespace
+{
+double s_Now = 50.0;
+double FakeClock()
+{
+    return s_Now;
+}
+
+std::vector<std::string> s_Calls;
+int s_Cleanups = 0;
+
+int32_t Record(Object*, void* userData)
+{
+    s_Calls.push_back(static_cast<const char*>(userData));
+    return 1;
+}
+void CountCleanup(void*)
+{
+    ++s_Cleanups;
+}
+
+class CallDelayedTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        s_Calls.clear();
+        s_Cleanups = 0;
+        s_Now = 50.0;
+        TimeManager::SetRealTimeSource(&FakeClock);
+        time = CreateObjectFromCode<TimeManager>();
+        SetManagerInSlot(ManagerContext::kTimeManager, time);
+        calls = CreateObjectFromCode<DelayedCallManager>();
+        SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
+        time->ResetTime(true);
+        // Past the reset's held frame and default step: the frame time now follows the clock.
+        Frame(0.01);
+        Frame(0.01);
+        owner = &NewGameObject("owner");
+    }
+    void TearDown() override
+    {
+        if (owner != nullptr)
+            DestroyGameObject(*owner);
+        DeleteObjectAndUnregister(calls);
+        DeleteObjectAndUnregister(time);
+        TimeManager::SetRealTimeSource(nullptr);
+        EngineTest::TearDown();
+    }
+    void Frame(double seconds)
+    {
+        s_Now += seconds;
+        time->Update();
+    }
+    void Call(const char* name, int32_t mode, float delay, float rate = 0.0f)
+    {
+        calls->CallDelayed(&Record, owner->GetInstanceID(), const_cast<char*>(name), &CountCleanup, mode, delay, rate);
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+    GameObject* owner = nullptr;
+};
+
+TEST_F(CallDelayedTest, ARepeatingCallReachedLateCatchesUpEveryMissedPeriod)
+{
+    Call("repeat", DelayedCallManager::kRunDynamicFrameRate, 0.0f, 0.1f);
+    // Two frames, each under the maximum step, before the run.
+    Frame(0.2);
+    Frame(0.15);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(4u, s_Calls.size()) << "due at t, t + 0.1, t + 0.2 and t + 0.3";
+    EXPECT_EQ(1u, calls->GetCallCount());
+
+    // Left due at t + 0.4: nothing at t + 0.39, one call at t + 0.41.
+    Frame(0.04);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(4u, s_Calls.size());
+    Frame(0.02);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(5u, s_Calls.size());
+    EXPECT_EQ(0, s_Cleanups);
+}
+
+TEST_F(CallDelayedTest, CallsOfADestroyedObjectVanishWithOnlyTheirCleanUp)
+{
+    Call("gone", DelayedCallManager::kRunDynamicFrameRate, 0.5f);
+    Call("gone repeating", DelayedCallManager::kRunDynamicFrameRate, 0.5f, 0.1f);
+    DestroyGameObject(*owner);
+    owner = nullptr;
+    Frame(0.3);
+    Frame(0.3);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(2, s_Cleanups);
+    EXPECT_EQ(0u, calls->GetCallCount());
+}
+
+TEST_F(CallDelayedTest, RunsSelectByPassAndKeepInsertionOrderAmongEqualDueTimes)
+{
+    Call("fixed", DelayedCallManager::kRunFixedFrameRate, 0.0f);
+    Call("first", DelayedCallManager::kRunDynamicFrameRate, 0.0f);
+    Call("second", DelayedCallManager::kRunDynamicFrameRate, 0.0f);
+    Call("later", DelayedCallManager::kRunDynamicFrameRate, 5.0f);
+    Frame(0.01);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), s_Calls);
+    EXPECT_EQ(2, s_Cleanups) << "a one-shot call returning 1 is cleaned up";
+    calls->Update(DelayedCallManager::kRunFixedFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "fixed"}), s_Calls);
+    EXPECT_TRUE(calls->HasDelayedCall(owner->GetInstanceID(), &Record, nullptr, nullptr));
+}
+
+int32_t InsertAnother(Object* object, void* userData)
+{
+    s_Calls.push_back("outer");
+    static_cast<DelayedCallManager*>(userData)->CallDelayed(&Record, object->GetInstanceID(),
+                                                            const_cast<char*>("inner"), nullptr,
+                                                            DelayedCallManager::kRunDynamicFrameRate, 0.0f, 0.0f);
+    return 0;
+}
+
+TEST_F(CallDelayedTest, ACallInsertedDuringARunWaitsForTheNextRun)
+{
+    calls->CallDelayed(&InsertAnother, owner->GetInstanceID(), calls, nullptr, DelayedCallManager::kRunDynamicFrameRate,
+                       0.0f, 0.0f);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(std::vector<std::string>{"outer"}, s_Calls);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ((std::vector<std::string>{"outer", "inner"}), s_Calls);
+}
+
+TEST_F(CallDelayedTest, NotBeforeTheNextFrameHoldsACallForTheRestOfItsFrame)
+{
+    Call("next frame", DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame, 0.0f);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_TRUE(s_Calls.empty());
+    Frame(0.016);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(std::vector<std::string>{"next frame"}, s_Calls);
+}
+
+DelayedCallManager* s_Manager = nullptr;
+int32_t CancelTheNext(Object* object, void*)
+{
+    s_Calls.push_back("canceller");
+    s_Manager->CancelCallDelayed(object->GetInstanceID(), &Record, nullptr, nullptr);
+    return 0;
+}
+
+TEST_F(CallDelayedTest, CancellingTheNextRecordFromACallbackIsSafe)
+{
+    s_Manager = calls;
+    calls->CallDelayed(&CancelTheNext, owner->GetInstanceID(), nullptr, nullptr,
+                       DelayedCallManager::kRunDynamicFrameRate, 0.0f, 0.0f);
+    Call("cancelled", DelayedCallManager::kRunDynamicFrameRate, 0.0f);
+    Call("also cancelled", DelayedCallManager::kRunDynamicFrameRate, 0.001f);
+    Frame(0.01);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(std::vector<std::string>{"canceller"}, s_Calls);
+    EXPECT_EQ(2, s_Cleanups);
+    EXPECT_EQ(0u, calls->GetCallCount());
+}
+
+int32_t DestroyOwner(Object* object, void*)
+{
+    s_Calls.push_back(std::string("destroy ") + object->GetName());
+    return 1;
+}
+
+TEST_F(CallDelayedTest, ClearingRunsPendingDestructionsAndDropsTheRest)
+{
+    calls->CallDelayed(&DestroyOwner, owner->GetInstanceID(), nullptr, &CountCleanup, 0x43, 10.0f, 0.0f);
+    Call("invoke", 3, 10.0f);
+    calls->ClearAll();
+    EXPECT_EQ(std::vector<std::string>{"destroy owner"}, s_Calls);
+    EXPECT_EQ(2, s_Cleanups);
+    EXPECT_EQ(0u, calls->GetCallCount());
+}
+
+TEST_F(CallDelayedTest, NegativeRatesAreRefusedAndTinyRatesClamped)
+{
+    {
+        LogCapture log;
+        Call("negative", DelayedCallManager::kRunDynamicFrameRate, 0.0f, -0.1f);
+        EXPECT_EQ(1, log.Count("repeat rate"));
+    }
+    EXPECT_EQ(0u, calls->GetCallCount());
+    EXPECT_EQ(1, s_Cleanups) << "a refused call still releases its user data";
+
+    Call("tiny", DelayedCallManager::kRunDynamicFrameRate, 0.0f, 1e-9f);
+    Frame(0.2);
+    Frame(0.15);
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    const double expected = 0.35 / DelayedCallManager::kMinimumRepeatRate;
+    EXPECT_NEAR(expected, static_cast<double>(s_Calls.size()), 2.0);
+}
+} // namespace

@@ -1,0 +1,849 @@
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+namespace
+{
+const char* const kSourceFile = "Runtime/Jobs/Internal/JobQueue";
+
+// Pools of group nodes and job nodes: nodes cycle through them and are freed only by DestroyGlobal, so a
+// thread holding a stale pointer always reads valid memory.
+AtomicStack* g_GroupPool = nullptr;
+AtomicStack* g_JobPool = nullptr;
+JobQueue* g_JobQueue = nullptr;
+int g_ProcessorCountOverride = 0;
+
+ThreadSpecificValue<Semaphore*> t_WaitSemaphore;
+
+// The function of a waiter node that wakes a blocked thread instead of running a job.
+void SignalSemaphoreJob(void* semaphore)
+{
+    static_cast<Semaphore*>(semaphore)->Signal();
+}
+
+void NoOpJob(void*) {}
+
+JobFunc FunctionOf(const JobInfo* job)
+{
+    return reinterpret_cast<JobFunc>(job->_data[0]);
+}
+uint32_t IndexWordOf(const JobInfo* job)
+{
+    return (uint32_t)(uintptr_t)job->_data[2];
+}
+void SetJob(JobInfo* job, void* function, void* userData, uint32_t indexWord, JobGroup* group)
+{
+    job->_data[0] = function;
+    job->_data[1] = userData;
+    job->_data[2] = (void*)(uintptr_t)indexWord;
+    job->group = group;
+}
+
+JobInfo* AllocateJobInfo()
+{
+    if (AtomicNode* node = g_JobPool ? g_JobPool->Pop() : nullptr)
+        return static_cast<JobInfo*>(node);
+    return static_cast<JobInfo*>(ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobInfo), 16));
+}
+
+void ReleaseJobInfo(JobInfo* job)
+{
+    g_JobPool->Push(job);
+}
+
+Semaphore* GetWaitSemaphore()
+{
+    Semaphore* semaphore = t_WaitSemaphore.Get();
+    if (!semaphore)
+    {
+        semaphore = ZORVA_NEW_ALIGNED(Semaphore, kMemThread, 16)();
+        t_WaitSemaphore.Set(semaphore);
+    }
+    return semaphore;
+}
+} // namespace
+
+struct JobQueue::Worker
+{
+    Thread thread;
+    JobQueue* queue;
+};
+
+// ---- global queue
+
+int GetJobQueueProcessorCount()
+{
+    if (g_ProcessorCountOverride > 0)
+        return g_ProcessorCountOverride;
+    long count = sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? (int)count : 1;
+}
+
+void SetJobQueueProcessorCountOverride(int count)
+{
+    g_ProcessorCountOverride = count;
+}
+
+void JobQueue::CreateGlobal(const char* groupName, const char* threadName, int workerCount)
+{
+    if (!g_GroupPool)
+        g_GroupPool = AtomicStack::Create();
+    if (!g_JobPool)
+        g_JobPool = AtomicStack::Create();
+    if (workerCount == -1)
+        workerCount = GetJobQueueProcessorCount() - 1;
+    workerCount = std::max(1, std::min(workerCount, kMaxWorkers));
+    g_JobQueue = ZORVA_NEW_ALIGNED(JobQueue, kMemJobScheduler, 64)(workerCount, kWorkerTempBlockSize, -1, 3, groupName,
+                                                                   threadName);
+}
+
+void JobQueue::DestroyGlobal()
+{
+    ZORVA_DELETE(g_JobQueue, kMemJobScheduler);
+    g_JobQueue = nullptr;
+    if (g_GroupPool)
+    {
+        while (AtomicNode* node = g_GroupPool->Pop())
+        {
+            JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+            if (group->dependencies)
+                ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
+            group->~JobGroup();
+            ZORVA_FREE(kMemThread, group);
+            ZORVA_FREE(kMemThread, node);
+        }
+        AtomicStack::Destroy(g_GroupPool);
+        g_GroupPool = nullptr;
+    }
+    if (g_JobPool)
+    {
+        while (AtomicNode* node = g_JobPool->Pop())
+            ZORVA_FREE(kMemThread, node);
+        AtomicStack::Destroy(g_JobPool);
+        g_JobPool = nullptr;
+    }
+}
+
+JobQueue* GetJobQueue()
+{
+    return g_JobQueue;
+}
+
+bool JobQueueExists()
+{
+    return g_JobQueue != nullptr;
+}
+
+int GetJobQueueThreadCount()
+{
+    return g_JobQueue ? g_JobQueue->GetWorkerCount() : 0;
+}
+
+// ---- life
+
+JobQueue::JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor, int, const char* groupName,
+                   const char* threadName)
+    : m_WorkerCount(std::max(1, std::min(workerCount, kMaxWorkers))), m_WorkSemaphore(0, m_WorkerCount),
+      m_ParkSemaphore(0, m_WorkerCount)
+{
+    if (!g_GroupPool)
+        g_GroupPool = AtomicStack::Create();
+    if (!g_JobPool)
+        g_JobPool = AtomicStack::Create();
+    m_JobStack = AtomicStack::Create();
+    m_GroupQueue = AtomicQueue::Create(kMemThread);
+    JobGroup* idle = CreateGroup(0, JobFence());
+    m_IdleFence = JobFence{idle, (uint32_t)(idle->head.LoadTag() + 2)};
+    m_ActiveLimit.store(m_WorkerCount);
+
+    m_Workers =
+        static_cast<Worker*>(ZORVA_MALLOC_ALIGNED(kMemDynamicArray, sizeof(Worker) * m_WorkerCount, alignof(Worker)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        Worker* worker = new (&m_Workers[i]) Worker();
+        worker->queue = this;
+        char name[128];
+        snprintf(name, sizeof(name), "%s.%s %d", groupName, threadName, i);
+        worker->thread.SetName(name);
+        worker->thread.SetTempAllocatorBlockSize(threadBlockSize);
+        int mask = firstProcessor < 0 ? -1 : (int)(1u << ((firstProcessor + i) % 32));
+        worker->thread.Run(WorkerLoop, worker, 0, mask);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kQuitNow);
+}
+
+void JobQueue::Shutdown(int mode)
+{
+    if (m_ShutDown)
+        return;
+    m_ShutDown = true;
+    m_QuitMode.store(mode, std::memory_order_release);
+    m_ActiveLimit.store(m_WorkerCount);
+    m_ParkSemaphore.Signal(m_WorkerCount);
+    m_WorkSemaphore.Signal(m_WorkerCount);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].thread.WaitForExit(true);
+    for (int i = 0; i < m_WorkerCount; ++i)
+        m_Workers[i].~Worker();
+    ZORVA_FREE(kMemDynamicArray, m_Workers);
+    m_Workers = nullptr;
+    FreeGroup(m_IdleFence.group);
+    // Groups still queued (kicked but never started) go back to the pool with their jobs.
+    while (AtomicNode* node = m_GroupQueue->Dequeue())
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        AtomicPointerPair head = group->head.Load();
+        if (head.pointer && (head.tag & 1) == 0 && group->head.CompareExchange(head, {nullptr, head.tag + 2}))
+            g_JobPool->PushAll(static_cast<JobInfo*>(head.pointer), group->lastJob);
+        FreeGroup(group);
+    }
+    while (AtomicNode* job = m_JobStack->Pop())
+        ReleaseJobInfo(static_cast<JobInfo*>(job));
+    AtomicQueue::Destroy(m_GroupQueue, kMemThread);
+    AtomicStack::Destroy(m_JobStack);
+    m_GroupQueue = nullptr;
+    m_JobStack = nullptr;
+}
+
+void JobQueue::SetWorkerPriority(int priority)
+{
+    for (int i = 0; i < m_WorkerCount && m_Workers; ++i)
+        m_Workers[i].thread.SetPriority(priority);
+}
+
+Thread* JobQueue::GetWorkerThread(int index)
+{
+    return m_Workers && index >= 0 && index < m_WorkerCount ? &m_Workers[index].thread : nullptr;
+}
+
+// ---- groups
+
+JobGroup* JobQueue::CreateGroup(unsigned jobCount, JobFence dependency)
+{
+    JobGroup* group;
+    AtomicNode* node = g_GroupPool->Pop();
+    if (node)
+    {
+        group = static_cast<JobGroup*>(node->Data(0));
+    }
+    else
+    {
+        node = static_cast<AtomicNode*>(ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(AtomicNode), 16));
+        group = new (ZORVA_MALLOC_ALIGNED(kMemThread, sizeof(JobGroup), 16)) JobGroup();
+        group->head.Clear();
+        node->SetData(0, group);
+    }
+    node->SetNext(nullptr);
+    group->node = node;
+
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (unsigned i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = AllocateJobInfo();
+        job->group = group;
+        job->SetNext(nullptr);
+        if (last)
+            last->SetNext(job);
+        else
+            first = job;
+        last = job;
+    }
+    group->lastJob = last;
+    group->remaining.store(jobCount, std::memory_order_relaxed);
+    group->completion = nullptr;
+    group->completionData = nullptr;
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+    group->dependencyLabel = 0;
+    group->manual = 0;
+    group->dependency = dependency;
+    // The tag goes on across reuses, so fences of the group's earlier lives stay done.
+    group->head.Store(first, group->head.LoadTag());
+    return group;
+}
+
+void JobQueue::FreeGroup(JobGroup* group)
+{
+    if (group->dependencies)
+    {
+        ZORVA_FREE(MemLabelId((MemLabelIdentifier)group->dependencyLabel), group->dependencies);
+        group->dependencies = nullptr;
+    }
+    g_GroupPool->Push(group->node);
+}
+
+JobFence JobQueue::KickGroup(JobGroup* group, int mode)
+{
+    AtomicPointerPair head = group->head.Load();
+    if (!head.pointer)
+    {
+        FreeGroup(group);
+        return JobFence();
+    }
+    JobFence fence{group, (uint32_t)(head.tag + 2)};
+    int jobs =
+        (int)(group->remaining.load(std::memory_order_relaxed) & JobGroup::kCountMask) - (group->completion ? 1 : 0);
+    m_PendingJobs.fetch_add(jobs);
+    if (mode & kJobQueueKickNow)
+    {
+        JobInfo* chain = static_cast<JobInfo*>(group->head.StoreTag(head.tag + 1));
+        if (IsRealDependency(group->dependency))
+            AttachToDependency(group->dependency, chain, group->lastJob);
+        else
+            m_JobStack->PushAll(chain, group->lastJob);
+    }
+    else
+    {
+        group->remaining.fetch_or(JobGroup::kQueueReference);
+        m_GroupQueue->Enqueue(group->node);
+    }
+    WakeWorkers(jobs);
+    return fence;
+}
+
+void JobQueue::WakeWorkers(int jobs)
+{
+    if (jobs > 0)
+        m_WorkSemaphore.Signal(std::min(m_WorkerCount, jobs));
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
+{
+    if (dependency.IsEmpty() && !(flags & kJobQueueNoDefaultDependency))
+        dependency = m_IdleFence;
+    JobGroup* group = CreateGroup(1, dependency);
+    SetJob(group->lastJob, (void*)function, userData, 0, group);
+    return KickGroup(group, flags & kJobQueueKickNow);
+}
+
+JobFence JobQueue::ScheduleJobForEach(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                      JobFence dependency, int flags)
+{
+    if (dependency.IsEmpty() && !(flags & kJobQueueNoDefaultDependency))
+        dependency = m_IdleFence;
+    return KickGroup(CreateForEachGroup(function, userData, count, completion, dependency), flags & kJobQueueKickNow);
+}
+
+JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                       JobFence dependency)
+{
+    JobGroup* group = CreateGroup(count, dependency);
+    unsigned index = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
+         job = static_cast<JobInfo*>(job->Next()), ++index)
+        SetJob(job, (void*)function, userData, index | JobInfo::kForEachBit, group);
+    if (completion && count > 0)
+    {
+        group->completion = completion;
+        group->completionData = userData;
+        group->remaining.fetch_add(1, std::memory_order_relaxed);
+    }
+    return group;
+}
+
+JobFence JobQueue::ScheduleDifferentJobs(const JobFunctionAndData* jobs, unsigned count, JobFence dependency, int flags)
+{
+    if (dependency.IsEmpty() && !(flags & kJobQueueNoDefaultDependency))
+        dependency = m_IdleFence;
+    JobGroup* group = CreateGroup(count, dependency);
+    unsigned index = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
+         job = static_cast<JobInfo*>(job->Next()), ++index)
+        SetJob(job, (void*)jobs[index].function, jobs[index].userData, 0, group);
+    return KickGroup(group, flags & kJobQueueKickNow);
+}
+
+JobFence JobQueue::ScheduleDependencies(const JobFence* fences, unsigned count, MemLabelId label)
+{
+    JobGroup* group = CreateGroup(count, JobFence());
+    if (count == 0)
+    {
+        FreeGroup(group);
+        return JobFence();
+    }
+    group->dependencies = static_cast<JobFence*>(ZORVA_MALLOC(label, sizeof(JobFence) * count));
+    group->dependencyLabel = (uint16_t)label.identifier;
+    group->dependencyCount = count;
+    for (unsigned i = 0; i < count; ++i)
+        group->dependencies[i] = fences[i];
+    unsigned index = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
+         job = static_cast<JobInfo*>(job->Next()), ++index)
+        SetJob(job, (void*)&NoOpJob, nullptr, index, group);
+
+    m_PendingJobs.fetch_add((int)count);
+    uint64_t tag = group->head.LoadTag();
+    JobInfo* job = static_cast<JobInfo*>(group->head.StoreTag(tag + 1));
+    for (unsigned i = 0; i < count; ++i)
+    {
+        JobInfo* next = static_cast<JobInfo*>(job->Next());
+        job->SetNext(nullptr);
+        if (IsRealDependency(fences[i]))
+            AttachToDependency(fences[i], job, job);
+        else
+            m_JobStack->Push(job);
+        job = next;
+    }
+    WakeWorkers((int)count);
+    return JobFence{group, (uint32_t)(tag + 2)};
+}
+
+JobGroup* JobQueue::CreateGroupForBatch(unsigned jobCount, JobFence dependency)
+{
+    JobGroup* group = CreateGroup(jobCount, dependency);
+    group->remaining.fetch_or(JobGroup::kQueueReference);
+    m_PendingJobs.fetch_add((int)jobCount);
+    return group;
+}
+
+JobGroup* JobQueue::CreateForEachGroupForBatch(JobForEachFunc function, void* userData, unsigned count,
+                                               JobFunc completion, JobFence dependency)
+{
+    JobGroup* group = CreateForEachGroup(function, userData, count, completion, dependency);
+    group->remaining.fetch_or(JobGroup::kQueueReference);
+    m_PendingJobs.fetch_add((int)count);
+    return group;
+}
+
+void JobQueue::KickGroupChain(JobGroup* first, JobGroup* last, int jobCount)
+{
+    m_GroupQueue->EnqueueChain(first->node, last->node);
+    WakeWorkers(jobCount);
+}
+
+// ---- running
+
+int JobQueue::ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement)
+{
+    m_PendingJobs.fetch_sub(1);
+    JobGroup* group = job->group;
+    // Read before the count drops: once another thread finishes the group it may be reused.
+    bool hasCompletion = group->completion != nullptr;
+    uint32_t indexWord = IndexWordOf(job);
+    if (indexWord & JobInfo::kForEachBit)
+        reinterpret_cast<JobForEachFunc>(job->_data[0])(job->_data[1], indexWord & JobInfo::kIndexMask);
+    else
+        FunctionOf(job)(job->_data[1]);
+
+    uint32_t remaining = group->remaining.fetch_sub(decrement) - decrement;
+    if (hasCompletion && (remaining & JobGroup::kCountMask) == 1)
+    {
+        group->completion(group->completionData);
+        remaining = group->remaining.fetch_sub(1) - 1;
+    }
+    else if ((remaining & JobGroup::kCountMask) != 0)
+    {
+        ReleaseJobInfo(job);
+        return 0;
+    }
+    ReleaseWaiters(static_cast<JobInfo*>(group->head.StoreTag(finalTag)));
+    if (remaining == 0)
+        FreeGroup(group);
+    ReleaseJobInfo(job);
+    return 1;
+}
+
+void JobQueue::DropQueueReference(JobGroup* group)
+{
+    if (group->remaining.fetch_add(JobGroup::kQueueReference) + JobGroup::kQueueReference != 0)
+        return;
+    // The finishing thread may still be between its last count and the exchange of the head.
+    while (group->head.LoadTag() & 1)
+        Thread::YieldProcessor();
+    FreeGroup(group);
+}
+
+int JobQueue::TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, uint32_t decrement, bool runHere)
+{
+    if (group->head.CompareExchange(AtomicPointerPair{firstJob, tag}, AtomicPointerPair{nullptr, tag + 1}))
+    {
+        if (IsRealDependency(group->dependency))
+        {
+            AttachToDependency(group->dependency, firstJob, group->lastJob);
+        }
+        else if (runHere)
+        {
+            JobInfo* rest = static_cast<JobInfo*>(firstJob->Next());
+            if (rest)
+                m_JobStack->PushAll(rest, group->lastJob);
+            ExecuteJob(firstJob, tag + 2, decrement);
+            return rest ? -1 : 1;
+        }
+        else
+        {
+            m_JobStack->PushAll(firstJob, group->lastJob);
+            return -1;
+        }
+    }
+    if (decrement & JobGroup::kQueueReference)
+        DropQueueReference(group);
+    return 0;
+}
+
+void JobQueue::AttachToDependency(JobFence dependency, JobInfo* first, JobInfo* last)
+{
+    JobGroup* group = dependency.group;
+    uint32_t version = dependency.version;
+    while (IsRealDependency(JobFence{group, version}))
+    {
+        AtomicPointerPair head = group->head.Load();
+        uint64_t runningTag = head.tag;
+        if ((uint32_t)head.tag == version - 2)
+        {
+            // Not started: whoever needs it first starts it, with our chain waiting on it.
+            if (head.pointer && group->head.CompareExchange(head, AtomicPointerPair{nullptr, head.tag + 1}))
+            {
+                group->head.PushIfTag(first, last, head.tag + 1);
+                first = static_cast<JobInfo*>(head.pointer);
+                last = group->lastJob;
+                JobFence next = group->dependency;
+                group = next.group;
+                version = next.version;
+                continue;
+            }
+            runningTag = head.tag + 1;
+        }
+        else if ((uint32_t)head.tag != version - 1)
+        {
+            break;
+        }
+        if (group->head.PushIfTag(first, last, runningTag))
+            return;
+        break;
+    }
+    m_JobStack->PushAll(first, last);
+}
+
+void JobQueue::ReleaseWaiters(JobInfo* list)
+{
+    JobInfo* readyFirst = nullptr;
+    JobInfo* readyLast = nullptr;
+    int readyCount = 0;
+    JobInfo* signalFirst = nullptr;
+    JobInfo* signalLast = nullptr;
+    while (list)
+    {
+        JobInfo* next = static_cast<JobInfo*>(list->Next());
+        if (FunctionOf(list) == &SignalSemaphoreJob)
+        {
+            SignalSemaphoreJob(list->_data[1]);
+            list->SetNext(signalFirst);
+            signalFirst = list;
+            if (!signalLast)
+                signalLast = list;
+        }
+        else
+        {
+            list->SetNext(nullptr);
+            if (readyLast)
+                readyLast->SetNext(list);
+            else
+                readyFirst = list;
+            readyLast = list;
+            ++readyCount;
+        }
+        list = next;
+    }
+    if (readyFirst)
+    {
+        m_JobStack->PushAll(readyFirst, readyLast);
+        WakeWorkers(readyCount);
+    }
+    if (signalFirst)
+        g_JobPool->PushAll(signalFirst, signalLast);
+}
+
+bool JobQueue::AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore)
+{
+    AtomicPointerPair head = group->head.Load();
+    if ((uint32_t)head.tag == version - 2)
+    {
+        if (head.pointer)
+            TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, false);
+        head = group->head.Load();
+    }
+    if ((uint32_t)head.tag != version - 1)
+        return false;
+    JobInfo* node = AllocateJobInfo();
+    SetJob(node, (void*)&SignalSemaphoreJob, semaphore, 0, nullptr);
+    if (group->head.PushIfTag(node, node, head.tag))
+        return true;
+    ReleaseJobInfo(node);
+    return false;
+}
+
+bool JobQueue::RunOneReadyJob()
+{
+    JobInfo* job = static_cast<JobInfo*>(m_JobStack->Pop());
+    if (!job)
+        return false;
+    // The group is running, its tag is T + 1 and cannot move before this job is done.
+    ExecuteJob(job, job->group->head.LoadTag() + 1, 1);
+    return true;
+}
+
+void JobQueue::WaitForFence(JobGroup* group, uint32_t version, int mode)
+{
+    if (!group)
+        return;
+    AtomicPointerPair head = group->head.Load();
+    if ((uint32_t)head.tag == version - 2 && head.pointer)
+    {
+        if (TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, 1, true) > 0)
+            return;
+    }
+    bool blocks = mode == 1 || Thread::CurrentThreadIsMainThread();
+    while ((uint32_t)group->head.LoadTag() == version - 1)
+    {
+        if (mode == 0 && RunOneReadyJob())
+            continue;
+        if (blocks)
+        {
+            Semaphore* semaphore = GetWaitSemaphore();
+            if (AddWaiter(group, version, semaphore))
+                semaphore->Wait();
+        }
+        else
+        {
+            Thread::YieldProcessor();
+        }
+    }
+}
+
+bool JobQueue::IsFenceDone(const JobFence& fence) const
+{
+    if (!fence.group)
+        return true;
+    uint32_t tag = (uint32_t)fence.group->head.LoadTag();
+    return tag != fence.version - 1 && tag != fence.version - 2;
+}
+
+bool JobQueue::CompleteManualJobFenceGroup(const JobFence& fence)
+{
+    JobGroup* group = fence.group;
+    uint32_t version = fence.version;
+    uint64_t firstTag = group->head.LoadTag();
+    bool manual = __atomic_load_n(&group->manual, __ATOMIC_RELAXED) != 0;
+    __atomic_thread_fence(__ATOMIC_SEQ_CST);
+    uint64_t tag = group->head.LoadTag();
+    if (tag != firstTag)
+    {
+        DebugStringToFile("JobQueue::CompleteManualJobFenceGroup tag changed on another thread", kSourceFile, 1836,
+                          kLogModeError);
+        return false;
+    }
+    if ((uint32_t)tag != version - 1 && (uint32_t)tag != version - 2)
+    {
+        DebugStringToFile("JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed",
+                          kSourceFile, 1843, kLogModeError);
+        return false;
+    }
+    if (!manual)
+    {
+        DebugStringToFile("JobQueue::CompleteManualJobFenceGroup was called on a non-manual JobFence", kSourceFile,
+                          1849, kLogModeError);
+        return false;
+    }
+    for (;;)
+    {
+        AtomicPointerPair head = group->head.Load();
+        if ((uint32_t)head.tag != version - 1)
+        {
+            DebugStringToFile("JobQueue::CompleteManualJobFenceGroup was called on a fence that has already completed.",
+                              kSourceFile, 1871, kLogModeError);
+            return false;
+        }
+        if (group->head.CompareExchange(head, AtomicPointerPair{nullptr, head.tag + 1}))
+        {
+            JobInfo* placeholder = nullptr;
+            JobInfo* rest = nullptr;
+            JobInfo* restLast = nullptr;
+            for (JobInfo* node = static_cast<JobInfo*>(head.pointer); node;)
+            {
+                JobInfo* next = static_cast<JobInfo*>(node->Next());
+                if (!placeholder && node->group == group)
+                {
+                    placeholder = node;
+                }
+                else
+                {
+                    node->SetNext(nullptr);
+                    if (restLast)
+                        restLast->SetNext(node);
+                    else
+                        rest = node;
+                    restLast = node;
+                }
+                node = next;
+            }
+            if (placeholder)
+                ReleaseJobInfo(placeholder);
+            ReleaseWaiters(rest);
+            FreeGroup(group);
+            return true;
+        }
+    }
+}
+
+bool JobQueue::ExecuteOneJob()
+{
+    if (RunOneReadyJob())
+        return true;
+    AtomicNode* node = m_GroupQueue->Dequeue();
+    if (!node)
+        return false;
+    // The dequeued node is the queue's old dummy carrying the group; it becomes the group's node.
+    JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+    group->node = node;
+    AtomicPointerPair head = group->head.Load();
+    if (head.pointer && (head.tag & 1) == 0)
+        TakeAndRunGroup(group, static_cast<JobInfo*>(head.pointer), head.tag, JobGroup::kQueueReference | 1, true);
+    else
+        DropQueueReference(group);
+    return true;
+}
+
+void* JobQueue::WorkerLoop(void* userData)
+{
+    Worker* worker = static_cast<Worker*>(userData);
+    JobQueue* queue = worker->queue;
+    static BootConfigParameter<int> s_IdleLoops("max-num-loops-no-job-before-going-idle", 10);
+    const int idleLimit = s_IdleLoops.Get();
+    queue->m_ActiveWorkers.fetch_add(1);
+    int idle = 0;
+    while (queue->m_QuitMode.load(std::memory_order_acquire) != kQuitNow)
+    {
+        if (queue->m_ActiveWorkers.load() > queue->m_ActiveLimit.load())
+        {
+            queue->m_ActiveWorkers.fetch_sub(1);
+            queue->m_ParkSemaphore.Wait();
+            queue->m_ActiveWorkers.fetch_add(1);
+            continue;
+        }
+        if (queue->ExecuteOneJob())
+        {
+            idle = 0;
+            continue;
+        }
+        if (queue->m_QuitMode.load(std::memory_order_acquire) == kQuitWhenDrained)
+            break;
+        if (idle >= idleLimit || (uint32_t)queue->m_PendingJobs.load() < (uint32_t)queue->m_ActiveWorkers.load())
+        {
+            queue->m_ActiveWorkers.fetch_sub(1);
+            queue->m_WorkSemaphore.Wait();
+            queue->m_ActiveWorkers.fetch_add(1);
+            idle = 0;
+        }
+        else
+        {
+            Thread::Sleep(0);
+            ++idle;
+        }
+    }
+    queue->m_ActiveWorkers.fetch_sub(1);
+    return nullptr;
+}
+
+// ---- free functions on the global queue
+
+void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags)
+{
+    ScheduleJobDepends(fence, function, userData, JobFence(), flags);
+}
+
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency, int flags)
+{
+    CompleteFence(fence);
+    fence = g_JobQueue->ScheduleJob(function, userData, dependency, flags);
+}
+
+JobFence ScheduleJobAndGetFence(JobFunc function, void* userData, int flags)
+{
+    return g_JobQueue->ScheduleJob(function, userData, JobFence(), flags);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                        int flags)
+{
+    ScheduleJobForEachDepends(fence, function, userData, count, JobFence(), completion, flags);
+}
+
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
+                               JobFence dependency, JobFunc completion, int flags)
+{
+    CompleteFence(fence);
+    fence = g_JobQueue->ScheduleJobForEach(function, userData, count, completion, dependency, flags);
+}
+
+void ScheduleDifferentJobsConcurrent(JobFence& fence, const JobFunctionAndData* jobs, unsigned count,
+                                     JobFence dependency, int flags)
+{
+    if (count == 0)
+        return;
+    CompleteFence(fence);
+    fence = g_JobQueue->ScheduleDifferentJobs(jobs, count, dependency, flags);
+}
+
+bool IsFenceDone(const JobFence& fence)
+{
+    return !g_JobQueue || g_JobQueue->IsFenceDone(fence);
+}
+
+void CompleteFence(JobFence& fence, int mode)
+{
+    if (fence.IsEmpty())
+        return;
+    if (g_JobQueue)
+        g_JobQueue->WaitForFence(fence.group, fence.version, mode);
+    fence.Clear();
+}
+
+void CompleteFenceBlocking(JobFence& fence)
+{
+    CompleteFence(fence, 1);
+}
+
+void WaitForFence(const JobFence& fence)
+{
+    if (g_JobQueue && !fence.IsEmpty())
+        g_JobQueue->WaitForFence(fence.group, fence.version, 0);
+}
+
+void CompleteFences(JobFence* fences, unsigned count)
+{
+    if (count == 0 || !g_JobQueue)
+        return;
+    JobFence combined = g_JobQueue->ScheduleDependencies(fences, count, kMemTempJobAlloc);
+    CompleteFence(combined);
+}
+
+bool CompleteManualJobFence(JobFence& fence)
+{
+    if (fence.IsEmpty() || !g_JobQueue)
+        return false;
+    bool done = g_JobQueue->CompleteManualJobFenceGroup(fence);
+    if (done)
+        fence.Clear();
+    return done;
+}
+
+bool ExecuteOneJobQueueJob()
+{
+    return g_JobQueue && g_JobQueue->ExecuteOneJob();
+}

@@ -1,0 +1,167 @@
+#pragma once
+// The job queue: short functions (jobs) run on a fixed set of worker threads. Jobs are scheduled in groups;
+// each group yields a JobFence that other groups may depend on and any thread may wait for. Ready jobs sit
+// on one lock-free stack, kicked groups that no thread started yet on one lock-free queue, and each group's
+// tagged head word hands its jobs, its waiters and its completion over by compare-and-swap. No mutex is
+// taken anywhere here. A thread that waits for a fence runs ready jobs instead of idling.
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/LightweightSemaphore.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Thread;
+class Semaphore;
+
+// A job node: the stack link, then function, user data and index word in the payload, then the group.
+struct JobInfo : AtomicNode
+{
+    JobGroup* group;
+
+    static constexpr uint32_t kIndexMask = 0x1FFFFFFF;
+    static constexpr uint32_t kForEachBit = 1u << 29;
+};
+
+struct alignas(16) JobGroup
+{
+    // Tag T even with the jobs while waiting to start; {waiters, T + 1} while running; {null, T + 2} done.
+    AtomicTaggedPointer head;
+    // Bits 0..30: jobs not finished (+1 with a completion function); bit 31: the group queue's or a batch
+    // chain's reference.
+    std::atomic<uint32_t> remaining;
+    uint8_t manual;
+    uint16_t dependencyLabel;
+    JobInfo* lastJob;
+    JobFunc completion;
+    void* completionData;
+    AtomicNode* node;
+    JobFence* dependencies;
+    JobFence dependency;
+    uint32_t dependencyCount;
+
+    static constexpr uint32_t kQueueReference = 0x80000000u;
+    static constexpr uint32_t kCountMask = 0x7FFFFFFFu;
+};
+
+struct JobFunctionAndData
+{
+    JobFunc function;
+    void* userData;
+};
+
+class JobQueue
+{
+public:
+    enum QuitMode
+    {
+        kRunning = 0,
+        kQuitNow = 1,
+        kQuitWhenDrained = 2,
+    };
+    static constexpr int kMaxWorkers = 128;
+    static constexpr uint32_t kWorkerTempBlockSize = 0x40000;
+
+    JobQueue(int workerCount, uint32_t threadBlockSize, int firstProcessor, int options, const char* groupName,
+             const char* threadName);
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Creates the pools and the global queue; -1 workers means the processor count - 1; clamped to 1..128.
+    static void CreateGlobal(const char* groupName, const char* threadName, int workerCount);
+    static void DestroyGlobal();
+
+    void Shutdown(int mode);
+    void SetWorkerPriority(int priority);
+
+    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags);
+    JobFence ScheduleJobForEach(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                JobFence dependency, int flags);
+    // One group whose job i runs jobs[i].
+    JobFence ScheduleDifferentJobs(const JobFunctionAndData* jobs, unsigned count, JobFence dependency, int flags);
+    // A group that finishes when every fence has completed.
+    JobFence ScheduleDependencies(const JobFence* fences, unsigned count, MemLabelId label);
+
+    // Groups for a JobKickBatch: their jobs count as pending at once and they carry the queue reference.
+    JobGroup* CreateGroupForBatch(unsigned jobCount, JobFence dependency);
+    JobGroup* CreateForEachGroupForBatch(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                         JobFence dependency);
+    // Enqueues groups linked through their group nodes; wakes workers for jobCount jobs.
+    void KickGroupChain(JobGroup* first, JobGroup* last, int jobCount);
+
+    JobFence KickGroup(JobGroup* group, int mode);
+    // mode 0 runs ready jobs while waiting; mode 1 only blocks.
+    void WaitForFence(JobGroup* group, uint32_t version, int mode);
+    bool IsFenceDone(const JobFence& fence) const;
+    bool CompleteManualJobFenceGroup(const JobFence& fence);
+    bool ExecuteOneJob();
+
+    JobFence GetNoDependencyFence() const { return m_IdleFence; }
+    int GetWorkerCount() const { return m_WorkerCount; }
+    int GetPendingJobCount() const { return m_PendingJobs.load(std::memory_order_relaxed); }
+    Thread* GetWorkerThread(int index);
+
+private:
+    struct Worker;
+    static void* WorkerLoop(void* userData);
+
+    JobGroup* CreateGroup(unsigned jobCount, JobFence dependency);
+    JobGroup* CreateForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                 JobFence dependency);
+    void FreeGroup(JobGroup* group);
+    bool IsRealDependency(const JobFence& fence) const
+    {
+        return fence.group != nullptr && fence.group != m_IdleFence.group;
+    }
+    int ExecuteJob(JobInfo* job, uint64_t finalTag, uint32_t decrement);
+    int TakeAndRunGroup(JobGroup* group, JobInfo* firstJob, uint64_t tag, uint32_t decrement, bool runHere);
+    void DropQueueReference(JobGroup* group);
+    void AttachToDependency(JobFence dependency, JobInfo* first, JobInfo* last);
+    void ReleaseWaiters(JobInfo* list);
+    bool AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore);
+    bool RunOneReadyJob();
+    void WakeWorkers(int jobs);
+
+    AtomicStack* m_JobStack = nullptr;
+    AtomicQueue* m_GroupQueue = nullptr;
+    JobFence m_IdleFence;
+    Worker* m_Workers = nullptr;
+    int m_WorkerCount = 0;
+    LightweightSemaphore m_WorkSemaphore;
+    LightweightSemaphore m_ParkSemaphore;
+    alignas(64) std::atomic<int32_t> m_PendingJobs{0};
+    alignas(64) std::atomic<int32_t> m_ActiveWorkers{0};
+    std::atomic<int32_t> m_ActiveLimit{0};
+    std::atomic<int32_t> m_QuitMode{kRunning};
+    bool m_ShutDown = false;
+};
+
+// The global queue.
+JobQueue* GetJobQueue();
+bool JobQueueExists();
+int GetJobQueueThreadCount();
+// The processor count used for the worker count; tests may override it (0 clears the override).
+int GetJobQueueProcessorCount();
+void SetJobQueueProcessorCountOverride(int count);
+
+// Free functions on the global queue. Each completes a non-empty output fence first, so a fence is never
+// overwritten while its group is pending.
+void ScheduleJob(JobFence& fence, JobFunc function, void* userData, int flags = 0);
+void ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency, int flags = 0);
+JobFence ScheduleJobAndGetFence(JobFunc function, void* userData, int flags = 0);
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
+                        JobFunc completion = nullptr, int flags = 0);
+void ScheduleJobForEachDepends(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
+                               JobFence dependency, JobFunc completion = nullptr, int flags = 0);
+void ScheduleDifferentJobsConcurrent(JobFence& fence, const JobFunctionAndData* jobs, unsigned count,
+                                     JobFence dependency, int flags = 0);
+bool IsFenceDone(const JobFence& fence);
+void CompleteFence(JobFence& fence, int mode = 0);
+void CompleteFenceBlocking(JobFence& fence);
+void WaitForFence(const JobFence& fence);
+void CompleteFences(JobFence* fences, unsigned count);
+bool CompleteManualJobFence(JobFence& fence);
+bool ExecuteOneJobQueueJob();

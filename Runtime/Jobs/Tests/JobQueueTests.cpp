@@ -1,0 +1,334 @@
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Threads/Thread.h"
+#include "Tests/Support/LogCapture.h"
+
+#include <atomic>
+#include <cstdio>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The global queue with the given worker count for one test; -1 takes the processor count - 1.
+class JobQueueTest : public ::testing::Test
+{
+protected:
+    void StartQueue(int workers) { JobQueue::CreateGlobal("Job", "Worker", workers); }
+    void TearDown() override
+    {
+        if (JobQueueExists())
+            JobQueue::DestroyGlobal();
+    }
+};
+
+void Increment(void* userData)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+struct ForEachRecord
+{
+    std::atomic<int> iterations{0};
+    std::atomic<int> completions{0};
+    int iterationsSeenByCompletion = -1;
+    std::vector<std::atomic<int>> perIndex;
+    explicit ForEachRecord(int n) : perIndex(n) {}
+};
+
+void CountIteration(void* userData, unsigned index)
+{
+    ForEachRecord* record = static_cast<ForEachRecord*>(userData);
+    record->perIndex[index].fetch_add(1);
+    record->iterations.fetch_add(1);
+}
+
+void CountCompletion(void* userData)
+{
+    ForEachRecord* record = static_cast<ForEachRecord*>(userData);
+    record->iterationsSeenByCompletion = record->iterations.load();
+    record->completions.fetch_add(1);
+}
+
+std::set<std::string> ThreadNamesOfThisProcess()
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+            if (FILE* f = fopen(path.c_str(), "r"))
+            {
+                char name[64] = {};
+                if (fgets(name, sizeof(name), f))
+                    names.insert(std::string(name).substr(0, std::string(name).find('\n')));
+                fclose(f);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST_F(JobQueueTest, WorkerCountIsClampedAndWorkersCarryTheirNames)
+{
+    JobQueue::CreateGlobal("Job", "Worker", 500);
+    EXPECT_EQ(128, GetJobQueueThreadCount());
+    JobQueue::DestroyGlobal();
+
+    StartQueue(0);
+    EXPECT_EQ(1, GetJobQueueThreadCount());
+    JobQueue::DestroyGlobal();
+
+    SetJobQueueProcessorCountOverride(4);
+    StartQueue(-1);
+    SetJobQueueProcessorCountOverride(0);
+    ASSERT_EQ(3, GetJobQueueThreadCount());
+    EXPECT_EQ("Job.Worker 2", std::string(GetJobQueue()->GetWorkerThread(2)->GetName().c_str()));
+
+    // What `ps -L` shows: the names the system holds for this process's threads, set by each thread as it
+    // starts.
+    std::set<std::string> names;
+    for (int attempt = 0; attempt < 200 && !(names.count("Job.Worker 0") && names.count("Job.Worker 2")); ++attempt)
+    {
+        Thread::Sleep(0.01);
+        names = ThreadNamesOfThisProcess();
+    }
+    EXPECT_TRUE(names.count("Job.Worker 0"));
+    EXPECT_TRUE(names.count("Job.Worker 2"));
+}
+
+TEST_F(JobQueueTest, ZeroJobGroupGivesEmptyFenceAndEmptyFencesAreDone)
+{
+    StartQueue(1);
+    ForEachRecord record(1);
+    JobFence fence = GetJobQueue()->ScheduleJobForEach(CountIteration, &record, 0, CountCompletion, JobFence(), 0);
+    EXPECT_TRUE(fence.IsEmpty());
+    EXPECT_TRUE(IsFenceDone(fence));
+    CompleteFence(fence);
+    EXPECT_EQ(0, record.completions.load());
+}
+
+TEST_F(JobQueueTest, ForEachRunsEveryIndexOnceThenTheCompletionOnce)
+{
+    StartQueue(1);
+    for (int kick : {kJobQueueKickToWorkers, kJobQueueKickNow})
+    {
+        ForEachRecord record(100);
+        JobFence fence;
+        ScheduleJobForEach(fence, CountIteration, &record, 100, CountCompletion, kick);
+        CompleteFence(fence);
+        EXPECT_TRUE(fence.IsEmpty());
+        EXPECT_EQ(1, record.completions.load());
+        EXPECT_EQ(100, record.iterationsSeenByCompletion);
+        for (auto& count : record.perIndex)
+            EXPECT_EQ(1, count.load());
+    }
+}
+
+TEST_F(JobQueueTest, FenceOfRecycledGroupStaysDone)
+{
+    StartQueue(1);
+    std::atomic<int> counter{0};
+    JobFence first = ScheduleJobAndGetFence(Increment, &counter);
+    JobFence copy = first;
+    CompleteFence(first);
+    ASSERT_TRUE(IsFenceDone(copy));
+    // The pooled group is reused by the next schedule, with a newer tag.
+    JobFence second = ScheduleJobAndGetFence(Increment, &counter);
+    EXPECT_TRUE(IsFenceDone(copy));
+    WaitForFence(copy);
+    CompleteFence(second);
+    EXPECT_EQ(2, counter.load());
+}
+
+struct OrderRecord
+{
+    std::atomic<int> step{0};
+    int firstAt = -1;
+    int secondAt = -1;
+};
+void RunFirst(void* userData)
+{
+    OrderRecord* r = static_cast<OrderRecord*>(userData);
+    Thread::Sleep(0.002);
+    r->firstAt = r->step.fetch_add(1);
+}
+void RunSecond(void* userData)
+{
+    OrderRecord* r = static_cast<OrderRecord*>(userData);
+    r->secondAt = r->step.fetch_add(1);
+}
+
+TEST_F(JobQueueTest, DependencyNotYetKickedIsStartedByTheWaiterAndRunsFirst)
+{
+    StartQueue(1);
+    OrderRecord record;
+    JobKickBatch batch(0, JobKickBatch::kNeverKick);
+    JobFence first;
+    batch.ScheduleJobDepends(first, RunFirst, &record, JobFence());
+    // The dependent is kicked now, while its dependency still waits in the unkicked batch.
+    JobFence second = GetJobQueue()->ScheduleJob(RunSecond, &record, first, kJobQueueKickNow);
+    CompleteFence(second);
+    EXPECT_EQ(0, record.firstAt);
+    EXPECT_EQ(1, record.secondAt);
+    EXPECT_TRUE(IsFenceDone(first));
+    batch.Kick(); // the worker finds the group started and drops the batch's reference
+    CompleteFence(first);
+}
+
+TEST_F(JobQueueTest, CompleteFencesWithRepeatsAndEmptiesWaitsForAll)
+{
+    StartQueue(2);
+    std::atomic<int> counter{0};
+    JobFence a = ScheduleJobAndGetFence(Increment, &counter);
+    JobFence b = ScheduleJobAndGetFence(Increment, &counter);
+    JobFence fences[] = {a, JobFence(), a, b, b};
+    CompleteFences(fences, 5);
+    EXPECT_EQ(2, counter.load());
+    EXPECT_TRUE(IsFenceDone(a));
+    EXPECT_TRUE(IsFenceDone(b));
+    CompleteFences(fences, 0);
+}
+
+TEST_F(JobQueueTest, ManualCompletionRefusesDoneAndNonManualFences)
+{
+    StartQueue(1);
+    std::atomic<int> counter{0};
+    JobFence running = GetJobQueue()->ScheduleJob(Increment, &counter, JobFence(), kJobQueueKickToWorkers);
+    JobFence done = running;
+    CompleteFence(running);
+
+    LogCapture capture;
+    EXPECT_FALSE(CompleteManualJobFence(done));
+    EXPECT_EQ(1, capture.Count("was called on a fence that has already completed"));
+    EXPECT_FALSE(done.IsEmpty());
+
+    JobKickBatch batch(0, JobKickBatch::kNeverKick);
+    JobFence pending;
+    batch.ScheduleJobDepends(pending, Increment, &counter, JobFence());
+    EXPECT_FALSE(CompleteManualJobFence(pending));
+    EXPECT_EQ(1, capture.Count("was called on a non-manual JobFence"));
+    batch.Kick();
+    CompleteFence(pending);
+    EXPECT_EQ(2, counter.load());
+}
+
+void SlowIncrement(void* userData)
+{
+    Thread::Sleep(0.001);
+    Increment(userData);
+}
+
+TEST_F(JobQueueTest, ShutdownWhenDrainedRunsTheQueuedJobs)
+{
+    StartQueue(2);
+    std::atomic<int> counter{0};
+    for (int i = 0; i < 20; ++i)
+        GetJobQueue()->ScheduleJob(SlowIncrement, &counter, JobFence(), kJobQueueKickToWorkers);
+    GetJobQueue()->Shutdown(JobQueue::kQuitWhenDrained);
+    EXPECT_EQ(20, counter.load());
+}
+
+// Random dependency graphs: groups of random size depend on up to two random earlier groups. Every
+// iteration checks that its dependencies had finished all their iterations when it started.
+struct StressGraph
+{
+    std::vector<int> sizes;
+    std::vector<std::vector<int>> dependencies;
+    std::vector<std::atomic<int>> finished;
+    std::vector<std::atomic<int>> runs;
+    std::vector<int> firstIndex;
+    std::atomic<int> violations{0};
+};
+struct StressGroup
+{
+    StressGraph* graph;
+    int group;
+};
+void RunStressIteration(void* userData, unsigned index)
+{
+    StressGroup* g = static_cast<StressGroup*>(userData);
+    StressGraph& graph = *g->graph;
+    for (int d : graph.dependencies[g->group])
+    {
+        if (graph.finished[d].load(std::memory_order_acquire) != graph.sizes[d])
+            graph.violations.fetch_add(1);
+    }
+    graph.runs[graph.firstIndex[g->group] + index].fetch_add(1, std::memory_order_relaxed);
+    graph.finished[g->group].fetch_add(1, std::memory_order_release);
+}
+
+TEST_F(JobQueueTest, RandomDependencyGraphsOfManyJobsRunExactlyOnceInOrder)
+{
+    StartQueue(-1);
+    const int kJobs = 100000;
+    std::mt19937 random(1234);
+    StressGraph graph;
+    int total = 0;
+    while (total < kJobs)
+    {
+        int size = std::min(kJobs - total, 1 + (int)(random() % 40));
+        graph.firstIndex.push_back(total);
+        graph.sizes.push_back(size);
+        total += size;
+    }
+    const int groups = (int)graph.sizes.size();
+    graph.dependencies.resize(groups);
+    graph.finished = std::vector<std::atomic<int>>(groups);
+    graph.runs = std::vector<std::atomic<int>>(kJobs);
+    std::vector<StressGroup> data(groups);
+    std::vector<JobFence> fences(groups);
+
+    JobQueue* queue = GetJobQueue();
+    JobKickBatch batch(0, 64);
+    for (int g = 0; g < groups; ++g)
+    {
+        data[g] = StressGroup{&graph, g};
+        int dependencyCount = g == 0 ? 0 : (int)(random() % 3);
+        for (int k = 0; k < dependencyCount; ++k)
+            graph.dependencies[g].push_back(g - 1 - (int)(random() % std::min(g, 50)));
+        JobFence dependency;
+        if (dependencyCount == 1)
+            dependency = fences[graph.dependencies[g][0]];
+        else if (dependencyCount == 2)
+        {
+            JobFence pair[] = {fences[graph.dependencies[g][0]], fences[graph.dependencies[g][1]]};
+            dependency = batch.CombineFences(pair, 2, kMemTempJobAlloc);
+        }
+        switch (random() % 3)
+        {
+        case 0:
+            fences[g] = queue->ScheduleJobForEach(RunStressIteration, &data[g], graph.sizes[g], nullptr, dependency,
+                                                  kJobQueueKickToWorkers);
+            break;
+        case 1:
+            fences[g] = queue->ScheduleJobForEach(RunStressIteration, &data[g], graph.sizes[g], nullptr, dependency,
+                                                  kJobQueueKickNow);
+            break;
+        default:
+            batch.ScheduleJobForEachDepends(fences[g], RunStressIteration, &data[g], graph.sizes[g], nullptr,
+                                            dependency);
+            break;
+        }
+        if (g % 997 == 0)
+            WaitForFence(fences[g / 2]);
+    }
+    batch.Kick();
+    CompleteFences(fences.data(), (unsigned)groups);
+
+    EXPECT_EQ(0, graph.violations.load());
+    int wrong = 0;
+    for (auto& r : graph.runs)
+        wrong += r.load() != 1;
+    EXPECT_EQ(0, wrong);
+    for (int g = 0; g < groups; ++g)
+        ASSERT_EQ(graph.sizes[g], graph.finished[g].load()) << g;
+    EXPECT_EQ(0, queue->GetPendingJobCount());
+}
+} // namespace

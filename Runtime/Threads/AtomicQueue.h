@@ -1,0 +1,116 @@
+#pragma once
+// Lock-free containers of 32-byte nodes shared between threads: a last-in-first-out stack (free lists, the
+// job stack), a first-in-first-out queue with one dummy node, and the tagged {pointer, tag} pair that a job
+// group uses as its head.
+//
+// Nodes are never returned to the allocator while another thread may still hold a stale pointer to them:
+// their users recycle them through pools. A stale reader may therefore read a node's link or payload after
+// the node moved on; those reads are atomic and the compare-and-swap that follows rejects them.
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
+#include <cstdint>
+
+struct AtomicNode
+{
+    AtomicNode* _next;
+    void* _data[3];
+
+    AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_RELAXED); }
+    void SetNext(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELAXED); }
+    void* Data(int i) const { return __atomic_load_n(&_data[i], __ATOMIC_RELAXED); }
+    void SetData(int i, void* value) { __atomic_store_n(&_data[i], value, __ATOMIC_RELAXED); }
+};
+
+// A 16-byte {pointer, tag} word, changed only by one 16-byte compare-and-swap (cmpxchg16b, -mcx16).
+//
+// ABA: x86-64 has no load-linked/store-conditional, so a compare-and-swap alone would accept a pointer that
+// was popped, reused and pushed back in between. Every change of the word goes through CompareExchange and
+// every user that pops or takes (stack pop, queue dequeue, job-group take and finish) moves the tag, so a
+// compare-and-swap built on an old read fails. The tag is read before the pointer: when the tag still holds
+// at the compare-and-swap, nothing was written in between and the pointer read after it was current.
+struct alignas(16) AtomicPointerPair
+{
+    void* pointer;
+    uint64_t tag;
+};
+
+namespace atomic_pair
+{
+inline AtomicPointerPair Load(const AtomicPointerPair* p)
+{
+    AtomicPointerPair v;
+    v.tag = __atomic_load_n(&p->tag, __ATOMIC_ACQUIRE);
+    v.pointer = __atomic_load_n(&p->pointer, __ATOMIC_ACQUIRE);
+    return v;
+}
+inline bool CompareExchange(AtomicPointerPair* p, AtomicPointerPair expected, AtomicPointerPair desired)
+{
+    unsigned __int128 e, d;
+    __builtin_memcpy(&e, &expected, 16);
+    __builtin_memcpy(&d, &desired, 16);
+    return __sync_bool_compare_and_swap(reinterpret_cast<unsigned __int128*>(p), e, d);
+}
+} // namespace atomic_pair
+
+class AtomicStack
+{
+public:
+    static AtomicStack* Create();
+    static void Destroy(AtomicStack* stack);
+
+    void Push(AtomicNode* node) { PushAll(node, node); }
+    // Pushes a chain already linked from first to last in one step.
+    void PushAll(AtomicNode* first, AtomicNode* last);
+    AtomicNode* Pop();
+    AtomicNode* PopAll();
+    bool IsEmpty() const { return __atomic_load_n(&m_Top.pointer, __ATOMIC_ACQUIRE) == nullptr; }
+
+private:
+    AtomicStack() = default;
+    AtomicPointerPair m_Top = {nullptr, 0};
+};
+
+class AtomicQueue
+{
+public:
+    static AtomicQueue* Create(MemLabelId label);
+    // Frees the dummy and the head block; nodes still queued are the caller's to drain first.
+    static void Destroy(AtomicQueue* queue, MemLabelId label);
+
+    void Enqueue(AtomicNode* node) { EnqueueChain(node, node); }
+    void EnqueueChain(AtomicNode* first, AtomicNode* last);
+    // Returns the old dummy carrying the dequeued payload; the dequeued node stays behind as the new dummy.
+    AtomicNode* Dequeue();
+    bool IsEmpty() const;
+
+private:
+    AtomicQueue() = default;
+    AtomicPointerPair m_Head = {nullptr, 0};
+    AtomicNode* m_Tail = nullptr;
+    MemLabelId m_Label;
+};
+
+// The job group's head. Tags count up across reuses of the group.
+class AtomicTaggedPointer
+{
+public:
+    AtomicPointerPair Load() const { return atomic_pair::Load(&m_Pair); }
+    void* LoadPointer() const { return __atomic_load_n(&m_Pair.pointer, __ATOMIC_ACQUIRE); }
+    uint64_t LoadTag() const { return __atomic_load_n(&m_Pair.tag, __ATOMIC_ACQUIRE); }
+    void Store(void* pointer, uint64_t tag);
+    void Clear() { Store(nullptr, 0); }
+    // Exchanges the pair with {null, tag}; returns the old pointer.
+    void* StoreTag(uint64_t tag);
+    bool CompareExchange(AtomicPointerPair expected, AtomicPointerPair desired)
+    {
+        return atomic_pair::CompareExchange(&m_Pair, expected, desired);
+    }
+    // {pointer, tag} becomes {null, tag + 1}; returns the old pointer, or null when the pair differed.
+    void* ClearIfEqual(void* pointer, uint64_t tag);
+    // Links first..last in front of the pointer while the tag equals the given one; false once it differs.
+    bool PushIfTag(AtomicNode* first, AtomicNode* last, uint64_t tag);
+
+private:
+    AtomicPointerPair m_Pair = {nullptr, 0};
+};

@@ -1,0 +1,37 @@
+#pragma once
+// A byte ring into which any number of threads post length-prefixed messages for one reader. Writers claim
+// space by compare-and-swap and publish in the order they claimed it. A message is a 32-bit length word and
+// the data rounded up to 4 bytes; data may wrap at the buffer end, the length word never does.
+
+#include <atomic>
+#include <cstdint>
+
+class MultiWriterSingleReaderAtomicCircularBuffer
+{
+public:
+    // size: a power of two.
+    explicit MultiWriterSingleReaderAtomicCircularBuffer(uint32_t size);
+    ~MultiWriterSingleReaderAtomicCircularBuffer();
+    MultiWriterSingleReaderAtomicCircularBuffer(const MultiWriterSingleReaderAtomicCircularBuffer&) = delete;
+    MultiWriterSingleReaderAtomicCircularBuffer& operator=(const MultiWriterSingleReaderAtomicCircularBuffer&) = delete;
+
+    // The new message's length word (already written), or null when the ring is full.
+    uint32_t* ReserveSpaceForData(uint32_t length);
+    void WriteData(uint32_t* message, const void* data, uint32_t offset, uint32_t length);
+    // Optionally copies, then publishes once every earlier reservation has been published.
+    void CommitWrite(uint32_t* message, const void* data = nullptr, uint32_t offset = 0, uint32_t length = 0);
+    uint32_t GetNextMessageSize() const;
+    // Copies the data rounded up to 4 bytes into destination and consumes the message.
+    bool ReadNextMessage(void* destination);
+
+private:
+    static uint32_t MessageBytes(uint32_t length) { return 4 + ((length + 3) & ~3u); }
+    void CopyIn(uint32_t offset, const void* data, uint32_t length);
+
+    char* m_Start;
+    char* m_End;
+    uint32_t m_Size;
+    std::atomic<uint32_t> m_ReadOffset{0};
+    std::atomic<uint32_t> m_CommittedOffset{0};
+    std::atomic<uint32_t> m_ReservedOffset{0};
+};
