@@ -12,7 +12,9 @@
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -42,6 +44,11 @@ const int kSettingsManagerSlots[] = {
     ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
     ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
 };
+
+void UnloadUnusedAssetsForScenes(bool first, bool includeNonPersistentRoots)
+{
+    UnloadUnusedAssetsImmediate(first, includeNonPersistentRoots);
+}
 
 bool FileExists(const core::string& path)
 {
@@ -143,6 +150,8 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
         return false;
     }
+    StartBatchDeleteThread();
+    SetUnloadUnusedAssetsFunction(&UnloadUnusedAssetsForScenes);
     GetModuleCallbackRecord().initializedEngine.Invoke();
     return true;
 }
@@ -208,7 +217,9 @@ bool PlayerQuit(bool forceQuit)
     ResetToDefaultPlayerLoop();
     DestroyPreloadManager();
     PlayerPrefs::Sync();
+    SetUnloadUnusedAssetsFunction(nullptr);
     CleanupEngine();
+    StopBatchDeleteThread();
     DestroySceneManager();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
