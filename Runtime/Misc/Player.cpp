@@ -1,7 +1,10 @@
 #include "Runtime/Misc/Player.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -35,8 +38,30 @@ void DoNothing() {}
 // Motion-vector history of the cameras joins here with the render manager.
 void PlayerUpdateTime()
 {
-    if (const PlayerLoopTimeSource* time = GetPlayerLoopTimeSource())
-        time->update();
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
+
+void RunDelayedCalls(int32_t kind)
+{
+    if (Object* manager = GetManagerBySlot(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(manager)->Update(kind);
+}
+
+void ScriptRunDelayedStartupFrame()
+{
+    RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
+}
+
+void ScriptRunDelayedFixedFrameRate()
+{
+    if (IsWorldPlayingThisFrame())
+        RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+}
+
+void ScriptRunDelayedDynamicFrameRate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
 }
 
 void PlayerCleanupCachedData()
@@ -94,8 +119,10 @@ void FinishFrameRendering()
 
 void PlayerSendFrameComplete()
 {
-    if (Rendering())
-        CallHook(kFrameHookXRFrameComplete);
+    if (!Rendering())
+        return;
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
+    CallHook(kFrameHookXRFrameComplete);
 }
 
 void PresentAfterDraw()
@@ -123,7 +150,7 @@ struct CoreBinding
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
 // they forward to lands: texture upload and streaming, main-thread jobs, screen, preloading,
-// renderers, input, delayed calls, script methods, shaders and device statistics.
+// renderers, input, script methods, shaders and device statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
@@ -131,11 +158,15 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
+    {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},
     {kPlayerLoop_FixedUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
+    {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
+    {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
     {kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, &ScriptRunBehaviourLateUpdate},
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameStarted, &PlayerSendFrameStarted},
+    {kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
     {kPlayerLoop_PostLateUpdate_PlayerUpdateCanvases, &PlayerUpdateCanvases},
     {kPlayerLoop_PostLateUpdate_PlayerEmitCanvasGeometry, &PlayerEmitCanvasGeometry},
     {kPlayerLoop_PostLateUpdate_FinishFrameRendering, &FinishFrameRendering},

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -35,7 +36,6 @@ struct LoopState
     NativePlayerLoopSystem* current = nullptr;
     bool worldPlayingThisFrame = false;
     bool inStep = false;
-    const PlayerLoopTimeSource* timeSource = nullptr;
     PlayerLoopDelegateInvoker delegateInvoker = nullptr;
 };
 LoopState s_Loop;
@@ -51,15 +51,18 @@ struct LoopExitCleanup
     }
 } s_LoopExitCleanup;
 
+// The time manager's fixed-step test; without a time manager no fixed step runs.
 bool FixedUpdateCondition()
 {
-    return s_Loop.timeSource != nullptr && s_Loop.timeSource->stepFixedTime();
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr && time->StepFixedTime();
 }
 
+// Frame begin (0) and end (1) marks of the time manager.
 void SampleTime(int mark)
 {
-    if (s_Loop.timeSource != nullptr)
-        s_Loop.timeSource->sample(mark);
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Sync(mark);
 }
 
 // Counts and conditions are read afresh around every system call: a system may change the loop it runs
@@ -241,16 +244,6 @@ const NativePlayerLoopSystem* GetCurrentPlayerLoop()
 bool IsWorldPlayingThisFrame()
 {
     return s_Loop.worldPlayingThisFrame;
-}
-
-void SetPlayerLoopTimeSource(const PlayerLoopTimeSource* source)
-{
-    s_Loop.timeSource = source;
-}
-
-const PlayerLoopTimeSource* GetPlayerLoopTimeSource()
-{
-    return s_Loop.timeSource;
 }
 
 void SetPlayerLoopDelegateInvoker(PlayerLoopDelegateInvoker invoker)

@@ -88,18 +88,6 @@ bool IsWorldPlayingThisFrame();
 // The node index of each phase in the default loop.
 int GetDefaultPlayerLoopPhaseNodeIndex(int phase);
 
-// What the loop needs of the time manager: frame begin and end marks (0 begin, 1 end), the fixed-step
-// test that repeats FixedUpdate, and the frame-time update of "Initialization/PlayerUpdateTime". The time
-// manager installs itself; without one no fixed step runs and frame time stands still.
-struct PlayerLoopTimeSource
-{
-    void (*sample)(int mark);
-    bool (*stepFixedTime)();
-    void (*update)();
-};
-void SetPlayerLoopTimeSource(const PlayerLoopTimeSource* source);
-const PlayerLoopTimeSource* GetPlayerLoopTimeSource();
-
 // The script bridge's invocation of a delegate node; without a bridge, delegate nodes are skipped.
 typedef void (*PlayerLoopDelegateInvoker)(const NativePlayerLoopSystem& node);
 void SetPlayerLoopDelegateInvoker(PlayerLoopDelegateInvoker invoker);

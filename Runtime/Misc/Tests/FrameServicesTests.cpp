@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -318,18 +321,42 @@ TEST_F(PlayerFrameTest, PresentModeZeroPresentsAtTheStartOfTheNextStep)
     SetPlayerPresentMode(1);
 }
 
-int s_TimeUpdates = 0;
-const PlayerLoopTimeSource kFrameClock = {[](int) {}, [] { return false; }, [] { ++s_TimeUpdates; }};
-
-TEST_F(PlayerFrameTest, EachStepAdvancesTheFrameTimeOnce)
+TEST_F(PlayerFrameTest, EachStepAdvancesTheFrameTimeOnceAndRunsDueDelayedCalls)
 {
-    s_TimeUpdates = 0;
-    PlayerLoop(); // without a clock the frame time stands still
-    SetPlayerLoopTimeSource(&kFrameClock);
+    PlayerLoop(); // without a time manager the frame time stands still
+
+    TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    DelayedCallManager* calls = CreateObjectFromCode<DelayedCallManager>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
+    static int s_Calls[3];
+    std::memset(s_Calls, 0, sizeof(s_Calls));
+    GameObject& target = NewGameObject("Target");
+    const auto count = [](Object*, void* userData) -> int32_t
+    {
+        s_Calls[reinterpret_cast<intptr_t>(userData)] += 1;
+        return 0;
+    };
+    calls->CallDelayed(count, target.GetInstanceID(), reinterpret_cast<void*>(0), nullptr,
+                       DelayedCallManager::kRunStartupFrame, 0.0f, 0.0f);
+    calls->CallDelayed(count, target.GetInstanceID(), reinterpret_cast<void*>(1), nullptr,
+                       DelayedCallManager::kRunDynamicFrameRate, 0.0f, 0.0f);
+    calls->CallDelayed(count, target.GetInstanceID(), reinterpret_cast<void*>(2), nullptr,
+                       DelayedCallManager::kEndOfFrame, 0.0f, 0.0f);
+
+    const int framesBefore = time->GetFrameCount();
     PlayerLoop();
     PlayerLoop();
-    SetPlayerLoopTimeSource(nullptr);
-    EXPECT_EQ(2, s_TimeUpdates);
+    EXPECT_EQ(framesBefore + 2, time->GetFrameCount());
+    EXPECT_EQ(1, s_Calls[0]);
+    EXPECT_EQ(1, s_Calls[1]);
+    EXPECT_EQ(1, s_Calls[2]);
+
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, nullptr);
+    DeleteObjectAndUnregister(calls);
+    DeleteObjectAndUnregister(time);
+    DestroyGameObject(target);
 }
 
 TEST_F(PlayerFrameTest, TargetFrameRateReachesTheShell)

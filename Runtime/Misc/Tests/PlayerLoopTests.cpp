@@ -7,7 +7,10 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -22,6 +25,10 @@ template <int N> void Record()
 {
     if (s_RecordCount < kMaxRecords)
         s_Records[s_RecordCount++] = N;
+    // The recorder stands in for the core's time update as well.
+    if (N == kPlayerLoop_Initialization_PlayerUpdateTime)
+        if (TimeManager* time = GetTimeManagerPtr())
+            time->Update();
     if (N == s_NestAtSystem)
         PlayerLoop();
 }
@@ -31,25 +38,15 @@ template <int... N> void FillRecorders(PlayerLoopCallbacks& callbacks, std::inte
     ((callbacks.systems[N] = &Record<N>), ...);
 }
 
-// An injected clock: each step covers `fixedSteps` fixed steps.
-int s_FixedStepsPerFrame = 0;
-int s_FixedStepsLeft = 0;
-int s_FrameMarks[2] = {0, 0};
-void Sample(int mark)
+// An injected clock. Fixed steps are 1/64 s and the clock moves in multiples of 1/64 s, so the step
+// arithmetic is exact: a step that moves the clock by k/64 s covers exactly k fixed steps, and a time
+// scale of 0 stops the frame time, so no fixed step is covered.
+const double kFixedStep = 1.0 / 64.0;
+double s_Now = 1000.0;
+double Now()
 {
-    s_FrameMarks[mark] += 1;
-    if (mark == 0)
-        s_FixedStepsLeft = s_FixedStepsPerFrame;
+    return s_Now;
 }
-bool StepFixedTime()
-{
-    if (s_FixedStepsLeft == 0)
-        return false;
-    --s_FixedStepsLeft;
-    return true;
-}
-const PlayerLoopTimeSource kClock = {&Sample, &StepFixedTime, nullptr};
-
 struct AllocationCounters
 {
     size_t used = 0;
@@ -66,25 +63,46 @@ AllocationCounters ReadAllocationCounters()
     return counters;
 }
 
-class PlayerLoopTest : public ::testing::Test
+class PlayerLoopTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
+        EngineTest::SetUp();
         std::memcpy(&m_Saved, &GetPlayerLoopCallbacks(), sizeof(m_Saved));
         std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
         FillRecorders(GetPlayerLoopCallbacks(), std::make_integer_sequence<int, kPlayerLoopSystemCount>());
-        SetPlayerLoopTimeSource(&kClock);
-        s_RecordCount = 0;
         s_NestAtSystem = -1;
-        s_FixedStepsPerFrame = 0;
-        s_FrameMarks[0] = s_FrameMarks[1] = 0;
+
+        TimeManager::SetRealTimeSource(&Now);
+        m_Time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+        m_Time->SetFixedDeltaTime(static_cast<float>(kFixedStep));
+        m_Time->ResetTime(true);
+        SetManagerInSlot(ManagerContext::kTimeManager, m_Time);
+        // The first two steps take the start-up time steps; from then on the clock decides.
+        m_Time->Update();
+        m_Time->Update();
+        while (m_Time->StepFixedTime())
+        {
+        }
+        s_RecordCount = 0;
     }
     void TearDown() override
     {
         CleanupPlayerLoop();
-        SetPlayerLoopTimeSource(nullptr);
+        SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+        DeleteObjectAndUnregister(m_Time);
+        TimeManager::SetRealTimeSource(nullptr);
         std::memcpy(&GetPlayerLoopCallbacks(), &m_Saved, sizeof(m_Saved));
+        EngineTest::TearDown();
+    }
+
+    // One step whose frame covers `fixedSteps` fixed steps.
+    void Step(int fixedSteps)
+    {
+        m_Time->SetTimeScale(fixedSteps == 0 ? 0.0f : 1.0f);
+        s_Now += fixedSteps * kFixedStep;
+        PlayerLoop();
     }
 
     // The systems one step must visit, in table order, with the FixedUpdate block `fixedSteps` times.
@@ -103,11 +121,12 @@ protected:
     }
 
     PlayerLoopCallbacks m_Saved;
+    TimeManager* m_Time = nullptr;
 };
 
 TEST_F(PlayerLoopTest, DefaultLoopHasSevenPhasesOf111SystemsInPreOrder)
 {
-    PlayerLoop();
+    Step(1);
     const NativePlayerLoop& loop = GetDefaultPlayerLoop();
     ASSERT_EQ(119u, loop.size());
     EXPECT_EQ(118u, loop[0].numSubSystems);
@@ -146,32 +165,29 @@ TEST_F(PlayerLoopTest, HundredStepsVisitEverySystemInTableOrderWithFixedRepeats)
     for (int fixedSteps : {0, 1, 3})
     {
         SCOPED_TRACE(fixedSteps);
-        s_FixedStepsPerFrame = fixedSteps;
         const int perStep = ExpectedStep(fixedSteps, expected);
         EXPECT_EQ(111 + 12 * (fixedSteps - 1), perStep);
         for (int step = 0; step < 100; ++step)
         {
             s_RecordCount = 0;
-            PlayerLoop();
+            Step(fixedSteps);
             ASSERT_EQ(perStep, s_RecordCount) << "step " << step;
             for (int i = 0; i < perStep; ++i)
                 ASSERT_EQ(expected[i], s_Records[i])
                     << "step " << step << " position " << i << ": " << GetPlayerLoopSystemInfo(s_Records[i]).name;
         }
     }
-    EXPECT_EQ(300, s_FrameMarks[0]);
-    EXPECT_EQ(300, s_FrameMarks[1]);
+    EXPECT_EQ(302, m_Time->GetFrameCount());
 }
 
 TEST_F(PlayerLoopTest, NestedStepLogsTheRecursionAndRunsNothing)
 {
     static int expected[kMaxRecords];
     const int perStep = ExpectedStep(1, expected);
-    s_FixedStepsPerFrame = 1;
     s_NestAtSystem = kPlayerLoop_Update_ScriptRunBehaviourUpdate;
 
     LogCapture log;
-    PlayerLoop();
+    Step(1);
     EXPECT_EQ(1, log.Count("the PlayerLoop internal function has been called recursively"));
     ASSERT_EQ(perStep, s_RecordCount);
     for (int i = 0; i < perStep; ++i)
@@ -182,20 +198,19 @@ TEST_F(PlayerLoopTest, NestedStepLogsTheRecursionAndRunsNothing)
     // The guard is cleared again: the next step runs normally.
     s_NestAtSystem = -1;
     s_RecordCount = 0;
-    PlayerLoop();
+    Step(1);
     EXPECT_EQ(perStep, s_RecordCount);
     EXPECT_EQ(1, log.Count("called recursively"));
 }
 
 TEST_F(PlayerLoopTest, StepAllocatesNothing)
 {
-    s_FixedStepsPerFrame = 3;
-    PlayerLoop(); // the first step builds the default loop
+    Step(3); // the first step builds the default loop
     const AllocationCounters before = ReadAllocationCounters();
     for (int step = 0; step < 100; ++step)
     {
         s_RecordCount = 0;
-        PlayerLoop();
+        Step(3);
     }
     const AllocationCounters after = ReadAllocationCounters();
     EXPECT_EQ(before.used, after.used);
@@ -206,24 +221,24 @@ TEST_F(PlayerLoopTest, EmptySlotsAreSkippedAndRefilledSlotsTakeEffect)
 {
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     std::memset(callbacks.systems, 0, sizeof(callbacks.systems));
-    PlayerLoop();
+    Step(1);
     EXPECT_EQ(0, s_RecordCount);
 
     // A module registering after the loop was built still reaches it through its slot.
     callbacks.systems[kPlayerLoop_PreUpdate_AIUpdate] = &Record<kPlayerLoop_PreUpdate_AIUpdate>;
-    PlayerLoop();
+    Step(1);
     ASSERT_EQ(1, s_RecordCount);
     EXPECT_EQ(kPlayerLoop_PreUpdate_AIUpdate, s_Records[0]);
 }
 
 TEST_F(PlayerLoopTest, BeforeQuitCallbacksSwitchBackToTheDefaultLoopAtTheNextStep)
 {
-    PlayerLoop();
+    Step(0);
     const NativePlayerLoopSystem* defaultRoot = GetDefaultPlayerLoop().data();
     EXPECT_EQ(defaultRoot, GetCurrentPlayerLoop());
     GetModuleCallbackRecord().playerShutdown.Invoke();
     s_RecordCount = 0;
-    PlayerLoop();
+    Step(0);
     EXPECT_EQ(defaultRoot, GetCurrentPlayerLoop());
     EXPECT_EQ(111 - 12, s_RecordCount);
 
@@ -233,9 +248,10 @@ TEST_F(PlayerLoopTest, BeforeQuitCallbacksSwitchBackToTheDefaultLoopAtTheNextSte
     EXPECT_FALSE(GetModuleCallbackRecord().playerShutdown.IsRegistered(&ResetToDefaultPlayerLoop));
 }
 
-TEST_F(PlayerLoopTest, WithoutClockFixedUpdateDoesNotRun)
+TEST_F(PlayerLoopTest, WithoutTimeManagerFixedUpdateDoesNotRun)
 {
-    SetPlayerLoopTimeSource(nullptr);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    s_Now += 3 * kFixedStep;
     PlayerLoop();
     for (int i = 0; i < s_RecordCount; ++i)
         EXPECT_NE(kPlayerLoopPhaseFixedUpdate, GetPlayerLoopSystemInfo(s_Records[i]).phase);
