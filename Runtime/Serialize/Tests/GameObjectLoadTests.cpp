@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -150,6 +151,31 @@ TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
     EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
     EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
     DestroyGameObject(*lonely);
+}
+
+TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    SerializedFileWriter::Type gameObject;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    writer.types = {gameObject};
+    writer.objects = {GameObjectBytes(1, {9}, "Builtin")};
+    const std::vector<uint8_t> bytes = writer.Write();
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(0, file->OpenFromMemory(bytes.data(), bytes.size(), "library/zorva default resources",
+                                      TransferBuiltinResources));
+    GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 1000000,
+                                                              kMemBaseObject, kCreateObjectFromNonMainThread));
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(1, 1, true, tree, tolerant, *go);
+    EXPECT_EQ(0x3Fu, go->GetHideFlags());
+    ASSERT_EQ(1, go->GetComponentCount());
+    EXPECT_EQ(nullptr, go->GetComponentContainer()[0].component);
+    go->GetComponentContainerInternal().clear();
+    DeleteObjectAndUnregister(go);
+    file->Release();
 }
 
 TEST_F(GameObjectLoadTest, LinksAreLeftOutOfTreesForInMemoryCopies)

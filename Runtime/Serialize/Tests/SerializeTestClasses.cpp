@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -48,6 +49,14 @@ template <class TransferFunction> void TestRecord::Transfer(TransferFunction& tr
         m_OtherObject = ResolveReferenceForTransfer(m_Other, transfer.GetFlags());
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestRecord)
+
+template <class TransferFunction> void TestScriptHost::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferManagedRef(*this, m_Ref, transfer, true);
+    TransferManagedRef(*this, m_Ref, transfer, false);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestScriptHost)
 ZORVA_IMPLEMENT_OBJECT(TestRecord, 910010, kTypeNoFlags)
 ZORVA_REGISTER_TEST_CLASS(TestRecord)
 

@@ -66,16 +66,21 @@ public:
 class TestScriptHostRef : public SerializableManagedRef
 {
 public:
-    bool IsInstanceMissing(Object&) override { return true; }
-    bool HasInstance(Object&) override { return false; }
-    ScriptingObjectPtr GetInstance(Object&) override { return nullptr; }
-    void DestroyInstance(Object&) override {}
+    bool IsInstanceMissing(Object&) override { return m_Instance == nullptr; }
+    bool HasInstance(Object&) override { return m_Instance != nullptr; }
+    ScriptingObjectPtr GetInstance(Object&) override { return m_Instance; }
+    void DestroyInstance(Object&) override { m_Instance = nullptr; }
+    void OnScriptMissing(Object&) override { ++m_ScriptMissingCount; }
     core::string GetStatusMessage() override { return core::string("unusable"); }
+
+    ScriptingObjectPtr m_Instance = nullptr;
+    int m_ScriptMissingCount = 0;
 };
 
 class TestScriptHost : public Component, AwakeRecorder, public IManagedObjectHost
 {
     ZORVA_DECLARE_OBJECT(TestScriptHost, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     TestScriptHost(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
     void AwakeFromLoad(AwakeFromLoadMode mode) override
