@@ -15,37 +15,6 @@
 
 namespace
 {
-template <class T> void Put(std::vector<uint8_t>& bytes, T value)
-{
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
-void PutReference(std::vector<uint8_t>& bytes, int64_t pathID)
-{
-    Put<int32_t>(bytes, 0);
-    Put<int64_t>(bytes, pathID);
-}
-
-SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name)
-{
-    SerializedFileWriter::Object object;
-    object.localIdentifier = id;
-    object.typeIndex = 0;
-    Put<int32_t>(object.bytes, static_cast<int32_t>(components.size()));
-    for (int64_t component : components)
-        PutReference(object.bytes, component);
-    Put<uint32_t>(object.bytes, 0); // layer
-    const std::string text(name);
-    Put<int32_t>(object.bytes, static_cast<int32_t>(text.size()));
-    object.bytes.insert(object.bytes.end(), text.begin(), text.end());
-    while (object.bytes.size() % 4 != 0)
-        object.bytes.push_back(0);
-    Put<uint16_t>(object.bytes, 0); // tag
-    object.bytes.push_back(1);     // active
-    return object;
-}
-
 SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
 {
     SerializedFileWriter::Object object;

@@ -129,3 +129,8 @@ SerializedFileWriter TestRecordFile(bool bigEndian = false, bool withTree = true
 // One TestRecord object; its reference is {fileID, pathID}.
 SerializedFileWriter::Object TestRecordObject(int64_t localIdentifier, int32_t value, float scale, int32_t fileID = 0,
                                               int64_t pathID = 0, bool bigEndian = false);
+
+// The stored bytes of a game object (fast layout, little-endian) listing components by path ID.
+SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name);
+// A reference {0, pathID} appended to bytes.
+void PutReference(std::vector<uint8_t>& bytes, int64_t pathID);
