@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 #include <climits>
@@ -269,7 +270,11 @@ bool BootConfigData::ReadFile(const char* path, const char* const* args, size_t 
     {
         size += std::fread(buffer + size, 1, capacity - size, file);
         if (size < capacity)
+        {
+            // A read error (the path names a folder, say) is no file to read, not an empty one.
+            ok = std::ferror(file) == 0;
             break;
+        }
         const size_t grown = capacity * 2;
         char* larger = static_cast<char*>(
             buffer == stackBuffer ? AllocateWithLabel(grown + 1, 16, kMemTempAlloc, 1, __FILE__, __LINE__)
@@ -318,6 +323,23 @@ bool BootConfigData::ReadFileFormatted(const char* const* args, size_t argCount,
     if (path != stackPath)
         FreeWithLabel(path, kMemTempAlloc);
     return result;
+}
+
+bool ReadBootOptions(const char* bundlePath, int argc, const char* const* argv)
+{
+    const bool hasArguments = argv != nullptr && argc > 1;
+    const char* const* args = hasArguments ? argv + 1 : nullptr;
+    const size_t argCount = hasArguments ? static_cast<size_t>(argc - 1) : 0;
+    // Without a bundle there is no file to look for; the arguments still count.
+    const bool read = bundlePath != nullptr &&
+                      BootConfigData::ReadFileFormatted(args, argCount, "%s/%s/%s", bundlePath, "Data", "boot.config");
+    if (!read)
+    {
+        WarningString("no boot config - using default values");
+        GetGlobalBootConfig().InitFromCommandLine(args, argCount);
+    }
+    SetupCommandLine(argc, argv);
+    return read;
 }
 
 bool BootConfigData::ParseBool(const char* text, bool defaultValue)

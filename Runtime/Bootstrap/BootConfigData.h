@@ -59,6 +59,12 @@ private:
 
 BootConfigData& GetGlobalBootConfig();
 
+// The shell's first step, before any engine system starts: "boot.config" in the bundle's "Data"
+// folder merged with the arguments after argument 0 into the global store (without the file, the
+// arguments alone and the warning "no boot config - using default values"), then the command-line
+// flags from the full argument vector. True when the file was read.
+bool ReadBootOptions(const char* bundlePath, int argc, const char* const* argv);
+
 // A typed boot option (bool, int or const char*), declared as a static by the subsystem that owns
 // it. Reading with an index takes that value of the key (0 for the first):
 // - bool: the default when the key is absent; a key without a value reads true;

@@ -41,7 +41,9 @@ const char* CommonStringTable::Find(const char* text, size_t length) const
 {
     if (text == nullptr)
         return nullptr;
-    if (IsCommonString(text))
+    // A pointer into the block is its own answer only when it names a whole entry of that length; a
+    // shorter view of a block string is looked up like any other text.
+    if (IsCommonString(text) && text + length < kCommonStringBuffer + kCommonStringBufferSize && text[length] == 0)
         return text;
     const uint32_t hash = HashFNV1a32(text, length);
     for (const Entry& entry : m_Buckets[hash % kBucketCount])

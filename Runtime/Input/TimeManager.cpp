@@ -58,6 +58,16 @@ TimeManager::TimeManager(MemLabelId label, ObjectCreationMode mode)
     ResetTime(IsWorldPlaying());
 }
 
+// The four settings of the global settings file, in every transfer pass, after the manager's own fields.
+template <class TransferFunction> void TimeManager::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_FixedTime.deltaTime, "Fixed Timestep");
+    transfer.Transfer(m_MaximumTimestep, "Maximum Allowed Timestep");
+    transfer.Transfer(m_TimeScale, "m_TimeScale");
+    transfer.Transfer(m_MaximumParticleTimestep, "Maximum Particle Timestep");
+}
+
 void TimeManager::Reset()
 {
     Super::Reset();

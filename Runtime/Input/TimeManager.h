@@ -67,7 +67,6 @@ public:
     float GetUnscaledDeltaTime() const { return m_ActiveTime.unscaledDeltaTime; }
     float GetSmoothDeltaTime() const { return m_ActiveTime.smoothDeltaTime; }
     float GetInvDeltaTime() const { return m_ActiveTime.invDeltaTime; }
-    double GetTimeSinceLevelLoad() const { return m_ActiveTime.curFrameTime; }
 
     double GetFixedTime() const { return m_FixedTime.curFrameTime; }
     double GetFrameTime() const { return m_DynamicTime.curFrameTime; }

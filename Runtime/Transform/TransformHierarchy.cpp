@@ -1,9 +1,11 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -124,6 +126,30 @@ uint8_t TransformHierarchy::CombineScaleFlags(uint8_t parent, uint8_t child)
     if (result & kNonUniformScaleTransform)
         result &= static_cast<uint8_t>(~kUniformScaleTransform);
     return result;
+}
+
+int CalculateTransformRangesByBlock(TransformHierarchy* const* blocks, uint32_t count, uint32_t wanted,
+                                    JobRange* outRanges)
+{
+    uint32_t start = 0;
+    while (start < count && blocks[start] == nullptr)
+        ++start;
+    if (start == count || wanted == 0)
+        return 0;
+    const uint32_t remaining = count - start;
+    const uint32_t per = (remaining + wanted - 1) / wanted;
+    int ranges = 0;
+    while (start < count)
+    {
+        uint32_t end = std::min(count, start + per);
+        while (end < count && blocks[end] == blocks[end - 1])
+            ++end;
+        outRanges[ranges++] = JobRange{start, end - start, 0};
+        start = end;
+    }
+    for (int i = 0; i < ranges; ++i)
+        outRanges[i].totalJobCount = static_cast<size_t>(ranges);
+    return ranges;
 }
 
 namespace transformhierarchy

@@ -83,6 +83,13 @@ struct TransformHierarchy
 // Waits for the job that may still write the block, then forgets it.
 void CompleteFenceAndClear(TransformHierarchy& hierarchy);
 
+struct JobRange;
+// Splits an array of block pointers grouped by block into at most `wanted` ranges for per-block jobs:
+// leading nulls are skipped, ranges hold ceil(count / wanted) entries, each extended to the end of the
+// run of equal pointers at its last entry so that no block is split. Returns the number of ranges.
+int CalculateTransformRangesByBlock(TransformHierarchy* const* blocks, uint32_t count, uint32_t wanted,
+                                    JobRange* outRanges);
+
 // Structural primitives on blocks; indices are element indices.
 namespace transformhierarchy
 {

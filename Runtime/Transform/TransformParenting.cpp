@@ -98,12 +98,11 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     for (Transform* ancestor = newParent; ancestor != nullptr; ancestor = ancestor->m_Father)
         if (ancestor == this)
             return false;
-    if (m_Hierarchy == nullptr || (newParent != nullptr && newParent->m_Hierarchy == nullptr))
-    {
-        // Transforms are reparented only after their first AwakeFromLoad built their blocks.
-        ErrorString("Cannot set the parent of a transform that has not been awoken");
-        return false;
-    }
+    // A transform moved before its first AwakeFromLoad gets its tree's block now.
+    if (m_Hierarchy == nullptr)
+        RebuildTransformHierarchy();
+    if (newParent != nullptr && newParent->m_Hierarchy == nullptr)
+        newParent->RebuildTransformHierarchy();
 
     MessageData noData;
     SendMessageToSelfAndChildren(kBeforeTransformParentChanged, noData);

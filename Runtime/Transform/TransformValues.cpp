@@ -153,6 +153,12 @@ Quaternionf WorldRotation(const TransformHierarchy& h, uint32_t index)
 // A world point in the space of the element (root down to it).
 Vector3f InversePoint(const TransformHierarchy& h, uint32_t index, Vector3f p)
 {
+    // Writes under a root are the common case: one level, no chain.
+    if (h.parentIndices[index] < 0)
+    {
+        const TransformTRS& trs = h.localTRS[index];
+        return Scale(RotateVectorByQuat(Conjugate(trs.q), p - trs.t), InverseScale(trs.s));
+    }
     AncestorChain chain(h, index);
     for (uint32_t k = chain.size(); k-- > 0;)
     {

@@ -122,22 +122,20 @@ size_t Base64Decode(const char* text, size_t textLength, void* output, size_t ou
 
 UTF16String::UTF16String(const char* utf8, MemLabelId label) : m_Label(label)
 {
-    Assign(utf8, utf8 != nullptr ? std::strlen(utf8) : 0);
+    AssignUTF8(utf8, utf8 != nullptr ? std::strlen(utf8) : 0);
 }
 
 UTF16String::UTF16String(const UTF16String& other, MemLabelId label) : m_Label(label)
 {
-    CopyFrom(other.m_Text, other.m_Length);
+    CopyUnits(other.m_Text, other.m_Length);
 }
 
-UTF16String& UTF16String::operator=(const UTF16String& other)
+void UTF16String::CopyFrom(const UTF16String& other)
 {
-    if (this != &other)
-    {
-        FreeOwned();
-        CopyFrom(other.m_Text, other.m_Length);
-    }
-    return *this;
+    if (this == &other)
+        return;
+    FreeOwned();
+    CopyUnits(other.m_Text, other.m_Length);
 }
 
 void UTF16String::FreeOwned()
@@ -149,23 +147,23 @@ void UTF16String::FreeOwned()
     m_Owns = false;
 }
 
-void UTF16String::CopyFrom(const uint16_t* characters, int length)
+void UTF16String::CopyUnits(const uint16_t* characters, int length)
 {
     if (length <= 0)
         return;
-    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC(m_Label, size_t(length) * sizeof(uint16_t)));
+    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC_ALIGNED(m_Label, size_t(length) * sizeof(uint16_t), 16));
     std::memcpy(m_Text, characters, size_t(length) * sizeof(uint16_t));
     m_Length = length;
     m_Owns = true;
 }
 
-void UTF16String::Assign(const char* utf8, size_t byteCount)
+void UTF16String::AssignUTF8(const char* utf8, size_t byteCount)
 {
     FreeOwned();
     if (utf8 == nullptr || byteCount == 0)
         return;
     // One unit per byte is always enough (a four-byte sequence gives two units).
-    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC(m_Label, byteCount * sizeof(uint16_t)));
+    m_Text = static_cast<uint16_t*>(ZORVA_MALLOC_ALIGNED(m_Label, byteCount * sizeof(uint16_t), 16));
     size_t written = 0;
     ConvertUTF8ToUTF16(utf8, byteCount, m_Text, written);
     m_Length = static_cast<int>(written);

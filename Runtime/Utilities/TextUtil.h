@@ -29,9 +29,17 @@ public:
     UTF16String(const UTF16String& other) : UTF16String(other, other.m_Label) {}
     ~UTF16String() { FreeOwned(); }
 
-    UTF16String& operator=(const UTF16String& other);
-    void Assign(const char* utf8, size_t byteCount);
-    // Borrows characters that the caller keeps alive (a script string's text); never freed here.
+    UTF16String& operator=(const UTF16String& other)
+    {
+        CopyFrom(other);
+        return *this;
+    }
+    // Frees owned text, then converts byteCount bytes of UTF-8 (empty text gives an empty value).
+    void AssignUTF8(const char* utf8, size_t byteCount);
+    // Frees owned text, then owns a copy of the other's units under this value's label.
+    void CopyFrom(const UTF16String& other);
+    // Frees owned text, then borrows characters that the caller keeps alive (a script string's text);
+    // they are never freed here.
     void BorrowExternal(const uint16_t* characters, int length);
 
     const uint16_t* GetText() const { return m_Text; }
@@ -40,7 +48,7 @@ public:
 
 private:
     void FreeOwned();
-    void CopyFrom(const uint16_t* characters, int length);
+    void CopyUnits(const uint16_t* characters, int length);
 
     uint16_t* m_Text = nullptr;
     int m_Length = 0;

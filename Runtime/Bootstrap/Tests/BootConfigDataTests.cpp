@@ -1,4 +1,7 @@
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -193,5 +196,70 @@ TEST_F(BootConfigFile, ReadsShortAndLongFiles)
         EXPECT_STREQ(config.GetValue("last"), "2") << padding;
         EXPECT_STREQ(config.GetValue("cli"), "v") << padding;
     }
+}
+
+TEST_F(BootConfigFile, FolderInPlaceOfFileIsNotRead)
+{
+    TemporaryFolder folder;
+    BootConfigData config;
+    config.Append("kept", "1");
+    EXPECT_FALSE(config.ReadFile(folder.Path().c_str(), nullptr, 0));
+    EXPECT_STREQ(config.GetValue("kept"), "1");
+}
+
+// The player's first step on the global store and the command-line globals, which it leaves empty.
+class BootOptions : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        GetGlobalBootConfig().Clear();
+        SetupCommandLine(0, nullptr);
+    }
+    TemporaryFolder m_Bundle;
+};
+
+TEST_F(BootOptions, FileThenCommandLine)
+{
+    m_Bundle.MakeFolder("Data");
+    m_Bundle.WriteFile("Data/boot.config", "gfx-jobs-sync=abc\nforce-gfx-mt=1\n");
+    const char* argv[] = {"player", "-gfx-jobs-sync", "def", "ghi", "-BatchMode"};
+    LogCapture log;
+    EXPECT_TRUE(ReadBootOptions(m_Bundle.Path().c_str(), 5, argv));
+    EXPECT_EQ(log.Count("no boot config"), 0);
+
+    EXPECT_EQ(Values(GetGlobalBootConfig(), "gfx-jobs-sync"), (Strings{"def", "ghi"}));
+    EXPECT_STREQ(BootConfigParameter<const char*>("gfx-jobs-sync", nullptr).Get(), "def");
+    EXPECT_STREQ(BootConfigParameter<const char*>("gfx-jobs-sync", nullptr)[1], "ghi");
+    EXPECT_TRUE(BootConfigParameter<bool>("force-gfx-mt", false).Get());
+    EXPECT_TRUE(BootConfigParameter<bool>("batchmode", false).Get());
+    EXPECT_FALSE(BootConfigParameter<bool>("force-gfx-st", false).Get());
+    // The flags see the full argument vector, argument 0 included.
+    EXPECT_TRUE(IsBatchmode());
+    EXPECT_EQ(GetCommandLineArgumentCount(), 5);
+}
+
+TEST_F(BootOptions, MissingFileWarnsAndKeepsTheArguments)
+{
+    GetGlobalBootConfig().Append("stale", "1"); // left from an earlier read: dropped
+    const char* argv[] = {"player", "-max-num-loops-no-job-before-going-idle", "3"};
+    LogCapture log;
+    EXPECT_FALSE(ReadBootOptions(m_Bundle.Path().c_str(), 3, argv));
+    ASSERT_EQ(log.Count("no boot config - using default values"), 1);
+    for (const LogCapture::Entry& entry : log.Entries())
+        EXPECT_EQ(entry.type, kLogTypeWarning) << entry.message;
+    EXPECT_FALSE(GetGlobalBootConfig().HasKey("stale"));
+    EXPECT_EQ(BootConfigParameter<int>("max-num-loops-no-job-before-going-idle", 10).Get(), 3);
+    EXPECT_EQ(BootConfigParameter<int>("absent", 10).Get(), 10);
+}
+
+TEST_F(BootOptions, NoBundleAndNoArguments)
+{
+    const char* argv[] = {"player"};
+    LogCapture log;
+    EXPECT_FALSE(ReadBootOptions(nullptr, 1, argv));
+    EXPECT_EQ(log.Count("no boot config - using default values"), 1);
+    EXPECT_FALSE(GetGlobalBootConfig().HasKey(""));
+    EXPECT_FALSE(IsBatchmode());
 }
 } // namespace

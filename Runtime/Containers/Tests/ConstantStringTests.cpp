@@ -47,6 +47,18 @@ TEST(CommonStringTable, FindsEveryCommonString)
     EXPECT_EQ(table.Find("transform"), nullptr);
     EXPECT_EQ(table.Find("Transformer", 9), kCommonStringBuffer + 884);
     EXPECT_EQ(table.Find("Trans", 5), nullptr);
+    // A shorter view of a block string is not that string.
+    EXPECT_EQ(table.Find(kCommonStringBuffer + 884, 5), nullptr);
+    EXPECT_EQ(table.Find(kCommonStringBuffer + 884, 9), kCommonStringBuffer + 884);
+}
+
+TEST(ConstantString, PrefixOfCommonNameIsItsOwnCopy)
+{
+    ConstantString name;
+    name.assign(kCommonStringBuffer + 884, 5, kMemString);
+    EXPECT_STREQ(name.c_str(), "Trans");
+    EXPECT_FALSE(name.IsCommon());
+    EXPECT_EQ(name.GetRefCount(), 1);
 }
 
 TEST(ConstantString, CommonNamesCostNothing)

@@ -49,6 +49,17 @@ ChunkedStringBuilder& ChunkedStringBuilder::Append(const char* bytes, size_t len
 {
     if (length == 0)
         return *this;
+    // Most appends fit the last chunk: copy and record the position without the span steps.
+    if (!m_Chunks.empty())
+    {
+        Chunk& last = m_Chunks.back();
+        if (last.capacity != 0 && last.capacity - last.used >= length)
+        {
+            std::memcpy(last.data + last.used, bytes, length);
+            last.used += length;
+            return *this;
+        }
+    }
     char* position = nullptr;
     char* spanEnd = nullptr;
     GetWritableSpan(position, spanEnd, true);

@@ -82,6 +82,25 @@ TEST_F(TimeManagerTest, AHitchAdvancesByTheMaximumStepAndTheNextFrameMeasuresFro
     EXPECT_NEAR(0.00001, time->GetCurTime() - t, 1e-9);
 }
 
+TEST_F(TimeManagerTest, PausesAndSceneLoadsTakeTheDefaultStepInsteadOfMeasuredTime)
+{
+    SettleAfterReset();
+    time->SetTimeScale(2.0f);
+    time->OnPauseOrFocusChange();
+    double before = time->GetCurTime();
+    Frame(5.0);
+    EXPECT_NEAR(0.04, time->GetCurTime() - before, 1e-6) << "0.02 x the time scale";
+
+    time->DidLoadScene();
+    before = time->GetCurTime();
+    Frame(1.0);
+    EXPECT_EQ(before, time->GetCurTime()) << "one frame keeps its time";
+    Frame(1.0);
+    EXPECT_NEAR(0.04, time->GetCurTime() - before, 1e-6);
+    Frame(0.01);
+    EXPECT_NEAR(0.06, time->GetCurTime() - before, 1e-6) << "measured again, scaled";
+}
+
 TEST_F(TimeManagerTest, FixedStepsRunAsManyAsFitUpToTheFrameTime)
 {
     Frame(0.01);

@@ -176,7 +176,9 @@ void PlatformThread::Join(Thread* thread)
     if (self)
         DebugStringToFilePrintf(kSourceFile, 126, kLogModeError, "***Thread '%s' tried to join itself!***",
                                 thread->GetName().c_str());
-    if (!m_HasHandle.load(std::memory_order_acquire))
+    // A thread joining itself may run before its creator has published the handle; it joins by its own
+    // id, so that the error is reported whatever the timing.
+    if (!self && !m_HasHandle.load(std::memory_order_acquire))
         return;
     int error = pthread_join(self ? pthread_self() : m_Handle, nullptr);
     if (error != 0)

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <bit>
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -315,5 +317,60 @@ TEST_F(TransformChangeDispatchTest, ReparentReportsParentKindAlwaysAndAccessKind
     dispatch.UnregisterSystem(accessSystem);
     DestroyGameObject(root);
     DestroyGameObject(other);
+}
+} // namespace
+
+namespace
+{
+class TransformChangeVisitJobsTest : public TransformChangeDispatchTest
+{
+};
+
+TEST_F(TransformChangeVisitJobsTest, RangesRunAsJobsAndKeptBlocksAreCompactedWithTheirSlots)
+{
+    JobQueue::CreateGlobal("Job", "Worker", 3);
+    TransformChangeSystemHandle a = Dispatch().RegisterSystem("a", kT);
+    TransformChangeSystemHandle b = Dispatch().RegisterSystem("b", kT);
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 40; ++i)
+    {
+        roots.push_back(&NewGameObject("root"));
+        Interest(*roots.back(), a);
+        if (i % 2 == 0)
+            Interest(*roots.back(), b);
+    }
+    Changed(a);
+    Changed(b);
+    for (int i = 0; i < 40; ++i)
+        T(*roots[i]).SetLocalPosition(Vector3f(float(i), 1, 1));
+    ASSERT_GE(Dispatch().GetQueueSize(), 40u);
+
+    std::vector<Transform*> seen = Changed(a);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(40u, seen.size());
+    EXPECT_EQ(seen.end(), std::adjacent_find(seen.begin(), seen.end()));
+
+    // Blocks with b still pending stay queued, each at the slot it records.
+    EXPECT_EQ(20u, Dispatch().GetQueueSize());
+    std::vector<int32_t> slots;
+    for (int i = 0; i < 40; ++i)
+    {
+        const int32_t slot = T(*roots[i]).GetTransformAccess().hierarchy->changeDispatchIndex;
+        if (i % 2 == 1)
+            EXPECT_EQ(-1, slot);
+        else
+            slots.push_back(slot);
+    }
+    std::sort(slots.begin(), slots.end());
+    for (int32_t k = 0; k < 20; ++k)
+        EXPECT_EQ(k, slots[k]);
+    EXPECT_EQ(20u, Changed(b).size());
+    EXPECT_EQ(0u, Dispatch().GetQueueSize());
+
+    Dispatch().UnregisterSystem(a);
+    Dispatch().UnregisterSystem(b);
+    for (GameObject* go : roots)
+        DestroyGameObject(*go);
+    JobQueue::DestroyGlobal();
 }
 } // namespace

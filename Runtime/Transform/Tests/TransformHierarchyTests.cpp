@@ -2,6 +2,7 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -282,5 +283,31 @@ TEST_F(TransformHierarchyTest, TransformTypesClassifyTheLocalScale)
     T(child).SetLocalScale(Vector3f(1, -1, 1));
     EXPECT_EQ(2, T(child).GetTransformType());
     DestroyGameObject(parent);
+}
+} // namespace
+
+namespace
+{
+TEST(TransformRangesByBlock, RangesNeverSplitABlockAndSkipLeadingNulls)
+{
+    TransformHierarchy* a = reinterpret_cast<TransformHierarchy*>(0x10);
+    TransformHierarchy* b = reinterpret_cast<TransformHierarchy*>(0x20);
+    TransformHierarchy* c = reinterpret_cast<TransformHierarchy*>(0x30);
+    TransformHierarchy* const blocks[] = {nullptr, nullptr, a, a, a, b, c, c, c, c};
+    JobRange ranges[kMaxJobRanges];
+    // 8 entries in 3 wanted ranges of 3: the second range runs on to the end of c's entries.
+    ASSERT_EQ(2, CalculateTransformRangesByBlock(blocks, 10, 3, ranges));
+    const size_t expected[][2] = {{2, 3}, {5, 5}};
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(expected[i][0], ranges[i].startIndex) << i;
+        EXPECT_EQ(expected[i][1], ranges[i].count) << i;
+        EXPECT_EQ(2u, ranges[i].totalJobCount);
+    }
+    // One wanted range per entry: a block's entries still stay together.
+    ASSERT_EQ(3, CalculateTransformRangesByBlock(blocks, 10, 8, ranges));
+    EXPECT_EQ(5u, ranges[1].startIndex);
+    EXPECT_EQ(1u, ranges[1].count);
+    EXPECT_EQ(0, CalculateTransformRangesByBlock(blocks, 2, 3, ranges));
 }
 } // namespace

@@ -210,4 +210,22 @@ TEST_F(TransformParentingTest, SiblingIndexClampsToTheLastPlaceAndKeepsTheBlockI
     dispatch.UnregisterSystem(slot);
     DestroyGameObject(parent);
 }
+TEST_F(TransformParentingTest, TransformsMovedBeforeTheirFirstAwakeGetTheirBlocksThen)
+{
+    Transform* parent = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(),
+                                                                kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    Transform* child = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(),
+                                                               kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    child->SetSerializedTRS(Vector3f(1, 2, 3), Quaternionf::identity(), Vector3f::one);
+    ASSERT_FALSE(child->HasHierarchy());
+
+    ASSERT_TRUE(child->SetParent(parent, Transform::kLocalPositionStays));
+    EXPECT_EQ("", CheckTreeInvariants(*parent));
+    EXPECT_EQ(Vector3f(1, 2, 3), child->GetPosition());
+
+    DeleteObjectAndUnregister(child);
+    EXPECT_EQ(0, parent->GetChildrenCount());
+    EXPECT_EQ("", CheckTreeInvariants(*parent));
+    DeleteObjectAndUnregister(parent);
+}
 } // namespace

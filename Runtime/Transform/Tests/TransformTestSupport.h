@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the transform tests: a component that records the transform messages it gets, a
+// Helpers shared by the transform tests: a component that records the transform messages it gets, a
 // component class that change systems can register for, and a checker of block invariants.
 
 #include <string>

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <set>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -100,5 +102,32 @@ TEST(WeakPtr, SeesNullOnceTheTargetIsGone)
     EXPECT_FALSE(copy);
     weak.Reset();
     EXPECT_EQ(copy.Get(), nullptr); // the last holder frees the block; ASan checks it is freed once
+}
+
+TEST(WeakPtr, CopiesAndReleasesOnManyThreads)
+{
+    Target target;
+    WeakPtr<Target>::SharedData* data = WeakPtr<Target>::CreateSharedData(kMemDefault, &target);
+    const WeakPtr<Target> weak(data);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&weak]
+            {
+                for (int i = 0; i < 2000; ++i)
+                {
+                    WeakPtr<Target> copy(weak);
+                    WeakPtr<Target> other;
+                    other = copy;
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(data->GetRefCount(), 2); // the owner's and the one weak pointer's
+    data->ClearTarget();
+    data->Release();
+    EXPECT_EQ(weak.Get(), nullptr);
 }
 } // namespace

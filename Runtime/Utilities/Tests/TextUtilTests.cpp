@@ -74,7 +74,7 @@ TEST(UTF16String, FromUTF8AndCopies)
     EXPECT_EQ(copy.GetLength(), 0);
     EXPECT_FALSE(copy.OwnsText());
 
-    copy.Assign("ab", 2);
+    copy.AssignUTF8("ab", 2);
     EXPECT_EQ(copy.GetLength(), 2);
     EXPECT_EQ(copy.GetText()[1], 'b');
 }

@@ -45,4 +45,26 @@ TEST(ChunkedStringBuilder, ChainedAppends)
     builder.Append("{\"event\":1}").Append("\n").Append(core::string("tail"));
     EXPECT_STREQ(builder.ToString().c_str(), "{\"event\":1}\ntail");
 }
+
+TEST(ChunkedStringBuilder, SmallAppendsAcrossChunksAndForeignChunks)
+{
+    // A chunk added by its owner with capacity 0 is read but never written into or freed.
+    static char foreign[] = "FOREIGN";
+    ChunkedStringBuilder builder(16, kMemString);
+    std::string expected;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string piece = std::to_string(i) + ",";
+        builder.Append(piece.data(), piece.size());
+        expected += piece;
+        if (i == 20)
+        {
+            builder.AddChunk(foreign, 7, 0);
+            expected += foreign;
+        }
+    }
+    EXPECT_EQ(builder.GetLength(), expected.size());
+    EXPECT_EQ(std::string(builder.ToString().c_str()), expected);
+    EXPECT_STREQ(foreign, "FOREIGN");
+}
 } // namespace
