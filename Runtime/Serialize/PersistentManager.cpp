@@ -796,6 +796,9 @@ Object* PersistentManager::TakeReadObject(InstanceID instanceID)
 
 Object* PersistentManager::LoadByInstanceID(InstanceID instanceID)
 {
+    // A published object is never read a second time under the same ID.
+    if (Object* published = Object::IDToPointer(instanceID))
+        return published;
     if (Object* taken = TakeReadObject(instanceID))
     {
         taken->AwakeFromLoad(kDidLoadFromDisk);
