@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -252,6 +253,29 @@ TEST_F(PersistentManagerTest, ReloadReadsTheFileAgainOrExplainsWhyNot)
     manager.MarkLocalIDDestroyed(id);
     EXPECT_FALSE(manager.ReloadObject(*record));
     EXPECT_EQ(1, log.Count("Trying to reload asset but can't find object on disk"));
+}
+
+TEST_F(PersistentManagerTest, BuiltinResourcesNameOpensWithItsOptionAndRedirectsAreFollowed)
+{
+    SerializedFileWriter file = TestRecordFile(false, false);
+    file.objects.push_back(TestRecordObject(1, 1, 1.0f));
+    std::filesystem::create_directory(m_Folder.Path("LIBRARY"));
+    Write("LIBRARY/ZORVA DEFAULT RESOURCES", file);
+    Write("plain.assets", file);
+    Write("real.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFile* builtin = manager.FileAtPath("LIBRARY/ZORVA DEFAULT RESOURCES");
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_NE(0u, builtin->GetOptions() & TransferBuiltinResources);
+    SerializedFile* plain = manager.FileAtPath("plain.assets");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0u, plain->GetOptions() & TransferBuiltinResources);
+
+    EXPECT_EQ(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("Virtual.assets", m_Folder.Path("real.assets").c_str());
+    EXPECT_NE(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("VIRTUAL.assets", "");
+    EXPECT_EQ(core::string(m_Folder.Path("virtual.assets").c_str()), manager.ResolvePath("virtual.assets"));
 }
 
 TEST_F(PersistentManagerTest, UnknownFileNumberOrZeroIdentifierIsNull)
