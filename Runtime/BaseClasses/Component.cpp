@@ -16,7 +16,8 @@ template <class TransferFunction> void Component::Transfer(TransferFunction& tra
     PPtr<GameObject> gameObject(m_GameObject);
     transfer.Transfer(gameObject, "m_GameObject", MetaHideInEditor | MetaFollowReference);
     if (transfer.IsReading() || transfer.IsWritingBack())
-        m_GameObject = object_cast<GameObject>(ResolveReferenceForTransfer(gameObject.GetInstanceID(), transfer.GetFlags()));
+        m_GameObject =
+            object_cast<GameObject>(ResolveReferenceForTransfer(gameObject.GetInstanceID(), transfer.GetFlags()));
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Component)
 

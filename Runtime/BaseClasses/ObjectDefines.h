@@ -18,9 +18,10 @@
 //   ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 //   RegisterClass_GameObject("Core");
 //
-// Every persistent class declares its transfer function through ZORVA_DECLARE_OBJECT; the transfer
-// passes instantiate it. ZORVA_DECLARE_OBJECT_SERIALIZE and ZORVA_IMPLEMENT_OBJECT are where the passes
-// hook each class's five transfer slots, so that classes need no change when serialization grows.
+// Every class declares its transfer function template through ZORVA_DECLARE_OBJECT. A class with
+// serialized fields of its own also declares its five transfer entries with ZORVA_DECLARE_TRANSFER_ENTRIES
+// and defines them in its .cpp with ZORVA_IMPLEMENT_TRANSFER_ENTRIES (Runtime/Serialize/SerializeTransfer.h);
+// a class without fields keeps its base's entries.
 
 #include <cstddef>
 #include <cstdint>

@@ -22,7 +22,10 @@ public:
     bool IsNull() const { return m_InstanceID == kInstanceIDNone; }
 
     // The live object, or null when none of this class is registered under the ID.
-    T* Dereference() const { return m_InstanceID != kInstanceIDNone ? object_cast<T>(Object::IDToPointer(m_InstanceID)) : nullptr; }
+    T* Dereference() const
+    {
+        return m_InstanceID != kInstanceIDNone ? object_cast<T>(Object::IDToPointer(m_InstanceID)) : nullptr;
+    }
     operator T*() const { return Dereference(); }
     T* operator->() const { return Dereference(); }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ZORVA_IMPLEMENT_OBJECT(TimeManager, 5, kTypeNoFlags)
@@ -67,6 +68,7 @@ template <class TransferFunction> void TimeManager::Transfer(TransferFunction& t
     transfer.Transfer(m_TimeScale, "m_TimeScale");
     transfer.Transfer(m_MaximumParticleTimestep, "Maximum Particle Timestep");
 }
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TimeManager)
 
 void TimeManager::Reset()
 {

@@ -10,6 +10,7 @@
 class TimeManager : public GlobalGameManager
 {
     ZORVA_DECLARE_OBJECT(TimeManager, GlobalGameManager)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     struct TimeHolder
     {

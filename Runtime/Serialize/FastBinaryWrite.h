@@ -24,7 +24,8 @@ public:
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
-    template <class T> void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = kNoTransferFlags)
+    template <class T>
+    void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = kNoTransferFlags)
     {
         SerializeTraits<T>::Transfer(data, *this);
     }
@@ -71,7 +72,10 @@ public:
     }
 
     // Typeless data: a 32-bit byte count, the bytes, padding to 4.
-    void TransferTypeless(uint32_t& byteSize, const char*, TransferMetaFlags = kNoTransferFlags) { m_Cache.Write(byteSize); }
+    void TransferTypeless(uint32_t& byteSize, const char*, TransferMetaFlags = kNoTransferFlags)
+    {
+        m_Cache.Write(byteSize);
+    }
     void TransferTypelessData(uint32_t byteSize, const void* data)
     {
         if (byteSize > 0)

@@ -4,11 +4,8 @@
 
 ReferenceRemapTransfer::ReferenceRemapTransfer(TransferInstructionFlags flags, GenerateIDFunctor& functor,
                                                bool writeBack)
-    : TransferBase(flags), m_Functor(functor), m_MetaFlagStack(kMemSerialization), m_CurrentMetaFlags(0),
-      m_WriteBack(writeBack)
+    : TransferBase(flags), m_Functor(functor), m_CurrentMetaFlags(0), m_WriteBack(writeBack)
 {
-    m_MetaFlagStack.reserve(4);
-    m_MetaFlagStack.push_back(0);
 }
 
 InstanceID RemapFunctorTempRemapTable::GenerateInstanceID(InstanceID instanceID, TransferMetaFlags)

@@ -26,6 +26,23 @@ private:
     const dynamic_array<Entry>& m_Table;
 };
 
+// Effective meta flags of the members being visited: each push ORs its flags with the top.
+class TransferMetaFlagStack
+{
+public:
+    TransferMetaFlagStack() : m_Stack(kMemSerialization)
+    {
+        m_Stack.reserve(4);
+        m_Stack.push_back(0);
+    }
+    void Push(TransferMetaFlags flags) { m_Stack.push_back(flags | m_Stack.back()); }
+    void Pop() { m_Stack.pop_back(); }
+    TransferMetaFlags GetCurrent() const { return m_Stack.back(); }
+
+private:
+    dynamic_array<TransferMetaFlags> m_Stack;
+};
+
 class ReferenceRemapTransfer : public TransferBase
 {
 public:
@@ -34,17 +51,15 @@ public:
     bool IsRemapPPtrTransfer() const { return true; }
     bool IsWritingBack() const { return m_WriteBack; }
     TransferMetaFlags GetCurrentMetaFlags() const { return m_CurrentMetaFlags; }
-
-    // TransferMetaFlagStack
     void PushMetaFlag(TransferMetaFlags flags)
     {
-        m_MetaFlagStack.push_back(flags | m_MetaFlagStack.back());
-        m_CurrentMetaFlags = m_MetaFlagStack.back();
+        m_MetaFlagStack.Push(flags);
+        m_CurrentMetaFlags = m_MetaFlagStack.GetCurrent();
     }
     void PopMetaFlag()
     {
-        m_MetaFlagStack.pop_back();
-        m_CurrentMetaFlags = m_MetaFlagStack.back();
+        m_MetaFlagStack.Pop();
+        m_CurrentMetaFlags = m_MetaFlagStack.GetCurrent();
     }
 
     template <class T> void Transfer(T& data, const char*, TransferMetaFlags metaFlags = kNoTransferFlags)
@@ -100,7 +115,7 @@ public:
 
 private:
     GenerateIDFunctor& m_Functor;
-    dynamic_array<TransferMetaFlags> m_MetaFlagStack;
+    TransferMetaFlagStack m_MetaFlagStack;
     TransferMetaFlags m_CurrentMetaFlags;
     bool m_WriteBack;
 };

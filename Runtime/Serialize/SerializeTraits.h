@@ -121,8 +121,7 @@ template <> struct SerializeContainer<std::vector<bool>>; // not contiguous: not
 template <class First, class Second> struct SerializeTraits<std::pair<First, Second>>
 {
     static const char* GetTypeString() { return "pair"; }
-    template <class TransferFunction>
-    static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
+    template <class TransferFunction> static void Transfer(std::pair<First, Second>& data, TransferFunction& transfer)
     {
         transfer.Transfer(data.first, "first");
         transfer.Transfer(data.second, "second");

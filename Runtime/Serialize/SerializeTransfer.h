@@ -29,18 +29,33 @@
 // Instantiates a class's Transfer for the five passes in its own .cpp, where derived classes find it.
 #define ZORVA_INSTANTIATE_TRANSFER(Class)                                                                              \
     template void Class::Transfer(FastBinaryWrite&);                                                                   \
-    template void Class::Transfer(FastBinaryRead&);                                                                   \
+    template void Class::Transfer(FastBinaryRead&);                                                                    \
     template void Class::Transfer(ReferenceRemapTransfer&);                                                            \
     template void Class::Transfer(TypeTreeBuilder&);                                                                   \
     template void Class::Transfer(SafeBinaryRead&);
 
-#define ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Class)                                                                       \
+#define ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Class)                                                                        \
     ZORVA_INSTANTIATE_TRANSFER(Class)                                                                                  \
-    void Class::TransferFastBinaryWrite(FastBinaryWrite& transfer) { Transfer(transfer); }                             \
-    void Class::TransferFastBinaryRead(FastBinaryRead& transfer) { Transfer(transfer); }                               \
-    void Class::TransferRemapPPtr(ReferenceRemapTransfer& transfer) { Transfer(transfer); }                            \
-    void Class::TransferTypeTree(TypeTreeBuilder& transfer) { Transfer(transfer); }                                    \
-    void Class::TransferSafeBinaryRead(SafeBinaryRead& transfer) { Transfer(transfer); }
+    void Class::TransferFastBinaryWrite(FastBinaryWrite& transfer)                                                     \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::TransferFastBinaryRead(FastBinaryRead& transfer)                                                       \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::TransferRemapPPtr(ReferenceRemapTransfer& transfer)                                                    \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::TransferTypeTree(TypeTreeBuilder& transfer)                                                            \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }                                                                                                                  \
+    void Class::TransferSafeBinaryRead(SafeBinaryRead& transfer)                                                       \
+    {                                                                                                                  \
+        Transfer(transfer);                                                                                            \
+    }
 
 // Fast write of an object's fields into a byte array (replacing its contents).
 void WriteObjectToArray(Object& object, dynamic_array<uint8_t>& bytes,

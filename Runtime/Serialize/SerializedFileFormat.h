@@ -35,24 +35,66 @@ SerializedFileHeader DecodeSerializedFileHeader(const uint8_t* bytes);
 void EncodeSerializedFileHeader(const SerializedFileHeader& header, uint8_t* bytes);
 
 // Fields present by format version.
-inline bool HasMetadataAtFileEnd(uint32_t version) { return version < 9; }
-inline bool HasRecursiveTypeTreeReservedWord(uint32_t version) { return version == 2; }
-inline bool HasExternalGUID(uint32_t version) { return version >= 5; }
-inline bool HasUserInformation(uint32_t version) { return version >= 5; }
-inline bool HasExternalTempPath(uint32_t version) { return version >= 6; }
-inline bool HasEngineVersionString(uint32_t version) { return version >= 7; }
-inline bool HasReservedWordAfterTypes(uint32_t version) { return version >= 7 && version <= 13; }
-inline bool HasTargetPlatform(uint32_t version) { return version >= 8; }
-inline bool HasScriptTypeTable(uint32_t version) { return version >= 11; }
-inline bool HasTypeTreeFlagAndHashes(uint32_t version) { return version >= 13; }
-inline bool HasWideLocalIdentifiers(uint32_t version) { return version >= 14; }
-inline bool HasObjectStrippedFlag(uint32_t version) { return version == 15 || version == 16; }
-inline bool HasTypeIndexInObjects(uint32_t version) { return version >= 16; }
-inline bool HasScriptTypeIndexInTypes(uint32_t version) { return version >= 17; }
+inline bool HasMetadataAtFileEnd(uint32_t version)
+{
+    return version < 9;
+}
+inline bool HasRecursiveTypeTreeReservedWord(uint32_t version)
+{
+    return version == 2;
+}
+inline bool HasExternalGUID(uint32_t version)
+{
+    return version >= 5;
+}
+inline bool HasUserInformation(uint32_t version)
+{
+    return version >= 5;
+}
+inline bool HasExternalTempPath(uint32_t version)
+{
+    return version >= 6;
+}
+inline bool HasEngineVersionString(uint32_t version)
+{
+    return version >= 7;
+}
+inline bool HasReservedWordAfterTypes(uint32_t version)
+{
+    return version >= 7 && version <= 13;
+}
+inline bool HasTargetPlatform(uint32_t version)
+{
+    return version >= 8;
+}
+inline bool HasScriptTypeTable(uint32_t version)
+{
+    return version >= 11;
+}
+inline bool HasTypeTreeFlagAndHashes(uint32_t version)
+{
+    return version >= 13;
+}
+inline bool HasWideLocalIdentifiers(uint32_t version)
+{
+    return version >= 14;
+}
+inline bool HasObjectStrippedFlag(uint32_t version)
+{
+    return version == 15 || version == 16;
+}
+inline bool HasTypeIndexInObjects(uint32_t version)
+{
+    return version >= 16;
+}
+inline bool HasScriptTypeIndexInTypes(uint32_t version)
+{
+    return version >= 17;
+}
 
 // The engine's built-in resource files, compared without regard to case.
-extern const char* const kDefaultResourcesPath;  // "library/zorva default resources"
-extern const char* const kEditorResourcesPath;   // "library/zorva editor resources"
+extern const char* const kDefaultResourcesPath; // "library/zorva default resources"
+extern const char* const kEditorResourcesPath;  // "library/zorva editor resources"
 // An external naming the default resources file, by path or by its GUID words 0, 0, 14, 0.
 bool IsDefaultResourcesExternal(const char* path, const uint32_t guid[4]);
 bool IsBuiltinResourcesPath(const char* path);

@@ -22,6 +22,9 @@ public:
     // Whether the remap pass stores the functor's answers into the references.
     bool IsWritingBack() const { return false; }
 
+    // Meta flags a value type puts on its own member node (only the type-tree pass keeps them).
+    void AddMetaFlag(TransferMetaFlags) {}
+
     void SetVersion(int) {}
     bool IsCurrentVersion() const { return true; }
     bool IsVersion(int) const { return false; }

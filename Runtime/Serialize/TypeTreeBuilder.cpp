@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
 TypeTreeBuilder::TypeTreeBuilder(TypeTree& tree, TransferInstructionFlags flags)
-    : TransferBase(flags), m_Tree(tree), m_Current(-1), m_ObjectStart(nullptr), m_ObjectSize(0),
-      m_ScriptStart(nullptr), m_ScriptSize(0), m_NodeCounter(0)
+    : TransferBase(flags), m_Tree(tree), m_Current(-1), m_OpenNodes(kMemTypeTree), m_ObjectStart(nullptr),
+      m_ObjectSize(0), m_ScriptStart(nullptr), m_ScriptSize(0), m_NodeCounter(0)
 {
 }
 
@@ -39,20 +39,22 @@ void TypeTreeBuilder::BeginTransfer(const char* name, const char* typeName, cons
         m_Tree.SetByteOffset(node, (uint32_t)(at - m_ObjectStart));
     else if (at != nullptr && m_ScriptStart != nullptr && at >= m_ScriptStart && at < m_ScriptStart + m_ScriptSize)
         m_Tree.SetByteOffset(node, (uint32_t)(at - m_ScriptStart) | 0x80000000u);
+    if (m_Current >= 0)
+        m_OpenNodes.push_back(m_Current);
     m_Current = node;
 }
 
 void TypeTreeBuilder::EndTransfer()
 {
     const TypeTreeEntry child = m_Tree.Nodes()[m_Current];
-    const TypeTreeIterator parent = TypeTreeIterator(&m_Tree, &m_Tree.GetData(), (size_t)m_Current).Parent();
-    if (parent.IsNull())
+    if (m_OpenNodes.empty())
     {
         // The root closed: the tree is complete.
         m_Current = 0;
         return;
     }
-    m_Current = (int)parent.GetIndex();
+    m_Current = m_OpenNodes.back();
+    m_OpenNodes.pop_back();
     TypeTreeEntry& father = m_Tree.Nodes()[m_Current];
     if (child.m_ByteSize == -1 || father.m_ByteSize == -1)
         father.m_ByteSize = -1;

@@ -31,6 +31,7 @@ public:
     void BeginArrayTransfer(const char* name, const char* typeName, int32_t& count, TransferMetaFlags metaFlags);
     void EndArrayTransfer();
     void SetVersion(int version);
+    void AddMetaFlag(TransferMetaFlags flags) { GetActiveNode().m_MetaFlag |= flags; }
     void Align();
     // The node being described.
     TypeTreeEntry& GetActiveNode() { return m_Tree.Nodes()[m_Current]; }
@@ -80,7 +81,8 @@ public:
 
 private:
     TypeTree& m_Tree;
-    int m_Current; // -1 before the root is opened
+    int m_Current;                  // -1 before the root is opened
+    dynamic_array<int> m_OpenNodes; // the open nodes above the current one
     const char* m_ObjectStart;
     size_t m_ObjectSize;
     const char* m_ScriptStart;

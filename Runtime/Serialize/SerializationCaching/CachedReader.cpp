@@ -15,10 +15,18 @@ void CachedReader::LockBlockAt(size_t position)
 {
     m_Block = (int64_t)(position / m_BlockSize);
     m_Cache->LockBlock((size_t)m_Block, m_Start, m_End);
+    if (m_Start == nullptr)
+    {
+        // A block past the stream's end: an empty range that is still a valid address, so that the inline
+        // compare-and-copy never does arithmetic on null.
+        static uint8_t s_Empty;
+        m_Start = m_End = &s_Empty;
+    }
     // Every locked block ends at the permitted range, not only the first: inline reads then never pass it
     // unchecked.
     const size_t blockStart = (size_t)m_Block * m_BlockSize;
-    if (m_Start != nullptr && m_MaximumPosition >= blockStart && (size_t)(m_End - m_Start) > m_MaximumPosition - blockStart)
+    if (m_Start != nullptr && m_MaximumPosition >= blockStart &&
+        (size_t)(m_End - m_Start) > m_MaximumPosition - blockStart)
         m_End = m_Start + (m_MaximumPosition - blockStart);
 }
 
@@ -48,8 +56,8 @@ bool CachedReader::CheckBounds(size_t position, size_t size)
     if (failed)
     {
         // One entry per failed test, as the stream's readers expect.
-        const int count = (last > m_Cache->GetStreamLength()) + (last > m_MaximumPosition) +
-                          (position < m_MinimumPosition);
+        const int count =
+            (last > m_Cache->GetStreamLength()) + (last > m_MaximumPosition) + (position < m_MinimumPosition);
         const core::string name = m_Cache->GetStreamName();
         for (int i = 0; i < count; ++i)
             ErrorStringMsg("The file '%s' is corrupted! Remove it and launch zorva again!\n[Position out of bounds!]",

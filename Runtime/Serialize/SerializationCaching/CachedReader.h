@@ -47,7 +47,9 @@ public:
     template <class T> void ReadAt(T& value, size_t position)
     {
         const size_t blockStart = (size_t)m_Block * m_BlockSize;
-        if (m_Block >= 0 && position >= blockStart && position - blockStart + sizeof(T) <= (size_t)(m_End - m_Start))
+        const size_t available = (size_t)(m_End - m_Start);
+        if (m_Block >= 0 && position >= blockStart && available >= sizeof(T) &&
+            position - blockStart <= available - sizeof(T))
         {
             m_Current = m_Start + (position - blockStart);
             memcpy(&value, m_Current, sizeof(T));

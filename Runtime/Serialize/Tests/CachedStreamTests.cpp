@@ -266,3 +266,16 @@ TEST_F(FileCacherReadTest, ResourceImageHoldsTheWholeFile)
     ResourceImage missing("missing.resS");
     EXPECT_EQ(1, log.Count("Resource image couldn't be loaded completely"));
 }
+
+TEST(CachedReader, EmptyStreamReadsZerosAndFails)
+{
+    dynamic_array<uint8_t> empty;
+    MemoryCacheReader cache(empty);
+    CachedReader reader;
+    LogCapture log;
+    reader.InitRead(cache, 0, 0);
+    int32_t value = 5;
+    reader.Read(value);
+    EXPECT_EQ(0, value);
+    EXPECT_EQ(SIZE_MAX, reader.End());
+}

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -66,7 +67,8 @@ TEST_F(ObjectTransferTest, BehaviourTreeAndBytesCarryTheComponentAndBehaviourFie
     EXPECT_EQ((uint32_t)(MetaBooleanByte | MetaHideInEditor | MetaAlignAfter), field.GetNode().m_MetaFlag);
     field = field.Next();
     EXPECT_STREQ("m_Score", field.Name());
-    EXPECT_EQ((uint32_t)(reinterpret_cast<char*>(&behaviour.m_Score) - reinterpret_cast<char*>(&behaviour)), field.ByteOffset());
+    EXPECT_EQ((uint32_t)(reinterpret_cast<char*>(&behaviour.m_Score) - reinterpret_cast<char*>(&behaviour)),
+              field.ByteOffset());
 
     dynamic_array<uint8_t> bytes;
     WriteObjectToArray(behaviour, bytes);
@@ -137,4 +139,25 @@ TEST_F(ObjectTransferTest, NamedObjectNameRoundTripsAndRemapRewritesReferences)
     behaviour.SetGameObjectInternal(&first);
     DestroyGameObject(first);
     DestroyGameObject(second);
+}
+
+TEST_F(ObjectTransferTest, TimeManagerSettingsTravelThroughThePasses)
+{
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    time->SetTimeScale(0.5f);
+    TypeTree tree;
+    GenerateTypeTree(*time, tree, 0);
+    EXPECT_STREQ("TimeManager", tree.Root().Type());
+    EXPECT_EQ(16, tree.Root().GetNode().m_ByteSize);
+    EXPECT_STREQ("m_TimeScale", tree.Root().Children().Next().Next().Name());
+
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToArray(*time, bytes);
+    ASSERT_EQ(16u, bytes.size());
+    TimeManager* back = CreateObjectFromCode<TimeManager>();
+    MemoryCacheReader cache(bytes);
+    EXPECT_EQ(bytes.size(), ReadObjectFast(*back, cache, 0, bytes.size()));
+    EXPECT_EQ(0.5f, back->GetTimeScale());
+    DeleteObjectAndUnregister(time);
+    DeleteObjectAndUnregister(back);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -14,42 +15,9 @@
 
 namespace
 {
-template <class T> TypeTree BuildTree(T& value, const char* rootType)
-{
-    TypeTree tree;
-    TypeTreeBuilder builder(tree, 0);
-    builder.BeginTransfer("Base", rootType, nullptr, kNoTransferFlags);
-    value.Transfer(builder);
-    builder.EndTransfer();
-    return tree;
-}
-
-template <class T> std::vector<uint8_t> WriteFast(T& value)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(cache);
-    value.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-// Reads value through the stored tree from bytes [position, position + size).
-template <class T>
-void ReadTolerant(T& value, const char* rootType, const std::vector<uint8_t>& bytes, const TypeTree& stored,
-                  TransferInstructionFlags flags = 0, size_t position = 0, size_t size = SIZE_MAX)
-{
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    MemoryCacheReader cache(data);
-    SafeBinaryRead read(flags);
-    read.InitSafeRead(cache, position, size == SIZE_MAX ? bytes.size() - position : size, stored.Root());
-    ASSERT_NE(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", rootType, nullptr, AcceptAnyType));
-    value.Transfer(read);
-    read.EndTransfer();
-    read.GetCachedReader().End();
-}
+using transfertest::BuildTree;
+using transfertest::ReadTolerant;
+using transfertest::WriteFast;
 
 struct OldLayout
 {
@@ -422,4 +390,23 @@ TEST_F(SafeBinaryReadTest, OlderNamesRegisterForDerivedClassesByName)
     older = "changed";
     ASSERT_NE(nullptr, owning.Find("T", "after"));
     EXPECT_EQ(1u, owning.Find("T", "after")->count("before"));
+}
+
+TEST_F(SafeBinaryReadTest, NegativeStoredSizesCountAsVariable)
+{
+    // A crafted tree whose first member claims -2 bytes: the next member must not land before the object.
+    TypeTree tree;
+    tree.InternString(tree.Nodes()[0].m_Type, "Holder");
+    tree.InternString(tree.Nodes()[0].m_Name, "Base");
+    const int skipped = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[skipped].m_Type, "int");
+    tree.InternString(tree.Nodes()[skipped].m_Name, "m_Skip");
+    tree.Nodes()[skipped].m_ByteSize = -2;
+    const int read = tree.AddChild(0);
+    tree.InternString(tree.Nodes()[read].m_Type, "UInt16");
+    tree.InternString(tree.Nodes()[read].m_Name, "v");
+    tree.Nodes()[read].m_ByteSize = 2;
+    Holder<uint16_t> holder{7};
+    ReadTolerant(holder, "Holder", {0x34, 0x12}, tree);
+    EXPECT_EQ(0x1234, holder.v);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 #include <gtest/gtest.h>
@@ -25,35 +26,10 @@ struct IntAndString
 
 template <class T> TypeTree BuildTree(T& value, TransferInstructionFlags flags = 0)
 {
-    TypeTree tree;
-    TypeTreeBuilder builder(tree, flags);
-    builder.BeginTransfer("Base", T::GetTypeString(), nullptr, kNoTransferFlags);
-    value.Transfer(builder);
-    builder.EndTransfer();
-    return tree;
+    return transfertest::BuildTree(value, T::GetTypeString(), flags);
 }
-
-template <class T> std::vector<uint8_t> WriteFast(T& value, TransferInstructionFlags flags = 0)
-{
-    dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter cache(bytes);
-    FastBinaryWrite write(flags);
-    write.GetCachedWriter().InitWrite(cache);
-    value.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
-template <class T> size_t ReadFast(T& value, std::vector<uint8_t> bytes, TransferInstructionFlags flags = 0)
-{
-    dynamic_array<uint8_t> data;
-    data.assign(bytes.data(), bytes.data() + bytes.size());
-    MemoryCacheReader cache(data);
-    FastBinaryRead read(flags);
-    read.GetCachedReader().InitRead(cache, 0, data.size());
-    value.Transfer(read);
-    return read.GetCachedReader().End();
-}
+using transfertest::ReadFast;
+using transfertest::WriteFast;
 
 struct NodeExpectation
 {

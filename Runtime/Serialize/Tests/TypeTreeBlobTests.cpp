@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace
@@ -76,7 +78,8 @@ TEST(TypeTreeBlob, RoundTripsInFlatAndRecursiveFormsInBothByteOrders)
         int version;
         bool swap;
     };
-    for (Case c : std::vector<Case>{{19, false}, {19, true}, {17, false}, {10, false}, {11, false}, {9, true}, {3, false}, {2, false}})
+    for (Case c : std::vector<Case>{
+             {19, false}, {19, true}, {17, false}, {10, false}, {11, false}, {9, true}, {3, false}, {2, false}})
     {
         SCOPED_TRACE(c.version);
         std::vector<uint8_t> blob;
@@ -128,9 +131,8 @@ TEST(TypeTreeBlob, MalformedFlatBlobsAreRefused)
         uint32_t name;
         std::vector<uint8_t> strings;
     };
-    for (const Case& c : std::vector<Case>{{0x80000000u | 5000u, 0x80000000u, {}},
-                                           {7, 0x80000000u, {'a', 0}},
-                                           {0, 0x80000000u, {'a', 'b'}}})
+    for (const Case& c : std::vector<Case>{
+             {0x80000000u | 5000u, 0x80000000u, {}}, {7, 0x80000000u, {'a', 0}}, {0, 0x80000000u, {'a', 'b'}}})
     {
         std::vector<uint8_t> blob = {1, 0, 0, 0, (uint8_t)c.strings.size(), 0, 0, 0};
         uint8_t record[32] = {1};
@@ -227,4 +229,31 @@ TEST(TypeTree, IteratorsEqualityAndPaths)
         EXPECT_EQ(2, shared.GetData().m_RefCount.load());
     }
     EXPECT_EQ(1, shared.GetData().m_RefCount.load());
+}
+
+TEST(TypeTree, SharedDataSurvivesConcurrentCopiesAndReleases)
+{
+    // Trees from the cache share one TypeTreeData across threads; the last release frees it once.
+    TypeTree* shared = new TypeTree(kMemTypeTree, true);
+    shared->InternString(shared->Nodes()[0].m_Type, "SharedThing");
+    TypeTreeData* data = &shared->GetData();
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < 2000; ++i)
+                {
+                    TypeTree copy(data);
+                    TypeTree second = copy;
+                    if (strcmp(second.Root().Type(), "SharedThing") != 0)
+                        ++mismatches;
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, mismatches.load());
+    EXPECT_EQ(1, data->m_RefCount.load());
+    delete shared;
 }

@@ -8,9 +8,10 @@
 
 namespace
 {
+// Stored trees may carry any size: every negative one counts as variable.
 bool HasFixedSize(const TypeTreeEntry& node)
 {
-    return node.m_ByteSize != -1 && (node.m_MetaFlag & (MetaAlignAfter | MetaChildAligned)) == 0;
+    return node.m_ByteSize >= 0 && (node.m_MetaFlag & (MetaAlignAfter | MetaChildAligned)) == 0;
 }
 } // namespace
 
@@ -61,7 +62,7 @@ int64_t SafeBinaryRead::WalkTypeTree(TypeTreeIterator node, int64_t position)
     const int64_t objectEnd = m_BaseBytePosition + m_BaseByteSize;
     if (m_Cache.HasReadOutOfBounds() || position > objectEnd)
         return objectEnd + 1;
-    if (entry.m_ByteSize == -1 || (entry.m_MetaFlag & MetaChildAligned) != 0)
+    if (entry.m_ByteSize < 0 || (entry.m_MetaFlag & MetaChildAligned) != 0)
     {
         if (node.IsArray())
         {
@@ -89,7 +90,8 @@ int64_t SafeBinaryRead::WalkTypeTree(TypeTreeIterator node, int64_t position)
         }
         else
         {
-            for (TypeTreeIterator child = node.Children(); !child.IsNull() && position <= objectEnd; child = child.Next())
+            for (TypeTreeIterator child = node.Children(); !child.IsNull() && position <= objectEnd;
+                 child = child.Next())
                 position = WalkTypeTree(child, position);
         }
     }
@@ -172,7 +174,7 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     const TypeTreeEntry& node = found.GetNode();
     if ((options & AcceptAnyType) != 0 || strcmp(found.Type(), typeName) == 0)
     {
-        if (node.m_ByteSize == -1)
+        if (node.m_ByteSize < 0)
             return kMatchesType;
         return HasFixedSize(node) ? kFastPathMatchesType : kMatchesType;
     }

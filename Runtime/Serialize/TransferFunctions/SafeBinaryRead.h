@@ -129,6 +129,14 @@ public:
             converter(&data, *this);
         EndTransfer();
     }
+    // A streaming-info member is read by its children's names whatever type it was stored as.
+    void Transfer(StreamingInfo& data, const char* name, TransferMetaFlags = kNoTransferFlags)
+    {
+        if (BeginTransfer(name, StreamingInfo::GetTypeString(), nullptr, AcceptAnyType) == kNotFound)
+            return;
+        data.Transfer(*this);
+        EndTransfer();
+    }
     template <class T> void TransferBasicData(T& data) { ReadStoredValue(data); }
     // Positions come from the stored tree; padding is part of the sizes walked.
     void Align() {}
@@ -191,13 +199,27 @@ private:
         m_CurrentArrayPosition->index = 0;
         if (result == kFastPathMatchesType)
         {
-            // Fixed-size elements: the one open entry is moved from element to element.
-            ReadEntry& entry = *m_CurrentStackInfo;
-            const int64_t first = entry.bytePosition;
-            const int64_t size = entry.type.GetNode().m_ByteSize;
-            const TypeTreeIterator firstChild = entry.type.Children();
+            // Fixed-size elements: the one open entry is moved from element to element. It is found by
+            // index each time, since nested members may grow the stack.
+            const size_t open = m_PositionStack.size() - 1;
+            const int64_t first = m_PositionStack[open].bytePosition;
+            const int64_t size = m_PositionStack[open].type.GetNode().m_ByteSize;
+            const TypeTreeIterator firstChild = m_PositionStack[open].type.Children();
+            if constexpr (SerializeTraits<T>::kIsBasicType)
+            {
+                // Scalars stored at their own width in this byte order move in one piece.
+                if (size == (int64_t)sizeof(T) && !ConvertEndianess())
+                {
+                    m_Cache.SetPosition((size_t)first);
+                    m_Cache.Read(elements, sizeof(T) * count);
+                    m_CurrentArrayPosition->index += (int32_t)count;
+                    EndTransfer();
+                    return;
+                }
+            }
             for (size_t k = 0; k < count; ++k)
             {
+                ReadEntry& entry = m_PositionStack[open];
                 entry.bytePosition = first + (int64_t)k * size;
                 entry.cachedBytePosition = entry.bytePosition;
                 entry.cachedIterator = firstChild;

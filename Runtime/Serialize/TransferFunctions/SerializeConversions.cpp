@@ -2,7 +2,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <cstring>
 #include <map>
@@ -25,10 +25,10 @@ typedef std::map<ConversionKey, ConversionFunction, PairLess,
     ConversionMap;
 
 // Written during start-up and class initialisation only; read without locks afterwards.
+RuntimeStatic<ConversionMap> s_Conversions(kMemSerialization, alignof(ConversionMap), "Serialization", "Conversions");
 ConversionMap& Conversions()
 {
-    static ConversionMap* map = new ConversionMap();
-    return *map;
+    return *s_Conversions.Get();
 }
 bool s_BasicConversionsRegistered = false;
 

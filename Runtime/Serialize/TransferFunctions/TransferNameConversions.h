@@ -19,7 +19,8 @@ public:
     };
     struct KeyLess
     {
-        bool operator()(const std::pair<const char*, const char*>& a, const std::pair<const char*, const char*>& b) const
+        bool operator()(const std::pair<const char*, const char*>& a,
+                        const std::pair<const char*, const char*>& b) const
         {
             const int type = strcmp(a.first, b.first);
             return type != 0 ? type < 0 : strcmp(a.second, b.second) < 0;
@@ -27,7 +28,8 @@ public:
     };
     typedef std::set<const char*, TextLess, stl_allocator<const char*, kMemSerializationId>> OldNames;
     typedef std::pair<const char*, const char*> Key;
-    typedef std::map<Key, OldNames, KeyLess, stl_allocator<std::pair<const Key, OldNames>, kMemSerializationId>> NameMap;
+    typedef std::map<Key, OldNames, KeyLess, stl_allocator<std::pair<const Key, OldNames>, kMemSerializationId>>
+        NameMap;
 
     // Without own copies the registry keeps the callers' texts, which must outlive it.
     explicit TransferNameConversions(bool ownsStrings = false) : m_OwnsStrings(ownsStrings) {}

@@ -1,0 +1,142 @@
+// The binary passes over 100,000 small objects stored back to back: the fast write, the fast read (the
+// stored layout trusted) and the tolerant read through the stored type tree, in one run, so that the price
+// of tolerance is measured against the fast read of the same bytes.
+
+#include "bench/BenchmarkMain.h"
+
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
+
+#include <vector>
+
+namespace
+{
+constexpr size_t kObjectCount = 100000;
+
+struct SmallObject
+{
+    int32_t m_Health = 0;
+    float m_Speed = 0;
+    uint8_t m_Active = 0;
+    core::string m_Name;
+    dynamic_array<int32_t> m_Slots;
+
+    static const char* GetTypeString() { return "SmallObject"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Health, "m_Health");
+        transfer.Transfer(m_Speed, "m_Speed");
+        transfer.Transfer(m_Active, "m_Active");
+        transfer.Align();
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_Slots, "m_Slots");
+    }
+};
+
+struct Stream
+{
+    std::vector<SmallObject> objects;
+    dynamic_array<uint8_t> bytes;
+    std::vector<size_t> starts;
+    TypeTree tree;
+
+    Stream()
+    {
+        objects.resize(kObjectCount);
+        for (size_t i = 0; i < kObjectCount; ++i)
+        {
+            objects[i].m_Health = (int32_t)i;
+            objects[i].m_Speed = (float)i * 0.5f;
+            objects[i].m_Active = i & 1;
+            objects[i].m_Name = (i % 3) == 0 ? "enemy" : "crate";
+            objects[i].m_Slots.resize_initialized(i % 4, (int32_t)i);
+        }
+        MemoryCacheWriter cache(bytes);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(cache);
+        for (SmallObject& object : objects)
+        {
+            starts.push_back(write.GetCachedWriter().GetPosition());
+            object.Transfer(write);
+        }
+        starts.push_back(write.GetCachedWriter().GetPosition());
+        write.GetCachedWriter().FinishWriting();
+
+        TypeTreeBuilder builder(tree, 0);
+        builder.BeginTransfer("Base", SmallObject::GetTypeString(), nullptr, kNoTransferFlags);
+        objects[0].Transfer(builder);
+        builder.EndTransfer();
+    }
+};
+
+Stream& GetStream()
+{
+    static Stream stream;
+    return stream;
+}
+
+void BM_FastWrite(benchmark::State& state)
+{
+    Stream& stream = GetStream();
+    dynamic_array<uint8_t> out;
+    for (auto _ : state)
+    {
+        MemoryCacheWriter cache(out);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(cache);
+        for (SmallObject& object : stream.objects)
+            object.Transfer(write);
+        write.GetCachedWriter().FinishWriting();
+        Keep(out.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+
+void BM_FastRead(benchmark::State& state)
+{
+    Stream& stream = GetStream();
+    MemoryCacheReader cache(stream.bytes);
+    SmallObject object;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kObjectCount; ++i)
+        {
+            FastBinaryRead read;
+            read.GetCachedReader().InitRead(cache, stream.starts[i], stream.starts[i + 1] - stream.starts[i]);
+            object.Transfer(read);
+            Keep(read.GetCachedReader().End());
+        }
+        Keep(object.m_Health);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+
+void BM_TolerantRead(benchmark::State& state)
+{
+    Stream& stream = GetStream();
+    RegisterBasicConversions();
+    MemoryCacheReader cache(stream.bytes);
+    SmallObject object;
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kObjectCount; ++i)
+        {
+            SafeBinaryRead read;
+            read.InitSafeRead(cache, stream.starts[i], stream.starts[i + 1] - stream.starts[i], stream.tree.Root());
+            read.BeginTransfer("Base", SmallObject::GetTypeString(), nullptr, AcceptAnyType);
+            object.Transfer(read);
+            read.EndTransfer();
+            Keep(read.GetCachedReader().End());
+        }
+        Keep(object.m_Health);
+    }
+    state.SetItemsProcessed(state.iterations() * kObjectCount);
+}
+} // namespace
+
+BENCHMARK(BM_FastWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TolerantRead)->Unit(benchmark::kMillisecond);
+
+ZORVA_BENCHMARK_MAIN()
