@@ -133,7 +133,7 @@ BENCHMARK(DirectCall);
 BENCHMARK(ScheduleAndCompleteEmptyJob)->UseRealTime();
 BENCHMARK(SerialLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ParallelForLoop)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(MallocFromThreads)->Threads(8)->UseRealTime();
-BENCHMARK(JobTempAllocatorFromThreads)->Threads(8)->UseRealTime();
+BENCHMARK(MallocFromThreads)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(JobTempAllocatorFromThreads)->Threads(1)->Threads(8)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN();

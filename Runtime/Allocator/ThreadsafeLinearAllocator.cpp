@@ -29,7 +29,8 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, uint32_t 
     : BaseAllocator(name), m_BlockSize(blockSize), m_MaxBlockAllocationSize(8 * blockSize), m_MaxBlocks(maxBlocks),
       m_Lifetime(lifetimeFrames), m_AgeCheck(ageCheck)
 {
-    m_Blocks = static_cast<Block*>(calloc((size_t)maxBlocks, sizeof(Block)));
+    m_Blocks = static_cast<Block*>(aligned_alloc(alignof(Block), sizeof(Block) * (size_t)maxBlocks));
+    memset((void*)m_Blocks, 0, sizeof(Block) * (size_t)maxBlocks);
     for (auto& count : m_FrameLiveCounts)
         count.store(0, std::memory_order_relaxed);
     Mutex::AutoLock lock(m_Mutex);

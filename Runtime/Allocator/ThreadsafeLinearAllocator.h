@@ -47,7 +47,8 @@ public:
     static uint64_t HeaderInfo(const void* p) { return ((const uint64_t*)p)[-1]; }
 
 private:
-    struct Block
+    // One cache line per block: the packed word of the current block is what every thread hammers.
+    struct alignas(64) Block
     {
         std::atomic<char*> memory;
         std::atomic<uint32_t> size;
@@ -68,9 +69,10 @@ private:
     uint32_t m_MaxBlockAllocationSize;
     int m_MaxBlocks;
     int m_Lifetime;
-    Mutex m_Mutex;
     std::atomic<uint32_t> m_FrameCounter{0};
-    std::atomic<uint32_t> m_FrameLiveCounts[kFrameSlots];
-    std::atomic<size_t> m_Reserved{0};
     bool m_AgeCheck;
+    std::atomic<size_t> m_Reserved{0};
+    Mutex m_Mutex;
+    // Written by every allocation and free: kept off the line of the fields above, which are only read.
+    alignas(64) std::atomic<uint32_t> m_FrameLiveCounts[kFrameSlots];
 };

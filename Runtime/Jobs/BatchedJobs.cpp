@@ -44,11 +44,8 @@ void JobKickBatch::AddGroup(JobGroup* group, unsigned jobs, JobFence& fence)
 void JobKickBatch::ScheduleJobDepends(JobFence& fence, JobFunc function, void* userData, JobFence dependency)
 {
     CompleteFence(fence);
-    JobFunctionAndData job{function, userData};
     JobGroup* group = GetJobQueue()->CreateGroupForBatch(1, dependency.IsEmpty() ? m_DefaultDependency : dependency);
-    group->lastJob->_data[0] = (void*)job.function;
-    group->lastJob->_data[1] = job.userData;
-    group->lastJob->_data[2] = nullptr;
+    group->lastJob->Set((void*)function, userData, 0, group);
     AddGroup(group, 1, fence);
 }
 

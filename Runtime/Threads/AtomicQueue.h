@@ -27,8 +27,9 @@ struct AtomicNode
 // ABA: x86-64 has no load-linked/store-conditional, so a compare-and-swap alone would accept a pointer that
 // was popped, reused and pushed back in between. Every change of the word goes through CompareExchange and
 // every user that pops or takes (stack pop, queue dequeue, job-group take and finish) moves the tag, so a
-// compare-and-swap built on an old read fails. The tag is read before the pointer: when the tag still holds
-// at the compare-and-swap, nothing was written in between and the pointer read after it was current.
+// compare-and-swap built on an old read fails. Pushes that keep the tag (a job group's waiter list) only
+// grow the list, so its pointer never returns to an earlier value under the same tag. The tag is read
+// before the pointer: a compare-and-swap that succeeds proves the pair read was current.
 struct alignas(16) AtomicPointerPair
 {
     void* pointer;

@@ -1,6 +1,6 @@
 #pragma once
 // The engine version value: major.minor.revision, a release letter (a < b < f < p < x) and an
-// incremental number, as in "2018.4.3f1". Versions order field by field.
+// incremental number, as in "1.2.3f1". Versions order field by field.
 
 #include <cstdint>
 

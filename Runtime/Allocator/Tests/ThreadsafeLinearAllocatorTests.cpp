@@ -121,6 +121,24 @@ TEST(ThreadsafeLinearAllocator, EmptiedBlockBecomesCurrentWhenBlocksRanOut)
     allocator.Deallocate(leak);
 }
 
+TEST(ThreadsafeLinearAllocator, AtTheBlockLimitAnIdleSmallBlockIsReplacedByALargerOne)
+{
+    ThreadsafeLinearAllocator allocator("test", kBlock, 2, 4, false);
+    void* a = allocator.Allocate(3000, 16);
+    void* b = allocator.Allocate(3000, 16); // opens block 1
+    EXPECT_EQ(1u, ThreadsafeLinearAllocator::HeaderInfo(b) & 0xFF);
+    allocator.Deallocate(a); // block 0 idle, but too small for what comes
+    EXPECT_EQ(2u * kBlock, allocator.GetReservedBytes());
+    void* c = allocator.Allocate(5000, 16);
+    EXPECT_FALSE(FromFallback(c));
+    EXPECT_EQ(0u, ThreadsafeLinearAllocator::HeaderInfo(c) & 0xFF);
+    EXPECT_EQ(3u * kBlock, allocator.GetReservedBytes()); // 4 KB became 8 KB
+    memset(c, 1, 5000);
+    allocator.Deallocate(b);
+    allocator.Deallocate(c);
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+}
+
 TEST(ThreadsafeLinearAllocator, ReallocateKeepsCoveredBlocksAndCopiesOthers)
 {
     ThreadsafeLinearAllocator allocator("test", kBlock, 64, 4, false);
@@ -134,7 +152,8 @@ TEST(ThreadsafeLinearAllocator, ReallocateKeepsCoveredBlocksAndCopiesOthers)
     allocator.Deallocate(q);
 }
 
-// Threads fill blocks at the same moment: every allocation is its own, no byte is handed out twice.
+// Threads fill blocks at the same moment, run out of blocks, revive and replace them: every allocation is
+// its own, no byte is handed out twice.
 TEST(ThreadsafeLinearAllocator, ContendedThreadsGetDisjointMemory)
 {
     ThreadsafeLinearAllocator allocator("test", kBlock, 8, 4, false);
@@ -149,7 +168,8 @@ TEST(ThreadsafeLinearAllocator, ContendedThreadsGetDisjointMemory)
                 std::vector<std::pair<unsigned char*, size_t>> live;
                 for (int i = 0; i < 4000; ++i)
                 {
-                    size_t size = 1 + random() % 700;
+                    // Now and then larger than a block: blocks get replaced at the limit meanwhile.
+                    size_t size = random() % 50 == 0 ? 4000 + random() % 5000 : 1 + random() % 700;
                     unsigned char* p = static_cast<unsigned char*>(allocator.Allocate(size, 16));
                     memset(p, t + 1, size);
                     live.emplace_back(p, size);

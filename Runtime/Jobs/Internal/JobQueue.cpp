@@ -41,13 +41,6 @@ uint32_t IndexWordOf(const JobInfo* job)
 {
     return (uint32_t)(uintptr_t)job->_data[2];
 }
-void SetJob(JobInfo* job, void* function, void* userData, uint32_t indexWord, JobGroup* group)
-{
-    job->_data[0] = function;
-    job->_data[1] = userData;
-    job->_data[2] = (void*)(uintptr_t)indexWord;
-    job->group = group;
-}
 
 JobInfo* AllocateJobInfo()
 {
@@ -96,6 +89,8 @@ void SetJobQueueProcessorCountOverride(int count)
 
 void JobQueue::CreateGlobal(const char* groupName, const char* threadName, int workerCount)
 {
+    if (g_JobQueue)
+        return;
     if (!g_GroupPool)
         g_GroupPool = AtomicStack::Create();
     if (!g_JobPool)
@@ -328,7 +323,7 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     if (dependency.IsEmpty() && !(flags & kJobQueueNoDefaultDependency))
         dependency = m_IdleFence;
     JobGroup* group = CreateGroup(1, dependency);
-    SetJob(group->lastJob, (void*)function, userData, 0, group);
+    group->lastJob->Set((void*)function, userData, 0, group);
     return KickGroup(group, flags & kJobQueueKickNow);
 }
 
@@ -347,7 +342,7 @@ JobGroup* JobQueue::CreateForEachGroup(JobForEachFunc function, void* userData, 
     unsigned index = 0;
     for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
          job = static_cast<JobInfo*>(job->Next()), ++index)
-        SetJob(job, (void*)function, userData, index | JobInfo::kForEachBit, group);
+        job->Set((void*)function, userData, index | JobInfo::kForEachBit, group);
     if (completion && count > 0)
     {
         group->completion = completion;
@@ -365,7 +360,7 @@ JobFence JobQueue::ScheduleDifferentJobs(const JobFunctionAndData* jobs, unsigne
     unsigned index = 0;
     for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
          job = static_cast<JobInfo*>(job->Next()), ++index)
-        SetJob(job, (void*)jobs[index].function, jobs[index].userData, 0, group);
+        job->Set((void*)jobs[index].function, jobs[index].userData, 0, group);
     return KickGroup(group, flags & kJobQueueKickNow);
 }
 
@@ -385,7 +380,7 @@ JobFence JobQueue::ScheduleDependencies(const JobFence* fences, unsigned count, 
     unsigned index = 0;
     for (JobInfo* job = static_cast<JobInfo*>(group->head.LoadPointer()); job;
          job = static_cast<JobInfo*>(job->Next()), ++index)
-        SetJob(job, (void*)&NoOpJob, nullptr, index, group);
+        job->Set((void*)&NoOpJob, nullptr, index, group);
 
     m_PendingJobs.fetch_add((int)count);
     uint64_t tag = group->head.LoadTag();
@@ -581,7 +576,7 @@ bool JobQueue::AddWaiter(JobGroup* group, uint32_t version, Semaphore* semaphore
     if ((uint32_t)head.tag != version - 1)
         return false;
     JobInfo* node = AllocateJobInfo();
-    SetJob(node, (void*)&SignalSemaphoreJob, semaphore, 0, nullptr);
+    node->Set((void*)&SignalSemaphoreJob, semaphore, 0, nullptr);
     if (group->head.PushIfTag(node, node, head.tag))
         return true;
     ReleaseJobInfo(node);

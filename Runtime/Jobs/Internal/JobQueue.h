@@ -21,6 +21,14 @@ struct JobInfo : AtomicNode
 {
     JobGroup* group;
 
+    void Set(void* function, void* userData, uint32_t indexWord, JobGroup* owner)
+    {
+        _data[0] = function;
+        _data[1] = userData;
+        _data[2] = (void*)(uintptr_t)indexWord;
+        group = owner;
+    }
+
     static constexpr uint32_t kIndexMask = 0x1FFFFFFF;
     static constexpr uint32_t kForEachBit = 1u << 29;
 };

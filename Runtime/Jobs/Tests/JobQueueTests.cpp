@@ -219,6 +219,62 @@ TEST_F(JobQueueTest, ManualCompletionRefusesDoneAndNonManualFences)
     EXPECT_EQ(2, counter.load());
 }
 
+struct Blocker
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+};
+void BlockWorker(void* userData)
+{
+    Blocker* blocker = static_cast<Blocker*>(userData);
+    blocker->started = true;
+    while (!blocker->release)
+        Thread::YieldThread();
+}
+void CountOnMainThread(void* userData, unsigned)
+{
+    if (Thread::CurrentThreadIsMainThread())
+        static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+
+TEST_F(JobQueueTest, WaitingMainThreadRunsTheGroupWhileTheOnlyWorkerIsBusy)
+{
+    StartQueue(1);
+    Blocker blocker;
+    JobFence blocked = ScheduleJobAndGetFence(BlockWorker, &blocker);
+    while (!blocker.started)
+        Thread::YieldThread();
+    std::atomic<int> onMain{0};
+    JobFence fence;
+    ScheduleJobForEach(fence, CountOnMainThread, &onMain, 10);
+    CompleteFence(fence);
+    EXPECT_EQ(10, onMain.load());
+    blocker.release = true;
+    CompleteFence(blocked);
+}
+
+void CountIndex(void* userData, unsigned)
+{
+    static_cast<std::atomic<int>*>(userData)->fetch_add(1);
+}
+void ScheduleAndWaitInside(void* userData)
+{
+    JobFence inner;
+    ScheduleJobForEach(inner, CountIndex, userData, 10);
+    CompleteFence(inner); // a worker waiting runs the inner jobs itself
+}
+
+TEST_F(JobQueueTest, JobsThatWaitForTheirOwnJobsHelpInsteadOfBlocking)
+{
+    StartQueue(1);
+    std::atomic<int> counter{0};
+    JobFence outer[4];
+    for (JobFence& fence : outer)
+        fence = GetJobQueue()->ScheduleJob(ScheduleAndWaitInside, &counter, JobFence(), kJobQueueKickToWorkers);
+    CompleteFences(outer, 4);
+    EXPECT_EQ(40, counter.load());
+}
+
 void SlowIncrement(void* userData)
 {
     Thread::Sleep(0.001);

@@ -54,6 +54,67 @@ TEST(ThreadedStreamBuffer, RandomPacketsThroughASmallRingArriveIntact)
     EXPECT_EQ(writtenHash, readHash);
 }
 
+// Mixed alignments: padding before aligned packets must be applied alike on both sides, wraps included.
+TEST(ThreadedStreamBuffer, MixedAlignmentsKeepBothSidesInStep)
+{
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 2048, kMemThread);
+    const int kPackets = 20000;
+    const uint32_t kAlignments[] = {4, 8, 16, 64};
+    std::thread writer(
+        [&]
+        {
+            std::mt19937 random(5);
+            for (int i = 0; i < kPackets; ++i)
+            {
+                uint32_t size = 1 + random() % 700;
+                uint32_t alignment = kAlignments[random() % 4];
+                unsigned char* p = static_cast<unsigned char*>(stream.GetWritePointer(size, alignment));
+                EXPECT_EQ(0u, (uintptr_t)p % alignment);
+                memset(p, (unsigned char)i, size);
+                stream.WriteSubmitData();
+            }
+        });
+    std::mt19937 random(5);
+    int wrong = 0;
+    for (int i = 0; i < kPackets; ++i)
+    {
+        uint32_t size = 1 + random() % 700;
+        uint32_t alignment = kAlignments[random() % 4];
+        const unsigned char* p = static_cast<const unsigned char*>(stream.GetReadPointer(size, alignment));
+        wrong += p[0] != (unsigned char)i || p[size - 1] != (unsigned char)i;
+        stream.ReadReleaseData();
+    }
+    writer.join();
+    EXPECT_EQ(0, wrong);
+}
+
+std::vector<int> g_ReaderWaits;
+std::atomic<int> g_Polls{0};
+std::atomic<int> g_HookCalls{0};
+
+TEST(ThreadedStreamBuffer, WaitingReaderPollsThenSleepsAroundItsWaitCallback)
+{
+    g_ReaderWaits.clear();
+    g_Polls = 0;
+    g_HookCalls = 0;
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 256, kMemThread);
+    stream.SetReaderWaitCallback([](int sleeping) { g_ReaderWaits.push_back(sleeping); });
+    stream.SetReaderPollCallback([] { return g_Polls.fetch_add(1) < 0; });
+    stream.SetReaderHook([](ThreadedStreamBuffer*) { g_HookCalls.fetch_add(1); });
+    std::thread writer(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            stream.WriteValueType<int>(77);
+            stream.WriteSubmitData();
+        });
+    EXPECT_EQ(77, stream.ReadValueType<int>());
+    writer.join();
+    EXPECT_EQ((std::vector<int>{1, 0}), g_ReaderWaits);
+    EXPECT_GE(g_Polls.load(), ThreadedStreamBuffer::kSpinPasses);
+    EXPECT_GE(g_HookCalls.load(), ThreadedStreamBuffer::kSpinPasses + 2);
+}
+
 TEST(ThreadedStreamBuffer, StreamingDataInChunksAndValuesBetween)
 {
     ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeThreaded, 1024, kMemThread);

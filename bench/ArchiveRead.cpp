@@ -1,0 +1,243 @@
+// Random reads of 64 KiB from an archive of LZ4 blocks and from an archive holding one streamed LZMA
+// block (and forward reads of that block), against memcpy of the same bytes from memory, in one run. Reads through the reader include the
+// block cache: LZ4 blocks are decoded once per cache miss, the LZMA stream restarts from its start
+// whenever a read goes backwards.
+
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "bench/BenchmarkMain.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const size_t kReadSize = 65536;
+
+// Text runs mixed with random bytes: compresses to about half, like typical asset data.
+std::vector<uint8_t> MakeData(size_t size)
+{
+    std::mt19937 random(3);
+    std::vector<uint8_t> data;
+    data.reserve(size);
+    static const char kText[] = "mesh vertex normal tangent uv0 uv1 bone weight index ";
+    while (data.size() < size)
+    {
+        const size_t run = 64 + random() % 512;
+        const bool noise = random() % 2 == 0;
+        for (size_t i = 0; i < run && data.size() < size; ++i)
+            data.push_back(noise ? (uint8_t)random() : (uint8_t)kText[i % (sizeof(kText) - 1)]);
+    }
+    return data;
+}
+
+std::string TempPath(const char* name)
+{
+    const char* base = getenv("TMPDIR");
+    return std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-" + name + "-" + std::to_string(getpid());
+}
+
+// The outside encoder's stream without its 8-byte size field; empty when xz is missing.
+std::vector<uint8_t> LzmaStream(const std::vector<uint8_t>& data)
+{
+    const std::string input = TempPath("lzma-in");
+    FILE* file = fopen(input.c_str(), "wb");
+    fwrite(data.data(), 1, data.size(), file);
+    fclose(file);
+    FILE* pipe = popen(("xz --format=lzma -6 -c '" + input + "'").c_str(), "r");
+    std::vector<uint8_t> stream;
+    uint8_t buffer[65536];
+    size_t n;
+    while (pipe != nullptr && (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        stream.insert(stream.end(), buffer, buffer + n);
+    if (pipe == nullptr || pclose(pipe) != 0 || stream.size() < 13)
+        stream.clear();
+    else
+        stream.erase(stream.begin() + 5, stream.begin() + 13);
+    remove(input.c_str());
+    return stream;
+}
+
+struct Archive
+{
+    std::vector<uint8_t> data;
+    std::string path;
+    ArchiveStorageReader* reader = nullptr;
+
+    ~Archive()
+    {
+        if (!path.empty())
+            remove(path.c_str());
+    }
+
+    bool Open()
+    {
+        reader = new (ZORVA_MALLOC(kMemFile, sizeof(ArchiveStorageReader))) ArchiveStorageReader(kMemFile);
+        return reader->Open(FilePathEntry(path.c_str()), 0, true, true) == kArchiveOpenSuccess;
+    }
+};
+
+Archive& Lz4Archive()
+{
+    static Archive archive;
+    if (archive.reader == nullptr)
+    {
+        CreateVirtualFileSystem();
+        archive.data = MakeData(32u << 20);
+        archive.path = TempPath("lz4.zorva");
+        ArchiveStorageCreator creator;
+        uint32_t crc = 0;
+        creator.Initialize(archive.path.c_str(), false);
+        creator.BeginBlock(false, kCompressionKindLz4, 1, 131072);
+        creator.AddData(archive.data.data(), archive.data.size());
+        creator.AddNode("all", 0, 0, archive.data.size());
+        creator.Finalize(crc);
+        archive.Open();
+    }
+    return archive;
+}
+
+Archive& LzmaArchive()
+{
+    static Archive archive;
+    if (archive.reader == nullptr)
+    {
+        CreateVirtualFileSystem();
+        archive.data = MakeData(4u << 20);
+        archive.path = TempPath("lzma.zorva");
+        const std::vector<uint8_t> stream = LzmaStream(archive.data);
+        ArchiveHeader header;
+        header.flags = kArchiveBlocksAndDirectoryCombined;
+        BlocksInfo info;
+        StorageBlock block;
+        block.uncompressedSize = (uint32_t)archive.data.size();
+        block.compressedSize = (uint32_t)stream.size();
+        block.flags = (uint16_t)((int)kCompressionKindLzma | (int)kStorageBlockStreamed);
+        info.blocks.push_back(block);
+        dynamic_array<uint8_t> blocksInfo(kMemTempAlloc);
+        ArchiveByteWriter infoWriter(blocksInfo);
+        WriteBlocksInfo(infoWriter, info);
+        header.compressedBlocksInfoSize = header.uncompressedBlocksInfoSize = (uint32_t)blocksInfo.size();
+        header.fileSize = header.GetHeaderSize() + blocksInfo.size() + stream.size();
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ArchiveByteWriter writer(bytes);
+        WriteArchiveHeader(writer, header);
+        writer.WriteBytes(blocksInfo.data(), blocksInfo.size());
+        writer.WriteBytes(stream.data(), stream.size());
+        FILE* file = fopen(archive.path.c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        if (stream.empty() || !archive.Open())
+            archive.data.clear();
+    }
+    return archive;
+}
+
+std::vector<uint64_t> RandomOffsets(size_t total)
+{
+    std::mt19937_64 random(11);
+    std::vector<uint64_t> offsets(1024);
+    for (uint64_t& offset : offsets)
+        offset = random() % (total - kReadSize);
+    return offsets;
+}
+
+void ReadFromArchive(benchmark::State& state, Archive& archive)
+{
+    if (archive.data.empty())
+    {
+        state.SkipWithError("archive not available (xz missing?)");
+        return;
+    }
+    const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
+    std::vector<uint8_t> buffer(kReadSize);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        uint64_t read = 0;
+        if (!archive.reader->Read(offsets[next], kReadSize, buffer.data(), read) || read != kReadSize)
+        {
+            state.SkipWithError("read failed");
+            return;
+        }
+        Keep(buffer[0]);
+        next = (next + 1) % offsets.size();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+}
+
+// Reads that follow each other: the streamed block's window only moves forward, except at the wrap.
+void ReadForwardFromArchive(benchmark::State& state, Archive& archive)
+{
+    if (archive.data.empty())
+    {
+        state.SkipWithError("archive not available (xz missing?)");
+        return;
+    }
+    std::vector<uint8_t> buffer(kReadSize);
+    uint64_t offset = 0;
+    for (auto _ : state)
+    {
+        uint64_t read = 0;
+        if (!archive.reader->Read(offset, kReadSize, buffer.data(), read) || read != kReadSize)
+        {
+            state.SkipWithError("read failed");
+            return;
+        }
+        Keep(buffer[0]);
+        offset += kReadSize;
+        if (offset + kReadSize > archive.data.size())
+            offset = 0;
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+}
+
+void CopyFromMemory(benchmark::State& state, Archive& archive)
+{
+    const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
+    std::vector<uint8_t> buffer(kReadSize);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        memcpy(buffer.data(), archive.data.data() + offsets[next], kReadSize);
+        Keep(buffer[0]);
+        next = (next + 1) % offsets.size();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+}
+
+void BM_Lz4ArchiveRandomRead(benchmark::State& state)
+{
+    ReadFromArchive(state, Lz4Archive());
+}
+void BM_Lz4ArchiveMemcpyBaseline(benchmark::State& state)
+{
+    CopyFromMemory(state, Lz4Archive());
+}
+void BM_LzmaStreamArchiveRandomRead(benchmark::State& state)
+{
+    ReadFromArchive(state, LzmaArchive());
+}
+void BM_LzmaStreamArchiveForwardRead(benchmark::State& state)
+{
+    ReadForwardFromArchive(state, LzmaArchive());
+}
+void BM_LzmaStreamArchiveMemcpyBaseline(benchmark::State& state)
+{
+    CopyFromMemory(state, LzmaArchive());
+}
+} // namespace
+
+BENCHMARK(BM_Lz4ArchiveRandomRead);
+BENCHMARK(BM_Lz4ArchiveMemcpyBaseline);
+BENCHMARK(BM_LzmaStreamArchiveRandomRead);
+BENCHMARK(BM_LzmaStreamArchiveForwardRead);
+BENCHMARK(BM_LzmaStreamArchiveMemcpyBaseline);
+
+ZORVA_BENCHMARK_MAIN()
