@@ -183,6 +183,8 @@ TypeTreeIterator TypeTreeIterator::Last() const
 
 bool TypeTreesEqual(TypeTreeIterator a, TypeTreeIterator b)
 {
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
     const TypeTreeEntry& x = a.GetNode();
     const TypeTreeEntry& y = b.GetNode();
     if (x.m_ByteSize != y.m_ByteSize || x.m_Version != y.m_Version)

@@ -110,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (cursor < blob || cursor > blob + blobSize)
         __builtin_trap();
-    if (tree.IsEmpty())
-        return 0;
+    (void)TypeTreesEqual(tree.Root(), tree.Root());
     for (size_t i = 0; i < tree.GetNodeCount(); ++i)
     {
         const TypeTreeIterator node(&tree, &tree.GetData(), i);

@@ -410,3 +410,19 @@ TEST_F(SafeBinaryReadTest, NegativeStoredSizesCountAsVariable)
     ReadTolerant(holder, "Holder", {0x34, 0x12}, tree);
     EXPECT_EQ(0x1234, holder.v);
 }
+
+TEST_F(SafeBinaryReadTest, AStoredTreeWithoutNodesReadsNothing)
+{
+    TypeTree empty;
+    const std::vector<uint8_t> blob(8, 0);
+    const uint8_t* cursor = blob.data();
+    ASSERT_TRUE(ReadTypeTreeBlob(empty, cursor, blob.data() + blob.size(), 19, false));
+    EXPECT_TRUE(TypeTreesEqual(empty.Root(), TypeTree().Root()) == false);
+    EXPECT_TRUE(TypeTreesEqual(empty.Root(), empty.Root()));
+
+    dynamic_array<uint8_t> data(4, kMemTempAlloc);
+    MemoryCacheReader cache(data);
+    SafeBinaryRead read;
+    read.InitSafeRead(cache, 0, data.size(), empty.Root());
+    EXPECT_EQ(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "Holder", nullptr, AcceptAnyType));
+}

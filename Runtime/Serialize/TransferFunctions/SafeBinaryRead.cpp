@@ -110,6 +110,9 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
 
     if (m_CurrentStackInfo == nullptr)
     {
+        // A stored tree without nodes describes nothing to read.
+        if (m_OldBaseType.IsNull())
+            return kNotFound;
         if (strcmp(name, m_OldBaseType.Name()) != 0)
             ErrorString("name != m_OldBaseType.Name()");
         PushEntry(m_OldBaseType, typeName, m_BaseBytePosition);
