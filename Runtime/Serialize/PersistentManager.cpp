@@ -801,6 +801,9 @@ Object* PersistentManager::TakeReadObject(InstanceID instanceID)
 
 Object* PersistentManager::LoadByInstanceID(InstanceID instanceID)
 {
+    // A published object is never read a second time under the same ID.
+    if (Object* published = Object::IDToPointer(instanceID))
+        return published;
     if (Object* taken = TakeReadObject(instanceID))
     {
         taken->AwakeFromLoad(kDidLoadFromDisk);
@@ -916,6 +919,75 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, const int64_t
     ZORVA_DELETE(file->SetReader(previousReader), kMemTempAlloc);
     m_LoadReferencedObjects = savedSwitch;
     return 0;
+}
+
+void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
+                                       uint32_t lockFlags)
+{
+    if (count == 0)
+        return;
+    ScopedLock lock(*this, lockFlags, kMutexLock);
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.assign(instanceIDs, instanceIDs + count);
+    DropLoadedIDs(ids.data(), ids.size(), lockFlags);
+    std::vector<std::pair<SerializedObjectIdentifier, InstanceID>> pairs;
+    pairs.reserve(count);
+    for (InstanceID id : ids)
+    {
+        SerializedObjectIdentifier identifier;
+        const bool known = id != kInstanceIDNone && m_Remapper->InstanceIDToIdentifier(id, identifier);
+        pairs.push_back({identifier, known ? id : kInstanceIDNone});
+    }
+    if (sort)
+        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& pair : pairs)
+    {
+        if (m_Abort.load(std::memory_order_relaxed))
+            break;
+        progress.AddLoaded(1.0f);
+        if (pair.second == kInstanceIDNone)
+            continue;
+        if (Object* object = ReadObjectForIntegration(pair.second, pair.first, nullptr, true, lockFlags))
+            progress.ObjectLoaded(object);
+    }
+    ReadRequestedReferences(lockFlags);
+}
+
+void PersistentManager::LoadObjectList(const InstanceID* instanceIDs, size_t count)
+{
+    if (count == 0)
+        return;
+    Mutex::AutoLock lock(m_Mutex);
+    LoadProgress progress;
+    ReadObjectList(instanceIDs, count, progress, false, kMutexLock);
+    ReadReferencesAndIntegrate(kMutexLock);
+}
+
+bool PersistentManager::ReloadObject(Object& object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(object.GetInstanceID(), identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", object.GetInstanceID());
+        return false;
+    }
+    SerializedFile* file = AvailableFile(identifier);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", object.GetInstanceID());
+        return false;
+    }
+    const int32_t previous = m_ActiveReadFileIndex;
+    m_ActiveReadFileIndex = identifier.serializedFileIndex;
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(identifier.localIdentifierInFile, 1, true, tree, tolerant, object);
+    object.PostRead();
+    m_ActiveReadFileIndex = previous;
+    object.AwakeFromLoad(kDidLoadFromDisk);
+    ReadReferencesAndIntegrate(kMutexLock);
+    return true;
 }
 
 int32_t PersistentManager::LoadWholeFile(const core::string& path)

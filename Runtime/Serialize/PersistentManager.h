@@ -140,6 +140,13 @@ public:
     int32_t ReadWholeFile(const core::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs,
                           int32_t count, uint32_t options, LoadProgress& progress, uint32_t lockFlags);
     int32_t LoadWholeFile(const core::string& path);
+    // Reads the listed objects (IDs already loaded or unknown are skipped); sorted by file and local
+    // identifier when asked, so that reads run forward through each file.
+    void ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
+                        uint32_t lockFlags);
+    void LoadObjectList(const InstanceID* instanceIDs, size_t count);
+    // Reads a live persistent object again from its file.
+    bool ReloadObject(Object& object);
     void ReadRequestedReferences(uint32_t lockFlags);
     // The caller holds level 1.
     void ReadReferencesAndIntegrate(uint32_t lockFlags);

@@ -85,6 +85,33 @@ TEST_F(TransformPersistenceTest, FindRelativeTransformWithPathMatchesWholeCompon
     DestroyGameObject(root);
 }
 
+TEST_F(TransformPersistenceTest, RelationshipsNamesAndPaths)
+{
+    GameObject& root = NewGameObject("root");
+    GameObject& mid = NewGameObject("mid");
+    GameObject& leaf = NewGameObject("leaf");
+    GameObject& other = NewGameObject("other");
+    SetParent(mid, &root);
+    SetParent(leaf, &mid);
+    EXPECT_TRUE(T(leaf).IsChildOf(T(root)));
+    EXPECT_TRUE(T(leaf).IsChildOf(T(leaf)));
+    EXPECT_FALSE(T(root).IsChildOf(T(leaf)));
+    EXPECT_EQ(2, T(leaf).GetAncestorCount());
+    EXPECT_EQ(3, T(root).CountSubtree());
+    EXPECT_EQ(&T(leaf), T(root).FindDescendantByName("leaf"));
+    EXPECT_EQ(&T(root), T(root).FindDescendantByName("root"));
+    EXPECT_EQ(nullptr, T(root).FindDescendantByName("other"));
+    EXPECT_EQ(core::string("mid/leaf"), T(leaf).CalculateTransformPath(&T(root)));
+    EXPECT_EQ(core::string(""), T(leaf).CalculateTransformPath(&T(leaf)));
+    EXPECT_EQ(core::string("root/mid/leaf"), T(leaf).CalculateTransformPath(&T(other)));
+    core::string path;
+    Transform::AppendTransformPath(path, "a");
+    Transform::AppendTransformPath(path, "b");
+    EXPECT_EQ(core::string("a/b"), path);
+    DestroyGameObject(root);
+    DestroyGameObject(other);
+}
+
 TEST_F(TransformPersistenceTest, FindActiveTransformWithPathMatchesWholeNamesOnly)
 {
     GameObject& player2 = NewGameObject("Player2");
