@@ -999,49 +999,7 @@ int32_t PersistentManager::LoadWholeFile(const core::string& path)
     return result;
 }
 
-// Lists, time-sliced integration and reloading --------------------------------------------------------------
-
-void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
-                                       uint32_t lockFlags)
-{
-    if (count == 0)
-        return;
-    ScopedLock lock(*this, lockFlags, kMutexLock);
-    dynamic_array<InstanceID> ids(kMemTempAlloc);
-    ids.assign(instanceIDs, instanceIDs + count);
-    DropLoadedIDs(ids.data(), count, lockFlags);
-    std::vector<std::pair<SerializedObjectIdentifier, InstanceID>> pairs(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        pairs[i] = {SerializedObjectIdentifier{-1, 0}, ids[i]};
-        if (ids[i] != kInstanceIDNone && !m_Remapper->InstanceIDToIdentifier(ids[i], pairs[i].first))
-            pairs[i].second = kInstanceIDNone;
-    }
-    // File order lets each file be read front to back.
-    if (sort)
-        std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& pair : pairs)
-    {
-        if (m_Abort.load(std::memory_order_relaxed))
-            break;
-        progress.AddLoaded(1.0f);
-        if (pair.second == kInstanceIDNone)
-            continue;
-        if (Object* object = ReadObjectForIntegration(pair.second, pair.first, nullptr, true, lockFlags))
-            progress.ObjectLoaded(object);
-    }
-    ReadRequestedReferences(lockFlags);
-}
-
-void PersistentManager::LoadObjectList(const InstanceID* instanceIDs, size_t count)
-{
-    if (count == 0)
-        return;
-    Mutex::AutoLock lock(m_Mutex);
-    LoadProgress progress;
-    ReadObjectList(instanceIDs, count, progress, false, kMutexLock);
-    ReadReferencesAndIntegrate(kMutexLock);
-}
+// Time-sliced integration ---------------------------------------------------------------------------------
 
 void PersistentManager::MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
                                     uint32_t lockFlags)
@@ -1099,33 +1057,6 @@ Object* PersistentManager::FindEntryObject(InstanceID instanceID, uint32_t lockF
     ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
     auto found = m_Integration.find(instanceID);
     return found != m_Integration.end() ? found->second.object : nullptr;
-}
-
-bool PersistentManager::ReloadObject(Object& object)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    const InstanceID instanceID = object.GetInstanceID();
-    SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-    {
-        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", instanceID);
-        return false;
-    }
-    SerializedFile* file = AvailableFile(identifier);
-    if (file == nullptr)
-    {
-        ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
-        return false;
-    }
-    m_ActiveReadFileIndex = identifier.serializedFileIndex;
-    TypeTree* tree = nullptr;
-    bool tolerant = false;
-    file->ReadObjectData(identifier.localIdentifierInFile, 1, true, tree, tolerant, object);
-    object.PostRead();
-    m_ActiveReadFileIndex = -1;
-    object.AwakeFromLoad(kDidLoadFromDisk);
-    ReadReferencesAndIntegrate(kMutexLock);
-    return true;
 }
 
 // Path names ------------------------------------------------------------------------------------------------

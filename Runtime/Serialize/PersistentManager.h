@@ -156,11 +156,6 @@ public:
     void DropLoadedIDs(InstanceID* instanceIDs, size_t count, uint32_t lockFlags);
     size_t GetIntegrationCount();
 
-    // Lists of objects: read on the loading thread (sorted into file order on request), or loaded and
-    // integrated on the main thread.
-    void ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
-                        uint32_t lockFlags);
-    void LoadObjectList(const InstanceID* instanceIDs, size_t count);
     // Time-sliced integration by the preload manager.
     void MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue, uint32_t lockFlags);
     void CopyAllToQueue(AwakeFromLoadQueue& queue);
@@ -168,7 +163,6 @@ public:
     // Called with the integration lock held (TryLockIntegration); releases it before the object awakes.
     void IntegrateOneAndUnlock(InstanceID instanceID);
     Object* FindEntryObject(InstanceID instanceID, uint32_t lockFlags);
-    bool ReloadObject(Object& object);
 
     void SetAbort(bool abort) { m_Abort.store(abort, std::memory_order_relaxed); }
     int32_t GetActiveReadFileIndex() const { return m_ActiveReadFileIndex; }
