@@ -1,0 +1,165 @@
+#include "Runtime/Misc/EngineInitialization.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+bool s_GraphicsInitialized = false;
+
+bool IsRootOrUnparented(GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    return transform == nullptr || transform->GetParent() == nullptr;
+}
+
+// The live objects of a class, by instance ID, taken before a pass deletes any of them.
+void LiveObjectIDs(const RuntimeType* type, dynamic_array<InstanceID>& ids)
+{
+    ids.clear();
+    FindObjectIDsOfType(type, ids, true);
+}
+
+void DestroyRootGameObjects(bool includeMarked)
+{
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    LiveObjectIDs(TypeOf<GameObject>(), ids);
+    for (InstanceID id : ids)
+    {
+        GameObject* gameObject = static_cast<GameObject*>(Object::IDToPointer(id));
+        if (gameObject == nullptr || gameObject->IsPersistent() || (!includeMarked && gameObject->GetTemporaryFlag()))
+            continue;
+        if (IsRootOrUnparented(*gameObject))
+            DestroyObjectWithChecks(gameObject, false);
+    }
+}
+
+// Deletes a batch of objects under the registry lock held by the caller. Transforms are unlinked first:
+// a hierarchy left to these passes (assets) would otherwise be torn down parent before child.
+void DeleteObjects(dynamic_array<Object*>& objects)
+{
+    for (Object* object : objects)
+        if (Transform* transform = object_cast<Transform>(object))
+        {
+            transform->SetGameObjectInternal(nullptr);
+            transform->SetParent(nullptr);
+        }
+    for (Object* object : objects)
+    {
+        Object::Unregister(object);
+        Object::DestroyUnregistered(object);
+    }
+}
+
+// The live objects that are not game managers (kept ones only when asked).
+void DeleteObjectsExceptManagers(bool includeMarked)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Object>(), objects, true);
+    dynamic_array<Object*> doomed(kMemTempAlloc);
+    for (Object* object : objects)
+        if (!object->Is<GameManager>() && (includeMarked || !object->GetTemporaryFlag()))
+            doomed.push_back(object);
+    DeleteObjects(doomed);
+}
+} // namespace
+
+bool InitializeEngine()
+{
+    // The main thread was recorded at runtime start. The job system, the batch-delete thread, the
+    // execution-order and managed-attribute managers, the class-ID alias table, the asynchronous-read
+    // thread, the render-buffer manager and the screen manager join these steps as they are built.
+    (void)Thread::GetMainThreadID();
+    RegisterAllClasses();
+    TypeManager::Get().InitializeDerivedFromInfo();
+    MessageHandler::Get().Initialize(TypeOf<Object>());
+    ManagerContext::InitializeClasses();
+
+    EngineEventCallbacks& events = GetEngineEventCallbacks();
+    EngineEventCallbacks::Initialize(events);
+    events.moduleInitialize.Invoke();
+
+    TypeManager::Get().CallInitializeClass();
+    InitPlayerLoopCallbacks();
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (s_GraphicsInitialized)
+        return true;
+    // "Initialize engine version: %s" is printed here once the engine carries its version text.
+    TypeManager::Get().CallPostInitializeClass();
+    MessageHandler::Get().ResolveCallbacks();
+    // Built-in resources, shader property names and the error shader join here with graphics.
+    s_GraphicsInitialized = true;
+    GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return s_GraphicsInitialized;
+}
+
+void CleanupEngine()
+{
+    DestroyAllObjectsAtShutdown();
+    MessageHandler::Get().Cleanup();
+    TypeManager::Get().CallCleanupClass();
+    GetEngineEventCallbacks().moduleCleanup.Invoke();
+    CleanupPlayerLoopCallbacks();
+    // Graphics clean-up: forget what InitializeEngineGraphics made.
+    s_GraphicsInitialized = false;
+}
+
+void DestroyAllObjectsAtShutdown()
+{
+    // The shutdown-begin, after-objects-destroyed and shutdown-end notifications join the module callback
+    // record with the modules that listen to them.
+    DestroyRootGameObjects(false);
+    DestroyRootGameObjects(true);
+    // Script components are released in execution order here once the script bridge exists.
+
+    LockObjectRegistry();
+    DeleteObjectsExceptManagers(false);
+    DeleteObjectsExceptManagers(true);
+
+    // Global managers from the last slot down; slot 0, the player settings, stays.
+    for (int slot = ManagerContext::kManagerCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = GetManagerPtrFromContext(slot);
+        if (manager == nullptr)
+            continue;
+        SetManagerInSlot(slot, nullptr);
+        Object::Unregister(manager);
+        Object::DestroyUnregistered(manager);
+    }
+
+    dynamic_array<Object*> remaining(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Object>(), remaining, true);
+    for (Object* object : remaining)
+        RemoveFromManagerContext(object);
+    DeleteObjects(remaining);
+    UnlockObjectRegistry();
+}
+
+void CollectSceneGameObjectIDs(dynamic_array<InstanceID>& ids)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<GameObject>(), objects, true);
+    for (Object* object : objects)
+        if (!object->IsPersistent() && !object->GetTemporaryFlag())
+            ids.push_back(object->GetInstanceID());
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The ordered steps that bring the engine's services up and down: InitializeEngine when the player starts
+// without graphics, InitializeEngineGraphics once the graphics device exists, CleanupEngine at quit. Later
+// steps use what earlier steps made; the clean-up destroys objects before the services they need.
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+bool InitializeEngine();
+// A second call prints nothing and changes nothing.
+bool InitializeEngineGraphics();
+void CleanupEngine();
+bool IsEngineGraphicsInitialized();
+
+// Scene objects first, then script components, then every object in a fixed order; managers last.
+void DestroyAllObjectsAtShutdown();
+// Appends the IDs of the game objects that are neither persistent nor marked to survive a scene load.
+void CollectSceneGameObjectIDs(dynamic_array<InstanceID>& ids);

@@ -1,0 +1,250 @@
+#include "Runtime/Misc/Player.h"
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Utilities/CommandLine.h"
+
+namespace
+{
+struct FrameFlags
+{
+    int32_t renderingEnabled = 1;
+    int32_t frameWaitingForPresent = 0;
+    int32_t presentMode = 1;
+    int32_t targetFrameRate = -1;
+    TargetFrameRateListener frameRateListener = nullptr;
+};
+FrameFlags s_Frame;
+
+void CallHook(int slot, int displayIndex = 0)
+{
+    if (PlayerFrameHook hook = GetPlayerLoopCallbacks().hooks[slot])
+        hook(displayIndex);
+}
+
+bool Rendering()
+{
+    return s_Frame.renderingEnabled != 0;
+}
+
+void DoNothing() {}
+
+// Motion-vector history of the cameras joins here with the render manager.
+void PlayerUpdateTime()
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->Update();
+}
+
+void RunDelayedCalls(int32_t kind)
+{
+    if (Object* manager = GetManagerBySlot(ManagerContext::kDelayedCallManager))
+        static_cast<DelayedCallManager*>(manager)->Update(kind);
+}
+
+void ScriptRunDelayedStartupFrame()
+{
+    RunDelayedCalls(DelayedCallManager::kRunStartupFrame);
+}
+
+void ScriptRunDelayedFixedFrameRate()
+{
+    if (IsWorldPlayingThisFrame())
+        RunDelayedCalls(DelayedCallManager::kRunFixedFrameRate);
+}
+
+void ScriptRunDelayedDynamicFrameRate()
+{
+    RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+void PlayerCleanupCachedData()
+{
+    CallHook(kFrameHookTextCleanupCachedData);
+}
+
+void ScriptRunBehaviourFixedUpdate()
+{
+    if (IsWorldPlayingThisFrame())
+        GetFixedBehaviourManager().Update();
+}
+
+void ScriptRunBehaviourUpdate()
+{
+    GetBehaviourManager().Update();
+}
+
+void ScriptRunBehaviourLateUpdate()
+{
+    GetLateBehaviourManager().Update();
+}
+
+void PlayerSendFrameStarted()
+{
+    CallHook(kFrameHookXRFrameStarted);
+    CallHook(kFrameHookUnused);
+    CallHook(kFrameHookInputBeforeRender);
+    CallHook(kFrameHookBeforeRender);
+}
+
+void PlayerUpdateCanvases()
+{
+    CallHook(kFrameHookUpdateCanvases);
+    CallHook(kFrameHookUpdateCanvasesSecond);
+}
+
+void PlayerEmitCanvasGeometry()
+{
+    CallHook(kFrameHookEmitCanvasGeometryMode2);
+    CallHook(kFrameHookEmitCanvasGeometryMode1);
+}
+
+void PresentBeforeUpdate()
+{
+    if (!IsBatchmode() && s_Frame.presentMode == 0 && s_Frame.frameWaitingForPresent != 0)
+        PlayerPresentFrame();
+}
+
+void FinishFrameRendering()
+{
+    if (Rendering() && !IsBatchmode())
+        PlayerRenderFrame(false);
+}
+
+void PlayerSendFrameComplete()
+{
+    if (!Rendering())
+        return;
+    RunDelayedCalls(DelayedCallManager::kEndOfFrame);
+    CallHook(kFrameHookXRFrameComplete);
+}
+
+void PresentAfterDraw()
+{
+    if (Rendering() && !IsBatchmode() && s_Frame.presentMode == 1)
+        PlayerPresentFrame();
+}
+
+void PlayerSendFramePostPresent()
+{
+    if (Rendering())
+        CallHook(kFrameHookXRPostPresent);
+}
+
+void MemoryFrameMaintenance()
+{
+    GetMemoryManager().FrameUpdate(false);
+}
+
+struct CoreBinding
+{
+    PlayerLoopSystem system;
+    PlayerLoopFunction function;
+};
+
+// The core systems whose work exists in the engine today. The others stay empty until the subsystem
+// they forward to lands: texture upload and streaming, main-thread jobs, screen, preloading,
+// renderers, input, script methods, shaders and device statistics.
+const CoreBinding kCoreBindings[] = {
+    {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
+    {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
+    {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
+    {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
+    {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
+    {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},
+    {kPlayerLoop_FixedUpdate_ClearLines, &DoNothing},
+    {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
+    {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},
+    {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
+    {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
+    {kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, &ScriptRunBehaviourLateUpdate},
+    {kPlayerLoop_PostLateUpdate_PlayerSendFrameStarted, &PlayerSendFrameStarted},
+    {kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
+    {kPlayerLoop_PostLateUpdate_PlayerUpdateCanvases, &PlayerUpdateCanvases},
+    {kPlayerLoop_PostLateUpdate_PlayerEmitCanvasGeometry, &PlayerEmitCanvasGeometry},
+    {kPlayerLoop_PostLateUpdate_FinishFrameRendering, &FinishFrameRendering},
+    {kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete},
+    {kPlayerLoop_PostLateUpdate_PresentAfterDraw, &PresentAfterDraw},
+    {kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent},
+    {kPlayerLoop_PostLateUpdate_TriggerEndOfFrameCallbacks, &TriggerEndOfFrameCallbacks},
+    {kPlayerLoop_PostLateUpdate_MemoryFrameMaintenance, &MemoryFrameMaintenance},
+};
+} // namespace
+
+void InitPlayerLoopCallbacks()
+{
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    for (const CoreBinding& binding : kCoreBindings)
+        callbacks.systems[binding.system] = binding.function;
+}
+
+void CleanupPlayerLoopCallbacks()
+{
+    PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
+    for (const CoreBinding& binding : kCoreBindings)
+        callbacks.systems[binding.system] = nullptr;
+}
+
+int32_t IsPlayerLoopRenderingEnabled()
+{
+    return s_Frame.renderingEnabled;
+}
+
+void SetPlayerLoopRenderingEnabled(int32_t enabled)
+{
+    s_Frame.renderingEnabled = enabled;
+}
+
+int32_t IsFrameWaitingForPresent()
+{
+    return s_Frame.frameWaitingForPresent;
+}
+
+void PlayerRenderFrame(bool present)
+{
+    // The device-state check, cameras, the render manager's overlays and the shell's display list join here
+    // with the graphics device and the shell; until then the frame has the main display only.
+    const int kMainDisplay = 0;
+    CallHook(kFrameHookRenderOverlayCanvases, kMainDisplay);
+    CallHook(kFrameHookRenderGUI, kMainDisplay);
+    s_Frame.frameWaitingForPresent = 1;
+    if (present)
+        PlayerPresentFrame();
+}
+
+void PlayerPresentFrame()
+{
+    s_Frame.frameWaitingForPresent = 0;
+}
+
+int32_t GetPlayerPresentMode()
+{
+    return s_Frame.presentMode;
+}
+
+void SetPlayerPresentMode(int32_t mode)
+{
+    s_Frame.presentMode = mode;
+}
+
+int32_t GetTargetFrameRate()
+{
+    return s_Frame.targetFrameRate;
+}
+
+void SetTargetFrameRate(int32_t fps)
+{
+    s_Frame.targetFrameRate = fps;
+    if (s_Frame.frameRateListener != nullptr)
+        s_Frame.frameRateListener(fps);
+}
+
+void SetTargetFrameRateListener(TargetFrameRateListener listener)
+{
+    s_Frame.frameRateListener = listener;
+}
