@@ -47,3 +47,15 @@ void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
     if (m_GameObject != nullptr)
         m_GameObject->SendMessage(message, data);
 }
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || m_GameObject->GetComponentIndex(this) != -1)
+        return;
+    ErrorStringObject((core::string("CheckConsistency: GameObject does not reference component ") + GetClassName() +
+                       ". Fixing.")
+                          .c_str(),
+                      GetInstanceID());
+    m_GameObject->AddComponentInternal(this);
+}

@@ -22,6 +22,9 @@ public:
     // Sets the game object and nothing else (cloning and load repair).
     void SetGameObjectInternal(GameObject* gameObject) { m_GameObject = gameObject; }
 
+    // A component whose game object does not list it is added back.
+    void CheckConsistency() override;
+
     // The game object's name, or the class name while detached.
     const char* GetName() const override;
     void SetName(const char* name) override;

@@ -1,9 +1,17 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <type_traits>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -97,8 +105,10 @@ void GameObject::SetName(const char* name)
 void GameObject::SetHideFlags(uint32_t flags)
 {
     Super::SetHideFlags(flags);
+    // A list just read from a file may hold references that resolved to nothing, until load repair.
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->SetHideFlags(flags);
+        if (m_Component[i].component != nullptr)
+            m_Component[i].component->SetHideFlags(flags);
 }
 
 // Component list ------------------------------------------------------------------------------------------
@@ -246,7 +256,7 @@ void GameObject::ActivateAwakeRecursively(int operation)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
-    queue.AwakeAll(kActivateAwakeFromLoad);
+    queue.AwakeInExecutionOrder(kActivateAwakeFromLoad);
 }
 
 void GameObject::ActivateAwakeRecursivelyInternal(int operation, AwakeFromLoadQueue& queue)
@@ -411,4 +421,255 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
             return true;
     }
     return false;
+}
+
+// Serialization and load repair ----------------------------------------------------------------------------
+
+namespace
+{
+// The stored pair of class version 4 and below: a class ID (ignored) and the component.
+struct StoredComponentPairV4
+{
+    int32_t classID = 0;
+    PPtr<Component> component;
+
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(classID, "first");
+        transfer.Transfer(component, "second");
+    }
+};
+
+Component* ResolveComponent(InstanceID instanceID, TransferInstructionFlags flags)
+{
+    return object_cast<Component>(ResolveReferenceForTransfer(instanceID, flags));
+}
+
+// Moves what hangs on `from` over to `into`: its place under its parent (when `into` has none) and its
+// children; with takeValues also its local position, rotation and scale.
+void MergeTransformInto(Transform& from, Transform& into, bool takeValues)
+{
+    const Vector3f position = from.GetLocalPosition();
+    const Quaternionf rotation = from.GetLocalRotation();
+    const Vector3f scale = from.GetLocalScale();
+    if (Transform* parent = from.GetParent(); parent != nullptr && into.GetParent() == nullptr)
+    {
+        const int index = from.GetSiblingIndex();
+        if (into.SetParent(parent, Transform::kLocalPositionStays))
+            into.SetSiblingIndex(index);
+    }
+    for (int i = 0; i < from.GetChildrenCount();)
+    {
+        Transform* child = from.GetChild(i);
+        if (child != &into && child->SetParent(&into, Transform::kLocalPositionStays))
+            continue;
+        ++i;
+    }
+    if (takeValues)
+    {
+        into.SetLocalPosition(position);
+        into.SetLocalRotation(rotation);
+        into.SetLocalScale(scale);
+    }
+}
+} // namespace
+
+template <class TransferFunction> void ComponentPair::Transfer(TransferFunction& transfer)
+{
+    PPtr<Component> reference(component);
+    transfer.Transfer(reference, "component");
+    if (transfer.IsReading() || transfer.IsWritingBack())
+    {
+        component = ResolveComponent(reference.GetInstanceID(), transfer.GetFlags());
+        typeIndex = component != nullptr ? static_cast<int32_t>(component->GetRuntimeTypeIndex()) : 0;
+    }
+}
+
+template <class TransferFunction> void GameObject::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(6);
+    if ((transfer.GetFlags() & TransferCopyInMemory) == 0)
+    {
+        if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+        {
+            if (transfer.IsVersionAtMost(4))
+            {
+                dynamic_array<StoredComponentPairV4> stored(kMemTempAlloc);
+                transfer.Transfer(stored, "m_Component", MetaHideInEditor | MetaFollowReference | 0x10000000);
+                m_Component.clear();
+                for (StoredComponentPairV4& pair : stored)
+                    if (Component* component = ResolveComponent(pair.component.GetInstanceID(), transfer.GetFlags()))
+                        m_Component.push_back({static_cast<int32_t>(component->GetRuntimeTypeIndex()), component});
+            }
+            else
+                transfer.Transfer(m_Component, "m_Component", MetaHideInEditor | MetaFollowReference | 0x10000000);
+        }
+        else
+            transfer.Transfer(m_Component, "m_Component", MetaHideInEditor | MetaFollowReference | 0x10000000);
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    core::string name(m_Name.c_str(), kMemString);
+    transfer.Transfer(name, "m_Name");
+    if (transfer.IsReading())
+        m_Name.assign(name.c_str(), GetMemoryLabel());
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    if (transfer.IsReading() && transfer.IsVersionAtMost(3) && IsPersistent())
+        m_IsActive = true;
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(GameObject)
+
+namespace
+{
+bool IsRegisteredOrLoadable(InstanceID instanceID)
+{
+    if (Object::IDToPointer(instanceID) != nullptr)
+        return true;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr && manager->CanLoadObject(instanceID);
+}
+
+core::string Message(const char* format, const char* a, const char* b = "", const char* c = "")
+{
+    char buffer[1024];
+    snprintf(buffer, sizeof(buffer), format, a, b, c);
+    return core::string(buffer);
+}
+} // namespace
+
+void GameObject::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const InstanceID self = GetInstanceID();
+
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component == nullptr)
+            continue;
+        for (size_t j = i + 1; j < m_Component.size();)
+        {
+            if (m_Component[j].component != nullptr &&
+                m_Component[j].component->GetInstanceID() == m_Component[i].component->GetInstanceID())
+            {
+                ErrorStringObject(Message("Object %s (named '%s') has multiple entries of the same %s component. "
+                                          "Removing it!",
+                                          GetClassName(), GetName(), m_Component[i].component->GetClassName())
+                                      .c_str(),
+                                  self);
+                m_Component.erase(m_Component.begin() + j);
+            }
+            else
+                ++j;
+        }
+    }
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        if (component == nullptr || !IsRegisteredOrLoadable(component->GetInstanceID()))
+        {
+            ErrorStringObject("Component could not be loaded when loading game object. Cleaning up!", self);
+            m_Component.erase(m_Component.begin() + i);
+        }
+        else
+            ++i;
+    }
+
+    for (ComponentPair& pair : m_Component)
+        pair.typeIndex = static_cast<int32_t>(pair.component->GetRuntimeTypeIndex());
+
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Component* component = m_Component[i].component;
+        GameObject* owner = component->GetGameObjectPtr();
+        if (owner == this)
+            ++i;
+        else if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            ErrorStringObject(
+                Message("Component (%s) has a broken GameObject reference. Fixing!", component->GetClassName()).c_str(),
+                self);
+            ++i;
+        }
+        else
+        {
+            ErrorStringObject(Message("Failed to load component (%s)! Removing it!", component->GetClassName()).c_str(),
+                              self);
+            m_Component.erase(m_Component.begin() + i);
+            component->SetHideFlags(61);
+        }
+    }
+
+    if (EnsureUniqueTransform() > 1)
+        ErrorStringObject(IsPersistent()
+                              ? "Prefab has multiple Transform components! Removing them automatically would not be safe."
+                              : "GameObject has multiple Transform components! Merged into single one.",
+                          self);
+}
+
+int GameObject::EnsureUniqueTransform()
+{
+    int found = 0;
+    int surviving = -1;
+    bool mergedDifferentClasses = false;
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        Transform* transform = object_cast<Transform>(m_Component[i].component);
+        if (transform == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        ++found;
+        if (surviving == -1)
+        {
+            surviving = static_cast<int>(i);
+            ++i;
+            continue;
+        }
+        if (IsPersistent())
+            return found;
+        Transform* kept = static_cast<Transform*>(m_Component[surviving].component);
+        Transform* merged = transform;
+        bool takeValues = false;
+        if (kept->GetType() != transform->GetType() && !mergedDifferentClasses)
+        {
+            // The more derived transform (the one with a layout of its own) stays.
+            if (transform->GetType()->IsDerivedFrom(kept->GetType()))
+            {
+                std::swap(kept, merged);
+                surviving = static_cast<int>(i);
+            }
+            takeValues = true;
+            mergedDifferentClasses = true;
+        }
+        MergeTransformInto(*merged, *kept, takeValues);
+        const int mergedIndex = GetComponentIndex(merged);
+        RemoveComponentAtIndex(mergedIndex);
+        if (mergedIndex < surviving)
+            --surviving;
+        DestroyObjectByInstanceID(merged->GetInstanceID(), false);
+        i = static_cast<size_t>(std::max(surviving + 1, mergedIndex));
+    }
+    if (surviving == -1)
+    {
+        ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
+        Transform* transform = static_cast<Transform*>(Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(),
+                                                                      kInstanceIDNone, GetMemoryLabel(),
+                                                                      kCreateObjectDefault));
+        transform->Reset();
+        AddComponentAtFront(transform);
+        transform->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+        return found;
+    }
+    if (surviving != 0)
+    {
+        const ComponentPair pair = m_Component[surviving];
+        m_Component.erase(m_Component.begin() + surviving);
+        m_Component.insert(m_Component.begin(), pair);
+    }
+    return found;
 }

@@ -29,6 +29,9 @@ struct ComponentPair
         return pair;
     }
     const RuntimeType* GetType() const;
+
+    static const char* GetTypeString() { return "ComponentPair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 typedef IntrusiveList<class GameObject> GameObjectList;
@@ -36,6 +39,7 @@ typedef IntrusiveList<class GameObject> GameObjectList;
 class GameObject : public EditorExtension
 {
     ZORVA_DECLARE_OBJECT(GameObject, EditorExtension)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     typedef dynamic_array<ComponentPair> Container;
 
@@ -61,6 +65,11 @@ public:
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void Reset() override;
+    // After loading: drops duplicate, unloadable and foreign components, fixes back references and
+    // keeps exactly one transform, first.
+    void CheckConsistency() override;
+    // The number of transforms found; merges further ones unless the game object is persistent.
+    int EnsureUniqueTransform();
     const char* GetName() const override { return m_Name.c_str(); }
     void SetName(const char* name) override;
     // Stores the flags and passes them to every component.
@@ -91,6 +100,8 @@ public:
     bool IsActive() const;
     bool IsActiveIgnoringCache() const;
     bool IsSelfActive() const { return m_IsActive; }
+    // Loading sets this before AwakeFromLoad, so the active state is computed from the loaded hierarchy.
+    void MarkActiveNotComputed() { m_ActiveCache = kActiveNotComputed; }
     void SetActive(bool active);
     void Activate();
     void Deactivate(int operation);

@@ -1,19 +1,57 @@
 #pragma once
-// Objects waiting for AwakeFromLoad. The queue keeps instance IDs and awakes, in the order they were
-// added, only the objects that still exist when AwakeAll runs.
+// Objects waiting for AwakeFromLoad, sorted into 19 kinds by class so that what an object relies on is
+// awake before it: managers, game objects, transforms, textures, shaders, materials ... and script hosts
+// last. A queue belongs to one thread; it keeps instance IDs beside the pointers and awakes only the
+// objects that still exist when the pass runs.
+
+#include <cstdint>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+struct AwakeQueueItem
+{
+    Object* object;
+    InstanceID instanceID;
+    const RuntimeType* type;
+};
+
 class AwakeFromLoadQueue
 {
 public:
-    explicit AwakeFromLoadQueue(MemLabelId label) : m_InstanceIDs(label) {}
+    enum : int32_t
+    {
+        kManagersQueue = 0,
+        kGameObjectQueue = 1,
+        kTransformQueue = 2,
+        kScriptHostQueue = 18,
+        kMaxQueues = 19,
+    };
 
-    void Add(Object& object) { m_InstanceIDs.push_back(object.GetInstanceID()); }
-    void AwakeAll(AwakeFromLoadMode mode);
-    size_t size() const { return m_InstanceIDs.size(); }
+    explicit AwakeFromLoadQueue(MemLabelId label);
+    AwakeFromLoadQueue(const AwakeFromLoadQueue&) = delete;
+    AwakeFromLoadQueue& operator=(const AwakeFromLoadQueue&) = delete;
+
+    void Add(Object& object);
+    // Every list but the managers' reserves room for count items.
+    void Reserve(size_t count);
+    bool IsEmpty() const;
+    size_t Size() const;
+    const dynamic_array<AwakeQueueItem>& GetItems(int kind) const { return m_Items[kind]; }
+
+    // Publishes every queued object under its instance ID (objects read by the persistent manager stay
+    // invisible to lookups until then).
+    void PublishInstanceIDs();
+    // After loading: each kind sorted by instance ID, game objects under the send-message restriction.
+    void AwakeFromLoadAll(AwakeFromLoadMode mode);
+    // After instantiation and activation: insertion order, script hosts by execution order.
+    void AwakeInExecutionOrder(AwakeFromLoadMode mode);
+    // Per-class settings; kind 19 means "decided by class".
+    static void SetClassAwakeSettings(const RuntimeType* type, int32_t kind, int32_t executionOrder);
+    static void ResetClassAwakeSettings();
+    static int32_t GetKind(const RuntimeType* type);
+    static int32_t GetExecutionOrder(Object& object);
 
 private:
-    dynamic_array<InstanceID> m_InstanceIDs;
+    dynamic_array<AwakeQueueItem> m_Items[kMaxQueues];
 };

@@ -38,5 +38,8 @@ Object* ResolveReferenceForTransfer(InstanceID instanceID, TransferInstructionFl
 {
     if (instanceID == kInstanceIDNone)
         return nullptr;
+    const PersistentReferenceConversion* conversion = GetPersistentReferenceConversion();
+    if (conversion != nullptr && conversion->resolveReference != nullptr)
+        return conversion->resolveReference(instanceID, flags);
     return (flags & TransferThreadedLoad) != 0 ? Object::IDToPointerLocked(instanceID) : Object::IDToPointer(instanceID);
 }

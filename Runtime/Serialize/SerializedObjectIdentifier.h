@@ -26,6 +26,8 @@ struct PersistentReferenceConversion
     void (*instanceIDToLocalIdentifier)(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier);
     InstanceID (*localIdentifierToInstanceID)(const LocalSerializedObjectIdentifier& identifier,
                                               TransferInstructionFlags flags);
+    // The object of a reference just read, loaded or produced when needed; null leaves the lookup below.
+    Object* (*resolveReference)(InstanceID instanceID, TransferInstructionFlags flags);
 };
 
 void SetPersistentReferenceConversion(const PersistentReferenceConversion* conversion);

@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/IntrusiveList.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -20,6 +21,7 @@ class MessageIdentifier;
 class Transform : public Component
 {
     ZORVA_DECLARE_OBJECT(Transform, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     // How SetParent treats the transform's pose.
     enum SetParentOption
@@ -38,6 +40,8 @@ public:
 
     // Object operations.
     void Reset() override;
+    // After loading: finite values, a unit rotation and child lists that agree with the fathers.
+    void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Destruction: a transform that is still linked under a father leaves it first (DetachForDestroy); a
     // root tears down its block.
@@ -128,6 +132,19 @@ public:
 
     bool GetHasChanged();
     void SetHasChanged(bool changed);
+
+    // Lookup by relationship, name and path.
+    bool IsChildOf(const Transform& other) const;
+    int GetAncestorCount() const;
+    int CountSubtree() const;
+    // Pre-order, the transform itself first.
+    Transform* FindDescendantByName(const char* name);
+    // Names below the ancestor joined with "/"; the whole chain when it is not an ancestor.
+    core::string CalculateTransformPath(const Transform* ancestor) const;
+    static void AppendTransformPath(core::string& path, const char* name);
+    // Components are whole names: ".." is the father, a leading "/" makes the lookup absolute.
+    static Transform* FindRelativeTransformWithPath(Transform& transform, const char* path, bool onlyActive);
+    static Transform* FindActiveTransformWithPath(const char* path);
 
     // Reparenting and sibling order.
     bool SetParent(Transform* newParent, SetParentOption option = kWorldPositionStays);

@@ -92,7 +92,7 @@ std::vector<uint8_t> SerializedFileWriter::Write(Layout* layout) const
 {
     Layout placed;
     std::vector<uint8_t> metadata;
-    ByteSink meta(metadata);
+    ByteSink meta(metadata, bigEndian);
     meta.PutText(engineVersion.c_str());
     meta.Put<int32_t>(targetPlatform);
     meta.Put<uint8_t>(withTypeTrees ? 1 : 0);
@@ -111,7 +111,7 @@ std::vector<uint8_t> SerializedFileWriter::Write(Layout* layout) const
         {
             placed.typeTreeOffsets.push_back((uint32_t)metadata.size());
             TypeTree empty;
-            WriteTypeTreeBlob(type.tree != nullptr ? *type.tree : empty, kFormatVersion, false, metadata);
+            WriteTypeTreeBlob(type.tree != nullptr ? *type.tree : empty, kFormatVersion, bigEndian, metadata);
         }
     }
 
@@ -165,7 +165,7 @@ std::vector<uint8_t> SerializedFileWriter::Write(Layout* layout) const
     header.fileSize = fileSize;
     header.version = kFormatVersion;
     header.dataOffset = dataOffset;
-    header.endianess = 0;
+    header.endianess = bigEndian ? 1 : 0;
     std::vector<uint8_t> file(kSerializedFileHeaderSize);
     EncodeSerializedFileHeader(header, file.data());
     file.insert(file.end(), metadata.begin(), metadata.end());

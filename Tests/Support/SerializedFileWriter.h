@@ -47,6 +47,8 @@ public:
     std::string engineVersion = "2026.1.0f1";
     int32_t targetPlatform = 9;
     bool withTypeTrees = true;
+    // Metadata in big-endian order; object bytes are written as given.
+    bool bigEndian = false;
     std::string userInformation;
     std::vector<Type> types;
     std::vector<Object> objects; // written sorted by local identifier

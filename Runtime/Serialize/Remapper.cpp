@@ -1,0 +1,108 @@
+#include "Runtime/Serialize/Remapper.h"
+
+#include <cstdlib>
+
+#include "Runtime/Utilities/LogAssert.h"
+
+void Remapper::AdvanceHighest(int64_t count)
+{
+    if (0x7FFFFFFF - static_cast<int64_t>(m_HighestInstanceID) < count)
+    {
+        ErrorString("The highest instance ID in the Remapper has overflown. The application will now exit.");
+        std::abort();
+    }
+    m_HighestInstanceID = static_cast<InstanceID>(m_HighestInstanceID + count);
+}
+
+InstanceID Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier)
+{
+    if (identifier.serializedFileIndex == -1)
+        return kInstanceIDNone;
+    if (m_PreallocatedFileIndex != -1 && identifier.serializedFileIndex == m_PreallocatedFileIndex)
+    {
+        // Inside the range only: an identifier beyond the range's highest would name some other object.
+        const uint32_t low = static_cast<uint32_t>(identifier.localIdentifierInFile);
+        const int64_t id = static_cast<int64_t>(m_PreallocatedFirst) + 2 * static_cast<int64_t>(low);
+        return id <= m_PreallocatedLast ? static_cast<InstanceID>(id) : kInstanceIDNone;
+    }
+    auto found = m_IdentifierToID.find(identifier);
+    if (found != m_IdentifierToID.end())
+        return found->second;
+    AdvanceHighest(2);
+    const InstanceID id = m_HighestInstanceID;
+    m_IdentifierToID.emplace(identifier, id);
+    m_IDToIdentifier.emplace(id, identifier);
+    return id;
+}
+
+bool Remapper::InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const
+{
+    if (IsPreallocated(instanceID))
+    {
+        identifier = SerializedObjectIdentifier{m_PreallocatedFileIndex, (instanceID - m_PreallocatedFirst) / 2};
+        return true;
+    }
+    auto found = m_IDToIdentifier.find(instanceID);
+    if (found != m_IDToIdentifier.end())
+    {
+        identifier = found->second;
+        return true;
+    }
+    identifier = SerializedObjectIdentifier{-1, 0};
+    return false;
+}
+
+void Remapper::Remove(InstanceID instanceID)
+{
+    auto found = m_IDToIdentifier.find(instanceID);
+    if (found == m_IDToIdentifier.end())
+        return;
+    m_IdentifierToID.erase(found->second);
+    m_IDToIdentifier.erase(found);
+}
+
+void Remapper::RemoveFile(int32_t fileIndex, dynamic_array<InstanceID>& removed)
+{
+    auto first = m_IdentifierToID.lower_bound(SerializedObjectIdentifier{fileIndex, INT64_MIN});
+    auto last = first;
+    for (; last != m_IdentifierToID.end() && last->first.serializedFileIndex == fileIndex; ++last)
+    {
+        m_IDToIdentifier.erase(last->second);
+        removed.push_back(last->second);
+    }
+    m_IdentifierToID.erase(first, last);
+}
+
+void Remapper::CollectLoadedInstanceIDs(int32_t fileIndex, std::set<InstanceID>& loaded) const
+{
+    for (auto it = m_IdentifierToID.lower_bound(SerializedObjectIdentifier{fileIndex, INT64_MIN});
+         it != m_IdentifierToID.end() && it->first.serializedFileIndex == fileIndex; ++it)
+    {
+        if (Object::IDToPointerLocked(it->second) != nullptr)
+            loaded.insert(it->second);
+    }
+}
+
+bool Remapper::PreallocateRange(int64_t highestLocalIdentifier, int32_t fileIndex, InstanceID& first,
+                                InstanceID& last)
+{
+    // A crafted file may name any identifier: a range that cannot fit is refused, not fatal.
+    if (highestLocalIdentifier < 0 ||
+        highestLocalIdentifier > (0x7FFFFFFF - static_cast<int64_t>(m_HighestInstanceID) - 2) / 2)
+        return false;
+    AdvanceHighest(2);
+    first = m_HighestInstanceID;
+    AdvanceHighest(2 * highestLocalIdentifier);
+    last = m_HighestInstanceID;
+    m_PreallocatedFirst = first;
+    m_PreallocatedLast = last;
+    m_PreallocatedFileIndex = fileIndex;
+    return true;
+}
+
+void Remapper::ClearPreallocatedRange()
+{
+    m_PreallocatedFirst = 0;
+    m_PreallocatedLast = 0;
+    m_PreallocatedFileIndex = -1;
+}

@@ -1,0 +1,249 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = id;
+    object.typeIndex = 1;
+    PutReference(object.bytes, gameObject);
+    return object;
+}
+
+// The stored form of class version 4 and below: pairs of a class ID and the component.
+struct OldPair
+{
+    int32_t classID = 0;
+    PPtr<Component> component;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(classID, "first");
+        transfer.Transfer(component, "second");
+    }
+};
+
+struct OldGameObject
+{
+    dynamic_array<OldPair> components;
+    uint32_t layer = 0;
+    core::string name;
+    uint16_t tag = 0;
+    bool active = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(components, "m_Component");
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(tag, "m_Tag");
+        transfer.Transfer(active, "m_IsActive");
+    }
+};
+
+class GameObjectLoadTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CreateVirtualFileSystem();
+        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+        DestroyVirtualFileSystem();
+        EngineTest::TearDown();
+    }
+    void WriteScene(const std::vector<SerializedFileWriter::Object>& objects)
+    {
+        SerializedFileWriter writer;
+        writer.withTypeTrees = false;
+        writer.engineVersion = SerializedFile::GetEngineVersionString();
+        SerializedFileWriter::Type gameObject;
+        gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+        SerializedFileWriter::Type component;
+        component.classID = TypeOf<TestAwakeComponent>()->persistentTypeID;
+        writer.types = {gameObject, component};
+        writer.objects = objects;
+        const std::vector<uint8_t> bytes = writer.Write();
+        m_Folder.WriteFile("scene.assets", std::string(bytes.begin(), bytes.end()));
+    }
+    GameObject* Load(int64_t localIdentifier)
+    {
+        PersistentManager& manager = GetPersistentManager();
+        return object_cast<GameObject>(
+            manager.LoadByInstanceID(manager.InstanceIDForPathAndLocalID("scene.assets", localIdentifier)));
+    }
+    Object* Find(int64_t localIdentifier)
+    {
+        return Object::IDToPointer(GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", localIdentifier));
+    }
+
+    TemporaryFolder m_Folder;
+};
+
+TEST_F(GameObjectLoadTest, InconsistentComponentListIsRepairedAfterLoad)
+{
+    // Hero lists 3 twice, 4 (no back reference), 5 (owned by Other) and 6 (not in the file).
+    WriteScene({GameObjectBytes(1, {3, 4, 3, 5, 6}, "Hero"), GameObjectBytes(2, {5}, "Other"), ComponentBytes(3, 1),
+                ComponentBytes(4, 0), ComponentBytes(5, 2)});
+    LogCapture log;
+    GameObject* hero = Load(1);
+    ASSERT_NE(nullptr, hero);
+    GameObject* other = object_cast<GameObject>(Find(2));
+    ASSERT_NE(nullptr, other);
+    Component* kept = object_cast<Component>(Find(3));
+    Component* fixed = object_cast<Component>(Find(4));
+    Component* foreign = object_cast<Component>(Find(5));
+
+    EXPECT_STREQ("Hero", hero->GetName());
+    ASSERT_EQ(3, hero->GetComponentCount());
+    EXPECT_NE(nullptr, object_cast<Transform>(&hero->GetComponentAtIndex(0)));
+    EXPECT_EQ(kept, &hero->GetComponentAtIndex(1));
+    EXPECT_EQ(fixed, &hero->GetComponentAtIndex(2));
+    EXPECT_EQ(hero, fixed->GetGameObjectPtr());
+    EXPECT_EQ(other, foreign->GetGameObjectPtr());
+    EXPECT_EQ(61u, foreign->GetHideFlags());
+    ASSERT_EQ(2, other->GetComponentCount());
+    EXPECT_EQ(foreign, &other->GetComponentAtIndex(1));
+
+    EXPECT_EQ(1, log.Count("Object GameObject (named 'Hero') has multiple entries of the same TestAwakeComponent "
+                           "component. Removing it!"));
+    EXPECT_EQ(1, log.Count("Component could not be loaded when loading game object. Cleaning up!"));
+    EXPECT_EQ(1, log.Count("Component (TestAwakeComponent) has a broken GameObject reference. Fixing!"));
+    EXPECT_EQ(1, log.Count("Failed to load component (TestAwakeComponent)! Removing it!"));
+    EXPECT_EQ(2, log.Count("Transform component could not be found on game object. Adding one!"));
+    EXPECT_EQ(0, log.Count("multiple Transform components"));
+
+    DestroyGameObject(*hero);
+    DestroyGameObject(*other);
+}
+
+TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
+{
+    WriteScene({GameObjectBytes(1, {}, "Lonely"), ComponentBytes(3, 1)});
+    LogCapture log;
+    GameObject* lonely = Load(1);
+    ASSERT_NE(nullptr, lonely);
+    Component* component = object_cast<Component>(GetPersistentManager().LoadByInstanceID(
+        GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", 3)));
+    ASSERT_NE(nullptr, component);
+    EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
+    EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
+    DestroyGameObject(*lonely);
+}
+
+TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    SerializedFileWriter::Type gameObject;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    writer.types = {gameObject};
+    writer.objects = {GameObjectBytes(1, {9}, "Builtin")};
+    const std::vector<uint8_t> bytes = writer.Write();
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(0, file->OpenFromMemory(bytes.data(), bytes.size(), "library/zorva default resources",
+                                      TransferBuiltinResources));
+    GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 1000000,
+                                                              kMemBaseObject, kCreateObjectFromNonMainThread));
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(1, 1, true, tree, tolerant, *go);
+    EXPECT_EQ(0x3Fu, go->GetHideFlags());
+    ASSERT_EQ(1, go->GetComponentCount());
+    EXPECT_EQ(nullptr, go->GetComponentContainer()[0].component);
+    go->GetComponentContainerInternal().clear();
+    DeleteObjectAndUnregister(go);
+    file->Release();
+}
+
+TEST_F(GameObjectLoadTest, OlderStoredVersionsReadPairsAndMakePersistentObjectsActive)
+{
+    for (int version : {3, 4})
+    {
+        TypeTree goTree;
+        {
+            TypeTreeBuilder builder(goTree, TransferFromSerializedFile);
+            OldGameObject old;
+            builder.BeginTransfer("Base", "GameObject", nullptr, kNoTransferFlags);
+            builder.SetVersion(version);
+            old.Transfer(builder);
+            builder.EndTransfer();
+        }
+        TestAwakeComponent* probe = CreateObjectFromCode<TestAwakeComponent>();
+        TypeTree componentTree;
+        GenerateTypeTree(*probe, componentTree, TransferFromSerializedFile);
+        DeleteObjectAndUnregister(probe);
+
+        SerializedFileWriter writer;
+        SerializedFileWriter::Type gameObjectType;
+        gameObjectType.classID = TypeOf<GameObject>()->persistentTypeID;
+        gameObjectType.tree = &goTree;
+        SerializedFileWriter::Type componentType;
+        componentType.classID = TypeOf<TestAwakeComponent>()->persistentTypeID;
+        componentType.tree = &componentTree;
+        writer.types = {gameObjectType, componentType};
+        SerializedFileWriter::Object go;
+        go.localIdentifier = 1;
+        std::vector<uint8_t>& b = go.bytes;
+        const int32_t header[2] = {2, 114};
+        b.insert(b.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 8);
+        PutReference(b, 3);
+        b.insert(b.end(), {114, 0, 0, 0});
+        PutReference(b, 7); // not in the file: left out
+        b.insert(b.end(), {0, 0, 0, 0, 3, 0, 0, 0, 'O', 'l', 'd', 0, 0, 0, 0}); // layer, name, tag, inactive
+        writer.objects = {go, ComponentBytes(3, 1)};
+        const std::vector<uint8_t> bytes = writer.Write();
+        const std::string path = "old" + std::to_string(version) + ".assets";
+        m_Folder.WriteFile(path, std::string(bytes.begin(), bytes.end()));
+
+        PersistentManager& manager = GetPersistentManager();
+        GameObject* loaded = object_cast<GameObject>(
+            manager.LoadByInstanceID(manager.InstanceIDForPathAndLocalID(path.c_str(), 1)));
+        ASSERT_NE(nullptr, loaded) << version;
+        EXPECT_STREQ("Old", loaded->GetName());
+        EXPECT_EQ(version == 3, loaded->IsSelfActive()) << version;
+        ASSERT_EQ(2, loaded->GetComponentCount()); // the transform added by repair, then the component
+        EXPECT_EQ(manager.InstanceIDForPathAndLocalID(path.c_str(), 3),
+                  loaded->GetComponentAtIndex(1).GetInstanceID());
+        DestroyGameObject(*loaded);
+    }
+}
+
+TEST_F(GameObjectLoadTest, LinksAreLeftOutOfTreesForInMemoryCopies)
+{
+    GameObject& go = NewGameObject("Probe");
+    TypeTree full;
+    TypeTree copy;
+    GenerateTypeTree(go, full, 0);
+    GenerateTypeTree(go, copy, TransferCopyInMemory);
+    EXPECT_FALSE(TypeTreeFindByPath(full.Root(), "m_Component").IsNull());
+    EXPECT_TRUE(TypeTreeFindByPath(copy.Root(), "m_Component").IsNull());
+    EXPECT_FALSE(TypeTreeFindByPath(copy.Root(), "m_Name").IsNull());
+    TypeTree componentTree;
+    GenerateTypeTree(*go.GetTransformPtr(), componentTree, TransferCopyInMemory);
+    EXPECT_TRUE(TypeTreeFindByPath(componentTree.Root(), "m_GameObject").IsNull());
+    DestroyGameObject(go);
+}
+} // namespace

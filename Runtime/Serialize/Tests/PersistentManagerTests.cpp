@@ -1,0 +1,290 @@
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+class PersistentManagerTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CreateVirtualFileSystem();
+        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+    }
+    void TearDown() override
+    {
+        for (InstanceID id : m_Loaded)
+            DestroyObjectByInstanceID(id, true);
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+        DestroyVirtualFileSystem();
+        EngineTest::TearDown();
+    }
+    void Write(const char* name, const SerializedFileWriter& writer)
+    {
+        const std::vector<uint8_t> bytes = writer.Write();
+        m_Folder.WriteFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    TestRecord* Loaded(InstanceID id)
+    {
+        TestRecord* record = object_cast<TestRecord>(Object::IDToPointer(id));
+        if (record != nullptr)
+            m_Loaded.push_back(id);
+        return record;
+    }
+
+    TemporaryFolder m_Folder;
+    std::vector<InstanceID> m_Loaded;
+};
+
+TEST_F(PersistentManagerTest, PathsAreFoldedForLookupAndKeptAsFirstGiven)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t index = manager.PathToFileIndex("Assets/Level.assets", true);
+    EXPECT_EQ(index, manager.PathToFileIndex("assets/LEVEL.assets", true));
+    EXPECT_EQ("Assets/Level.assets", manager.FileIndexToPath(index));
+    EXPECT_EQ(-1, manager.PathToFileIndex("other.assets", false));
+}
+
+TEST_F(PersistentManagerTest, LoadingAnObjectLoadsAndAwakesWhatItReferencesInAnotherFile)
+{
+    SerializedFileWriter b = TestRecordFile();
+    b.objects.push_back(TestRecordObject(7, 70, 7.5f));
+    Write("b.assets", b);
+    SerializedFileWriter a = TestRecordFile();
+    SerializedFileWriter::External external;
+    external.path = "b.assets";
+    a.externals.push_back(external);
+    a.objects.push_back(TestRecordObject(1, 10, 1.5f, 1, 7));
+    Write("a.assets", a);
+
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID aID = manager.InstanceIDForPathAndLocalID("a.assets", 1);
+    LogCapture log;
+    Object* loaded = manager.LoadByInstanceID(aID);
+    EXPECT_TRUE(log.Entries().empty());
+    TestRecord* recordA = Loaded(aID);
+    ASSERT_NE(nullptr, recordA);
+    EXPECT_EQ(loaded, recordA);
+    EXPECT_EQ(10, recordA->m_Value);
+    EXPECT_EQ(manager.InstanceIDForPathAndLocalID("b.assets", 7), recordA->m_Other);
+    TestRecord* recordB = Loaded(recordA->m_Other);
+    ASSERT_NE(nullptr, recordB);
+    EXPECT_EQ(recordB, recordA->m_OtherObject);
+    EXPECT_EQ(70, recordB->m_Value);
+    EXPECT_EQ(1, recordA->m_AwakeCount);
+    EXPECT_EQ(1, recordB->m_AwakeCount);
+    EXPECT_TRUE(recordA->IsPersistent());
+    EXPECT_TRUE(recordB->IsPersistent());
+    EXPECT_EQ(0u, manager.GetIntegrationCount());
+}
+
+TEST_F(PersistentManagerTest, WholeFileWithPreallocatedIDsUsesFirstPlusTwiceTheLocalIdentifier)
+{
+    SerializedFileWriter file = TestRecordFile();
+    for (int64_t id : {1, 2, 5})
+        file.objects.push_back(TestRecordObject(id, static_cast<int32_t>(id * 10), 1.0f));
+    Write("whole.assets", file);
+
+    PersistentManager& manager = GetPersistentManager();
+    // An ID handed out earlier: the range lies above it.
+    const InstanceID earlier = manager.InstanceIDForPathAndLocalID("other.assets", 3);
+    std::vector<Object*> read;
+    LoadProgress progress;
+    float shown = 0.0f;
+    progress.progressOut = &shown;
+    progress.objectLoadedCallbacks.push_back(
+        {[](Object* object, void* user) { static_cast<std::vector<Object*>*>(user)->push_back(object); }, &read});
+    ASSERT_EQ(0, manager.ReadWholeFile("whole.assets", nullptr, nullptr, -1, 1, progress, kLockFlagNone));
+    ASSERT_EQ(3u, read.size());
+    const InstanceID first = earlier + 2;
+    EXPECT_EQ(first + 2, read[0]->GetInstanceID());
+    EXPECT_EQ(first + 4, read[1]->GetInstanceID());
+    EXPECT_EQ(first + 10, read[2]->GetInstanceID());
+    EXPECT_FLOAT_EQ(0.9f, shown);
+    SerializedObjectIdentifier identifier;
+    for (Object* object : read)
+    {
+        EXPECT_FALSE(manager.InstanceIDToSerializedObjectIdentifier(object->GetInstanceID(), identifier));
+        EXPECT_FALSE(object->IsPersistent());
+        EXPECT_EQ(nullptr, Object::IDToPointer(object->GetInstanceID())); // not yet integrated
+    }
+    manager.IntegrateAll();
+    for (InstanceID id : {first + 2, first + 4, first + 10})
+    {
+        TestRecord* record = Loaded(id);
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(1, record->m_AwakeCount);
+    }
+    EXPECT_EQ(50, Loaded(first + 10)->m_Value);
+}
+
+TEST_F(PersistentManagerTest, MissingStreamIsRetriedAndGivesNothing)
+{
+    PersistentManager& manager = GetPersistentManager();
+    LoadProgress progress;
+    EXPECT_EQ(1, manager.ReadWholeFile("late.assets", nullptr, nullptr, -1, 0, progress, kLockFlagNone));
+    const InstanceID id = manager.InstanceIDForPathAndLocalID("late.assets", 1);
+    EXPECT_EQ(nullptr, manager.LoadByInstanceID(id));
+    EXPECT_FALSE(manager.CanLoadObject(id));
+
+    SerializedFileWriter file = TestRecordFile();
+    file.objects.push_back(TestRecordObject(1, 3, 1.0f));
+    Write("late.assets", file);
+    EXPECT_TRUE(manager.CanLoadObject(id));
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(id));
+    EXPECT_EQ(3, Loaded(id)->m_Value);
+}
+
+TEST_F(PersistentManagerTest, DetachedObjectIsNeverListedOrLoadedAgain)
+{
+    SerializedFileWriter file = TestRecordFile();
+    file.objects.push_back(TestRecordObject(1, 1, 1.0f));
+    file.objects.push_back(TestRecordObject(2, 2, 1.0f));
+    Write("d.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID id = manager.InstanceIDForPathAndLocalID("d.assets", 2);
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(id));
+    Loaded(id);
+    manager.DetachObject(id, 1);
+    EXPECT_FALSE(Object::IDToPointer(id)->IsPersistent());
+
+    dynamic_array<int64_t> listed(kMemTempAlloc);
+    manager.ListLocalIDs("d.assets", listed);
+    ASSERT_EQ(1u, listed.size());
+    EXPECT_EQ(1, listed[0]);
+    const InstanceID again = manager.InstanceIDForPathAndLocalID("d.assets", 2);
+    EXPECT_NE(id, again);
+    EXPECT_FALSE(manager.CanLoadObject(again));
+}
+
+TEST_F(PersistentManagerTest, ExternalStreamsAreOpenedOnceAndKeptByIdleClosing)
+{
+    SerializedFileWriter file = TestRecordFile();
+    file.objects.push_back(TestRecordObject(1, 1, 1.0f));
+    Write("x.assets", file);
+    Write("y.assets", file);
+    Write("z.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_TRUE(manager.OpenExternalStream("ext", m_Folder.Path("x.assets").c_str(), 0, 0, 0xFFFFFFFFu));
+    {
+        LogCapture log;
+        EXPECT_FALSE(manager.OpenExternalStream("ext", m_Folder.Path("x.assets").c_str(), 0, 0, 0xFFFFFFFFu));
+        EXPECT_EQ(1, log.Count("Trying to load a stream which is already loaded."));
+    }
+    ASSERT_NE(nullptr, manager.FileAtPath("y.assets"));
+    ASSERT_NE(nullptr, manager.FileAtPath("z.assets"));
+    LogCapture log;
+    manager.CloseIdleStreams();
+    EXPECT_NE(std::string::npos, log.Console().find("Unloading 2 Unused Serialized files (Serialized files now loaded: 1)"));
+    EXPECT_TRUE(manager.IsStreamOpen("ext"));
+    EXPECT_FALSE(manager.IsStreamOpen("y.assets"));
+    EXPECT_TRUE(manager.IsExternalStreamPath("ext"));
+}
+
+TEST_F(PersistentManagerTest, ObjectListsReadFileByFileForwardAndSkipWhatIsLoaded)
+{
+    SerializedFileWriter first = TestRecordFile();
+    SerializedFileWriter second = TestRecordFile();
+    for (int64_t id : {1, 2})
+    {
+        first.objects.push_back(TestRecordObject(id, static_cast<int32_t>(10 + id), 1.0f));
+        second.objects.push_back(TestRecordObject(id, static_cast<int32_t>(20 + id), 1.0f));
+    }
+    Write("first.assets", first);
+    Write("second.assets", second);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID loaded = manager.InstanceIDForPathAndLocalID("first.assets", 1);
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(loaded));
+    Loaded(loaded)->m_Value = 99;
+    // IDs of the second file are handed out first, so sorting by file puts the first file first.
+    const InstanceID ids[] = {manager.InstanceIDForPathAndLocalID("second.assets", 2),
+                              manager.InstanceIDForPathAndLocalID("second.assets", 1),
+                              manager.InstanceIDForPathAndLocalID("first.assets", 2), loaded, 12345};
+    std::vector<int32_t> order;
+    LoadProgress progress;
+    progress.total = 5;
+    progress.objectLoadedCallbacks.push_back({[](Object* object, void* user)
+                                              { static_cast<std::vector<int32_t>*>(user)->push_back(
+                                                    static_cast<TestRecord*>(object)->m_Value); },
+                                              &order});
+    manager.ReadObjectList(ids, 5, progress, true, kLockFlagNone);
+    EXPECT_EQ((std::vector<int32_t>{12, 21, 22}), order);
+    EXPECT_EQ(5.0f, progress.loaded);
+    manager.IntegrateAll();
+    EXPECT_EQ(99, Loaded(loaded)->m_Value); // not read again
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(nullptr, Loaded(ids[i]));
+}
+
+TEST_F(PersistentManagerTest, ReloadReadsTheFileAgainOrExplainsWhyNot)
+{
+    SerializedFileWriter file = TestRecordFile();
+    file.objects.push_back(TestRecordObject(1, 7, 1.0f));
+    Write("r.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID id = manager.InstanceIDForPathAndLocalID("r.assets", 1);
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(id));
+    TestRecord* record = Loaded(id);
+    record->m_Value = 0;
+    EXPECT_TRUE(manager.ReloadObject(*record));
+    EXPECT_EQ(7, record->m_Value);
+    EXPECT_EQ(2, record->m_AwakeCount);
+
+    TestRecord* fresh = CreateObjectFromCode<TestRecord>();
+    LogCapture log;
+    EXPECT_FALSE(manager.ReloadObject(*fresh));
+    EXPECT_EQ(1, log.Count("Trying to reload asset from disk that is not stored on disk"));
+    DeleteObjectAndUnregister(fresh);
+    manager.MarkLocalIDDestroyed(id);
+    EXPECT_FALSE(manager.ReloadObject(*record));
+    EXPECT_EQ(1, log.Count("Trying to reload asset but can't find object on disk"));
+}
+
+TEST_F(PersistentManagerTest, BuiltinResourcesNameOpensWithItsOptionAndRedirectsAreFollowed)
+{
+    SerializedFileWriter file = TestRecordFile(false, false);
+    file.objects.push_back(TestRecordObject(1, 1, 1.0f));
+    std::filesystem::create_directory(m_Folder.Path("LIBRARY"));
+    Write("LIBRARY/ZORVA DEFAULT RESOURCES", file);
+    Write("plain.assets", file);
+    Write("real.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFile* builtin = manager.FileAtPath("LIBRARY/ZORVA DEFAULT RESOURCES");
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_NE(0u, builtin->GetOptions() & TransferBuiltinResources);
+    SerializedFile* plain = manager.FileAtPath("plain.assets");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0u, plain->GetOptions() & TransferBuiltinResources);
+
+    EXPECT_EQ(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("Virtual.assets", m_Folder.Path("real.assets").c_str());
+    EXPECT_NE(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("VIRTUAL.assets", "");
+    EXPECT_EQ(core::string(m_Folder.Path("virtual.assets").c_str()), manager.ResolvePath("virtual.assets"));
+}
+
+TEST_F(PersistentManagerTest, UnknownFileNumberOrZeroIdentifierIsNull)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t index = manager.PathToFileIndex("n.assets", true);
+    EXPECT_EQ(0, manager.LocalIdentifierToInstanceID(index, 0, 0));
+    EXPECT_EQ(0, manager.LocalIdentifierToInstanceID(index, 4, 10));
+    EXPECT_EQ(0, manager.LocalIdentifierToInstanceID(3, 10)); // no file is being read
+    EXPECT_NE(0, manager.LocalIdentifierToInstanceID(index, 0, 10));
+}
+} // namespace
