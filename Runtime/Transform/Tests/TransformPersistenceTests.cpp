@@ -157,6 +157,31 @@ TEST_F(TransformPersistenceTest, CheckConsistencyCleansChildLists)
     DestroyGameObject(stranger);
 }
 
+TEST_F(TransformPersistenceTest, TransformWhoseChildDidNotResolveCanBeDestroyed)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    auto put = [&bytes](const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<const uint8_t*>(data)[i]);
+    };
+    const uint8_t reference[12] = {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0};
+    const float values[10] = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1};
+    const int32_t one = 1;
+    put(reference, 12); // game object
+    put(values, sizeof(values));
+    put(&one, 4);
+    put(reference, 12); // a child that names nothing loaded
+    put(reference, 12); // father
+    Transform* t = static_cast<Transform*>(
+        Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader cache(bytes);
+    EXPECT_EQ(bytes.size(), ReadObjectFast(*t, cache, 0, bytes.size(), TransferFromSerializedFile));
+    ASSERT_EQ(1, t->GetChildrenCount());
+    EXPECT_EQ(nullptr, t->GetChild(0));
+    DeleteObjectAndUnregister(t);
+}
+
 TEST_F(TransformPersistenceTest, WritesLiveValuesAndSkipsLinksWhenAsked)
 {
     GameObject& go = NewGameObject("saved");
