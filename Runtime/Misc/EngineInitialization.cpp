@@ -10,6 +10,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -115,6 +116,8 @@ bool IsEngineGraphicsInitialized()
 
 void CleanupEngine()
 {
+    // Loading operations finish and integrate before the objects go.
+    DestroyPreloadManager();
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
     TypeManager::Get().CallCleanupClass();

@@ -7,6 +7,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -154,6 +155,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
+    {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
     {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},

@@ -17,6 +17,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
+ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
@@ -43,6 +45,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_PreloadData(kCoreModule);
+    RegisterClass_TagManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }

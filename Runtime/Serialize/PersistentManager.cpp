@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Utilities/dynamic_ringbuffer.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 namespace
@@ -104,7 +105,11 @@ void LoadProgress::AddLoaded(float count)
 {
     loaded = std::min(loaded + count, total);
     if (progressOut != nullptr)
-        *progressOut = total == 0.0f ? 1.0f : maxProgress * loaded / total;
+    {
+        // Polled by the main thread while a loading thread advances it.
+        float progress = total == 0.0f ? 1.0f : maxProgress * loaded / total;
+        __atomic_store(progressOut, &progress, __ATOMIC_RELAXED);
+    }
 }
 
 void LoadProgress::ObjectLoaded(Object* object) const
@@ -992,6 +997,66 @@ int32_t PersistentManager::LoadWholeFile(const core::string& path)
     const int32_t result = ReadWholeFile(path, nullptr, nullptr, -1, 0, progress, kMutexLock);
     IntegrateAll();
     return result;
+}
+
+// Time-sliced integration ---------------------------------------------------------------------------------
+
+void PersistentManager::MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
+                                    uint32_t lockFlags)
+{
+    ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+    for (size_t i = 0; i < count; ++i)
+    {
+        auto found = m_Integration.find(instanceIDs[i]);
+        if (found == m_Integration.end())
+            continue;
+        if (found->second.object != nullptr)
+            queue.Add(*found->second.object);
+        m_Integration.erase(found);
+    }
+}
+
+void PersistentManager::CopyAllToQueue(AwakeFromLoadQueue& queue)
+{
+    Mutex::AutoLock lock(m_IntegrationMutex);
+    for (auto& entry : m_Integration)
+        if (entry.second.object != nullptr)
+            queue.Add(*entry.second.object);
+}
+
+void PersistentManager::QueueForTimeSlicedIntegration(dynamic_ringbuffer<InstanceID>& queue, uint32_t lockFlags)
+{
+    AwakeFromLoadQueue kinds(kMemTempAlloc);
+    {
+        ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+        // The map keeps no order of its own: ascending IDs keep each file's objects in file order.
+        std::vector<std::pair<InstanceID, Object*>> entries;
+        entries.reserve(m_Integration.size());
+        for (auto& entry : m_Integration)
+            if (entry.second.object != nullptr)
+                entries.push_back({entry.first, entry.second.object});
+        std::sort(entries.begin(), entries.end());
+        for (const auto& entry : entries)
+            kinds.Add(*entry.second);
+    }
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
+        for (const AwakeQueueItem& item : kinds.GetItems(kind))
+            queue.push_back(item.instanceID);
+}
+
+void PersistentManager::IntegrateOneAndUnlock(InstanceID instanceID)
+{
+    Object* object = TakeReadObject(instanceID);
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+        object->AwakeFromLoad(kDidLoadFromDisk);
+}
+
+Object* PersistentManager::FindEntryObject(InstanceID instanceID, uint32_t lockFlags)
+{
+    ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
+    auto found = m_Integration.find(instanceID);
+    return found != m_Integration.end() ? found->second.object : nullptr;
 }
 
 // Path names ------------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 
 class AwakeFromLoadQueue;
 class TypeTree;
+template <class T> class dynamic_ringbuffer;
 
 enum PersistentManagerLockFlags : uint32_t
 {
@@ -154,6 +155,14 @@ public:
     Object* TakeReadObject(InstanceID instanceID);
     void DropLoadedIDs(InstanceID* instanceIDs, size_t count, uint32_t lockFlags);
     size_t GetIntegrationCount();
+
+    // Time-sliced integration by the preload manager.
+    void MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue, uint32_t lockFlags);
+    void CopyAllToQueue(AwakeFromLoadQueue& queue);
+    void QueueForTimeSlicedIntegration(dynamic_ringbuffer<InstanceID>& queue, uint32_t lockFlags);
+    // Called with the integration lock held (TryLockIntegration); releases it before the object awakes.
+    void IntegrateOneAndUnlock(InstanceID instanceID);
+    Object* FindEntryObject(InstanceID instanceID, uint32_t lockFlags);
 
     void SetAbort(bool abort) { m_Abort.store(abort, std::memory_order_relaxed); }
     int32_t GetActiveReadFileIndex() const { return m_ActiveReadFileIndex; }

@@ -159,6 +159,7 @@ public:
 private:
     friend void transformhierarchy::Repoint(TransformHierarchy& h, int32_t index);
     friend struct TransformBuild;
+    friend struct CloneHierarchyCopy;
 
     void SetLocalPositionInternal(const Vector3f& position, uint64_t selfMask, uint64_t belowMask, bool queue);
     void SetLocalRotationInternal(const Quaternionf& rotation, uint64_t selfMask, uint64_t belowMask, bool queue);

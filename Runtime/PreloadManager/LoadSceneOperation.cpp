@@ -1,0 +1,193 @@
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Core/Callbacks/CallbackArray.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+CallbackArray<const SceneLoadTimings&, const char*>& SceneLoadTimingCallbacks()
+{
+    static CallbackArray<const SceneLoadTimings&, const char*> callbacks;
+    return callbacks;
+}
+
+bool DerivesFromAny(const RuntimeType* type, const RuntimeType* const* bases, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (bases[i] != nullptr && type != nullptr && type->IsDerivedFrom(bases[i]))
+            return true;
+    return false;
+}
+
+// The scene's own objects split by class, all in file order: every object but global managers (A), the
+// positions in A of objects the scene owns directly (C: no game object, component or level manager) and
+// of objects awakened with the scene (B: none of the asset classes integrated frame by frame).
+void ListSceneObjects(PersistentManager& manager, const core::string& path, dynamic_array<int64_t>& all,
+                      dynamic_array<size_t>& owned, dynamic_array<size_t>& awakened)
+{
+    TypeManager& types = TypeManager::Get();
+    const RuntimeType* const structural[] = {TypeOf<GameObject>(), TypeOf<Component>(), TypeOf<LevelGameManager>()};
+    const RuntimeType* const assets[] = {types.FindTypeByName("Material"),  types.FindTypeByName("Sprite"),
+                                         types.FindTypeByName("AnimationClip"), types.FindTypeByName("Texture"),
+                                         types.FindTypeByName("AudioClip"), types.FindTypeByName("Mesh")};
+    dynamic_array<int64_t> listed(kMemTempAlloc);
+    manager.ListLocalIDs(path, listed, kMutexLock);
+    for (int64_t localID : listed)
+    {
+        const RuntimeType* type = manager.GetStoredClassAtPath(path, localID);
+        if (type != nullptr && type->IsDerivedFrom(TypeOf<GlobalGameManager>()))
+            continue;
+        if (!DerivesFromAny(type, structural, 3))
+            owned.push_back(all.size());
+        if (!DerivesFromAny(type, assets, 6))
+            awakened.push_back(all.size());
+        all.push_back(localID);
+    }
+}
+} // namespace
+
+bool RegisterSceneLoadTimingCallback(SceneLoadTimingCallback callback)
+{
+    return SceneLoadTimingCallbacks().Register(callback);
+}
+
+void UnregisterSceneLoadTimingCallback(SceneLoadTimingCallback callback)
+{
+    SceneLoadTimingCallbacks().Unregister(callback);
+}
+
+LoadSceneOperation::LoadSceneOperation(MemLabelId label, Scene& scene, int32_t loadMode, bool mustCompleteNextFrame)
+    : LoadOperation(label),
+      m_Scene(&scene),
+      m_ScenePath(scene.GetPath()),
+      m_AwakeFromLoadQueue(label),
+      m_LoadMode(loadMode),
+      m_MustCompleteNextFrame(mustCompleteNextFrame)
+{
+    m_Scene->AddRef();
+}
+
+LoadSceneOperation::~LoadSceneOperation()
+{
+    m_Scene->Release();
+}
+
+void LoadSceneOperation::ReportTimings(float backgroundMs, float integrateMs, float timeSlicedIntegrateMs,
+                                       float totalMs)
+{
+    const SceneLoadTimings timings = {m_Scene->GetBuildIndex(), backgroundMs, integrateMs, timeSlicedIntegrateMs,
+                                      totalMs};
+    SceneLoadTimingCallbacks().Invoke(timings, m_Scene->GetName().c_str());
+}
+
+void LoadSceneOperation::Perform()
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string& sharedAssets = m_Scene->GetSharedAssetsPath();
+
+    // The assets to load before the scene: the preload data of the shared-assets file.
+    dynamic_array<InstanceID> preload(kMemTempAlloc);
+    if (!sharedAssets.empty())
+    {
+        const InstanceID preloadID = manager.InstanceIDForPathAndLocalID(sharedAssets, 1);
+        Object* object = Object::IDToPointerLocked(preloadID);
+        if (object == nullptr)
+            object = manager.ReadByInstanceID(preloadID, kLockFlagNone);
+        if (PreloadData* data = object_cast<PreloadData>(object))
+            for (const PPtr<Object>& asset : data->m_Assets)
+                preload.push_back(asset.GetInstanceID());
+    }
+
+    dynamic_array<int64_t> all(kMemTempAlloc);
+    dynamic_array<size_t> owned(kMemTempAlloc);
+    dynamic_array<size_t> awakened(kMemTempAlloc);
+    manager.Lock(kMutexLock);
+    ListSceneObjects(manager, m_ScenePath, all, owned, awakened);
+    manager.Unlock(kMutexLock);
+
+    LoadProgress progress;
+    progress.progressOut = GetProgressOut();
+    progress.maxProgress = 0.9f;
+    progress.total = static_cast<float>(all.size() + preload.size());
+    progress.objectLoadedCallbacks.push_back({&TimeSliceAwakeFromLoadQueue::OnObjectLoaded, &m_AwakeQueue});
+
+    manager.ReadObjectList(preload.data(), preload.size(), progress, false, kLockFlagNone);
+    if (!sharedAssets.empty())
+        manager.ReadWholeFile(sharedAssets, nullptr, nullptr, -1, 0, progress, kLockFlagNone);
+    manager.QueueForTimeSlicedIntegration(m_AwakeQueue.GetObjectQueue(), kLockFlagNone);
+
+    // The scene's objects get one contiguous block of IDs; level 1 stays held to the end.
+    manager.Lock(kMutexLock);
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    ids.resize_initialized(all.size(), kInstanceIDNone);
+    if (!all.empty())
+        manager.ReadWholeFile(m_ScenePath, all.data(), ids.data(), static_cast<int32_t>(all.size()), 1, progress,
+                              kMutexLock);
+
+    dynamic_array<InstanceID> withScene(kMemTempAlloc);
+    for (size_t position : awakened)
+        withScene.push_back(ids[position]);
+    manager.MoveToQueue(withScene.data(), withScene.size(), m_AwakeFromLoadQueue, kMutexLock);
+    dynamic_array<InstanceID>& sceneOwned = m_Scene->GetOwnedObjects();
+    for (size_t position : owned)
+        if (ids[position] != kInstanceIDNone)
+            sceneOwned.push_back(ids[position]);
+    manager.QueueForTimeSlicedIntegration(m_AwakeQueue.GetObjectQueue(), kMutexLock);
+
+    // Bundle files stay open; plain scene files are closed, their objects stay.
+    const core::string* const paths[] = {&m_ScenePath, &sharedAssets};
+    for (const core::string* path : paths)
+        if (!path->empty() && !manager.IsExternalStreamPath(*path))
+            manager.CloseStreamAtPath(*path, false);
+    SetProgress(0.9f);
+    manager.Unlock(kMutexLock);
+}
+
+bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
+{
+    if (!m_AwakeQueue.IntegrateTimeSliced(budgetMs))
+        return false;
+    // Activation comes one frame after everything was loaded and integrated.
+    if (!m_IntegrationDeferred && GetState() == kPerformed)
+    {
+        m_IntegrationDeferred = true;
+        return false;
+    }
+    return true;
+}
+
+void LoadSceneOperation::IntegrateMainThread()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.PushIntegratingScene(*m_Scene);
+    m_AwakeQueue.Clear();
+    if (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene)
+        scenes.UnloadScenesForSingleLoad(*m_Scene);
+
+    m_AwakeFromLoadQueue.PublishInstanceIDs();
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    callbacks.sceneLoadedBeforeAwake.Invoke(m_Scene, m_LoadMode);
+    m_AwakeFromLoadQueue.AwakeFromLoadAll(kDidLoadFromDisk);
+    callbacks.sceneLoadedAfterAwake.Invoke(m_Scene, m_LoadMode);
+
+    // The scene's roots, so that unloading the scene finds its game objects.
+    dynamic_array<InstanceID>& roots = m_Scene->GetRootGameObjects();
+    for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(AwakeFromLoadQueue::kGameObjectQueue))
+        if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(item.instanceID)))
+            if (Transform* transform = gameObject->GetTransformPtr(); transform == nullptr || transform->GetParent() == nullptr)
+                roots.push_back(item.instanceID);
+
+    if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
+        if (TimeManager* time = GetTimeManagerPtr())
+            time->DidLoadScene();
+    scenes.SceneLoaded(*m_Scene);
+    SetProgress(1.0f);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Loads a scene file with its shared assets on the loading thread. Assets are integrated frame by frame;
+// the scene's own objects wait in an awake queue and are activated all together on the main thread, no
+// earlier than the frame after loading finished, and only once scene activation is allowed.
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+
+class Scene;
+
+class LoadSceneOperation : public LoadOperation
+{
+public:
+    LoadSceneOperation(MemLabelId label, Scene& scene, int32_t loadMode, bool mustCompleteNextFrame);
+    ~LoadSceneOperation() override;
+
+    bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
+    void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_relaxed); }
+    bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+    void ReportTimings(float backgroundMs, float integrateMs, float timeSlicedIntegrateMs, float totalMs) override;
+    void Perform() override;
+    bool IntegrateTimeSliced(int budgetMs) override;
+    void IntegrateMainThread() override;
+
+    Scene& GetScene() { return *m_Scene; }
+
+private:
+    Scene* m_Scene;
+    core::string m_ScenePath;
+    AwakeFromLoadQueue m_AwakeFromLoadQueue;
+    int32_t m_LoadMode;
+    std::atomic<bool> m_AllowSceneActivation{true};
+    bool m_IntegrationDeferred = false;
+    bool m_MustCompleteNextFrame;
+};
+
+// Told of every activated scene: build index, the four times in milliseconds and the scene's name.
+struct SceneLoadTimings
+{
+    int32_t buildIndex;
+    float backgroundMs;
+    float integrateMs;
+    float timeSlicedIntegrateMs;
+    float totalMs;
+};
+typedef void (*SceneLoadTimingCallback)(const SceneLoadTimings& timings, const char* sceneName);
+bool RegisterSceneLoadTimingCallback(SceneLoadTimingCallback callback);
+void UnregisterSceneLoadTimingCallback(SceneLoadTimingCallback callback);

@@ -1,0 +1,272 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/UnloadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+namespace
+{
+int s_UnusedAssetUnloads = 0;
+void CountUnusedAssetUnload(bool, bool)
+{
+    ++s_UnusedAssetUnloads;
+}
+
+std::vector<std::string> s_TimedScenes;
+void RecordTimings(const SceneLoadTimings& timings, const char* name)
+{
+    s_TimedScenes.push_back(std::string(name) + "#" + std::to_string(timings.buildIndex));
+}
+
+template <class T> void Put(std::vector<uint8_t>& bytes, T value)
+{
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), raw, raw + sizeof(T));
+}
+
+class SceneOperationTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        CreateVirtualFileSystem();
+        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+        s_UnusedAssetUnloads = 0;
+        SetUnloadUnusedAssetsFunction(&CountUnusedAssetUnload);
+    }
+    void TearDown() override
+    {
+        DestroyPreloadManager();
+        for (AsyncOperation* operation : m_Operations)
+            operation->Release();
+        RuntimeSceneManager& scenes = GetSceneManager();
+        while (scenes.GetSceneCount() > 0)
+        {
+            Scene& scene = *scenes.GetSceneAt(0);
+            scenes.UnloadScene(scene, 0);
+            scenes.RemoveScene(scene);
+        }
+        DestroySceneManager();
+        SetUnloadUnusedAssetsFunction(nullptr);
+        for (InstanceID id : m_Loaded)
+            if (Object::IDToPointer(id) != nullptr)
+                DestroyObjectByInstanceID(id, true);
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+        DestroyVirtualFileSystem();
+        EngineTest::TearDown();
+    }
+    void Write(const char* name, const SerializedFileWriter& writer)
+    {
+        const std::vector<uint8_t> bytes = writer.Write();
+        m_Folder.WriteFile(name, std::string(bytes.begin(), bytes.end()));
+    }
+    // A scene file of records 1..count.
+    void WriteScene(const char* name, int count)
+    {
+        SerializedFileWriter scene = TestRecordFile();
+        for (int i = 1; i <= count; ++i)
+            scene.objects.push_back(TestRecordObject(i, i * 10, 1.0f));
+        Write(name, scene);
+    }
+    LoadSceneOperation& Load(const char* path, const char* sharedAssets, int mode, int buildIndex = 3)
+    {
+        LoadSceneOperation* operation =
+            GetSceneManager().LoadSceneAsync(path, sharedAssets, buildIndex, mode, false);
+        m_Operations.push_back(operation);
+        return *operation;
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            GetPreloadManager().UpdatePreloading();
+            Thread::Sleep(0.001);
+        }
+    }
+    void FinishAll() { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
+    std::vector<TestRecord*> SceneRecords(Scene& scene)
+    {
+        std::vector<TestRecord*> records;
+        for (InstanceID id : scene.GetOwnedObjects())
+            records.push_back(object_cast<TestRecord>(Object::IDToPointer(id)));
+        return records;
+    }
+
+    TemporaryFolder m_Folder;
+    std::vector<AsyncOperation*> m_Operations;
+    std::vector<InstanceID> m_Loaded;
+};
+
+TEST_F(SceneOperationTest, SingleModeQueuesExactlyOneUnusedAssetUnloadAndAdditiveNone)
+{
+    WriteScene("first.level", 2);
+    WriteScene("second.level", 2);
+    Load("first.level", "", RuntimeSceneManager::kLoadSingle);
+    FinishAll();
+    EXPECT_EQ(1, s_UnusedAssetUnloads);
+    Load("second.level", "", RuntimeSceneManager::kLoadAdditive);
+    FinishAll();
+    EXPECT_EQ(1, s_UnusedAssetUnloads);
+    EXPECT_EQ(2u, GetSceneManager().GetSceneCount());
+}
+
+TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrameLaterAtTheEarliest)
+{
+    WriteScene("held.level", 3);
+    LoadSceneOperation& load = Load("held.level", "", RuntimeSceneManager::kLoadAdditive);
+    load.SetAllowSceneActivation(false);
+    GetPreloadManager().UpdatePreloadingSingleStep(0, 0); // starts the loading thread
+    while (load.GetState() != PreloadManagerOperation::kPerformed)
+        Thread::Sleep(0.001);
+    Frames(5);
+    EXPECT_FLOAT_EQ(0.9f, load.GetProgress());
+    EXPECT_FALSE(load.IsDone());
+    Scene& scene = load.GetScene();
+    EXPECT_EQ(Scene::kLoading, scene.GetLoadingState());
+    ASSERT_EQ(3u, scene.GetOwnedObjects().size());
+    for (InstanceID id : scene.GetOwnedObjects())
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)); // not published before activation
+
+    load.SetAllowSceneActivation(true);
+    Frames(1);
+    EXPECT_TRUE(load.IsDone());
+    EXPECT_FLOAT_EQ(1.0f, load.GetProgress());
+    EXPECT_EQ(Scene::kLoaded, scene.GetLoadingState());
+    EXPECT_EQ(&scene, GetSceneManager().GetActiveScene());
+    for (TestRecord* record : SceneRecords(scene))
+    {
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(1, record->m_AwakeCount);
+    }
+}
+
+TEST_F(SceneOperationTest, ActivationWaitsOneFrameAfterLoadingFinished)
+{
+    WriteScene("quick.level", 1);
+    // The thread runs already, so no main-thread step sees the scene before the two below.
+    LoadOperation* starter = SharedObjectFactory<AsyncOperation>::Create<LoadOperation>(kMemDefault);
+    m_Operations.push_back(starter);
+    GetPreloadManager().AddToQueue(starter);
+    FinishAll();
+    LoadSceneOperation& load = Load("quick.level", "", RuntimeSceneManager::kLoadAdditive);
+    while (load.GetState() != PreloadManagerOperation::kPerformed)
+        Thread::Sleep(0.001);
+    EXPECT_FALSE(GetPreloadManager().UpdatePreloadingSingleStep(0, 100));
+    EXPECT_TRUE(GetPreloadManager().UpdatePreloadingSingleStep(0, 100));
+    EXPECT_TRUE(load.IsDone());
+}
+
+TEST_F(SceneOperationTest, PreloadDataAndSharedAssetsLoadBeforeTheSceneAndGlobalManagersAreSkipped)
+{
+    // An asset in a third file, named by the scene's preload data.
+    SerializedFileWriter assets = TestRecordFile();
+    assets.objects.push_back(TestRecordObject(7, 700, 1.0f));
+    Write("assets.assets", assets);
+
+    PreloadData& probe = *CreateObjectFromCode<PreloadData>();
+    TypeTree preloadTree;
+    GenerateTypeTree(probe, preloadTree, TransferFromSerializedFile);
+    DeleteObjectAndUnregister(&probe);
+    SerializedFileWriter shared = TestRecordFile();
+    SerializedFileWriter::Type preloadType;
+    preloadType.classID = TypeOf<PreloadData>()->persistentTypeID;
+    preloadType.tree = &preloadTree;
+    shared.types.push_back(preloadType);
+    SerializedFileWriter::External external;
+    external.path = "assets.assets";
+    shared.externals.push_back(external);
+    SerializedFileWriter::Object preload;
+    preload.localIdentifier = 1;
+    preload.typeIndex = 1;
+    Put<int32_t>(preload.bytes, 0); // empty name
+    Put<int32_t>(preload.bytes, 1); // one asset: file 1 of the externals, local identifier 7
+    Put<int32_t>(preload.bytes, 1);
+    Put<int64_t>(preload.bytes, 7);
+    Put<int32_t>(preload.bytes, 0); // no dependencies
+    preload.bytes.push_back(1);     // explicit layout
+    shared.objects.push_back(preload);
+    shared.objects.push_back(TestRecordObject(2, 20, 1.0f));
+    Write("level.shared", shared);
+
+    TestAwakeManager& managerProbe = *CreateObjectFromCode<TestAwakeManager>(kDefaultAwakeFromLoad);
+    TypeTree managerTree;
+    GenerateTypeTree(managerProbe, managerTree, TransferFromSerializedFile);
+    DeleteObjectAndUnregister(&managerProbe);
+    AwakeJournal().clear();
+    SerializedFileWriter scene = TestRecordFile();
+    SerializedFileWriter::Type managerType;
+    managerType.classID = TypeOf<TestAwakeManager>()->persistentTypeID;
+    managerType.tree = &managerTree;
+    scene.types.push_back(managerType);
+    scene.objects.push_back(TestRecordObject(1, 10, 1.0f));
+    SerializedFileWriter::Object manager;
+    manager.localIdentifier = 2;
+    manager.typeIndex = 1;
+    scene.objects.push_back(manager);
+    Write("level.level", scene);
+
+    PersistentManager& persistent = GetPersistentManager();
+    const InstanceID assetID = persistent.InstanceIDForPathAndLocalID("assets.assets", 7);
+    const InstanceID sharedID = persistent.InstanceIDForPathAndLocalID("level.shared", 2);
+    const InstanceID preloadID = persistent.InstanceIDForPathAndLocalID("level.shared", 1);
+    m_Loaded = {assetID, sharedID, preloadID};
+    LoadSceneOperation& load = Load("level.level", "level.shared", RuntimeSceneManager::kLoadAdditive);
+    FinishAll();
+    ASSERT_TRUE(load.IsDone());
+    TestRecord* asset = object_cast<TestRecord>(Object::IDToPointer(assetID));
+    ASSERT_NE(nullptr, asset);
+    EXPECT_EQ(700, asset->m_Value);
+    EXPECT_EQ(1, asset->m_AwakeCount);
+    ASSERT_NE(nullptr, object_cast<TestRecord>(Object::IDToPointer(sharedID)));
+    ASSERT_NE(nullptr, object_cast<PreloadData>(Object::IDToPointer(preloadID)));
+    std::vector<TestRecord*> own = SceneRecords(load.GetScene());
+    ASSERT_EQ(1u, own.size());
+    ASSERT_NE(nullptr, own[0]);
+    EXPECT_EQ(10, own[0]->m_Value);
+    EXPECT_TRUE(AwakeJournal().empty()); // the scene's global manager was never loaded
+    // Plain scene files are closed once read.
+    EXPECT_FALSE(persistent.IsStreamOpen("level.level"));
+    EXPECT_FALSE(persistent.IsStreamOpen("level.shared"));
+}
+
+TEST_F(SceneOperationTest, UnloadDestroysTheScenesObjectsAndRemovesIt)
+{
+    WriteScene("gone.level", 2);
+    RegisterSceneLoadTimingCallback(&RecordTimings);
+    s_TimedScenes.clear();
+    LoadSceneOperation& load = Load("gone.level", "", RuntimeSceneManager::kLoadAdditive, 4);
+    FinishAll();
+    UnregisterSceneLoadTimingCallback(&RecordTimings);
+    EXPECT_EQ(std::vector<std::string>{"gone#4"}, s_TimedScenes);
+    Scene& scene = load.GetScene();
+    const std::vector<InstanceID> owned(scene.GetOwnedObjects().begin(), scene.GetOwnedObjects().end());
+    const int32_t handle = scene.GetHandle();
+
+    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 0);
+    ASSERT_NE(nullptr, unload);
+    m_Operations.push_back(unload);
+    EXPECT_EQ(nullptr, GetSceneManager().UnloadSceneAsync(scene, 0)); // already unloading
+    FinishAll();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_EQ(nullptr, GetSceneManager().FindSceneByHandle(handle));
+    EXPECT_EQ(nullptr, GetSceneManager().GetActiveScene());
+    for (InstanceID id : owned)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+} // namespace
