@@ -105,8 +105,10 @@ void GameObject::SetName(const char* name)
 void GameObject::SetHideFlags(uint32_t flags)
 {
     Super::SetHideFlags(flags);
+    // A list just read from a file may hold references that resolved to nothing, until load repair.
     for (size_t i = 0; i < m_Component.size(); ++i)
-        m_Component[i].component->SetHideFlags(flags);
+        if (m_Component[i].component != nullptr)
+            m_Component[i].component->SetHideFlags(flags);
 }
 
 // Component list ------------------------------------------------------------------------------------------

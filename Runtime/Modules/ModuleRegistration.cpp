@@ -13,12 +13,12 @@ ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
-ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
-ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
+ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
@@ -41,12 +41,12 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
-    RegisterClass_TagManager(kCoreModule);
-    RegisterClass_PreloadData(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_PreloadData(kCoreModule);
+    RegisterClass_TagManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }

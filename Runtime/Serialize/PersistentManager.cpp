@@ -801,6 +801,9 @@ Object* PersistentManager::TakeReadObject(InstanceID instanceID)
 
 Object* PersistentManager::LoadByInstanceID(InstanceID instanceID)
 {
+    // A published object is never read a second time under the same ID.
+    if (Object* published = Object::IDToPointer(instanceID))
+        return published;
     if (Object* taken = TakeReadObject(instanceID))
     {
         taken->AwakeFromLoad(kDidLoadFromDisk);
@@ -918,17 +921,6 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, const int64_t
     return 0;
 }
 
-int32_t PersistentManager::LoadWholeFile(const core::string& path)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    LoadProgress progress;
-    const int32_t result = ReadWholeFile(path, nullptr, nullptr, -1, 0, progress, kMutexLock);
-    IntegrateAll();
-    return result;
-}
-
-// Lists, time-sliced integration and reloading --------------------------------------------------------------
-
 void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
                                        uint32_t lockFlags)
 {
@@ -937,15 +929,15 @@ void PersistentManager::ReadObjectList(const InstanceID* instanceIDs, size_t cou
     ScopedLock lock(*this, lockFlags, kMutexLock);
     dynamic_array<InstanceID> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
-    DropLoadedIDs(ids.data(), count, lockFlags);
-    std::vector<std::pair<SerializedObjectIdentifier, InstanceID>> pairs(count);
-    for (size_t i = 0; i < count; ++i)
+    DropLoadedIDs(ids.data(), ids.size(), lockFlags);
+    std::vector<std::pair<SerializedObjectIdentifier, InstanceID>> pairs;
+    pairs.reserve(count);
+    for (InstanceID id : ids)
     {
-        pairs[i] = {SerializedObjectIdentifier{-1, 0}, ids[i]};
-        if (ids[i] != kInstanceIDNone && !m_Remapper->InstanceIDToIdentifier(ids[i], pairs[i].first))
-            pairs[i].second = kInstanceIDNone;
+        SerializedObjectIdentifier identifier;
+        const bool known = id != kInstanceIDNone && m_Remapper->InstanceIDToIdentifier(id, identifier);
+        pairs.push_back({identifier, known ? id : kInstanceIDNone});
     }
-    // File order lets each file be read front to back.
     if (sort)
         std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& pair : pairs)
@@ -970,6 +962,44 @@ void PersistentManager::LoadObjectList(const InstanceID* instanceIDs, size_t cou
     ReadObjectList(instanceIDs, count, progress, false, kMutexLock);
     ReadReferencesAndIntegrate(kMutexLock);
 }
+
+bool PersistentManager::ReloadObject(Object& object)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    SerializedObjectIdentifier identifier;
+    if (!m_Remapper->InstanceIDToIdentifier(object.GetInstanceID(), identifier))
+    {
+        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", object.GetInstanceID());
+        return false;
+    }
+    SerializedFile* file = AvailableFile(identifier);
+    if (file == nullptr)
+    {
+        ErrorStringObject("Trying to reload asset but can't find object on disk", object.GetInstanceID());
+        return false;
+    }
+    const int32_t previous = m_ActiveReadFileIndex;
+    m_ActiveReadFileIndex = identifier.serializedFileIndex;
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(identifier.localIdentifierInFile, 1, true, tree, tolerant, object);
+    object.PostRead();
+    m_ActiveReadFileIndex = previous;
+    object.AwakeFromLoad(kDidLoadFromDisk);
+    ReadReferencesAndIntegrate(kMutexLock);
+    return true;
+}
+
+int32_t PersistentManager::LoadWholeFile(const core::string& path)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    LoadProgress progress;
+    const int32_t result = ReadWholeFile(path, nullptr, nullptr, -1, 0, progress, kMutexLock);
+    IntegrateAll();
+    return result;
+}
+
+// Time-sliced integration ---------------------------------------------------------------------------------
 
 void PersistentManager::MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
                                     uint32_t lockFlags)
@@ -1027,33 +1057,6 @@ Object* PersistentManager::FindEntryObject(InstanceID instanceID, uint32_t lockF
     ScopedLock lock(*this, lockFlags, kIntegrationMutexLock);
     auto found = m_Integration.find(instanceID);
     return found != m_Integration.end() ? found->second.object : nullptr;
-}
-
-bool PersistentManager::ReloadObject(Object& object)
-{
-    Mutex::AutoLock lock(m_Mutex);
-    const InstanceID instanceID = object.GetInstanceID();
-    SerializedObjectIdentifier identifier;
-    if (!m_Remapper->InstanceIDToIdentifier(instanceID, identifier))
-    {
-        ErrorStringObject("Trying to reload asset from disk that is not stored on disk", instanceID);
-        return false;
-    }
-    SerializedFile* file = AvailableFile(identifier);
-    if (file == nullptr)
-    {
-        ErrorStringObject("Trying to reload asset but can't find object on disk", instanceID);
-        return false;
-    }
-    m_ActiveReadFileIndex = identifier.serializedFileIndex;
-    TypeTree* tree = nullptr;
-    bool tolerant = false;
-    file->ReadObjectData(identifier.localIdentifierInFile, 1, true, tree, tolerant, object);
-    object.PostRead();
-    m_ActiveReadFileIndex = -1;
-    object.AwakeFromLoad(kDidLoadFromDisk);
-    ReadReferencesAndIntegrate(kMutexLock);
-    return true;
 }
 
 // Path names ------------------------------------------------------------------------------------------------

@@ -140,6 +140,13 @@ public:
     int32_t ReadWholeFile(const core::string& path, const int64_t* localIdentifiers, InstanceID* instanceIDs,
                           int32_t count, uint32_t options, LoadProgress& progress, uint32_t lockFlags);
     int32_t LoadWholeFile(const core::string& path);
+    // Reads the listed objects (IDs already loaded or unknown are skipped); sorted by file and local
+    // identifier when asked, so that reads run forward through each file.
+    void ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
+                        uint32_t lockFlags);
+    void LoadObjectList(const InstanceID* instanceIDs, size_t count);
+    // Reads a live persistent object again from its file.
+    bool ReloadObject(Object& object);
     void ReadRequestedReferences(uint32_t lockFlags);
     // The caller holds level 1.
     void ReadReferencesAndIntegrate(uint32_t lockFlags);
@@ -149,11 +156,6 @@ public:
     void DropLoadedIDs(InstanceID* instanceIDs, size_t count, uint32_t lockFlags);
     size_t GetIntegrationCount();
 
-    // Lists of objects: read on the loading thread (sorted into file order on request), or loaded and
-    // integrated on the main thread.
-    void ReadObjectList(const InstanceID* instanceIDs, size_t count, LoadProgress& progress, bool sort,
-                        uint32_t lockFlags);
-    void LoadObjectList(const InstanceID* instanceIDs, size_t count);
     // Time-sliced integration by the preload manager.
     void MoveToQueue(const InstanceID* instanceIDs, size_t count, AwakeFromLoadQueue& queue, uint32_t lockFlags);
     void CopyAllToQueue(AwakeFromLoadQueue& queue);
@@ -161,7 +163,6 @@ public:
     // Called with the integration lock held (TryLockIntegration); releases it before the object awakes.
     void IntegrateOneAndUnlock(InstanceID instanceID);
     Object* FindEntryObject(InstanceID instanceID, uint32_t lockFlags);
-    bool ReloadObject(Object& object);
 
     void SetAbort(bool abort) { m_Abort.store(abort, std::memory_order_relaxed); }
     int32_t GetActiveReadFileIndex() const { return m_ActiveReadFileIndex; }

@@ -34,7 +34,7 @@ void Clear();
 // one whole frame the moment it was replaced.
 void FreeRetiredTables();
 
-// Inspection for tests.
+// What tests look at.
 size_t GetTreeCount();
 size_t GetTreeBucketCount();
 size_t GetRetiredTableCount();

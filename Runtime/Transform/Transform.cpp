@@ -143,8 +143,9 @@ Transform::~Transform()
     // Links that survive destruction (a transform destroyed without its children) are cut here.
     if (m_Father != nullptr)
         RemoveFromParentChildren();
+    // A list read from a file may hold references that resolved to nothing.
     for (Transform* child : m_Children)
-        if (child->m_Father == this)
+        if (child != nullptr && child->m_Father == this)
             child->m_Father = nullptr;
 }
 

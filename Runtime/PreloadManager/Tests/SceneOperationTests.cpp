@@ -159,8 +159,12 @@ TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrame
 TEST_F(SceneOperationTest, ActivationWaitsOneFrameAfterLoadingFinished)
 {
     WriteScene("quick.level", 1);
+    // The thread runs already, so no main-thread step sees the scene before the two below.
+    LoadOperation* starter = SharedObjectFactory<AsyncOperation>::Create<LoadOperation>(kMemDefault);
+    m_Operations.push_back(starter);
+    GetPreloadManager().AddToQueue(starter);
+    FinishAll();
     LoadSceneOperation& load = Load("quick.level", "", RuntimeSceneManager::kLoadAdditive);
-    GetPreloadManager().UpdatePreloadingSingleStep(0, 0);
     while (load.GetState() != PreloadManagerOperation::kPerformed)
         Thread::Sleep(0.001);
     EXPECT_FALSE(GetPreloadManager().UpdatePreloadingSingleStep(0, 100));

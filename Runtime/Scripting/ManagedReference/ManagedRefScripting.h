@@ -44,6 +44,20 @@ struct ManagedRefScriptingServices
     ScriptingObjectPtr (*newAndConstruct)(ScriptingClassPtr klass, Object& host);
     // Links the instance to the host as its script wrapper.
     void (*attachWrapper)(ScriptingObjectPtr instance, Object& host);
+    // The script-cache status of a class (see MonoScriptCache::scriptStatus).
+    int32_t (*getClassStatus)(ScriptingClassPtr klass);
+    // Describes, reads, writes or remaps the instance's fields through the given pass (ManagedRefPass).
+    void (*transferScriptFields)(Object& host, ScriptingObjectPtr instance, MonoScriptCache* cache, int pass,
+                                 void* transfer);
+};
+
+enum ManagedRefPass
+{
+    kManagedRefPassTypeTree = 0,
+    kManagedRefPassSafeBinaryRead = 1,
+    kManagedRefPassFastBinaryRead = 2,
+    kManagedRefPassFastBinaryWrite = 3,
+    kManagedRefPassRemap = 4,
 };
 
 void SetManagedRefScriptingServices(const ManagedRefScriptingServices* services);

@@ -126,7 +126,7 @@ bool SerializableManagedRef::QueryFlag()
 
 bool SerializableManagedRef::CanInstantiate(Object*, ScriptingClassPtr klass)
 {
-    const int32_t status = GetScriptStatus();
+    const int32_t status = s_Services != nullptr && klass != nullptr ? s_Services->getClassStatus(klass) : -1;
     if (status == kStatusAbstract)
     {
         ErrorStringMsg("Can not create instance of abstract class '%s'.", ClassName(klass));

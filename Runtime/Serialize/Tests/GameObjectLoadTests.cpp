@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
@@ -14,37 +16,6 @@
 
 namespace
 {
-template <class T> void Put(std::vector<uint8_t>& bytes, T value)
-{
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), raw, raw + sizeof(T));
-}
-
-void PutReference(std::vector<uint8_t>& bytes, int64_t pathID)
-{
-    Put<int32_t>(bytes, 0);
-    Put<int64_t>(bytes, pathID);
-}
-
-SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name)
-{
-    SerializedFileWriter::Object object;
-    object.localIdentifier = id;
-    object.typeIndex = 0;
-    Put<int32_t>(object.bytes, static_cast<int32_t>(components.size()));
-    for (int64_t component : components)
-        PutReference(object.bytes, component);
-    Put<uint32_t>(object.bytes, 0); // layer
-    const std::string text(name);
-    Put<int32_t>(object.bytes, static_cast<int32_t>(text.size()));
-    object.bytes.insert(object.bytes.end(), text.begin(), text.end());
-    while (object.bytes.size() % 4 != 0)
-        object.bytes.push_back(0);
-    Put<uint16_t>(object.bytes, 0); // tag
-    object.bytes.push_back(1);     // active
-    return object;
-}
-
 SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
 {
     SerializedFileWriter::Object object;
@@ -53,6 +24,36 @@ SerializedFileWriter::Object ComponentBytes(int64_t id, int64_t gameObject)
     PutReference(object.bytes, gameObject);
     return object;
 }
+
+// The stored form of class version 4 and below: pairs of a class ID and the component.
+struct OldPair
+{
+    int32_t classID = 0;
+    PPtr<Component> component;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(classID, "first");
+        transfer.Transfer(component, "second");
+    }
+};
+
+struct OldGameObject
+{
+    dynamic_array<OldPair> components;
+    uint32_t layer = 0;
+    core::string name;
+    uint16_t tag = 0;
+    bool active = false;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(components, "m_Component");
+        transfer.Transfer(layer, "m_Layer");
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(tag, "m_Tag");
+        transfer.Transfer(active, "m_IsActive");
+    }
+};
 
 class GameObjectLoadTest : public EngineTest
 {
@@ -150,6 +151,84 @@ TEST_F(GameObjectLoadTest, ComponentMissingFromItsGameObjectIsAddedBack)
     EXPECT_EQ(1, log.Count("CheckConsistency: GameObject does not reference component TestAwakeComponent. Fixing."));
     EXPECT_EQ(component, &lonely->GetComponentAtIndex(lonely->GetComponentCount() - 1));
     DestroyGameObject(*lonely);
+}
+
+TEST_F(GameObjectLoadTest, BuiltinResourcesHideAGameObjectWhoseComponentsDidNotResolve)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    SerializedFileWriter::Type gameObject;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    writer.types = {gameObject};
+    writer.objects = {GameObjectBytes(1, {9}, "Builtin")};
+    const std::vector<uint8_t> bytes = writer.Write();
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    ASSERT_EQ(0, file->OpenFromMemory(bytes.data(), bytes.size(), "library/zorva default resources",
+                                      TransferBuiltinResources));
+    GameObject* go = static_cast<GameObject*>(Object::Produce(TypeOf<GameObject>(), TypeOf<GameObject>(), 1000000,
+                                                              kMemBaseObject, kCreateObjectFromNonMainThread));
+    TypeTree* tree = nullptr;
+    bool tolerant = false;
+    file->ReadObjectData(1, 1, true, tree, tolerant, *go);
+    EXPECT_EQ(0x3Fu, go->GetHideFlags());
+    ASSERT_EQ(1, go->GetComponentCount());
+    EXPECT_EQ(nullptr, go->GetComponentContainer()[0].component);
+    go->GetComponentContainerInternal().clear();
+    DeleteObjectAndUnregister(go);
+    file->Release();
+}
+
+TEST_F(GameObjectLoadTest, OlderStoredVersionsReadPairsAndMakePersistentObjectsActive)
+{
+    for (int version : {3, 4})
+    {
+        TypeTree goTree;
+        {
+            TypeTreeBuilder builder(goTree, TransferFromSerializedFile);
+            OldGameObject old;
+            builder.BeginTransfer("Base", "GameObject", nullptr, kNoTransferFlags);
+            builder.SetVersion(version);
+            old.Transfer(builder);
+            builder.EndTransfer();
+        }
+        TestAwakeComponent* probe = CreateObjectFromCode<TestAwakeComponent>();
+        TypeTree componentTree;
+        GenerateTypeTree(*probe, componentTree, TransferFromSerializedFile);
+        DeleteObjectAndUnregister(probe);
+
+        SerializedFileWriter writer;
+        SerializedFileWriter::Type gameObjectType;
+        gameObjectType.classID = TypeOf<GameObject>()->persistentTypeID;
+        gameObjectType.tree = &goTree;
+        SerializedFileWriter::Type componentType;
+        componentType.classID = TypeOf<TestAwakeComponent>()->persistentTypeID;
+        componentType.tree = &componentTree;
+        writer.types = {gameObjectType, componentType};
+        SerializedFileWriter::Object go;
+        go.localIdentifier = 1;
+        std::vector<uint8_t>& b = go.bytes;
+        const int32_t header[2] = {2, 114};
+        b.insert(b.end(), reinterpret_cast<const uint8_t*>(header), reinterpret_cast<const uint8_t*>(header) + 8);
+        PutReference(b, 3);
+        b.insert(b.end(), {114, 0, 0, 0});
+        PutReference(b, 7); // not in the file: left out
+        b.insert(b.end(), {0, 0, 0, 0, 3, 0, 0, 0, 'O', 'l', 'd', 0, 0, 0, 0}); // layer, name, tag, inactive
+        writer.objects = {go, ComponentBytes(3, 1)};
+        const std::vector<uint8_t> bytes = writer.Write();
+        const std::string path = "old" + std::to_string(version) + ".assets";
+        m_Folder.WriteFile(path, std::string(bytes.begin(), bytes.end()));
+
+        PersistentManager& manager = GetPersistentManager();
+        GameObject* loaded = object_cast<GameObject>(
+            manager.LoadByInstanceID(manager.InstanceIDForPathAndLocalID(path.c_str(), 1)));
+        ASSERT_NE(nullptr, loaded) << version;
+        EXPECT_STREQ("Old", loaded->GetName());
+        EXPECT_EQ(version == 3, loaded->IsSelfActive()) << version;
+        ASSERT_EQ(2, loaded->GetComponentCount()); // the transform added by repair, then the component
+        EXPECT_EQ(manager.InstanceIDForPathAndLocalID(path.c_str(), 3),
+                  loaded->GetComponentAtIndex(1).GetInstanceID());
+        DestroyGameObject(*loaded);
+    }
 }
 
 TEST_F(GameObjectLoadTest, LinksAreLeftOutOfTreesForInMemoryCopies)

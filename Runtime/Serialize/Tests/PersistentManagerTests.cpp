@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -193,6 +194,88 @@ TEST_F(PersistentManagerTest, ExternalStreamsAreOpenedOnceAndKeptByIdleClosing)
     EXPECT_TRUE(manager.IsStreamOpen("ext"));
     EXPECT_FALSE(manager.IsStreamOpen("y.assets"));
     EXPECT_TRUE(manager.IsExternalStreamPath("ext"));
+}
+
+TEST_F(PersistentManagerTest, ObjectListsReadFileByFileForwardAndSkipWhatIsLoaded)
+{
+    SerializedFileWriter first = TestRecordFile();
+    SerializedFileWriter second = TestRecordFile();
+    for (int64_t id : {1, 2})
+    {
+        first.objects.push_back(TestRecordObject(id, static_cast<int32_t>(10 + id), 1.0f));
+        second.objects.push_back(TestRecordObject(id, static_cast<int32_t>(20 + id), 1.0f));
+    }
+    Write("first.assets", first);
+    Write("second.assets", second);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID loaded = manager.InstanceIDForPathAndLocalID("first.assets", 1);
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(loaded));
+    Loaded(loaded)->m_Value = 99;
+    // IDs of the second file are handed out first, so sorting by file puts the first file first.
+    const InstanceID ids[] = {manager.InstanceIDForPathAndLocalID("second.assets", 2),
+                              manager.InstanceIDForPathAndLocalID("second.assets", 1),
+                              manager.InstanceIDForPathAndLocalID("first.assets", 2), loaded, 12345};
+    std::vector<int32_t> order;
+    LoadProgress progress;
+    progress.total = 5;
+    progress.objectLoadedCallbacks.push_back({[](Object* object, void* user)
+                                              { static_cast<std::vector<int32_t>*>(user)->push_back(
+                                                    static_cast<TestRecord*>(object)->m_Value); },
+                                              &order});
+    manager.ReadObjectList(ids, 5, progress, true, kLockFlagNone);
+    EXPECT_EQ((std::vector<int32_t>{12, 21, 22}), order);
+    EXPECT_EQ(5.0f, progress.loaded);
+    manager.IntegrateAll();
+    EXPECT_EQ(99, Loaded(loaded)->m_Value); // not read again
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(nullptr, Loaded(ids[i]));
+}
+
+TEST_F(PersistentManagerTest, ReloadReadsTheFileAgainOrExplainsWhyNot)
+{
+    SerializedFileWriter file = TestRecordFile();
+    file.objects.push_back(TestRecordObject(1, 7, 1.0f));
+    Write("r.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID id = manager.InstanceIDForPathAndLocalID("r.assets", 1);
+    ASSERT_NE(nullptr, manager.LoadByInstanceID(id));
+    TestRecord* record = Loaded(id);
+    record->m_Value = 0;
+    EXPECT_TRUE(manager.ReloadObject(*record));
+    EXPECT_EQ(7, record->m_Value);
+    EXPECT_EQ(2, record->m_AwakeCount);
+
+    TestRecord* fresh = CreateObjectFromCode<TestRecord>();
+    LogCapture log;
+    EXPECT_FALSE(manager.ReloadObject(*fresh));
+    EXPECT_EQ(1, log.Count("Trying to reload asset from disk that is not stored on disk"));
+    DeleteObjectAndUnregister(fresh);
+    manager.MarkLocalIDDestroyed(id);
+    EXPECT_FALSE(manager.ReloadObject(*record));
+    EXPECT_EQ(1, log.Count("Trying to reload asset but can't find object on disk"));
+}
+
+TEST_F(PersistentManagerTest, BuiltinResourcesNameOpensWithItsOptionAndRedirectsAreFollowed)
+{
+    SerializedFileWriter file = TestRecordFile(false, false);
+    file.objects.push_back(TestRecordObject(1, 1, 1.0f));
+    std::filesystem::create_directory(m_Folder.Path("LIBRARY"));
+    Write("LIBRARY/ZORVA DEFAULT RESOURCES", file);
+    Write("plain.assets", file);
+    Write("real.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFile* builtin = manager.FileAtPath("LIBRARY/ZORVA DEFAULT RESOURCES");
+    ASSERT_NE(nullptr, builtin);
+    EXPECT_NE(0u, builtin->GetOptions() & TransferBuiltinResources);
+    SerializedFile* plain = manager.FileAtPath("plain.assets");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0u, plain->GetOptions() & TransferBuiltinResources);
+
+    EXPECT_EQ(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("Virtual.assets", m_Folder.Path("real.assets").c_str());
+    EXPECT_NE(nullptr, manager.FileAtPath("virtual.assets"));
+    manager.SetPathRedirect("VIRTUAL.assets", "");
+    EXPECT_EQ(core::string(m_Folder.Path("virtual.assets").c_str()), manager.ResolvePath("virtual.assets"));
 }
 
 TEST_F(PersistentManagerTest, UnknownFileNumberOrZeroIdentifierIsNull)

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -48,6 +49,14 @@ template <class TransferFunction> void TestRecord::Transfer(TransferFunction& tr
         m_OtherObject = ResolveReferenceForTransfer(m_Other, transfer.GetFlags());
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestRecord)
+
+template <class TransferFunction> void TestScriptHost::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferManagedRef(*this, m_Ref, transfer, true);
+    TransferManagedRef(*this, m_Ref, transfer, false);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(TestScriptHost)
 ZORVA_IMPLEMENT_OBJECT(TestRecord, 910010, kTypeNoFlags)
 ZORVA_REGISTER_TEST_CLASS(TestRecord)
 
@@ -102,3 +111,30 @@ SerializedFileWriter::Object TestRecordObject(int64_t localIdentifier, int32_t v
     PutValue(object.bytes, pathID, bigEndian);
     return object;
 }
+
+
+void PutReference(std::vector<uint8_t>& bytes, int64_t pathID)
+{
+    PutValue<int32_t>(bytes, 0, false);
+    PutValue<int64_t>(bytes, pathID, false);
+}
+
+SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name)
+{
+    SerializedFileWriter::Object object;
+    object.localIdentifier = id;
+    object.typeIndex = 0;
+    PutValue<int32_t>(object.bytes, static_cast<int32_t>(components.size()), false);
+    for (int64_t component : components)
+        PutReference(object.bytes, component);
+    PutValue<uint32_t>(object.bytes, 0, false); // layer
+    const std::string text(name);
+    PutValue<int32_t>(object.bytes, static_cast<int32_t>(text.size()), false);
+    object.bytes.insert(object.bytes.end(), text.begin(), text.end());
+    while (object.bytes.size() % 4 != 0)
+        object.bytes.push_back(0);
+    PutValue<uint16_t>(object.bytes, 0, false); // tag
+    object.bytes.push_back(1);     // active
+    return object;
+}
+

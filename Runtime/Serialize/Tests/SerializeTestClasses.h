@@ -66,16 +66,21 @@ public:
 class TestScriptHostRef : public SerializableManagedRef
 {
 public:
-    bool IsInstanceMissing(Object&) override { return true; }
-    bool HasInstance(Object&) override { return false; }
-    ScriptingObjectPtr GetInstance(Object&) override { return nullptr; }
-    void DestroyInstance(Object&) override {}
+    bool IsInstanceMissing(Object&) override { return m_Instance == nullptr; }
+    bool HasInstance(Object&) override { return m_Instance != nullptr; }
+    ScriptingObjectPtr GetInstance(Object&) override { return m_Instance; }
+    void DestroyInstance(Object&) override { m_Instance = nullptr; }
+    void OnScriptMissing(Object&) override { ++m_ScriptMissingCount; }
     core::string GetStatusMessage() override { return core::string("unusable"); }
+
+    ScriptingObjectPtr m_Instance = nullptr;
+    int m_ScriptMissingCount = 0;
 };
 
 class TestScriptHost : public Component, AwakeRecorder, public IManagedObjectHost
 {
     ZORVA_DECLARE_OBJECT(TestScriptHost, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     TestScriptHost(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
     void AwakeFromLoad(AwakeFromLoadMode mode) override
@@ -124,3 +129,8 @@ SerializedFileWriter TestRecordFile(bool bigEndian = false, bool withTree = true
 // One TestRecord object; its reference is {fileID, pathID}.
 SerializedFileWriter::Object TestRecordObject(int64_t localIdentifier, int32_t value, float scale, int32_t fileID = 0,
                                               int64_t pathID = 0, bool bigEndian = false);
+
+// The stored bytes of a game object (fast layout, little-endian) listing components by path ID.
+SerializedFileWriter::Object GameObjectBytes(int64_t id, const std::vector<int64_t>& components, const char* name);
+// A reference {0, pathID} appended to bytes.
+void PutReference(std::vector<uint8_t>& bytes, int64_t pathID);

@@ -260,6 +260,30 @@ TEST_F(SerializedFileTest, BuiltinResourcesObjectsAreHidden)
     DeleteObjectAndUnregister(record);
 }
 
+TEST_F(SerializedFileTest, ScriptTwelveThousandOfTheDefaultResourcesIsReadAsTerrain)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    SerializedFileWriter::Type script;
+    script.classID = -1;
+    script.scriptTypeIndex = 0;
+    writer.types.push_back(script);
+    writer.scriptTypes.push_back({1, 12000});
+    SerializedFileWriter::External external;
+    external.path = "library/zorva default resources";
+    writer.externals.push_back(external);
+    SerializedFileWriter::Object object;
+    object.localIdentifier = 4;
+    writer.objects.push_back(object);
+    ASSERT_EQ(0, Open(writer.Write()));
+    ASSERT_NE(nullptr, m_File->GetObjectType(4));
+    EXPECT_EQ(218, m_File->GetObjectType(4)->persistentTypeID);
+
+    writer.scriptTypes[0].localIdentifier = 12001;
+    ASSERT_EQ(0, Open(writer.Write()));
+    EXPECT_EQ(nullptr, m_File->GetObjectType(4));
+}
+
 TEST_F(SerializedFileTest, EmptyVersion19FileOpens)
 {
     SerializedFileWriter writer;

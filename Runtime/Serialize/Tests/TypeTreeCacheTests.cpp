@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -85,5 +88,36 @@ TEST_F(TypeTreeCacheTest, ScriptClassTreeIsAddedOnce)
     EXPECT_FALSE(TypeTreeCache::AddScriptClassTree(klass, 0, tree));
     EXPECT_TRUE(TypeTreeCache::AddScriptClassTree(klass, 1, tree));
     EXPECT_EQ(2u, TypeTreeCache::GetTreeCount());
+}
+} // namespace
+
+namespace
+{
+TEST_F(TypeTreeCacheTest, LookupsRunWhileAnotherThreadGrowsTheTable)
+{
+    TestRecord* record = CreateObjectFromCode<TestRecord>();
+    TypeTree warm;
+    ASSERT_TRUE(TypeTreeCache::GetTypeTree(record, 0, warm));
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    // The reader only looks up the entry that exists from the start; the writer grows the table under it.
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                TypeTree tree;
+                if (!TypeTreeCache::GetTypeTree(record, 0, tree) || tree.GetNodeCount() != warm.GetNodeCount())
+                    misses.fetch_add(1);
+            }
+        });
+    TypeTree tree;
+    for (uint32_t i = 1; i <= 200; ++i)
+        TypeTreeCache::GetTypeTree(record, i << 8, tree);
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(0, misses.load());
+    EXPECT_EQ(201u, TypeTreeCache::GetTreeCount());
+    DeleteObjectAndUnregister(record);
 }
 } // namespace

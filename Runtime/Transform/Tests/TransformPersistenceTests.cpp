@@ -85,6 +85,33 @@ TEST_F(TransformPersistenceTest, FindRelativeTransformWithPathMatchesWholeCompon
     DestroyGameObject(root);
 }
 
+TEST_F(TransformPersistenceTest, RelationshipsNamesAndPaths)
+{
+    GameObject& root = NewGameObject("root");
+    GameObject& mid = NewGameObject("mid");
+    GameObject& leaf = NewGameObject("leaf");
+    GameObject& other = NewGameObject("other");
+    SetParent(mid, &root);
+    SetParent(leaf, &mid);
+    EXPECT_TRUE(T(leaf).IsChildOf(T(root)));
+    EXPECT_TRUE(T(leaf).IsChildOf(T(leaf)));
+    EXPECT_FALSE(T(root).IsChildOf(T(leaf)));
+    EXPECT_EQ(2, T(leaf).GetAncestorCount());
+    EXPECT_EQ(3, T(root).CountSubtree());
+    EXPECT_EQ(&T(leaf), T(root).FindDescendantByName("leaf"));
+    EXPECT_EQ(&T(root), T(root).FindDescendantByName("root"));
+    EXPECT_EQ(nullptr, T(root).FindDescendantByName("other"));
+    EXPECT_EQ(core::string("mid/leaf"), T(leaf).CalculateTransformPath(&T(root)));
+    EXPECT_EQ(core::string(""), T(leaf).CalculateTransformPath(&T(leaf)));
+    EXPECT_EQ(core::string("root/mid/leaf"), T(leaf).CalculateTransformPath(&T(other)));
+    core::string path;
+    Transform::AppendTransformPath(path, "a");
+    Transform::AppendTransformPath(path, "b");
+    EXPECT_EQ(core::string("a/b"), path);
+    DestroyGameObject(root);
+    DestroyGameObject(other);
+}
+
 TEST_F(TransformPersistenceTest, FindActiveTransformWithPathMatchesWholeNamesOnly)
 {
     GameObject& player2 = NewGameObject("Player2");
@@ -128,6 +155,31 @@ TEST_F(TransformPersistenceTest, CheckConsistencyCleansChildLists)
     EXPECT_EQ(1, log.Count("CheckConsistency: Transform child has another parent"));
     DestroyGameObject(parent);
     DestroyGameObject(stranger);
+}
+
+TEST_F(TransformPersistenceTest, TransformWhoseChildDidNotResolveCanBeDestroyed)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    auto put = [&bytes](const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<const uint8_t*>(data)[i]);
+    };
+    const uint8_t reference[12] = {0, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0};
+    const float values[10] = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1};
+    const int32_t one = 1;
+    put(reference, 12); // game object
+    put(values, sizeof(values));
+    put(&one, 4);
+    put(reference, 12); // a child that names nothing loaded
+    put(reference, 12); // father
+    Transform* t = static_cast<Transform*>(
+        Object::Produce(TypeOf<Transform>(), TypeOf<Transform>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader cache(bytes);
+    EXPECT_EQ(bytes.size(), ReadObjectFast(*t, cache, 0, bytes.size(), TransferFromSerializedFile));
+    ASSERT_EQ(1, t->GetChildrenCount());
+    EXPECT_EQ(nullptr, t->GetChild(0));
+    DeleteObjectAndUnregister(t);
 }
 
 TEST_F(TransformPersistenceTest, WritesLiveValuesAndSkipsLinksWhenAsked)
