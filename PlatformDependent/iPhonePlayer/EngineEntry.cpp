@@ -14,7 +14,9 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 extern MessageIdentifier kOnApplicationPause;
 
@@ -30,6 +32,7 @@ struct EntryState
 };
 EntryState s_Entry;
 ZorvaShellHandlers s_Handlers;
+AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 
 [[noreturn]] void FailStartup(const char* what)
 {
@@ -71,7 +74,8 @@ void ZorvaStartEngineNoGraphics(const char* bundlePath)
     const core::string bundle(bundlePath != nullptr ? bundlePath : "");
     const core::string dataFolder = bundle + "/Data";
     ZorvaStartScriptingRuntime();
-    // The asset-catalog file system ("res:") is mounted here once it exists.
+    s_AssetCatalog = ZORVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
+    GetVirtualFileSystem()->Mount(s_AssetCatalog);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         FailStartup("engine initialization failed");
     // Screen orientation set-up joins with the screen manager.
@@ -163,6 +167,13 @@ void ZorvaShutdownEngine()
     if (!s_Entry.engineShutDown)
     {
         s_Entry.engineShutDown = true;
+        if (s_AssetCatalog != nullptr)
+        {
+            if (GetVirtualFileSystem() != nullptr)
+                GetVirtualFileSystem()->Unmount(s_AssetCatalog);
+            ZORVA_DELETE(s_AssetCatalog, kMemPermanent);
+            s_AssetCatalog = nullptr;
+        }
         if (s_Entry.engineStarted)
             PlayerQuit(true);
         // Display connections release their rendering state and the graphics device is destroyed here
