@@ -97,8 +97,15 @@ LoadSceneOperation* RuntimeSceneManager::LoadBuildSceneAsync(int32_t buildIndex,
                                                              bool mustCompleteNextFrame)
 {
     BuildSettings* settings = GetBuildSettingsPtr();
-    if (settings == nullptr || buildIndex < 0 || buildIndex >= static_cast<int32_t>(settings->GetLevelFileNames().size()))
+    // Compared unsigned: every negative index is refused as well.
+    if (settings == nullptr ||
+        static_cast<uint32_t>(buildIndex) >= static_cast<uint32_t>(settings->GetLevelFileNames().size()))
+    {
+        ErrorStringMsg("Scene with build index: %d couldn't be loaded because it has not been added to the build "
+                       "settings.\nTo add a scene to the build settings use the menu File->Build Settings...",
+                       buildIndex);
         return nullptr;
+    }
     return LoadSceneAsync(settings->GetLevelFileName(buildIndex), Format("sharedassets%d.assets", buildIndex),
                           buildIndex, mode, mustCompleteNextFrame);
 }

@@ -202,6 +202,9 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("LEVEL0") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/level0") == nullptr, 7, "whole name with a slash");
+            Check(scenes.LoadBuildSceneAsync(1, RuntimeSceneManager::kLoadAdditive, false) == nullptr &&
+                      scenes.LoadBuildSceneAsync(-2, RuntimeSceneManager::kLoadAdditive, false) == nullptr,
+                  16, "build indices outside the list are refused");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");
