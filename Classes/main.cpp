@@ -1,68 +1,122 @@
-// The player program: reads the boot options ("boot.config" in the bundle's "Data" folder, then the
-// command line), brings the engine core up (memory manager, start-up callbacks, log), logs a line,
-// prints the memory overview and shuts the core down again in reverse order.
+// The player program: the shell's entry steps in the order the application delegate runs them, then one
+// player-loop step per frame until the engine asks to quit or the frame limit is reached.
 //
-// The application bundle is the folder given with "-bundle <folder>", else the executable's folder.
+//   zorva-player [-bundle <folder>] [-frames N] [-batchmode] [boot options...]
+//
+// The application bundle is the folder given with "-bundle", else the executable's folder. Without a
+// graphics device layer the player always runs in batch mode.
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Bootstrap/BootConfigData.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <string>
 #include <unistd.h>
 
 namespace
 {
-// The bundle folder from the arguments, else the folder that holds the executable (null when even
-// that cannot be read).
-const char* FindBundleFolder(int argc, char** argv, char (&executableFolder)[PATH_MAX])
+bool s_Running = true;
+
+void StopFrames()
+{
+    s_Running = false;
+}
+
+const char* FindOption(int argc, char** argv, const char* name)
 {
     for (int i = 1; i + 1 < argc; ++i)
-    {
-        if (StrICmp(argv[i], "-bundle") == 0)
+        if (StrICmp(argv[i], name) == 0)
             return argv[i + 1];
-    }
-    const ssize_t length = readlink("/proc/self/exe", executableFolder, sizeof(executableFolder) - 1);
+    return nullptr;
+}
+
+// The folder that holds the executable, or null when it cannot be read.
+const char* ExecutableFolder(char (&folder)[PATH_MAX])
+{
+    const ssize_t length = readlink("/proc/self/exe", folder, sizeof(folder) - 1);
     if (length <= 0)
         return nullptr;
-    executableFolder[length] = 0;
-    char* slash = std::strrchr(executableFolder, '/');
+    folder[length] = 0;
+    char* slash = std::strrchr(folder, '/');
     if (slash == nullptr)
         return nullptr;
     *slash = 0;
-    return executableFolder;
+    return folder;
+}
+
+// Threads of this process still alive (the shutdown leaves only the main thread).
+int CountThreads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(tasks);
+    }
+    return count;
+}
+
+int CountLiveObjects(const RuntimeType* type)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(type, objects, false);
+    return static_cast<int>(objects.size());
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    ZorvaRecordStartupTime();
+
     char executableFolder[PATH_MAX];
     HostFolders folders;
-    folders.bundle = FindBundleFolder(argc, argv, executableFolder);
+    folders.bundle = FindOption(argc, argv, "-bundle");
+    if (folders.bundle == nullptr)
+        folders.bundle = ExecutableFolder(executableFolder);
     if (!SetHostFolders(folders))
     {
-        ErrorStringMsg("The bundle folder path is too long: %s", folders.bundle);
+        PrintConsole("The bundle folder path is too long: %s\n", folders.bundle);
         return 1;
     }
-    ReadBootOptions(GetApplicationBundlePath(), argc, argv);
+    const char* frameText = FindOption(argc, argv, "-frames");
+    const long frameLimit = frameText != nullptr ? std::strtol(frameText, nullptr, 10) : -1;
 
-    MemoryManager& memory = GetMemoryManager();
-    memory.EnsureMainThreadInitialized();
-    RuntimeInitCallbacks::ExecuteInitializations();
+    ZorvaPrepareRuntime(argc, argv);
+    // Nothing draws without the graphics device layer: the rendering systems take their batch-mode paths.
+    SetIsBatchmode(true);
     // A closed pipe on the other end of a socket or the console must not end the player.
     std::signal(SIGPIPE, SIG_IGN);
 
-    LogString("Zorva engine core is up.");
-    memory.PrintMemoryOverview();
+    ZorvaShellHandlers handlers;
+    handlers.quitApplication = &StopFrames;
+    handlers.destroyDisplayLink = &StopFrames;
+    ZorvaSetShellHandlers(handlers);
 
-    RuntimeInitCallbacks::ExecuteCleanups();
-    CleanupLogHandlers();
-    memory.FrameUpdate(true);
-    memory.ThreadCleanup();
+    ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
+    ZorvaStartEngineGraphics();
+    ZorvaLoadFirstScene();
+    ZorvaSetApplicationFocus(true);
+    PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
+                 CountLiveObjects(TypeOf<Object>()));
+
+    long frames = 0;
+    while (s_Running && (frameLimit < 0 || frames < frameLimit))
+    {
+        ZorvaRunPlayerLoopStep();
+        ++frames;
+    }
+    PrintConsole("Ran %ld frames\n", frames);
+    ZorvaShutdownEngine();
+    PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return 0;
 }

@@ -16,6 +16,7 @@
 class BuildSettings : public GlobalGameManager
 {
     ZORVA_DECLARE_OBJECT(BuildSettings, GlobalGameManager)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     typedef dynamic_array<core::string> StringList;
     typedef std::pair<const RuntimeType*, Hash128> ClassHash;

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -49,8 +53,16 @@ void UnloadUnusedAssets(bool first, bool second)
         s_UnloadUnusedAssets(first, second);
 }
 
+RuntimeSceneManager::RuntimeSceneManager()
+{
+    m_DontDestroyOnLoad =
+        SharedObjectFactory<Scene>::Create(kMemDefault, m_NextHandle++, "DontDestroyOnLoad", "", -1);
+    m_DontDestroyOnLoad->SetLoadingState(Scene::kLoaded);
+}
+
 RuntimeSceneManager::~RuntimeSceneManager()
 {
+    m_DontDestroyOnLoad->Release();
     for (Scene* scene : m_Loading)
         scene->Release();
     for (Scene* scene : m_Scenes)
@@ -85,8 +97,15 @@ LoadSceneOperation* RuntimeSceneManager::LoadBuildSceneAsync(int32_t buildIndex,
                                                              bool mustCompleteNextFrame)
 {
     BuildSettings* settings = GetBuildSettingsPtr();
-    if (settings == nullptr || buildIndex < 0 || buildIndex >= static_cast<int32_t>(settings->GetLevelFileNames().size()))
+    // Compared unsigned: every negative index is refused as well.
+    if (settings == nullptr ||
+        static_cast<uint32_t>(buildIndex) >= static_cast<uint32_t>(settings->GetLevelFileNames().size()))
+    {
+        ErrorStringMsg("Scene with build index: %d couldn't be loaded because it has not been added to the build "
+                       "settings.\nTo add a scene to the build settings use the menu File->Build Settings...",
+                       buildIndex);
         return nullptr;
+    }
     return LoadSceneAsync(settings->GetLevelFileName(buildIndex), Format("sharedassets%d.assets", buildIndex),
                           buildIndex, mode, mustCompleteNextFrame);
 }
@@ -108,6 +127,120 @@ Scene* RuntimeSceneManager::FindSceneByHandle(int32_t handle) const
         if (scene->GetHandle() == handle)
             return scene;
     return nullptr;
+}
+
+Scene* RuntimeSceneManager::GetSceneByPath(const char* path) const
+{
+    for (Scene* scene : m_Scenes)
+        if (std::strcmp(scene->GetPath().c_str(), path) == 0)
+            return scene;
+    return nullptr;
+}
+
+Scene* RuntimeSceneManager::GetSceneByName(const char* name) const
+{
+    const bool wholeName = std::strchr(name, '/') != nullptr;
+    const char* slash = std::strrchr(name, '/');
+    const char* last = slash != nullptr ? slash + 1 : name;
+    for (Scene* scene : m_Scenes)
+    {
+        const char* compared = wholeName ? name : last;
+        if (StrICmp(scene->GetName().c_str(), compared) == 0)
+            return scene;
+    }
+    return nullptr;
+}
+
+Scene* RuntimeSceneManager::GetSceneByBuildIndex(int32_t buildIndex) const
+{
+    for (Scene* scene : m_Scenes)
+        if (scene->GetBuildIndex() == buildIndex)
+            return scene;
+    return nullptr;
+}
+
+bool RuntimeSceneManager::SetActiveScene(Scene& scene)
+{
+    if (scene.GetLoadingState() != Scene::kLoaded || m_ActiveScene == &scene || &scene == m_DontDestroyOnLoad)
+        return false;
+    m_ActiveScene = &scene;
+    return true;
+}
+
+bool RuntimeSceneManager::DontDestroyOnLoad(Object& object)
+{
+    GameObject* gameObject = object_cast<GameObject>(&object);
+    if (gameObject == nullptr)
+        if (Component* component = object_cast<Component>(&object))
+            gameObject = component->GetGameObjectPtr();
+    if (gameObject == nullptr)
+    {
+        WarningString("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        return false;
+    }
+    Transform* transform = gameObject->QueryComponent<Transform>();
+    if (transform != nullptr && transform->GetParent() != nullptr)
+    {
+        WarningString("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+        return false;
+    }
+    const InstanceID id = gameObject->GetInstanceID();
+    dynamic_array<InstanceID>& kept = m_DontDestroyOnLoad->GetRootGameObjects();
+    if (std::find(kept.begin(), kept.end(), id) != kept.end())
+        return true;
+    for (Scene* scene : m_Scenes)
+    {
+        dynamic_array<InstanceID>& roots = scene->GetRootGameObjects();
+        InstanceID* found = std::find(roots.begin(), roots.end(), id);
+        if (found != roots.end())
+            roots.erase(found);
+    }
+    kept.push_back(id);
+    return true;
+}
+
+bool RuntimeSceneManager::CanUnloadScene(Scene& scene) const
+{
+    if (std::find(m_Scenes.begin(), m_Scenes.end(), &scene) == m_Scenes.end())
+        return false;
+    switch (scene.GetLoadingState())
+    {
+    case Scene::kNotLoaded:
+        return true;
+    case Scene::kLoading:
+    case Scene::kUnloading:
+        return false;
+    default:
+        break;
+    }
+    for (Scene* other : m_Scenes)
+        if (other != &scene && other->GetLoadingState() == Scene::kLoaded)
+            return true;
+    WarningStringMsg("Unloading the last loaded scene %s(build index: %d), is not supported. Please use "
+                     "SceneManager.LoadScene()/EditorSceneManager.OpenScene() to switch to another scene.",
+                     scene.GetPath().c_str(), scene.GetBuildIndex());
+    return false;
+}
+
+bool RuntimeSceneManager::UnloadSceneSync(Scene& scene, int32_t options)
+{
+    if (!CanUnloadScene(scene))
+        return false;
+    scene.SetLoadingState(Scene::kUnloading);
+    UnloadScene(scene, options);
+    RemoveScene(scene);
+    return true;
+}
+
+void RuntimeSceneManager::MergeScenes(Scene& source, Scene& destination)
+{
+    if (source.GetHandle() == destination.GetHandle())
+        return;
+    dynamic_array<InstanceID>& roots = source.GetRootGameObjects();
+    for (InstanceID id : roots)
+        destination.GetRootGameObjects().push_back(id);
+    roots.clear();
+    UnloadSceneSync(source, 0);
 }
 
 void RuntimeSceneManager::PushIntegratingScene(Scene& scene)

@@ -21,7 +21,7 @@ public:
         kLoadFirstScene = 2,
     };
 
-    RuntimeSceneManager() = default;
+    RuntimeSceneManager();
     ~RuntimeSceneManager();
     RuntimeSceneManager(const RuntimeSceneManager&) = delete;
     RuntimeSceneManager& operator=(const RuntimeSceneManager&) = delete;
@@ -36,9 +36,28 @@ public:
     UnloadSceneOperation* UnloadSceneAsync(Scene& scene, int32_t options);
 
     Scene* FindSceneByHandle(int32_t handle) const;
+    // A listed scene by exact path; by name (with a '/': the whole name, else the last path component;
+    // letter case ignored); by build index. Null when none matches.
+    Scene* GetSceneByPath(const char* path) const;
+    Scene* GetSceneByName(const char* name) const;
+    Scene* GetSceneByBuildIndex(int32_t buildIndex) const;
     size_t GetSceneCount() const { return m_Scenes.size(); }
     Scene* GetSceneAt(size_t index) const { return m_Scenes[index]; }
-    Scene* GetActiveScene() const { return m_ActiveScene; }
+    // While no scene is active, the scene being integrated (innermost) stands in.
+    Scene* GetActiveScene() const { return m_ActiveScene != nullptr ? m_ActiveScene : GetIntegratingScene(); }
+    // False unless the scene is loaded and not already active.
+    bool SetActiveScene(Scene& scene);
+    // The scene of objects kept across scene loads; never listed.
+    Scene& GetDontDestroyOnLoadScene() { return *m_DontDestroyOnLoad; }
+    // Moves the root game object of a game object or component into the kept scene; a child object is
+    // refused with a warning.
+    bool DontDestroyOnLoad(Object& object);
+
+    // An unlisted or loading scene cannot be unloaded, nor the last loaded one (a warning).
+    bool CanUnloadScene(Scene& scene) const;
+    bool UnloadSceneSync(Scene& scene, int32_t options);
+    // The source's roots join the destination, then the source is unloaded.
+    void MergeScenes(Scene& source, Scene& destination);
     Scene* GetIntegratingScene() const { return m_Integrating.empty() ? nullptr : m_Integrating.back(); }
 
     // Steps of the scene operations (main thread).
@@ -58,6 +77,7 @@ private:
     dynamic_array<Scene*> m_Loading{kMemDynamicArray};
     dynamic_array<Scene*> m_Integrating{kMemDynamicArray};
     Scene* m_ActiveScene = nullptr;
+    Scene* m_DontDestroyOnLoad = nullptr;
 };
 
 RuntimeSceneManager& GetSceneManager();

@@ -1,0 +1,48 @@
+#pragma once
+// Stand-in for the platform's default notification centre: observers subscribe a callback to a
+// notification name (any sender); posting calls the observers of that name in subscription order.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace ios
+{
+struct Notification
+{
+    std::string name;
+    const void* object = nullptr;                 // the sender
+    std::map<std::string, std::string> userInfo; // texts only, as far as the shell posts them
+};
+
+class NotificationCenter
+{
+public:
+    typedef std::function<void(const Notification&)> Observer;
+
+    static NotificationCenter& Default();
+
+    // The observer token identifies the subscriber for RemoveObserver.
+    void AddObserver(const void* token, const std::string& name, Observer observer);
+    void RemoveObserver(const void* token);
+    void Post(const Notification& notification);
+    size_t ObserverCount(const std::string& name) const;
+
+private:
+    struct Entry
+    {
+        const void* token;
+        std::string name;
+        Observer observer;
+    };
+    std::vector<Entry> m_Entries;
+};
+
+extern const char* const kApplicationDidFinishLaunchingNotification;
+extern const char* const kApplicationDidBecomeActiveNotification;
+extern const char* const kApplicationWillResignActiveNotification;
+extern const char* const kApplicationDidEnterBackgroundNotification;
+extern const char* const kApplicationWillEnterForegroundNotification;
+extern const char* const kApplicationWillTerminateNotification;
+} // namespace ios

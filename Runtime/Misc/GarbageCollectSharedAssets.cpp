@@ -1,0 +1,133 @@
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+std::mutex s_UnloadMutex;
+
+struct Entry
+{
+    Object* object;
+    bool marked;
+};
+
+// Marks what a visited object refers to; answers each ID unchanged.
+class GenericSlowGarbageCollector : public GenerateIDFunctor
+{
+public:
+    GenericSlowGarbageCollector(dynamic_array<Entry>& entries, std::unordered_map<InstanceID, size_t>& candidates,
+                                dynamic_array<size_t>& stack)
+        : m_Entries(entries), m_Candidates(candidates), m_Stack(stack)
+    {
+    }
+
+    void Mark(InstanceID instanceID)
+    {
+        if (instanceID == kInstanceIDNone)
+            return;
+        const auto found = m_Candidates.find(instanceID);
+        if (found == m_Candidates.end() || m_Entries[found->second].marked)
+            return;
+        m_Entries[found->second].marked = true;
+        m_Stack.push_back(found->second);
+    }
+
+    InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override
+    {
+        Mark(instanceID);
+        return instanceID;
+    }
+
+private:
+    dynamic_array<Entry>& m_Entries;
+    std::unordered_map<InstanceID, size_t>& m_Candidates;
+    dynamic_array<size_t>& m_Stack;
+};
+
+double MillisecondsSince(uint64_t& ticks)
+{
+    const uint64_t now = ReadTimerTicks();
+    const double elapsed = TicksToMilliseconds(now - ticks);
+    ticks = now;
+    return elapsed;
+}
+} // namespace
+
+int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
+{
+    std::lock_guard<std::mutex> lock(s_UnloadMutex);
+    const uint64_t start = ReadTimerTicks();
+    uint64_t phase = start;
+    const size_t loadedAtStart = Object::GetLoadedObjectCount();
+
+    // Find the live objects; scene game objects and transforms are never unloaded here.
+    dynamic_array<Object*> all(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Object>(), all, false);
+    dynamic_array<Entry> entries(kMemTempAlloc);
+    dynamic_array<size_t> stack(kMemTempAlloc);
+    entries.reserve(all.size());
+    for (Object* object : all)
+    {
+        const bool persistent = object->IsPersistent();
+        if (!persistent && (object->Is<GameObject>() || object->Is<Transform>()))
+            continue;
+        const bool root = (object->GetHideFlags() & kDontUnloadUnusedAsset) != 0 ||
+                          (!persistent && (includeNonPersistentRoots || object->Is<Component>()));
+        if (root)
+            stack.push_back(entries.size());
+        entries.push_back(Entry{object, root});
+    }
+    const double findTime = MillisecondsSince(phase);
+
+    std::unordered_map<InstanceID, size_t> candidates;
+    candidates.reserve(entries.size() * 2);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].marked)
+            candidates.emplace(entries[i].object->GetInstanceID(), i);
+    const double mappingTime = MillisecondsSince(phase);
+
+    GenericSlowGarbageCollector collector(entries, candidates, stack);
+    for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
+        if (Object* manager = GetManagerPtrFromContext(slot))
+            collector.Mark(manager->GetInstanceID());
+    // Script objects and the subsystems' own roots join the marking with the script bridge and the asset
+    // reference storage.
+    while (!stack.empty())
+    {
+        const size_t index = stack.back();
+        stack.pop_back();
+        ReferenceRemapTransfer transfer(kNoTransferInstructionFlags, collector, false);
+        entries[index].object->TransferRemapPPtr(transfer);
+    }
+    const double markTime = MillisecondsSince(phase);
+    if (Object::GetLoadedObjectCount() != loadedAtStart)
+        DebugStringToFile("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or "
+                          "crashes.",
+                          "./Runtime/Misc/GarbageCollectSharedAssets", __LINE__, kLogModeError);
+
+    dynamic_array<InstanceID> unused(kMemTempAlloc);
+    for (const Entry& entry : entries)
+        if (!entry.marked)
+            unused.push_back(entry.object->GetInstanceID());
+    BatchDeleteObjects(unused.data(), unused.size());
+    const double deleteTime = MillisecondsSince(phase);
+
+    const size_t loadedNow = Object::GetLoadedObjectCount();
+    PrintConsole("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d.\n",
+                 static_cast<int>(loadedAtStart - loadedNow), static_cast<int>(loadedNow));
+    PrintConsole("Total: %f ms (FindLiveObjects: %f ms CreateObjectMapping: %f ms MarkObjects: %f ms  DeleteObjects: "
+                 "%f ms)\n\n",
+                 TicksToMilliseconds(ReadTimerTicks() - start), findTime, mappingTime, markTime, deleteTime);
+    return static_cast<int>(unused.size());
+}

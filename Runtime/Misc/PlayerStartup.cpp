@@ -1,0 +1,243 @@
+#include "Runtime/Misc/PlayerStartup.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+
+MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts, nullptr, "bool");
+MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts, nullptr, "bool");
+MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kSendToScripts);
+
+namespace
+{
+bool s_RuntimeInitialized = false;
+QuitRequest s_QuitRequest;
+
+const char* const kGlobalManagersFile = "globalgamemanagers";
+
+// Settings managers come first: the rest of the start-up reads them.
+const int kSettingsManagerSlots[] = {
+    ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
+    ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
+};
+
+void UnloadUnusedAssetsForScenes(bool first, bool includeNonPersistentRoots)
+{
+    UnloadUnusedAssetsImmediate(first, includeNonPersistentRoots);
+}
+
+bool FileExists(const core::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Puts the loaded global managers of the file into their slots: only the listed slots, or every slot.
+// Answers an error text, empty on success.
+core::string LoadGlobalManagers(const int* slots, size_t slotCount)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    dynamic_array<int64_t> localIDs(kMemTempAlloc);
+    persistent.ListLocalIDs(kGlobalManagersFile, localIDs);
+    if (localIDs.empty())
+        return core::string("The global managers could not be read from \"") + kGlobalManagersFile + "\"";
+    ManagerContext& context = GetManagerContext();
+    for (int64_t localID : localIDs)
+    {
+        const RuntimeType* stored = persistent.GetStoredClassAtPath(kGlobalManagersFile, localID);
+        for (size_t i = 0; i < (slots != nullptr ? slotCount : (size_t)ManagerContext::kManagerCount); ++i)
+        {
+            const int slot = slots != nullptr ? slots[i] : (int)i;
+            if (stored == nullptr || context.classes[slot] != stored || HasManagerInSlot(slot))
+                continue;
+            Object* manager =
+                persistent.LoadByInstanceID(persistent.InstanceIDForPathAndLocalID(kGlobalManagersFile, localID));
+            if (manager == nullptr)
+                return core::string("The manager of slot ") + ManagerContext::GetSlotClassName(slot) +
+                       " could not be loaded";
+            SetManagerInSlot(slot, manager);
+        }
+    }
+    return core::string();
+}
+} // namespace
+
+QuitRequest& GetQuitRequest()
+{
+    return s_QuitRequest;
+}
+
+bool IsPlayerRuntimeInitialized()
+{
+    return s_RuntimeInitialized;
+}
+
+void PlayerInitRuntime()
+{
+    if (s_RuntimeInitialized)
+        return;
+    (void)Thread::GetMainThreadID();
+    s_RuntimeInitialized = true;
+    GetMemoryManager().EnsureMainThreadInitialized();
+    CreateVirtualFileSystem();
+    RuntimeInitCallbacks::ExecuteInitializations();
+}
+
+void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath)
+{
+    PersistentManager& persistent = GetPersistentManager();
+    persistent.SetPathRedirect("library/zorva default resources",
+                               applicationContentsPath + "/Data/zorva default resources");
+    const char* const extra = "Resources/zorva_builtin_extra";
+    char lowered[64];
+    size_t i = 0;
+    for (; extra[i] != 0 && i + 1 < sizeof(lowered); ++i)
+        lowered[i] = (extra[i] >= 'A' && extra[i] <= 'Z') ? static_cast<char>(extra[i] - 'A' + 'a') : extra[i];
+    lowered[i] = 0;
+    persistent.SetPathRedirect(lowered, extra);
+}
+
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath)
+{
+    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str());
+    CreatePersistentManager();
+    RegisterBuiltinResourcePaths(applicationContentsPath);
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    // The asynchronous-read thread belongs to the engine's services; started here until the engine's
+    // own initialisation starts it.
+    if (GetAsyncReadManager() == nullptr)
+        CreateAsyncReadManager();
+    const core::string archive = dataFolder + "/data.zorva3d";
+    if (FileExists(archive))
+        GetVirtualFileSystem()->InstallPlayerDataArchive(dataFolder.c_str(), archive.c_str());
+    if (!FileExists(dataFolder + "/" + kGlobalManagersFile))
+    {
+        PrintConsole("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
+        return false;
+    }
+    const core::string error =
+        LoadGlobalManagers(kSettingsManagerSlots, sizeof(kSettingsManagerSlots) / sizeof(kSettingsManagerSlots[0]));
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    StartBatchDeleteThread();
+    SetUnloadUnusedAssetsFunction(&UnloadUnusedAssetsForScenes);
+    GetModuleCallbackRecord().initializedEngine.Invoke();
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    // The GPU-support verdict, shader time values and sRGB write join with the graphics device layer.
+    const core::string error = LoadGlobalManagers(nullptr, 0);
+    if (!error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    GetModuleCallbackRecord().playerGraphicsStarted.Invoke();
+    return true;
+}
+
+AsyncOperation* PlayerLoadFirstScene(bool async)
+{
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
+    LoadSceneOperation* operation =
+        GetSceneManager().LoadBuildSceneAsync(0, RuntimeSceneManager::kLoadFirstScene, !async);
+    if (operation == nullptr)
+    {
+        ErrorString("The first scene could not be loaded: the build lists no scene");
+        return nullptr;
+    }
+    if (async)
+        return operation;
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    operation->Release();
+    return nullptr;
+}
+
+bool NotifyPlayerQuit(bool forceQuit)
+{
+    if (GetPlayerSettingsPtr() == nullptr)
+        return true;
+    s_QuitRequest.shutdownRequested = true;
+    s_QuitRequest.quitRequested = true;
+    s_QuitRequest.exitCode = 0;
+    MessageData data;
+    SendMessageToEveryGameObject(kOnApplicationQuit, data);
+    // Scripts answer "wants to quit" once the script bridge exists; until then nothing cancels a quit.
+    (void)forceQuit;
+    return true;
+}
+
+bool PlayerQuit(bool forceQuit)
+{
+    SetPlayerPauseState(kPlayerPaused);
+    if (!NotifyPlayerQuit(forceQuit))
+    {
+        SetPlayerPauseState(kPlayerRunning);
+        return false;
+    }
+    ResetToDefaultPlayerLoop();
+    DestroyPreloadManager();
+    PlayerPrefs::Sync();
+    SetUnloadUnusedAssetsFunction(nullptr);
+    CleanupEngine();
+    StopBatchDeleteThread();
+    DestroySceneManager();
+    DestroyPersistentManager();
+    DestroyAsyncReadManager();
+    return true;
+}
+
+void PlayerCleanupRuntime()
+{
+    if (!s_RuntimeInitialized)
+        return;
+    s_RuntimeInitialized = false;
+    RuntimeInitCallbacks::ExecuteCleanups();
+    if (GetVirtualFileSystem() != nullptr)
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+    DestroyVirtualFileSystem();
+    CleanupPlayerLoop();
+    CleanupLogHandlers();
+    MemoryManager& memory = GetMemoryManager();
+    memory.FrameUpdate(true);
+    memory.ThreadCleanup();
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The player's life on the main thread, in the order the shell drives it: runtime start, engine start
+// without graphics from the player-data folder, the graphics part of the start, the first scene, quit and
+// the runtime's end. Start steps answer false after printing their failure to the console.
+
+#include <cstdint>
+
+#include "Runtime/Core/Containers/String.h"
+
+class AsyncOperation;
+
+void PlayerInitRuntime();
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath);
+bool PlayerInitEngineGraphics();
+// Async: the first scene's load operation (the caller owns one reference); otherwise the scene is loaded
+// before the call returns and the answer is null.
+AsyncOperation* PlayerLoadFirstScene(bool async);
+bool PlayerQuit(bool forceQuit);
+bool NotifyPlayerQuit(bool forceQuit);
+void PlayerCleanupRuntime();
+bool IsPlayerRuntimeInitialized();
+
+// Maps the built-in resource names to their files under the application contents.
+void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath);
+
+// The quit request a step leaves for the shell: the first flag asks for a shutdown, the second for the
+// end of the application as well. Kept here until the input manager exists.
+struct QuitRequest
+{
+    bool shutdownRequested = false;
+    bool quitRequested = false;
+    int32_t exitCode = 0;
+};
+QuitRequest& GetQuitRequest();

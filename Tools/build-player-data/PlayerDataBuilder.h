@@ -1,0 +1,8 @@
+#pragma once
+// Builds a player-data folder ("Data" with "globalgamemanagers", "level0", "sharedassets0.assets" and
+// "boot.config") from the sources in "<content>/player", through the engine's own transfer functions.
+// The engine must be initialised (classes registered) before the call.
+
+#include <string>
+
+bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder);

@@ -1,0 +1,294 @@
+// Whole player runs through the shell's entry functions, on data written by the sample-data builder.
+// Each run is a child process (a death test that ends with its own exit code), because the engine starts
+// and stops once per process.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <thread>
+
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "iOS/UserDefaults.h"
+
+namespace
+{
+// Console lines go to standard error, where the death tests read them.
+bool ConsoleToStandardError(LogType, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return false;
+}
+
+// Ends the child with a code naming the failed check; the parent expects 0.
+void Check(bool condition, int code, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+}
+
+int CountThreads()
+{
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task"))
+    {
+        while (dirent* entry = readdir(tasks))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(tasks);
+    }
+    return count;
+}
+
+int CountLive(const RuntimeType* type)
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(type, objects, false);
+    return static_cast<int>(objects.size());
+}
+
+int s_DisplayLinkDestroyed = 0;
+int s_QuitApplication = 0;
+void DestroyDisplayLink()
+{
+    ++s_DisplayLinkDestroyed;
+}
+void QuitApplication()
+{
+    ++s_QuitApplication;
+}
+
+int s_PauseCallbacks = 0;
+void CountPause(bool)
+{
+    ++s_PauseCallbacks;
+}
+
+class PlayerRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
+
+    // Writes the sample data into <folder>/Bundle in a child of its own.
+    void BuildSampleData()
+    {
+        EXPECT_EXIT(
+            {
+                PlayerInitRuntime();
+                InitializeEngine();
+                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle());
+                CleanupEngine();
+                PlayerCleanupRuntime();
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
+    // The host's start: folders, preferences file, the runtime, the engine and the first scene.
+    void StartPlayer(const std::string& bundle)
+    {
+        SetConsoleLogCallback(&ConsoleToStandardError);
+        HostFolders folders;
+        folders.bundle = bundle.c_str();
+        SetHostFolders(folders);
+        ios::UserDefaults::SetStandardPath(m_Preferences);
+        char program[] = "zorva-player";
+        char* argv[] = {program, nullptr};
+        ZorvaPrepareRuntime(1, argv);
+        SetIsBatchmode(true);
+        ZorvaShellHandlers handlers;
+        handlers.destroyDisplayLink = &DestroyDisplayLink;
+        handlers.quitApplication = &QuitApplication;
+        ZorvaSetShellHandlers(handlers);
+        ZorvaStartEngineNoGraphics(bundle.c_str());
+        ZorvaStartEngineGraphics();
+        ZorvaLoadFirstScene();
+    }
+
+    std::string Bundle() const { return m_Folder.Path("Bundle"); }
+
+    TemporaryFolder m_Folder;
+    std::string m_Preferences;
+};
+
+TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWithOne)
+{
+    m_Folder.MakeFolder("Empty");
+    m_Folder.MakeFolder("Empty/Data");
+    const std::string bundle = m_Folder.Path("Empty");
+    EXPECT_EXIT(StartPlayer(bundle), ::testing::ExitedWithCode(1),
+                "No GlobalGameManagers file was found at " + bundle +
+                    "/Data, quitting player!\n   engine initialization failed");
+}
+
+TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
+{
+    BuildSampleData();
+    ASSERT_TRUE(m_Folder.Exists("Bundle/Data/globalgamemanagers"));
+    ASSERT_TRUE(m_Folder.Exists("Bundle/Data/sharedassets0.assets"));
+    ASSERT_TRUE(m_Folder.Exists("Bundle/Data/boot.config"));
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            RuntimeSceneManager& scenes = GetSceneManager();
+            Check(scenes.GetSceneCount() == 1, 2, "one scene");
+            Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "level0", 3,
+                  "level0 active");
+            // The sample scene's eleven game objects, each with its transform.
+            Check(CountLive(TypeOf<GameObject>()) == 11, 4, "game objects");
+            for (int i = 0; i < 5; ++i)
+                ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            Check(CountThreads() == 1, 5, "only the main thread");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Loads a build scene and waits for it; the scene it made.
+Scene& LoadBuildScene(int mode)
+{
+    LoadSceneOperation* load = GetSceneManager().LoadBuildSceneAsync(0, mode, false);
+    Check(load != nullptr, 20, "load queued");
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    Scene& scene = load->GetScene();
+    load->Release();
+    return scene;
+}
+
+GameObject* FindRoot(Scene& scene, const char* name)
+{
+    for (InstanceID id : scene.GetRootGameObjects())
+        if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(id)))
+            if (std::strcmp(gameObject->GetName(), name) == 0)
+                return gameObject;
+    return nullptr;
+}
+
+TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoad)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            RuntimeSceneManager& scenes = GetSceneManager();
+            Scene& first = *scenes.GetActiveScene();
+            Scene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
+            Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
+            Check(CountLive(TypeOf<GameObject>()) == 22, 3, "both scenes' objects");
+            Check(second.GetRootGameObjects().size() == 3, 4, "three roots");
+            Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
+            Check(scenes.GetSceneByName("LEVEL0") == &first, 6, "by name, case ignored");
+            Check(scenes.GetSceneByName("Scenes/level0") == nullptr, 7, "whole name with a slash");
+            Check(scenes.LoadBuildSceneAsync(1, RuntimeSceneManager::kLoadAdditive, false) == nullptr &&
+                      scenes.LoadBuildSceneAsync(-2, RuntimeSceneManager::kLoadAdditive, false) == nullptr,
+                  16, "build indices outside the list are refused");
+
+            // The kept root survives the next single load; everything else of the old scenes goes.
+            GameObject* light = FindRoot(first, "Light");
+            Check(light != nullptr && scenes.DontDestroyOnLoad(*light), 8, "kept");
+            Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
+            const InstanceID lightID = light->GetInstanceID();
+            scenes.MergeScenes(second, first);
+            Check(scenes.GetSceneCount() == 1 && first.GetRootGameObjects().size() == 5, 10, "merged roots");
+            Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
+            Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
+
+            LoadBuildScene(RuntimeSceneManager::kLoadSingle);
+            Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
+            Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
+            Check(CountLive(TypeOf<GameObject>()) == 12, 15, "new scene plus the kept root");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Unloading the last loaded scene level0");
+}
+
+TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQuitAgain)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            GetQuitRequest().shutdownRequested = true;
+            ZorvaRunPlayerLoopStep();
+            Check(ZorvaIsEngineShutDown(), 2, "shut down after the step");
+            Check(s_DisplayLinkDestroyed == 1 && s_QuitApplication == 0, 3, "display link only");
+            // Quitting pauses the player; a second quit would pause it again.
+            SetPlayerPauseState(kPlayerRunning);
+            ZorvaShutdownEngine();
+            Check(GetPlayerPause() == kPlayerRunning, 4, "no second quit");
+            ZorvaRunPlayerLoopStep(); // a stray step after shutdown does nothing
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerRunTest, PauseFromAnotherThreadWarnsAndASecondPauseChangesNothing)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            GetModuleCallbackRecord().playerPaused.Register(&CountPause);
+            std::thread other([] { ZorvaPause(1); });
+            other.join();
+            Check(ZorvaIsPausedState() && s_PauseCallbacks == 1, 2, "paused once");
+            ZorvaPause(1);
+            Check(ZorvaIsPausedState() && s_PauseCallbacks == 1, 3, "second pause ignored");
+            ZorvaPause(0);
+            Check(!ZorvaIsPausedState() && s_PauseCallbacks == 2, 4, "resumed");
+            GetModuleCallbackRecord().playerPaused.Unregister(&CountPause);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "Warning: Calling ZorvaPause functions should be done on the main thread!");
+}
+
+TEST_F(PlayerRunTest, PreferencesSavedByOneRunAreReadByTheNext)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            PlayerPrefs::SetInt("best@score", 4200);
+            PlayerPrefs::SetString("name", "Ada");
+            ZorvaShutdownEngine(); // quitting saves
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Check(PlayerPrefs::GetInt("best_score", 0) == 4200, 2, "mangled key kept");
+            Check(PlayerPrefs::GetString("name", "") == "Ada", 3, "string kept");
+            Check(PlayerPrefs::GetFloat("best@score", -1.0f) == -1.0f, 4, "integer read as float");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+} // namespace
