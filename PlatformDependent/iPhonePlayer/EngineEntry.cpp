@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 
+#include "Runtime/Serialize/SerializedFile.h"
+
 #include <cstdlib>
 
 #include "Runtime/BaseClasses/MessageData.h"
@@ -56,7 +58,7 @@ void ZorvaPrepareRuntime(int argc, char** argv)
     int stackMarker = 0;
     Thread::SetCurrentThreadStackMarker(&stackMarker);
     PrintConsole("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n", "main",
-                 "2026.1.0f1", "Release", "tarvik");
+                 SerializedFile::GetEngineVersionString(), "Release", "tarvik");
     ZorvaRegisterSettingsBundleDefaults();
     ReadBootOptions(GetApplicationBundlePath(), argc, argv);
     PlayerInitRuntime();

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -201,35 +203,6 @@ core::string SceneNameToAssetPath(const char* name)
         path += kSceneExtension;
     return path;
 }
-
-// The build's GUID and the class and script hashes are stored field by field.
-template <> struct SerializeTraits<GUID>
-{
-    static const char* GetTypeString() { return "GUID"; }
-    template <class TransferFunction> static void Transfer(GUID& data, TransferFunction& transfer)
-    {
-        static const char* const kNames[4] = {"data[0]", "data[1]", "data[2]", "data[3]"};
-        for (int i = 0; i < 4; ++i)
-            transfer.Transfer(data.data[i], kNames[i]);
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-};
-template <> struct SerializeTraits<Hash128>
-{
-    static const char* GetTypeString() { return "Hash128"; }
-    template <class TransferFunction> static void Transfer(Hash128& data, TransferFunction& transfer)
-    {
-        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
-                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
-                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
-                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
-        for (int i = 0; i < 16; ++i)
-            transfer.Transfer(data.bytes[i], kNames[i]);
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-};
 
 // Read from the global managers by the player; written by the data builders.
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(BuildSettings)

@@ -33,9 +33,9 @@ def zorva_fs(blocks, data, nodes, at_end=False, info_kind=0):
     info = blocks_info(blocks, nodes)
     stored_info = lzma_raw(info) if info_kind == 1 else info
     flags = 0x40 | info_kind | (0x80 if at_end else 0)
-    head_len = len(cstr("ZorvaFS")) + 4 + len(cstr("5.x.x")) + len(cstr("1.0.0f1")) + 20
+    head_len = len(cstr("ZorvaFS")) + 4 + len(cstr("5.x.x")) + len(cstr("2026.1.0f1")) + 20
     size = head_len + len(stored_info) + len(data)
-    header = cstr("ZorvaFS") + struct.pack(">I", 6) + cstr("5.x.x") + cstr("1.0.0f1")
+    header = cstr("ZorvaFS") + struct.pack(">I", 6) + cstr("5.x.x") + cstr("2026.1.0f1")
     header += struct.pack(">QIII", size, len(stored_info), len(info), flags)
     return header + (data + stored_info if at_end else stored_info + data)
 

@@ -7,7 +7,7 @@ const char kArchiveWebSignature[] = "ZorvaWeb";
 const char kArchiveRawSignature[] = "ZorvaRaw";
 const char kArchiveLegacySignature[] = "ZorvaArchive";
 const char kArchivePlayerVersion[] = "5.x.x";
-const char kArchiveEngineVersion[] = "1.0.0f1"; // this engine's own version text
+const char kArchiveEngineVersion[] = "2026.1.0f1"; // the engine version serialized files carry
 
 void ArchiveHeader::SetDefaults()
 {
