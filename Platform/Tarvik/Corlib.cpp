@@ -22,32 +22,32 @@ constexpr const char* kCorlib = "mscorlib.dll";
 
 Class* MakeClass(const char* name, Class* parent, uint32_t flags, TypeCode code, Object* (*construct)(void*))
 {
-    detail::ClassSpec spec;
-    spec.image = kCorlib;
-    spec.nameSpace = "System";
-    spec.name = name;
-    spec.parent = parent;
-    spec.flags = flags;
-    spec.code = code;
-    spec.construct = construct;
-    return detail::CreateClass(spec);
+    detail::ClassDescription description;
+    description.image = kCorlib;
+    description.nameSpace = "System";
+    description.name = name;
+    description.parent = parent;
+    description.flags = flags;
+    description.code = code;
+    description.construct = construct;
+    return detail::CreateClass(description);
 }
 
 template <class T> Class* MakePrimitive(CorlibClasses& c, const char* name, TypeCode code)
 {
-    detail::ClassSpec spec;
-    spec.image = kCorlib;
-    spec.nameSpace = "System";
-    spec.name = name;
-    spec.parent = c.valueType;
-    spec.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
-    spec.code = code;
-    spec.valueType = true;
-    spec.valueSize = static_cast<int32_t>(sizeof(T));
-    spec.instanceSize = static_cast<int32_t>(16 + sizeof(T));
-    spec.hasReferences = false;
-    spec.construct = &detail::ConstructBoxed;
-    Class* k = detail::CreateClass(spec);
+    detail::ClassDescription description;
+    description.image = kCorlib;
+    description.nameSpace = "System";
+    description.name = name;
+    description.parent = c.valueType;
+    description.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
+    description.code = code;
+    description.valueType = true;
+    description.valueSize = static_cast<int32_t>(sizeof(T));
+    description.instanceSize = static_cast<int32_t>(16 + sizeof(T));
+    description.hasReferences = false;
+    description.construct = &detail::ConstructBoxed;
+    Class* k = detail::CreateClass(description);
     detail::SetArrayConstructor(k, &detail::ConstructArray<Array<T>>);
     c.primitives[static_cast<int>(code)] = k;
     return k;
@@ -64,16 +64,16 @@ CorlibClasses MakeCorlib()
     c.enumType =
         MakeClass("Enum", c.valueType, TypeAttributes::Public | TypeAttributes::Abstract, TypeCode::Class, nullptr);
 
-    detail::ClassSpec voidSpec;
-    voidSpec.image = kCorlib;
-    voidSpec.nameSpace = "System";
-    voidSpec.name = "Void";
-    voidSpec.parent = c.valueType;
-    voidSpec.code = TypeCode::Void;
-    voidSpec.valueType = true;
-    voidSpec.valueSize = 0;
-    voidSpec.hasReferences = false;
-    c.primitives[static_cast<int>(TypeCode::Void)] = detail::CreateClass(voidSpec);
+    detail::ClassDescription voidDescription;
+    voidDescription.image = kCorlib;
+    voidDescription.nameSpace = "System";
+    voidDescription.name = "Void";
+    voidDescription.parent = c.valueType;
+    voidDescription.code = TypeCode::Void;
+    voidDescription.valueType = true;
+    voidDescription.valueSize = 0;
+    voidDescription.hasReferences = false;
+    c.primitives[static_cast<int>(TypeCode::Void)] = detail::CreateClass(voidDescription);
 
     MakePrimitive<bool>(c, "Boolean", TypeCode::Boolean);
     MakePrimitive<char16_t>(c, "Char", TypeCode::Char);
@@ -133,15 +133,15 @@ Class* detail::DelegateClass(bool isAction, std::initializer_list<Class*> argume
     {
         static Class* const action = [&]
         {
-            detail::ClassSpec spec;
-            spec.image = kCorlib;
-            spec.nameSpace = "System";
-            spec.name = "Action";
-            spec.parent = MulticastDelegate::StaticClass();
-            spec.flags = TypeAttributes::Public | TypeAttributes::Sealed;
-            spec.instanceSize = instanceSize;
-            spec.construct = construct;
-            return detail::CreateClass(spec);
+            detail::ClassDescription description;
+            description.image = kCorlib;
+            description.nameSpace = "System";
+            description.name = "Action";
+            description.parent = MulticastDelegate::StaticClass();
+            description.flags = TypeAttributes::Public | TypeAttributes::Sealed;
+            description.instanceSize = instanceSize;
+            description.construct = construct;
+            return detail::CreateClass(description);
         }();
         return action;
     }

@@ -93,29 +93,30 @@ Image* CorlibImage()
 
 // ---- Class records ----
 
-Class* detail::CreateClass(const ClassSpec& spec)
+Class* detail::CreateClass(const ClassDescription& description)
 {
     std::lock_guard lock(Registry::Mutex());
     auto* k = new Class();
-    k->m_name = spec.name;
-    k->m_namespace = spec.nameSpace;
-    k->m_parent = spec.parent;
-    k->m_declaringType = spec.declaringType;
-    k->m_genericDefinition = spec.genericDefinition;
-    k->m_genericArguments = spec.genericArguments;
-    k->m_code = spec.code;
-    k->m_flags = spec.flags;
-    k->m_instanceSize = spec.instanceSize;
-    k->m_valueSize = spec.valueType ? spec.valueSize : (spec.code == TypeCode::Void ? 0 : 8);
-    k->m_valueType = spec.valueType;
-    k->m_isEnum = spec.isEnum;
-    k->m_isInterface = spec.isInterface;
-    k->m_isGenericDefinition = spec.isGenericDefinition;
-    k->m_hasReferences = spec.hasReferences;
-    k->m_hasFinalizer = spec.hasFinalizer || (spec.parent != nullptr && spec.parent->m_hasFinalizer);
-    k->m_enumUnderlying = spec.enumUnderlying;
-    k->m_construct = spec.construct;
-    k->m_describe = spec.describe;
+    k->m_name = description.name;
+    k->m_namespace = description.nameSpace;
+    k->m_parent = description.parent;
+    k->m_declaringType = description.declaringType;
+    k->m_genericDefinition = description.genericDefinition;
+    k->m_genericArguments = description.genericArguments;
+    k->m_code = description.code;
+    k->m_flags = description.flags;
+    k->m_instanceSize = description.instanceSize;
+    k->m_valueSize = description.valueType ? description.valueSize : (description.code == TypeCode::Void ? 0 : 8);
+    k->m_valueType = description.valueType;
+    k->m_isEnum = description.isEnum;
+    k->m_isInterface = description.isInterface;
+    k->m_isGenericDefinition = description.isGenericDefinition;
+    k->m_hasReferences = description.hasReferences;
+    k->m_hasFinalizer =
+        description.hasFinalizer || (description.parent != nullptr && description.parent->m_hasFinalizer);
+    k->m_enumUnderlying = description.enumUnderlying;
+    k->m_construct = description.construct;
+    k->m_describe = description.describe;
     k->m_thisType.m_class = k;
     k->m_byRefType.m_class = k;
     k->m_byRefType.m_byRef = true;
@@ -123,24 +124,26 @@ Class* detail::CreateClass(const ClassSpec& spec)
     k->m_outType.m_byRef = true;
     k->m_outType.m_out = true;
     k->userData = nullptr;
-    k->isDestroyed = spec.parent != nullptr ? spec.parent->isDestroyed : nullptr;
+    k->isDestroyed = description.parent != nullptr ? description.parent->isDestroyed : nullptr;
 
-    if (spec.declaringType != nullptr)
+    if (description.declaringType != nullptr)
     {
-        k->m_image = spec.declaringType->m_image;
-        k->m_lookupNamespace = spec.declaringType->m_lookupNamespace;
-        k->m_lookupName = spec.declaringType->m_lookupName + "/" + spec.name;
+        k->m_image = description.declaringType->m_image;
+        k->m_lookupNamespace = description.declaringType->m_lookupNamespace;
+        k->m_lookupName = description.declaringType->m_lookupName + "/" + description.name;
         k->m_flags = (k->m_flags & ~TypeAttributes::Public) | TypeAttributes::NestedPublic;
-        spec.declaringType->m_nested.push_back(k);
+        description.declaringType->m_nested.push_back(k);
     }
     else
     {
-        k->m_image = spec.image != nullptr && spec.image[0] != '\0' ? Registry::GetOrCreateImage(spec.image) : nullptr;
+        k->m_image = description.image != nullptr && description.image[0] != '\0'
+                         ? Registry::GetOrCreateImage(description.image)
+                         : nullptr;
         k->m_lookupNamespace = k->m_namespace;
         k->m_lookupName = k->m_name;
     }
     // Instances of generic definitions and array classes are not entries of their image.
-    if (k->m_image != nullptr && spec.genericDefinition == nullptr)
+    if (k->m_image != nullptr && description.genericDefinition == nullptr)
         k->m_image->m_classes.push_back(k);
     Registry::AllClasses().push_back(k);
     return k;
@@ -434,14 +437,14 @@ Class* ArrayClassOf(Class* elementClass)
     if (existing != nullptr)
         return existing;
     std::string name = std::string(elementClass->Name()) + "[]";
-    detail::ClassSpec spec;
-    spec.nameSpace = elementClass->Namespace();
-    spec.name = name.c_str();
-    spec.parent = ArrayBase::StaticClass();
-    spec.code = TypeCode::SzArray;
-    spec.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
-    spec.instanceSize = static_cast<int32_t>(sizeof(ArrayBase));
-    Class* k = detail::CreateClass(spec);
+    detail::ClassDescription description;
+    description.nameSpace = elementClass->Namespace();
+    description.name = name.c_str();
+    description.parent = ArrayBase::StaticClass();
+    description.code = TypeCode::SzArray;
+    description.flags = TypeAttributes::Public | TypeAttributes::Sealed | TypeAttributes::Serializable;
+    description.instanceSize = static_cast<int32_t>(sizeof(ArrayBase));
+    Class* k = detail::CreateClass(description);
     // Arrays belong to their element's image without being one of its entries.
     k->m_image = elementClass->m_image;
     k->m_elementClass = elementClass;
@@ -461,13 +464,13 @@ Class* GenericDefinition(const char* image, const char* nameSpace, const char* n
     Image* img = Registry::GetOrCreateImage(image);
     if (Class* existing = img->ClassFromName(nameSpace, name))
         return existing;
-    detail::ClassSpec spec;
-    spec.image = image;
-    spec.nameSpace = nameSpace;
-    spec.name = name;
-    spec.parent = parent;
-    spec.isGenericDefinition = true;
-    return detail::CreateClass(spec);
+    detail::ClassDescription description;
+    description.image = image;
+    description.nameSpace = nameSpace;
+    description.name = name;
+    description.parent = parent;
+    description.isGenericDefinition = true;
+    return detail::CreateClass(description);
 }
 
 Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, Class* parent, void (*describe)(Class*),
@@ -480,19 +483,19 @@ Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, C
     auto found = instances.find(key);
     if (found != instances.end())
         return found->second;
-    detail::ClassSpec spec;
-    spec.image = definition->GetImage() != nullptr ? definition->GetImage()->FileName().c_str() : "";
-    spec.nameSpace = definition->Namespace();
-    spec.name = definition->Name();
-    spec.parent = parent;
-    spec.genericDefinition = definition;
-    spec.genericArguments.assign(arguments.begin(), arguments.end());
-    spec.code = TypeCode::GenericInst;
-    spec.instanceSize = instanceSize;
-    spec.construct = construct;
-    spec.describe = describe;
-    spec.hasFinalizer = hasFinalizer;
-    Class* k = detail::CreateClass(spec);
+    detail::ClassDescription description;
+    description.image = definition->GetImage() != nullptr ? definition->GetImage()->FileName().c_str() : "";
+    description.nameSpace = definition->Namespace();
+    description.name = definition->Name();
+    description.parent = parent;
+    description.genericDefinition = definition;
+    description.genericArguments.assign(arguments.begin(), arguments.end());
+    description.code = TypeCode::GenericInst;
+    description.instanceSize = instanceSize;
+    description.construct = construct;
+    description.describe = describe;
+    description.hasFinalizer = hasFinalizer;
+    Class* k = detail::CreateClass(description);
     instances.emplace(std::move(key), k);
     return k;
 }

@@ -26,8 +26,8 @@ template <class T> class Array;
 
 namespace detail
 {
-struct ClassSpec;
-Class* CreateClass(const ClassSpec& spec);
+struct ClassDescription;
+Class* CreateClass(const ClassDescription& description);
 } // namespace detail
 Class* ArrayClassOf(Class* elementClass);
 
@@ -116,7 +116,7 @@ public:
 
 private:
     friend class Class;
-    friend Class* detail::CreateClass(const detail::ClassSpec& spec);
+    friend Class* detail::CreateClass(const detail::ClassDescription& description);
     Class* m_class = nullptr;
     bool m_byRef = false;
     bool m_out = false;
@@ -236,7 +236,7 @@ public:
 
 private:
     friend class Registry;
-    friend Class* detail::CreateClass(const detail::ClassSpec& spec);
+    friend Class* detail::CreateClass(const detail::ClassDescription& description);
     std::string m_fileName;
     std::string m_name;
     std::vector<Class*> m_classes;
@@ -246,7 +246,7 @@ namespace detail
 {
 // What a registration knows about a class when the class record is created. Members (fields,
 // methods, attributes, interfaces) come later, from `describe`, on first use.
-struct ClassSpec
+struct ClassDescription
 {
     const char* image = "";
     const char* nameSpace = "";
@@ -272,7 +272,7 @@ struct ClassSpec
     void (*describe)(Class* klass) = nullptr;
 };
 
-Class* CreateClass(const ClassSpec& spec);
+Class* CreateClass(const ClassDescription& description);
 } // namespace detail
 
 class Class : public detail::ClassHead
@@ -355,7 +355,7 @@ public:
     void EnsureDescribed() const;
 
 private:
-    friend Class* detail::CreateClass(const detail::ClassSpec& spec);
+    friend Class* detail::CreateClass(const detail::ClassDescription& description);
     friend Class* ArrayClassOf(Class* elementClass);
     friend class Registry;
     friend class Type;

@@ -423,39 +423,39 @@ template <class T>
 Class* DefineClass(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)(),
                    void (*describe)(Class*))
 {
-    ClassSpec spec;
-    spec.image = image;
-    spec.nameSpace = nameSpace;
-    spec.name = name;
-    spec.declaringType = declaringType != nullptr ? declaringType() : nullptr;
-    spec.describe = describe;
+    ClassDescription description;
+    description.image = image;
+    description.nameSpace = nameSpace;
+    description.name = name;
+    description.declaringType = declaringType != nullptr ? declaringType() : nullptr;
+    description.describe = describe;
     if constexpr (std::is_base_of_v<Object, T>)
     {
-        spec.parent = ClassOf<typename BaseOf<T>::Type>();
-        spec.instanceSize = static_cast<int32_t>(sizeof(T));
-        spec.flags |= (std::is_abstract_v<T> ? TypeAttributes::Abstract : 0u) |
-                      (std::is_final_v<T> ? TypeAttributes::Sealed : 0u);
-        spec.hasFinalizer = OverridesFinalize<T>();
+        description.parent = ClassOf<typename BaseOf<T>::Type>();
+        description.instanceSize = static_cast<int32_t>(sizeof(T));
+        description.flags |= (std::is_abstract_v<T> ? TypeAttributes::Abstract : 0u) |
+                             (std::is_final_v<T> ? TypeAttributes::Sealed : 0u);
+        description.hasFinalizer = OverridesFinalize<T>();
         if constexpr (!std::is_abstract_v<T>)
-            spec.construct = &ConstructUninitialized<T>;
+            description.construct = &ConstructUninitialized<T>;
     }
     else if constexpr (std::is_polymorphic_v<T>)
     {
-        spec.isInterface = true;
-        spec.flags |= TypeAttributes::Interface | TypeAttributes::Abstract;
+        description.isInterface = true;
+        description.flags |= TypeAttributes::Interface | TypeAttributes::Abstract;
     }
     else
     {
         static_assert(std::is_trivially_copyable_v<T>, "script value types are plain structs");
-        spec.parent = ValueTypeClass();
-        spec.valueType = true;
-        spec.code = TypeCode::ValueType;
-        spec.flags |= TypeAttributes::Sealed;
-        spec.instanceSize = static_cast<int32_t>(16 + sizeof(T));
-        spec.valueSize = static_cast<int32_t>(sizeof(T));
-        spec.construct = &ConstructBoxed;
+        description.parent = ValueTypeClass();
+        description.valueType = true;
+        description.code = TypeCode::ValueType;
+        description.flags |= TypeAttributes::Sealed;
+        description.instanceSize = static_cast<int32_t>(16 + sizeof(T));
+        description.valueSize = static_cast<int32_t>(sizeof(T));
+        description.construct = &ConstructBoxed;
     }
-    Class* klass = CreateClass(spec);
+    Class* klass = CreateClass(description);
     if constexpr (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>)
         SetArrayConstructor(klass, &ConstructArray<Array<T*>>);
     else
@@ -466,21 +466,21 @@ Class* DefineClass(const char* image, const char* nameSpace, const char* name, C
 template <class E> Class* DefineEnum(const char* image, const char* nameSpace, const char* name)
 {
     static_assert(std::is_enum_v<E>);
-    ClassSpec spec;
-    spec.image = image;
-    spec.nameSpace = nameSpace;
-    spec.name = name;
-    spec.parent = EnumClass();
-    spec.valueType = true;
-    spec.isEnum = true;
-    spec.code = TypeCode::ValueType;
-    spec.flags |= TypeAttributes::Sealed;
-    spec.instanceSize = static_cast<int32_t>(16 + sizeof(E));
-    spec.valueSize = static_cast<int32_t>(sizeof(E));
-    spec.hasReferences = false;
-    spec.enumUnderlying = ClassOf<std::underlying_type_t<E>>();
-    spec.construct = &ConstructBoxed;
-    Class* klass = CreateClass(spec);
+    ClassDescription description;
+    description.image = image;
+    description.nameSpace = nameSpace;
+    description.name = name;
+    description.parent = EnumClass();
+    description.valueType = true;
+    description.isEnum = true;
+    description.code = TypeCode::ValueType;
+    description.flags |= TypeAttributes::Sealed;
+    description.instanceSize = static_cast<int32_t>(16 + sizeof(E));
+    description.valueSize = static_cast<int32_t>(sizeof(E));
+    description.hasReferences = false;
+    description.enumUnderlying = ClassOf<std::underlying_type_t<E>>();
+    description.construct = &ConstructBoxed;
+    Class* klass = CreateClass(description);
     SetArrayConstructor(klass, &ConstructArray<Array<E>>);
     return klass;
 }
