@@ -79,8 +79,13 @@ int main(int argc, char** argv)
     ZorvaRecordStartupTime();
 
     char executableFolder[PATH_MAX];
+    char bundleFolder[PATH_MAX];
     HostFolders folders;
     folders.bundle = FindOption(argc, argv, "-bundle");
+    // The virtual file system resolves relative paths against its own current folder (the data folder once
+    // the player starts), so the bundle is kept as an absolute path.
+    if (folders.bundle != nullptr && realpath(folders.bundle, bundleFolder) != nullptr)
+        folders.bundle = bundleFolder;
     if (folders.bundle == nullptr)
         folders.bundle = ExecutableFolder(executableFolder);
     if (!SetHostFolders(folders))

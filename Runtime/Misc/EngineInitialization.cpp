@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -78,10 +80,12 @@ void DeleteObjectsExceptManagers(bool includeMarked)
 
 bool InitializeEngine()
 {
-    // The main thread was recorded at runtime start. The job system, the batch-delete thread, the
-    // execution-order and managed-attribute managers, the class-ID alias table, the asynchronous-read
-    // thread, the render-buffer manager and the screen manager join these steps as they are built.
+    // The main thread was recorded at runtime start. The execution-order and managed-attribute managers,
+    // the class-ID alias table, the render-buffer manager and the screen manager join these steps as they
+    // are built; the batch-delete and asynchronous-read threads are started by the player.
     (void)Thread::GetMainThreadID();
+    if (GetJobQueue() == nullptr)
+        CreateJobSystem();
     RegisterAllClasses();
     TypeManager::Get().InitializeDerivedFromInfo();
     MessageHandler::Get().Initialize(TypeOf<Object>());

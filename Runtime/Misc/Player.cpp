@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Player.h"
 
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -137,6 +138,12 @@ void PlayerSendFramePostPresent()
         CallHook(kFrameHookXRPostPresent);
 }
 
+void ExecuteMainThreadJobs()
+{
+    if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
+        queue->ExecuteMainThreadJobs();
+}
+
 void MemoryFrameMaintenance()
 {
     GetMemoryManager().FrameUpdate(false);
@@ -149,12 +156,13 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: texture upload and streaming, main-thread jobs, screen, preloading,
-// renderers, input, script methods, shaders and device statistics.
+// they forward to lands: texture upload and streaming, screen, renderers, input, script methods, shaders
+// and device statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
+    {kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs},
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -223,6 +224,9 @@ bool PlayerQuit(bool forceQuit)
     DestroySceneManager();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
+    // The scripting layer shuts down here once it exists, before the job system it may still use.
+    StopJobSystemWorkers();
+    DestroyJobSystem();
     return true;
 }
 
