@@ -391,6 +391,17 @@ Quaternionf Transform::WorldToParentRotation(const Quaternionf& rotation)
     return parent < 0 ? rotation : InverseRotation(h, static_cast<uint32_t>(parent), rotation);
 }
 
+namespace
+{
+// A local value changed: mark the transform and its subtree, and queue the tree for the change visits.
+void MarkAndQueue(TransformHierarchy& h, uint32_t index, uint64_t selfMask, uint64_t belowMask, bool queue)
+{
+    MarkSelfAndDescendants(h, index, selfMask, belowMask);
+    if (queue && TransformChangeDispatch::Get() != nullptr)
+        TransformChangeDispatch::Get()->QueueHierarchy(h);
+}
+} // namespace
+
 void Transform::SetLocalPositionInternal(const Vector3f& position, uint64_t selfMask, uint64_t belowMask, bool queue)
 {
     const TransformAccess a = GetTransformAccess();
@@ -400,9 +411,7 @@ void Transform::SetLocalPositionInternal(const Vector3f& position, uint64_t self
     trs.t = position;
     if (!changed)
         return;
-    MarkSelfAndDescendants(h, a.index, selfMask, belowMask);
-    if (queue && TransformChangeDispatch::Get() != nullptr)
-        TransformChangeDispatch::Get()->QueueHierarchy(h);
+    MarkAndQueue(h, a.index, selfMask, belowMask, queue);
 }
 
 void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t selfMask, uint64_t belowMask, bool queue)
@@ -415,9 +424,7 @@ void Transform::SetLocalRotationInternal(const Quaternionf& rotation, uint64_t s
     trs.q = q;
     if (!changed)
         return;
-    MarkSelfAndDescendants(h, a.index, selfMask, belowMask);
-    if (queue && TransformChangeDispatch::Get() != nullptr)
-        TransformChangeDispatch::Get()->QueueHierarchy(h);
+    MarkAndQueue(h, a.index, selfMask, belowMask, queue);
 }
 
 void Transform::SetLocalScaleInternal(const Vector3f& scale, uint64_t selfMask, uint64_t belowMask, bool queue)
@@ -430,9 +437,7 @@ void Transform::SetLocalScaleInternal(const Vector3f& scale, uint64_t selfMask, 
     if (!changed)
         return;
     h.transformType[a.index] = TransformHierarchy::ComputeTransformType(scale);
-    MarkSelfAndDescendants(h, a.index, selfMask, belowMask);
-    if (queue && TransformChangeDispatch::Get() != nullptr)
-        TransformChangeDispatch::Get()->QueueHierarchy(h);
+    MarkAndQueue(h, a.index, selfMask, belowMask, queue);
 }
 
 void Transform::SetLocalPosition(const Vector3f& position)
