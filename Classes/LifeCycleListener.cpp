@@ -2,13 +2,7 @@
 
 void ZorvaAddLifeCycleListener(LifeCycleListener* listener)
 {
-    struct Subscription
-    {
-        unsigned method;
-        const char* name;
-        void (LifeCycleListener::*call)(const ios::Notification&);
-    };
-    const Subscription kSubscriptions[] = {
+    const ListenerSubscription<LifeCycleListener> kSubscriptions[] = {
         {LifeCycleListener::kDidFinishLaunching, ios::kApplicationDidFinishLaunchingNotification,
          &LifeCycleListener::DidFinishLaunching},
         {LifeCycleListener::kDidBecomeActive, ios::kApplicationDidBecomeActiveNotification,
@@ -22,12 +16,5 @@ void ZorvaAddLifeCycleListener(LifeCycleListener* listener)
         {LifeCycleListener::kWillTerminate, ios::kApplicationWillTerminateNotification,
          &LifeCycleListener::WillTerminate},
     };
-    const unsigned implemented = listener->RespondsTo();
-    for (const Subscription& subscription : kSubscriptions)
-        if ((implemented & subscription.method) != 0)
-        {
-            const auto call = subscription.call;
-            ios::NotificationCenter::Default().AddObserver(
-                listener, subscription.name, [listener, call](const ios::Notification& n) { (listener->*call)(n); });
-        }
+    SubscribeListenerMethods(listener, listener->RespondsTo(), kSubscriptions);
 }

@@ -117,6 +117,9 @@ int main(int argc, char** argv)
     long frames = 0;
     while (s_Running && (frameLimit < 0 || frames < frameLimit))
     {
+        // One repaint: the requests scripts left, then the frame's input and the step.
+        ZorvaProcessDeferredShellRequests();
+        ZorvaUpdateInputForFrame();
         ZorvaRunPlayerLoopStep();
         ++frames;
     }

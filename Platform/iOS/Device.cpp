@@ -1,6 +1,8 @@
 #include "iOS/Device.h"
 
+#include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -12,6 +14,26 @@ namespace
 std::mutex s_Mutex;
 bool s_Ready = false;
 DeviceFacts s_Facts;
+std::mutex s_PasteboardMutex;
+std::string s_Pasteboard;
+
+// The machine id (32 hex digits) in the platform's UUID form; empty when the system has none.
+std::string MachineUUID()
+{
+    std::ifstream in("/etc/machine-id");
+    std::string id;
+    if (!(in >> id) || id.size() != 32)
+        return std::string();
+    std::string text;
+    for (size_t i = 0; i < id.size(); ++i)
+    {
+        if (i == 8 || i == 12 || i == 16 || i == 20)
+            text += '-';
+        const char c = id[i];
+        text += c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return text;
+}
 } // namespace
 
 DeviceFacts ReadHostDeviceFacts()
@@ -41,6 +63,11 @@ DeviceFacts ReadHostDeviceFacts()
         if (!text.empty())
             facts.preferredLanguages.push_back(text);
     }
+    char executable[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    if (length > 0)
+        facts.executablePath.assign(executable, static_cast<size_t>(length));
+    facts.vendorIdentifier = MachineUUID();
     return facts;
 }
 
@@ -60,5 +87,17 @@ void SetDeviceFacts(const DeviceFacts& facts)
     std::lock_guard<std::mutex> lock(s_Mutex);
     s_Facts = facts;
     s_Ready = true;
+}
+
+std::string GetPasteboardString()
+{
+    std::lock_guard<std::mutex> lock(s_PasteboardMutex);
+    return s_Pasteboard;
+}
+
+void SetPasteboardString(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(s_PasteboardMutex);
+    s_Pasteboard = text;
 }
 } // namespace ios

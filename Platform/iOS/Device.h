@@ -10,15 +10,23 @@ namespace ios
 {
 struct DeviceFacts
 {
-    std::string machine;       // "iPhone10,3"; the host's architecture by default
-    int processorCount = 0;    // 0 asks the system
-    std::string name;          // the host name by default
-    std::string systemName;    // "Linux" by default
-    std::string systemVersion; // the kernel release by default
+    std::string machine;                         // "iPhone10,3"; the host's architecture by default
+    int processorCount = 0;                      // 0 asks the system
+    std::string name;                            // the host name by default
+    std::string systemName;                      // "Linux" by default
+    std::string systemVersion;                   // the kernel release by default
     std::vector<std::string> preferredLanguages; // from LANGUAGE/LANG by default
     std::string bundleIdentifier = "com.zorva.player";
     std::string bundleVersion = "1";
     std::string shortVersion = "1.0";
+    std::string executablePath;   // "/proc/self/exe" resolved by default
+    std::string vendorIdentifier; // UUID text; from the machine id by default
+    // The main screen's colour gamut: -1 when the screen does not say, 0 sRGB, 1 wide P3.
+    int displayGamut = -1;
+    // The advertising framework is not on this machine: no manager unless a test installs one.
+    bool hasAdvertisingManager = false;
+    std::string advertisingIdentifier;
+    bool advertisingTrackingEnabled = false;
 };
 
 // The facts in force: the host's, completed on first use, or the replacement.
@@ -27,4 +35,8 @@ const DeviceFacts& GetDeviceFacts();
 void SetDeviceFacts(const DeviceFacts& facts);
 // The host's own facts.
 DeviceFacts ReadHostDeviceFacts();
+
+// The general pasteboard's text, shared by the whole process.
+std::string GetPasteboardString();
+void SetPasteboardString(const std::string& text);
 } // namespace ios

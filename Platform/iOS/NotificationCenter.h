@@ -12,7 +12,7 @@ namespace ios
 struct Notification
 {
     std::string name;
-    const void* object = nullptr;                 // the sender
+    const void* object = nullptr;                // the sender
     std::map<std::string, std::string> userInfo; // texts only, as far as the shell posts them
 };
 
@@ -45,4 +45,8 @@ extern const char* const kApplicationWillResignActiveNotification;
 extern const char* const kApplicationDidEnterBackgroundNotification;
 extern const char* const kApplicationWillEnterForegroundNotification;
 extern const char* const kApplicationWillTerminateNotification;
+extern const char* const kApplicationDidReceiveMemoryWarningNotification;
+extern const char* const kApplicationSignificantTimeChangeNotification;
+extern const char* const kApplicationWillChangeStatusBarFrameNotification;
+extern const char* const kApplicationWillChangeStatusBarOrientationNotification;
 } // namespace ios

@@ -2,9 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <link.h>
+#include <mutex>
+#include <sys/xattr.h>
 
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/Device.h"
+#include "iOS/PropertyList.h"
 
 namespace
 {
@@ -28,17 +34,17 @@ struct GenerationRow
 
 // In lookup order: the first row that matches wins.
 const GenerationRow kGenerations[] = {
-    {kIPhone, 2, 1, 1, 3},    {kIPhone, 3, 1, 3, 8},    {kIPhone, 4, 1, 1, 11},   {kIPhone, 5, 3, 4, 17},
-    {kIPhone, 5, 1, 2, 13},   {kIPhone, 6, 1, 2, 18},   {kIPhone, 7, 2, 2, 21},   {kIPhone, 7, 1, 1, 22},
-    {kIPhone, 8, 1, 1, 25},   {kIPhone, 8, 2, 2, 26},   {kIPhone, 8, 4, 4, 29},   {kIPhone, 9, 1, 1, 31},
-    {kIPhone, 9, 3, 3, 31},   {kIPhone, 9, 2, 2, 32},   {kIPhone, 9, 4, 4, 32},   {kIPhone, 10, 1, 1, 37},
-    {kIPhone, 10, 4, 4, 37},  {kIPhone, 10, 2, 2, 38},  {kIPhone, 10, 5, 5, 38},  {kIPhone, 10, 3, 3, 39},
-    {kIPhone, 10, 6, 6, 39},  {kIPhone, 11, 8, 8, 42},  {kIPhone, 11, 2, 2, 40},  {kIPhone, 11, 4, 4, 41},
-    {kIPhone, 11, 6, 6, 41},  {kIPod, 4, 1, 1, 9},      {kIPod, 5, 1, 1, 14},     {kIPod, 7, 1, 1, 33},
-    {kIPad, 2, 5, 7, 15},     {kIPad, 4, 4, 6, 20},     {kIPad, 4, 7, 9, 23},     {kIPad, 5, 1, 2, 28},
-    {kIPad, 2, 1, 4, 10},     {kIPad, 3, 1, 3, 12},     {kIPad, 3, 4, 6, 16},     {kIPad, 6, 11, 12, 34},
-    {kIPad, 4, 1, 3, 19},     {kIPad, 5, 3, 4, 24},     {kIPad, 6, 7, 8, 27},     {kIPad, 7, 1, 2, 35},
-    {kIPad, 6, 3, 4, 30},     {kIPad, 7, 3, 4, 36},     {kIPad, 8, 1, 4, 43},     {kIPad, 8, 5, 8, 44},
+    {kIPhone, 2, 1, 1, 3},     {kIPhone, 3, 1, 3, 8},     {kIPhone, 4, 1, 1, 11},  {kIPhone, 5, 3, 4, 17},
+    {kIPhone, 5, 1, 2, 13},    {kIPhone, 6, 1, 2, 18},    {kIPhone, 7, 2, 2, 21},  {kIPhone, 7, 1, 1, 22},
+    {kIPhone, 8, 1, 1, 25},    {kIPhone, 8, 2, 2, 26},    {kIPhone, 8, 4, 4, 29},  {kIPhone, 9, 1, 1, 31},
+    {kIPhone, 9, 3, 3, 31},    {kIPhone, 9, 2, 2, 32},    {kIPhone, 9, 4, 4, 32},  {kIPhone, 10, 1, 1, 37},
+    {kIPhone, 10, 4, 4, 37},   {kIPhone, 10, 2, 2, 38},   {kIPhone, 10, 5, 5, 38}, {kIPhone, 10, 3, 3, 39},
+    {kIPhone, 10, 6, 6, 39},   {kIPhone, 11, 8, 8, 42},   {kIPhone, 11, 2, 2, 40}, {kIPhone, 11, 4, 4, 41},
+    {kIPhone, 11, 6, 6, 41},   {kIPod, 4, 1, 1, 9},       {kIPod, 5, 1, 1, 14},    {kIPod, 7, 1, 1, 33},
+    {kIPad, 2, 5, 7, 15},      {kIPad, 4, 4, 6, 20},      {kIPad, 4, 7, 9, 23},    {kIPad, 5, 1, 2, 28},
+    {kIPad, 2, 1, 4, 10},      {kIPad, 3, 1, 3, 12},      {kIPad, 3, 4, 6, 16},    {kIPad, 6, 11, 12, 34},
+    {kIPad, 4, 1, 3, 19},      {kIPad, 5, 3, 4, 24},      {kIPad, 6, 7, 8, 27},    {kIPad, 7, 1, 2, 35},
+    {kIPad, 6, 3, 4, 30},      {kIPad, 7, 3, 4, 36},      {kIPad, 8, 1, 4, 43},    {kIPad, 8, 5, 8, 44},
     {kAppleTV, 5, 3, 3, 1001}, {kAppleTV, 6, 2, 2, 1002},
 };
 
@@ -114,6 +120,74 @@ float ZorvaDPIForGeneration(int generation)
     return 0.0f;
 }
 
+void ZorvaFallbackFontNamesForLanguage(const char* language, const char* (&names)[19])
+{
+    static const char* const kFonts[19] = {"Hiragino Kaku Gothic ProN",
+                                           "Heiti TC",
+                                           "Heiti SC",
+                                           "Apple SD Gothic Neo",
+                                           ".Sukhumvit Set UI",
+                                           "AppleGothic",
+                                           "Noto Sans Yi",
+                                           "Helvetica",
+                                           "Helvetica Neue",
+                                           "Arial Hebrew",
+                                           "Kohinoor Devanagari",
+                                           "Kohinoor Bangla",
+                                           "Kohinoor Telugu",
+                                           "Lao Sangam MN",
+                                           "Geeza Pro",
+                                           "Kailasa",
+                                           ".PhoneFallback",
+                                           ".LastResort",
+                                           nullptr};
+    static const char* const kKorean[4] = {"Apple SD Gothic Neo", "Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC"};
+    static const char* const kChinese[4] = {"Heiti TC", "Heiti SC", "Hiragino Kaku Gothic ProN", "Apple SD Gothic Neo"};
+    for (int i = 0; i < 19; ++i)
+        names[i] = kFonts[i];
+    const char* const* first = nullptr;
+    if (language != nullptr && std::strncmp(language, "ko", 2) == 0)
+        first = kKorean;
+    else if (language != nullptr && std::strncmp(language, "zh", 2) == 0)
+        first = kChinese;
+    if (first != nullptr)
+        for (int i = 0; i < 4; ++i)
+            names[i] = first[i];
+}
+
+bool ReadProvisioningProfile(const core::string& bundlePath, ios::PropertyValue& profile)
+{
+    std::ifstream in((std::string(bundlePath.c_str()) + "/embedded.mobileprovision").c_str(), std::ios::binary);
+    if (!in)
+        return false;
+    // The property list sits as plain text inside the signed container.
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t start = bytes.find("<plist");
+    if (start == std::string::npos)
+        return false;
+    const size_t end = bytes.find("</plist>", start);
+    if (end == std::string::npos)
+        return false;
+    return ios::ParsePropertyList(bytes.substr(start, end - start) + "</plist>", profile);
+}
+
+int ZorvaInstallModeFromProfile(const ios::PropertyValue* profile)
+{
+    if (profile == nullptr)
+        return 1;
+    const ios::PropertyValue* all = profile->Find("ProvisionsAllDevices");
+    if (all != nullptr && all->kind == ios::PropertyValue::kBoolean && all->boolean)
+        return 4;
+    const ios::PropertyValue* devices = profile->Find("ProvisionedDevices");
+    if (devices != nullptr && devices->kind == ios::PropertyValue::kArray && !devices->array.empty())
+    {
+        const ios::PropertyValue* entitlements = profile->Find("Entitlements");
+        const ios::PropertyValue* debuggable = entitlements != nullptr ? entitlements->Find("get-task-allow") : nullptr;
+        return debuggable != nullptr && debuggable->kind == ios::PropertyValue::kBoolean && debuggable->boolean ? 2 : 3;
+    }
+    return 1;
+}
+
 int ZorvaOrientationMaskForGeneration(int generation)
 {
     // These phones offer no portrait upside-down.
@@ -138,6 +212,43 @@ const char* ZorvaGetLibraryPath()
 const char* ZorvaGetCachesPath()
 {
     return GetCachesDirectory();
+}
+
+core::string ZorvaGetExecutablePath()
+{
+    return core::string(ios::GetDeviceFacts().executablePath.c_str());
+}
+
+std::vector<core::string> ZorvaGetLoadedImageNames()
+{
+    struct Walk
+    {
+        std::string executable;
+        std::vector<core::string> names;
+    } walk{ios::GetDeviceFacts().executablePath, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data)
+        {
+            Walk& w = *static_cast<Walk*>(data);
+            // The loader names the executable with an empty text.
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != 0 && w.executable != info->dlpi_name)
+                w.names.push_back(core::string(info->dlpi_name));
+            return 0;
+        },
+        &walk);
+    return walk.names;
+}
+
+bool ZorvaSetExcludedFromBackup(const char* path, bool exclude)
+{
+    // Extended attributes of ordinary users live in the "user." namespace here.
+    static const char kAttribute[] = "user.com.apple.MobileBackup";
+    if (exclude)
+    {
+        const unsigned char one = 1;
+        return setxattr(path, kAttribute, &one, 1, 0) == 0;
+    }
+    return removexattr(path, kAttribute) == 0;
 }
 
 const char* ZorvaGetDeviceName()
@@ -208,6 +319,53 @@ float ZorvaGetDeviceDPI()
     return s_DPI;
 }
 
+bool ZorvaIsWideColorDisplay()
+{
+    return ios::GetDeviceFacts().displayGamut == 1;
+}
+
+const void* ZorvaGetAdvertisingManager()
+{
+    const ios::DeviceFacts& facts = ios::GetDeviceFacts();
+    return facts.hasAdvertisingManager ? &facts : nullptr;
+}
+
+const char* ZorvaGetAdvertisingIdentifier()
+{
+    static std::string s_Kept;
+    static char* s_Copy = nullptr;
+    if (ZorvaGetAdvertisingManager() == nullptr)
+        return s_Copy;
+    const std::string identifier = ios::GetDeviceFacts().advertisingIdentifier;
+    if (s_Copy == nullptr || identifier != s_Kept)
+    {
+        std::free(s_Copy);
+        s_Kept = identifier;
+        s_Copy = strdup(identifier.c_str());
+    }
+    return s_Copy;
+}
+
+bool ZorvaIsAdvertisingTrackingEnabled()
+{
+    return ZorvaGetAdvertisingManager() != nullptr && ios::GetDeviceFacts().advertisingTrackingEnabled;
+}
+
+const char* ZorvaGetVendorIdentifier()
+{
+    static const char* s_Vendor = nullptr;
+    const std::string& vendor = ios::GetDeviceFacts().vendorIdentifier;
+    return vendor.empty() ? s_Vendor : Keep(s_Vendor, vendor);
+}
+
+const char* ZorvaGetDeviceUniqueIdentifier()
+{
+    static const char* s_Unique = nullptr;
+    if (s_Unique == nullptr)
+        s_Unique = ZorvaGetVendorIdentifier();
+    return s_Unique;
+}
+
 core::string ZorvaGetApplicationIdentifier()
 {
     return core::string(ios::GetDeviceFacts().bundleIdentifier.c_str());
@@ -226,11 +384,41 @@ core::string ZorvaGetApplicationVersion()
 
 int ZorvaGetInstallMode()
 {
-    // No provisioning profile is embedded in a player built here: a store build.
-    return 1;
+    static std::once_flag s_Once;
+    static int s_Mode = 1;
+    std::call_once(s_Once,
+                   []
+                   {
+                       ios::PropertyValue profile;
+                       const bool found = ReadProvisioningProfile(core::string(ZorvaGetBundlePath()), profile);
+                       s_Mode = ZorvaInstallModeFromProfile(found ? &profile : nullptr);
+                   });
+    return s_Mode;
 }
 
 core::string ZorvaGetInstallModeName()
 {
     return ZorvaGetInstallMode() == 1 ? core::string("Apple Store") : core::string();
+}
+
+const char** ZorvaGetFallbackFontNames()
+{
+    static const char* s_Names[19] = {};
+    static bool s_Ready = false;
+    if (!s_Ready)
+    {
+        ZorvaFallbackFontNamesForLanguage(ZorvaGetPreferredLanguage(), s_Names);
+        s_Ready = true;
+    }
+    return s_Names;
+}
+
+core::string ZorvaGetClipboardText()
+{
+    return core::string(ios::GetPasteboardString().c_str());
+}
+
+void ZorvaSetClipboardText(const char* text)
+{
+    ios::SetPasteboardString(text != nullptr ? text : "");
 }

@@ -4,20 +4,31 @@
 
 #include <cstdlib>
 
+#include "Classes/iPhone_Sensors.h"
+#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/CoreScriptingCalls.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
-#include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 extern MessageIdentifier kOnApplicationPause;
@@ -26,8 +37,11 @@ namespace
 {
 struct EntryState
 {
+    // The first scene loading behind the splash screen; one reference held.
+    AsyncOperation* pendingFirstScene = nullptr;
     bool firstSceneLoaded = false;
     bool pauseMessageDeferred = false;
+    bool inputResetDone = false;
     bool engineStarted = false;
     bool engineShutDown = false;
     bool graphicsStarted = false;
@@ -40,6 +54,22 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 {
     PrintConsole("   %s\n", what);
     std::exit(1);
+}
+
+// The pause entry points only warn when called from another thread.
+void WarnUnlessMainThread()
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        PrintConsole("Warning: Calling ZorvaPause functions should be done on the main thread!");
+}
+
+void ReleasePendingFirstScene()
+{
+    if (s_Entry.pendingFirstScene != nullptr)
+    {
+        s_Entry.pendingFirstScene->Release();
+        s_Entry.pendingFirstScene = nullptr;
+    }
 }
 } // namespace
 
@@ -62,7 +92,15 @@ void ZorvaPrepareRuntime(int argc, char** argv)
     ZorvaRegisterSettingsBundleDefaults();
     ReadBootOptions(GetApplicationBundlePath(), argc, argv);
     PlayerInitRuntime();
+    ReleasePendingFirstScene();
     s_Entry = EntryState();
+}
+
+int32_t ZorvaOrientationFromDefaultSetting(int32_t setting)
+{
+    // The setting counts portrait, upside down, landscape right, landscape left, auto-rotation.
+    static const int32_t kRequests[] = {1, 2, 4, 3, 5};
+    return setting >= 0 && setting < 5 ? kRequests[setting] : 0;
 }
 
 void ZorvaStartScriptingRuntime()
@@ -80,7 +118,14 @@ void ZorvaStartEngineNoGraphics(const char* bundlePath)
     GetVirtualFileSystem()->Mount(s_AssetCatalog);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         FailStartup("engine initialization failed");
-    // Screen orientation set-up joins with the screen manager.
+    ScreenManager* screen = GetScreenManagerPtr();
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (screen != nullptr && settings != nullptr)
+    {
+        screen->InitOrientationsFromPlayerSettings(*settings);
+        if (const int32_t orientation = ZorvaOrientationFromDefaultSetting(settings->defaultScreenOrientation))
+            screen->RequestOrientation(orientation);
+    }
     s_Entry.engineStarted = true;
 }
 
@@ -90,14 +135,52 @@ void ZorvaStartEngineGraphics()
     // failed" on failure); until then the player runs in batch mode and renders nothing.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
+    // The motion sensors and the input back ends start here once the input subsystem exists.
     s_Entry.graphicsStarted = true;
 }
 
 void ZorvaLoadFirstScene()
 {
-    // Without a splash screen the first scene loads before the first step.
-    PlayerLoadFirstScene(false);
-    s_Entry.firstSceneLoaded = true;
+    ZorvaSendDisplayListToScripts();
+    if (!IsSplashScreenConfigured() || GetIVRDevice() != nullptr)
+    {
+        PlayerLoadFirstScene(false);
+        s_Entry.firstSceneLoaded = true;
+    }
+    else
+    {
+        // The scene loads while the splash screen plays and becomes active only once it closes.
+        ReleasePendingFirstScene();
+        s_Entry.pendingFirstScene = PlayerLoadFirstScene(true);
+        if (s_Entry.pendingFirstScene != nullptr)
+            s_Entry.pendingFirstScene->SetAllowSceneActivation(false);
+        else
+            s_Entry.firstSceneLoaded = true; // nothing to wait for: the error is logged
+    }
+    // The graphics device starts its frame timing here once it exists.
+}
+
+void ZorvaSendDisplayListToScripts()
+{
+    const CoreScriptingCalls* scripts = GetCoreScriptingCalls();
+    if (scripts == nullptr || scripts->recreateDisplayList == nullptr)
+        return;
+    const void* displays[kMaxDisplayRecords] = {};
+    const int32_t count = GetDisplayRecordCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const DisplayRecord* record = GetDisplayRecord(i);
+        displays[i] = record != nullptr ? record->screen : nullptr;
+    }
+    scripts->recreateDisplayList(displays, count);
+}
+
+void ZorvaNotifyDisplaysChanged()
+{
+    ZorvaSendDisplayListToScripts();
+    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
+        if (scripts->fireDisplaysUpdated != nullptr)
+            scripts->fireDisplaysUpdated();
 }
 
 void ZorvaRunPlayerLoopStep()
@@ -117,6 +200,35 @@ void ZorvaPlayerLoopStep(bool noPresent)
     SetPlayerLoopRenderingEnabled(noPresent ? 0 : 1);
     if (s_Entry.firstSceneLoaded)
         PlayerLoop();
+    else if (s_Entry.pendingFirstScene == nullptr)
+    {
+        // No first scene was asked for yet: nothing to show.
+    }
+    else if (IsSplashScreenClosing())
+    {
+        AsyncOperation* firstScene = s_Entry.pendingFirstScene;
+        if (!firstScene->GetAllowSceneActivation())
+        {
+            firstScene->SetAllowSceneActivation(true);
+            SetSplashScreenClockPaused(true);
+        }
+        GetPreloadManager().UpdatePreloading();
+        if (firstScene->IsDone())
+        {
+            ReleasePendingFirstScene();
+            s_Entry.firstSceneLoaded = true;
+            SetSplashScreenClockPaused(false);
+            PlayerLoop();
+        }
+        else
+            PlayerRenderFrame(true);
+    }
+    else
+    {
+        // The splash screen still plays: loading goes on behind it.
+        GetPreloadManager().UpdatePreloading();
+        PlayerRenderFrame(true);
+    }
     const QuitRequest& quit = GetQuitRequest();
     if (quit.quitRequested)
     {
@@ -132,6 +244,20 @@ void ZorvaPlayerLoopStep(bool noPresent)
     }
 }
 
+void ZorvaUpdateInputForFrame()
+{
+    if (GetPlayerPause() != kPlayerRunning || !IsSplashScreenFinished())
+        return;
+    if (!s_Entry.inputResetDone)
+    {
+        ResetInputState();
+        s_Entry.inputResetDone = true;
+    }
+    ZorvaUpdateGyroData();
+    ZorvaUpdateAccelerometerData();
+    ProcessTouchFrame();
+}
+
 void ZorvaSetApplicationFocus(bool focused)
 {
     SetPlayerFocus(focused, false);
@@ -144,8 +270,7 @@ void ZorvaReportLowMemory()
 
 void ZorvaPause(int32_t pause)
 {
-    if (!Thread::CurrentThreadIsMainThread())
-        PrintConsole("Warning: Calling ZorvaPause functions should be done on the main thread!");
+    WarnUnlessMainThread();
     if (!s_Entry.pauseMessageDeferred)
     {
         MessageData data;
@@ -162,6 +287,29 @@ bool ZorvaIsPausedState()
     return GetPlayerPause() == kPlayerPaused;
 }
 
+void ZorvaBeforeResignActive()
+{
+    WarnUnlessMainThread();
+    if (GetPlayerPause() == kPlayerPaused || IsApplicationResumeEventQueued())
+        return;
+    s_Entry.pauseMessageDeferred = true;
+    QueueApplicationPauseEvent();
+}
+
+void ZorvaAfterBecomeActive()
+{
+    WarnUnlessMainThread();
+    if (GetPlayerPause() != kPlayerPaused || IsApplicationPauseEventQueued())
+        return;
+    s_Entry.pauseMessageDeferred = true;
+    QueueApplicationResumeEvent();
+}
+
+void ZorvaProcessDeferredShellRequests()
+{
+    ProcessShellRequests();
+}
+
 void ZorvaShutdownEngine()
 {
     // A terminate after a shutdown request finds the engine already down: quitting and the device's
@@ -169,6 +317,7 @@ void ZorvaShutdownEngine()
     if (!s_Entry.engineShutDown)
     {
         s_Entry.engineShutDown = true;
+        ReleasePendingFirstScene();
         if (s_AssetCatalog != nullptr)
         {
             if (GetVirtualFileSystem() != nullptr)

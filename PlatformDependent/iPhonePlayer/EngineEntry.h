@@ -10,13 +10,23 @@ void ZorvaStartScriptingRuntime();
 void ZorvaStartEngineNoGraphics(const char* bundlePath);
 void ZorvaStartEngineGraphics();
 void ZorvaLoadFirstScene();
+void ZorvaSendDisplayListToScripts();
+void ZorvaNotifyDisplaysChanged();
 void ZorvaRunPlayerLoopStep();
 void ZorvaRunPlayerLoopStepNoPresent();
 void ZorvaPlayerLoopStep(bool noPresent);
+// Hands the input collected since the last frame to the engine; before every rendered step.
+void ZorvaUpdateInputForFrame();
 void ZorvaSetApplicationFocus(bool focused);
 void ZorvaReportLowMemory();
 void ZorvaPause(int32_t pause);
 bool ZorvaIsPausedState();
+// Queue the pause (resume) message of a resignation (activation) for the next step, so that the ZorvaPause
+// that follows does not send it itself.
+void ZorvaBeforeResignActive();
+void ZorvaAfterBecomeActive();
+// The shell requests scripts queued since the last repaint, in request order.
+void ZorvaProcessDeferredShellRequests();
 void ZorvaShutdownEngine();
 bool ZorvaIsEngineShutDown();
 
@@ -28,3 +38,6 @@ struct ZorvaShellHandlers
     void (*destroyDisplayLink)() = nullptr;
 };
 void ZorvaSetShellHandlers(const ZorvaShellHandlers& handlers);
+
+// The player setting "defaultScreenOrientation" as an orientation request; 0 requests nothing.
+int32_t ZorvaOrientationFromDefaultSetting(int32_t setting);

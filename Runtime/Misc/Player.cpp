@@ -1,11 +1,12 @@
 #include "Runtime/Misc/Player.h"
 
-#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -167,6 +168,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
     {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},
+    {kPlayerLoop_EarlyUpdate_DeliverIosPlatformEvents, &DeliverIosPlatformEvents},
     {kPlayerLoop_FixedUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
     {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},

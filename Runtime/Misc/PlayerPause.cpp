@@ -1,11 +1,18 @@
 #include "Runtime/Misc/PlayerPause.h"
 
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/CoreScriptingCalls.h"
 
 extern MessageIdentifier kOnApplicationFocus;
 
@@ -17,15 +24,43 @@ bool s_Focused = true;
 
 void SetPlayerPause(int32_t state, bool notify)
 {
-    // Audio, playables, the screen manager's cursor lock and the VR device join here as they are built.
+    IVRDevice* vr = GetIVRDevice();
+    if (vr != nullptr && !vr->OfferPauseChange(s_PauseState, state))
+        return;
     if (state == s_PauseState || (state == kPlayerPartlyPaused && s_PauseState == kPlayerPaused) ||
         GetBuildSettingsPtr() == nullptr)
         return;
+
+    const bool audioPaused = state != kPlayerRunning;
+    if (IAudio* audio = GetIAudio())
+        audio->SetPause(audioPaused);
+    if (IAnimation* animation = GetIAnimation())
+        animation->SetPlayableGraphsPaused(audioPaused);
     if (TimeManager* time = GetTimeManagerPtr())
         time->OnPauseOrFocusChange();
+
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (screen != nullptr)
+    {
+        if (state == kPlayerPaused)
+            screen->SetCursorLockState(0);
+        screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhilePaused, state != kPlayerRunning);
+    }
+    if (state == kPlayerRunning)
+    {
+        InputResumeHook(0);
+        if (screen != nullptr)
+            screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhilePaused, false);
+    }
+
     s_PauseState = state;
-    if (notify && state != kPlayerPartlyPaused)
+    if (state == kPlayerPartlyPaused)
+        return;
+    // Callbacks unregistered while they are being called are dropped when the invocation ends.
+    if (notify)
         GetModuleCallbackRecord().playerPaused.Invoke(state == kPlayerPaused);
+    if (vr != nullptr)
+        vr->SetPaused(state == kPlayerPaused);
 }
 
 int32_t GetPlayerPause()
@@ -40,10 +75,16 @@ void SetPlayerPauseState(int32_t state)
 
 void SetPlayerFocus(bool focused, bool force)
 {
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhileUnfocused, !focused);
     if (GetBuildSettingsPtr() == nullptr || (focused == s_Focused && !force))
         return;
     s_Focused = focused;
-    // Input reset on focus loss and the scripts' focus-changed call join with input and the script bridge.
+    if (!focused)
+        ResetInputState();
+    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
+        if (scripts->invokeFocusChanged != nullptr)
+            scripts->invokeFocusChanged(focused);
     MessageData data;
     data.SetData(focused, nullptr);
     SendMessageToEveryGameObject(kOnApplicationFocus, data);
@@ -56,6 +97,8 @@ bool IsPlayerFocused()
 
 void PlayerLowMemory()
 {
-    // The scripts' low-memory call joins with the script bridge.
     GetModuleCallbackRecord().lowMemory.Invoke();
+    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
+        if (scripts->callLowMemory != nullptr)
+            scripts->callLowMemory();
 }

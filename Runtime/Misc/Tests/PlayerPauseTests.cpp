@@ -1,0 +1,250 @@
+// Pause, focus and low memory reach the neighbours in order and only under their conditions: the neighbours
+// are test doubles that write to one journal.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Interfaces/IAnimation.h"
+#include "Runtime/Interfaces/IAudio.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Scripting/CoreScriptingCalls.h"
+#include "Tests/Support/EngineTestHarness.h"
+
+extern MessageIdentifier kOnApplicationFocus;
+
+namespace
+{
+std::vector<std::string> s_Journal;
+void Note(const std::string& event)
+{
+    s_Journal.push_back(event);
+}
+const char* YesNo(bool value)
+{
+    return value ? "1" : "0";
+}
+} // namespace
+
+class FocusWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(FocusWitness, Component)
+public:
+    FocusWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    // The message names its parameter for scripts only, so the receiver reads the value itself.
+    static void InitializeClass()
+    {
+        MessageHandler::Get().SetClassMessageCallback(TypeOf<FocusWitness>(), kOnApplicationFocus, &OnFocus, nullptr);
+    }
+
+private:
+    static void OnFocus(Object*, int, MessageData& data)
+    {
+        Note(std::string("message:") + YesNo(data.GetData<bool>()));
+    }
+};
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(FocusWitness, 915101, kTypeNoFlags, &FocusWitness::InitializeClass, nullptr,
+                                      nullptr)
+ZORVA_REGISTER_TEST_CLASS(FocusWitness)
+
+namespace
+{
+struct AudioDouble : IAudio
+{
+    void SetPause(bool paused) override { Note(std::string("audio:") + YesNo(paused)); }
+};
+struct AnimationDouble : IAnimation
+{
+    void SetPlayableGraphsPaused(bool paused) override { Note(std::string("playables:") + YesNo(paused)); }
+};
+struct VRDouble : IVRDevice
+{
+    bool accept = true;
+    bool OfferPauseChange(int32_t current, int32_t next) override
+    {
+        Note("vr-offer:" + std::to_string(current) + ">" + std::to_string(next));
+        return accept;
+    }
+    void SetPaused(bool paused) override { Note(std::string("vr-paused:") + YesNo(paused)); }
+};
+
+void PauseCallback(bool paused)
+{
+    Note(std::string("callback:") + YesNo(paused));
+}
+// Unregisters itself while being called.
+void OneShotPauseCallback(bool)
+{
+    Note("one-shot");
+    GetModuleCallbackRecord().playerPaused.Unregister(&OneShotPauseCallback);
+}
+void LowMemoryCallback()
+{
+    Note("low-memory");
+}
+
+class PlayerPauseTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
+        SetPlayerPauseState(kPlayerRunning);
+        SetPlayerFocus(true, true);
+        m_Witness = &NewGameObject("Witness");
+        AddComponent<FocusWitness>(*m_Witness);
+        SetIAudio(&m_Audio);
+        SetIAnimation(&m_Animation);
+        SetScreenManager(&m_Screen);
+        GetModuleCallbackRecord().playerPaused.Register(&PauseCallback);
+        TouchInputSteps input;
+        input.resetInputState = [] { Note("reset-input"); };
+        SetTouchInputSteps(input);
+        s_Journal.clear();
+    }
+    void TearDown() override
+    {
+        GetModuleCallbackRecord().playerPaused.Unregister(&PauseCallback);
+        SetTouchInputSteps(TouchInputSteps());
+        SetCoreScriptingCalls(nullptr);
+        SetIVRDevice(nullptr);
+        SetIAudio(nullptr);
+        SetIAnimation(nullptr);
+        SetScreenManager(nullptr);
+        SetPlayerPauseState(kPlayerRunning);
+        SetPlayerFocus(true, true);
+        DestroyGameObject(*m_Witness);
+        SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+        DeleteObjectAndUnregister(m_Build);
+        EngineTest::TearDown();
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(s_Journal);
+        return taken;
+    }
+
+    BuildSettings* m_Build = nullptr;
+    GameObject* m_Witness = nullptr;
+    AudioDouble m_Audio;
+    AnimationDouble m_Animation;
+    VRDouble m_VR;
+    ScreenManager m_Screen;
+};
+
+typedef std::vector<std::string> Journal;
+
+TEST_F(PlayerPauseTest, PauseAndResumeReachAudioPlayablesScreenAndCallbacksInOrder)
+{
+    m_Screen.SetCursorLockState(2);
+    SetPlayerPause(kPlayerPaused, true);
+    EXPECT_EQ((Journal{"audio:1", "playables:1", "callback:1"}), Take());
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+    EXPECT_EQ(0, m_Screen.GetCursorLockState());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhilePaused), m_Screen.GetCursorLockSuspension());
+
+    SetPlayerPause(kPlayerPaused, true);       // pausing twice notifies once
+    SetPlayerPause(kPlayerPartlyPaused, true); // never replaces a full pause
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(kPlayerPaused, GetPlayerPause());
+
+    SetPlayerPause(kPlayerRunning, false); // without notify the callbacks hear nothing
+    EXPECT_EQ((Journal{"audio:0", "playables:0"}), Take());
+    EXPECT_EQ(0u, m_Screen.GetCursorLockSuspension());
+
+    // Partly paused pauses audio and playables, keeps the cursor lock and tells no callback.
+    m_Screen.SetCursorLockState(1);
+    SetPlayerPause(kPlayerPartlyPaused, true);
+    EXPECT_EQ((Journal{"audio:1", "playables:1"}), Take());
+    EXPECT_EQ(kPlayerPartlyPaused, GetPlayerPause());
+    EXPECT_EQ(1, m_Screen.GetCursorLockState());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhilePaused), m_Screen.GetCursorLockSuspension());
+}
+
+TEST_F(PlayerPauseTest, VRDeviceIsOfferedTheChangeFirstAndToldLast)
+{
+    SetIVRDevice(&m_VR);
+    m_VR.accept = false;
+    SetPlayerPause(kPlayerPaused, true);
+    EXPECT_EQ((Journal{"vr-offer:0>2"}), Take());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+
+    m_VR.accept = true;
+    SetPlayerPause(kPlayerPaused, true);
+    EXPECT_EQ((Journal{"vr-offer:0>2", "audio:1", "playables:1", "callback:1", "vr-paused:1"}), Take());
+    // The device hears of a full pause or resume even without notify.
+    SetPlayerPause(kPlayerRunning, false);
+    EXPECT_EQ((Journal{"vr-offer:2>0", "audio:0", "playables:0", "vr-paused:0"}), Take());
+}
+
+TEST_F(PlayerPauseTest, CallbackUnregisteredWhileCalledIsDroppedAfterThePass)
+{
+    GetModuleCallbackRecord().playerPaused.Register(&OneShotPauseCallback);
+    SetPlayerPause(kPlayerPaused, true);
+    SetPlayerPause(kPlayerRunning, true);
+    EXPECT_EQ((Journal{"audio:1", "playables:1", "callback:1", "one-shot", "audio:0", "playables:0", "callback:0"}),
+              Take());
+    EXPECT_FALSE(GetModuleCallbackRecord().playerPaused.IsRegistered(&OneShotPauseCallback));
+}
+
+TEST_F(PlayerPauseTest, WithoutBuildSettingsPauseDoesNothingAndFocusOnlyMovesTheSuspensionBit)
+{
+    SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+    SetPlayerPause(kPlayerPaused, true);
+    SetPlayerFocus(false, false);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(kPlayerRunning, GetPlayerPause());
+    EXPECT_TRUE(IsPlayerFocused());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhileUnfocused), m_Screen.GetCursorLockSuspension());
+    SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
+}
+
+TEST_F(PlayerPauseTest, FocusLossResetsInputThenTellsScriptsThenEveryGameObject)
+{
+    CoreScriptingCalls scripts;
+    scripts.invokeFocusChanged = [](bool focused) { Note(std::string("scripts:") + YesNo(focused)); };
+    SetCoreScriptingCalls(&scripts);
+
+    SetPlayerFocus(false, false);
+    EXPECT_EQ((Journal{"reset-input", "scripts:0", "message:0"}), Take());
+    EXPECT_FALSE(IsPlayerFocused());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhileUnfocused), m_Screen.GetCursorLockSuspension());
+
+    SetPlayerFocus(false, false); // unchanged: handled once
+    EXPECT_TRUE(Take().empty());
+    SetPlayerFocus(false, true); // forced: handled again
+    EXPECT_EQ((Journal{"reset-input", "scripts:0", "message:0"}), Take());
+
+    SetPlayerFocus(true, false); // regaining focus keeps the input
+    EXPECT_EQ((Journal{"scripts:1", "message:1"}), Take());
+    EXPECT_EQ(0u, m_Screen.GetCursorLockSuspension());
+}
+
+TEST_F(PlayerPauseTest, LowMemoryRunsNativeCallbacksBeforeScriptsAndWithoutThem)
+{
+    GetModuleCallbackRecord().lowMemory.Register(&LowMemoryCallback);
+    PlayerLowMemory();
+    EXPECT_EQ((Journal{"low-memory"}), Take());
+
+    CoreScriptingCalls scripts;
+    scripts.callLowMemory = [] { Note("scripts-low-memory"); };
+    SetCoreScriptingCalls(&scripts);
+    PlayerLowMemory();
+    EXPECT_EQ((Journal{"low-memory", "scripts-low-memory"}), Take());
+    GetModuleCallbackRecord().lowMemory.Unregister(&LowMemoryCallback);
+}
+} // namespace
