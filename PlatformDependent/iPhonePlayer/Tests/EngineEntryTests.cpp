@@ -16,9 +16,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Scripting/CoreScriptingCalls.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -230,6 +232,34 @@ TEST(ShellOrientationTest, DefaultOrientationSettingBecomesARequest)
     const int32_t expected[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {-1, 0}};
     for (const auto& row : expected)
         EXPECT_EQ(row[1], ZorvaOrientationFromDefaultSetting(row[0])) << row[0];
+}
+
+class ShellSettingsTest : public EngineTest
+{
+};
+
+TEST_F(ShellSettingsTest, AutoRotationSettingsBecomeTheAllowedOrientationBits)
+{
+    PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    struct Case
+    {
+        bool portrait, upsideDown, landscapeRight, landscapeLeft;
+        uint32_t bits;
+    };
+    const Case cases[] = {{true, false, false, false, 1}, {false, true, false, false, 2},
+                          {false, false, true, false, 8}, {false, false, false, true, 4},
+                          {true, true, true, true, 15},   {false, false, false, false, 0}};
+    for (const Case& c : cases)
+    {
+        settings->allowedAutorotateToPortrait = c.portrait;
+        settings->allowedAutorotateToPortraitUpsideDown = c.upsideDown;
+        settings->allowedAutorotateToLandscapeRight = c.landscapeRight;
+        settings->allowedAutorotateToLandscapeLeft = c.landscapeLeft;
+        ScreenManager screen;
+        screen.InitOrientationsFromPlayerSettings(*settings);
+        EXPECT_EQ(c.bits, screen.GetAllowedOrientations()) << c.bits;
+    }
+    DeleteObjectAndUnregister(settings);
 }
 
 // The display table and what reaches scripts of it.
