@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -21,6 +22,7 @@ struct Entry
     Object* object;
     bool marked;
 };
+} // namespace
 
 // Marks what a visited object refers to; answers each ID unchanged.
 class GenericSlowGarbageCollector : public GenerateIDFunctor
@@ -55,6 +57,13 @@ private:
     dynamic_array<size_t>& m_Stack;
 };
 
+void MarkGarbageCollectionRoot(GenericSlowGarbageCollector& collector, InstanceID instanceID)
+{
+    collector.Mark(instanceID);
+}
+
+namespace
+{
 double MillisecondsSince(uint64_t& ticks)
 {
     const uint64_t now = ReadTimerTicks();
@@ -101,8 +110,8 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerPtrFromContext(slot))
             collector.Mark(manager->GetInstanceID());
-    // Script objects and the subsystems' own roots join the marking with the script bridge and the asset
-    // reference storage.
+    GetModuleCallbackRecord().garbageCollectionRoots.Invoke(&collector);
+    // Script objects join the marking with the script bridge.
     while (!stack.empty())
     {
         const size_t index = stack.back();
