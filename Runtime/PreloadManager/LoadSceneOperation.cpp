@@ -192,6 +192,12 @@ void LoadSceneOperation::IntegrateMainThread()
     }
 
     m_AwakeFromLoadQueue.PublishInstanceIDs();
+    // The scene's own objects belong to the scene from now on, not to its (closed) file: they are scene
+    // roots, unloaded with the scene and never reloaded from the file.
+    PersistentManager& persistent = GetPersistentManager();
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
+        for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
+            persistent.DetachObject(item.instanceID, 0);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneLoadedBeforeAwake.Invoke(m_Scene, m_LoadMode);
     // Roots join the scene as their transforms awake: the scene is on the integration stack.

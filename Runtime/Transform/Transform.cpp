@@ -166,8 +166,13 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     // A new or loaded root joins the scene being loaded, or else the active scene.
     if (m_Father == nullptr && !m_SceneRootNode.IsInList() && !IsPersistent())
         if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
-            if (ZorvaScene* scene = scenes->GetActiveScene())
+        {
+            ZorvaScene* scene = scenes->GetIntegratingScene();
+            if (scene == nullptr)
+                scene = scenes->GetActiveScene();
+            if (scene != nullptr)
                 scene->AddRootToScene(*this);
+        }
     TransformHierarchy& h = *m_Hierarchy;
     CompleteFenceAndClear(h);
     if (mode == kDefaultAwakeFromLoad)

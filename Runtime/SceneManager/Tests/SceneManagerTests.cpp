@@ -351,6 +351,22 @@ TEST_F(SceneManagerTest, IntegratingSceneStandsInForTheActiveSceneUntilItsLoadCo
               s_Events);
 }
 
+TEST_F(SceneManagerTest, RootsMadeDuringIntegrationJoinTheIntegratedSceneNotTheActiveOne)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    ZorvaScene* active = scenes.CreateAndActivateEmptyScene();
+    ZorvaScene* loading = scenes.CreateScene(0);
+    loading->SetLoadingState(ZorvaScene::kLoading);
+    scenes.PushLoadingScene(*loading);
+    EXPECT_EQ(active, scenes.GetActiveScene());
+    GameObject& loaded = NewGameObject("Loaded");
+    scenes.CompleteSceneLoad(*loading, RuntimeSceneManager::kLoadAdditive);
+    GameObject& later = NewGameObject("Later");
+    EXPECT_EQ(loading, loaded.GetTransformPtr()->GetRootScene());
+    EXPECT_EQ(active, later.GetTransformPtr()->GetRootScene());
+    EXPECT_EQ(active, scenes.GetActiveScene());
+}
+
 TEST_F(SceneManagerTest, RootListFollowsReparentingAndMovesTheChangeStamp)
 {
     RuntimeSceneManager& scenes = GetSceneManager();
