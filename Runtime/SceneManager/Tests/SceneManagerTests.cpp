@@ -8,6 +8,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -244,6 +245,18 @@ TEST_F(SceneManagerTest, EmptySceneIsListedLoadedActiveWithDefaultManagersInThei
     EXPECT_EQ(&scenes.GetDontDestroyOnLoadScene(),
               scenes.GetSceneByHandle(scenes.GetDontDestroyOnLoadScene().GetHandle()));
     EXPECT_EQ(nullptr, scenes.GetSceneByHandle(0));
+}
+
+TEST_F(SceneManagerTest, UnloadingUnusedAssetsKeepsTheManagersOfListedScenes)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    ZorvaScene* scene = scenes.CreateScene(0);
+    const InstanceID kept = scenes.GetLevelManager(*scene, 20)->GetInstanceID();
+    const InstanceID stray = CreateObjectFromCode<TestLevelManagerA>()->GetInstanceID();
+    LogCapture log; // the collector prints its summary
+    UnloadUnusedAssetsImmediate(true, false);
+    EXPECT_NE(nullptr, Object::IDToPointer(kept));
+    EXPECT_EQ(nullptr, Object::IDToPointer(stray));
 }
 
 TEST_F(SceneManagerTest, LevelManagersKeepTheFirstLoadedOneAndReportDuplicates)
