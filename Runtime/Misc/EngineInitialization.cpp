@@ -11,6 +11,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -107,7 +108,8 @@ bool InitializeEngineGraphics()
     // "Initialize engine version: %s" is printed here once the engine carries its version text.
     TypeManager::Get().CallPostInitializeClass();
     MessageHandler::Get().ResolveCallbacks();
-    // Built-in resources, shader property names and the error shader join here with graphics.
+    InitBuiltinResources();
+    // The built-in shader property names and the error shader join here with graphics.
     s_GraphicsInitialized = true;
     GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
     return true;
@@ -128,6 +130,8 @@ void CleanupEngine()
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
+    if (s_GraphicsInitialized)
+        GetBuiltinResourceStore().UnloadAll();
     s_GraphicsInitialized = false;
 }
 
