@@ -3,16 +3,26 @@
 
 #include <cstring>
 
+#include "bench/BenchEngine.h"
 #include "bench/BenchmarkMain.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 
 namespace
 {
-// Class records under the names the table uses; the lookups only compare records and persistent IDs.
+// Class records under the names the table uses, for the asset classes the engine does not have yet; the
+// lookups only compare records and persistent IDs.
 const char* const kClassNames[] = {"Shader", "ComputeShader", "Texture2D", "Material", "Font",
                                    "Mesh",   "Sprite",        "MonoBehaviour", "MonoScript"};
 RuntimeType s_Classes[sizeof(kClassNames) / sizeof(kClassNames[0])];
+
+void RegisterTableClasses()
+{
+    for (size_t i = 0; i < sizeof(kClassNames) / sizeof(kClassNames[0]); ++i)
+        if (TypeManager::Get().FindTypeByName(kClassNames[i]) == nullptr)
+            RegisterObjectClass(s_Classes[i], TypeOf<Object>(), nullptr, kClassNames[i], "", "Bench",
+                                static_cast<int32_t>(990000 + i), 0, kTypeIsAbstract, nullptr, nullptr, nullptr,
+                                nullptr, 0);
+}
 
 struct Query
 {
@@ -24,14 +34,7 @@ struct Table
 {
     Table() : store(kMemResource), queries(kMemDefault)
     {
-        TypeManager::CreateInstance();
-        for (size_t i = 0; i < sizeof(kClassNames) / sizeof(kClassNames[0]); ++i)
-        {
-            s_Classes[i] = ZORVA_UNREGISTERED_RUNTIME_TYPE;
-            RegisterObjectClass(s_Classes[i], nullptr, nullptr, kClassNames[i], "", "Bench",
-                                static_cast<int32_t>(990000 + i), 0, kTypeIsAbstract, nullptr, nullptr, nullptr,
-                                nullptr, 0);
-        }
+        StartBenchEngine(&RegisterTableClasses);
         size_t count = 0;
         const BuiltinResourceStore::Row* rows = GetBuiltinResourceRows(count);
         store.Initialize(rows, count);

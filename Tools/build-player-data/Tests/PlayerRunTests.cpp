@@ -51,7 +51,8 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-std::string ThreadName(const char* task)
+// Read only in thread-checker builds.
+[[maybe_unused]] std::string ThreadName(const char* task)
 {
     std::string name;
     if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
