@@ -4,8 +4,13 @@
 // roots; whatever their persistent references reach stays, the rest is deleted in batches.
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
 
 class GenericSlowGarbageCollector;
+
+// The class attribute of objects that are marked without their references being followed: they stay
+// alive without keeping alive what they list.
+extern AttributeType kNoReferencesToFollowAttribute;
 
 // The first flag has no effect here; includeNonPersistentRoots makes every non-persistent object a root.
 // Answers the number of objects deleted.

@@ -20,6 +20,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -51,6 +52,7 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
+// Read only in thread-checker builds.
 [[maybe_unused]] std::string ThreadName(const char* task)
 {
     std::string name;
@@ -186,6 +188,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   "the first build scene active");
             // The sample scene's eleven game objects, each with its transform.
             Check(CountLive(TypeOf<GameObject>()) == 11, 4, "game objects");
+            // The global managers' resource manager, and the built-in table of the graphics start-up.
+            Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
