@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -585,7 +586,11 @@ bool DestroyObjectWithChecks(Object* object, bool ignoreDependencies)
 void UnloadGameScene()
 {
     const double start = NowMilliseconds();
-    // Scenes are marked as unloading here once the scene manager exists.
+    RuntimeSceneManager* scenes = GetSceneManagerPtr();
+    if (scenes != nullptr)
+        for (size_t i = 0; i < scenes->GetSceneCount(); ++i)
+            if (scenes->GetSceneAt(i)->GetLoadingState() == ZorvaScene::kLoaded)
+                scenes->GetSceneAt(i)->SetLoadingState(ZorvaScene::kUnloading);
 
     dynamic_array<InstanceID> ids(kMemTempAlloc);
     // Destruction may create objects (a destroy callback spawning another game object): the passes repeat
@@ -629,7 +634,8 @@ void UnloadGameScene()
                                 "Unloading the scene left %d game objects alive after %d rounds: %s",
                                 static_cast<int>(ids.size()), kMaxUnloadRounds, names.c_str());
     }
-    // The scene manager unloads its scenes and runs the after-unload callbacks here once it exists.
+    if (scenes != nullptr)
+        scenes->UnloadAllScenes();
     PrintConsole("UnloadTime: %f ms\n", NowMilliseconds() - start);
 }
 

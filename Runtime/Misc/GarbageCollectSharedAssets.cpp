@@ -6,11 +6,14 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+AttributeType kNoReferencesToFollowAttribute("NoReferencesToFollow");
 
 namespace
 {
@@ -21,6 +24,7 @@ struct Entry
     Object* object;
     bool marked;
 };
+} // namespace
 
 // Marks what a visited object refers to; answers each ID unchanged.
 class GenericSlowGarbageCollector : public GenerateIDFunctor
@@ -40,7 +44,8 @@ public:
         if (found == m_Candidates.end() || m_Entries[found->second].marked)
             return;
         m_Entries[found->second].marked = true;
-        m_Stack.push_back(found->second);
+        if (!kNoReferencesToFollowAttribute.HasType(m_Entries[found->second].object->GetRuntimeTypeIndex()))
+            m_Stack.push_back(found->second);
     }
 
     InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override
@@ -55,6 +60,13 @@ private:
     dynamic_array<size_t>& m_Stack;
 };
 
+void MarkGarbageCollectionRoot(GenericSlowGarbageCollector& collector, InstanceID instanceID)
+{
+    collector.Mark(instanceID);
+}
+
+namespace
+{
 double MillisecondsSince(uint64_t& ticks)
 {
     const uint64_t now = ReadTimerTicks();
@@ -84,7 +96,7 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
             continue;
         const bool root = (object->GetHideFlags() & kDontUnloadUnusedAsset) != 0 ||
                           (!persistent && (includeNonPersistentRoots || object->Is<Component>()));
-        if (root)
+        if (root && !kNoReferencesToFollowAttribute.HasType(object->GetRuntimeTypeIndex()))
             stack.push_back(entries.size());
         entries.push_back(Entry{object, root});
     }
@@ -101,8 +113,8 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerPtrFromContext(slot))
             collector.Mark(manager->GetInstanceID());
-    // Script objects and the subsystems' own roots join the marking with the script bridge and the asset
-    // reference storage.
+    GetModuleCallbackRecord().garbageCollectionRoots.Invoke(&collector);
+    // Script objects join the marking with the script bridge.
     while (!stack.empty())
     {
         const size_t index = stack.back();

@@ -14,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -177,15 +178,22 @@ bool PlayerInitEngineGraphics()
 
 AsyncOperation* PlayerLoadFirstScene(bool async)
 {
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.CreateAndActivateEmptyScene();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);
-    LoadSceneOperation* operation =
-        GetSceneManager().LoadBuildSceneAsync(0, RuntimeSceneManager::kLoadFirstScene, !async);
-    if (operation == nullptr)
+    BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->GetSceneCount() == 0)
     {
         ErrorString("The first scene could not be loaded: the build lists no scene");
         return nullptr;
     }
+    SceneLoadSource source;
+    source.scenePath = build->GetScenePathAt(0);
+    source.levelFileName = "level0";
+    source.sharedAssetsFileName = "sharedassets0.assets";
+    source.buildIndex = 0;
+    LoadSceneOperation* operation = scenes.StartSceneLoad(source, RuntimeSceneManager::kLoadFirstScene, 0, !async);
     if (async)
         return operation;
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
@@ -216,11 +224,13 @@ bool PlayerQuit(bool forceQuit)
         return false;
     }
     ResetToDefaultPlayerLoop();
+    // Loading stops before the scenes it was filling are released.
     DestroyPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+        scenes->ReleaseLoadingScenes();
     PlayerPrefs::Sync();
     SetUnloadUnusedAssetsFunction(nullptr);
     CleanupEngine();
-    DestroySceneManager();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
     // The scripting layer shuts down here once it exists, before the job system it may still use.

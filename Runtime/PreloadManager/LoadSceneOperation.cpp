@@ -1,11 +1,14 @@
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include <unordered_set>
+
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -64,10 +67,11 @@ void UnregisterSceneLoadTimingCallback(SceneLoadTimingCallback callback)
     SceneLoadTimingCallbacks().Unregister(callback);
 }
 
-LoadSceneOperation::LoadSceneOperation(MemLabelId label, Scene& scene, int32_t loadMode, bool mustCompleteNextFrame)
+LoadSceneOperation::LoadSceneOperation(MemLabelId label, ZorvaScene& scene, const core::string& levelFileName,
+                                       int32_t loadMode, bool mustCompleteNextFrame)
     : LoadOperation(label),
       m_Scene(&scene),
-      m_ScenePath(scene.GetPath()),
+      m_ScenePath(levelFileName),
       m_AwakeFromLoadQueue(label),
       m_LoadMode(loadMode),
       m_MustCompleteNextFrame(mustCompleteNextFrame)
@@ -167,27 +171,49 @@ bool LoadSceneOperation::IntegrateTimeSliced(int budgetMs)
 void LoadSceneOperation::IntegrateMainThread()
 {
     RuntimeSceneManager& scenes = GetSceneManager();
-    scenes.PushIntegratingScene(*m_Scene);
+    scenes.PushLoadingScene(*m_Scene);
     m_AwakeQueue.Clear();
     if (m_LoadMode == RuntimeSceneManager::kLoadSingle || m_LoadMode == RuntimeSceneManager::kLoadFirstScene)
-        scenes.UnloadScenesForSingleLoad(*m_Scene);
+    {
+        // What the kept scene reaches survives; the new scene's objects are not published yet.
+        std::unordered_set<InstanceID> kept;
+        scenes.CollectDontDestroyOnLoadObjects(kept);
+        dynamic_array<Object*> protectedObjects(kMemTempAlloc);
+        for (InstanceID id : kept)
+            if (Object* object = Object::IDToPointer(id); object != nullptr && !object->GetTemporaryFlag())
+            {
+                object->SetTemporaryFlag(true);
+                protectedObjects.push_back(object);
+            }
+        UnloadGameScene();
+        for (Object* object : protectedObjects)
+            if (Object::IDToPointer(object->GetInstanceID()) == object)
+                object->SetTemporaryFlag(false);
+    }
 
     m_AwakeFromLoadQueue.PublishInstanceIDs();
+    // The scene's own objects belong to the scene from now on, not to its (closed) file: they are scene
+    // roots, unloaded with the scene and never reloaded from the file.
+    PersistentManager& persistent = GetPersistentManager();
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
+        for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
+            persistent.DetachObject(item.instanceID, 0);
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneLoadedBeforeAwake.Invoke(m_Scene, m_LoadMode);
+    // Roots join the scene as their transforms awake: the scene is on the integration stack.
     m_AwakeFromLoadQueue.AwakeFromLoadAll(kDidLoadFromDisk);
     callbacks.sceneLoadedAfterAwake.Invoke(m_Scene, m_LoadMode);
 
-    // The scene's roots, so that unloading the scene finds its game objects.
-    dynamic_array<InstanceID>& roots = m_Scene->GetRootGameObjects();
-    for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(AwakeFromLoadQueue::kGameObjectQueue))
-        if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(item.instanceID)))
-            if (Transform* transform = gameObject->GetTransformPtr(); transform == nullptr || transform->GetParent() == nullptr)
-                roots.push_back(item.instanceID);
+    dynamic_array<Object*> loaded(kMemTempAlloc);
+    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
+        for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
+            if (Object* object = Object::IDToPointer(item.instanceID))
+                loaded.push_back(object);
+    scenes.AssignLevelManagers(*m_Scene, loaded);
 
     if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
         if (TimeManager* time = GetTimeManagerPtr())
             time->DidLoadScene();
-    scenes.SceneLoaded(*m_Scene);
+    scenes.CompleteSceneLoad(*m_Scene, m_LoadMode);
     SetProgress(1.0f);
 }

@@ -7,12 +7,14 @@
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 
-class Scene;
+class ZorvaScene;
 
 class LoadSceneOperation : public LoadOperation
 {
 public:
-    LoadSceneOperation(MemLabelId label, Scene& scene, int32_t loadMode, bool mustCompleteNextFrame);
+    // Reads the level file `levelFileName` into the scene.
+    LoadSceneOperation(MemLabelId label, ZorvaScene& scene, const core::string& levelFileName, int32_t loadMode,
+                       bool mustCompleteNextFrame);
     ~LoadSceneOperation() override;
 
     bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_relaxed); }
@@ -23,10 +25,10 @@ public:
     bool IntegrateTimeSliced(int budgetMs) override;
     void IntegrateMainThread() override;
 
-    Scene& GetScene() { return *m_Scene; }
+    ZorvaScene& GetScene() { return *m_Scene; }
 
 private:
-    Scene* m_Scene;
+    ZorvaScene* m_Scene;
     core::string m_ScenePath;
     AwakeFromLoadQueue m_AwakeFromLoadQueue;
     int32_t m_LoadMode;

@@ -5,9 +5,9 @@
 void UnloadSceneOperation::IntegrateMainThread()
 {
     RuntimeSceneManager& scenes = GetSceneManager();
-    if (Scene* scene = scenes.FindSceneByHandle(m_SceneHandle))
+    if (ZorvaScene* scene = scenes.GetSceneByHandle(m_SceneHandle))
     {
-        scenes.UnloadScene(*scene, m_UnloadOptions);
+        scenes.UnloadSceneInternal(*scene, m_UnloadOptions);
         scenes.RemoveScene(*scene);
     }
     SetProgress(1.0f);

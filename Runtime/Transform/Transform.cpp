@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -162,6 +163,16 @@ void Transform::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (m_Hierarchy == nullptr)
         RebuildTransformHierarchy();
+    // A new or loaded root joins the scene being loaded, or else the active scene.
+    if (m_Father == nullptr && !m_SceneRootNode.IsInList() && !IsPersistent())
+        if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+        {
+            ZorvaScene* scene = scenes->GetIntegratingScene();
+            if (scene == nullptr)
+                scene = scenes->GetActiveScene();
+            if (scene != nullptr)
+                scene->AddRootToScene(*this);
+        }
     TransformHierarchy& h = *m_Hierarchy;
     CompleteFenceAndClear(h);
     if (mode == kDefaultAwakeFromLoad)
@@ -181,10 +192,7 @@ void Transform::PrepareDestroy()
     if (m_Hierarchy != nullptr && m_Father != nullptr)
         DetachForDestroy();
     if (m_Father == nullptr)
-    {
-        m_SceneRootNode.RemoveFromList();
-        m_RootScene = nullptr;
-    }
+        ZorvaScene::RemoveRootFromScene(*this);
     if (m_Hierarchy == nullptr)
         return;
     TransformHierarchy* h = m_Hierarchy;
@@ -276,7 +284,7 @@ Transform* Transform::GetRoot()
     return root;
 }
 
-Scene* Transform::GetRootScene()
+ZorvaScene* Transform::GetRootScene()
 {
     if (m_SceneRootNode.IsInList())
         return m_RootScene;

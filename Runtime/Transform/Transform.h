@@ -15,7 +15,7 @@
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class Scene;
+class ZorvaScene;
 class MessageIdentifier;
 
 class Transform : public Component
@@ -54,9 +54,9 @@ public:
     Transform* GetChild(int index) const;
     const dynamic_array<Transform*>& GetChildrenInternal() const { return m_Children; }
     Transform* GetRoot();
-    Scene* GetRootScene();
+    ZorvaScene* GetRootScene();
     IntrusiveListNode<Transform>& GetSceneRootNode() { return m_SceneRootNode; }
-    void SetRootScene(Scene* scene) { m_RootScene = scene; }
+    void SetRootScene(ZorvaScene* scene) { m_RootScene = scene; }
     // No father and not persistent: the destruction path unlinks such a transform from its scene.
     bool IsSceneRoot() const { return m_Father == nullptr && !IsPersistent(); }
 
@@ -178,7 +178,7 @@ private:
     dynamic_array<Transform*> m_Children;
     Transform* m_Father;
     IntrusiveListNode<Transform> m_SceneRootNode;
-    Scene* m_RootScene;
+    ZorvaScene* m_RootScene;
 };
 
 // Messages of reparenting and child changes (delivered to scripts too).

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -118,7 +119,7 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
 
     Transform* oldParent = m_Father;
     const bool wasRoot = oldParent == nullptr;
-    Scene* rememberedScene = GetRoot()->GetRootScene();
+    ZorvaScene* rememberedScene = GetRoot()->GetRootScene();
     if (oldParent != nullptr)
         RemoveFromParentChildren();
 
@@ -214,14 +215,16 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     SendToGameObject(oldParent, kTransformChildrenChanged);
     SendToGameObject(newParent, kTransformChildrenChanged);
 
-    // Scene root lists: a former root leaves its scene's list. Joining a scene's list as a new root, and
-    // moving game objects between scenes, belong to the scenes themselves.
+    // Scene root lists: a transform that becomes a root stays in the scene its tree was in; a former root
+    // leaves its list. A tree that lands in another scene moves its game object there.
+    if (oldParent != nullptr && newParent == nullptr && rememberedScene != nullptr && !IsPersistent())
+        rememberedScene->AddRootToScene(*this);
     if (wasRoot)
-    {
-        m_SceneRootNode.RemoveFromList();
-        m_RootScene = nullptr;
-    }
-    (void)rememberedScene;
+        ZorvaScene::RemoveRootFromScene(*this);
+    ZorvaScene* newScene = GetRoot()->GetRootScene();
+    if (rememberedScene != nullptr && newScene != rememberedScene)
+        if (GameObject* go = GetGameObjectPtr())
+            NotifyGameObjectChangedScene(*go, rememberedScene, newScene);
     return true;
 }
 

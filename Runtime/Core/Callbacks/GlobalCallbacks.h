@@ -8,23 +8,25 @@
 
 class Object;
 class Camera;
-class Scene;
+class ZorvaScene;
+class GameObject;
+class GenericSlowGarbageCollector;
 
 struct GlobalCallbacks
 {
     CallbackArray<> assetPreload0;                                      // 0
     CallbackArray<> didResetTime;                                       // 1: TimeManager::ResetTime
     CallbackArray<> openHook;                                           // 2
-    CallbackArray<Scene*> sceneEvent;                                   // 3: scene manager
+    CallbackArray<ZorvaScene*> sceneUnloaded;                            // 3: scene manager
     CallbackArray<> unused4;                                            // 4
     CallbackArray<> didUnloadAssets;                                    // 5: end of an unload operation
     CallbackArray<> assetPreload6;                                      // 6
-    CallbackArray<Scene*, int> sceneLoadedBeforeAwake;                  // 7: asset preloading
-    CallbackArray<Scene*, int> sceneLoadedAfterAwake;                   // 8: asset preloading
-    CallbackArray<Scene*, Scene*> scenesChanged9;                       // 9: scene manager
-    CallbackArray<Scene*> sceneEvent10;                                 // 10: scene manager
-    CallbackArray<Scene*> batchingScene;                                // 11: graphics batching
-    CallbackArray<Object*> unloadingObject;                             // 12: unloading of unreferenced assets
+    CallbackArray<ZorvaScene*, int> sceneLoadedBeforeAwake;                  // 7: asset preloading
+    CallbackArray<ZorvaScene*, int> sceneLoadedAfterAwake;                   // 8: asset preloading
+    CallbackArray<GameObject*, ZorvaScene*> gameObjectChangedScene;      // 9: scene manager (object, old scene)
+    CallbackArray<GameObject*> hierarchyChanged;                         // 10: scene manager
+    CallbackArray<ZorvaScene*> batchingScene;                                // 11: graphics batching
+    CallbackArray<GenericSlowGarbageCollector*> garbageCollectionRoots; // 12: unloading of unreferenced assets
     CallbackArray<Object*> scriptCacheEvent;                            // 13: script cache
     CallbackArray<> levelLoaded;                                        // 14: scene loading of the preload manager
     CallbackArray<> unused15;                                           // 15
@@ -62,8 +64,8 @@ struct GlobalCallbacks
     CallbackArray<Camera*, int> shadowCulling;                          // 47
     CallbackArray<Camera*, int, void*> cameraEvents[16];                // 48 to 63: by camera event number
     ThreadSafeCallbackArray<const LogEntry&, LogType, bool> logMessage; // 64: every posted entry, any thread
-    CallbackArray<Scene*, Scene*> activeSceneChanged;                   // 65
-    CallbackArray<Scene*, Scene*> scenesChanged66;                      // 66
+    CallbackArray<ZorvaScene*, ZorvaScene*> activeSceneChanged;          // 65: scene manager (previous, new)
+    CallbackArray<ZorvaScene*, ZorvaScene*> scenesMerged;                // 66: scene manager (source, destination)
     CallbackArray<int, int, int, int, int> batchedRendererGroups;       // 67
     CallbackArray<> lightingChanged;                                    // 68
     CallbackArray<int> assetPreload69;                                  // 69

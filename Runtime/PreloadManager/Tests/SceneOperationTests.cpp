@@ -56,11 +56,12 @@ protected:
         RuntimeSceneManager& scenes = GetSceneManager();
         while (scenes.GetSceneCount() > 0)
         {
-            Scene& scene = *scenes.GetSceneAt(0);
-            scenes.UnloadScene(scene, 0);
+            ZorvaScene& scene = *scenes.GetSceneAt(0);
+            scenes.UnloadSceneInternal(scene, 1);
             scenes.RemoveScene(scene);
         }
         DestroySceneManager();
+        CreateSceneManager();
         SetUnloadUnusedAssetsFunction(nullptr);
         for (InstanceID id : m_Loaded)
             if (Object::IDToPointer(id) != nullptr)
@@ -84,10 +85,15 @@ protected:
             scene.objects.push_back(TestRecordObject(i, i * 10, 1.0f));
         Write(name, scene);
     }
-    LoadSceneOperation& Load(const char* path, const char* sharedAssets, int mode, int buildIndex = 3)
+    LoadSceneOperation& Load(const char* path, const char* sharedAssets, int mode, int buildIndex = 3,
+                             const char* scenePath = nullptr)
     {
-        LoadSceneOperation* operation =
-            GetSceneManager().LoadSceneAsync(path, sharedAssets, buildIndex, mode, false);
+        SceneLoadSource source;
+        source.scenePath = scenePath != nullptr ? scenePath : path;
+        source.levelFileName = path;
+        source.sharedAssetsFileName = sharedAssets;
+        source.buildIndex = buildIndex;
+        LoadSceneOperation* operation = GetSceneManager().StartSceneLoad(source, mode, 0, false);
         m_Operations.push_back(operation);
         return *operation;
     }
@@ -100,7 +106,7 @@ protected:
         }
     }
     void FinishAll() { GetPreloadManager().WaitForAllAsyncOperationsToComplete(); }
-    std::vector<TestRecord*> SceneRecords(Scene& scene)
+    std::vector<TestRecord*> SceneRecords(ZorvaScene& scene)
     {
         std::vector<TestRecord*> records;
         for (InstanceID id : scene.GetOwnedObjects())
@@ -137,8 +143,8 @@ TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrame
     Frames(5);
     EXPECT_FLOAT_EQ(0.9f, load.GetProgress());
     EXPECT_FALSE(load.IsDone());
-    Scene& scene = load.GetScene();
-    EXPECT_EQ(Scene::kLoading, scene.GetLoadingState());
+    ZorvaScene& scene = load.GetScene();
+    EXPECT_EQ(ZorvaScene::kLoading, scene.GetLoadingState());
     ASSERT_EQ(3u, scene.GetOwnedObjects().size());
     for (InstanceID id : scene.GetOwnedObjects())
         EXPECT_EQ(nullptr, Object::IDToPointer(id)); // not published before activation
@@ -147,7 +153,7 @@ TEST_F(SceneOperationTest, HeldActivationStaysAtNinetyPercentThenActivatesAFrame
     Frames(1);
     EXPECT_TRUE(load.IsDone());
     EXPECT_FLOAT_EQ(1.0f, load.GetProgress());
-    EXPECT_EQ(Scene::kLoaded, scene.GetLoadingState());
+    EXPECT_EQ(ZorvaScene::kLoaded, scene.GetLoadingState());
     EXPECT_EQ(&scene, GetSceneManager().GetActiveScene());
     for (TestRecord* record : SceneRecords(scene))
     {
@@ -247,26 +253,78 @@ TEST_F(SceneOperationTest, PreloadDataAndSharedAssetsLoadBeforeTheSceneAndGlobal
 
 TEST_F(SceneOperationTest, UnloadDestroysTheScenesObjectsAndRemovesIt)
 {
+    WriteScene("stays.level", 1);
     WriteScene("gone.level", 2);
+    Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
+    FinishAll();
     RegisterSceneLoadTimingCallback(&RecordTimings);
     s_TimedScenes.clear();
     LoadSceneOperation& load = Load("gone.level", "", RuntimeSceneManager::kLoadAdditive, 4);
     FinishAll();
     UnregisterSceneLoadTimingCallback(&RecordTimings);
     EXPECT_EQ(std::vector<std::string>{"gone#4"}, s_TimedScenes);
-    Scene& scene = load.GetScene();
+    ZorvaScene& scene = load.GetScene();
+    ASSERT_TRUE(GetSceneManager().SetActiveScene(scene));
     const std::vector<InstanceID> owned(scene.GetOwnedObjects().begin(), scene.GetOwnedObjects().end());
     const int32_t handle = scene.GetHandle();
 
-    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 0);
+    // Option bit 0 deletes the scene's own objects as well.
+    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
     ASSERT_NE(nullptr, unload);
     m_Operations.push_back(unload);
-    EXPECT_EQ(nullptr, GetSceneManager().UnloadSceneAsync(scene, 0)); // already unloading
+    EXPECT_EQ(nullptr, GetSceneManager().UnloadSceneAsync(scene, 1)); // already unloading
     FinishAll();
     EXPECT_TRUE(unload->IsDone());
-    EXPECT_EQ(nullptr, GetSceneManager().FindSceneByHandle(handle));
-    EXPECT_EQ(nullptr, GetSceneManager().GetActiveScene());
+    EXPECT_EQ(nullptr, GetSceneManager().GetSceneByHandle(handle));
+    ASSERT_NE(nullptr, GetSceneManager().GetActiveScene());
+    EXPECT_EQ(3, GetSceneManager().GetActiveScene()->GetBuildIndex());
     for (InstanceID id : owned)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
+TEST_F(SceneOperationTest, ScenesFoundByPathAndNameOnlyAsTheirOwnName)
+{
+    WriteScene("level1", 1);
+    LoadSceneOperation& load = Load("level1", "", RuntimeSceneManager::kLoadAdditive, 1, "Assets/Scenes/Game.zorva");
+    FinishAll();
+    RuntimeSceneManager& scenes = GetSceneManager();
+    ZorvaScene* game = &load.GetScene();
+    EXPECT_STREQ("Game", game->GetName().c_str());
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"game", true}, {"GAME", true}, {"Scenes/Game", false}, {"Assets/Scenes/Game.zorva", false},
+                          {"Gam", false}, {"", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.found ? game : nullptr, scenes.GetSceneByName(c.name)) << c.name;
+    EXPECT_EQ(game, scenes.GetSceneByPath("Assets/Scenes/Game.zorva"));
+    EXPECT_EQ(nullptr, scenes.GetSceneByPath("assets/scenes/game.zorva"));
+    EXPECT_EQ(game, scenes.GetSceneByBuildIndex(1));
+    EXPECT_EQ(nullptr, scenes.GetSceneByBuildIndex(2));
+}
+
+TEST_F(SceneOperationTest, QuitReleasesScenesWhoseLoadNeverRanAndUnloadAllKeepsThem)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    const int32_t loadedHandle = scenes.CreateAndActivateEmptyScene()->GetHandle();
+    WriteScene("never.level", 1);
+    // The loading thread is never started, so the load stays queued.
+    LoadSceneOperation& load = Load("never.level", "", RuntimeSceneManager::kLoadAdditive);
+    ZorvaScene& pending = load.GetScene();
+    EXPECT_EQ(ZorvaScene::kLoading, pending.GetLoadingState());
+    EXPECT_EQ(1u, scenes.GetLoadingSceneCount());
+
+    scenes.UnloadAllScenes();
+    ASSERT_EQ(1u, scenes.GetSceneCount());
+    EXPECT_EQ(&pending, scenes.GetSceneAt(0));
+    EXPECT_EQ(nullptr, scenes.GetSceneByHandle(loadedHandle));
+    EXPECT_EQ(nullptr, scenes.GetActiveScene());
+
+    scenes.ReleaseLoadingScenes();
+    EXPECT_EQ(0u, scenes.GetSceneCount());
+    EXPECT_EQ(0u, scenes.GetLoadingSceneCount());
+    EXPECT_EQ(ZorvaScene::kNotLoaded, pending.GetLoadingState()); // the queued operation still holds it
 }
 } // namespace

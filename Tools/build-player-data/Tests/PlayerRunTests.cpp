@@ -20,9 +20,11 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
@@ -50,7 +52,8 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-std::string ThreadName(const char* task)
+// Read only in thread-checker builds.
+[[maybe_unused]] std::string ThreadName(const char* task)
 {
     std::string name;
     if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
@@ -181,10 +184,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             StartPlayer(Bundle());
             RuntimeSceneManager& scenes = GetSceneManager();
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
-            Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "level0", 3,
-                  "level0 active");
+            Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
+                  "the first build scene active");
             // The sample scene's eleven game objects, each with its transform.
             Check(CountLive(TypeOf<GameObject>()) == 11, 4, "game objects");
+            // The global managers' resource manager, and the built-in table of the graphics start-up.
+            Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
@@ -195,20 +201,24 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
 }
 
 // Loads a build scene and waits for it; the scene it made.
-Scene& LoadBuildScene(int mode)
+ZorvaScene& LoadBuildScene(int mode)
 {
-    LoadSceneOperation* load = GetSceneManager().LoadBuildSceneAsync(0, mode, false);
+    LoadSceneParameters parameters;
+    parameters.loadSceneMode = mode;
+    LoadSceneOperation* load = GetSceneManager().LoadSceneAsync("", 0, parameters, false);
     Check(load != nullptr, 20, "load queued");
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    Scene& scene = load->GetScene();
+    ZorvaScene& scene = load->GetScene();
     load->Release();
     return scene;
 }
 
-GameObject* FindRoot(Scene& scene, const char* name)
+GameObject* FindRoot(ZorvaScene& scene, const char* name)
 {
-    for (InstanceID id : scene.GetRootGameObjects())
-        if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(id)))
+    IntrusiveList<Transform>& roots = scene.GetRoots();
+    for (IntrusiveListNode<Transform>* node = roots.front(); node != nullptr && node != roots.end();
+         node = node->GetNext())
+        if (GameObject* gameObject = node->GetData()->GetGameObjectPtr())
             if (std::strcmp(gameObject->GetName(), name) == 0)
                 return gameObject;
     return nullptr;
@@ -221,16 +231,18 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
         {
             StartPlayer(Bundle());
             RuntimeSceneManager& scenes = GetSceneManager();
-            Scene& first = *scenes.GetActiveScene();
-            Scene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
+            ZorvaScene& first = *scenes.GetActiveScene();
+            ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
             Check(CountLive(TypeOf<GameObject>()) == 22, 3, "both scenes' objects");
-            Check(second.GetRootGameObjects().size() == 3, 4, "three roots");
+            Check(second.GetRootCount() == 3, 4, "three roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
-            Check(scenes.GetSceneByName("LEVEL0") == &first, 6, "by name, case ignored");
-            Check(scenes.GetSceneByName("Scenes/level0") == nullptr, 7, "whole name with a slash");
-            Check(scenes.LoadBuildSceneAsync(1, RuntimeSceneManager::kLoadAdditive, false) == nullptr &&
-                      scenes.LoadBuildSceneAsync(-2, RuntimeSceneManager::kLoadAdditive, false) == nullptr,
+            Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
+            Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
+            LoadSceneParameters additive;
+            additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+            Check(scenes.LoadSceneAsync("", 1, additive, false) == nullptr &&
+                      scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
@@ -239,7 +251,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootGameObjects().size() == 5, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 5, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
@@ -250,7 +262,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "Unloading the last loaded scene level0");
+        ::testing::ExitedWithCode(0), "Unloading the last loaded scene Assets/Scenes/Board.zorva");
 }
 
 TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQuitAgain)
