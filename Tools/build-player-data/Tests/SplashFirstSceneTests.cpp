@@ -75,8 +75,8 @@ void RunBehindSplash(const std::string& bundle, const std::string& preferences)
     }
     Require(GetTimeManager().GetFrameCount() == frames + 1, 5, "one player-loop step in the completing step");
     Require(s_ClockPauses == 1 && s_ClockResumes == 1, 6, "activation switched on once");
-    Require(GetSceneManager().GetActiveScene() != nullptr && GetSceneManager().GetActiveScene()->GetName() == "level0",
-            7, "level0 active");
+    Require(GetSceneManager().GetActiveScene() != nullptr && GetSceneManager().GetActiveScene()->GetName() == "Board",
+            7, "the first scene active");
     ZorvaRunPlayerLoopStep();
     Require(s_ClockPauses == 1 && GetTimeManager().GetFrameCount() == frames + 2, 8, "normal steps afterwards");
     SetSplashScreenState(SplashScreenState());
