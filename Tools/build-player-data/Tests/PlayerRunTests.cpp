@@ -181,7 +181,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
     ASSERT_TRUE(m_Folder.Exists("Bundle/Data/boot.config"));
     EXPECT_EXIT(
         {
+            // The first scene's listeners run once, with the empty start-up scene already active.
+            static int s_BeforeFirstScene = 0;
+            GetModuleCallbackRecord().beforeFirstSceneLoad.Register([] {
+                const ZorvaScene* active = GetSceneManager().GetActiveScene();
+                if (active != nullptr && active->GetPath().empty())
+                    ++s_BeforeFirstScene;
+            });
             StartPlayer(Bundle());
+            Check(s_BeforeFirstScene == 1, 8, "before-first-scene listeners");
             RuntimeSceneManager& scenes = GetSceneManager();
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
