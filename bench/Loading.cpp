@@ -11,22 +11,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeHelper.h"
-#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/SerializedFileWriter.h"
+#include "bench/BenchEngine.h"
 #include "bench/BenchmarkMain.h"
 
 // The file writer of the tests builds the bench data too.
@@ -56,19 +50,7 @@ std::string s_Folder;
 
 void StartEngine()
 {
-    GetMemoryManager().EnsureMainThreadInitialized();
-    RuntimeInitCallbacks::ExecuteInitializations();
-    RegisterAllClasses();
-    RegisterClass_BenchRecord("Bench");
-    EngineEventCallbacks& events = GetEngineEventCallbacks();
-    EngineEventCallbacks::Initialize(events);
-    events.moduleInitialize.Invoke();
-    TypeManager::Get().InitializeDerivedFromInfo();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContext::InitializeClasses();
-    TypeManager::Get().CallInitializeClass();
-    MessageHandler::Get().ResolveCallbacks();
-    TypeManager::Get().CallPostInitializeClass();
+    StartBenchEngine([] { RegisterClass_BenchRecord("Bench"); });
 
     const char* base = getenv("TMPDIR");
     s_Folder = std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-loading-" + std::to_string(getpid());

@@ -3,15 +3,10 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Jobs/BatchedJobs.h"
-#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
+#include "bench/BenchEngine.h"
 #include "bench/BenchmarkMain.h"
 
 namespace
@@ -23,17 +18,7 @@ const int kTransformCount = kTrees * kPerTree;
 // The object model and the job system up, as the player starts them (without graphics).
 void StartEngine()
 {
-    RuntimeInitCallbacks::ExecuteInitializations();
-    RegisterAllClasses();
-    EngineEventCallbacks& events = GetEngineEventCallbacks();
-    EngineEventCallbacks::Initialize(events);
-    events.moduleInitialize.Invoke();
-    TypeManager::Get().InitializeDerivedFromInfo();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContext::InitializeClasses();
-    TypeManager::Get().CallInitializeClass();
-    MessageHandler::Get().ResolveCallbacks();
-    TypeManager::Get().CallPostInitializeClass();
+    StartBenchEngine();
     CreateJobSystem();
 }
 

@@ -7,7 +7,10 @@
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -39,6 +42,10 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 [[noreturn]] void FailStartup(const char* what)
 {
     PrintConsole("   %s\n", what);
+    // Threads the start-up began must not run on while the exit destroys the state they read.
+    StopJobSystemWorkers();
+    StopBatchDeleteThread();
+    DestroyAsyncReadManager();
     std::exit(1);
 }
 } // namespace

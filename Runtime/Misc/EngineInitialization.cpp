@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
+#include "Runtime/Misc/BatchDelete.h"
+
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -129,6 +131,9 @@ void CleanupEngine()
     CleanupPlayerLoopCallbacks();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     s_GraphicsInitialized = false;
+    // No thread may still read engine state (boot options, objects) once the clean-up has returned.
+    StopBatchDeleteThread();
+    StopJobSystemWorkers();
 }
 
 void DestroyAllObjectsAtShutdown()

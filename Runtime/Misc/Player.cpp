@@ -9,6 +9,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -147,6 +148,8 @@ void ExecuteMainThreadJobs()
 void MemoryFrameMaintenance()
 {
     GetMemoryManager().FrameUpdate(false);
+    // Type-tree tables replaced during the previous frame can no longer have readers.
+    TypeTreeCache::FreeRetiredTables();
 }
 
 struct CoreBinding

@@ -220,12 +220,10 @@ bool PlayerQuit(bool forceQuit)
     PlayerPrefs::Sync();
     SetUnloadUnusedAssetsFunction(nullptr);
     CleanupEngine();
-    StopBatchDeleteThread();
     DestroySceneManager();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
     // The scripting layer shuts down here once it exists, before the job system it may still use.
-    StopJobSystemWorkers();
     DestroyJobSystem();
     return true;
 }

@@ -16,8 +16,10 @@ struct AtomicNode
     AtomicNode* _next;
     void* _data[3];
 
-    AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_RELAXED); }
-    void SetNext(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELAXED); }
+    // Links publish: a stale reader that follows a link sees the linked node as its linker left it (free on
+    // x86-64, and it keeps the thread checker's view of those stale reads ordered).
+    AtomicNode* Next() const { return __atomic_load_n(&_next, __ATOMIC_ACQUIRE); }
+    void SetNext(AtomicNode* next) { __atomic_store_n(&_next, next, __ATOMIC_RELEASE); }
     void* Data(int i) const { return __atomic_load_n(&_data[i], __ATOMIC_RELAXED); }
     void SetData(int i, void* value) { __atomic_store_n(&_data[i], value, __ATOMIC_RELAXED); }
 };

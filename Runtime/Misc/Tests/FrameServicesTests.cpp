@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 namespace
@@ -319,6 +320,18 @@ TEST_F(PlayerFrameTest, PresentModeZeroPresentsAtTheStartOfTheNextStep)
     PlayerLoop();
     EXPECT_EQ(0, IsFrameWaitingForPresent());
     SetPlayerPresentMode(1);
+}
+
+TEST_F(PlayerFrameTest, ReplacedTypeTreeTablesAreFreedAfterOneWholeFrame)
+{
+    PlayerLoop();
+    PlayerLoop(); // nothing retired is left from earlier tests
+    TypeTreeCache::Clear();
+    ASSERT_EQ(1u, TypeTreeCache::GetRetiredTableCount());
+    PlayerLoop(); // a reader of this frame may still probe the old table
+    EXPECT_EQ(1u, TypeTreeCache::GetRetiredTableCount());
+    PlayerLoop();
+    EXPECT_EQ(0u, TypeTreeCache::GetRetiredTableCount());
 }
 
 TEST_F(PlayerFrameTest, EachStepAdvancesTheFrameTimeOnceAndRunsDueDelayedCalls)

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -50,14 +51,40 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
+std::string ThreadName(const char* task)
+{
+    std::string name;
+    if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
+    {
+        char line[64] = {};
+        if (std::fgets(line, sizeof(line), file) != nullptr)
+            name = line;
+        std::fclose(file);
+    }
+    return name;
+}
+
+// The threads of the process. The thread checker runs threads of its own that carry the program's name;
+// there only the threads named otherwise (the engine names all of its threads) count beside the main one.
 int CountThreads()
 {
     int count = 0;
+#if defined(__SANITIZE_THREAD__)
+    const std::string programName = ThreadName(std::to_string(getpid()).c_str());
+    count = 1;
+#endif
     if (DIR* tasks = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
-                ++count;
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+#if defined(__SANITIZE_THREAD__)
+            if (ThreadName(entry->d_name) == programName)
+                continue;
+#endif
+            ++count;
+        }
         closedir(tasks);
     }
     return count;
