@@ -13,6 +13,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -109,7 +110,8 @@ bool InitializeEngineGraphics()
     // "Initialize engine version: %s" is printed here once the engine carries its version text.
     TypeManager::Get().CallPostInitializeClass();
     MessageHandler::Get().ResolveCallbacks();
-    // Built-in resources, shader property names and the error shader join here with graphics.
+    InitBuiltinResources();
+    // The built-in shader property names and the error shader join here with graphics.
     s_GraphicsInitialized = true;
     GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
     return true;
@@ -130,6 +132,8 @@ void CleanupEngine()
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
+    if (s_GraphicsInitialized)
+        GetBuiltinResourceStore().UnloadAll();
     s_GraphicsInitialized = false;
     // No thread may still read engine state (boot options, objects) once the clean-up has returned.
     StopBatchDeleteThread();

@@ -12,6 +12,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+AttributeType kNoReferencesToFollowAttribute("NoReferencesToFollow");
+
 namespace
 {
 std::mutex s_UnloadMutex;
@@ -40,7 +42,8 @@ public:
         if (found == m_Candidates.end() || m_Entries[found->second].marked)
             return;
         m_Entries[found->second].marked = true;
-        m_Stack.push_back(found->second);
+        if (!kNoReferencesToFollowAttribute.HasType(m_Entries[found->second].object->GetRuntimeTypeIndex()))
+            m_Stack.push_back(found->second);
     }
 
     InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override
@@ -84,7 +87,7 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
             continue;
         const bool root = (object->GetHideFlags() & kDontUnloadUnusedAsset) != 0 ||
                           (!persistent && (includeNonPersistentRoots || object->Is<Component>()));
-        if (root)
+        if (root && !kNoReferencesToFollowAttribute.HasType(object->GetRuntimeTypeIndex()))
             stack.push_back(entries.size());
         entries.push_back(Entry{object, root});
     }

@@ -7,6 +7,7 @@
 // First "Core" group.
 ZORVA_DECLARE_CLASS_REGISTRATION(LevelGameManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GlobalGameManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(ResourceManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
@@ -31,6 +32,7 @@ void RegisterFirstCoreGroup()
 {
     RegisterClass_LevelGameManager(kCoreModule);
     RegisterClass_GlobalGameManager(kCoreModule);
+    RegisterClass_ResourceManager(kCoreModule);
     RegisterClass_GameManager(kCoreModule);
     RegisterClass_EditorExtension(kCoreModule);
     RegisterClass_NamedObject(kCoreModule);

@@ -12,6 +12,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -145,7 +146,9 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     TimeManager* time = CreateObjectFromCode<TimeManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
-    const std::vector<Object*> managers = {player, build, time, tags, delayed};
+    // No resource folders in the sample game yet: the manager is stored empty.
+    ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
+    const std::vector<Object*> managers = {player, build, time, tags, delayed, resources};
     const bool written = WriteObjects(managers, path);
     for (Object* manager : managers)
         DestroyObjectHighLevel(manager);

@@ -21,6 +21,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -51,7 +52,8 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-std::string ThreadName(const char* task)
+// Read only in thread-checker builds.
+[[maybe_unused]] std::string ThreadName(const char* task)
 {
     std::string name;
     if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
@@ -186,6 +188,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   "level0 active");
             // The sample scene's eleven game objects, each with its transform.
             Check(CountLive(TypeOf<GameObject>()) == 11, 4, "game objects");
+            // The global managers' resource manager, and the built-in table of the graphics start-up.
+            Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
