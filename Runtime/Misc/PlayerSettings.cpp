@@ -1,11 +1,13 @@
 #include "Runtime/Misc/PlayerSettings.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-// The legacy names join the tolerant reader's name-conversion table and the default cursor is applied at
-// graphics start-up once serialization and cursors exist; until then the class has no callbacks.
-ZORVA_IMPLEMENT_OBJECT(PlayerSettings, 129, kTypeNoFlags)
+// The default cursor joins graphics start-up (the post-initialise callback) once cursors exist.
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(PlayerSettings, 129, kTypeNoFlags, &PlayerSettings::InitializeClass, nullptr,
+                                      nullptr)
 
 const ColorRGBAf PlayerSettingsFields::kOldSplashBackgroundColor(34.0f / 255.0f, 44.0f / 255.0f, 54.0f / 255.0f, 1.0f);
 const ColorRGBAf PlayerSettingsFields::kSplashBackgroundColor(35.0f / 255.0f, 31.0f / 255.0f, 32.0f / 255.0f, 1.0f);
@@ -28,6 +30,12 @@ const LegacyFieldName* GetPlayerSettingsLegacyFieldNames(size_t& count)
 {
     count = sizeof(kLegacyFieldNames) / sizeof(kLegacyFieldNames[0]);
     return kLegacyFieldNames;
+}
+
+void PlayerSettings::InitializeClass()
+{
+    for (const LegacyFieldName& name : kLegacyFieldNames)
+        RegisterAllowNameConversion(GetClassStringStatic(), name.oldName, name.newName);
 }
 
 PlayerSettingsFields::PlayerSettingsFields()
@@ -116,3 +124,6 @@ int32_t GetActiveColorSpace()
     PlayerSettings* settings = GetPlayerSettingsPtr();
     return settings != nullptr ? settings->GetColorSpace() : -1;
 }
+
+// Read from the global managers by the player; written by the data builders.
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(PlayerSettings)

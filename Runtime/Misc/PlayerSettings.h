@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
@@ -16,10 +17,15 @@
 // The stored fields with their defaults. PlayerSettings resets by assigning a fresh set.
 struct PlayerSettingsFields
 {
-    typedef InstanceID ObjectReference;
+    // Textures and sprites are stored by reference under their own class names; until those classes exist
+    // the references are held untyped and presented with the stored type name.
+    typedef PPtr<Object> ObjectReference;
+    static constexpr const char* kTextureReference = "PPtr<Texture2D>";
+    static constexpr const char* kSpriteReference = "PPtr<Sprite>";
 
     struct UVRect
     {
+        static const char* GetTypeString() { return "Rectf"; }
         float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
@@ -32,17 +38,19 @@ struct PlayerSettingsFields
     };
     struct SplashScreenLogo
     {
-        ObjectReference logo = 0;
+        static const char* GetTypeString() { return "SplashScreenLogo"; }
+        ObjectReference logo;
         float duration = 0.0f;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
-            transfer.Transfer(logo, "logo");
+            transfer.TransferWithTypeString(logo, "logo", kSpriteReference);
             transfer.Transfer(duration, "duration");
             transfer.Align();
         }
     };
     struct AspectRatios
     {
+        static const char* GetTypeString() { return "AspectRatios"; }
         bool ratio4x3 = true, ratio5x4 = true, ratio16x10 = true, ratio16x9 = true, others = true;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
@@ -55,20 +63,24 @@ struct PlayerSettingsFields
     };
     struct DeviceNone
     {
+        static const char* GetTypeString() { return "DeviceNone"; }
         template <class TransferFunction> void Transfer(TransferFunction&) {}
     };
     struct Cardboard
     {
+        static const char* GetTypeString() { return "Google"; }
         int32_t depthFormat = 0;
         bool enableTransitionView = false;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
         {
             transfer.Transfer(depthFormat, "depthFormat");
+            transfer.Align();
             transfer.Transfer(enableTransitionView, "enableTransitionView");
         }
     };
     struct Daydream
     {
+        static const char* GetTypeString() { return "Google"; }
         int32_t depthFormat = 0;
         bool useSustainedPerformanceMode = false;
         bool enableVideoLayer = false;
@@ -88,6 +100,7 @@ struct PlayerSettingsFields
     };
     struct HoloLens
     {
+        static const char* GetTypeString() { return "HoloLens"; }
         int32_t depthFormat = 1;
         bool depthBufferSharingEnabled = true;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -98,6 +111,7 @@ struct PlayerSettingsFields
     };
     struct Lumin
     {
+        static const char* GetTypeString() { return "Lumin"; }
         int32_t depthFormat = 0;
         int32_t frameTiming = 2;
         bool enableGLCache = false;
@@ -116,6 +130,7 @@ struct PlayerSettingsFields
     };
     struct Oculus
     {
+        static const char* GetTypeString() { return "Oculus"; }
         bool sharedDepthBuffer = true;
         bool dashSupport = true;
         template <class TransferFunction> void Transfer(TransferFunction& transfer)
@@ -127,6 +142,7 @@ struct PlayerSettingsFields
     };
     struct VRSettings
     {
+        static const char* GetTypeString() { return "VRSettings"; }
         DeviceNone none;
         Cardboard cardboard;
         Daydream daydream;
@@ -168,7 +184,7 @@ struct PlayerSettingsFields
     int32_t accelerometerFrequency = 60;
     core::string companyName{kMemString};
     core::string productName{kMemString};
-    ObjectReference defaultCursor = 0;
+    ObjectReference defaultCursor;
     Vector2f cursorHotspot{0.0f, 0.0f};
     // Splash-screen block, transferred inline.
     ColorRGBAf m_SplashScreenBackgroundColor = kSplashBackgroundColor;
@@ -185,10 +201,10 @@ struct PlayerSettingsFields
     UVRect m_SplashScreenBackgroundLandscapeUvs;
     UVRect m_SplashScreenBackgroundPortraitUvs;
     dynamic_array<SplashScreenLogo> m_SplashScreenLogos{kMemDynamicArray};
-    ObjectReference m_SplashScreenBackgroundLandscape = 0;
-    ObjectReference m_SplashScreenBackgroundPortrait = 0;
-    ObjectReference m_VirtualRealitySplashScreen = 0;
-    ObjectReference m_HolographicTrackingLossScreen = 0;
+    ObjectReference m_SplashScreenBackgroundLandscape;
+    ObjectReference m_SplashScreenBackgroundPortrait;
+    ObjectReference m_VirtualRealitySplashScreen;
+    ObjectReference m_HolographicTrackingLossScreen;
     int32_t defaultScreenWidth = 1024;
     int32_t defaultScreenHeight = 768;
     int32_t defaultScreenWidthWeb = 960;
@@ -291,8 +307,11 @@ struct PlayerSettingsFields
 class PlayerSettings : public GlobalGameManager, public PlayerSettingsFields
 {
     ZORVA_DECLARE_OBJECT(PlayerSettings, GlobalGameManager)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     PlayerSettings(MemLabelId label, ObjectCreationMode mode);
+    // Registers the legacy field names with the tolerant reader's name-conversion table.
+    static void InitializeClass();
 
     void Reset() override;
     void CheckConsistency() override;

@@ -1,6 +1,8 @@
 #pragma once
 // The stored form of PlayerSettings (format version 16), walked by every transfer pass in this order.
 
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+
 template <class TransferFunction> void PlayerSettings::TransferSplashScreen(TransferFunction& transfer)
 {
     transfer.Transfer(m_SplashScreenBackgroundColor, "m_SplashScreenBackgroundColor");
@@ -27,9 +29,11 @@ template <class TransferFunction> void PlayerSettings::TransferSplashScreen(Tran
     transfer.Transfer(m_SplashScreenBackgroundPortraitUvs, "m_SplashScreenBackgroundPortraitUvs");
     transfer.Transfer(m_SplashScreenLogos, "m_SplashScreenLogos");
     transfer.Align();
-    transfer.Transfer(m_SplashScreenBackgroundLandscape, "m_SplashScreenBackgroundLandscape");
-    transfer.Transfer(m_SplashScreenBackgroundPortrait, "m_SplashScreenBackgroundPortrait");
-    transfer.Transfer(m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen");
+    transfer.TransferWithTypeString(m_SplashScreenBackgroundLandscape, "m_SplashScreenBackgroundLandscape",
+                                    kTextureReference);
+    transfer.TransferWithTypeString(m_SplashScreenBackgroundPortrait, "m_SplashScreenBackgroundPortrait",
+                                    kTextureReference);
+    transfer.TransferWithTypeString(m_VirtualRealitySplashScreen, "m_VirtualRealitySplashScreen", kTextureReference);
 }
 
 template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction& transfer)
@@ -48,10 +52,11 @@ template <class TransferFunction> void PlayerSettings::Transfer(TransferFunction
     transfer.Transfer(accelerometerFrequency, "accelerometerFrequency");
     transfer.Transfer(companyName, "companyName");
     transfer.Transfer(productName, "productName");
-    transfer.Transfer(defaultCursor, "defaultCursor");
+    transfer.TransferWithTypeString(defaultCursor, "defaultCursor", kTextureReference);
     transfer.Transfer(cursorHotspot, "cursorHotspot");
     TransferSplashScreen(transfer);
-    transfer.Transfer(m_HolographicTrackingLossScreen, "m_HolographicTrackingLossScreen");
+    transfer.TransferWithTypeString(m_HolographicTrackingLossScreen, "m_HolographicTrackingLossScreen",
+                                    kTextureReference);
     transfer.Transfer(defaultScreenWidth, "defaultScreenWidth");
     transfer.Transfer(defaultScreenHeight, "defaultScreenHeight");
     transfer.Transfer(defaultScreenWidthWeb, "defaultScreenWidthWeb");

@@ -180,6 +180,7 @@ AsyncOperation* PlayerLoadFirstScene(bool async)
 {
     RuntimeSceneManager& scenes = GetSceneManager();
     scenes.CreateAndActivateEmptyScene();
+    GetModuleCallbackRecord().beforeFirstSceneLoad.Invoke();
     if (TimeManager* time = GetTimeManagerPtr())
         time->ResetTime(true);
     BuildSettings* build = GetBuildSettingsPtr();
@@ -223,7 +224,8 @@ bool PlayerQuit(bool forceQuit)
         SetPlayerPauseState(kPlayerRunning);
         return false;
     }
-    ResetToDefaultPlayerLoop();
+    // Before-quit listeners; the player loop goes back to its default loop here.
+    GetModuleCallbackRecord().playerShutdown.Invoke();
     // Loading stops before the scenes it was filling are released.
     DestroyPreloadManager();
     if (RuntimeSceneManager* scenes = GetSceneManagerPtr())

@@ -193,10 +193,9 @@ Object* BuiltinResourceStore::GetResource(const RuntimeType* type, const char* n
     Object* object = ResolveOrLoad(GetResourceInstanceID(type, name));
     if (object != nullptr && object->IsDerivedFrom(type))
         return object;
-    DebugStringToFile((core::string("The resource ") + (name != nullptr ? name : "") +
-                       " could not be loaded from the resource file!")
-                          .c_str(),
-                      kResourceManagerSource, __LINE__, kLogModeError);
+    DebugStringToFilePrintf(kResourceManagerSource, __LINE__, kLogModeError,
+                            "The resource %s could not be loaded from the resource file!",
+                            name != nullptr ? name : "");
     return nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/SerializedFileWriter.h"
+#include "Tools/build-player-data/PlayerSettingsSource.h"
 
 #include <cstdio>
 #include <fstream>
@@ -108,6 +109,20 @@ std::vector<std::string> ReadSourceLines(const std::string& path, bool& ok)
     return lines;
 }
 
+bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!in || !ApplyPlayerSettingsSource(text.str(), settings, error))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: %s: %s\n", path.c_str(), in ? error.c_str() : "cannot read");
+        return false;
+    }
+    return true;
+}
+
 bool BuildGlobalManagers(const std::string& content, const std::string& path)
 {
     bool ok = false;
@@ -118,6 +133,11 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
         return false;
     }
     PlayerSettings* player = CreateObjectFromCode<PlayerSettings>();
+    if (!ReadPlayerSettings(content + "/settings.txt", *player))
+    {
+        DestroyObjectHighLevel(player);
+        return false;
+    }
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     for (const std::string& scene : scenes)
         build->scenes.push_back(core::string(scene.c_str()));

@@ -4,6 +4,7 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -82,6 +83,7 @@ TEST(Domain, ThreadsAttachOnce)
     int local = 0;
     auto* base = static_cast<char*>(ThreadStackBase());
     ASSERT_NE(base, nullptr);
-    EXPECT_LT(reinterpret_cast<char*>(&local), base);
-    EXPECT_GT(reinterpret_cast<char*>(&local) + 8 * 1024 * 1024, base);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&local);
+    EXPECT_LT(address, reinterpret_cast<uintptr_t>(base));
+    EXPECT_GT(address + 8 * 1024 * 1024, reinterpret_cast<uintptr_t>(base));
 }

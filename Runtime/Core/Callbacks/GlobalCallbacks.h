@@ -52,13 +52,13 @@ struct GlobalCallbacks
     CallbackArray<bool> playerPaused;                                   // 35: pausing and resuming the player
     CallbackArray<> hooks36;                                            // 36
     CallbackArray<> lowMemory;                                          // 37: the low-memory warning
-    CallbackArray<> playerShutdown;                                     // 38: engine shutdown
+    CallbackArray<> playerShutdown;                                     // 38: engine shutdown (before quit)
     CallbackArray<> hooks39;                                            // 39
     CallbackArray<> hooks40;                                            // 40
     CallbackArray<> hooks41;                                            // 41
     CallbackArray<> hooks42;                                            // 42
     CallbackArray<> exitPlayMode;                                       // 43
-    CallbackArray<> firstSceneLoaded;                                   // 44: loading of the first scene
+    CallbackArray<> beforeFirstSceneLoad;                               // 44: loading of the first scene
     CallbackArray<Camera*> beginCameraRender;                           // 45
     CallbackArray<Camera*> standaloneCameraRender;                      // 46
     CallbackArray<Camera*, int> shadowCulling;                          // 47

@@ -19,6 +19,7 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
@@ -181,7 +182,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
     ASSERT_TRUE(m_Folder.Exists("Bundle/Data/boot.config"));
     EXPECT_EXIT(
         {
+            // The first scene's listeners run once, with the empty start-up scene already active.
+            static int s_BeforeFirstScene = 0;
+            GetModuleCallbackRecord().beforeFirstSceneLoad.Register([] {
+                const ZorvaScene* active = GetSceneManager().GetActiveScene();
+                if (active != nullptr && active->GetPath().empty())
+                    ++s_BeforeFirstScene;
+            });
             StartPlayer(Bundle());
+            Check(s_BeforeFirstScene == 1, 8, "before-first-scene listeners");
             RuntimeSceneManager& scenes = GetSceneManager();
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
@@ -195,6 +204,31 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
             Check(CountThreads() == 1, 5, "only the main thread");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PlayerRunTest, SampleDataPlayerSettingsReachThePlayer)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            // The values of content/player/settings.txt.
+            const PlayerSettings* settings = GetPlayerSettingsPtr();
+            Check(settings != nullptr, 2, "settings loaded");
+            Check(settings->productName == "Zorva Match" && settings->companyName == "Zorva Games", 3, "names");
+            Check(settings->bundleVersion == "0.3.0", 4, "bundle version");
+            Check(settings->defaultScreenOrientation == 0 && settings->accelerometerFrequency == 30, 5, "numbers");
+            Check(settings->GetAutoRotationAllowed(0) && !settings->GetAutoRotationAllowed(2) &&
+                      !settings->GetAutoRotationAllowed(3),
+                  6, "portrait only");
+            // Awakening the loaded settings set the log's stack-trace modes.
+            Check(GetStackTraceLogType(kLogTypeLog) == kStackTraceLogNone &&
+                      GetStackTraceLogType(kLogTypeError) == kStackTraceLogScriptOnly,
+                  7, "stack-trace modes");
+            ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
