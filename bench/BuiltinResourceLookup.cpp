@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "bench/BenchEngine.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 #include "Runtime/Misc/ResourceManager.h"
 
@@ -34,7 +34,7 @@ struct Table
 {
     Table() : store(kMemResource), queries(kMemDefault)
     {
-        StartBenchEngine(&RegisterTableClasses);
+        BringUpObjectModel(&RegisterTableClasses);
         size_t count = 0;
         const BuiltinResourceStore::Row* rows = GetBuiltinResourceRows(count);
         store.Initialize(rows, count);

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/SerializedFileWriter.h"
-#include "bench/BenchEngine.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 // The file writer of the tests builds the bench data too.
@@ -50,7 +50,7 @@ std::string s_Folder;
 
 void StartEngine()
 {
-    StartBenchEngine([] { RegisterClass_BenchRecord("Bench"); });
+    BringUpObjectModel([] { RegisterClass_BenchRecord("Bench"); });
 
     const char* base = getenv("TMPDIR");
     s_Folder = std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-loading-" + std::to_string(getpid());

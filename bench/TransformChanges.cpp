@@ -6,7 +6,7 @@
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
-#include "bench/BenchEngine.h"
+#include "Tests/Support/EngineBringUp.h"
 #include "bench/BenchmarkMain.h"
 
 namespace
@@ -18,7 +18,7 @@ const int kTransformCount = kTrees * kPerTree;
 // The object model and the job system up, as the player starts them (without graphics).
 void StartEngine()
 {
-    StartBenchEngine();
+    BringUpObjectModel();
     CreateJobSystem();
 }
 

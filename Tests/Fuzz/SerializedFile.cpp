@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/Support/EngineBringUp.h"
 
 namespace
 {
@@ -39,18 +40,7 @@ void Discard(Object* object)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GetMemoryManager().EnsureMainThreadInitialized();
-    RuntimeInitCallbacks::ExecuteInitializations();
-    RegisterAllClasses();
-    EngineEventCallbacks& events = GetEngineEventCallbacks();
-    EngineEventCallbacks::Initialize(events);
-    events.moduleInitialize.Invoke();
-    TypeManager::Get().InitializeDerivedFromInfo();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContext::InitializeClasses();
-    TypeManager::Get().CallInitializeClass();
-    MessageHandler::Get().ResolveCallbacks();
-    TypeManager::Get().CallPostInitializeClass();
+    BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/EngineBringUp.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -41,23 +42,10 @@ void StartEngine()
         return;
     s_Running = true;
 
-    // Start-up without graphics.
-    GetMemoryManager().EnsureMainThreadInitialized();
-    RuntimeInitCallbacks::ExecuteInitializations();
-    RegisterAllClasses();
-    for (int i = 0; i < s_TestClassCount; ++i)
-        s_TestClasses[i]("Tests");
-    EngineEventCallbacks& events = GetEngineEventCallbacks();
-    EngineEventCallbacks::Initialize(events);
-    events.moduleInitialize.Invoke();
-    TypeManager::Get().InitializeDerivedFromInfo();
-    MessageHandler::Get().Initialize(TypeOf<Object>());
-    ManagerContext::InitializeClasses();
-    TypeManager::Get().CallInitializeClass();
-
-    // Start-up with graphics.
-    MessageHandler::Get().ResolveCallbacks();
-    TypeManager::Get().CallPostInitializeClass();
+    BringUpObjectModel([] {
+        for (int i = 0; i < s_TestClassCount; ++i)
+            s_TestClasses[i]("Tests");
+    });
 }
 
 void StopEngine()

@@ -20,7 +20,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/SerializedFileWriter.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
@@ -92,32 +92,24 @@ const InstanceID kSprite = 100002;
 const InstanceID kTexture = 100004;
 const InstanceID kAsset = 100006;
 
-class PlayerSettingsFileTest : public EngineTest
+class PlayerSettingsFileTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        LoadingEngineTest::SetUp();
         for (int type = 0; type < kLogTypeCount; ++type)
             m_StackTraces[type] = GetStackTraceLogType(static_cast<LogType>(type));
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
         s_LocalIDs = {{kSprite, 5}, {kTexture, 6}, {kAsset, 7}};
     }
     void TearDown() override
     {
         for (Object* object : m_Objects)
             DeleteObjectAndUnregister(object);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
         // Awakening loaded settings sets the process's stack-trace modes.
         for (int type = 0; type < kLogTypeCount; ++type)
             SetStackTraceLogType(static_cast<LogType>(type), m_StackTraces[type]);
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
 
     PlayerSettings& NewSettings()
@@ -175,7 +167,6 @@ protected:
         return GetPersistentManager().InstanceIDForPathAndLocalID(path, localID);
     }
 
-    TemporaryFolder m_Folder;
     std::vector<Object*> m_Objects;
     StackTraceLogType m_StackTraces[kLogTypeCount];
 };

@@ -20,7 +20,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/SerializedFileWriter.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 // Assets that record the order in which they were loaded from disk.
 std::vector<InstanceID>& LoadJournal()
@@ -95,16 +95,12 @@ InstanceID NoInstance(const LocalSerializedObjectIdentifier&, TransferInstructio
 }
 const PersistentReferenceConversion kWriteConversion = {&ToLocal, &NoInstance, nullptr};
 
-class ResourceManagerTest : public EngineTest
+class ResourceManagerTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
         LoadJournal().clear();
     }
     void TearDown() override
@@ -115,11 +111,7 @@ protected:
         for (Object* object : left)
             if (object->IsPersistent())
                 DestroyObjectByInstanceID(object->GetInstanceID(), true);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
 
     // Writes the objects into a file under the given local identifiers, each class with its type tree;
@@ -182,7 +174,6 @@ protected:
         return GetPersistentManager().InstanceIDForPathAndLocalID(core::string(path), localID);
     }
 
-    TemporaryFolder m_Folder;
 };
 
 TEST_F(ResourceManagerTest, BuiltinTableIsSortedByNameThenClassWithUnknownClassesFirst)

@@ -13,7 +13,7 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
@@ -56,16 +56,12 @@ public:
     bool m_Parallel = true;
 };
 
-class PreloadManagerTest : public EngineTest
+class PreloadManagerTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
     }
     void TearDown() override
     {
@@ -75,11 +71,7 @@ protected:
         SetPreloadClock(nullptr);
         for (InstanceID id : m_Loaded)
             DestroyObjectByInstanceID(id, true);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     ScriptedOperation& Queue(const char* name, int priority = 0)
     {
@@ -108,7 +100,6 @@ protected:
             Thread::Sleep(0.0005);
     }
 
-    TemporaryFolder m_Folder;
     Journal m_Journal;
     std::vector<ScriptedOperation*> m_Operations;
     std::vector<InstanceID> m_Loaded;

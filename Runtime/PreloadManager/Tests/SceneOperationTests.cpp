@@ -13,7 +13,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
@@ -35,16 +35,12 @@ template <class T> void Put(std::vector<uint8_t>& bytes, T value)
     bytes.insert(bytes.end(), raw, raw + sizeof(T));
 }
 
-class SceneOperationTest : public EngineTest
+class SceneOperationTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
         s_UnusedAssetUnloads = 0;
         SetUnloadUnusedAssetsFunction(&CountUnusedAssetUnload);
     }
@@ -66,11 +62,7 @@ protected:
         for (InstanceID id : m_Loaded)
             if (Object::IDToPointer(id) != nullptr)
                 DestroyObjectByInstanceID(id, true);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     void Write(const char* name, const SerializedFileWriter& writer)
     {
@@ -114,7 +106,6 @@ protected:
         return records;
     }
 
-    TemporaryFolder m_Folder;
     std::vector<AsyncOperation*> m_Operations;
     std::vector<InstanceID> m_Loaded;
 };

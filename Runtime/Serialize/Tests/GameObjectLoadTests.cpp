@@ -12,7 +12,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
@@ -55,24 +55,16 @@ struct OldGameObject
     }
 };
 
-class GameObjectLoadTest : public EngineTest
+class GameObjectLoadTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
     }
     void TearDown() override
     {
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     void WriteScene(const std::vector<SerializedFileWriter::Object>& objects)
     {
@@ -99,7 +91,6 @@ protected:
         return Object::IDToPointer(GetPersistentManager().InstanceIDForPathAndLocalID("scene.assets", localIdentifier));
     }
 
-    TemporaryFolder m_Folder;
 };
 
 TEST_F(GameObjectLoadTest, InconsistentComponentListIsRepairedAfterLoad)

@@ -10,31 +10,23 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
-class ObjectListTest : public EngineTest
+class ObjectListTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
     }
     void TearDown() override
     {
         GetPersistentManager().IntegrateAll();
         for (InstanceID id : m_Loaded)
             DestroyObjectByInstanceID(id, true);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     // Objects with the given local identifiers; each holds its identifier as its value.
     void Write(const char* name, std::initializer_list<int64_t> localIDs)
@@ -56,7 +48,6 @@ protected:
         static_cast<std::vector<InstanceID>*>(user)->push_back(object->GetInstanceID());
     }
 
-    TemporaryFolder m_Folder;
     std::vector<InstanceID> m_Loaded;
 };
 

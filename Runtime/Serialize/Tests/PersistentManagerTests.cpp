@@ -9,30 +9,22 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/LoadingEngineTest.h"
 
 namespace
 {
-class PersistentManagerTest : public EngineTest
+class PersistentManagerTest : public LoadingEngineTest
 {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
-        CreateVirtualFileSystem();
-        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
-        CreateAsyncReadManager();
-        CreatePersistentManager();
+        LoadingEngineTest::SetUp();
     }
     void TearDown() override
     {
         for (InstanceID id : m_Loaded)
             DestroyObjectByInstanceID(id, true);
-        DestroyPersistentManager();
-        DestroyAsyncReadManager();
-        GetVirtualFileSystem()->SetCurrentDirectory("");
-        DestroyVirtualFileSystem();
-        EngineTest::TearDown();
+        LoadingEngineTest::TearDown();
     }
     void Write(const char* name, const SerializedFileWriter& writer)
     {
@@ -47,7 +39,6 @@ protected:
         return record;
     }
 
-    TemporaryFolder m_Folder;
     std::vector<InstanceID> m_Loaded;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
-// The object model up for a benchmark program, in the player's start-up order (without graphics):
-// start-up callbacks, class registration (the engine's, then the program's own), module registration,
-// class numbering, messages, manager slots and class callbacks.
+// The object model up for a test, benchmark or fuzz program, in the player's start-up order: start-up
+// callbacks, class registration (the engine's, then the program's own), module registration, class
+// numbering, messages, manager slots and class callbacks, then the message tables and post-initialise
+// callbacks of the graphics start-up. Header-only, so that programs that do not link the test support
+// library can use it.
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -12,7 +14,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 // registerOwnClasses registers the program's benchmark classes before the classes are numbered.
-inline void StartBenchEngine(void (*registerOwnClasses)() = nullptr)
+inline void BringUpObjectModel(void (*registerOwnClasses)() = nullptr)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     RuntimeInitCallbacks::ExecuteInitializations();
