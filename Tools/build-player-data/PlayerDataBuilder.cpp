@@ -19,7 +19,7 @@
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 
 #include <cstdio>
@@ -33,59 +33,13 @@
 
 namespace
 {
-// Local identifiers of the file being written; references to anything else are written as null.
-std::map<InstanceID, int64_t> s_LocalIDs;
-
-void ToLocalIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    const auto found = s_LocalIDs.find(instanceID);
-    if (found != s_LocalIDs.end())
-        identifier.localIdentifierInFile = found->second;
-}
-
-InstanceID NoInstanceID(const LocalSerializedObjectIdentifier&, TransferInstructionFlags)
-{
-    return kInstanceIDNone;
-}
-
-const PersistentReferenceConversion kWriteConversion = {&ToLocalIdentifier, &NoInstanceID, nullptr};
-
 // Serializes objects into one file, each with the type tree of its class.
 bool WriteObjects(const std::vector<Object*>& objects, const std::string& path)
 {
-    s_LocalIDs.clear();
+    std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
-        s_LocalIDs[objects[i]->GetInstanceID()] = static_cast<int64_t>(i + 1);
-
-    SerializedFileWriter writer;
-    std::vector<std::unique_ptr<TypeTree>> trees;
-    std::map<const RuntimeType*, uint32_t> typeIndices;
-    SetPersistentReferenceConversion(&kWriteConversion);
-    for (size_t i = 0; i < objects.size(); ++i)
-    {
-        Object& object = *objects[i];
-        const RuntimeType* type = object.GetType();
-        auto found = typeIndices.find(type);
-        if (found == typeIndices.end())
-        {
-            trees.push_back(std::make_unique<TypeTree>());
-            GenerateTypeTree(object, *trees.back(), TransferFromSerializedFile);
-            SerializedFileWriter::Type entry;
-            entry.classID = type->persistentTypeID;
-            entry.tree = trees.back().get();
-            writer.types.push_back(entry);
-            found = typeIndices.emplace(type, static_cast<uint32_t>(writer.types.size() - 1)).first;
-        }
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        WriteObjectToArray(object, bytes, TransferFromSerializedFile);
-        SerializedFileWriter::Object entry;
-        entry.localIdentifier = static_cast<int64_t>(i + 1);
-        entry.typeIndex = found->second;
-        entry.bytes.assign(bytes.begin(), bytes.end());
-        writer.objects.push_back(std::move(entry));
-    }
-    SetPersistentReferenceConversion(nullptr);
-
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    const ObjectFileWriter writer(numbered);
     const std::vector<uint8_t> data = writer.Write();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

@@ -19,7 +19,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
 namespace
@@ -68,25 +68,6 @@ private:
     const LayoutChanges& m_Changes;
 };
 
-// References written into the file: instance ID -> local identifier in the same file.
-std::map<InstanceID, int64_t> s_LocalIDs;
-
-void ToLocalIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    identifier.localSerializedFileIndex = 0;
-    identifier.localIdentifierInFile = 0;
-    const auto found = s_LocalIDs.find(instanceID);
-    if (found != s_LocalIDs.end())
-        identifier.localIdentifierInFile = found->second;
-}
-
-InstanceID NoInstanceID(const LocalSerializedObjectIdentifier&, TransferInstructionFlags)
-{
-    return kInstanceIDNone;
-}
-
-const PersistentReferenceConversion kWriteConversion = {&ToLocalIdentifier, &NoInstanceID, nullptr};
-
 // Fake instance IDs standing for objects 5, 6 and 7 of the file.
 const InstanceID kSprite = 100002;
 const InstanceID kTexture = 100004;
@@ -100,7 +81,6 @@ protected:
         LoadingEngineTest::SetUp();
         for (int type = 0; type < kLogTypeCount; ++type)
             m_StackTraces[type] = GetStackTraceLogType(static_cast<LogType>(type));
-        s_LocalIDs = {{kSprite, 5}, {kTexture, 6}, {kAsset, 7}};
     }
     void TearDown() override
     {
@@ -128,17 +108,16 @@ protected:
         settings.Transfer(describe);
         describe.EndTransfer();
 
-        const PersistentReferenceConversion* conversion = GetPersistentReferenceConversion();
-        SetPersistentReferenceConversion(&kWriteConversion);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         {
+            // References are written as the file's objects 5, 6 and 7.
+            const ScopedLocalIdentifierWrites writes({{kSprite, 5}, {kTexture, 6}, {kAsset, 7}});
             MemoryCacheWriter cache(bytes);
             OlderLayout<FastBinaryWrite> write(changes, TransferFromSerializedFile);
             write.GetCachedWriter().InitWrite(cache);
             settings.Transfer(write);
             write.GetCachedWriter().FinishWriting();
         }
-        SetPersistentReferenceConversion(conversion);
 
         SerializedFileWriter writer;
         SerializedFileWriter::Type type;

@@ -19,7 +19,7 @@
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Tests/Support/SerializedFileWriter.h"
+#include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
 
 // Assets that record the order in which they were loaded from disk.
@@ -81,20 +81,6 @@ const RuntimeType* Class(const char* name)
     return TypeManager::Get().FindTypeByName(name);
 }
 
-// Local identifiers of the objects of the file being written.
-std::map<InstanceID, int64_t> s_WriteIDs;
-void ToLocal(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier)
-{
-    const auto found = s_WriteIDs.find(instanceID);
-    if (found != s_WriteIDs.end())
-        identifier.localIdentifierInFile = found->second;
-}
-InstanceID NoInstance(const LocalSerializedObjectIdentifier&, TransferInstructionFlags)
-{
-    return kInstanceIDNone;
-}
-const PersistentReferenceConversion kWriteConversion = {&ToLocal, &NoInstance, nullptr};
-
 class ResourceManagerTest : public LoadingEngineTest
 {
 protected:
@@ -118,37 +104,7 @@ protected:
     // references between them are kept, others are written as null. The objects are destroyed.
     void WriteFile(const std::string& path, const std::vector<std::pair<int64_t, Object*>>& objects)
     {
-        s_WriteIDs.clear();
-        for (const auto& entry : objects)
-            s_WriteIDs[entry.second->GetInstanceID()] = entry.first;
-        SerializedFileWriter writer;
-        std::vector<std::unique_ptr<TypeTree>> trees;
-        std::map<const RuntimeType*, uint32_t> typeIndices;
-        const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
-        SetPersistentReferenceConversion(&kWriteConversion);
-        for (const auto& entry : objects)
-        {
-            Object& object = *entry.second;
-            auto found = typeIndices.find(object.GetType());
-            if (found == typeIndices.end())
-            {
-                trees.push_back(std::make_unique<TypeTree>());
-                GenerateTypeTree(object, *trees.back(), TransferFromSerializedFile);
-                SerializedFileWriter::Type type;
-                type.classID = object.GetType()->persistentTypeID;
-                type.tree = trees.back().get();
-                writer.types.push_back(type);
-                found = typeIndices.emplace(object.GetType(), uint32_t(writer.types.size() - 1)).first;
-            }
-            dynamic_array<uint8_t> bytes(kMemTempAlloc);
-            WriteObjectToArray(object, bytes, TransferFromSerializedFile);
-            SerializedFileWriter::Object stored;
-            stored.localIdentifier = entry.first;
-            stored.typeIndex = found->second;
-            stored.bytes.assign(bytes.begin(), bytes.end());
-            writer.objects.push_back(std::move(stored));
-        }
-        SetPersistentReferenceConversion(previous);
+        const ObjectFileWriter writer(objects);
         for (const auto& entry : objects)
             DeleteObjectAndUnregister(entry.second);
         const std::vector<uint8_t> data = writer.Write();
