@@ -97,18 +97,9 @@ bool AssetCatalogFileSystemHandler::Seek(FilePathEntry& entry, int64_t offset, F
     if (open == nullptr)
         return false;
     int64_t position = 0;
-    switch (origin)
+    if (!ComputeSeekTarget(offset, origin, open->position, open->length, position))
     {
-    case kFileSeekBegin:
-        position = offset;
-        break;
-    case kFileSeekCurrent:
-        position = static_cast<int64_t>(open->position) + offset;
-        break;
-    case kFileSeekEnd:
-        position = static_cast<int64_t>(open->length) - offset;
-        break;
-    default:
+        // An unknown origin rewinds.
         open->position = 0;
         return true;
     }

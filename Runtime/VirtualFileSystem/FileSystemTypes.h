@@ -42,6 +42,25 @@ enum FileSeekOrigin
     kFileSeekEnd = 3,
 };
 
+// The position a seek asks for, before the file's own bounds are checked; false for an unknown origin.
+inline bool ComputeSeekTarget(int64_t offset, FileSeekOrigin origin, uint64_t position, uint64_t size,
+                              int64_t& target)
+{
+    switch (origin)
+    {
+    case kFileSeekBegin:
+        target = offset;
+        return true;
+    case kFileSeekCurrent:
+        target = static_cast<int64_t>(position) + offset;
+        return true;
+    case kFileSeekEnd:
+        target = static_cast<int64_t>(size) - offset;
+        return true;
+    }
+    return false;
+}
+
 // The values of the platform's advisory-lock call; handlers add the non-blocking bit themselves.
 enum FileLockMode
 {

@@ -78,20 +78,8 @@ bool ArchiveReadFile::Read(uint64_t size, void* buffer, uint64_t& bytesRead)
 bool ArchiveReadFile::Seek(int64_t offset, FileSeekOrigin origin)
 {
     int64_t target;
-    switch (origin)
-    {
-    case kFileSeekBegin:
-        target = offset;
-        break;
-    case kFileSeekCurrent:
-        target = (int64_t)m_Position + offset;
-        break;
-    case kFileSeekEnd:
-        target = (int64_t)m_Size - offset;
-        break;
-    default:
+    if (!ComputeSeekTarget(offset, origin, m_Position, m_Size, target))
         return false;
-    }
     if (target < 0 || (uint64_t)target >= m_Size)
         return false;
     m_Position = (uint64_t)target;

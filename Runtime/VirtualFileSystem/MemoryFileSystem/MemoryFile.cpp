@@ -68,20 +68,8 @@ bool MemoryFile::Seek(int64_t offset, FileSeekOrigin origin)
 {
     uint64_t size = Size();
     int64_t target;
-    switch (origin)
-    {
-    case kFileSeekBegin:
-        target = offset;
-        break;
-    case kFileSeekCurrent:
-        target = (int64_t)m_Position + offset;
-        break;
-    case kFileSeekEnd:
-        target = (int64_t)size - offset;
-        break;
-    default:
+    if (!ComputeSeekTarget(offset, origin, m_Position, size, target))
         return false;
-    }
     if (target < 0 || (uint64_t)target > size)
         return false;
     m_Position = (uint64_t)target;
