@@ -191,32 +191,50 @@ void GameObject::CopyPropertiesForClone(const GameObject& source)
 
 // Activation ------------------------------------------------------------------------------------------------
 
+namespace
+{
+GameObject* ParentGameObject(const GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
+} // namespace
+
 bool GameObject::IsActive() const
 {
     if (m_ActiveCache != kActiveNotComputed)
         return m_ActiveCache != 0;
-    bool active = m_IsActive && !IsPersistent();
-    if (active)
+    // A loop, not a recursion, so that no chain of parents can exhaust the stack: up to the first game
+    // object whose answer is known or that is inactive itself; every one on the way gets the same answer.
+    int count = 0;
+    bool active = true;
+    for (const GameObject* gameObject = this; gameObject != nullptr; gameObject = ParentGameObject(*gameObject))
     {
-        Transform* transform = GetTransformPtr();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        if (parent != nullptr && parent->GetGameObjectPtr() != nullptr)
-            active = parent->GetGameObjectPtr()->IsActive();
+        if (gameObject->m_ActiveCache != kActiveNotComputed)
+        {
+            active = gameObject->m_ActiveCache != 0;
+            break;
+        }
+        ++count;
+        if (!gameObject->m_IsActive || gameObject->IsPersistent() || count > Transform::kMaxAncestorWalk)
+        {
+            active = false;
+            break;
+        }
     }
-    m_ActiveCache = active ? 1 : 0;
+    const GameObject* gameObject = this;
+    for (int i = 0; i < count; ++i, gameObject = ParentGameObject(*gameObject))
+        gameObject->m_ActiveCache = active ? 1 : 0;
     return active;
 }
 
 bool GameObject::IsActiveIgnoringCache() const
 {
-    for (const GameObject* gameObject = this; gameObject != nullptr;)
-    {
-        if (!gameObject->m_IsActive)
+    int step = 0;
+    for (const GameObject* gameObject = this; gameObject != nullptr; gameObject = ParentGameObject(*gameObject))
+        if (!gameObject->m_IsActive || ++step > Transform::kMaxAncestorWalk)
             return false;
-        Transform* transform = gameObject->GetTransformPtr();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        gameObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
-    }
     return true;
 }
 

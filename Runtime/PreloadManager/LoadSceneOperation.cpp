@@ -198,6 +198,9 @@ void LoadSceneOperation::IntegrateMainThread()
     for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
         for (const AwakeQueueItem& item : m_AwakeFromLoadQueue.GetItems(kind))
             persistent.DetachObject(item.instanceID, 0);
+    // The same load repair as every other load: references that did not resolve are dropped and broken
+    // links mended before anything walks the scene's hierarchy.
+    m_AwakeFromLoadQueue.CheckConsistencyAll();
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.sceneLoadedBeforeAwake.Invoke(m_Scene, m_LoadMode);
     // Roots join the scene as their transforms awake: the scene is on the integration stack.

@@ -182,6 +182,18 @@ void AwakeFromLoadQueue::PublishInstanceIDs()
     UnlockObjectRegistry();
 }
 
+void AwakeFromLoadQueue::CheckConsistencyAll()
+{
+    // A repair may destroy other objects of the batch (a merged transform): each one is looked up anew.
+    for (const AwakeQueueItem& item : m_Items[kTransformQueue])
+        if (Transform* transform = object_cast<Transform>(Object::IDToPointer(item.instanceID)))
+            transform->RepairHierarchyLinks();
+    for (const dynamic_array<AwakeQueueItem>& items : m_Items)
+        for (const AwakeQueueItem& item : items)
+            if (Object* object = Object::IDToPointer(item.instanceID))
+                object->CheckConsistency();
+}
+
 namespace
 {
 void AwakeItems(const dynamic_array<AwakeQueueItem>& items, AwakeFromLoadMode mode)

@@ -42,6 +42,9 @@ public:
     // Publishes every queued object under its instance ID (objects read by the persistent manager stay
     // invisible to lookups until then).
     void PublishInstanceIDs();
+    // Load repair, between publishing and awakening: CheckConsistency on every queued object still alive,
+    // kind by kind. Transforms mend their links first, since the other repairs walk the hierarchy.
+    void CheckConsistencyAll();
     // After loading: each kind sorted by instance ID, game objects under the send-message restriction.
     void AwakeFromLoadAll(AwakeFromLoadMode mode);
     // After instantiation and activation: insertion order, script hosts by execution order.

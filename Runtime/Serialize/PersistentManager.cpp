@@ -779,9 +779,7 @@ void PersistentManager::IntegrateAll()
     MoveAllToQueue(queue);
     queue.PublishInstanceIDs();
     // Repairs see every object of the batch published, before any of them is awakened.
-    for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)
-        for (const AwakeQueueItem& item : queue.GetItems(kind))
-            item.object->CheckConsistency();
+    queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
 }
 

@@ -279,7 +279,7 @@ Transform* Transform::GetRoot()
         return m_Hierarchy->mainThreadOnlyTransformPointers[0];
     }
     Transform* root = this;
-    while (root->m_Father != nullptr)
+    for (int step = 0; root->m_Father != nullptr && step < kMaxAncestorWalk; ++step)
         root = root->m_Father;
     return root;
 }
@@ -309,7 +309,7 @@ void Transform::RemoveFromParentChildren()
 void Transform::RebuildTransformHierarchy()
 {
     Transform* root = this;
-    while (root->m_Father != nullptr)
+    for (int step = 0; root->m_Father != nullptr && step < kMaxAncestorWalk; ++step)
         root = root->m_Father;
     TransformHierarchy* previous = root->m_Hierarchy;
     if (previous != nullptr)

@@ -30,6 +30,10 @@ public:
         kLocalPositionStays = 2,
     };
 
+    // Walks up the chain of fathers stop after this many steps: only a cycle that no load repair has
+    // seen yet could be longer.
+    static const int kMaxAncestorWalk = 1 << 20;
+
     Transform(MemLabelId label, ObjectCreationMode mode);
     ~Transform() override;
 
@@ -42,6 +46,11 @@ public:
     void Reset() override;
     // After loading: finite values, a unit rotation and child lists that agree with the fathers.
     void CheckConsistency() override;
+    // The link part of CheckConsistency, which load repair runs on every loaded transform before any other
+    // repair walks the hierarchy: a father that is the transform itself or one of its descendants is
+    // dropped (the transform becomes a root), the father lists the transform, and the child list keeps
+    // only loaded children that name this transform as father, once each. Every change is logged.
+    void RepairHierarchyLinks();
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Destruction: a transform that is still linked under a father leaves it first (DetachForDestroy); a
     // root tears down its block.

@@ -96,9 +96,8 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
                        GameObjectName(this), GameObjectName(m_Father != nullptr ? m_Father : newParent));
         return false;
     }
-    for (Transform* ancestor = newParent; ancestor != nullptr; ancestor = ancestor->m_Father)
-        if (ancestor == this)
-            return false;
+    if (newParent != nullptr && newParent->IsChildOf(*this))
+        return false;
     // A transform moved before its first AwakeFromLoad gets its tree's block now.
     if (m_Hierarchy == nullptr)
         RebuildTransformHierarchy();

@@ -1,6 +1,7 @@
 // The transform's persistent fields and their transfer, its load repair, and lookups by relationship,
 // name and path.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -107,19 +108,34 @@ template <class TransferFunction> void Transform::Transfer(TransferFunction& tra
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Transform)
 
-void Transform::CheckConsistency()
+void Transform::RepairHierarchyLinks()
 {
-    Super::CheckConsistency();
-    for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
-                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y,
-                         &m_LocalScale.z})
-        *value = FiniteOrZero(*value);
-    const Quaternionf& q = m_LocalRotation;
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (length < 1e-5f)
-        m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
-    else if (!(std::fabs(length - 1.0f) < 1e-5f))
-        m_LocalRotation = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+    // A father chain either ends or runs into a loop (Floyd's walk finds it); only a loop through this
+    // transform is cut here, the others by their own members.
+    const Transform* slow = this;
+    const Transform* fast = this;
+    while (fast->m_Father != nullptr && fast->m_Father->m_Father != nullptr)
+    {
+        slow = slow->m_Father;
+        fast = fast->m_Father->m_Father;
+        if (slow == fast)
+            break;
+    }
+    if (fast->m_Father != nullptr && fast->m_Father->m_Father != nullptr)
+    {
+        const Transform* t = slow;
+        while (t != this && t->m_Father != slow)
+            t = t->m_Father;
+        if (t == this)
+        {
+            ErrorStringObject("CheckConsistency: Transform parent is the transform itself or one of its children; "
+                              "the transform becomes a root",
+                              GetInstanceID());
+            dynamic_array<Transform*>& siblings = m_Father->m_Children;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            m_Father = nullptr;
+        }
+    }
 
     if (m_Father != nullptr)
     {
@@ -164,11 +180,28 @@ void Transform::CheckConsistency()
     }
 }
 
+void Transform::CheckConsistency()
+{
+    Super::CheckConsistency();
+    for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y,
+                         &m_LocalScale.z})
+        *value = FiniteOrZero(*value);
+    const Quaternionf& q = m_LocalRotation;
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (length < 1e-5f)
+        m_LocalRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    else if (!(std::fabs(length - 1.0f) < 1e-5f))
+        m_LocalRotation = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+    RepairHierarchyLinks();
+}
+
 // Lookup -----------------------------------------------------------------------------------------------------
 
 bool Transform::IsChildOf(const Transform& other) const
 {
-    for (const Transform* t = this; t != nullptr; t = t->m_Father)
+    int step = 0;
+    for (const Transform* t = this; t != nullptr && step < kMaxAncestorWalk; t = t->m_Father, ++step)
         if (t == &other)
             return true;
     return false;
@@ -177,7 +210,7 @@ bool Transform::IsChildOf(const Transform& other) const
 int Transform::GetAncestorCount() const
 {
     int count = 0;
-    for (const Transform* t = m_Father; t != nullptr; t = t->m_Father)
+    for (const Transform* t = m_Father; t != nullptr && count < kMaxAncestorWalk; t = t->m_Father)
         ++count;
     return count;
 }
@@ -211,7 +244,8 @@ core::string Transform::CalculateTransformPath(const Transform* ancestor) const
 {
     // Collect the chain from the transform up to (not including) the ancestor, then join it top down.
     dynamic_array<const Transform*> chain(kMemTempAlloc);
-    for (const Transform* t = this; t != nullptr && t != ancestor; t = t->m_Father)
+    for (const Transform* t = this; t != nullptr && t != ancestor && chain.size() < size_t(kMaxAncestorWalk);
+         t = t->m_Father)
         chain.push_back(t);
     core::string path;
     for (size_t i = chain.size(); i-- > 0;)
