@@ -59,7 +59,7 @@ public:
         if constexpr (SerializeTraits<Element>::kIsBasicType)
         {
             if (count > 0)
-                m_Cache.Read(Access::Data(data), sizeof(Element) * (size_t)count);
+                m_Cache.ReadValues(Access::Data(data), (size_t)count);
         }
         else
         {

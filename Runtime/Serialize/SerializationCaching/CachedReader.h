@@ -41,6 +41,22 @@ public:
         else
             ReadSlow(&value, sizeof(T));
     }
+    // A stored bool is one byte that may hold any value: it is read as a byte and is true when not zero.
+    void Read(bool& value)
+    {
+        uint8_t byte = 0;
+        Read(byte);
+        value = byte != 0;
+    }
+    // Consecutive scalars in one piece; bools end as 0 or 1 whatever bytes were stored.
+    template <class T> void ReadValues(T* values, size_t count) { Read(values, sizeof(T) * count); }
+    void ReadValues(bool* values, size_t count)
+    {
+        Read(values, count);
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(values);
+        for (size_t i = 0; i < count; ++i)
+            bytes[i] = bytes[i] != 0 ? 1 : 0;
+    }
     // The slow path for size <= block size.
     void ReadSlow(void* dst, size_t size);
     // Positioned read of one value (the tolerant reader's access).
@@ -60,6 +76,12 @@ public:
             SetPosition(position);
             ReadSlow(&value, sizeof(T));
         }
+    }
+    void ReadAt(bool& value, size_t position)
+    {
+        uint8_t byte = 0;
+        ReadAt(byte, position);
+        value = byte != 0;
     }
     void Skip(size_t size);
     void Align() { m_Current = m_Start + (((size_t)(m_Current - m_Start) + 3) & ~(size_t)3); }

@@ -342,9 +342,9 @@ TEST_F(SafeBinaryReadTest, BasicConversionsFollowTheTable)
     EXPECT_EQ(nullptr, ConvertStored<TypePointer>("unsigned int", {0xFF, 0xFF, 0xFF, 0xFF}, {gameObject}).type);
 }
 
-TEST_F(SafeBinaryReadTest, StoredBoolKeepsItsByte)
+TEST_F(SafeBinaryReadTest, StoredBoolByteIsKeptAsANumberAndIsTrueAsABool)
 {
-    // Read into a byte-sized holder: the stored byte 2 must not be normalised.
+    // A stored bool byte 2: a byte-sized number keeps it, a bool is true (1), never the raw byte.
     TypeTree tree;
     tree.InternString(tree.Nodes()[0].m_Type, "Holder");
     tree.InternString(tree.Nodes()[0].m_Name, "Base");
@@ -367,9 +367,15 @@ TEST_F(SafeBinaryReadTest, StoredBoolKeepsItsByte)
     EXPECT_EQ(2, asByte);
     read.EndTransfer();
     ASSERT_EQ(SafeBinaryRead::kFastPathMatchesType, read.BeginTransfer("v", "bool", &converter, 0));
-    uint8_t same = 0;
-    FindConverter("bool", "bool")(&same, read);
-    EXPECT_EQ(2, same);
+    bool converted = false;
+    FindConverter("bool", "bool")(&converted, read);
+    uint8_t convertedByte = 0;
+    memcpy(&convertedByte, &converted, 1);
+    EXPECT_EQ(1, convertedByte);
+    bool direct = false;
+    read.TransferBasicData(direct);
+    memcpy(&convertedByte, &direct, 1);
+    EXPECT_EQ(1, convertedByte);
     read.EndTransfer();
     read.EndTransfer();
 }

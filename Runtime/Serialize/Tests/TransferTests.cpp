@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -252,4 +253,50 @@ TEST(ReferenceRemapTransfer, VisitsReferencesWithEffectiveFlagsAndWritesBack)
     RemapFunctorTempRemapTable remapTable(table);
     EXPECT_EQ(6, remapTable.GenerateInstanceID(30, 0));
     EXPECT_EQ(31, remapTable.GenerateInstanceID(31, 0));
+}
+
+namespace
+{
+struct Flags
+{
+    bool m_Flag = false;
+    dynamic_array<bool> m_Flags;
+    static const char* GetTypeString() { return "Flags"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Flag, "m_Flag");
+        transfer.Align();
+        transfer.Transfer(m_Flags, "m_Flags");
+        transfer.Align();
+    }
+};
+
+uint8_t StoredByte(const bool& value)
+{
+    uint8_t byte = 0;
+    memcpy(&byte, &value, 1);
+    return byte;
+}
+} // namespace
+
+TEST(BinaryRead, StoredBoolBytesAreTrueWhenNotZeroOnEveryReadPath)
+{
+    // A flag, then three array elements: any byte but 0 is true, and a bool holds 0 or 1 only.
+    const std::vector<uint8_t> bytes = {108, 0, 0, 0, 3, 0, 0, 0, 0, 0xFF, 1, 0};
+    Flags layout;
+    const TypeTree tree = BuildTree(layout);
+    for (const bool tolerant : {false, true})
+    {
+        SCOPED_TRACE(tolerant ? "tolerant" : "fast");
+        Flags value;
+        if (tolerant)
+            transfertest::ReadTolerant(value, "Flags", bytes, tree);
+        else
+            EXPECT_EQ(bytes.size(), ReadFast(value, bytes));
+        EXPECT_EQ(1, StoredByte(value.m_Flag));
+        ASSERT_EQ(3u, value.m_Flags.size());
+        EXPECT_EQ(0, StoredByte(value.m_Flags[0]));
+        EXPECT_EQ(1, StoredByte(value.m_Flags[1]));
+        EXPECT_EQ(1, StoredByte(value.m_Flags[2]));
+    }
 }

@@ -211,7 +211,7 @@ private:
                 if (size == (int64_t)sizeof(T) && !ConvertEndianess())
                 {
                     m_Cache.SetPosition((size_t)first);
-                    m_Cache.Read(elements, sizeof(T) * count);
+                    m_Cache.ReadValues(elements, count);
                     m_CurrentArrayPosition->index += (int32_t)count;
                     EndTransfer();
                     return;

@@ -40,9 +40,8 @@ template <class Stored, class Requested> bool ConvertInteger(void* data, SafeBin
     transfer.ReadStoredValue(value);
     if constexpr (std::is_same_v<Requested, bool>)
     {
-        // A stored bool keeps its byte as stored; any other value becomes 1 or 0.
-        const uint8_t byte = std::is_same_v<Stored, bool> ? (uint8_t)value : (uint8_t)(value != 0);
-        memcpy(data, &byte, 1);
+        // Any stored byte or value is true when not zero.
+        *static_cast<bool*>(data) = value != 0;
     }
     else
     {
