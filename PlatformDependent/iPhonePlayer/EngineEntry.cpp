@@ -2,8 +2,6 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 
-#include <cstdlib>
-
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
@@ -13,14 +11,12 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Export/ShellEvents.h"
-#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -56,11 +52,7 @@ AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 [[noreturn]] void FailStartup(const char* what)
 {
     PrintConsole("   %s\n", what);
-    // Threads the start-up began must not run on while the exit destroys the state they read.
-    StopJobSystemWorkers();
-    StopBatchDeleteThread();
-    DestroyAsyncReadManager();
-    std::exit(1);
+    ExitProcessAfterStartup(1);
 }
 
 // The pause entry points only warn when called from another thread.

@@ -3,11 +3,11 @@
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -136,7 +136,7 @@ void BuildSettings::CheckVersion(const core::string& version)
     if (ZorvaVersion(version.c_str()) < ZorvaVersion("5.0.0a1"))
     {
         DebugStringToFile("Incompatible build settings.", "./Runtime/Misc/BuildSettings", __LINE__, kLogModeError);
-        std::exit(1);
+        ExitProcessAfterStartup(1);
     }
 }
 

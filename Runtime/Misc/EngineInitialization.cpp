@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 
+#include <cstdlib>
+
 #include "Runtime/Misc/BatchDelete.h"
 
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -11,6 +13,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -138,6 +141,14 @@ void CleanupEngine()
     // No thread may still read engine state (boot options, objects) once the clean-up has returned.
     StopBatchDeleteThread();
     StopJobSystemWorkers();
+}
+
+void ExitProcessAfterStartup(int status)
+{
+    StopJobSystemWorkers();
+    StopBatchDeleteThread();
+    DestroyAsyncReadManager();
+    std::exit(status);
 }
 
 void DestroyAllObjectsAtShutdown()

@@ -10,6 +10,10 @@ bool InitializeEngine();
 // A second call prints nothing and changes nothing.
 bool InitializeEngineGraphics();
 void CleanupEngine();
+// Ends the process with the status once the threads the start-up began are stopped (job workers, the
+// batch-delete thread, the asynchronous reader): the exit handlers destroy state those threads read. For
+// every exit after start-up began; never from a job worker.
+[[noreturn]] void ExitProcessAfterStartup(int status);
 bool IsEngineGraphicsInitialized();
 
 // Scene objects first, then script components, then every object in a fixed order; managers last.
