@@ -1,6 +1,8 @@
 #include "Runtime/Serialize/SerializedFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -833,7 +835,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         const size_t end =
             ReadObjectWithTypeTree(object, *m_Reader, start, record.byteSize, type.typeTree->Root(), flags);
         if (end - start > record.byteSize)
-            ReportLayoutMismatch(type.type, record.byteSize, end - start, object);
+            ReportLayoutMismatch(type.type, record.byteSize, end == SIZE_MAX ? SIZE_MAX : end - start, object);
         usedTolerantRead = true;
     }
     else if (!hasTree && m_SwapBytes)
@@ -850,7 +852,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         object.TransferFastBinaryRead(read);
         const size_t end = reader.End();
         if (end - start != record.byteSize)
-            ReportLayoutMismatch(type.type, record.byteSize, end - start, object);
+            ReportLayoutMismatch(type.type, record.byteSize, end == SIZE_MAX ? SIZE_MAX : end - start, object);
     }
     tree = type.typeTree;
     if (m_Options & TransferBuiltinResources)
@@ -859,13 +861,15 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
 
 void SerializedFile::ReportLayoutMismatch(const RuntimeType* type, uint32_t expected, size_t read, Object& object)
 {
-    // A read that left its range reports SIZE_MAX; the message shows what is left of it as a count.
-    const int readBytes = static_cast<int>(read);
-    const int expectedBytes = static_cast<int>(expected);
+    // A read that left the object's range answers SIZE_MAX: it has no byte count to show.
+    char sizes[96];
+    if (read == SIZE_MAX)
+        snprintf(sizes, sizeof(sizes), "The read failed: it went past the end of the object's %u bytes", expected);
+    else
+        snprintf(sizes, sizeof(sizes), "Read %zu bytes but expected %u bytes", read, expected);
     const RuntimeType* monoBehaviour = TypeManager::Get().FindTypeByClassID(kMonoBehaviourPersistentID);
     if (type == nullptr)
-        ErrorStringMsg("Mismatched serialization in an unknown class. (Read %d bytes but expected %d bytes)", readBytes,
-                       expectedBytes);
+        ErrorStringMsg("Mismatched serialization in an unknown class. (%s)", sizes);
     else if (monoBehaviour != nullptr && type->IsDerivedFrom(monoBehaviour))
     {
         core::string script("script unknown or not yet loaded");
@@ -873,16 +877,13 @@ void SerializedFile::ReportLayoutMismatch(const RuntimeType* type, uint32_t expe
         if (reference != nullptr && reference->GetScriptInstanceID() != kInstanceIDNone &&
             Object::IDToPointer(reference->GetScriptInstanceID()) != nullptr)
             script = core::string("probably ") + reference->GetScriptFullName() + "?";
-        ErrorStringMsg("A scripted object (%s) has a different serialization layout when loading. (Read %d bytes but "
-                       "expected %d bytes)\nDid you #ifdef ZORVA_EDITOR a section of your serialized properties in any "
-                       "of your scripts?",
-                       script.c_str(), readBytes, expectedBytes);
+        ErrorStringMsg("A scripted object (%s) has a different serialization layout when loading. (%s)\nDid you "
+                       "#ifdef ZORVA_EDITOR a section of your serialized properties in any of your scripts?",
+                       script.c_str(), sizes);
     }
     else if (type->factory != nullptr)
-        ErrorStringMsg("Mismatched serialization in the builtin class '%s'. (Read %d bytes but expected %d bytes)",
-                       type->className, readBytes, expectedBytes);
+        ErrorStringMsg("Mismatched serialization in the builtin class '%s'. (%s)", type->className, sizes);
     else
-        ErrorStringMsg("Mismatched serialization in the unknown class with type id '%d'. (Read %d bytes but expected "
-                       "%d bytes)",
-                       type->persistentTypeID, readBytes, expectedBytes);
+        ErrorStringMsg("Mismatched serialization in the unknown class with type id '%d'. (%s)", type->persistentTypeID,
+                       sizes);
 }

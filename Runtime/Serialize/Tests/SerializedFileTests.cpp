@@ -210,17 +210,29 @@ TEST_F(SerializedFileTest, DifferentStoredLayoutIsReadTolerantly)
     DeleteObjectAndUnregister(record);
 }
 
-TEST_F(SerializedFileTest, FastReadOfTooFewBytesReportsTheBuiltinClass)
+TEST_F(SerializedFileTest, FastReadOfOtherSizeReportsTheBytesReadOrTheFailedRead)
 {
-    SerializedFileWriter writer = RecordFile(5, 3.0f, false, false);
-    writer.objects[0].bytes.resize(writer.objects[0].bytes.size() + 4);
-    ASSERT_EQ(0, Open(writer.Write()));
-    TestRecord* record = nullptr;
-    LogCapture log;
-    ReadRecord(record);
-    EXPECT_EQ(1, log.Count("Mismatched serialization in the builtin class 'TestRecord'. (Read 20 bytes but expected "
-                           "24 bytes)"));
-    DeleteObjectAndUnregister(record);
+    // The record takes 20 bytes; a read past the stored bytes has no count to report.
+    const struct
+    {
+        int storedBytes;
+        const char* message;
+    } cases[] = {
+        {24, "Mismatched serialization in the builtin class 'TestRecord'. (Read 20 bytes but expected 24 bytes)"},
+        {16, "Mismatched serialization in the builtin class 'TestRecord'. (The read failed: it went past the end of "
+             "the object's 16 bytes)"},
+    };
+    for (const auto& c : cases)
+    {
+        SerializedFileWriter writer = RecordFile(5, 3.0f, false, false);
+        writer.objects[0].bytes.resize(static_cast<size_t>(c.storedBytes));
+        ASSERT_EQ(0, Open(writer.Write()));
+        TestRecord* record = nullptr;
+        LogCapture log;
+        ReadRecord(record);
+        EXPECT_EQ(1, log.Count(c.message)) << c.storedBytes;
+        DeleteObjectAndUnregister(record);
+    }
 }
 
 TEST_F(SerializedFileTest, EngineVersionIsCheckedOnlyWithoutTreesAndOutsideBuiltinResources)
