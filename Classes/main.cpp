@@ -13,7 +13,9 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -66,6 +68,20 @@ int CountThreads()
     return count;
 }
 
+// A frame count is a non-negative decimal integer, nothing else: "abc" or "1e3" must not run some other
+// number of frames.
+bool ParseFrameCount(const char* text, long& frames)
+{
+    if (text == nullptr || *text == 0)
+        return false;
+    for (const char* c = text; *c != 0; ++c)
+        if (*c < '0' || *c > '9')
+            return false;
+    errno = 0;
+    frames = std::strtol(text, nullptr, 10);
+    return errno == 0;
+}
+
 int CountLiveObjects(const RuntimeType* type)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -94,7 +110,16 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* frameText = FindOption(argc, argv, "-frames");
-    const long frameLimit = frameText != nullptr ? std::strtol(frameText, nullptr, 10) : -1;
+    long frameLimit = -1;
+    const bool framesWithoutCount = argc > 1 && StrICmp(argv[argc - 1], "-frames") == 0;
+    if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, frameLimit)))
+    {
+        frameText = frameText != nullptr ? frameText : "";
+        std::fprintf(stderr, "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [boot options...]\n"
+                             "  -frames takes a non-negative whole number, not \"%s\"\n",
+                     frameText);
+        return 2;
+    }
 
     ZorvaPrepareRuntime(argc, argv);
     // Nothing draws without the graphics device layer: the rendering systems take their batch-mode paths.
