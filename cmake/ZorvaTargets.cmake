@@ -4,7 +4,8 @@
 #     program named after its path, registered with CTest test by test;
 #   - every Tools/<name>/ folder becomes the program zorva-<name>;
 #   - every bench/<name>.cpp becomes the benchmark program bench/<name>;
-#   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only).
+#   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
+#   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
 set(ZORVA_SOURCE_ROOTS Runtime Modules Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
@@ -182,12 +183,37 @@ function(zorva_add_fuzzers)
   if(NOT ZORVA_FUZZ)
     return()
   endif()
+  # Targets that play whole scenes write the sample player data with the data builder's own code.
+  file(GLOB builder_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/build-player-data/*.cpp)
+  list(FILTER builder_srcs EXCLUDE REGEX "/main\\.cpp$")
   file(GLOB srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tests/Fuzz/*.cpp)
   foreach(f IN LISTS srcs)
     get_filename_component(name ${f} NAME_WE)
-    add_executable(fuzz_${name} ${f})
+    file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
+    if(uses_builder)
+      add_executable(fuzz_${name} ${f} ${builder_srcs} ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
+        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp)
+      target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    else()
+      add_executable(fuzz_${name} ${f})
+    endif()
     zorva_link_layers(fuzz_${name})
     target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   endforeach()
+endfunction()
+
+# The seeded-corruption player runs: a plain program (no engine inside) that drives the player and the data
+# builder. The suite plays a few fixed seeds; longer runs are started by hand with other --seeds.
+function(zorva_add_corruption_test)
+  set(src ${PROJECT_SOURCE_DIR}/Tests/Corruption/PlayCorruptions.cpp)
+  if(NOT EXISTS ${src} OR NOT TARGET zorva-player OR NOT TARGET zorva-build-player-data)
+    return()
+  endif()
+  add_executable(zorva-play-corruptions ${src})
+  add_test(NAME PlayerSurvivesSeededCorruptions
+    COMMAND zorva-play-corruptions --player $<TARGET_FILE:zorva-player>
+      --builder $<TARGET_FILE:zorva-build-player-data> --content ${PROJECT_SOURCE_DIR}/content
+      --work ${CMAKE_BINARY_DIR}/corruptions --seeds 0:4 --jobs 2)
+  set_tests_properties(PlayerSurvivesSeededCorruptions PROPERTIES LABELS corruption TIMEOUT 600)
 endfunction()

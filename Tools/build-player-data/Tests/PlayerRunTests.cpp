@@ -2,6 +2,7 @@
 // Each run is a child process (a death test that ends with its own exit code), because the engine starts
 // and stops once per process.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -15,6 +16,7 @@
 
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -298,6 +301,130 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
         },
         ::testing::ExitedWithCode(0), "Unloading the last loaded scene Assets/Scenes/Board.zorva");
 }
+
+// One byte of a sample data file, found in the file's own object table: the object with the local
+// identifier, then an offset into its data that the case computes from the object's stored bytes.
+struct ByteCorruption
+{
+    const char* name;
+    const char* file;
+    int64_t localIdentifier;
+    size_t (*offset)(const std::string& objectBytes);
+    uint8_t expectedOld; // the byte's value in the sample data: the offset is checked before it is changed
+    uint8_t value;
+    int exitCode;
+    const char* expectedLog;
+    const char* expectedAlso;
+};
+
+void PrintTo(const ByteCorruption& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+uint32_t ReadUInt32(const std::string& bytes, size_t offset)
+{
+    uint32_t value = 0;
+    if (offset + 4 <= bytes.size())
+        std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+// Stored layouts of the fast pass: a game object is its component pairs (count, then file ID and path ID
+// each), layer, name (length, characters, padding), tag and active flag; a transform is its game object
+// reference, ten floats, its child references (count, then the pairs) and its father.
+const size_t kReference = 12;
+size_t FirstComponentPathID(const std::string&)
+{
+    return 4 + 4;
+}
+size_t GameObjectActiveFlag(const std::string& bytes)
+{
+    const size_t nameAt = 4 + kReference * ReadUInt32(bytes, 0) + 4;
+    return nameAt + ((4 + ReadUInt32(bytes, nameAt) + 3) & ~size_t(3)) + 2;
+}
+size_t FirstChildPathID(const std::string&)
+{
+    return kReference + 40 + 4 + 4;
+}
+size_t FatherPathID(const std::string& bytes)
+{
+    return kReference + 40 + 4 + kReference * ReadUInt32(bytes, kReference + 40) + 4;
+}
+// The length of the stored version text: shortened to 1, the version reads "2".
+size_t BuildSettingsVersionLength(const std::string& bytes)
+{
+    const size_t text = bytes.find(SerializedFile::GetEngineVersionString());
+    return text != std::string::npos && text >= 4 ? text - 4 : std::string::npos;
+}
+
+class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterface<ByteCorruption>
+{
+};
+
+// Sample scene: local identifiers 1, 2 the camera's game object and transform, 3, 4 the board's, 5, 6 its
+// first row's. Global managers: 2 the build settings.
+const ByteCorruption kCorruptions[] = {
+    {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
+     "Component could not be loaded when loading game object. Cleaning up!", ""},
+    {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0,
+     "CheckConsistency: Transform child can't be loaded", "Scene roots: 3"},
+    {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
+     "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
+     "root",
+     "Scene roots: 3"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 11", "Scene roots: 3"},
+    {"OldBuildSettingsVersion", "globalgamemanagers", 2, &BuildSettingsVersionLength, 10, 1, 1,
+     "Incompatible build settings.", ""},
+};
+
+TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizerReport)
+{
+    const ByteCorruption& c = GetParam();
+    BuildSampleData();
+    const std::string path = Bundle() + "/Data/" + c.file;
+    EXPECT_EXIT(
+        {
+            // The object table is read by the engine's own file reader, in a child of its own.
+            PlayerInitRuntime();
+            InitializeEngine();
+            std::string bytes = m_Folder.ReadFile("Bundle/Data/" + std::string(c.file));
+            SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+            Check(file->OpenFromMemory(bytes.data(), bytes.size(), c.file, 0) == 0, 2, "file opens");
+            size_t at = std::string::npos;
+            for (const SerializedObjectRecord& record : file->GetObjects())
+                if (record.localIdentifier == c.localIdentifier)
+                {
+                    const size_t offset = c.offset(bytes.substr(record.byteStart, record.byteSize));
+                    if (offset < record.byteSize)
+                        at = record.byteStart + offset;
+                }
+            file->Release();
+            Check(at != std::string::npos, 3, "object and offset found");
+            Check(static_cast<uint8_t>(bytes[at]) == c.expectedOld, 4, "the sample's byte");
+            bytes[at] = static_cast<char>(c.value);
+            m_Folder.WriteFile("Bundle/Data/" + std::string(c.file), bytes);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            PrintConsole("Scene objects: %d\n", CountLive(TypeOf<GameObject>()));
+            PrintConsole("Scene roots: %d\n", static_cast<int>(GetSceneManager().GetActiveScene()->GetRootCount()));
+            for (int i = 0; i < 3; ++i)
+                ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(c.exitCode),
+        ::testing::AllOf(::testing::HasSubstr(c.expectedLog), ::testing::HasSubstr(c.expectedAlso),
+                         ::testing::Not(::testing::HasSubstr("Sanitizer")),
+                         ::testing::Not(::testing::HasSubstr("runtime error"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(SampleData, CorruptDataTest, ::testing::ValuesIn(kCorruptions),
+                         [](const ::testing::TestParamInfo<ByteCorruption>& info) { return info.param.name; });
 
 TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQuitAgain)
 {

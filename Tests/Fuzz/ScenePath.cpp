@@ -1,0 +1,98 @@
+// Fuzzes the way a player takes a scene file: the input is the sample player data's first scene
+// ("Data/level0"); it is opened, loaded, published, repaired and awakened as an additive scene, one
+// player-loop step runs, and the scene is unloaded with the objects it owns. The engine starts once, as the
+// player starts it, on sample data written at start-up.
+//
+// Seeds: the sample "level0" (./zorva run writes it under build/release/PlayerData/Data); give its folder
+// with ZORVA_FUZZ_SEEDS.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tools/build-player-data/PlayerDataBuilder.h"
+
+namespace
+{
+std::string s_Bundle;
+std::string s_SceneFile;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// The engine starts once per process: the sample data is written by a child of its own.
+bool WriteSampleData(const std::string& bundle)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SetConsoleLogCallback(&Quiet);
+        PlayerInitRuntime();
+        InitializeEngine();
+        std::_Exit(WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WriteSceneFile(const uint8_t* data, size_t size)
+{
+    FILE* file = std::fopen(s_SceneFile.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char folder[] = "/tmp/zorva-fuzz-scene-XXXXXX";
+    if (mkdtemp(folder) == nullptr || !WriteSampleData(folder))
+    {
+        std::fprintf(stderr, "fuzz_ScenePath: the sample player data could not be written\n");
+        std::abort();
+    }
+    s_Bundle = folder;
+    s_SceneFile = s_Bundle + "/Data/level0";
+
+    SetConsoleLogCallback(&Quiet);
+    HostFolders folders;
+    folders.bundle = s_Bundle.c_str();
+    SetHostFolders(folders);
+    char program[] = "fuzz_ScenePath";
+    char* argv[] = {program, nullptr};
+    ZorvaPrepareRuntime(1, argv);
+    SetIsBatchmode(true);
+    ZorvaStartEngineNoGraphics(s_Bundle.c_str());
+    ZorvaStartEngineGraphics();
+    ZorvaLoadFirstScene();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (!WriteSceneFile(data, size))
+        return 0;
+    RuntimeSceneManager& scenes = GetSceneManager();
+    LoadSceneParameters parameters;
+    parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+    ZorvaScene* scene = scenes.LoadSceneSync("", 0, parameters);
+    ZorvaRunPlayerLoopStep();
+    if (scene != nullptr)
+        scenes.UnloadSceneSync(*scene, 1);
+    return 0;
+}
