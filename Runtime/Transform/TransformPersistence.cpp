@@ -132,7 +132,9 @@ void Transform::RepairHierarchyLinks()
                               "the transform becomes a root",
                               GetInstanceID());
             dynamic_array<Transform*>& siblings = m_Father->m_Children;
-            siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+            Transform** kept = std::remove(siblings.begin(), siblings.end(), this);
+            if (kept != siblings.end())
+                siblings.erase(kept, siblings.end());
             m_Father = nullptr;
         }
     }

@@ -197,6 +197,8 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options))
         return Usage();
+    // Failures are reported as they happen, also into a file.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
 
     // UBSan reports end the run; leaks of a run that stops early are not what is looked for.
     setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 0);
