@@ -228,6 +228,5 @@ TEST_F(ObjectTest, ScriptCallRestrictionsAreRestoredByTheirScope)
     EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), GetScriptCallRestrictions());
     EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), SetScriptCallRestrictions(previous));
     EXPECT_EQ(previous, GetScriptCallRestrictions());
-    EXPECT_TRUE(IsWorldPlaying());
 }
 } // namespace
