@@ -138,6 +138,9 @@ function(zorva_add_tests)
     if(TARGET zorva_test_support)
       target_precompile_headers(${name} REUSE_FROM zorva_test_support)
     endif()
+    # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
+    # one declared in a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)
