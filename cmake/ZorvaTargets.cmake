@@ -1,13 +1,13 @@
 # Target helpers. Sources are found by folder so that a new file needs no edit here:
 #   - a layer library takes every .cpp/.c under its folders, except Tests/ folders;
 #   - every folder named Tests (but the root Tests/Support and Tests/Fuzz) becomes one GoogleTest
-#     program named after its path, registered with CTest test by test;
+#     program named after its path, registered with CTest as one test named after its folder;
 #   - every Tools/<name>/ folder becomes the program zorva-<name>;
 #   - every bench/<name>.cpp becomes the benchmark program bench/<name>;
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -81,8 +81,6 @@ endfunction()
 
 function(zorva_add_tests)
 
-  include(GoogleTest)
-
   file(GLOB support_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tests/Support/*.cpp)
   set(test_main "")
   foreach(f IN LISTS support_srcs)
@@ -141,6 +139,9 @@ function(zorva_add_tests)
     if(TARGET zorva_test_support)
       target_precompile_headers(${name} REUSE_FROM zorva_test_support)
     endif()
+    # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
+    # one declared in a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)
@@ -159,8 +160,10 @@ function(zorva_add_tests)
         break()
       endif()
     endforeach()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS ${label})
+    # One CTest test per program: a process per test case spent more time starting the sanitizer
+    # runtimes and the engine library than running tests. Pick cases with --gtest_filter.
+    add_test(NAME ${area} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${area} PROPERTIES LABELS ${label})
   endforeach()
 endfunction()
 
