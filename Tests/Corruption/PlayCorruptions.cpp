@@ -120,8 +120,8 @@ bool ParseOptions(int argc, char** argv, Options& options)
         else
             return false;
     }
-    return !options.player.empty() && !options.builder.empty() && !options.content.empty() &&
-           !options.work.empty() && !options.files.empty();
+    return !options.player.empty() && !options.builder.empty() && !options.content.empty() && !options.work.empty() &&
+           !options.files.empty();
 }
 
 // Starts the program with its output (both streams) in the log file; -1 when it cannot start.
@@ -211,8 +211,7 @@ int main(int argc, char** argv)
     {
         const pid_t builder = Start({options.builder, options.content, clean}, options.work + "/builder.txt");
         int status = 0;
-        if (builder < 0 || waitpid(builder, &status, 0) != builder || !WIFEXITED(status) ||
-            WEXITSTATUS(status) != 0)
+        if (builder < 0 || waitpid(builder, &status, 0) != builder || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         {
             std::fprintf(stderr, "zorva-play-corruptions: the sample data could not be written (%s/builder.txt)\n",
                          options.work.c_str());
@@ -245,8 +244,7 @@ int main(int argc, char** argv)
             fs::copy(clean, run.folder, fs::copy_options::recursive, error);
             if (error || !Corrupt(run.folder + "/Data/" + run.file, run.seed, run.file, run.changes))
             {
-                std::printf("FAIL %s seed %u: the data could not be copied or corrupted\n", run.file.c_str(),
-                            run.seed);
+                std::printf("FAIL %s seed %u: the data could not be copied or corrupted\n", run.file.c_str(), run.seed);
                 ++failures;
                 continue;
             }

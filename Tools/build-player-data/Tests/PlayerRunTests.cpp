@@ -18,16 +18,17 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -187,11 +188,13 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
         {
             // The first scene's listeners run once, with the empty start-up scene already active.
             static int s_BeforeFirstScene = 0;
-            GetModuleCallbackRecord().beforeFirstSceneLoad.Register([] {
-                const ZorvaScene* active = GetSceneManager().GetActiveScene();
-                if (active != nullptr && active->GetPath().empty())
-                    ++s_BeforeFirstScene;
-            });
+            GetModuleCallbackRecord().beforeFirstSceneLoad.Register(
+                []
+                {
+                    const ZorvaScene* active = GetSceneManager().GetActiveScene();
+                    if (active != nullptr && active->GetPath().empty())
+                        ++s_BeforeFirstScene;
+                });
             StartPlayer(Bundle());
             Check(s_BeforeFirstScene == 1, 8, "before-first-scene listeners");
             RuntimeSceneManager& scenes = GetSceneManager();
@@ -390,19 +393,19 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 };
 
 // Sample scene: local identifiers 1, 2 the camera's game object and transform, 3, 4 the board's, 5, 6 its
-// first row's. Global managers: 2 the build settings.
+// first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0,
-     "CheckConsistency: Transform child can't be loaded", "Scene roots: 3"},
+    {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
+     "Scene roots: 3"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 3"},
     {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 11", "Scene roots: 3"},
-    {"OldBuildSettingsVersion", "globalgamemanagers", 2, &BuildSettingsVersionLength, 10, 1, 1,
-     "Incompatible build settings.", ""},
+    {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
+     10, 1, 1, "Incompatible build settings.", ""},
 };
 
 TEST_P(CorruptDataTest, OneChangedByteIsLoggedRepairedOrRefusedWithoutASanitizerReport)
