@@ -29,6 +29,7 @@ private:
     static size_t PaddingFor(const char* raw, size_t alignment);
     static char* PlaceBlock(char* raw, size_t size, size_t alignment);
     bool RegisterBlock(void* p);
+    void* RehomeMovedBlock(char* raw, char* block, size_t size, size_t alignment);
     void UnregisterBlock(void* p);
     void UnregisterBlockLocked(void* p);
 

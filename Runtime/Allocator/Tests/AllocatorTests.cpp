@@ -5,11 +5,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/ZorvaDefaultAllocator.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/mman.h>
 #include <thread>
 
@@ -106,6 +108,112 @@ TEST(IphoneNewLabelAllocator, AnswersOwnershipWithoutTouchingForeignMemory)
     allocator.Deallocate(grown);
     EXPECT_FALSE(allocator.Contains(grown));
     free(foreign);
+}
+
+// A C heap whose blocks start 8 bytes past malloc's 16-byte grid, so that blocks of alignment 8 land on
+// the grid and can be registered. Asked to, its realloc lands on the grid instead (a block that cannot be
+// registered) and its malloc fails.
+struct ShiftingHeap
+{
+    static inline bool s_ReallocOffGrid = false;
+    static inline bool s_MallocFails = false;
+    static inline std::map<char*, char*> s_Bases;
+
+    static void* Malloc(size_t size)
+    {
+        if (s_MallocFails)
+            return nullptr;
+        char* base = (char*)malloc(size + 32);
+        return s_Bases[base + 8] = base, base + 8;
+    }
+    static void* Realloc(void* p, size_t size)
+    {
+        char* base = s_Bases.at((char*)p);
+        s_Bases.erase((char*)p);
+        char* moved = (char*)realloc(base, size + 32);
+        char* raw = moved + 8;
+        if (s_ReallocOffGrid)
+        {
+            // Where a moving realloc would have put the bytes.
+            memmove(moved + 16, moved + 8, size);
+            raw = moved + 16;
+        }
+        s_Bases[raw] = moved;
+        return raw;
+    }
+    static void Free(void* p)
+    {
+        char* base = s_Bases.at((char*)p);
+        s_Bases.erase((char*)p);
+        free(base);
+    }
+};
+
+// The allocator of operator new, told to refuse the next addresses it is given.
+class RefusingNewLabelAllocator : public IphoneNewLabelAllocator
+{
+public:
+    RefusingNewLabelAllocator() : IphoneNewLabelAllocator("test") {}
+    int refusals = 0;
+
+protected:
+    bool Track(void* p) override
+    {
+        if (refusals > 0)
+        {
+            --refusals;
+            return false;
+        }
+        return IphoneNewLabelAllocator::Track(p);
+    }
+};
+
+// realloc moves the data, then the moved block cannot be registered: the caller's pointer is already
+// stale, so the data must come back in a live block, registered when the allocator can get one.
+TEST(Reallocation, AMovedBlockThatCannotBeRegisteredKeepsItsData)
+{
+    struct Case
+    {
+        bool secondBlockFails;
+        bool registered;
+        int errors;
+    };
+    const Case cases[] = {{false, true, 0}, {true, false, 1}};
+    for (const Case& c : cases)
+    {
+        ZorvaDefaultAllocator<ShiftingHeap> heap("test");
+        RefusingNewLabelAllocator plain;
+        for (BaseAllocator* allocator : {(BaseAllocator*)&heap, (BaseAllocator*)&plain})
+        {
+            unsigned char* p = (unsigned char*)allocator->Allocate(64, 8);
+            ASSERT_NE(nullptr, p);
+            for (int i = 0; i < 64; ++i)
+                p[i] = (unsigned char)i;
+
+            LogCapture log;
+            ShiftingHeap::s_ReallocOffGrid = true;
+            ShiftingHeap::s_MallocFails = c.secondBlockFails;
+            plain.refusals = c.secondBlockFails ? 2 : 1;
+            unsigned char* q = (unsigned char*)allocator->Reallocate(p, 100000, 8);
+            ShiftingHeap::s_ReallocOffGrid = false;
+            ShiftingHeap::s_MallocFails = false;
+            plain.refusals = 0;
+
+            ASSERT_NE(nullptr, q);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(i, q[i]) << i;
+            EXPECT_EQ(c.registered, allocator->Contains(q));
+            EXPECT_EQ(c.errors, log.Count("could not be registered"));
+            if (c.registered)
+                allocator->Deallocate(q);
+            else if (allocator == &heap)
+                ShiftingHeap::Free(q);
+            else
+                free(q); // what the memory manager does with a block no allocator owns
+        }
+        EXPECT_EQ(0u, heap.GetUsedBytes());
+        EXPECT_TRUE(ShiftingHeap::s_Bases.empty());
+    }
 }
 
 class StackAllocatorTest : public ::testing::Test
