@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/mman.h>
 #include <thread>
 
@@ -110,42 +109,22 @@ TEST(IphoneNewLabelAllocator, AnswersOwnershipWithoutTouchingForeignMemory)
     free(foreign);
 }
 
-// A C heap whose blocks start 8 bytes past malloc's 16-byte grid, so that blocks of alignment 8 land on
-// the grid and can be registered. Asked to, its realloc lands on the grid instead (a block that cannot be
-// registered) and its malloc fails.
-struct ShiftingHeap
+// The heap allocator, told to refuse the next blocks it registers.
+class RefusingDefaultAllocator : public ZorvaDefaultAllocator<LowLevelAllocator>
 {
-    static inline bool s_ReallocOffGrid = false;
-    static inline bool s_MallocFails = false;
-    static inline std::map<char*, char*> s_Bases;
+public:
+    RefusingDefaultAllocator() : ZorvaDefaultAllocator<LowLevelAllocator>("test") {}
+    int refusals = 0;
 
-    static void* Malloc(size_t size)
+protected:
+    bool RegisterBlock(void* p) override
     {
-        if (s_MallocFails)
-            return nullptr;
-        char* base = (char*)malloc(size + 32);
-        return s_Bases[base + 8] = base, base + 8;
-    }
-    static void* Realloc(void* p, size_t size)
-    {
-        char* base = s_Bases.at((char*)p);
-        s_Bases.erase((char*)p);
-        char* moved = (char*)realloc(base, size + 32);
-        char* raw = moved + 8;
-        if (s_ReallocOffGrid)
+        if (refusals > 0)
         {
-            // Where a moving realloc would have put the bytes.
-            memmove(moved + 16, moved + 8, size);
-            raw = moved + 16;
+            --refusals;
+            return false;
         }
-        s_Bases[raw] = moved;
-        return raw;
-    }
-    static void Free(void* p)
-    {
-        char* base = s_Bases.at((char*)p);
-        s_Bases.erase((char*)p);
-        free(base);
+        return ZorvaDefaultAllocator<LowLevelAllocator>::RegisterBlock(p);
     }
 };
 
@@ -181,23 +160,21 @@ TEST(Reallocation, AMovedBlockThatCannotBeRegisteredKeepsItsData)
     const Case cases[] = {{false, true, 0}, {true, false, 1}};
     for (const Case& c : cases)
     {
-        ZorvaDefaultAllocator<ShiftingHeap> heap("test");
+        RefusingDefaultAllocator heap;
         RefusingNewLabelAllocator plain;
         for (BaseAllocator* allocator : {(BaseAllocator*)&heap, (BaseAllocator*)&plain})
         {
-            unsigned char* p = (unsigned char*)allocator->Allocate(64, 8);
+            unsigned char* p = (unsigned char*)allocator->Allocate(64, 16);
             ASSERT_NE(nullptr, p);
             for (int i = 0; i < 64; ++i)
                 p[i] = (unsigned char)i;
 
             LogCapture log;
-            ShiftingHeap::s_ReallocOffGrid = true;
-            ShiftingHeap::s_MallocFails = c.secondBlockFails;
-            plain.refusals = c.secondBlockFails ? 2 : 1;
-            unsigned char* q = (unsigned char*)allocator->Reallocate(p, 100000, 8);
-            ShiftingHeap::s_ReallocOffGrid = false;
-            ShiftingHeap::s_MallocFails = false;
-            plain.refusals = 0;
+            heap.refusals = plain.refusals = c.secondBlockFails ? 2 : 1;
+            // operator new's allocator reallocates through realloc only up to alignment 8.
+            const size_t alignment = allocator == &plain ? 8 : 16;
+            unsigned char* q = (unsigned char*)allocator->Reallocate(p, 100000, alignment);
+            heap.refusals = plain.refusals = 0;
 
             ASSERT_NE(nullptr, q);
             for (int i = 0; i < 64; ++i)
@@ -206,13 +183,11 @@ TEST(Reallocation, AMovedBlockThatCannotBeRegisteredKeepsItsData)
             EXPECT_EQ(c.errors, log.Count("could not be registered"));
             if (c.registered)
                 allocator->Deallocate(q);
-            else if (allocator == &heap)
-                ShiftingHeap::Free(q);
             else
                 free(q); // what the memory manager does with a block no allocator owns
         }
         EXPECT_EQ(0u, heap.GetUsedBytes());
-        EXPECT_TRUE(ShiftingHeap::s_Bases.empty());
+        EXPECT_EQ(0u, heap.GetAllocationCount());
     }
 }
 

@@ -217,7 +217,7 @@ TEST_F(CallDelayedTest, NonFiniteDelaysAreRefusedAndLaterCallsStillRun)
                             -std::numeric_limits<float>::infinity()};
     for (float delay : delays)
     {
-        s_Calls.clear();
+        s_DelayedCalls.clear();
         s_Cleanups = 0;
         {
             LogCapture log;
@@ -228,17 +228,19 @@ TEST_F(CallDelayedTest, NonFiniteDelaysAreRefusedAndLaterCallsStillRun)
         Call("later", DelayedCallManager::kRunDynamicFrameRate, 0.0f);
         Frame(0.01);
         calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-        EXPECT_EQ(std::vector<std::string>{"later"}, s_Calls) << delay;
+        EXPECT_EQ(std::vector<std::string>{"later"}, s_DelayedCalls) << delay;
         EXPECT_EQ(0u, calls->GetCallCount()) << delay;
     }
 }
 
 int s_Runs = 0;
+int s_RunsThisUpdate = 0;
 int32_t CountRunsAndStopRunaway(Object* object, void*)
 {
+    ++s_Runs;
     // Beyond the cap the call cancels itself, so that a missing cap fails the test instead of running
-    // for a billion periods.
-    if (++s_Runs > DelayedCallManager::kMaxCatchUpRunsPerUpdate)
+    // for a hundred million periods.
+    if (++s_RunsThisUpdate > DelayedCallManager::kMaxCatchUpRunsPerUpdate)
         s_Manager->CancelCallDelayed(object->GetInstanceID(), &CountRunsAndStopRunaway, nullptr, nullptr);
     return 1;
 }
@@ -251,13 +253,16 @@ TEST_F(CallDelayedTest, ACallFarBehindCatchesUpAtMostTheCapPerUpdateThenKeepsIts
     // Due a million seconds ago: a hundred million missed periods.
     calls->CallDelayed(&CountRunsAndStopRunaway, owner->GetInstanceID(), nullptr, nullptr,
                        DelayedCallManager::kRunDynamicFrameRate, -1.0e6f, rate);
+    s_RunsThisUpdate = 0;
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     EXPECT_EQ(DelayedCallManager::kMaxCatchUpRunsPerUpdate, s_Runs);
     ASSERT_EQ(1u, calls->GetCallCount());
 
     // The backlog is gone: the next run makes only the periods of the time that passed.
     Frame(0.055);
+    s_RunsThisUpdate = 0;
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     EXPECT_NEAR(DelayedCallManager::kMaxCatchUpRunsPerUpdate + 5, s_Runs, 1);
+    EXPECT_EQ(1u, calls->GetCallCount());
 }
 } // namespace

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -241,35 +240,22 @@ TEST_F(TransformParentingTest, HandlersThatDestroyGameObjectsEndTheirPartOfTheMo
 {
     struct Case
     {
-        const char* trigger; // journal entry whose handler destroys
-        const char* doomed;  // the game object it destroys
-        bool result;
-        std::vector<std::string> journal;
-        std::vector<std::string> destroyed; // also gone by the end: children of the doomed one
+        const char* trigger;   // journal entry whose handler destroys
+        const char* doomed;    // the game object it destroys
+        bool result;           // of the SetParent
+        const char* journal;   // entries in order; destroying a child tells its parent
+        const char* destroyed; // every game object gone by the end
     };
     const Case cases[] = {
-        {"t:before", "t", false, {"t:before", "old:children"}, {"a", "b"}},
-        {"a:before",
-         "b",
-         true,
-         {"t:before", "a:before", "t:children", "t:parent", "a:parent", "old:children", "host:children"},
-         {}},
-        {"a:before",
-         "a",
-         true,
-         {"t:before", "a:before", "t:children", "b:before", "t:parent", "b:parent", "old:children", "host:children"},
-         {}},
-        {"t:parent",
-         "t",
-         true,
-         {"t:before", "a:before", "b:before", "t:parent", "host:children", "old:children"},
-         {"a", "b"}},
-        {"t:parent",
-         "old",
-         true,
-         {"t:before", "a:before", "b:before", "t:parent", "a:parent", "b:parent", "host:children"},
-         {}},
-        {"t:parent", "host", true, {"t:before", "a:before", "b:before", "t:parent", "old:children"}, {"t", "a", "b"}},
+        {"t:before", "t", false, "t:before t:children t:children old:children", "t a b"},
+        {"a:before", "b", true, "t:before a:before t:children t:parent a:parent old:children host:children", "b"},
+        {"a:before", "a", true, "t:before a:before t:children b:before t:parent b:parent old:children host:children",
+         "a"},
+        {"t:parent", "t", true,
+         "t:before a:before b:before t:parent t:children t:children host:children old:children host:children", "t a b"},
+        {"t:parent", "old", true, "t:before a:before b:before t:parent a:parent b:parent host:children", "old"},
+        {"t:parent", "host", true,
+         "t:before a:before b:before t:parent t:children t:children host:children old:children", "t a b host"},
     };
     for (const Case& c : cases)
     {
@@ -292,14 +278,14 @@ TEST_F(TransformParentingTest, HandlersThatDestroyGameObjectsEndTheirPartOfTheMo
         TransformJournal().clear();
 
         EXPECT_EQ(c.result, T(*objects["t"]).SetParent(&T(*objects["host"]))) << c.trigger << " / " << c.doomed;
-        EXPECT_EQ(c.journal, TransformJournal()) << c.trigger << " / " << c.doomed;
-        std::vector<std::string> gone{c.doomed};
-        gone.insert(gone.end(), c.destroyed.begin(), c.destroyed.end());
-        for (auto& [name, id] : ids)
-        {
-            const bool expectGone = std::find(gone.begin(), gone.end(), name) != gone.end();
-            EXPECT_EQ(expectGone, Object::IDToPointer(id) == nullptr) << name << " after " << c.trigger;
-        }
+        std::string journal, destroyed;
+        for (const std::string& entry : TransformJournal())
+            journal += (journal.empty() ? "" : " ") + entry;
+        EXPECT_EQ(c.journal, journal) << c.trigger << " / " << c.doomed;
+        for (const char* name : {"t", "a", "b", "old", "host"})
+            if (Object::IDToPointer(ids[name]) == nullptr)
+                destroyed += (destroyed.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(c.destroyed, destroyed) << c.trigger << " / " << c.doomed;
         for (const char* root : {"old", "host"})
             if (Object::IDToPointer(ids[root]) != nullptr)
             {

@@ -118,7 +118,9 @@ TEST_F(VirtualFileSystemTests, AHandlerWithOpenFilesIsNotUnmounted)
             files[(size_t)i]->Close();
         FileAccessor missing;
         if (c.failedOpen)
+        {
             EXPECT_FALSE(missing.Open("scratch:/none", kFileOpenRead)) << c.name;
+        }
 
         const bool refused = c.keptOpen > 0;
         {
