@@ -96,15 +96,6 @@ void GraphicsCaps::ResetStrings()
     }
 }
 
-bool GraphicsCaps::IsFormatSupported(uint32_t format, uint32_t usage, int32_t mode) const
-{
-    if (format == kFormatNone)
-        return false;
-    if (HasUsage(format, usage))
-        return true;
-    return mode == kFormatSupportWithFallback && FindSupportedFallbackFormat(format, usage) != kFormatNone;
-}
-
 uint32_t GraphicsCaps::FindSupportedFallbackFormat(uint32_t format, uint32_t usage) const
 {
     if (format == kFormatNone)

@@ -148,7 +148,15 @@ struct GraphicsCaps
     // Empties the five strings and gives their storage back.
     void ResetStrings();
 
-    bool IsFormatSupported(uint32_t format, uint32_t usage, int32_t mode) const;
+    // One bit test on the hot path; the fallback walk only when asked for and the bit is clear.
+    bool IsFormatSupported(uint32_t format, uint32_t usage, int32_t mode) const
+    {
+        if (format == kFormatNone)
+            return false;
+        if (HasUsage(format, usage))
+            return true;
+        return mode == kFormatSupportWithFallback && FindSupportedFallbackFormat(format, usage) != kFormatNone;
+    }
     // The format itself, a format along its fallback chain that has the usage, or 0.
     uint32_t FindSupportedFallbackFormat(uint32_t format, uint32_t usage) const;
     // The usage test that also demands a legacy texture or render-texture format.
