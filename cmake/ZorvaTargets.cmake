@@ -55,7 +55,7 @@ function(zorva_add_tools)
       get_filename_component(name ${dir} NAME)
       # Data builders write serialized files with the same writer the tests use.
       add_executable(zorva-${name} ${srcs} ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
-        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp)
+        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp)
       zorva_link_layers(zorva-${name})
     endif()
   endforeach()
