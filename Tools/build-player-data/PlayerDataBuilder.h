@@ -1,6 +1,6 @@
 #pragma once
-// Builds a player-data folder ("Data" with "globalgamemanagers", "level0", "sharedassets0.assets" and
-// "boot.config") from the sources in "<content>/player", through the engine's own transfer functions.
+// Builds a player-data folder ("Data" with "globalgamemanagers", "level0", "sharedassets0.assets",
+// "boot.config" and the sample asset bundle "Raw/sample.bundle") from the sources in "<content>/player", through the engine's own transfer functions.
 // The engine must be initialised (classes registered) before the call.
 
 #include <string>

@@ -34,21 +34,6 @@ struct AssetInfo
     }
 };
 
-// Equal keys keep their insertion order; keys compare byte-wise.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
-{
-    static const char* GetTypeString() { return "map"; }
-    template <class TransferFunction>
-    static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
-    {
-        transfer.TransferSTLStyleMap(data);
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr =
-        SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
-};
-
 // Written in bucket order.
 template <class Key, class Value> struct SerializeTraits<core::hash_map<Key, Value>>
 {
