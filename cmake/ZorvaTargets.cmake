@@ -153,6 +153,10 @@ function(zorva_add_benchmarks)
       OUTPUT_NAME ${name})
     zorva_link_layers(bench_${name})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
+    # zlib is a baseline of the benchmarks only.
+    if(TARGET ZLIB::ZLIB)
+      target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)
+    endif()
   endforeach()
 endfunction()
 
