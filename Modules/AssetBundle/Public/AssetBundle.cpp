@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Misc/CachingManager/CachingManager.h"
+#include "Runtime/Misc/PlayerUtilities.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -23,14 +24,6 @@ namespace
 // Every new bundle object: not editable, not saved, kept by unused-asset unloading.
 const uint32_t kAssetBundleHideFlags = 61;
 const char* const kBundleFilePrefixes[] = {"BuildPlayer-", "CustomAssetBundle", "CAB"};
-
-void ToLowerASCII(core::string& text)
-{
-    char* bytes = text.data_mutable();
-    for (size_t i = 0; i < text.size(); ++i)
-        if (bytes[i] >= 'A' && bytes[i] <= 'Z')
-            bytes[i] = static_cast<char>(bytes[i] - 'A' + 'a');
-}
 } // namespace
 
 AssetBundle::AssetBundle(MemLabelId label, ObjectCreationMode mode)

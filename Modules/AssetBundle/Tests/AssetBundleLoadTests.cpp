@@ -255,6 +255,10 @@ TEST_F(AssetBundleLoad, BadInputIsReportedAndLeavesEarlierBundlesAlone)
     refused.runtimeCompatibility = 1;
     refused.withBundleObject = false;
     const std::string noBundle = MakeBundle("nobundle.bundle", refused);
+    refused.cab = "CAB-8";
+    refused.withBundleObject = true;
+    refused.legacyLayout = true;
+    const std::string version1 = MakeBundle("version1.bundle", refused);
 
     struct Case
     {
@@ -268,6 +272,7 @@ TEST_F(AssetBundleLoad, BadInputIsReportedAndLeavesEarlierBundlesAlone)
         {old, "The AssetBundle 'old.bundle' could not be loaded because it is not compatible with this newer version "
               "of the Zorva runtime. Rebuild the AssetBundle to fix this error."},
         {noBundle, "The AssetBundle 'nobundle.bundle' could not be loaded because it is not compatible"},
+        {version1, "The AssetBundle 'version1.bundle' could not be loaded because it is not compatible"},
         {m_Folder.Path("absent.bundle"), "Unable to open archive file: "},
     };
     if (!noFileStreamed.empty())

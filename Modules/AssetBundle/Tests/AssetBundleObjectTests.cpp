@@ -1,11 +1,26 @@
 #include "Modules/AssetBundle/Tests/AssetBundleTestFixture.h"
 
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+
+ZORVA_IMPLEMENT_OBJECT(LegacyBundleV1, 910142, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(LegacyBundleV1)
+
+template <class TransferFunction> void LegacyBundleV1::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(1);
+    transfer.Transfer(m_Container, "m_Container");
+    transfer.Transfer(m_MainAsset, "m_MainAsset");
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(LegacyBundleV1)
 
 namespace
 {
@@ -168,6 +183,37 @@ TEST_F(AssetBundleObject, TransferRoundTripKeepsTheTableOfContents)
     // A name index asks for lower-case lookups.
     EXPECT_EQ(copy->GetPathFlags(), 5);
     EXPECT_EQ(copy->GetRuntimeCompatibility(), 1u);
+}
+
+TEST_F(AssetBundleObject, AVersionOneLayoutReadsIntoEmptySlicesAndIsMarkedIncompatible)
+{
+    LegacyBundleV1* legacy = CreateObjectFromCode<LegacyBundleV1>();
+    legacy->m_Container.emplace("b", PPtr<Object>::FromInstanceID(20));
+    legacy->m_Container.emplace("a", PPtr<Object>::FromInstanceID(10));
+    legacy->m_MainAsset = PPtr<Object>::FromInstanceID(10);
+    TypeTree stored;
+    GenerateTypeTree(*legacy, stored, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToArray(*legacy, bytes);
+    DeleteObjectAndUnregister(legacy);
+
+    AssetBundle* bundle = NewBundle("before", false, {});
+    bundle->m_RuntimeCompatibility = 1;
+    MemoryCacheReader reader(bytes);
+    EXPECT_EQ(ReadObjectWithTypeTree(*bundle, reader, 0, bytes.size(), stored.Root(), 0), bytes.size());
+    ASSERT_EQ(bundle->GetContainer().size(), 2u);
+    EXPECT_STREQ(bundle->GetContainer().begin()->first.c_str(), "a");
+    for (const auto& entry : bundle->GetContainer())
+    {
+        EXPECT_EQ(entry.second.preloadIndex, 0);
+        EXPECT_EQ(entry.second.preloadSize, 0);
+    }
+    EXPECT_EQ(bundle->GetMainAsset().asset.GetInstanceID(), 10);
+    EXPECT_EQ(bundle->GetRuntimeCompatibility(), 0u);
+    EXPECT_EQ(bundle->GetPathFlags(), 7);
+    EXPECT_EQ(RangeSize(bundle->GetPathRange("B")), 1u);
+    core::string message;
+    EXPECT_FALSE(CheckRuntimeCompatibility(*bundle, "old", message));
 }
 
 TEST_F(AssetBundleObject, ManifestKeepsItsStoredOrder)

@@ -17,6 +17,18 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/ObjectFileWriter.h"
+
+// The oldest stored layout of a bundle: names straight to objects, and a main object.
+class LegacyBundleV1 : public NamedObject
+{
+    ZORVA_DECLARE_OBJECT(LegacyBundleV1, NamedObject)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    LegacyBundleV1(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    std::multimap<core::string, PPtr<Object>> m_Container;
+    PPtr<Object> m_MainAsset;
+};
 
 enum Packing
 {
@@ -33,6 +45,8 @@ struct BundleOptions
     bool serializedFlag = true;
     bool withBundleObject = true;
     uint32_t runtimeCompatibility = 1;
+    // The bundle object stored in the version-1 layout.
+    bool legacyLayout = false;
 };
 
 class AssetBundleTest : public LoadingEngineTest
@@ -80,9 +94,16 @@ protected:
 
         std::vector<std::pair<int64_t, Object*>> objects = {{2, &hero}, {3, heroTransform}, {4, &shield},
                                                             {5, shieldTransform}};
+        LegacyBundleV1* legacy = CreateObjectFromCode<LegacyBundleV1>();
+        legacy->m_Container.emplace("hero", PPtr<Object>(&hero));
         if (options.withBundleObject)
-            objects.insert(objects.begin(), {1, bundle});
-        std::vector<uint8_t> bytes = WriteSerializedObjects(objects);
+            objects.insert(objects.begin(), {1, options.legacyLayout ? (Object*)legacy : (Object*)bundle});
+        ObjectFileWriter writer(objects);
+        // Stored under the bundle's class, in the old layout.
+        if (options.legacyLayout)
+            writer.types[0].classID = TypeOf<AssetBundle>()->persistentTypeID;
+        std::vector<uint8_t> bytes = writer.Write();
+        DeleteObjectAndUnregister(legacy);
         DeleteObjectAndUnregister(bundle);
         DestroyGameObject(hero);
         DestroyGameObject(shield);
