@@ -23,12 +23,6 @@ namespace
 {
 constexpr int kCount = 400;
 
-[[gnu::noinline]] void WipeStack()
-{
-    volatile char buffer[64 * 1024];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
-
 [[gnu::noinline]] std::vector<GCHandle> MakeWeakNodes(int count)
 {
     std::vector<GCHandle> handles;
@@ -149,11 +143,6 @@ namespace
     Throw<InvalidOperationException>("in flight");
 }
 
-[[gnu::noinline]] void Churn()
-{
-    for (int i = 0; i < 20000; ++i)
-        New<Node>(i);
-}
 } // namespace
 
 TEST(Collector, ExceptionsInFlightStayAlive)

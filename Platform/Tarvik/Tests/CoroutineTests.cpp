@@ -47,17 +47,6 @@ Enumerator WithTracker()
     co_yield nullptr;
 }
 
-[[gnu::noinline]] void WipeStack()
-{
-    volatile char buffer[64 * 1024];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
-
-[[gnu::noinline]] void Churn()
-{
-    for (int i = 0; i < 20000; ++i)
-        New<Node>(i);
-}
 } // namespace
 
 TEST(Coroutines, StepThroughYields)

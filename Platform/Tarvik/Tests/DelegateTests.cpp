@@ -141,11 +141,6 @@ namespace
     return NewStrongHandle(Func<int32_t>::FromLambda([captured] { return captured->value; }));
 }
 
-[[gnu::noinline]] void WipeStack()
-{
-    volatile char buffer[64 * 1024];
-    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
-}
 } // namespace
 
 TEST(Delegates, ClosuresKeepWhatTheyCaptureAlive)

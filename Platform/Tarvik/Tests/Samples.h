@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 namespace Samples
 {
@@ -177,6 +178,21 @@ public:
     int32_t value = 0;
     Node* next = nullptr;
 };
+
+// Clears the stack below the caller so that stale copies of pointers do not keep objects alive
+// for the conservative scan.
+[[gnu::noinline]] inline void WipeStack()
+{
+    volatile char buffer[64 * 1024];
+    std::memset(const_cast<char*>(buffer), 0, sizeof(buffer));
+}
+
+// Allocates enough garbage to make the collector run.
+[[gnu::noinline]] inline void Churn()
+{
+    for (int i = 0; i < 20000; ++i)
+        Tarvik::New<Node>(i);
+}
 
 } // namespace Samples
 

@@ -15,12 +15,12 @@ double FakeClock()
     return s_Now;
 }
 
-std::vector<std::string> s_Calls;
+std::vector<std::string> s_DelayedCalls;
 int s_Cleanups = 0;
 
 int32_t Record(Object*, void* userData)
 {
-    s_Calls.push_back(static_cast<const char*>(userData));
+    s_DelayedCalls.push_back(static_cast<const char*>(userData));
     return 1;
 }
 void CountCleanup(void*)
@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        s_Calls.clear();
+        s_DelayedCalls.clear();
         s_Cleanups = 0;
         s_Now = 50.0;
         TimeManager::SetRealTimeSource(&FakeClock);
@@ -79,16 +79,16 @@ TEST_F(CallDelayedTest, ARepeatingCallReachedLateCatchesUpEveryMissedPeriod)
     Frame(0.2);
     Frame(0.15);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(4u, s_Calls.size()) << "due at t, t + 0.1, t + 0.2 and t + 0.3";
+    EXPECT_EQ(4u, s_DelayedCalls.size()) << "due at t, t + 0.1, t + 0.2 and t + 0.3";
     EXPECT_EQ(1u, calls->GetCallCount());
 
     // Left due at t + 0.4: nothing at t + 0.39, one call at t + 0.41.
     Frame(0.04);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(4u, s_Calls.size());
+    EXPECT_EQ(4u, s_DelayedCalls.size());
     Frame(0.02);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(5u, s_Calls.size());
+    EXPECT_EQ(5u, s_DelayedCalls.size());
     EXPECT_EQ(0, s_Cleanups);
 }
 
@@ -101,7 +101,7 @@ TEST_F(CallDelayedTest, CallsOfADestroyedObjectVanishWithOnlyTheirCleanUp)
     Frame(0.3);
     Frame(0.3);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_DelayedCalls.empty());
     EXPECT_EQ(2, s_Cleanups);
     EXPECT_EQ(0u, calls->GetCallCount());
 }
@@ -114,16 +114,16 @@ TEST_F(CallDelayedTest, RunsSelectByPassAndKeepInsertionOrderAmongEqualDueTimes)
     Call("later", DelayedCallManager::kRunDynamicFrameRate, 5.0f);
     Frame(0.01);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ((std::vector<std::string>{"first", "second"}), s_Calls);
+    EXPECT_EQ((std::vector<std::string>{"first", "second"}), s_DelayedCalls);
     EXPECT_EQ(2, s_Cleanups) << "a one-shot call returning 1 is cleaned up";
     calls->Update(DelayedCallManager::kRunFixedFrameRate);
-    EXPECT_EQ((std::vector<std::string>{"first", "second", "fixed"}), s_Calls);
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "fixed"}), s_DelayedCalls);
     EXPECT_TRUE(calls->HasDelayedCall(owner->GetInstanceID(), &Record, nullptr, nullptr));
 }
 
 int32_t InsertAnother(Object* object, void* userData)
 {
-    s_Calls.push_back("outer");
+    s_DelayedCalls.push_back("outer");
     static_cast<DelayedCallManager*>(userData)->CallDelayed(&Record, object->GetInstanceID(),
                                                             const_cast<char*>("inner"), nullptr,
                                                             DelayedCallManager::kRunDynamicFrameRate, 0.0f, 0.0f);
@@ -135,9 +135,9 @@ TEST_F(CallDelayedTest, ACallInsertedDuringARunWaitsForTheNextRun)
     calls->CallDelayed(&InsertAnother, owner->GetInstanceID(), calls, nullptr, DelayedCallManager::kRunDynamicFrameRate,
                        0.0f, 0.0f);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(std::vector<std::string>{"outer"}, s_Calls);
+    EXPECT_EQ(std::vector<std::string>{"outer"}, s_DelayedCalls);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ((std::vector<std::string>{"outer", "inner"}), s_Calls);
+    EXPECT_EQ((std::vector<std::string>{"outer", "inner"}), s_DelayedCalls);
 }
 
 TEST_F(CallDelayedTest, NotBeforeTheNextFrameHoldsACallForTheRestOfItsFrame)
@@ -145,16 +145,16 @@ TEST_F(CallDelayedTest, NotBeforeTheNextFrameHoldsACallForTheRestOfItsFrame)
     Call("next frame", DelayedCallManager::kRunDynamicFrameRate | DelayedCallManager::kWaitForNextFrame, 0.0f);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_TRUE(s_DelayedCalls.empty());
     Frame(0.016);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(std::vector<std::string>{"next frame"}, s_Calls);
+    EXPECT_EQ(std::vector<std::string>{"next frame"}, s_DelayedCalls);
 }
 
 DelayedCallManager* s_Manager = nullptr;
 int32_t CancelTheNext(Object* object, void*)
 {
-    s_Calls.push_back("canceller");
+    s_DelayedCalls.push_back("canceller");
     s_Manager->CancelCallDelayed(object->GetInstanceID(), &Record, nullptr, nullptr);
     return 0;
 }
@@ -168,14 +168,14 @@ TEST_F(CallDelayedTest, CancellingTheNextRecordFromACallbackIsSafe)
     Call("also cancelled", DelayedCallManager::kRunDynamicFrameRate, 0.001f);
     Frame(0.01);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
-    EXPECT_EQ(std::vector<std::string>{"canceller"}, s_Calls);
+    EXPECT_EQ(std::vector<std::string>{"canceller"}, s_DelayedCalls);
     EXPECT_EQ(2, s_Cleanups);
     EXPECT_EQ(0u, calls->GetCallCount());
 }
 
 int32_t DestroyOwner(Object* object, void*)
 {
-    s_Calls.push_back(std::string("destroy ") + object->GetName());
+    s_DelayedCalls.push_back(std::string("destroy ") + object->GetName());
     return 1;
 }
 
@@ -184,7 +184,7 @@ TEST_F(CallDelayedTest, ClearingRunsPendingDestructionsAndDropsTheRest)
     calls->CallDelayed(&DestroyOwner, owner->GetInstanceID(), nullptr, &CountCleanup, 0x43, 10.0f, 0.0f);
     Call("invoke", 3, 10.0f);
     calls->ClearAll();
-    EXPECT_EQ(std::vector<std::string>{"destroy owner"}, s_Calls);
+    EXPECT_EQ(std::vector<std::string>{"destroy owner"}, s_DelayedCalls);
     EXPECT_EQ(2, s_Cleanups);
     EXPECT_EQ(0u, calls->GetCallCount());
 }
@@ -204,6 +204,6 @@ TEST_F(CallDelayedTest, NegativeRatesAreRefusedAndTinyRatesClamped)
     Frame(0.15);
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     const double expected = 0.35 / DelayedCallManager::kMinimumRepeatRate;
-    EXPECT_NEAR(expected, static_cast<double>(s_Calls.size()), 2.0);
+    EXPECT_NEAR(expected, static_cast<double>(s_DelayedCalls.size()), 2.0);
 }
 } // namespace

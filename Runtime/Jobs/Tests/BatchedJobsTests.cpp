@@ -77,7 +77,7 @@ class JobBatchTest : public JobRangesTest
 {
 };
 
-void Increment(void* userData)
+void CountRun(void* userData)
 {
     static_cast<std::atomic<int>*>(userData)->fetch_add(1);
 }
@@ -88,9 +88,9 @@ TEST_F(JobBatchTest, LimitKicksAutomaticallyAndEqualFencesCombineWithoutAGroup)
     std::atomic<int> counter{0};
     JobKickBatch batch(0, 2);
     JobFence a, b;
-    batch.ScheduleJobDepends(a, Increment, &counter, JobFence());
+    batch.ScheduleJobDepends(a, CountRun, &counter, JobFence());
     EXPECT_EQ(1, batch.GetPendingJobCount());
-    batch.ScheduleJobDepends(b, Increment, &counter, a);
+    batch.ScheduleJobDepends(b, CountRun, &counter, a);
     EXPECT_EQ(0, batch.GetPendingJobCount()); // the second group reached the limit and kicked
     JobFence same[] = {b, b};
     JobFence combined = batch.CombineFences(same, 2, kMemTempJobAlloc);
@@ -118,7 +118,7 @@ TEST_F(JobBatchTest, JobSystemStartsAndStopsInOrder)
 
     std::atomic<int> counter{0};
     JobFence fence;
-    GetGlobalJobKickBatch()->ScheduleJobDepends(fence, Increment, &counter, JobFence());
+    GetGlobalJobKickBatch()->ScheduleJobDepends(fence, CountRun, &counter, JobFence());
     StopJobSystemWorkers(); // kicks the global batch first
     DestroyJobSystem();
     EXPECT_FALSE(JobQueueExists());

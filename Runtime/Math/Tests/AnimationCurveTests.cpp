@@ -1,5 +1,6 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveBindings.h"
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -8,23 +9,6 @@
 namespace
 {
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys, int pre = kCurveClamp, int post = kCurveClamp)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    curve.SetPreInfinity(pre);
-    curve.SetPostInfinity(post);
-    return curve;
-}
-
-Keyframe Key(float time, float value, float inSlope = 0, float outSlope = 0)
-{
-    Keyframe k(time, value);
-    k.inSlope = inSlope;
-    k.outSlope = outSlope;
-    return k;
-}
 
 Keyframe Weighted(float time, float value, int mode, float inWeight, float outWeight, float slope = 0)
 {

@@ -1,10 +1,11 @@
 #include "Runtime/Math/AnimationCurveUtility.h"
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-Keyframe Weighted(float time, float value, int mode, float slope = 0, float weight = 0.8f)
+Keyframe WeightedKey(float time, float value, int mode, float slope = 0, float weight = 0.8f)
 {
     Keyframe k(time, value);
     k.inSlope = k.outSlope = slope;
@@ -13,12 +14,6 @@ Keyframe Weighted(float time, float value, int mode, float slope = 0, float weig
     return k;
 }
 
-AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
 
 void ExpectPlainKey(const Keyframe& k)
 {
@@ -30,14 +25,14 @@ void ExpectPlainKey(const Keyframe& k)
 
 TEST(CurveBaking, WeightedKeyTestNeedsTwoKeys)
 {
-    EXPECT_FALSE(HasWeightedKeys(MakeCurve({Weighted(0, 1, kBothWeighted)})));
-    EXPECT_TRUE(HasWeightedKeys(MakeCurve({Weighted(0, 1, kInWeighted), Keyframe(1, 2)})));
+    EXPECT_FALSE(HasWeightedKeys(MakeCurve({WeightedKey(0, 1, kBothWeighted)})));
+    EXPECT_TRUE(HasWeightedKeys(MakeCurve({WeightedKey(0, 1, kInWeighted), Keyframe(1, 2)})));
     EXPECT_FALSE(HasWeightedKeys(MakeCurve({Keyframe(0, 1), Keyframe(1, 2)})));
 
     AnimationCurve out;
-    EXPECT_FALSE(BakeWeightedSegments(MakeCurve({Weighted(0, 1, kBothWeighted)}), out, 30));
+    EXPECT_FALSE(BakeWeightedSegments(MakeCurve({WeightedKey(0, 1, kBothWeighted)}), out, 30));
     // Only the outer sides are weighted: no segment is.
-    EXPECT_FALSE(BakeWeightedSegments(MakeCurve({Weighted(0, 1, kInWeighted), Weighted(1, 2, kOutWeighted)}), out, 30));
+    EXPECT_FALSE(BakeWeightedSegments(MakeCurve({WeightedKey(0, 1, kInWeighted), WeightedKey(1, 2, kOutWeighted)}), out, 30));
     EXPECT_EQ(0, out.GetKeyCount());
 }
 
@@ -61,7 +56,7 @@ TEST(CurveBaking, LinearTangents)
 
 TEST(CurveBaking, WeightedSegmentBakesToFramesJoinedByChords)
 {
-    const AnimationCurve in = MakeCurve({Weighted(0, 0, kOutWeighted, 3), Weighted(1, 1, kInWeighted, 0)});
+    const AnimationCurve in = MakeCurve({WeightedKey(0, 0, kOutWeighted, 3), WeightedKey(1, 1, kInWeighted, 0)});
     AnimationCurve out;
     ASSERT_TRUE(BakeWeightedSegments(in, out, 30));
     ASSERT_EQ(31, out.GetKeyCount());
@@ -86,13 +81,13 @@ TEST(CurveBaking, ShortSegmentsAndNegativeFrames)
 {
     // Frames 0 and 1 at 30 per second: only the two ends.
     AnimationCurve out;
-    ASSERT_TRUE(BakeWeightedSegments(MakeCurve({Weighted(0.01f, 0, kOutWeighted), Keyframe(0.04f, 3)}), out, 30));
+    ASSERT_TRUE(BakeWeightedSegments(MakeCurve({WeightedKey(0.01f, 0, kOutWeighted), Keyframe(0.04f, 3)}), out, 30));
     ASSERT_EQ(2, out.GetKeyCount());
     EXPECT_FLOAT_EQ(100.0f, out.GetKey(0).outSlope);
 
     // Frame of -0.2 s at 30 per second is -6: frames -5 .. -1 lie strictly between the ends.
     AnimationCurve negative;
-    ASSERT_TRUE(BakeWeightedSegments(MakeCurve({Weighted(-0.2f, 0, kOutWeighted), Keyframe(0, 1)}), negative, 30));
+    ASSERT_TRUE(BakeWeightedSegments(MakeCurve({WeightedKey(-0.2f, 0, kOutWeighted), Keyframe(0, 1)}), negative, 30));
     ASSERT_EQ(7, negative.GetKeyCount());
     EXPECT_FLOAT_EQ(-5.0f / 30, negative.GetKey(1).time);
     EXPECT_FLOAT_EQ(-1.0f / 30, negative.GetKey(5).time);
@@ -101,8 +96,8 @@ TEST(CurveBaking, ShortSegmentsAndNegativeFrames)
 TEST(CurveBaking, KeysAroundTheWeightedSegmentAreCarried)
 {
     const AnimationCurve in =
-        MakeCurve({Keyframe(0, 5), Keyframe(1, 6), Weighted(2, 7, kOutWeighted), Keyframe(2.1f, 8), Keyframe(3, 9),
-                   Weighted(4, 1, kOutWeighted), Keyframe(4.05f, 2)});
+        MakeCurve({Keyframe(0, 5), Keyframe(1, 6), WeightedKey(2, 7, kOutWeighted), Keyframe(2.1f, 8), Keyframe(3, 9),
+                   WeightedKey(4, 1, kOutWeighted), Keyframe(4.05f, 2)});
     AnimationCurve out;
     out.AddKey(Keyframe(-10, 0)); // appended after what is already there
     ASSERT_TRUE(BakeWeightedSegments(in, out, 30));

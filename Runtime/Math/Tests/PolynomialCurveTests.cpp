@@ -1,17 +1,11 @@
 #include "Runtime/Math/PolynomialCurve.h"
+#include "Runtime/Math/Tests/CurveTestKeys.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-AnimationCurve MakeCurve(std::initializer_list<Keyframe> keys)
-{
-    AnimationCurve curve;
-    curve.Assign(keys.begin(), keys.end());
-    return curve;
-}
-
-Keyframe Key(float time, float value, float slope = 0)
+Keyframe SmoothKey(float time, float value, float slope = 0)
 {
     Keyframe k(time, value);
     k.inSlope = k.outSlope = slope;
@@ -21,7 +15,7 @@ Keyframe Key(float time, float value, float slope = 0)
 
 TEST(PolynomialCurve, CompactFormFollowsTheCurve)
 {
-    const AnimationCurve three = MakeCurve({Key(0, 0, 1), Key(0.5f, 2, 0), Key(1, 1, -1)});
+    const AnimationCurve three = MakeCurve({SmoothKey(0, 0, 1), SmoothKey(0.5f, 2, 0), SmoothKey(1, 1, -1)});
     CompactPolynomialCurve c;
     ASSERT_TRUE(c.BuildFrom(three, 2));
     EXPECT_EQ(0.5f, c.split);
@@ -29,7 +23,7 @@ TEST(PolynomialCurve, CompactFormFollowsTheCurve)
         EXPECT_NEAR(2 * three.EvaluateWithoutCache(t), c.Evaluate(t), 1e-4f) << t;
 
     CompactPolynomialCurve two;
-    ASSERT_TRUE(two.BuildFrom(MakeCurve({Key(0, 1), Key(1, 3)}), 1));
+    ASSERT_TRUE(two.BuildFrom(MakeCurve({SmoothKey(0, 1), SmoothKey(1, 3)}), 1));
     EXPECT_EQ(1.0f, two.split);
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ(two.segments[0][k], two.segments[1][k]);
@@ -41,18 +35,18 @@ TEST(PolynomialCurve, CompactFormFollowsTheCurve)
 
 TEST(PolynomialCurve, CompactSupport)
 {
-    Keyframe weighted = Key(0, 0);
+    Keyframe weighted = SmoothKey(0, 0);
     weighted.weightedMode = kOutWeighted;
     const struct
     {
         AnimationCurve curve;
         bool supported;
     } cases[] = {
-        {MakeCurve({Key(0.3f, 1)}), true},
-        {MakeCurve({Key(0.00005f, 1), Key(0.99995f, 2)}), true},
-        {MakeCurve({Key(0.1f, 1), Key(1, 2)}), false},
-        {MakeCurve({Key(0, 1), Key(0.3f, 2), Key(0.6f, 2), Key(1, 2)}), false},
-        {MakeCurve({weighted, Key(1, 2)}), false},
+        {MakeCurve({SmoothKey(0.3f, 1)}), true},
+        {MakeCurve({SmoothKey(0.00005f, 1), SmoothKey(0.99995f, 2)}), true},
+        {MakeCurve({SmoothKey(0.1f, 1), SmoothKey(1, 2)}), false},
+        {MakeCurve({SmoothKey(0, 1), SmoothKey(0.3f, 2), SmoothKey(0.6f, 2), SmoothKey(1, 2)}), false},
+        {MakeCurve({weighted, SmoothKey(1, 2)}), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.supported, CompactPolynomialCurve::IsSupported(c.curve));
@@ -65,7 +59,7 @@ TEST(PolynomialCurve, CompactSupport)
 
 TEST(PolynomialCurve, SegmentedFormAddsLeadInAndLeadOut)
 {
-    const AnimationCurve curve = MakeCurve({Key(0.2f, 1, 1), Key(0.8f, 3, -1)});
+    const AnimationCurve curve = MakeCurve({SmoothKey(0.2f, 1, 1), SmoothKey(0.8f, 3, -1)});
     SegmentedPolynomialCurve s;
     ASSERT_TRUE(s.BuildFrom(curve, 1));
     ASSERT_EQ(3, s.segmentCount);
@@ -89,7 +83,7 @@ TEST(PolynomialCurve, SegmentedSupportCodes)
     {
         AnimationCurve c;
         for (int i = 0; i < count; ++i)
-            c.AddKey(Key(first + (1 - first) * i / (count - 1), float(i)));
+            c.AddKey(SmoothKey(first + (1 - first) * i / (count - 1), float(i)));
         return c;
     };
     EXPECT_EQ(0, SegmentedPolynomialCurve::CheckSupported(AnimationCurve()));
@@ -111,7 +105,7 @@ TEST(PolynomialCurve, SegmentedSupportCodes)
 
 TEST(PolynomialCurve, IntegralsOfAConstantCurve)
 {
-    const AnimationCurve constant = MakeCurve({Key(0, 3), Key(1, 3)});
+    const AnimationCurve constant = MakeCurve({SmoothKey(0, 3), SmoothKey(1, 3)});
     CompactPolynomialCurve ci, cd;
     SegmentedPolynomialCurve si, sd;
     ASSERT_TRUE(ci.BuildFrom(constant, 1) && cd.BuildFrom(constant, 1));
@@ -131,7 +125,7 @@ TEST(PolynomialCurve, IntegralsOfAConstantCurve)
 
 TEST(PolynomialCurve, IntegralsAcrossSegmentsMatchNumericIntegration)
 {
-    const AnimationCurve curve = MakeCurve({Key(0.1f, 2, 0), Key(0.5f, -1, 3), Key(0.9f, 1, 0)});
+    const AnimationCurve curve = MakeCurve({SmoothKey(0.1f, 2, 0), SmoothKey(0.5f, -1, 3), SmoothKey(0.9f, 1, 0)});
     SegmentedPolynomialCurve plain, once, twice;
     ASSERT_TRUE(plain.BuildFrom(curve, 1) && once.BuildFrom(curve, 1) && twice.BuildFrom(curve, 1));
     once.Integrate();
@@ -150,7 +144,7 @@ TEST(PolynomialCurve, IntegralsAcrossSegmentsMatchNumericIntegration)
 
 TEST(PolynomialCurve, MinMaxOfIntegralsIncludeZero)
 {
-    const AnimationCurve negative = MakeCurve({Key(0, -1), Key(1, -2)});
+    const AnimationCurve negative = MakeCurve({SmoothKey(0, -1), SmoothKey(1, -2)});
     CompactPolynomialCurve c;
     ASSERT_TRUE(c.BuildFrom(negative, 1));
     c.Integrate();
@@ -159,7 +153,7 @@ TEST(PolynomialCurve, MinMaxOfIntegralsIncludeZero)
     EXPECT_EQ(0.0f, range.second);
 
     // A curve that changes sign: the integral's turning point lies inside, found through the roots.
-    const AnimationCurve wave = MakeCurve({Key(0, 1, 0), Key(1, -1, 0)});
+    const AnimationCurve wave = MakeCurve({SmoothKey(0, 1, 0), SmoothKey(1, -1, 0)});
     SegmentedPolynomialCurve s, d;
     ASSERT_TRUE(s.BuildFrom(wave, 1) && d.BuildFrom(wave, 1));
     s.Integrate();
