@@ -92,6 +92,10 @@ public:
     void SetRuntimeCompatibility(uint32_t value) { m_RuntimeCompatibility = value; }
     int32_t GetPathFlags() const { return m_PathFlags; }
 
+    // Set by the bundle manager while the bundle is registered with it.
+    bool IsRegistered() const { return m_Registered; }
+    void SetRegistered(bool registered) { m_Registered = registered; }
+
     ArchiveStorageReader* GetArchiveStorage() const { return m_ArchiveStorage; }
     void SetArchiveStorage(ArchiveStorageReader* reader) { m_ArchiveStorage = reader; }
     const core::string& GetDataFolder() const { return m_DataFolder; }
@@ -122,6 +126,7 @@ private:
     core::hash_map<InstanceID, AssetInfo> m_AssetInfoByInstanceID;
     core::hash_map<InstanceID, const RuntimeType*> m_AssetTypeByInstanceID;
 
+    bool m_Registered = false;
     ArchiveStorageReader* m_ArchiveStorage = nullptr;
     core::string m_DataFolder;
     bool m_DataFolderInCache = false;

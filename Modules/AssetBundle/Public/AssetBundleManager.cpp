@@ -64,6 +64,7 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
     std::vector<core::string> scenePaths;
     bundle->CollectScenePaths(scenePaths);
     m_Lock.WriteLock();
+    bundle->SetRegistered(true);
     if (!bundle->IsStreamedSceneAssetBundle())
     {
         const core::string& name = bundle->GetAssetBundleName();
@@ -88,11 +89,13 @@ void AssetBundleManager::RegisterAssetBundle(AssetBundle* bundle)
 
 void AssetBundleManager::UnregisterAssetBundle(AssetBundle* bundle)
 {
-    if (bundle == nullptr)
+    // A bundle refused while loading was never registered: its name may belong to a loaded bundle.
+    if (bundle == nullptr || !bundle->IsRegistered())
         return;
     std::vector<core::string> scenePaths;
     bundle->CollectScenePaths(scenePaths);
     m_Lock.WriteLock();
+    bundle->SetRegistered(false);
     if (!bundle->IsStreamedSceneAssetBundle())
     {
         const core::string& name = bundle->GetAssetBundleName();

@@ -178,8 +178,10 @@ TEST_F(AssetBundleLoad, CacheNamesThatLeaveTheCacheKeepTheBundleInMemory)
     const std::string path = MakeBundle("escape.lzma", options);
     if (path.empty())
         GTEST_SKIP() << "xz is not installed";
+    m_Folder.MakeFolder("Caches/ZorvaCache");
     m_Folder.MakeFolder("Caches/ZorvaCache/victim");
     m_Folder.WriteFile("Caches/ZorvaCache/victim/keep", "x");
+    ASSERT_TRUE(m_Folder.Exists("Caches/ZorvaCache/victim/keep"));
     for (const char* name : {"../victim", "/tmp/x", "a/./b", "https://host/../.."})
     {
         LogCapture log;
@@ -283,7 +285,9 @@ TEST_F(AssetBundleLoad, BadInputIsReportedAndLeavesEarlierBundlesAlone)
         EXPECT_EQ(LoadAssetBundleFromFile(c.path.c_str(), 0, 0), nullptr) << c.path;
         EXPECT_FALSE(log.Entries().empty()) << c.path;
         if (!c.message.empty())
+        {
             EXPECT_EQ(log.Count(c.message), 1) << c.path << "\n" << log.Console();
+        }
         EXPECT_EQ(GetAssetBundleManager().GetBundleNameCount(), 1u) << c.path;
     }
     ExpectPrefabs(*earlier);

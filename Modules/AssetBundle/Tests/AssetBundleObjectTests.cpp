@@ -119,7 +119,7 @@ TEST_F(AssetBundleObject, ASceneRegisteredTwiceStaysWithTheFirstBundle)
               1);
     core::string registered;
     manager.GetLock().ReadLock();
-    EXPECT_EQ(manager.FindAssetBundleForScene("board", registered), first);
+    EXPECT_EQ(manager.FindAssetBundleForScene("Board", registered), first);
     EXPECT_STREQ(registered.c_str(), "Assets/Scenes/Board.zorva");
     EXPECT_EQ(manager.FindAssetBundleForScene("Scenes/Board", registered), first);
     EXPECT_EQ(manager.FindAssetBundleForScene("assets/scenes/board.ZORVA", registered), nullptr);

@@ -114,7 +114,7 @@ protected:
     std::string MakeBundle(const std::string& file, const BundleOptions& options = {})
     {
         const std::vector<BundleNode> nodes = {
-            {options.cab, MakeSerializedFile(options), options.serializedFlag ? kArchiveNodeSerializedFile : 0u},
+            {options.cab, MakeSerializedFile(options), options.serializedFlag ? static_cast<uint32_t>(kArchiveNodeSerializedFile) : 0u},
             {options.cab + ".resS", MakeMixedData(3000, 7), 0}};
         const std::string path = m_Folder.Path(file);
         m_LastCrc = 0;

@@ -383,10 +383,11 @@ bool ReadCacheEntryInfo(const core::string& folder, int64_t& time, std::vector<c
     const std::vector<core::string> lines = SplitLines(text);
     if (lines.size() < 3 || StringToInt(lines[0].c_str(), lines[0].size()) >= 0)
         return false;
-    time = StringToInt(lines[1].c_str(), lines[1].size());
+    // A file of another layout gives time 0, like a missing one.
     const int count = StringToInt(lines[2].c_str(), lines[2].size());
     if (count < 0 || static_cast<size_t>(count) != lines.size() - 3)
         return false;
+    time = StringToInt(lines[1].c_str(), lines[1].size());
     files.assign(lines.begin() + 3, lines.end());
     return true;
 }

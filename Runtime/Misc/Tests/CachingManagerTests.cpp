@@ -11,10 +11,10 @@
 
 namespace
 {
-int64_t s_Now = 0;
-int64_t TestClock()
+int64_t s_CacheClockNow = 0;
+int64_t CacheTestClock()
 {
-    return s_Now;
+    return s_CacheClockNow;
 }
 
 class CachingManagerTest : public LoadingEngineTest
@@ -27,8 +27,8 @@ protected:
         HostFolders folders;
         folders.caches = m_Caches.c_str();
         SetHostFolders(folders);
-        s_Now = 1700000000;
-        SetCurrentTimeSecondsSource(&TestClock);
+        s_CacheClockNow = 1700000000;
+        SetCurrentTimeSecondsSource(&CacheTestClock);
     }
     void TearDown() override
     {
@@ -38,16 +38,26 @@ protected:
         LoadingEngineTest::TearDown();
     }
 
+    // Every missing folder of the relative path.
+    void MakeFolders(const std::string& relative)
+    {
+        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+            if (!m_Folder.Exists(relative.substr(0, slash)))
+                m_Folder.MakeFolder(relative.substr(0, slash));
+        if (!m_Folder.Exists(relative))
+            m_Folder.MakeFolder(relative);
+    }
+
     // An entry folder with "__data" of the size and an "__info" written at the time.
     std::string MakeEntry(const std::string& cache, const std::string& name, size_t dataSize, int64_t time)
     {
         const std::string relative = "Caches/ZorvaCache/" + cache + "/" + name;
-        m_Folder.MakeFolder(relative);
+        MakeFolders(relative);
         m_Folder.WriteFile(relative + "/__data", std::string(dataSize, 'd'));
-        const int64_t saved = s_Now;
-        s_Now = time;
+        const int64_t saved = s_CacheClockNow;
+        s_CacheClockNow = time;
         EXPECT_GT(WriteCacheEntryInfo(m_Folder.Path(relative).c_str(), {core::string("__data")}), 0u);
-        s_Now = saved;
+        s_CacheClockNow = saved;
         return m_Folder.Path(relative);
     }
 
@@ -66,22 +76,23 @@ protected:
 
 TEST_F(CachingManagerTest, EntriesAreIndexedWithTheirInfoFilesAndOldOnesExpire)
 {
-    const std::string kept = MakeEntry("Shared", "kept", 1000, s_Now - 149 * 86400);
-    const std::string expired = MakeEntry("Shared", "expired", 1000, s_Now - 151 * 86400);
+    const std::string kept = MakeEntry("Shared", "kept", 1000, s_CacheClockNow - 149 * 86400);
+    const std::string expired = MakeEntry("Shared", "expired", 1000, s_CacheClockNow - 151 * 86400);
     const std::string nested = MakeEntry("Shared", "bundles/level1", 500, 0);
     const size_t infoSize = m_Folder.ReadFile("Caches/ZorvaCache/Shared/kept/__info").size();
-    ASSERT_EQ(infoSize, std::string("-1\n" + std::to_string(s_Now - 149 * 86400) + "\n1\n__data\n").size());
+    ASSERT_EQ(infoSize, std::string("-1\n" + std::to_string(s_CacheClockNow - 149 * 86400) + "\n1\n__data\n").size());
 
     Cache& cache = AddIndexedCache("Shared", INT64_MAX);
     EXPECT_EQ(cache.GetEntryCount(), 2u);
-    EXPECT_EQ(cache.GetBytesUsed(), static_cast<int64_t>(1000 + infoSize + 500 + infoSize));
+    // The nested entry's "__info" carries time 0: "-1\n0\n1\n__data\n", 14 bytes.
+    EXPECT_EQ(cache.GetBytesUsed(), static_cast<int64_t>(1000 + infoSize + 500 + 14));
     EXPECT_TRUE(IsDirectoryCreated(kept.c_str()));
     EXPECT_FALSE(IsDirectoryCreated(expired.c_str()));
 
     // The cache's own information file keeps its first expiration time across starts.
     const std::string info = m_Folder.ReadFile("Caches/ZorvaCache/Shared/__info");
-    EXPECT_EQ(info.substr(0, info.find('\n')), std::to_string(s_Now + Cache::kDefaultExpirationDelay));
-    s_Now += 1000;
+    EXPECT_EQ(info.substr(0, info.find('\n')), std::to_string(s_CacheClockNow + Cache::kDefaultExpirationDelay));
+    s_CacheClockNow += 1000;
     AddIndexedCache("Shared", INT64_MAX);
     EXPECT_EQ(m_Folder.ReadFile("Caches/ZorvaCache/Shared/__info"), info);
 }
@@ -96,7 +107,7 @@ TEST_F(CachingManagerTest, AFreshInstallationIndexesNothingAndWritesNoFile)
 
 TEST_F(CachingManagerTest, EvictionTakesTheOldestUnlockedEntriesFirst)
 {
-    s_Now = 300;
+    s_CacheClockNow = 300;
     // "-1\n100\n1\n__data\n" is 16 bytes: entries of 2000 bytes each.
     const std::string older = MakeEntry("Budget", "older", 1984, 100);
     const std::string newer = MakeEntry("Budget", "newer", 1984, 200);
@@ -121,7 +132,7 @@ TEST_F(CachingManagerTest, EvictionTakesTheOldestUnlockedEntriesFirst)
 
 TEST_F(CachingManagerTest, TempFoldersOfLiveConversionsSurviveCleaning)
 {
-    m_Folder.MakeFolder("Caches/ZorvaCache/Temp/dead");
+    MakeFolders("Caches/ZorvaCache/Temp/dead");
     m_Folder.WriteFile("Caches/ZorvaCache/Temp/dead/__lock", "");
     m_Folder.MakeFolder("Caches/ZorvaCache/Temp/live");
     m_Folder.WriteFile("Caches/ZorvaCache/Temp/live/__lock", "");
@@ -162,6 +173,7 @@ TEST_F(CachingManagerTest, EntryInfoFilesReadBackOrGiveTimeZero)
 TEST_F(CachingManagerTest, CacheFilesAreCreatedAndMovedOnlyOntoFreePlaces)
 {
     const core::string deep(m_Folder.Path("a/b/c").c_str());
+    ASSERT_FALSE(m_Folder.Exists("a"));
     EXPECT_STREQ(CreateCacheDirectory(deep).c_str(), deep.c_str());
     EXPECT_TRUE(IsDirectoryCreated(deep));
     m_Folder.WriteFile("from", "1");
