@@ -304,7 +304,9 @@ Object* AssetBundle::LoadAsset(const core::string& name, const RuntimeType* type
     if (!m_ExplicitDataLayout)
     {
         std::sort(pending.begin(), pending.end());
-        pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
+        InstanceID* unique = std::unique(pending.begin(), pending.end());
+        if (unique != pending.end())
+            pending.erase(unique, pending.end());
         dynamic_array<InstanceID> scripts(pending);
         bundles.CollectPreloadData(this, m_Dependencies, scripts, true);
         manager.LoadObjectList(scripts.data(), scripts.size());
