@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -166,10 +168,10 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
     }
     if (m_ScriptingHandle.IsEmpty())
         return;
-    ScriptingObjectPtr wrapper = m_ScriptingHandle.ResolveTarget();
-    const ScriptingHandleOps* ops = GetScriptingHandleOps();
-    if (wrapper != nullptr && ops != nullptr)
-        ops->clearNativePointer(wrapper);
+    // Scripts then see the object as destroyed.
+    ScriptingObjectPtr wrapper = m_ScriptingHandle.Resolve();
+    if (wrapper != nullptr)
+        ScriptingObjectSetCachedPtr(wrapper, nullptr);
     m_ScriptingHandle.Release();
 }
 
