@@ -23,6 +23,11 @@ ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
+// The "AssetBundle" module (Modules/AssetBundle).
+void RegisterAssetBundleModuleClasses();
+void InitializeAssetBundleModule();
+void CleanupAssetBundleModule();
+
 namespace
 {
 const char* const kCoreModule = "Core";
@@ -66,7 +71,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Animation", nullptr},
     {"UI", nullptr},
     {"AI", nullptr},
-    {"AssetBundle", nullptr},
+    {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", nullptr},
     {"Cloth", nullptr},
     {"Director", nullptr},
@@ -138,9 +143,14 @@ struct ModuleEntry
     void (*cleanup)();
 };
 
+const ComponentRequirementTable kNoRequirements = {nullptr, 0};
+
+void NoModuleHook() {}
+
 // Module registration order, "Core" first.
 const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
 };
 } // namespace
 

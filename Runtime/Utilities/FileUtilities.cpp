@@ -116,7 +116,7 @@ bool IsAbsoluteFilePath(const core::string& path)
     return vfs && vfs->IsAbsolutePath(path.c_str());
 }
 
-bool IsFileOrDirectoryInUse(const core::string& path)
+bool IsFileLocked(const core::string& path)
 {
     FilePathEntry entry(path.c_str());
     return entry.IsLocked();
