@@ -17,6 +17,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
@@ -46,6 +47,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Component(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
+    RegisterClass_InputManager(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     RegisterClass_TagManager(kCoreModule);

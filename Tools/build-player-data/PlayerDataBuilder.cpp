@@ -6,6 +6,7 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -98,11 +99,13 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     // The engine version that wrote the data; the player refuses build settings older than it accepts.
     build->m_Version = SerializedFileWriter().engineVersion.c_str();
     TimeManager* time = CreateObjectFromCode<TimeManager>();
+    // The default axes of a new input manager.
+    InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
-    const std::vector<Object*> managers = {player, build, time, tags, delayed, resources};
+    const std::vector<Object*> managers = {player, input, build, time, tags, delayed, resources};
     const bool written = WriteObjects(managers, path);
     for (Object* manager : managers)
         DestroyObjectHighLevel(manager);

@@ -17,6 +17,7 @@
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -306,7 +307,7 @@ TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQui
         {
             StartPlayer(Bundle());
             ZorvaRunPlayerLoopStep();
-            GetQuitRequest().shutdownRequested = true;
+            GetInputManager().SetShouldShutdown(true);
             ZorvaRunPlayerLoopStep();
             Check(ZorvaIsEngineShutDown(), 2, "shut down after the step");
             Check(s_DisplayLinkDestroyed == 1 && s_QuitApplication == 0, 3, "display link only");
