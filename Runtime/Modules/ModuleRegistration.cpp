@@ -23,6 +23,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+namespace UI
+{
+ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
+}
 
 namespace
 {
@@ -50,6 +54,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_InputManager(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
+    UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
