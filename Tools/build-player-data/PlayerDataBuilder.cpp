@@ -1,11 +1,13 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist), "Data/level0" (the first
-// scene's game objects and transforms), "Data/sharedassets0.assets" (the scene's assets) and
-// "Data/boot.config". Objects are made by the engine and written through its own transfer functions, so
+// scene's game objects with their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's
+// assets) and "Data/boot.config". Objects are made by the engine and written through its own transfer functions, so
 // the player reads exactly what the engine writes.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -14,11 +16,10 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
@@ -126,14 +127,25 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
-        std::string name, parent;
+        std::string name, parent, kind;
         float x = 0, y = 0, z = 0;
-        if (!(fields >> name >> parent >> x >> y >> z))
+        Vector2f anchorMin, anchorMax, anchored, sizeDelta;
+        bool ok = static_cast<bool>(fields >> name >> parent >> kind);
+        const bool rect = ok && kind == "rect";
+        if (rect)
+            ok = static_cast<bool>(fields >> anchorMin.x >> anchorMin.y >> anchorMax.x >> anchorMax.y >> anchored.x >>
+                                   anchored.y >> sizeDelta.x >> sizeDelta.y);
+        else if (ok)
+        {
+            std::istringstream first(kind);
+            ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
+        }
+        if (!ok)
         {
             std::fprintf(stderr, "zorva-build-player-data: bad scene line \"%s\"\n", line.c_str());
             return false;
         }
-        GameObject& gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
+        GameObject& gameObject = CreateGameObject(name.c_str(), rect ? "RectTransform" : "Transform", nullptr);
         Transform& transform = *gameObject.QueryComponent<Transform>();
         if (parent != "-")
         {
@@ -145,7 +157,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
             }
             transform.SetParent(&*found->second->QueryComponent<Transform>());
         }
-        transform.SetLocalPosition(Vector3f(x, y, z));
+        if (rect)
+        {
+            UI::RectTransform& layout = static_cast<UI::RectTransform&>(transform);
+            layout.SetAnchorMin(anchorMin);
+            layout.SetAnchorMax(anchorMax);
+            layout.SetAnchoredPosition(anchored);
+            layout.SetSizeDelta(sizeDelta);
+        }
+        else
+            transform.SetLocalPosition(Vector3f(x, y, z));
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
