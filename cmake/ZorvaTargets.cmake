@@ -1,7 +1,7 @@
 # Target helpers. Sources are found by folder so that a new file needs no edit here:
 #   - a layer library takes every .cpp/.c under its folders, except Tests/ folders;
 #   - every folder named Tests (but the root Tests/Support and Tests/Fuzz) becomes one GoogleTest
-#     program named after its path, registered with CTest test by test;
+#     program named after its path, registered with CTest as one test named after its folder;
 #   - every Tools/<name>/ folder becomes the program zorva-<name>;
 #   - every bench/<name>.cpp becomes the benchmark program bench/<name>;
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only).
@@ -80,8 +80,6 @@ endfunction()
 
 function(zorva_add_tests)
 
-  include(GoogleTest)
-
   file(GLOB support_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tests/Support/*.cpp)
   set(test_main "")
   foreach(f IN LISTS support_srcs)
@@ -158,8 +156,10 @@ function(zorva_add_tests)
         break()
       endif()
     endforeach()
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-      WORKING_DIRECTORY ${CMAKE_BINARY_DIR} PROPERTIES LABELS ${label})
+    # One CTest test per program: a process per test case spent more time starting the sanitizer
+    # runtimes and the engine library than running tests. Pick cases with --gtest_filter.
+    add_test(NAME ${area} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${area} PROPERTIES LABELS ${label})
   endforeach()
 endfunction()
 
