@@ -88,7 +88,14 @@ void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath)
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath)
 {
-    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str());
+    // Every relative path of the player data is read against this folder.
+    bool changed = false;
+    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str(), &changed);
+    if (!changed)
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: the data folder cannot be the current directory\n");
+        return false;
+    }
     CreatePersistentManager();
     RegisterBuiltinResourcePaths(applicationContentsPath);
     if (!InitializeEngine())

@@ -28,6 +28,11 @@ namespace UI
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 }
 
+// The "AssetBundle" module (Modules/AssetBundle).
+void RegisterAssetBundleModuleClasses();
+void InitializeAssetBundleModule();
+void CleanupAssetBundleModule();
+
 namespace
 {
 const char* const kCoreModule = "Core";
@@ -73,7 +78,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Animation", nullptr},
     {"UI", nullptr},
     {"AI", nullptr},
-    {"AssetBundle", nullptr},
+    {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", nullptr},
     {"Cloth", nullptr},
     {"Director", nullptr},
@@ -145,9 +150,14 @@ struct ModuleEntry
     void (*cleanup)();
 };
 
+const ComponentRequirementTable kNoRequirements = {nullptr, 0};
+
+void NoModuleHook() {}
+
 // Module registration order, "Core" first.
 const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
 };
 } // namespace
 

@@ -109,7 +109,6 @@ ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Transform)
 
 void Transform::CheckConsistency()
 {
-    Super::CheckConsistency();
     for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
                          &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y,
                          &m_LocalScale.z})
@@ -121,6 +120,19 @@ void Transform::CheckConsistency()
     else if (!(std::fabs(length - 1.0f) < 1e-5f))
         m_LocalRotation = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
 
+    // A parent chain with a loop (damaged data) would never reach a root: this transform leaves it.
+    for (Transform *slow = this, *fast = this; fast != nullptr && fast->m_Father != nullptr;)
+    {
+        slow = slow->m_Father;
+        fast = fast->m_Father->m_Father;
+        if (slow == fast)
+        {
+            ErrorStringObject("CheckConsistency: Transform parent chain loops; detached from its parent",
+                              GetInstanceID());
+            m_Father = nullptr;
+            break;
+        }
+    }
     if (m_Father != nullptr)
     {
         bool listed = false;
@@ -162,6 +174,8 @@ void Transform::CheckConsistency()
                               child->GetInstanceID());
         ++i;
     }
+    // Joining the game object awakes the transform, which builds its hierarchy from these links: repaired first.
+    Super::CheckConsistency();
 }
 
 // Lookup -----------------------------------------------------------------------------------------------------

@@ -1,11 +1,14 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
 // "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first scene's game objects with
-// their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's assets) and
-// "Data/boot.config". Objects are made by the engine and written through its own transfer functions, so
+// their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's assets), "Data/boot.config"
+// and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine and written through its
+// own transfer functions, so
 // the player reads exactly what the engine writes.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -24,9 +27,12 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
+#include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -201,6 +207,78 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
     return written;
 }
 
+// The sample bundle: an AssetBundle (local identifier 1) whose container names each prefab and the
+// manifest, with each prefab's game objects and transforms as its preload slice; one serialized-file node
+// in an LZ4 archive.
+bool BuildSampleBundle(const std::string& content, const std::string& path)
+{
+    bool ok = false;
+    const std::vector<std::string> lines = ReadSourceLines(content + "/bundle.txt", ok);
+    if (!ok)
+    {
+        std::fprintf(stderr, "zorva-build-player-data: cannot read %s/bundle.txt\n", content.c_str());
+        return false;
+    }
+    AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+    AssetBundleManifest* manifest = CreateObjectFromCode<AssetBundleManifest>();
+    std::vector<std::pair<int64_t, Object*>> objects = {{1, bundle}, {2, manifest}};
+    std::vector<GameObject*> roots;
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        std::string keyword, name, child;
+        fields >> keyword >> name;
+        if (keyword == "name" && !name.empty())
+        {
+            bundle->m_AssetBundleName = name.c_str();
+            continue;
+        }
+        if (keyword != "prefab" || name.empty() || !(fields >> child))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: bad bundle line \"%s\"\n", line.c_str());
+            ok = false;
+            break;
+        }
+        GameObject& root = CreateGameObject(name.c_str(), "Transform", nullptr);
+        roots.push_back(&root);
+        std::vector<GameObject*> parts = {&root};
+        if (child != "-")
+        {
+            GameObject& part = CreateGameObject(child.c_str(), "Transform", nullptr);
+            part.QueryComponent<Transform>()->SetParent(root.QueryComponent<Transform>());
+            parts.push_back(&part);
+        }
+        AssetInfo info;
+        info.preloadIndex = static_cast<int32_t>(bundle->m_PreloadTable.size());
+        info.asset = PPtr<Object>(&root);
+        for (GameObject* part : parts)
+            for (Object* object : {static_cast<Object*>(part), static_cast<Object*>(part->QueryComponent<Transform>())})
+            {
+                bundle->m_PreloadTable.push_back(PPtr<Object>(object));
+                objects.emplace_back(static_cast<int64_t>(objects.size() + 1), object);
+            }
+        info.preloadSize = static_cast<int32_t>(bundle->m_PreloadTable.size()) - info.preloadIndex;
+        std::string key = "assets/prefabs/" + name + ".prefab";
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bundle->m_Container.emplace(key.c_str(), info);
+    }
+    AssetInfo manifestInfo;
+    manifestInfo.asset = PPtr<Object>(manifest);
+    bundle->m_Container.emplace("assetbundlemanifest", manifestInfo);
+    manifest->m_AssetBundleNames.push_back({0, bundle->m_AssetBundleName});
+
+    const std::string cab = "CAB-" + std::string(bundle->m_AssetBundleName.c_str());
+    uint32_t crc = 0;
+    ok = ok && WriteBundleArchive(path, {BundleNode{cab, WriteSerializedObjects(objects), kArchiveNodeSerializedFile}},
+                                  kCompressionKindLz4, crc);
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root);
+    DeleteObjectAndUnregister(manifest);
+    DeleteObjectAndUnregister(bundle);
+    return ok;
+}
+
 bool CopyFile(const std::string& from, const std::string& to)
 {
     std::ifstream in(from, std::ios::binary);
@@ -223,5 +301,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
     ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");
+    mkdir((data + "/Raw").c_str(), 0755);
+    ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     return ok;
 }
