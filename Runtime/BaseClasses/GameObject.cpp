@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -465,6 +466,8 @@ void MergeTransformInto(Transform& from, Transform& into, bool takeValues)
         into.SetLocalPosition(position);
         into.SetLocalRotation(rotation);
         into.SetLocalScale(scale);
+        if (into.Is<UI::RectTransform>())
+            static_cast<UI::RectTransform&>(into).SetAnchoredPositionDirect(Vector2f(position.x, position.y));
     }
 }
 } // namespace

@@ -15,6 +15,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
@@ -22,6 +23,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+namespace UI
+{
+ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
+}
 
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
@@ -45,6 +50,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
+    RegisterClass_InputManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
 }
 
@@ -55,6 +61,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
+    UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -133,10 +134,14 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
+    UI::RectTransform* rect = Is<UI::RectTransform>() ? static_cast<UI::RectTransform*>(this) : nullptr;
+    UI::RectTransform::WorldRect worldRect{};
     if (option == kWorldPositionStays)
     {
         GetPositionAndRotation(worldPosition, worldRotation);
         worldScale = GetWorldScaleMatrix();
+        if (rect != nullptr)
+            worldRect = rect->CaptureWorldRect();
     }
 
     Transform* oldParent = m_Father;
@@ -222,6 +227,8 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     if (option == kWorldPositionStays)
     {
         SetWorldPose(worldPosition, worldRotation, worldScale);
+        if (rect != nullptr)
+            rect->RestoreWorldRect(worldRect);
         if (changes != nullptr)
             changes->QueueHierarchy(h);
     }

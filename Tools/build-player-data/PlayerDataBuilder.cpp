@@ -1,8 +1,8 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
-// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first
-// scene's game objects and transforms), "Data/sharedassets0.assets" (the scene's assets),
-// "Data/boot.config" and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine and
-// written through its own transfer functions, so
+// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first scene's game objects with
+// their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's assets), "Data/boot.config"
+// and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine and written through its
+// own transfer functions, so
 // the player reads exactly what the engine writes.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
 #include "Tests/Support/AssetBundleWriter.h"
@@ -113,15 +115,18 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     // The engine version that wrote the data; the player refuses build settings older than it accepts.
     build->m_Version = SerializedFileWriter().engineVersion.c_str();
     TimeManager* time = CreateObjectFromCode<TimeManager>();
+    // The default axes of a new input manager.
+    InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
-        {ManagerContext::kPlayerSettings + 1, player},      {ManagerContext::kBuildSettings + 1, build},
-        {ManagerContext::kTimeManager + 1, time},           {ManagerContext::kTagManager + 1, tags},
-        {ManagerContext::kDelayedCallManager + 1, delayed}, {ManagerContext::kResourceManager + 1, resources}};
+        {ManagerContext::kPlayerSettings + 1, player},    {ManagerContext::kInputManager + 1, input},
+        {ManagerContext::kBuildSettings + 1, build},      {ManagerContext::kTimeManager + 1, time},
+        {ManagerContext::kTagManager + 1, tags},          {ManagerContext::kDelayedCallManager + 1, delayed},
+        {ManagerContext::kResourceManager + 1, resources}};
     bool written = WriteNumberedObjects(managers, path);
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
@@ -146,14 +151,25 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
-        std::string name, parent;
+        std::string name, parent, kind;
         float x = 0, y = 0, z = 0;
-        if (!(fields >> name >> parent >> x >> y >> z))
+        Vector2f anchorMin, anchorMax, anchored, sizeDelta;
+        bool ok = static_cast<bool>(fields >> name >> parent >> kind);
+        const bool rect = ok && kind == "rect";
+        if (rect)
+            ok = static_cast<bool>(fields >> anchorMin.x >> anchorMin.y >> anchorMax.x >> anchorMax.y >> anchored.x >>
+                                   anchored.y >> sizeDelta.x >> sizeDelta.y);
+        else if (ok)
+        {
+            std::istringstream first(kind);
+            ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
+        }
+        if (!ok)
         {
             std::fprintf(stderr, "zorva-build-player-data: bad scene line \"%s\"\n", line.c_str());
             return false;
         }
-        GameObject& gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
+        GameObject& gameObject = CreateGameObject(name.c_str(), rect ? "RectTransform" : "Transform", nullptr);
         Transform& transform = *gameObject.QueryComponent<Transform>();
         if (parent != "-")
         {
@@ -165,7 +181,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
             }
             transform.SetParent(&*found->second->QueryComponent<Transform>());
         }
-        transform.SetLocalPosition(Vector3f(x, y, z));
+        if (rect)
+        {
+            UI::RectTransform& layout = static_cast<UI::RectTransform&>(transform);
+            layout.SetAnchorMin(anchorMin);
+            layout.SetAnchorMax(anchorMax);
+            layout.SetAnchoredPosition(anchored);
+            layout.SetSizeDelta(sizeDelta);
+        }
+        else
+            transform.SetLocalPosition(Vector3f(x, y, z));
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
