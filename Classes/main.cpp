@@ -1,11 +1,15 @@
 // The player program: the shell's entry steps in the order the application delegate runs them, then one
 // player-loop step per frame until the engine asks to quit or the frame limit is reached.
 //
-//   zorva-player [-bundle <folder>] [-frames N] [-batchmode] [boot options...]
+//   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [boot options...]
 //
-// The application bundle is the folder given with "-bundle", else the executable's folder. Without a
+// The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
+// given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
+// and the bundle unloaded again. Without a
 // graphics device layer the player always runs in batch mode.
 
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -22,6 +26,7 @@
 #include <dirent.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -88,6 +93,25 @@ int CountLiveObjects(const RuntimeType* type)
     FindObjectsOfType(type, objects, false);
     return static_cast<int>(objects.size());
 }
+void ShowAssetBundle(const char* path)
+{
+    AssetBundle* bundle = LoadAssetBundleFromFile(path, 0, 0);
+    if (bundle == nullptr)
+        return;
+    PrintConsole("AssetBundle '%s' loaded: %d assets\n", bundle->GetAssetBundleName().c_str(),
+                 static_cast<int>(bundle->GetContainer().size()));
+    std::vector<core::string> names;
+    for (const auto& entry : bundle->GetContainer())
+        names.push_back(entry.first);
+    for (const core::string& name : names)
+    {
+        Object* asset = bundle->LoadAsset(name, nullptr);
+        PrintConsole("  %s: '%s' (%s)\n", name.c_str(), asset != nullptr ? asset->GetName() : "",
+                     asset != nullptr ? asset->GetClassName() : "not loaded");
+    }
+    UnloadAssetBundle(bundle, true);
+    PrintConsole("AssetBundle unloaded\n");
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +162,8 @@ int main(int argc, char** argv)
     ZorvaSetApplicationFocus(true);
     PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
                  CountLiveObjects(TypeOf<Object>()));
+    if (const char* assetBundle = FindOption(argc, argv, "-assetbundle"))
+        ShowAssetBundle(assetBundle);
 
     long frames = 0;
     while (s_Running && (frameLimit < 0 || frames < frameLimit))

@@ -73,7 +73,7 @@ function(zorva_add_tools)
       get_filename_component(name ${dir} NAME)
       # Data builders write serialized files with the same writer the tests use.
       add_executable(zorva-${name} ${srcs} ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
-        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp)
+        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp)
       zorva_link_layers(zorva-${name})
     endif()
   endforeach()
@@ -179,6 +179,10 @@ function(zorva_add_benchmarks)
       OUTPUT_NAME ${name})
     zorva_link_layers(bench_${name})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
+    # zlib is a baseline of the benchmarks only.
+    if(TARGET ZLIB::ZLIB)
+      target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)
+    endif()
   endforeach()
 endfunction()
 

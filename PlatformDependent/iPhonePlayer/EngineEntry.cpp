@@ -13,6 +13,7 @@
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -228,14 +229,14 @@ void ZorvaPlayerLoopStep(bool noPresent)
         GetPreloadManager().UpdatePreloading();
         PlayerRenderFrame(true);
     }
-    const QuitRequest& quit = GetQuitRequest();
-    if (quit.quitRequested)
+    const InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetShouldQuit())
     {
         ZorvaShutdownEngine();
         if (s_Handlers.quitApplication != nullptr)
             s_Handlers.quitApplication();
     }
-    else if (quit.shutdownRequested)
+    else if (input != nullptr && input->GetShouldShutdown())
     {
         ZorvaShutdownEngine();
         if (s_Handlers.destroyDisplayLink != nullptr)

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -226,11 +227,17 @@ Transform* SourceRoot(Object& source)
 
 void PlaceClone(Object* clone, const Vector3f& position, const Quaternionf& rotation)
 {
-    if (Transform* transform = CloneTransform(clone))
-    {
-        transform->SetPosition(position);
-        transform->SetRotation(rotation);
-    }
+    Transform* transform = CloneTransform(clone);
+    if (transform == nullptr)
+        return;
+    // A rect transform lays out first, so that the world placement folds into its anchored position.
+    const bool rect = transform->GetType() == TypeOf<UI::RectTransform>();
+    if (rect)
+        transform->AwakeFromLoad(kDefaultAwakeFromLoad);
+    transform->SetPosition(position);
+    transform->SetRotation(rotation);
+    if (rect)
+        UI::RectTransform::FoldAllPendingLocalPositionChanges();
 }
 
 void ReportNewChild(Transform& parent)
@@ -271,7 +278,15 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool instantiat
     Transform* cloneRoot = CloneTransform(clone);
     if (instantiateInWorldSpace && sourceRoot != nullptr && cloneRoot != nullptr)
     {
+        UI::RectTransform* sourceRect = sourceRoot->Is<UI::RectTransform>() && cloneRoot->Is<UI::RectTransform>()
+                                            ? static_cast<UI::RectTransform*>(sourceRoot)
+                                            : nullptr;
+        UI::RectTransform::WorldRect worldRect{};
+        if (sourceRect != nullptr)
+            worldRect = sourceRect->CaptureWorldRect();
         cloneRoot->SetWorldPose(sourceRoot->GetPosition(), sourceRoot->GetRotation(), sourceRoot->GetWorldScaleMatrix());
+        if (sourceRect != nullptr)
+            static_cast<UI::RectTransform*>(cloneRoot)->RestoreWorldRect(worldRect);
         if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
             dispatch->QueueHierarchy(*cloneRoot->GetTransformAccess().hierarchy);
     }

@@ -30,6 +30,37 @@ void ScreenManager::RequestOrientation(int32_t orientation)
     m_OrientationRequestPending = true;
 }
 
+void ScreenManager::RequestResolution(int32_t width, int32_t height, int32_t fullScreenMode, int32_t refreshRate)
+{
+    m_Requested = Resolution{width, height, refreshRate};
+    m_RequestedFullScreenMode = fullScreenMode;
+    m_ResolutionRequestPending = true;
+}
+
+void ScreenManager::ApplyResolutionRequest()
+{
+    if (!m_ResolutionRequestPending || !CanApplyResolutionNow())
+        return;
+    m_ResolutionRequestPending = false;
+    const Resolution current = GetCurrentResolution();
+    SetResolutionImmediate(m_Requested.width != -1 ? m_Requested.width : current.width,
+                           m_Requested.height != -1 ? m_Requested.height : current.height,
+                           m_RequestedFullScreenMode != -1 ? m_RequestedFullScreenMode : m_FullScreenMode,
+                           m_Requested.refreshRate != -1 ? m_Requested.refreshRate : current.refreshRate);
+}
+
+bool ScreenManager::SetResolutionImmediate(int32_t width, int32_t height, int32_t fullScreenMode, int32_t refreshRate)
+{
+    m_Current = Resolution{width, height, refreshRate};
+    m_FullScreenMode = fullScreenMode;
+    return true;
+}
+
+Rectf ScreenManager::GetSafeArea() const
+{
+    return Rectf(0, 0, static_cast<float>(GetWidth()), static_cast<float>(GetHeight()));
+}
+
 ScreenManager* GetScreenManagerPtr()
 {
     return s_ScreenManager;

@@ -4,8 +4,6 @@
 
 #include "Runtime/Misc/BatchDelete.h"
 
-#include "Runtime/Jobs/BatchedJobs.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -14,6 +12,9 @@
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -87,11 +88,12 @@ void DeleteObjectsExceptManagers(bool includeMarked)
 bool InitializeEngine()
 {
     // The main thread was recorded at runtime start. The execution-order and managed-attribute managers,
-    // the class-ID alias table, the render-buffer manager and the screen manager join these steps as they
-    // are built; the batch-delete and asynchronous-read threads are started by the player.
+    // the class-ID alias table and the render-buffer manager join these steps as they are built; the
+    // batch-delete and asynchronous-read threads are started by the player.
     (void)Thread::GetMainThreadID();
     if (GetJobQueue() == nullptr)
         CreateJobSystem();
+    InitScreenManager();
     RegisterAllClasses();
     TypeManager::Get().InitializeDerivedFromInfo();
     MessageHandler::Get().Initialize(TypeOf<Object>());
@@ -134,6 +136,7 @@ void CleanupEngine()
     TypeManager::Get().CallCleanupClass();
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
+    ReleaseScreenManager();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
         GetBuiltinResourceStore().UnloadAll();

@@ -1,3 +1,5 @@
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
 #include <cstdarg>
@@ -518,7 +520,12 @@ bool CheckDestroyAllowed(Object* object, bool ignoreDependencies)
         return CheckDestroyGameObjectAllowed(*gameObject);
     if (Component* component = object_cast<Component>(object))
         return CheckDestroyComponentAllowed(*component, ignoreDependencies);
-    // Asset bundles refuse direct destruction once their module exists.
+    if (IAssetBundle* bundles = GetIAssetBundle(); bundles != nullptr && bundles->IsAssetBundleClass(object->GetType()))
+    {
+        ErrorString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an "
+                    "AssetBundle.");
+        return false;
+    }
     return true;
 }
 

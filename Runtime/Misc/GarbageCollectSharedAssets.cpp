@@ -1,3 +1,5 @@
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include <mutex>
@@ -89,10 +91,14 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
     dynamic_array<Entry> entries(kMemTempAlloc);
     dynamic_array<size_t> stack(kMemTempAlloc);
     entries.reserve(all.size());
+    IAssetBundle* bundles = GetIAssetBundle();
     for (Object* object : all)
     {
         const bool persistent = object->IsPersistent();
         if (!persistent && (object->Is<GameObject>() || object->Is<Transform>()))
+            continue;
+        // Bundles are only ever unloaded through their own unload.
+        if (bundles != nullptr && bundles->IsAssetBundleClass(object->GetType()))
             continue;
         const bool root = (object->GetHideFlags() & kDontUnloadUnusedAsset) != 0 ||
                           (!persistent && (includeNonPersistentRoots || object->Is<Component>()));
@@ -113,6 +119,13 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerPtrFromContext(slot))
             collector.Mark(manager->GetInstanceID());
+    if (bundles != nullptr)
+    {
+        dynamic_array<InstanceID> kept(kMemTempAlloc);
+        bundles->CollectKeptObjects(kept);
+        for (InstanceID id : kept)
+            collector.Mark(id);
+    }
     GetModuleCallbackRecord().garbageCollectionRoots.Invoke(&collector);
     // Script objects join the marking with the script bridge.
     while (!stack.empty())

@@ -5,6 +5,9 @@
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -22,6 +25,8 @@ struct FrameFlags
     int32_t presentMode = 1;
     int32_t targetFrameRate = -1;
     TargetFrameRateListener frameRateListener = nullptr;
+    // The input manager's text-field flag at the start of the frame.
+    uint8_t textInputActiveAtFrameStart = 0;
 };
 FrameFlags s_Frame;
 
@@ -65,6 +70,45 @@ void ScriptRunDelayedFixedFrameRate()
 void ScriptRunDelayedDynamicFrameRate()
 {
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+void UpdateInputManager()
+{
+    if (!IsWorldPlayingThisFrame())
+        return;
+    if (InputManager* input = GetInputManagerPtr())
+        input->ProcessInput();
+}
+
+void CheckTexFieldInput()
+{
+    const InputManager* input = GetInputManagerPtr();
+    s_Frame.textInputActiveAtFrameStart = input != nullptr && input->GetTextFieldInput() ? 1 : 0;
+}
+
+// Typing into a field that became active during the frame must not also move the axes.
+void ResetInputAxis()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetTextFieldInput() && s_Frame.textInputActiveAtFrameStart == 0)
+        input->ResetInputAxes();
+}
+
+void InputEndFrame()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->EndFrame();
+}
+
+void GUIClearEvents()
+{
+    GetEventQueue().ClearEvents();
+}
+
+void UpdateResolution()
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->ApplyResolutionRequest();
 }
 
 void PlayerCleanupCachedData()
@@ -160,8 +204,8 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: texture upload and streaming, screen, renderers, input, script methods, shaders
-// and device statistics.
+// they forward to lands: texture upload and streaming, renderers, script methods, shaders and device
+// statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
@@ -170,11 +214,13 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
+    {kPlayerLoop_EarlyUpdate_UpdateInputManager, &UpdateInputManager},
     {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},
     {kPlayerLoop_EarlyUpdate_DeliverIosPlatformEvents, &DeliverIosPlatformEvents},
     {kPlayerLoop_FixedUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
     {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},
+    {kPlayerLoop_PreUpdate_CheckTexFieldInput, &CheckTexFieldInput},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
     {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
     {kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, &ScriptRunBehaviourLateUpdate},
@@ -186,7 +232,11 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete},
     {kPlayerLoop_PostLateUpdate_PresentAfterDraw, &PresentAfterDraw},
     {kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent},
+    {kPlayerLoop_PostLateUpdate_UpdateResolution, &UpdateResolution},
+    {kPlayerLoop_PostLateUpdate_InputEndFrame, &InputEndFrame},
     {kPlayerLoop_PostLateUpdate_TriggerEndOfFrameCallbacks, &TriggerEndOfFrameCallbacks},
+    {kPlayerLoop_PostLateUpdate_GUIClearEvents, &GUIClearEvents},
+    {kPlayerLoop_PostLateUpdate_ResetInputAxis, &ResetInputAxis},
     {kPlayerLoop_PostLateUpdate_MemoryFrameMaintenance, &MemoryFrameMaintenance},
 };
 } // namespace

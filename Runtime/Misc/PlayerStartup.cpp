@@ -4,20 +4,21 @@
 #include <sys/stat.h>
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -37,7 +38,6 @@ MessageIdentifier kOnApplicationQuit("OnApplicationQuit", MessageIdentifier::kSe
 namespace
 {
 bool s_RuntimeInitialized = false;
-QuitRequest s_QuitRequest;
 
 const char* const kGlobalManagersFile = "globalgamemanagers";
 const char* const kGlobalManagersPreloadFile = "globalgamemanagers.assets";
@@ -55,11 +55,6 @@ bool FileExists(const core::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 } // namespace
-
-QuitRequest& GetQuitRequest()
-{
-    return s_QuitRequest;
-}
 
 bool IsPlayerRuntimeInitialized()
 {
@@ -93,7 +88,14 @@ void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath)
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath)
 {
-    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str());
+    // Every relative path of the player data is read against this folder.
+    bool changed = false;
+    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str(), &changed);
+    if (!changed)
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: the data folder cannot be the current directory\n");
+        return false;
+    }
     CreatePersistentManager();
     RegisterBuiltinResourcePaths(applicationContentsPath);
     if (!InitializeEngine())
@@ -175,9 +177,8 @@ bool NotifyPlayerQuit(bool forceQuit)
 {
     if (GetPlayerSettingsPtr() == nullptr)
         return true;
-    s_QuitRequest.shutdownRequested = true;
-    s_QuitRequest.quitRequested = true;
-    s_QuitRequest.exitCode = 0;
+    if (InputManager* input = GetInputManagerPtr())
+        input->RequestQuit(0);
     MessageData data;
     SendMessageToEveryGameObject(kOnApplicationQuit, data);
     // Scripts answer "wants to quit" once the script bridge exists; until then nothing cancels a quit.

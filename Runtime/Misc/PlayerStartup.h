@@ -22,13 +22,3 @@ bool IsPlayerRuntimeInitialized();
 
 // Maps the built-in resource names to their files under the application contents.
 void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath);
-
-// The quit request a step leaves for the shell: the first flag asks for a shutdown, the second for the
-// end of the application as well. Kept here until the input manager exists.
-struct QuitRequest
-{
-    bool shutdownRequested = false;
-    bool quitRequested = false;
-    int32_t exitCode = 0;
-};
-QuitRequest& GetQuitRequest();

@@ -65,21 +65,6 @@ BuiltinResourceStore& GetBuiltinResourceStore();
 void InitBuiltinResources();
 const BuiltinResourceStore::Row* GetBuiltinResourceRows(size_t& count);
 
-// A multimap is stored as a map: one pair per value, in key order.
-template <class Key, class Value, class Compare, class Allocator>
-struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
-{
-    static const char* GetTypeString() { return "map"; }
-    template <class TransferFunction>
-    static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
-    {
-        transfer.TransferSTLStyleMap(data);
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr =
-        SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
-};
-
 // One object of the resource folders and the objects it needs loaded first.
 struct ResourceManagerDependency
 {

@@ -15,6 +15,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
@@ -22,6 +23,15 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+namespace UI
+{
+ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
+}
+
+// The "AssetBundle" module (Modules/AssetBundle).
+void RegisterAssetBundleModuleClasses();
+void InitializeAssetBundleModule();
+void CleanupAssetBundleModule();
 
 namespace
 {
@@ -40,6 +50,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
+    RegisterClass_InputManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
 }
 
@@ -50,6 +61,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
+    UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }
 
@@ -66,7 +78,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Animation", nullptr},
     {"UI", nullptr},
     {"AI", nullptr},
-    {"AssetBundle", nullptr},
+    {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", nullptr},
     {"Cloth", nullptr},
     {"Director", nullptr},
@@ -138,9 +150,14 @@ struct ModuleEntry
     void (*cleanup)();
 };
 
+const ComponentRequirementTable kNoRequirements = {nullptr, 0};
+
+void NoModuleHook() {}
+
 // Module registration order, "Core" first.
 const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
 };
 } // namespace
 

@@ -1,3 +1,5 @@
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
 #include <unordered_set>
@@ -106,8 +108,17 @@ void LoadSceneOperation::Perform()
         if (object == nullptr)
             object = manager.ReadByInstanceID(preloadID, kLockFlagNone);
         if (PreloadData* data = object_cast<PreloadData>(object))
+        {
             for (const PPtr<Object>& asset : data->m_Assets)
                 preload.push_back(asset.GetInstanceID());
+            // A bundle scene's list is completed from the preload tables of the bundles it names.
+            IAssetBundle* bundles = GetIAssetBundle();
+            if (!data->m_ExplicitDataLayout && bundles != nullptr)
+            {
+                std::vector<core::string> dependencies(data->m_Dependencies.begin(), data->m_Dependencies.end());
+                bundles->CollectPreloadData(dependencies, preload, false);
+            }
+        }
     }
 
     dynamic_array<int64_t> all(kMemTempAlloc);

@@ -1,3 +1,5 @@
+#include "Runtime/Interfaces/IAssetBundle.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 #include <algorithm>
@@ -206,7 +208,12 @@ void RuntimeSceneManager::OnActiveSceneChanged(ZorvaScene* previous, ZorvaScene*
 bool RuntimeSceneManager::ResolveSceneToLoad(const core::string& name, int32_t buildIndex, SceneLoadSource& out) const
 {
     out = SceneLoadSource();
-    // Scenes of asset bundles are found here once the asset-bundle module exists.
+    // A scene of a loaded asset bundle comes before the build settings' scenes.
+    if (buildIndex == -1)
+        if (IAssetBundle* bundles = GetIAssetBundle();
+            bundles != nullptr &&
+            bundles->ResolveScene(name, out.scenePath, out.levelFileName, out.sharedAssetsFileName))
+            return true;
     BuildSettings* settings = GetBuildSettingsPtr();
     if (buildIndex == -1)
         buildIndex = settings != nullptr ? settings->GetSceneIndex(name.c_str()) : -1;

@@ -1,9 +1,12 @@
 #pragma once
-// The core script methods the player calls ("ZorvaEngine.Application" and "ZorvaEngine.Display"). The script
+// The core script methods the engine calls ("ZorvaEngine.Application", "ZorvaEngine.Display" and
+// "ZorvaEngine.RectTransform"). The script
 // bridge installs them once scripting is up and removes them when it shuts down; while none are installed the
 // scripting manager is not up and the player skips these calls.
 
 #include <cstdint>
+
+class Object;
 
 struct CoreScriptingCalls
 {
@@ -12,6 +15,8 @@ struct CoreScriptingCalls
     // Display.RecreateDisplayList with a script array of the native display handles.
     void (*recreateDisplayList)(const void* const* displays, int32_t count) = nullptr;
     void (*fireDisplaysUpdated)() = nullptr; // Display.FireDisplaysUpdated
+    // RectTransform.SendReapplyDrivenProperties with the rect transform's script object.
+    void (*sendReapplyDrivenProperties)(Object* rectTransform) = nullptr;
 };
 
 // Null while scripting is not up.

@@ -145,6 +145,21 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator>>
         SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
 };
 
+// A multimap is stored as a map: one pair per value, in key order.
+template <class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator>>
+{
+    static const char* GetTypeString() { return "map"; }
+    template <class TransferFunction>
+    static void Transfer(std::multimap<Key, Value, Compare, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleMap(data);
+    }
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kMightContainPPtr =
+        SerializeTraits<Key>::kMightContainPPtr || SerializeTraits<Value>::kMightContainPPtr;
+};
+
 // Where a large payload lies in a separate file.
 struct StreamingInfo
 {

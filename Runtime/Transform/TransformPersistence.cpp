@@ -139,6 +139,7 @@ void Transform::RepairHierarchyLinks()
         }
     }
 
+
     if (m_Father != nullptr)
     {
         bool listed = false;
@@ -184,7 +185,6 @@ void Transform::RepairHierarchyLinks()
 
 void Transform::CheckConsistency()
 {
-    Super::CheckConsistency();
     for (float* value : {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
                          &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x, &m_LocalScale.y,
                          &m_LocalScale.z})
@@ -196,6 +196,8 @@ void Transform::CheckConsistency()
     else if (!(std::fabs(length - 1.0f) < 1e-5f))
         m_LocalRotation = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
     RepairHierarchyLinks();
+    // Joining the game object awakes the transform, which builds its hierarchy from these links: repaired first.
+    Super::CheckConsistency();
 }
 
 // Lookup -----------------------------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ bool IsFileCreated(const core::string& path);
 bool FileOrDirectoryExists(const core::string& path);
 bool IsAbsoluteFilePath(const core::string& path);
 // Whether the file, or any file directly inside the folder, is locked by someone else.
-bool IsFileOrDirectoryInUse(const core::string& path);
+bool IsFileLocked(const core::string& path);
 uint64_t GetFileLength(const core::string& path);
 // flags OR (old flags AND NOT mask) where the file system keeps flags; see FileAttributes.
 bool SetFileFlags(const core::string& path, uint32_t mask, uint32_t flags);
@@ -60,7 +60,8 @@ bool GetFolderContents(const core::string& path, dynamic_array<core::string>& pa
 
 core::string GetApplicationContentsPath();
 core::string GetApplicationPath();
-void SetCurrentDirectory(const core::string& path);
+// False when the path was refused (too long) and the current directory stayed as it was.
+bool SetCurrentDirectory(const core::string& path);
 
 // basePath followed directly by a new GUID's text, created as a folder; an empty text after the last
 // failing attempt.

@@ -152,3 +152,13 @@ dynamic_array<core::string> SplitPathNames(const char* text, size_t length, char
     SplitString(text, length, separator, parts);
     return parts;
 }
+
+bool IsURL(const char* text)
+{
+    if (text == nullptr)
+        return false;
+    size_t letters = 0;
+    while ((text[letters] >= 'a' && text[letters] <= 'z') || (text[letters] >= 'A' && text[letters] <= 'Z'))
+        ++letters;
+    return letters > 0 && text[letters] == ':' && text[letters + 1] == '/' && text[letters + 2] == '/';
+}

@@ -33,3 +33,5 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
 core::string RebasePath(const core::string& path, const core::string& oldRoot, const core::string& newRoot);
 // The non-empty pieces between separators.
 dynamic_array<core::string> SplitPathNames(const char* text, size_t length, char separator = '/');
+// One or more letters, ':', then "//" ("https://host/x"); drive letters and plain paths are not URLs.
+bool IsURL(const char* text);

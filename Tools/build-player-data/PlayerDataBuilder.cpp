@@ -1,15 +1,19 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
-// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first
-// scene's game objects and transforms), "Data/sharedassets0.assets" (the scene's assets) and
-// "Data/boot.config". Objects are made by the engine and written through its own transfer functions, so
+// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first scene's game objects with
+// their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's assets), "Data/boot.config"
+// and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine and written through its
+// own transfer functions, so
 // the player reads exactly what the engine writes.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleManifest.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -21,10 +25,14 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
+#include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -107,15 +115,18 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     // The engine version that wrote the data; the player refuses build settings older than it accepts.
     build->m_Version = SerializedFileWriter().engineVersion.c_str();
     TimeManager* time = CreateObjectFromCode<TimeManager>();
+    // The default axes of a new input manager.
+    InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
-        {ManagerContext::kPlayerSettings + 1, player},      {ManagerContext::kBuildSettings + 1, build},
-        {ManagerContext::kTimeManager + 1, time},           {ManagerContext::kTagManager + 1, tags},
-        {ManagerContext::kDelayedCallManager + 1, delayed}, {ManagerContext::kResourceManager + 1, resources}};
+        {ManagerContext::kPlayerSettings + 1, player},    {ManagerContext::kInputManager + 1, input},
+        {ManagerContext::kBuildSettings + 1, build},      {ManagerContext::kTimeManager + 1, time},
+        {ManagerContext::kTagManager + 1, tags},          {ManagerContext::kDelayedCallManager + 1, delayed},
+        {ManagerContext::kResourceManager + 1, resources}};
     bool written = WriteNumberedObjects(managers, path);
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
@@ -140,14 +151,25 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
-        std::string name, parent;
+        std::string name, parent, kind;
         float x = 0, y = 0, z = 0;
-        if (!(fields >> name >> parent >> x >> y >> z))
+        Vector2f anchorMin, anchorMax, anchored, sizeDelta;
+        bool ok = static_cast<bool>(fields >> name >> parent >> kind);
+        const bool rect = ok && kind == "rect";
+        if (rect)
+            ok = static_cast<bool>(fields >> anchorMin.x >> anchorMin.y >> anchorMax.x >> anchorMax.y >> anchored.x >>
+                                   anchored.y >> sizeDelta.x >> sizeDelta.y);
+        else if (ok)
+        {
+            std::istringstream first(kind);
+            ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
+        }
+        if (!ok)
         {
             std::fprintf(stderr, "zorva-build-player-data: bad scene line \"%s\"\n", line.c_str());
             return false;
         }
-        GameObject& gameObject = CreateGameObject(name.c_str(), "Transform", nullptr);
+        GameObject& gameObject = CreateGameObject(name.c_str(), rect ? "RectTransform" : "Transform", nullptr);
         Transform& transform = *gameObject.QueryComponent<Transform>();
         if (parent != "-")
         {
@@ -159,7 +181,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
             }
             transform.SetParent(&*found->second->QueryComponent<Transform>());
         }
-        transform.SetLocalPosition(Vector3f(x, y, z));
+        if (rect)
+        {
+            UI::RectTransform& layout = static_cast<UI::RectTransform&>(transform);
+            layout.SetAnchorMin(anchorMin);
+            layout.SetAnchorMax(anchorMax);
+            layout.SetAnchoredPosition(anchored);
+            layout.SetSizeDelta(sizeDelta);
+        }
+        else
+            transform.SetLocalPosition(Vector3f(x, y, z));
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
@@ -174,6 +205,78 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
     for (InstanceID root : roots)
         DestroyObjectHighLevel(Object::IDToPointer(root));
     return written;
+}
+
+// The sample bundle: an AssetBundle (local identifier 1) whose container names each prefab and the
+// manifest, with each prefab's game objects and transforms as its preload slice; one serialized-file node
+// in an LZ4 archive.
+bool BuildSampleBundle(const std::string& content, const std::string& path)
+{
+    bool ok = false;
+    const std::vector<std::string> lines = ReadSourceLines(content + "/bundle.txt", ok);
+    if (!ok)
+    {
+        std::fprintf(stderr, "zorva-build-player-data: cannot read %s/bundle.txt\n", content.c_str());
+        return false;
+    }
+    AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+    AssetBundleManifest* manifest = CreateObjectFromCode<AssetBundleManifest>();
+    std::vector<std::pair<int64_t, Object*>> objects = {{1, bundle}, {2, manifest}};
+    std::vector<GameObject*> roots;
+    for (const std::string& line : lines)
+    {
+        std::istringstream fields(line);
+        std::string keyword, name, child;
+        fields >> keyword >> name;
+        if (keyword == "name" && !name.empty())
+        {
+            bundle->m_AssetBundleName = name.c_str();
+            continue;
+        }
+        if (keyword != "prefab" || name.empty() || !(fields >> child))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: bad bundle line \"%s\"\n", line.c_str());
+            ok = false;
+            break;
+        }
+        GameObject& root = CreateGameObject(name.c_str(), "Transform", nullptr);
+        roots.push_back(&root);
+        std::vector<GameObject*> parts = {&root};
+        if (child != "-")
+        {
+            GameObject& part = CreateGameObject(child.c_str(), "Transform", nullptr);
+            part.QueryComponent<Transform>()->SetParent(root.QueryComponent<Transform>());
+            parts.push_back(&part);
+        }
+        AssetInfo info;
+        info.preloadIndex = static_cast<int32_t>(bundle->m_PreloadTable.size());
+        info.asset = PPtr<Object>(&root);
+        for (GameObject* part : parts)
+            for (Object* object : {static_cast<Object*>(part), static_cast<Object*>(part->QueryComponent<Transform>())})
+            {
+                bundle->m_PreloadTable.push_back(PPtr<Object>(object));
+                objects.emplace_back(static_cast<int64_t>(objects.size() + 1), object);
+            }
+        info.preloadSize = static_cast<int32_t>(bundle->m_PreloadTable.size()) - info.preloadIndex;
+        std::string key = "assets/prefabs/" + name + ".prefab";
+        for (char& c : key)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bundle->m_Container.emplace(key.c_str(), info);
+    }
+    AssetInfo manifestInfo;
+    manifestInfo.asset = PPtr<Object>(manifest);
+    bundle->m_Container.emplace("assetbundlemanifest", manifestInfo);
+    manifest->m_AssetBundleNames.push_back({0, bundle->m_AssetBundleName});
+
+    const std::string cab = "CAB-" + std::string(bundle->m_AssetBundleName.c_str());
+    uint32_t crc = 0;
+    ok = ok && WriteBundleArchive(path, {BundleNode{cab, WriteSerializedObjects(objects), kArchiveNodeSerializedFile}},
+                                  kCompressionKindLz4, crc);
+    for (GameObject* root : roots)
+        DestroyObjectHighLevel(root);
+    DeleteObjectAndUnregister(manifest);
+    DeleteObjectAndUnregister(bundle);
+    return ok;
 }
 
 bool CopyFile(const std::string& from, const std::string& to)
@@ -198,5 +301,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
     ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");
+    mkdir((data + "/Raw").c_str(), 0755);
+    ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -90,6 +91,7 @@ protected:
 TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
 {
     Write("ggm", {{ManagerContext::kPlayerSettings + 1, CreateObjectFromCode<PlayerSettings>()},
+                  {ManagerContext::kInputManager + 1, CreateObjectFromCode<InputManager>()},
                   {ManagerContext::kTagManager + 1, CreateObjectFromCode<TagManager>()},
                   {ManagerContext::kTimeManager + 1, CreateObjectFromCode<TimeManager>()},
                   {ManagerContext::kBuildSettings + 1, NewBuildSettings()}});
@@ -97,6 +99,7 @@ TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
 
     EXPECT_EQ("", Text(LoadGlobalManagersEarly("ggm")));
     EXPECT_NE(nullptr, object_cast<PlayerSettings>(GetManagerBySlot(ManagerContext::kPlayerSettings)));
+    EXPECT_NE(nullptr, object_cast<InputManager>(GetManagerBySlot(ManagerContext::kInputManager)));
     EXPECT_NE(nullptr, object_cast<BuildSettings>(GetManagerBySlot(ManagerContext::kBuildSettings)));
     EXPECT_FALSE(HasManagerInSlot(ManagerContext::kTagManager));
 
@@ -117,13 +120,15 @@ TEST_F(GlobalManagerLoadTest, AMissingOrMisplacedManagerAndMissingPreloadDataAre
         "platform support versions.";
     // Slot 10 holds an object of another class; the player settings before it stay loaded.
     Write("ggm", {{ManagerContext::kPlayerSettings + 1, CreateObjectFromCode<PlayerSettings>()},
+                  {ManagerContext::kInputManager + 1, CreateObjectFromCode<InputManager>()},
                   {ManagerContext::kBuildSettings + 1, CreateObjectFromCode<TimeManager>()}});
     EXPECT_EQ("Failed to load BuildSettings" + detail, Text(LoadGlobalManagersEarly("ggm")));
     EXPECT_TRUE(HasManagerInSlot(ManagerContext::kPlayerSettings));
     EXPECT_FALSE(HasManagerInSlot(ManagerContext::kBuildSettings));
 
     // Nothing at local identifier 11.
-    Write("other", {{ManagerContext::kPlayerSettings + 1, CreateObjectFromCode<PlayerSettings>()}});
+    Write("other", {{ManagerContext::kPlayerSettings + 1, CreateObjectFromCode<PlayerSettings>()},
+                    {ManagerContext::kInputManager + 1, CreateObjectFromCode<InputManager>()}});
     EXPECT_EQ("Failed to load BuildSettings" + detail, Text(LoadGlobalManagersEarly("other")));
 
     EXPECT_EQ("PreloadData is missing. It should always be there.", Text(LoadGlobalManagers("ggm", "none.assets", 0)));

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Tests/StandInComponents.h"
 #include "Runtime/Modules/ModuleRegistration.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -106,8 +107,8 @@ TEST_F(ComponentRulesTest, RefusalsCarryTheirMessagesAndCreateNothing)
         {"TestRequired", "TestRequired",
          "Can't add component 'TestRequired' to Box because such a component is already added to the game object!"},
         {nullptr, "Transform", "Can't add a Transform component because one is already added."},
-        {"TestRectTransform", "TestRectTransform",
-         "Can't add component 'TestRectTransform' to Box because such a component is already added to the game "
+        {"RectTransform", "RectTransform",
+         "Can't add component 'RectTransform' to Box because such a component is already added to the game "
          "object!"},
         {nullptr, "Collider",
          "Cannot add component of type 'Collider' because it is abstract. Add component of type that is derived from "
@@ -159,7 +160,7 @@ TEST_F(ComponentRulesTest, SecondTransformIsRefusedAndADerivedTransformReplacesI
     EXPECT_STREQ("Can't add a Transform component because one is already added.", error.c_str());
 
     const size_t objects = Object::GetLoadedObjectCount();
-    Component* rect = ::AddComponent(box, TypeOf<TestRectTransform>(), nullptr, &error);
+    Component* rect = ::AddComponent(box, TypeOf<UI::RectTransform>(), nullptr, &error);
     ASSERT_NE(nullptr, rect);
     EXPECT_EQ(objects, Object::GetLoadedObjectCount());
     EXPECT_EQ(nullptr, Object::IDToPointer(originalID));
@@ -215,8 +216,8 @@ TEST_F(ComponentRulesTest, DestroyRules)
          "Can't destroy Transform component of 'Box'. If you want to destroy the game object, please call 'Destroy' "
          "on the game object instead. Destroying the transform component is not allowed."},
         {"a derived transform", Target::RectTransform, 0, false, false,
-         "Can't destroy TestRectTransform component of 'Box'. If you want to destroy the game object, please call "
-         "'Destroy' on the game object instead. Destroying the TestRectTransform component is not allowed."},
+         "Can't destroy RectTransform component of 'Box'. If you want to destroy the game object, please call "
+         "'Destroy' on the game object instead. Destroying the RectTransform component is not allowed."},
         {"a rigidbody a joint needs", Target::Rigidbody, 0, false, false,
          "Can't remove Rigidbody because HingeJoint depends on it"},
         {"one of two rigidbodies a joint needs", Target::Rigidbody, 0, true, false, nullptr},
@@ -238,7 +239,7 @@ TEST_F(ComponentRulesTest, DestroyRules)
             target = box.GetTransformPtr();
             break;
         case Target::RectTransform:
-            target = ::AddComponent(box, TypeOf<TestRectTransform>(), nullptr, &error);
+            target = ::AddComponent(box, TypeOf<UI::RectTransform>(), nullptr, &error);
             break;
         case Target::Rigidbody:
             target =

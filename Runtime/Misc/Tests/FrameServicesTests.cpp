@@ -8,6 +8,9 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/GUIEventManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -361,6 +364,59 @@ TEST_F(PlayerFrameTest, EachStepAdvancesTheFrameTimeOnceAndRunsDueDelayedCalls)
     DeleteObjectAndUnregister(calls);
     DeleteObjectAndUnregister(time);
     DestroyGameObject(target);
+}
+
+// A frame's input: axes move, the frame's transitions and GUI events are gone at its end, and a text field
+// that became active during the frame resets the axes; one active since the frame start does not.
+TEST_F(PlayerFrameTest, InputIsEvaluatedAndClearedOnceAFrame)
+{
+    InputManager* input = CreateObjectFromCode<InputManager>(kDefaultAwakeFromLoad);
+    TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
+    SetManagerInSlot(ManagerContext::kInputManager, input);
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    ScreenManager screen;
+    SetScreenManager(&screen);
+    const int32_t kRight = 275;
+    static InputManager* s_Input = nullptr;
+    s_Input = input;
+
+    const struct
+    {
+        bool activeAtStart;
+        bool activatedInFrame;
+        bool keyStillHeld;
+    } cases[] = {{false, false, true}, {true, true, true}, {false, true, false}};
+    for (const auto& c : cases)
+    {
+        input->ResetInputAxes();
+        input->SetTextFieldInput(c.activeAtStart);
+        // An update-phase stand-in for a script that focuses a text field.
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_Update_DirectorUpdate] =
+            c.activatedInFrame ? +[] { s_Input->SetTextFieldInput(true); } : nullptr;
+        input->SetKeyState(kRight, true);
+        EventRecord event;
+        event.type = EventRecord::kMouseDown;
+        GetEventQueue().QueueEvent(event);
+        screen.RequestResolution(640, 480, 1, 60);
+        PlayerLoop();
+        EXPECT_FALSE(input->GetKeyDown(kRight));
+        EXPECT_EQ(c.keyStillHeld, input->GetKey(kRight)) << c.activeAtStart << c.activatedInFrame;
+        EXPECT_EQ(0, GetEventQueue().GetEventCount());
+        EXPECT_EQ(640, screen.GetWidth());
+    }
+    // A held key moves its axis in the frame.
+    input->SetTextFieldInput(false);
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_Update_DirectorUpdate] = nullptr;
+    input->ResetInputAxes();
+    input->SetKeyState(kRight, true);
+    PlayerLoop();
+    EXPECT_GT(input->GetAxis("Horizontal"), 0.0f);
+
+    SetScreenManager(nullptr);
+    SetManagerInSlot(ManagerContext::kInputManager, nullptr);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(input);
+    DeleteObjectAndUnregister(time);
 }
 
 TEST_F(PlayerFrameTest, TargetFrameRateReachesTheShell)

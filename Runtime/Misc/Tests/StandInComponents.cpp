@@ -22,7 +22,6 @@ REGISTER_STAND_IN(TestAbstractRequired, "TestAbstractRequired", 910004, kTypeIsA
 REGISTER_STAND_IN(TestConcreteA, "TestConcreteA", 910005, kTypeNoFlags)
 REGISTER_STAND_IN(TestConcreteB, "TestConcreteB", 910006, kTypeNoFlags)
 REGISTER_STAND_IN(TestNeedsAbstract, "TestNeedsAbstract", 910007, kTypeNoFlags)
-REGISTER_STAND_IN(TestRectTransform, "TestRectTransform", 910008, kTypeNoFlags)
 REGISTER_STAND_IN(StandInRigidbody, "Rigidbody", 910101, kTypeNoFlags)
 REGISTER_STAND_IN(StandInCollider, "Collider", 910102, kTypeIsAbstract)
 REGISTER_STAND_IN(StandInBoxCollider, "BoxCollider", 910103, kTypeNoFlags)

@@ -22,7 +22,6 @@ STAND_IN_COMPONENT(TestAbstractRequired, Component)
 STAND_IN_COMPONENT(TestConcreteA, TestAbstractRequired)
 STAND_IN_COMPONENT(TestConcreteB, TestAbstractRequired)
 STAND_IN_COMPONENT(TestNeedsAbstract, Component)
-STAND_IN_COMPONENT(TestRectTransform, Transform)
 
 // Registered as "Rigidbody", "Collider", ... (physics stand-ins).
 STAND_IN_COMPONENT(StandInRigidbody, Component)

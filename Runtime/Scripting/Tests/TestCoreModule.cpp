@@ -63,6 +63,13 @@ struct StackTraceUtility
         GetState().postprocessFlag = flag;
         return String::Concat(String::New("processed:"), text);
     }
+    static String* ExtractStackTrace()
+    {
+        ++GetState().stackTraceCalls;
+        if (GetState().stackTraceThrows)
+            Throw<InvalidOperationException>("no stack");
+        return String::New(GetState().scriptStackTrace.c_str());
+    }
     static void ExtractStringFromExceptionInternal(Tarvik::Object* exception, String*& message, String*& stackTrace)
     {
         if (GetState().extractionThrows)
@@ -178,6 +185,7 @@ TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
 TARVIK_REGISTER(StackTraceUtility, kCoreModule, "ZorvaEngine", "StackTraceUtility")
 {
     r.Method("PostprocessStacktrace", &StackTraceUtility::PostprocessStacktrace);
+    r.Method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
     r.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
 }
 TARVIK_REGISTER(ReflectionSystem, kTestImage, "Tests", "ReflectionSystem") {}

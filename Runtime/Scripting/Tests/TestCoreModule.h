@@ -42,6 +42,9 @@ struct State
     bool postprocessFlag = false;
     bool tickInput = true;
     int32_t bakeType = 0;
+    std::string scriptStackTrace = "at Walker.Steps()";
+    bool stackTraceThrows = false;
+    int stackTraceCalls = 0;
 };
 State& GetState();
 

@@ -8,8 +8,10 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TextUtil.h"
 #include "Runtime/Utilities/UTF8.h"
+#include "Runtime/Utilities/Word.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Domain.h"
@@ -833,4 +835,34 @@ ScriptingObjectPtr GetPlayableHandleType(const HPlayable& handle, ScriptingExcep
         return nullptr;
     ScriptingClassPtr klass = s_PlayableScriptClass != nullptr ? s_PlayableScriptClass(handle.Resolve()) : nullptr;
     return ScriptingClassGetSystemType(klass);
+}
+
+void ExtractLogStackTrace(const core::string&, core::string& strippedStackTrace, core::string& stackTrace, int,
+                          core::string& file, int& line, uint32_t mode, int)
+{
+    if ((mode & 0x40000) != 0 || !ScriptingIsThreadAttached())
+        return;
+    // Looked up anew on every call: the assemblies may have been reloaded since the last entry.
+    ScriptingClassPtr klass = ScriptingClassLookup("ZorvaEngine.dll", "ZorvaEngine", "StackTraceUtility");
+    if (klass == nullptr)
+        return;
+    ScriptingMethodPtr method = ScriptingClassFindMethod(klass, "ExtractStackTrace", 0, 0, nullptr, nullptr);
+    if (method == nullptr)
+        return;
+
+    ScriptingArguments noArguments;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = ScriptingMethodInvoke(method, nullptr, noArguments, &exception, false);
+    if (exception != nullptr)
+    {
+        PrintConsole("Failed to extract tarvik stacktrace from Log message\n");
+        return;
+    }
+    core::string trace = ScriptingStringToUtf8(result);
+    if (trace.empty())
+        return;
+    stackTrace = trace;
+    if ((mode & 0x4000) == 0)
+        stackTrace = Format("%s\n[%s line %d]", trace.c_str(), file.c_str(), line);
+    PostprocessScriptingStackTrace(stackTrace.c_str(), strippedStackTrace);
 }

@@ -244,6 +244,13 @@ ScriptingExceptionPtr ScriptingArgumentNullExceptionNew(const char* parameterNam
 // The exception's message as scripts read it (Exception.Message); null exception gives null.
 ScriptingStringPtr ScriptingExceptionGetMessage(ScriptingExceptionPtr exception);
 
+// ---- Log stack traces ----
+// The log core's script stack-trace callback: asks ZorvaEngine.StackTraceUtility.ExtractStackTrace for the
+// current script stack on attached threads. Failures go to the plain console, never into the log, so that
+// producing an entry's trace cannot recurse into the log system; the texts then stay as they were.
+void ExtractLogStackTrace(const core::string& message, core::string& strippedStackTrace, core::string& stackTrace,
+                          int errorNumber, core::string& file, int& line, uint32_t mode, int instanceID);
+
 // ---- Playable handles ----
 // Valid when the handle reaches a live playable or is the null handle; otherwise an argument exception
 // goes into the slot (when given) and the answer is false.

@@ -121,7 +121,7 @@ TEST_F(FileUtilitiesTests, ExclusiveLockHeldByAnotherProcessIsSeenAsLocked)
     m_Folder.WriteFile("locks/held", "data");
     m_Folder.WriteFile("locks/free", "data");
     core::string held = P("locks/held");
-    EXPECT_FALSE(IsFileOrDirectoryInUse(held));
+    EXPECT_FALSE(IsFileLocked(held));
 
     int toParent[2], toChild[2];
     ASSERT_EQ(0, pipe(toParent));
@@ -140,9 +140,9 @@ TEST_F(FileUtilitiesTests, ExclusiveLockHeldByAnotherProcessIsSeenAsLocked)
     char ok = 0;
     ASSERT_EQ(1, read(toParent[0], &ok, 1));
     ASSERT_EQ(1, ok);
-    EXPECT_TRUE(IsFileOrDirectoryInUse(held));
-    EXPECT_TRUE(IsFileOrDirectoryInUse(P("locks")));
-    EXPECT_FALSE(IsFileOrDirectoryInUse(P("locks/free")));
+    EXPECT_TRUE(IsFileLocked(held));
+    EXPECT_TRUE(IsFileLocked(P("locks")));
+    EXPECT_FALSE(IsFileLocked(P("locks/free")));
 
     File mine;
     ASSERT_TRUE(mine.Open(held, kFileOpenRead));
@@ -152,7 +152,7 @@ TEST_F(FileUtilitiesTests, ExclusiveLockHeldByAnotherProcessIsSeenAsLocked)
     ASSERT_EQ(1, write(toChild[1], &go, 1));
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_FALSE(IsFileOrDirectoryInUse(held));
+    EXPECT_FALSE(IsFileLocked(held));
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
         close(fd);
 }

@@ -87,4 +87,14 @@ TEST(PathNameUtility, SeparatorsPrefixesAndRebase)
     EXPECT_STREQ(parts[0].c_str(), "a");
     EXPECT_STREQ(parts[1].c_str(), "b");
 }
+
+TEST(PathNameUtility, IsURL)
+{
+    const std::pair<const char*, bool> cases[] = {{"https://host/a", true}, {"file:///x", true},   {"ab:/x", false},
+                                                  {"C:\\dir", false},       {"://host", false},    {"1a://x", false},
+                                                  {"bundles/level1", false}, {"h:/", false},        {"", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsURL(c.first), c.second) << c.first;
+    EXPECT_FALSE(IsURL(nullptr));
+}
 } // namespace

@@ -20,6 +20,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -29,6 +30,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -103,6 +105,9 @@ int CountLive(const RuntimeType* type)
     FindObjectsOfType(type, objects, false);
     return static_cast<int>(objects.size());
 }
+
+// The root game object of the scene with this name, or null.
+GameObject* FindRoot(ZorvaScene& scene, const char* name);
 
 int s_DisplayLinkDestroyed = 0;
 int s_QuitApplication = 0;
@@ -201,8 +206,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's eleven game objects, each with its transform.
-            Check(CountLive(TypeOf<GameObject>()) == 11, 4, "game objects");
+            // The sample scene's fifteen game objects, each with its transform; the last four lay out a UI.
+            Check(CountLive(TypeOf<GameObject>()) == 15, 4, "game objects");
+            Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
+            GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
+            Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
+            Check(score != nullptr && score->Is<UI::RectTransform>() &&
+                      static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
+                  10, "the score box laid out in the top bar");
+            Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
@@ -301,8 +313,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 22, 3, "both scenes' objects");
-            Check(second.GetRootCount() == 3, 4, "three roots");
+            Check(CountLive(TypeOf<GameObject>()) == 30, 3, "both scenes' objects");
+            Check(second.GetRootCount() == 4, 4, "four roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -318,14 +330,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 5, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 7, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 12, 15, "new scene plus the kept root");
+            Check(CountLive(TypeOf<GameObject>()) == 16, 15, "new scene plus the kept root");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -463,7 +475,7 @@ TEST_F(PlayerRunTest, ShutdownRequestKeepsTheProcessAndALaterTerminateDoesNotQui
         {
             StartPlayer(Bundle());
             ZorvaRunPlayerLoopStep();
-            GetQuitRequest().shutdownRequested = true;
+            GetInputManager().SetShouldShutdown(true);
             ZorvaRunPlayerLoopStep();
             Check(ZorvaIsEngineShutDown(), 2, "shut down after the step");
             Check(s_DisplayLinkDestroyed == 1 && s_QuitApplication == 0, 3, "display link only");
