@@ -1,5 +1,5 @@
 // The script runtime's costs against their plain C++ baselines, each pair in one run:
-//   - calling a script method through its method record vs a direct C++ virtual call;
+//   - calling a script method through its method record vs a C++ virtual call through an opaque pointer;
 //   - allocating 1 million small script objects and collecting them vs new/delete of as many.
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
@@ -67,13 +67,16 @@ void InvokeThroughMethodRecord(benchmark::State& state)
 }
 BENCHMARK(InvokeThroughMethodRecord);
 
+// The baseline: the same virtual call through a pointer the compiler cannot see through, so that it stays a
+// real indirect call instead of being devirtualised and inlined into an add.
 void DirectVirtualCall(benchmark::State& state)
 {
     Bench::Counter* counter = Tarvik::New<Bench::Counter>();
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(counter);
-        counter->Tick(1);
+        Bench::Counter* target = counter;
+        asm volatile("" : "+r"(target));
+        target->Tick(1);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counter->total);
@@ -97,7 +100,8 @@ void AllocateMillionScriptObjectsAndCollect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond);
+// The collector marks on threads of its own: CPU time is the whole process's, and time is real time.
+BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void NewDeleteMillionNativeObjects(benchmark::State& state)
 {
@@ -119,7 +123,7 @@ void NewDeleteMillionNativeObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(NewDeleteMillionNativeObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewDeleteMillionNativeObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
