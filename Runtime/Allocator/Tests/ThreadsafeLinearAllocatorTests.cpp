@@ -206,6 +206,22 @@ TEST(ThreadsafeLinearAllocator, ThreadChunksKeepBlocksFramesAndLeaksExact)
     allocator.Deallocate(leak);
 }
 
+// A thread that exits gives back the chunk it held, so the block it came from can serve again.
+TEST(ThreadsafeLinearAllocator, ExitedThreadNoLongerHoldsItsBlock)
+{
+    ThreadsafeLinearAllocator allocator("test", kBlock, 2, 4, false);
+    std::thread([&] { allocator.Deallocate(allocator.Allocate(16, 16)); }).join();
+    int fromFallback = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        void* p = allocator.Allocate(1000, 16); // a few fill a block; the blocks take turns
+        fromFallback += FromFallback(p);
+        allocator.Deallocate(p);
+    }
+    EXPECT_EQ(0, fromFallback);
+    EXPECT_EQ(2, allocator.GetBlockCount());
+}
+
 // Small allocations handed between threads and freed by whichever thread takes them.
 TEST(ThreadsafeLinearAllocator, SmallAllocationsFreedOnOtherThreads)
 {
