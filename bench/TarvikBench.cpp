@@ -67,16 +67,19 @@ void InvokeThroughMethodRecord(benchmark::State& state)
 }
 BENCHMARK(InvokeThroughMethodRecord);
 
-// The baseline: the same virtual call through a pointer the compiler cannot see through, so that it stays a
-// real indirect call instead of being devirtualised and inlined into an add.
+// The baseline: the same virtual call, through an object pointer and a member pointer that the compiler
+// cannot see through, so that it stays a real indirect call; a plain `counter->Tick(1)` is speculatively
+// devirtualised into an inlined add.
 void DirectVirtualCall(benchmark::State& state)
 {
     Bench::Counter* counter = Tarvik::New<Bench::Counter>();
+    void (Bench::Counter::*tick)(int32_t) = &Bench::Counter::Tick;
     for (auto _ : state)
     {
         Bench::Counter* target = counter;
-        asm volatile("" : "+r"(target));
-        target->Tick(1);
+        auto call = tick;
+        asm volatile("" : "+r"(target), "+m"(call));
+        (target->*call)(1);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counter->total);
