@@ -6,7 +6,7 @@
 #   - every bench/<name>.cpp becomes the benchmark program bench/<name>;
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only).
 
-set(ZORVA_SOURCE_ROOTS Runtime Modules Platform Classes PlatformDependent ScriptAPI packages game Tools)
+set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
 function(zorva_sources out)
   cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
@@ -138,6 +138,9 @@ function(zorva_add_tests)
     if(TARGET zorva_test_support)
       target_precompile_headers(${name} REUSE_FROM zorva_test_support)
     endif()
+    # A batch includes its test files, so GCC takes a fixture in a file's anonymous namespace for
+    # one declared in a header.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
     zorva_link_layers(${name})
     if(TARGET zorva_test_support)
       target_link_libraries(${name} PRIVATE zorva_test_support)

@@ -1,5 +1,6 @@
 // The core class library's class records ("mscorlib.dll").
 #include "Tarvik/Array.h"
+#include "Tarvik/CommonClasses.h"
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/Domain.h"
@@ -171,6 +172,36 @@ TARVIK_REGISTER(SystemType, kCorlib, "System", "Type") {}
 TARVIK_REGISTER(Attribute, kCorlib, "System", "Attribute")
 {
     r.Flags(TypeAttributes::Abstract);
+}
+TARVIK_REGISTER(AttributeUsageAttribute, kCorlib, "System", "AttributeUsageAttribute")
+{
+    r.Field("m_attributeTarget", &AttributeUsageAttribute::m_attributeTarget).Flags(FieldAttributes::Private);
+    r.Field("m_allowMultiple", &AttributeUsageAttribute::m_allowMultiple).Flags(FieldAttributes::Private);
+    r.Field("m_inherited", &AttributeUsageAttribute::m_inherited).Flags(FieldAttributes::Private);
+    r.Constructor<int32_t>();
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Object*
+                                         { return New<AttributeUsageAttribute>(AttributeTargets::Class); });
+}
+TARVIK_REGISTER(FixedBufferAttribute, kCorlib, "System.Runtime.CompilerServices", "FixedBufferAttribute")
+{
+    r.Field("elementType", &FixedBufferAttribute::m_elementType).Flags(FieldAttributes::Private);
+    r.Field("length", &FixedBufferAttribute::m_length).Flags(FieldAttributes::Private);
+    r.Attribute<AttributeUsageAttribute>(
+        +[]() -> Object* { return New<AttributeUsageAttribute>(AttributeTargets::Field, false, false); });
+}
+TARVIK_REGISTER(IList, kCorlib, "System.Collections", "IList") {}
+TARVIK_REGISTER(IDictionary, kCorlib, "System.Collections", "IDictionary") {}
+TARVIK_REGISTER(ArrayList, kCorlib, "System.Collections", "ArrayList")
+{
+    r.Implements<IList>();
+}
+TARVIK_REGISTER(Hashtable, kCorlib, "System.Collections", "Hashtable")
+{
+    r.Implements<IDictionary>();
+}
+TARVIK_REGISTER(DateTime, kCorlib, "System", "DateTime")
+{
+    r.Field("_dateData", &DateTime::m_dateData).Flags(FieldAttributes::Private);
 }
 TARVIK_REGISTER(Thread, kCorlib, "System.Threading", "Thread")
 {

@@ -246,6 +246,9 @@ struct HandleKind
 {
     std::atomic<std::atomic<void*>*> chunks[kMaxChunks] = {}; // published once, read without the lock
     std::vector<uint32_t> free;
+    // One flag per slot ever taken: a slot freed twice would sit on the free list twice and be handed to
+    // two handles.
+    std::vector<bool> inUse;
     uint32_t next = 0;
 };
 
@@ -276,9 +279,11 @@ uint32_t TakeSlot(HandleKind& kind, bool collectorScanned)
     {
         uint32_t index = kind.free.back();
         kind.free.pop_back();
+        kind.inUse[index] = true;
         return index;
     }
     uint32_t index = kind.next++;
+    kind.inUse.push_back(true);
     if (index / kChunkSlots >= kMaxChunks)
         Fatal("GC handle table full");
     if (kind.chunks[index / kChunkSlots].load(std::memory_order_relaxed) == nullptr)
@@ -359,6 +364,12 @@ void FreeHandle(GCHandle handle)
     HandleKind* kind = (handle & 3) == kStrong ? &table.strong : (handle & 3) == kWeak ? &table.weak : nullptr;
     if (kind == nullptr || index >= kind->next)
         return;
+    if (!kind->inUse[index])
+    {
+        std::fprintf(stderr, "Tarvik: GC handle 0x%x freed twice; the second free is ignored\n", handle);
+        return;
+    }
+    kind->inUse[index] = false;
     std::atomic<void*>* slot = Slot(*kind, index);
     if (kind == &table.weak)
         GC_unregister_disappearing_link(reinterpret_cast<void**>(slot));

@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +9,18 @@
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name) : BaseAllocator(name) {}
 
+bool IphoneNewLabelAllocator::Track(void* p)
+{
+    size_t overhead;
+    Mutex::AutoLock lock(m_Mutex);
+    return m_Blocks.Register(p, overhead);
+}
+
 void* IphoneNewLabelAllocator::Remember(void* p)
 {
     if (!p)
         return nullptr;
-    size_t overhead;
-    Mutex::AutoLock lock(m_Mutex);
-    if (!m_Blocks.Register(p, overhead))
+    if (!Track(p))
     {
         // A block that cannot be remembered could never be freed through the manager.
         free(p);
@@ -71,7 +78,19 @@ void* IphoneNewLabelAllocator::Reallocate(void* p, size_t size, size_t alignment
             Remember(p);
         return nullptr;
     }
-    return Remember(moved);
+    if (Track(moved))
+        return moved;
+    // The old pointer is already stale: the data moves to a block that can be remembered, or else stays
+    // where it is, a plain heap block that the memory manager frees as one no allocator owns.
+    if (void* home = Allocate(size, alignment))
+    {
+        memcpy(home, moved, size);
+        free(moved);
+        return home;
+    }
+    DebugStringToFile("A reallocated block could not be registered; it is kept as a plain heap block",
+                      "Runtime/Allocator/IphoneNewLabelAllocator", __LINE__, kLogModeError);
+    return moved;
 }
 
 void IphoneNewLabelAllocator::Deallocate(void* p)

@@ -25,6 +25,10 @@ public:
     size_t GetOverheadBytes() const override { return 0; }
     uint32_t GetAllocationCount() const override { return 0; }
 
+protected:
+    // Adds a block to the address set; false when the set cannot take it.
+    virtual bool Track(void* p);
+
 private:
     void* Remember(void* p);
     void Forget(void* p);

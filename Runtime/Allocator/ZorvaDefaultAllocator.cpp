@@ -107,11 +107,26 @@ template <class LLAlloc> void* ZorvaDefaultAllocator<LLAlloc>::Reallocate(void* 
         memmove(raw + padding + 8, raw + oldPadding + 8, std::min(size, oldSize));
     char* block = PlaceBlock(raw, size, alignment);
     if (!RegisterBlock(block))
-    {
-        LLAlloc::Free(raw);
-        return nullptr;
-    }
+        return RehomeMovedBlock(raw, block, size, alignment);
     return block;
+}
+
+// The data has moved to a block that cannot be registered, and the caller's old pointer is already
+// stale: failing now would lose the data. It moves again, to a block that can be registered, or else to
+// the start of the heap block, which the memory manager frees as a block no allocator owns.
+template <class LLAlloc>
+void* ZorvaDefaultAllocator<LLAlloc>::RehomeMovedBlock(char* raw, char* block, size_t size, size_t alignment)
+{
+    if (void* home = Allocate(size, alignment))
+    {
+        memcpy(home, block, size);
+        LLAlloc::Free(raw);
+        return home;
+    }
+    DebugStringToFile("A reallocated block could not be registered; it is kept as a plain heap block", kSourceFile,
+                      __LINE__, kLogModeError);
+    memmove(raw, block, size);
+    return raw;
 }
 
 template <class LLAlloc> void ZorvaDefaultAllocator<LLAlloc>::Deallocate(void* p)

@@ -23,12 +23,16 @@ public:
     bool Contains(const void* p) const override;
     size_t GetAllocationSize(const void* p) const override;
 
+protected:
+    // Adds a placed block to the address tree and the statistics; false when the tree cannot take it.
+    virtual bool RegisterBlock(void* p);
+
 private:
     static uint64_t& HeaderOf(const void* p) { return *(uint64_t*)((char*)p - 8); }
     static size_t PaddingOf(const void* p);
     static size_t PaddingFor(const char* raw, size_t alignment);
     static char* PlaceBlock(char* raw, size_t size, size_t alignment);
-    bool RegisterBlock(void* p);
+    void* RehomeMovedBlock(char* raw, char* block, size_t size, size_t alignment);
     void UnregisterBlock(void* p);
     void UnregisterBlockLocked(void* p);
 

@@ -5,9 +5,10 @@
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/DeliveryCursor.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -397,17 +398,10 @@ void GameObject::SendMessage(const MessageIdentifier& message, MessageData& data
         }
         const InstanceID receiverID = pair.component->GetInstanceID();
         handler.HandleMessage(static_cast<RuntimeTypeIndex>(pair.typeIndex), pair.component, message, data);
-        if (Object::IDToPointer(selfID) != this)
+        if (!IsStillAlive(this, selfID))
             return;
-        // Go on after the receiver; when it left the list, the next component has moved into its place.
-        if (i < m_Component.size() && m_Component[i].component->GetInstanceID() == receiverID)
-            ++i;
-        else
-        {
-            for (size_t j = 0; j < m_Component.size(); ++j)
-                if (m_Component[j].component->GetInstanceID() == receiverID)
-                    i = j + 1;
-        }
+        i = IndexAfterReceiver(m_Component, i, receiverID,
+                               [](const ComponentPair& entry) { return entry.component->GetInstanceID(); });
     }
 }
 

@@ -3,7 +3,10 @@
 // class is not part of the program stays empty. Slots 0-19 hold global managers, 20-23 the managers of
 // the loaded scene.
 
+#include <cstdint>
+
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Core/Containers/String.h"
 
 class Object;
 
@@ -56,6 +59,14 @@ void SetManagerInSlot(int slot, Object* manager);
 void RemoveFromManagerContext(const Object* manager);
 // Empties all slots (shutdown).
 void ClearManagerContext();
+
+// The global managers are stored in their file under local identifier slot + 1. Both loaders answer an
+// empty text on success, else the error text that start-up treats as fatal.
+// The settings managers (slots 0, 1, 10, 6, 11, 16 in this order), each checked against its slot's class.
+core::string LoadGlobalManagersEarly(const core::string& managersPath);
+// Every global slot of the mask (bit i for slot i), then the preload data (local identifier 1 of the
+// preload file) and the assets it lists.
+core::string LoadGlobalManagers(const core::string& managersPath, const core::string& preloadPath, uint32_t slotMask);
 
 // The scripting manager; non-null means that the script runtime is up.
 inline Object* GetScriptingManagerStub()

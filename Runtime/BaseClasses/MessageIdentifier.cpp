@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -48,7 +49,14 @@ bool SameText(const char* a, const char* b)
 
 MessageIdentifier::MessageIdentifier(const char* messageName, uint32_t messageOptions, const RuntimeType* type,
                                      const char* typeName)
-    : name(messageName), parameterTypeName(typeName), parameterType(type), options(messageOptions), messageID(-1),
+    : name(messageName), parameterTypeName(typeName), parameterType(type), parameterClassName(nullptr),
+      options(messageOptions), messageID(-1), m_StartupNode(&AppendToMessageList, nullptr, 0, this)
+{
+}
+
+MessageIdentifier::MessageIdentifier(const char* messageName, uint32_t messageOptions, ParameterClass parameterClass)
+    : name(messageName), parameterTypeName(nullptr), parameterType(nullptr),
+      parameterClassName(parameterClass.className), options(messageOptions), messageID(-1),
       m_StartupNode(&AppendToMessageList, nullptr, 0, this)
 {
 }
@@ -100,6 +108,12 @@ uint32_t MessageIdentifier::SortAndNumber(dynamic_array<MessageIdentifier*>& mes
 void MessageIdentifier::Initialize()
 {
     CreateMessageList(nullptr);
+    // Classes are registered by now; a named parameter class binds to its record before the definitions
+    // are compared.
+    for (MessageIdentifier* message : *s_MessageList)
+        if (message->parameterClassName != nullptr)
+            message->parameterType =
+                TypeManager::HasInstance() ? TypeManager::Get().FindTypeByName(message->parameterClassName) : nullptr;
     s_MaskMessageCount = SortAndNumber(*s_MessageList);
 }
 

@@ -20,10 +20,19 @@ public:
         kUseNotificationMask = 8,
     };
 
+    // A parameter class that a module built later defines (the physics collider): named here and bound
+    // to its class record when the messages are numbered, so that handlers registered with that class
+    // pass the parameter check. Without such a class the parameter type stays null.
+    struct ParameterClass
+    {
+        const char* className;
+    };
+
     // Declares a message (static initialisation); it joins the message list when the start-up
     // callbacks run.
     MessageIdentifier(const char* name, uint32_t options, const RuntimeType* parameterType = nullptr,
                       const char* parameterTypeName = nullptr);
+    MessageIdentifier(const char* name, uint32_t options, ParameterClass parameterClass);
     ~MessageIdentifier();
     MessageIdentifier(const MessageIdentifier&) = delete;
     MessageIdentifier& operator=(const MessageIdentifier&) = delete;
@@ -36,6 +45,7 @@ public:
     const char* name;
     const char* parameterTypeName;
     const RuntimeType* parameterType;
+    const char* parameterClassName;
     uint32_t options;
     int32_t messageID;
 

@@ -1,5 +1,7 @@
 #include "Runtime/BaseClasses/Object.h"
 
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -8,6 +10,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Core/Containers/hash_set.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
@@ -166,10 +169,10 @@ void Object::SetCachedScriptingObject(ScriptingObjectPtr object)
     }
     if (m_ScriptingHandle.IsEmpty())
         return;
-    ScriptingObjectPtr wrapper = m_ScriptingHandle.ResolveTarget();
-    const ScriptingHandleOps* ops = GetScriptingHandleOps();
-    if (wrapper != nullptr && ops != nullptr)
-        ops->clearNativePointer(wrapper);
+    // Scripts then see the object as destroyed.
+    ScriptingObjectPtr wrapper = m_ScriptingHandle.Resolve();
+    if (wrapper != nullptr)
+        ScriptingObjectSetCachedPtr(wrapper, nullptr);
     m_ScriptingHandle.Release();
 }
 
@@ -244,9 +247,34 @@ Object* Object::IDToPointer(InstanceID instanceID)
 
 Object* Object::IDToPointerLocked(InstanceID instanceID)
 {
-    Mutex::AutoLock lock(s_RegistryMutex);
-    auto found = s_Registry->idMap.find(instanceID);
-    return found != s_Registry->idMap.end() ? found->second : nullptr;
+    {
+        Mutex::AutoLock lock(s_RegistryMutex);
+        auto found = s_Registry->idMap.find(instanceID);
+        if (found != s_Registry->idMap.end())
+            return found->second;
+    }
+    // Not published yet: the object may be under construction by a load in progress. The registry mutex
+    // is released first, since the persistent manager's locks come before it.
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    return persistent != nullptr && instanceID != kInstanceIDNone
+               ? persistent->FindEntryObject(instanceID, kLockFlagNone)
+               : nullptr;
+}
+
+bool Object::IsInstanceIDAvailable(InstanceID instanceID)
+{
+    if (IDToPointer(instanceID) != nullptr)
+        return true;
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    return persistent != nullptr && persistent->CanLoadObject(instanceID);
+}
+
+Object* LoadObjectByInstanceID(InstanceID instanceID)
+{
+    if (instanceID <= kInstanceIDNone)
+        return nullptr;
+    PersistentManager* persistent = GetPersistentManagerPtr();
+    return persistent != nullptr ? persistent->LoadByInstanceID(instanceID) : Object::IDToPointer(instanceID);
 }
 
 void Object::ClearLoadedInstanceIDs(InstanceID* instanceIDs, size_t count)
@@ -298,12 +326,24 @@ void Object::DestroyUnregistered(Object* object)
     DeleteWithLabel(object, label);
 }
 
+namespace
+{
+// The file keeps the object: only the mapping of the ID to it is dropped.
+void ForgetPersistentObject(InstanceID instanceID)
+{
+    if (PersistentManager* persistent = GetPersistentManagerPtr())
+        persistent->DetachObject(instanceID, 0);
+}
+} // namespace
+
 void DeleteObjectAndUnregister(Object* object)
 {
     if (object == nullptr)
         return;
-    // A persistent object is first forgotten by the persistent manager, the only code that makes objects
-    // persistent.
+    // A persistent object is first forgotten by the persistent manager, before the registry mutex: the
+    // manager's locks come first.
+    if (object->IsPersistent())
+        ForgetPersistentObject(object->GetInstanceID());
     Mutex::AutoLock lock(s_RegistryMutex);
     Object::Unregister(object);
     Object::DestroyUnregistered(object);
@@ -311,8 +351,8 @@ void DeleteObjectAndUnregister(Object* object)
 
 void DestroyObjectByInstanceID(InstanceID instanceID, bool forgetFile)
 {
-    // Forgetting the file mapping belongs to the persistent manager, which attaches objects to files.
-    (void)forgetFile;
+    if (forgetFile)
+        ForgetPersistentObject(instanceID);
     Mutex::AutoLock lock(s_RegistryMutex);
     Object* object = Object::IDToPointer(instanceID);
     if (object == nullptr)

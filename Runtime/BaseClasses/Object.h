@@ -139,7 +139,10 @@ public:
 
     // Lookup. IDToPointer is for the main thread; loading threads use IDToPointerLocked.
     static Object* IDToPointer(InstanceID instanceID);
+    // Also finds an object that a load in progress is still constructing.
     static Object* IDToPointerLocked(InstanceID instanceID);
+    // Registered under the ID, or loadable from a file by the persistent manager.
+    static bool IsInstanceIDAvailable(InstanceID instanceID);
     static void ClearLoadedInstanceIDs(InstanceID* instanceIDs, size_t count);
     static size_t GetLoadedObjectCount();
 
@@ -192,9 +195,13 @@ template <class T> inline const T* object_cast(const Object* object)
 void LockObjectRegistry();
 void UnlockObjectRegistry();
 
-// Null does nothing. Unregisters (under the registry mutex), destroys and frees under the object's label.
+// Null does nothing. A persistent object is first forgotten by the persistent manager; then unregisters
+// (under the registry mutex), destroys and frees under the object's label.
 void DeleteObjectAndUnregister(Object* object);
+// With forgetFile the persistent manager forgets the ID even when no object is registered under it.
 void DestroyObjectByInstanceID(InstanceID instanceID, bool forgetFile);
+// Null for an ID <= 0; otherwise the object, loaded from its file when it is not in memory.
+Object* LoadObjectByInstanceID(InstanceID instanceID);
 
 // Every registered object whose class is the type or derives from it; sorted by instance ID on request.
 void FindObjectsOfType(const RuntimeType* type, dynamic_array<Object*>& result, bool sorted);

@@ -58,7 +58,9 @@ const void* RuntimeType::FindAttribute(const AttributeType& type) const
 
 struct TypeManager::Data
 {
-    Data() : idIndex(kMemBaseObject), nameIndex(kMemBaseObject), callbacks(kMemBaseObject), placeholders(kMemBaseObject)
+    Data()
+        : idIndex(kMemBaseObject), nameIndex(kMemBaseObject), callbacks(kMemBaseObject), placeholders(kMemBaseObject),
+          registrationOrder(kMemBaseObject)
     {
     }
 
@@ -70,6 +72,7 @@ struct TypeManager::Data
     dynamic_array<ClassCallbacks> callbacks;
     core::hash_map<int32_t, RuntimeType*> placeholders;
     ReadWriteLock placeholderLock;
+    dynamic_array<const RuntimeType*> registrationOrder;
 };
 
 void TypeManager::CreateInstance()
@@ -118,6 +121,7 @@ void TypeManager::AddRuntimeType(const TypeRegistrationDesc& desc)
 
     *desc.type = init;
     m_Data->idIndex[init.persistentTypeID] = desc.type;
+    m_Data->registrationOrder.push_back(desc.type);
 
     if (desc.initializeClass != nullptr || desc.postInitializeClass != nullptr || desc.cleanupClass != nullptr)
     {
@@ -288,6 +292,11 @@ const RuntimeType* TypeManager::FindTypeByName(const char* name, bool caseInsens
         if (!entry.second->isStripped && StrICmp(entry.second->className, name) == 0)
             return entry.second;
     return nullptr;
+}
+
+const dynamic_array<const RuntimeType*>& TypeManager::GetTypesInRegistrationOrder() const
+{
+    return m_Data->registrationOrder;
 }
 
 const RuntimeType* TypeManager::GetPlaceholderType(int32_t persistentTypeID)

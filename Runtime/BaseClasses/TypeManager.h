@@ -50,6 +50,9 @@ public:
     void FindAllDerivedTypes(const RuntimeType* type, dynamic_array<const RuntimeType*>& result,
                              bool onlyNonAbstract) const;
 
+    // Every record added, in the order of registration (the module lists fix that order).
+    const dynamic_array<const RuntimeType*>& GetTypesInRegistrationOrder() const;
+
     uint32_t GetRuntimeTypeCount() const;
     const RuntimeType* GetTypeByIndex(RuntimeTypeIndex index) const;
 

@@ -41,6 +41,14 @@ void DelayedCallManager::CallDelayed(CallbackFunction* callback, int32_t objectI
             cleanup(userData);
         return;
     }
+    if (!std::isfinite(delay))
+    {
+        // A NaN due time breaks the order of the set, and every call sorted after it would never run.
+        ErrorStringMsg("Delayed call refused: the delay %f is not finite", static_cast<double>(delay));
+        if (cleanup != nullptr)
+            cleanup(userData);
+        return;
+    }
     if (repeatRate != 0.0f && repeatRate < kMinimumRepeatRate)
         repeatRate = kMinimumRepeatRate;
 
@@ -67,6 +75,8 @@ void DelayedCallManager::CallDelayed(CallbackFunction* callback, int32_t objectI
     record.objectID = objectID;
     record.mode = mode;
     record.timeStamp = m_CallObjectTimeStamp;
+    record.caughtUpRuns = 0;
+    record.caughtUpStamp = 0;
     m_CallObjects.insert(record);
 }
 
@@ -154,6 +164,15 @@ void DelayedCallManager::Update(int32_t mask)
             copy.time += record.repeatRate;
             if (record.mode & kWaitForNextFrame)
                 copy.frame = frame + 1;
+            copy.caughtUpRuns = record.caughtUpStamp == m_CallObjectTimeStamp ? record.caughtUpRuns + 1 : 1;
+            copy.caughtUpStamp = m_CallObjectTimeStamp;
+            if (copy.caughtUpRuns >= kMaxCatchUpRunsPerUpdate && copy.time <= now)
+            {
+                // Drop the rest of the backlog, keeping the call's phase.
+                copy.time += std::floor((now - copy.time) / record.repeatRate + 1.0) * record.repeatRate;
+                if (copy.time <= now)
+                    copy.time = now + record.repeatRate;
+            }
             m_CallObjects.insert(copy);
             // The copy lands after this record; when it is still due it must be the next one visited, so
             // that missed periods are caught up in this run.

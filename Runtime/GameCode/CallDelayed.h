@@ -33,6 +33,10 @@ public:
     // Repeat rates below this are raised to it, so that a repeating call cannot make one run catch up
     // without end.
     static constexpr float kMinimumRepeatRate = 0.001f;
+    // Runs of one repeating call within one update. A call far behind (a large negative delay) would
+    // otherwise catch up for as long as the time it missed divided by its rate; the periods beyond this
+    // are dropped and the call resumes at its first period after now.
+    static constexpr int32_t kMaxCatchUpRunsPerUpdate = 1000;
 
     DelayedCallManager(MemLabelId label, ObjectCreationMode mode);
     ~DelayedCallManager() override;
@@ -65,6 +69,9 @@ private:
         int32_t objectID;
         int32_t mode;
         int32_t timeStamp;
+        // Runs made in the update numbered caughtUpStamp.
+        int32_t caughtUpRuns;
+        int32_t caughtUpStamp;
     };
     struct EarlierDue
     {

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -132,7 +133,11 @@ struct CloneHierarchyCopy
             transformhierarchy::AddDeepChildCount(h, parentIndex, static_cast<int32_t>(n));
         }
         transformhierarchy::Repoint(h, first);
-        // Scenes take the clone's root once the scene manager exists; until then no transform has a scene.
+        // Under a parent the clone shares the parent's root scene; a new root joins the scene of the
+        // source's root, when it has one.
+        if (parent == nullptr)
+            if (ZorvaScene* scene = root.GetRootScene())
+                scene->AddRootToScene(*cloneRoot);
         if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
             dispatch->QueueHierarchy(h);
         return cloneRoot;

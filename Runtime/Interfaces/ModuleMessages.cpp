@@ -3,11 +3,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 
 // Declared in this order within each group. The trigger messages take the collider class as parameter;
-// their parameter type is set with that class once the physics module defines it.
-MessageIdentifier kEnterTrigger("OnTriggerEnter", MessageIdentifier::kSendToScripts);
-MessageIdentifier kExitTrigger("OnTriggerExit", MessageIdentifier::kSendToScripts);
+// the physics module defines it, so it is named here and bound when the messages are numbered.
+constexpr MessageIdentifier::ParameterClass kCollider{"Collider"};
+MessageIdentifier kEnterTrigger("OnTriggerEnter", MessageIdentifier::kSendToScripts, kCollider);
+MessageIdentifier kExitTrigger("OnTriggerExit", MessageIdentifier::kSendToScripts, kCollider);
 MessageIdentifier kStayTrigger("OnTriggerStay",
-                               MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask);
+                               MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask, kCollider);
 MessageIdentifier kEnterContact("OnCollisionEnter",
                                 MessageIdentifier::kSendToScripts | MessageIdentifier::kUseNotificationMask,
                                 &NonObjectTypes::Collision);

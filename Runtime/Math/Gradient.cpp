@@ -100,6 +100,9 @@ void Gradient::SetAlphaKeys(const GradientAlphaKey* keys, unsigned count)
 
 void Gradient::ValidateColorKeys()
 {
+    // Loaded counts are not trusted: the key arrays hold eight.
+    if (m_NumColorKeys > kMaxKeys)
+        m_NumColorKeys = kMaxKeys;
     if (m_NumColorKeys >= 2)
         return;
     m_NumColorKeys = 2;
@@ -112,6 +115,8 @@ void Gradient::ValidateColorKeys()
 
 void Gradient::ValidateAlphaKeys()
 {
+    if (m_NumAlphaKeys > kMaxKeys)
+        m_NumAlphaKeys = kMaxKeys;
     if (m_NumAlphaKeys >= 2)
         return;
     m_NumAlphaKeys = 2;

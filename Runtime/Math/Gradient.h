@@ -45,8 +45,8 @@ public:
     // validates the count. With no keys, slot 0 keeps its colour.
     void SetColorKeys(const GradientColorKey* keys, unsigned count);
     void SetAlphaKeys(const GradientAlphaKey* keys, unsigned count);
-    // A count below 2 becomes 2, slot 1 copies slot 0 of that kind and the times become 0 and 65535.
-    // Run after every load as well.
+    // A count below 2 becomes 2, slot 1 copies slot 0 of that kind and the times become 0 and 65535; a
+    // count above 8 becomes 8. Run after every load as well.
     void ValidateColorKeys();
     void ValidateAlphaKeys();
 

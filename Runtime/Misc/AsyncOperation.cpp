@@ -46,7 +46,7 @@ void AsyncOperation::InvokeCompletionEvent()
 
     if (m_ScriptWrapper.IsEmpty())
         return;
-    ScriptingObjectPtr scriptObject = m_ScriptWrapper.ResolveTarget();
+    ScriptingObjectPtr scriptObject = m_ScriptWrapper.Resolve();
     if (scriptObject != nullptr && s_ScriptEvent != nullptr)
         s_ScriptEvent(scriptObject);
     // Once told, the script object is no longer kept alive by the operation.

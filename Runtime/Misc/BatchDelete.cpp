@@ -2,54 +2,75 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <deque>
+#include <cstring>
 #include <mutex>
 
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
 {
+// Batches travel to the thread through a ring: a 32-bit object count, then (aligned to 8) that many object
+// pointers; a count of 0 ends the thread. The ring is smaller on devices with little memory.
+const size_t kSmallDeviceStreamSize = 256 * 1024;
+const size_t kStreamSize = 1024 * 1024;
+const int kSmallDeviceMemoryMB = 2048;
+
 struct BatchDeleteQueue
 {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable drained;
-    std::deque<dynamic_array<Object*>> batches;
-    bool busy = false;
-    bool quit = false;
+    ThreadedStreamBuffer* stream = nullptr;
     Thread* thread = nullptr;
+    // Batches published and batches deleted; WaitForBatchDeletes waits for the two to meet.
+    std::mutex mutex;
+    std::condition_variable drained;
+    uint64_t published = 0;
+    uint64_t deleted = 0;
 };
-// Never destroyed: a process that exits with the thread still waiting must not wait on a destroyed
-// condition variable.
+// Never destroyed: a process that exits while someone waits must not wait on a destroyed condition variable.
 BatchDeleteQueue& s_Queue = *new BatchDeleteQueue();
 
-void DeleteUnregistered(const dynamic_array<Object*>& objects)
+void DeleteUnregistered(Object* const* objects, size_t count)
 {
-    for (Object* object : objects)
-        if (object != nullptr)
-            Object::DestroyUnregistered(object);
+    for (size_t i = 0; i < count; ++i)
+        if (objects[i] != nullptr)
+            Object::DestroyUnregistered(objects[i]);
 }
 
 void* BatchDeleteThreadMain(void*)
 {
-    std::unique_lock<std::mutex> lock(s_Queue.mutex);
+    ThreadedStreamBuffer& stream = *s_Queue.stream;
     for (;;)
     {
-        s_Queue.wake.wait(lock, [] { return s_Queue.quit || !s_Queue.batches.empty(); });
-        if (s_Queue.batches.empty())
-            break; // quit with nothing left
-        dynamic_array<Object*> batch(std::move(s_Queue.batches.front()));
-        s_Queue.batches.pop_front();
-        s_Queue.busy = true;
-        lock.unlock();
-        DeleteUnregistered(batch);
-        lock.lock();
-        s_Queue.busy = false;
-        if (s_Queue.batches.empty())
-            s_Queue.drained.notify_all();
+        const uint32_t count = stream.ReadValueType<uint32_t>();
+        if (count == 0)
+        {
+            stream.ReadReleaseData();
+            break;
+        }
+        DeleteUnregistered(static_cast<Object* const*>(stream.GetReadPointer(count * sizeof(Object*), 8)), count);
+        stream.ReadReleaseData();
+        {
+            std::lock_guard<std::mutex> lock(s_Queue.mutex);
+            ++s_Queue.deleted;
+        }
+        s_Queue.drained.notify_all();
     }
-    s_Queue.drained.notify_all();
     return nullptr;
+}
+
+// Main thread only: the stream has one writer.
+void PublishBatch(Object* const* objects, uint32_t count)
+{
+    ThreadedStreamBuffer& stream = *s_Queue.stream;
+    stream.WriteValueType<uint32_t>(count);
+    if (count > 0)
+        memcpy(stream.GetWritePointer(count * sizeof(Object*), 8), objects, count * sizeof(Object*));
+    {
+        std::lock_guard<std::mutex> lock(s_Queue.mutex);
+        s_Queue.published += count > 0 ? 1 : 0;
+    }
+    stream.WriteSubmitData();
 }
 } // namespace
 
@@ -57,7 +78,9 @@ void StartBatchDeleteThread()
 {
     if (s_Queue.thread != nullptr)
         return;
-    s_Queue.quit = false;
+    const size_t size = GetPhysicalMemoryMB() < kSmallDeviceMemoryMB ? kSmallDeviceStreamSize : kStreamSize;
+    s_Queue.stream = ZORVA_NEW(ThreadedStreamBuffer, kMemGarbageCollector)(ThreadedStreamBuffer::kModeThreaded, size,
+                                                                           kMemGarbageCollector);
     s_Queue.thread = ZORVA_NEW(Thread, kMemGarbageCollector)();
     s_Queue.thread->SetName("BatchDeleteObjects");
     s_Queue.thread->SetPriority(Thread::kBelowNormalPriority);
@@ -68,14 +91,18 @@ void StopBatchDeleteThread()
 {
     if (s_Queue.thread == nullptr)
         return;
-    {
-        std::lock_guard<std::mutex> lock(s_Queue.mutex);
-        s_Queue.quit = true;
-    }
-    s_Queue.wake.notify_all();
+    // The thread deletes every batch before it reads the end mark.
+    PublishBatch(nullptr, 0);
     s_Queue.thread->WaitForExit(false);
     ZORVA_DELETE(s_Queue.thread, kMemGarbageCollector);
     s_Queue.thread = nullptr;
+    ZORVA_DELETE(s_Queue.stream, kMemGarbageCollector);
+    s_Queue.stream = nullptr;
+}
+
+size_t GetBatchDeleteStreamSize()
+{
+    return s_Queue.stream != nullptr ? s_Queue.stream->GetAllocatedSize() : 0;
 }
 
 bool IsBatchDeleteThreadRunning()
@@ -98,18 +125,16 @@ void CommitBatchDelete(BatchDelete& batch)
         if (object != nullptr)
             Object::Unregister(object);
     UnlockObjectRegistry();
+    // The rest of the batch's capacity travels as null slots.
+    if (batch.objects.size() < batch.capacity)
+        batch.objects.resize_initialized(batch.capacity, nullptr);
     if (s_Queue.thread == nullptr)
-    {
-        DeleteUnregistered(batch.objects);
-        batch.objects.clear();
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(s_Queue.mutex);
-        s_Queue.batches.push_back(std::move(batch.objects));
-    }
-    s_Queue.wake.notify_one();
-    batch.objects = dynamic_array<Object*>(kMemDynamicArray);
+        DeleteUnregistered(batch.objects.data(), batch.objects.size());
+    else
+        for (size_t first = 0; first < batch.objects.size(); first += kMaxBatchDeleteObjects)
+            PublishBatch(batch.objects.data() + first,
+                         static_cast<uint32_t>(std::min<size_t>(kMaxBatchDeleteObjects, batch.objects.size() - first)));
+    batch.objects.clear();
 }
 
 size_t BatchDeleteObjects(const InstanceID* instanceIDs, size_t count)
@@ -131,5 +156,5 @@ size_t BatchDeleteObjects(const InstanceID* instanceIDs, size_t count)
 void WaitForBatchDeletes()
 {
     std::unique_lock<std::mutex> lock(s_Queue.mutex);
-    s_Queue.drained.wait(lock, [] { return s_Queue.batches.empty() && !s_Queue.busy; });
+    s_Queue.drained.wait(lock, [] { return s_Queue.deleted == s_Queue.published; });
 }

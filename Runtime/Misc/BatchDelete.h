@@ -1,6 +1,7 @@
 #pragma once
 // Deleting many objects without stalling the main thread: the main thread only unregisters them (under the
-// object-registry lock); the "BatchDeleteObjects" thread runs their destructors and frees their memory.
+// object-registry lock) and hands them over through a fixed-size ring; the "BatchDeleteObjects" thread runs
+// their destructors and frees their memory.
 // Without a running thread, batches are deleted on the committing thread.
 
 #include <cstddef>
@@ -23,6 +24,9 @@ void StartBatchDeleteThread();
 // Finishes every committed batch, then ends the thread.
 void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
+// The bytes of the ring that carries batches to the thread (256 KiB below 2048 MB of memory, else 1 MiB);
+// 0 while no thread runs.
+size_t GetBatchDeleteStreamSize();
 
 // A batch of capacity min(count, 256).
 BatchDelete BeginBatchDelete(size_t count);

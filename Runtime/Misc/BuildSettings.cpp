@@ -154,7 +154,7 @@ void BuildSettings::GetStoredClassHashes(dynamic_array<StoredClassHash>& stored)
     stored.clear();
     stored.reserve(runtimeClassHashes.size());
     for (const ClassHash& pair : runtimeClassHashes)
-        stored.push_back(StoredClassHash(pair.first != nullptr ? pair.first->persistentTypeID : -1, pair.second));
+        stored.push_back(StoredClassHash{pair.first != nullptr ? pair.first->persistentTypeID : -1, pair.second});
 }
 
 void BuildSettings::SetStoredClassHashes(const dynamic_array<StoredClassHash>& stored)

@@ -41,9 +41,20 @@ public:
     static void CheckVersion(const core::string& version);
     // After a read of the class hashes: sort by class record, then by hash.
     void SortHashes();
-    // The class hashes as stored: keyed by persistent class ID. Reading maps each ID to its class (the
-    // registry's placeholder for an ID it does not know, none for -1) and sorts.
-    typedef std::pair<int32_t, Hash128> StoredClassHash;
+    // One class hash as stored: a "pair" whose key, typed "Type*", is the class's persistent ID. Reading
+    // maps each ID to its class (the registry's placeholder for an ID it does not know, none for -1).
+    struct StoredClassHash
+    {
+        int32_t first;
+        Hash128 second;
+
+        static const char* GetTypeString() { return "pair"; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
+        {
+            transfer.TransferWithTypeString(first, "first", "Type*");
+            transfer.Transfer(second, "second");
+        }
+    };
     void GetStoredClassHashes(dynamic_array<StoredClassHash>& stored) const;
     void SetStoredClassHashes(const dynamic_array<StoredClassHash>& stored);
 
@@ -106,13 +117,16 @@ template <class TransferFunction> void BuildSettings::Transfer(TransferFunction&
     transfer.Align();
     if (transfer.IsReading())
         CheckVersion(m_Version);
+    // Both hash tables are stored as maps: arrays of "pair".
     dynamic_array<StoredClassHash> storedClassHashes(kMemTempAlloc);
     if (!transfer.IsReading())
         GetStoredClassHashes(storedClassHashes);
-    transfer.Transfer(storedClassHashes, "runtimeClassHashes");
+    transfer.TransferWithTypeString(storedClassHashes, "runtimeClassHashes", "map");
     if (transfer.IsReading())
         SetStoredClassHashes(storedClassHashes);
-    transfer.Transfer(scriptHashes, "scriptHashes");
+    transfer.TransferWithTypeString(scriptHashes, "scriptHashes", "map");
+    if (transfer.IsReading())
+        SortHashes();
     transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
     transfer.Align();
 }

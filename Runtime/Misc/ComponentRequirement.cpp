@@ -108,11 +108,13 @@ void AddToDerived(dynamic_array<ComponentTypeSet>& sets, const RuntimeType* key,
 
 void AddModuleComponentRequirements(RequirementTables& tables, const ComponentRequirementTable& table)
 {
+    const TypeManager& registry = TypeManager::Get();
     for (size_t i = 0; i < table.count; ++i)
     {
-        const ComponentRequirement& pair = table.pairs[i];
-        if (IsRegistered(pair.component) && IsRegistered(pair.required))
-            AddToDerived(tables.required, pair.component, pair.required);
+        const RuntimeType* component = registry.FindTypeByName(table.pairs[i].component);
+        const RuntimeType* required = registry.FindTypeByName(table.pairs[i].required);
+        if (IsRegistered(component) && IsRegistered(required))
+            AddToDerived(tables.required, component, required);
     }
 }
 

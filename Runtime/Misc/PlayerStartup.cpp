@@ -40,12 +40,9 @@ bool s_RuntimeInitialized = false;
 QuitRequest s_QuitRequest;
 
 const char* const kGlobalManagersFile = "globalgamemanagers";
-
-// Settings managers come first: the rest of the start-up reads them.
-const int kSettingsManagerSlots[] = {
-    ManagerContext::kPlayerSettings,  ManagerContext::kInputManager,    ManagerContext::kBuildSettings,
-    ManagerContext::kGraphicsSettings, ManagerContext::kQualitySettings, ManagerContext::kRuntimeInitializeOnLoadManager,
-};
+const char* const kGlobalManagersPreloadFile = "globalgamemanagers.assets";
+// Every global manager slot.
+const uint32_t kAllGlobalManagerSlots = (1u << ManagerContext::kGlobalManagerCount) - 1;
 
 void UnloadUnusedAssetsForScenes(bool first, bool includeNonPersistentRoots)
 {
@@ -56,35 +53,6 @@ bool FileExists(const core::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// Puts the loaded global managers of the file into their slots: only the listed slots, or every slot.
-// Answers an error text, empty on success.
-core::string LoadGlobalManagers(const int* slots, size_t slotCount)
-{
-    PersistentManager& persistent = GetPersistentManager();
-    dynamic_array<int64_t> localIDs(kMemTempAlloc);
-    persistent.ListLocalIDs(kGlobalManagersFile, localIDs);
-    if (localIDs.empty())
-        return core::string("The global managers could not be read from \"") + kGlobalManagersFile + "\"";
-    ManagerContext& context = GetManagerContext();
-    for (int64_t localID : localIDs)
-    {
-        const RuntimeType* stored = persistent.GetStoredClassAtPath(kGlobalManagersFile, localID);
-        for (size_t i = 0; i < (slots != nullptr ? slotCount : (size_t)ManagerContext::kManagerCount); ++i)
-        {
-            const int slot = slots != nullptr ? slots[i] : (int)i;
-            if (stored == nullptr || context.classes[slot] != stored || HasManagerInSlot(slot))
-                continue;
-            Object* manager =
-                persistent.LoadByInstanceID(persistent.InstanceIDForPathAndLocalID(kGlobalManagersFile, localID));
-            if (manager == nullptr)
-                return core::string("The manager of slot ") + ManagerContext::GetSlotClassName(slot) +
-                       " could not be loaded";
-            SetManagerInSlot(slot, manager);
-        }
-    }
-    return core::string();
 }
 } // namespace
 
@@ -125,7 +93,14 @@ void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath)
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath)
 {
-    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str());
+    // Every relative path of the player data is read against this folder.
+    bool changed = false;
+    GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str(), &changed);
+    if (!changed)
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: the data folder cannot be the current directory\n");
+        return false;
+    }
     CreatePersistentManager();
     RegisterBuiltinResourcePaths(applicationContentsPath);
     if (!InitializeEngine())
@@ -145,8 +120,8 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         PrintConsole("No GlobalGameManagers file was found at %s, quitting player!\n", dataFolder.c_str());
         return false;
     }
-    const core::string error =
-        LoadGlobalManagers(kSettingsManagerSlots, sizeof(kSettingsManagerSlots) / sizeof(kSettingsManagerSlots[0]));
+    // The settings managers first: the rest of the start-up reads them.
+    const core::string error = LoadGlobalManagersEarly(kGlobalManagersFile);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
@@ -166,7 +141,8 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     // The GPU-support verdict, shader time values and sRGB write join with the graphics device layer.
-    const core::string error = LoadGlobalManagers(nullptr, 0);
+    const core::string error =
+        LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersPreloadFile, kAllGlobalManagerSlots);
     if (!error.empty())
     {
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());

@@ -5,7 +5,8 @@
 
 namespace
 {
-std::atomic<int> s_PhysicalMemoryOverride{0};
+constexpr int kNoOverride = -1;
+std::atomic<int> s_PhysicalMemoryOverride{kNoOverride};
 
 int ReadPhysicalMemoryMB()
 {
@@ -20,7 +21,7 @@ int ReadPhysicalMemoryMB()
 int GetPhysicalMemoryMB()
 {
     int forced = s_PhysicalMemoryOverride.load(std::memory_order_relaxed);
-    if (forced > 0)
+    if (forced != kNoOverride)
         return forced;
     static const int cached = ReadPhysicalMemoryMB();
     return cached;
@@ -29,4 +30,9 @@ int GetPhysicalMemoryMB()
 void SetPhysicalMemoryMBOverride(int megabytes)
 {
     s_PhysicalMemoryOverride.store(megabytes > 0 ? megabytes : 0, std::memory_order_relaxed);
+}
+
+void ClearPhysicalMemoryMBOverride()
+{
+    s_PhysicalMemoryOverride.store(kNoOverride, std::memory_order_relaxed);
 }

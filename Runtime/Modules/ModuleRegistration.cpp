@@ -11,16 +11,16 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ResourceManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
-// "Core" module list.
-ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
-ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
-ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
-ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
-ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+// "Core" module list.
+ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
+ZORVA_DECLARE_CLASS_REGISTRATION(Component)
+ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
+ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 
 namespace
@@ -36,20 +36,20 @@ void RegisterFirstCoreGroup()
     RegisterClass_GameManager(kCoreModule);
     RegisterClass_EditorExtension(kCoreModule);
     RegisterClass_NamedObject(kCoreModule);
+    RegisterClass_DelayedCallManager(kCoreModule);
+    RegisterClass_BuildSettings(kCoreModule);
+    RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_TagManager(kCoreModule);
+    RegisterClass_TimeManager(kCoreModule);
 }
 
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Behaviour(kCoreModule);
-    RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_Component(kCoreModule);
-    RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
-    RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
-    RegisterClass_TagManager(kCoreModule);
-    RegisterClass_TimeManager(kCoreModule);
     RegisterClass_Transform(kCoreModule);
 }
 
@@ -91,10 +91,29 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {kCoreModule, &RegisterCoreModuleClasses},
 };
 
-// The "Core" module: requirement table and module-loaded flag.
-const ComponentRequirement* const kCoreRequirements = nullptr;
-const size_t kCoreRequirementCount = 0;
-const ComponentRequirementTable kCoreRequirementTable = {kCoreRequirements, kCoreRequirementCount};
+// The "Core" module: requirement table and module-loaded flag. The repeated pairs belong to the table.
+const ComponentRequirement kCoreRequirements[] = {
+    {"Camera", "Transform"},
+    {"FlareLayer", "Camera"},
+    {"BillboardRenderer", "Transform"},
+    {"TrailRenderer", "Transform"},
+    {"LineRenderer", "Transform"},
+    {"Renderer", "Transform"},
+    {"Light", "Transform"},
+    {"Light", "Transform"},
+    {"MeshFilter", "Transform"},
+    {"Halo", "Transform"},
+    {"SkinnedMeshRenderer", "Transform"},
+    {"MeshRenderer", "Transform"},
+    {"GUIElement", "Transform"},
+    {"GUITexture", "Transform"},
+    {"GUILayer", "Camera"},
+    {"SpriteRenderer", "Transform"},
+    {"SpriteRenderer", "Transform"},
+    {"SortingGroup", "Transform"},
+};
+const ComponentRequirementTable kCoreRequirementTable = {kCoreRequirements,
+                                                         sizeof(kCoreRequirements) / sizeof(kCoreRequirements[0])};
 bool s_CoreModuleLoaded = false;
 
 void CoreModuleHook() {}

@@ -6,13 +6,13 @@
 
 #include <cstddef>
 
-struct RuntimeType;
-
-// A component of the first class needs a component of the second class on its game object.
+// A component of the first class needs a component of the second class on its game object. Classes are
+// named, since a table may name classes of modules that are not part of the program; such pairs are skipped
+// when the rules are built.
 struct ComponentRequirement
 {
-    const RuntimeType* component;
-    const RuntimeType* required;
+    const char* component;
+    const char* required;
 };
 
 struct ComponentRequirementTable

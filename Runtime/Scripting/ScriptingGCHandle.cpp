@@ -1,44 +1,39 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
-namespace
-{
-const ScriptingHandleOps* s_Ops = nullptr;
-}
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
-void SetScriptingHandleOps(const ScriptingHandleOps* ops)
+ScriptingGCHandle& ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind)
 {
-    s_Ops = ops;
-}
-
-const ScriptingHandleOps* GetScriptingHandleOps()
-{
-    return s_Ops;
-}
-
-void ScriptingGCHandle::Acquire(ScriptingObjectPtr object, ScriptingGCHandleKind kind)
-{
+    // Taking a new target first lets go of the old one, so a reused wrapper neither leaks its handle nor
+    // keeps a stale cached pointer.
     Release();
-    if (object == nullptr || s_Ops == nullptr)
-        return;
-    m_Handle = s_Ops->acquire(object, kind);
     m_Kind = kind;
-    m_Object = kind == kGCHandleStrongPinned ? object : nullptr;
+    if (object == nullptr)
+        return *this;
+    if (kind == kGCHandleWeak)
+    {
+        m_Handle = ScriptingGCHandleNewWeak(object);
+        ScriptingObjectRef::Store(&m_Object, nullptr);
+    }
+    else
+    {
+        m_Handle = ScriptingGCHandleNewStrong(object);
+        ScriptingObjectRef::Store(&m_Object, object);
+    }
+    return *this;
 }
 
-ScriptingObjectPtr ScriptingGCHandle::ResolveTarget() const
+ScriptingObjectPtr ScriptingGCHandle::Resolve() const
 {
-    if (IsEmpty())
-        return nullptr;
     if (m_Kind == kGCHandleStrongPinned)
         return m_Object;
-    return s_Ops != nullptr ? s_Ops->resolveTarget(m_Handle) : nullptr;
+    return IsEmpty() ? nullptr : ResolveTarget(m_Handle);
 }
 
 void ScriptingGCHandle::Release()
 {
-    if (!IsEmpty() && s_Ops != nullptr)
-        s_Ops->release(m_Handle);
+    ScriptingGCHandleFree(&m_Handle);
     m_Handle = kEmptyHandle;
-    m_Kind = kGCHandleWeak;
+    m_Kind = kGCHandleNone;
     m_Object = nullptr;
 }

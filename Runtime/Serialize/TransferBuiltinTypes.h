@@ -1,9 +1,10 @@
 #pragma once
 // The stored form of the engine's value types: vectors, quaternions, colours, matrices, hashes, GUIDs,
-// keyframes and curves, each with the member names and versions that files carry.
+// keyframes, curves and gradients, each with the member names and versions that files carry.
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector2.h"
@@ -171,6 +172,48 @@ template <> struct SerializeTraits<AnimationCurveTpl<float>> : SerializeTraitsFo
             data.SetPostInfinity(postInfinity);
             data.SetRotationOrder(rotationOrder);
             data.InvalidateCache();
+        }
+    }
+};
+
+// Version 2 stores each key as four floats; version 1 stored one packed "rgba" word per key. The counts
+// are brought into 2..8 after a read.
+template <> struct SerializeTraits<Gradient> : SerializeTraitsForValueType<Gradient>
+{
+    static const char* GetTypeString() { return "Gradient"; }
+    template <class TransferFunction> static void Transfer(Gradient& data, TransferFunction& transfer)
+    {
+        static const char* const kKeys[8] = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7"};
+        static const char* const kColorTimes[8] = {"ctime0", "ctime1", "ctime2", "ctime3",
+                                                   "ctime4", "ctime5", "ctime6", "ctime7"};
+        static const char* const kAlphaTimes[8] = {"atime0", "atime1", "atime2", "atime3",
+                                                   "atime4", "atime5", "atime6", "atime7"};
+        transfer.SetVersion(2);
+        const bool packedKeys = transfer.IsReading() && transfer.IsVersion(1);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+        {
+            if (packedKeys)
+            {
+                // A key absent from the data keeps its value.
+                ColorRGBA32 packed = data.m_Keys[i].ToRGBA32();
+                transfer.Transfer(packed, kKeys[i], MetaHideInEditor);
+                data.m_Keys[i] = ColorRGBAf(packed.r / 255.0f, packed.g / 255.0f, packed.b / 255.0f, packed.a / 255.0f);
+            }
+            else
+                transfer.Transfer(data.m_Keys[i], kKeys[i], MetaHideInEditor);
+        }
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(data.m_ColorTimes[i], kColorTimes[i], MetaHideInEditor);
+        for (int i = 0; i < Gradient::kMaxKeys; ++i)
+            transfer.Transfer(data.m_AlphaTimes[i], kAlphaTimes[i], MetaHideInEditor);
+        transfer.Transfer(data.m_Mode, "m_Mode");
+        transfer.Transfer(data.m_NumColorKeys, "m_NumColorKeys");
+        transfer.Transfer(data.m_NumAlphaKeys, "m_NumAlphaKeys");
+        transfer.Align();
+        if (transfer.IsReading())
+        {
+            data.ValidateColorKeys();
+            data.ValidateAlphaKeys();
         }
     }
 };

@@ -191,7 +191,9 @@ void Transform::PrepareDestroy()
     // tree here, so that the tree's block never keeps a destroyed transform.
     if (m_Hierarchy != nullptr && m_Father != nullptr)
         DetachForDestroy();
-    if (m_Father == nullptr)
+    // A root that gained a parent is still listed by its scene until its reparenting ends; a handler of
+    // the reparenting messages may destroy it before then.
+    if (m_Father == nullptr || m_SceneRootNode.IsInList())
         ZorvaScene::RemoveRootFromScene(*this);
     if (m_Hierarchy == nullptr)
         return;

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/DeliveryCursor.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageData.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -60,10 +61,25 @@ void DispatchParents(Transform* t, uint32_t kinds)
 
 void Transform::SendMessageToSelfAndChildren(const MessageIdentifier& message, MessageData& data)
 {
+    // A handler may destroy this transform's game object or any child's: the delivery stops when this
+    // transform is gone, and otherwise follows the live list of children.
+    const InstanceID selfID = GetInstanceID();
     if (GameObject* go = GetGameObjectPtr())
+    {
         go->SendMessage(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
-        m_Children[i]->SendMessageToSelfAndChildren(message, data);
+        if (!IsStillAlive(this, selfID))
+            return;
+    }
+    size_t i = 0;
+    while (i < m_Children.size())
+    {
+        Transform* child = m_Children[i];
+        const InstanceID childID = child->GetInstanceID();
+        child->SendMessageToSelfAndChildren(message, data);
+        if (!IsStillAlive(this, selfID))
+            return;
+        i = IndexAfterReceiver(m_Children, i, childID, [](const Transform* t) { return t->GetInstanceID(); });
+    }
 }
 
 bool Transform::SetParent(Transform* newParent, SetParentOption option)
@@ -105,8 +121,14 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     if (newParent != nullptr && newParent->m_Hierarchy == nullptr)
         newParent->RebuildTransformHierarchy();
 
+    // Handlers of the messages below may destroy this transform or either parent; nothing of an object is
+    // read once its ID no longer resolves to it.
+    const InstanceID selfID = GetInstanceID();
+    const InstanceID newParentID = newParent != nullptr ? newParent->GetInstanceID() : kInstanceIDNone;
     MessageData noData;
     SendMessageToSelfAndChildren(kBeforeTransformParentChanged, noData);
+    if (!IsStillAlive(this, selfID) || (newParent != nullptr && !IsStillAlive(newParent, newParentID)))
+        return false;
 
     Vector3f worldPosition;
     Quaternionf worldRotation;
@@ -118,6 +140,7 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     }
 
     Transform* oldParent = m_Father;
+    const InstanceID oldParentID = oldParent != nullptr ? oldParent->GetInstanceID() : kInstanceIDNone;
     const bool wasRoot = oldParent == nullptr;
     ZorvaScene* rememberedScene = GetRoot()->GetRootScene();
     if (oldParent != nullptr)
@@ -211,9 +234,15 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     if (GameObject* go = GetGameObjectPtr())
         go->ReevaluateActivation();
 
-    SendMessageToSelfAndChildren(kTransformParentChanged, noData);
-    SendToGameObject(oldParent, kTransformChildrenChanged);
-    SendToGameObject(newParent, kTransformChildrenChanged);
+    if (IsStillAlive(this, selfID))
+        SendMessageToSelfAndChildren(kTransformParentChanged, noData);
+    if (oldParent != nullptr && IsStillAlive(oldParent, oldParentID))
+        SendToGameObject(oldParent, kTransformChildrenChanged);
+    if (newParent != nullptr && IsStillAlive(newParent, newParentID))
+        SendToGameObject(newParent, kTransformChildrenChanged);
+    // Destroyed by a handler after the move: its destruction has taken it out of the scene lists.
+    if (!IsStillAlive(this, selfID))
+        return true;
 
     // Scene root lists: a transform that becomes a root stays in the scene its tree was in; a former root
     // leaves its list. A tree that lands in another scene moves its game object there.

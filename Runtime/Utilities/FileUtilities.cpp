@@ -294,10 +294,12 @@ core::string GetApplicationPath()
     return vfs ? vfs->GetApplicationPath() : core::string();
 }
 
-void SetCurrentDirectory(const core::string& path)
+bool SetCurrentDirectory(const core::string& path)
 {
+    bool changed = false;
     if (VirtualFileSystem* vfs = GetVirtualFileSystem())
-        vfs->SetCurrentDirectory(path.c_str());
+        vfs->SetCurrentDirectory(path.c_str(), &changed);
+    return changed;
 }
 
 core::string CreateTemporaryCacheDirectory(const core::string& basePath, int attempts)

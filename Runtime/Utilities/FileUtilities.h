@@ -60,7 +60,8 @@ bool GetFolderContents(const core::string& path, dynamic_array<core::string>& pa
 
 core::string GetApplicationContentsPath();
 core::string GetApplicationPath();
-void SetCurrentDirectory(const core::string& path);
+// False when the path was refused (too long) and the current directory stayed as it was.
+bool SetCurrentDirectory(const core::string& path);
 
 // basePath followed directly by a new GUID's text, created as a folder; an empty text after the last
 // failing attempt.

@@ -88,9 +88,12 @@ bool ConvertUTF16ToUTF8(const uint16_t* utf16, size_t length, char* output, size
     while (p < end)
     {
         uint32_t cp = *p++;
-        // A high surrogate joins the unit after it; one at the very end stands alone.
-        if ((cp & 0xFC00) == 0xD800 && p < end)
+        // A high surrogate joins only a low surrogate that follows it inside the text; a surrogate without
+        // its partner has no code point of its own and becomes U+FFFD.
+        if ((cp & 0xFC00) == 0xD800 && p < end && (*p & 0xFC00) == 0xDC00)
             cp = (cp << 10) + *p++ - 0x35FDC00;
+        else if ((cp & 0xF800) == 0xD800)
+            cp = 0xFFFD;
         if (cp < 0x80)
         {
             *out++ = static_cast<unsigned char>(cp);

@@ -18,5 +18,6 @@ bool ConvertUTF8ToUTF16(const char* utf8, size_t utf8Length, uint16_t* output, s
 bool ConvertUTF8ToUTF16(const core::string& utf8, dynamic_array<uint16_t>& output);
 
 // Writes the UTF-8 bytes of `length` UTF-16 units to `output`, which must hold three bytes per input
-// unit; `outLength` receives the bytes written. Returns true.
+// unit; `outLength` receives the bytes written. A surrogate pair becomes one 4-byte sequence, an unpaired
+// surrogate U+FFFD. Returns true.
 bool ConvertUTF16ToUTF8(const uint16_t* utf16, size_t length, char* output, size_t& outLength);

@@ -10,11 +10,29 @@ FileAccessor::~FileAccessor()
 
 bool FileAccessor::Open(const FilePathEntry& entry, FileOpenMode mode)
 {
+    UncountOpenFile();
     m_Entry = entry;
     m_Entry.SetFile(nullptr);
     m_Opened = true;
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    return accessor != nullptr && accessor->Open(m_Entry, mode);
+    if (accessor == nullptr || !accessor->Open(m_Entry, mode))
+        return false;
+    CountOpenFile();
+    return true;
+}
+
+void FileAccessor::CountOpenFile()
+{
+    m_CountedHandler = m_Entry.GetHandler();
+    if (m_CountedHandler != nullptr)
+        m_CountedHandler->AddOpenFile();
+}
+
+void FileAccessor::UncountOpenFile()
+{
+    if (m_CountedHandler != nullptr)
+        m_CountedHandler->RemoveOpenFile();
+    m_CountedHandler = nullptr;
 }
 
 bool FileAccessor::Open(const char* path, FileOpenMode mode)
@@ -28,7 +46,9 @@ bool FileAccessor::Close()
     if (!m_Opened)
         return true;
     FileAccessorHandler* accessor = m_Entry.GetAccessor();
-    return accessor != nullptr && accessor->Close(m_Entry);
+    const bool closed = accessor != nullptr && accessor->Close(m_Entry);
+    UncountOpenFile();
+    return closed;
 }
 
 void FileAccessor::ViewOpenFile(const FilePathEntry& lockedEntry)

@@ -39,6 +39,11 @@ private:
     // Reads and writes the file that a locked entry holds open; the entry keeps ownership of it.
     void ViewOpenFile(const FilePathEntry& lockedEntry);
 
+    // Counts the open file on its handler until the close.
+    void CountOpenFile();
+    void UncountOpenFile();
+
     FilePathEntry m_Entry;
     bool m_Opened = false;
+    FileSystemHandler* m_CountedHandler = nullptr;
 };

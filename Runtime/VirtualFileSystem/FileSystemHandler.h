@@ -7,6 +7,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/VirtualFileSystem/FileSystemTypes.h"
 
+#include <atomic>
 #include <cstdint>
 
 class FilePathEntry;
@@ -80,4 +81,13 @@ public:
     virtual bool Exists(FilePathEntry& entry) = 0;
     // Does this handler resolve relative paths itself?
     virtual bool IsLocal();
+
+    // Files opened through a FileAccessor on this handler and not closed yet. The virtual file system
+    // does not unmount a handler that has any: their accessors would reach it after its owner freed it.
+    void AddOpenFile() { m_OpenFiles.fetch_add(1, std::memory_order_relaxed); }
+    void RemoveOpenFile() { m_OpenFiles.fetch_sub(1, std::memory_order_relaxed); }
+    uint32_t GetOpenFileCount() const { return m_OpenFiles.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<uint32_t> m_OpenFiles{0};
 };

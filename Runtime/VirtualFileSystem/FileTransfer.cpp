@@ -69,7 +69,10 @@ bool CopyFileContents(FileAccessor& source, FileAccessor& destination)
     while (ok && total < size)
     {
         uint64_t read = 0, written = 0;
-        ok = source.Read(bufferSize, buffer, read) && destination.Write(read, buffer, written) && written == read;
+        // A read that succeeds with nothing before the size is reached (a file that shrank while being
+        // copied) would otherwise repeat forever.
+        ok = source.Read(bufferSize, buffer, read) && read != 0 && destination.Write(read, buffer, written) &&
+             written == read;
         total += written;
     }
     ZORVA_FREE(kMemFile, buffer);

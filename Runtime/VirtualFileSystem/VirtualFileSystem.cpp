@@ -105,6 +105,14 @@ bool VirtualFileSystem::Unmount(FileSystemHandler* handler)
     {
         if (m_Mounted[i] == handler)
         {
+            // Its owner frees a handler once it is unmounted; files still open on it would then reach
+            // freed memory.
+            if (const uint32_t open = handler->GetOpenFileCount())
+            {
+                ErrorStringMsg("The file system handler '%s' cannot be unmounted: %u of its files are still open.",
+                               handler->GetName(), open);
+                return false;
+            }
             m_Mounted.erase(m_Mounted.begin() + i);
             return true;
         }
@@ -186,15 +194,21 @@ bool VirtualFileSystem::IsAbsolutePath(const char* path)
     return m_LocalFileSystem->IsAbsolutePath(path);
 }
 
-core::string VirtualFileSystem::SetCurrentDirectory(const char* path)
+core::string VirtualFileSystem::SetCurrentDirectory(const char* path, bool* changed)
 {
     core::string previous(s_CurrentDirectory);
     if (path == nullptr)
         path = "";
     size_t length = std::strlen(path);
     // A cut folder would make every relative path land somewhere else.
-    if (length <= kFilePathMaxLength)
+    const bool fits = length <= kFilePathMaxLength;
+    if (fits)
         std::memcpy(s_CurrentDirectory, path, length + 1);
+    else
+        ErrorStringMsg("The current directory stays '%s': the new path is %zu characters long, more than %d.",
+                       s_CurrentDirectory, length, (int)kFilePathMaxLength);
+    if (changed != nullptr)
+        *changed = fits;
     return previous;
 }
 

@@ -56,8 +56,9 @@ public:
     bool IsAbsolutePath(const char* path);
 
     // Returns the previous current directory. The path is not converted; a path that does not fit the
-    // buffer is refused and the current directory is left as it was.
-    core::string SetCurrentDirectory(const char* path);
+    // buffer is refused with an error, the current directory is left as it was and *changed (when
+    // given) tells the caller.
+    core::string SetCurrentDirectory(const char* path, bool* changed = nullptr);
     core::string GetCurrentDirectory();
 
     bool Delete(const char* path, bool recursive);

@@ -1,4 +1,5 @@
-// The player-data folder holds "Data/globalgamemanagers" (the global managers that exist), "Data/level0" (the first
+// The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
+// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first
 // scene's game objects and transforms), "Data/sharedassets0.assets" (the scene's assets) and
 // "Data/boot.config". Objects are made by the engine and written through its own transfer functions, so
 // the player reads exactly what the engine writes.
@@ -6,6 +7,9 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
@@ -13,8 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -33,17 +36,23 @@
 
 namespace
 {
-// Serializes objects into one file, each with the type tree of its class.
-bool WriteObjects(const std::vector<Object*>& objects, const std::string& path)
+// Serializes objects into one file under the given local identifiers, each with the type tree of its class.
+bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path)
 {
-    std::vector<std::pair<int64_t, Object*>> numbered;
-    for (size_t i = 0; i < objects.size(); ++i)
-        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
     const ObjectFileWriter writer(numbered);
     const std::vector<uint8_t> data = writer.Write();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
+}
+
+// Numbered 1, 2, ... in list order.
+bool WriteObjects(const std::vector<Object*>& objects, const std::string& path)
+{
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (size_t i = 0; i < objects.size(); ++i)
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    return WriteNumberedObjects(numbered, path);
 }
 
 // Lines of a source file without blank lines and "#" comments.
@@ -102,10 +111,18 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
-    const std::vector<Object*> managers = {player, build, time, tags, delayed, resources};
-    const bool written = WriteObjects(managers, path);
-    for (Object* manager : managers)
-        DestroyObjectHighLevel(manager);
+    // The player finds each global manager under local identifier slot + 1.
+    const std::vector<std::pair<int64_t, Object*>> managers = {
+        {ManagerContext::kPlayerSettings + 1, player},      {ManagerContext::kBuildSettings + 1, build},
+        {ManagerContext::kTimeManager + 1, time},           {ManagerContext::kTagManager + 1, tags},
+        {ManagerContext::kDelayedCallManager + 1, delayed}, {ManagerContext::kResourceManager + 1, resources}};
+    bool written = WriteNumberedObjects(managers, path);
+    for (const auto& manager : managers)
+        DestroyObjectHighLevel(manager.second);
+    // The managers' preload data: no manager refers to an asset yet, so the list is empty.
+    PreloadData* preload = CreateObjectFromCode<PreloadData>();
+    written = written && WriteObjects({preload}, path + ".assets");
+    DestroyObjectHighLevel(preload);
     return written;
 }
 
@@ -183,4 +200,3 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");
     return ok;
 }
-

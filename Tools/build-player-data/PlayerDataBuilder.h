@@ -1,7 +1,7 @@
 #pragma once
-// Builds a player-data folder ("Data" with "globalgamemanagers", "level0", "sharedassets0.assets" and
-// "boot.config") from the sources in "<content>/player", through the engine's own transfer functions.
-// The engine must be initialised (classes registered) before the call.
+// Builds a player-data folder ("Data" with "globalgamemanagers", "globalgamemanagers.assets", "level0",
+// "sharedassets0.assets" and "boot.config") from the sources in "<content>/player", through the engine's own transfer
+// functions. The engine must be initialised (classes registered) before the call.
 
 #include <string>
 

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -287,6 +288,38 @@ TEST(Collector, HeapFigures)
     EXPECT_FALSE(GC::CollectALittle()); // nothing incremental is ever pending
     GC::SetTimeSlice(2'000'000);
     EXPECT_EQ(GC::GetTimeSlice(), 2'000'000);
+}
+
+// A handle freed twice must not put its slot on the free list twice: two later handles would then share
+// one slot, and freeing or reading one would change the other.
+TEST(Collector, AHandleFreedTwiceIsReportedAndItsSlotHandedOutOnce)
+{
+    struct Case
+    {
+        const char* kind;
+        GCHandle (*make)(Object*);
+    };
+    const Case cases[] = {{"strong", &NewStrongHandle}, {"weak", &NewWeakHandle}};
+    for (const Case& c : cases)
+    {
+        Node* first = New<Node>(1);
+        Node* second = New<Node>(2);
+        const GCHandle handle = c.make(first);
+        FreeHandle(handle);
+        testing::internal::CaptureStderr();
+        FreeHandle(handle);
+        const std::string reported = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, reported.find("freed twice")) << c.kind << ": " << reported;
+
+        const GCHandle a = c.make(first);
+        const GCHandle b = c.make(second);
+        EXPECT_NE(a, b) << c.kind;
+        EXPECT_EQ(first, HandleTarget(a)) << c.kind;
+        EXPECT_EQ(second, HandleTarget(b)) << c.kind;
+        FreeHandle(a);
+        EXPECT_EQ(second, HandleTarget(b)) << c.kind;
+        FreeHandle(b);
+    }
 }
 
 TEST(CollectorDeathTest, AllocationOnAnUnattachedThreadStops)

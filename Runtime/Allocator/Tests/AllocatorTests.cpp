@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/ZorvaDefaultAllocator.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -106,6 +107,88 @@ TEST(IphoneNewLabelAllocator, AnswersOwnershipWithoutTouchingForeignMemory)
     allocator.Deallocate(grown);
     EXPECT_FALSE(allocator.Contains(grown));
     free(foreign);
+}
+
+// The heap allocator, told to refuse the next blocks it registers.
+class RefusingDefaultAllocator : public ZorvaDefaultAllocator<LowLevelAllocator>
+{
+public:
+    RefusingDefaultAllocator() : ZorvaDefaultAllocator<LowLevelAllocator>("test") {}
+    int refusals = 0;
+
+protected:
+    bool RegisterBlock(void* p) override
+    {
+        if (refusals > 0)
+        {
+            --refusals;
+            return false;
+        }
+        return ZorvaDefaultAllocator<LowLevelAllocator>::RegisterBlock(p);
+    }
+};
+
+// The allocator of operator new, told to refuse the next addresses it is given.
+class RefusingNewLabelAllocator : public IphoneNewLabelAllocator
+{
+public:
+    RefusingNewLabelAllocator() : IphoneNewLabelAllocator("test") {}
+    int refusals = 0;
+
+protected:
+    bool Track(void* p) override
+    {
+        if (refusals > 0)
+        {
+            --refusals;
+            return false;
+        }
+        return IphoneNewLabelAllocator::Track(p);
+    }
+};
+
+// realloc moves the data, then the moved block cannot be registered: the caller's pointer is already
+// stale, so the data must come back in a live block, registered when the allocator can get one.
+TEST(Reallocation, AMovedBlockThatCannotBeRegisteredKeepsItsData)
+{
+    struct Case
+    {
+        bool secondBlockFails;
+        bool registered;
+        int errors;
+    };
+    const Case cases[] = {{false, true, 0}, {true, false, 1}};
+    for (const Case& c : cases)
+    {
+        RefusingDefaultAllocator heap;
+        RefusingNewLabelAllocator plain;
+        for (BaseAllocator* allocator : {(BaseAllocator*)&heap, (BaseAllocator*)&plain})
+        {
+            unsigned char* p = (unsigned char*)allocator->Allocate(64, 16);
+            ASSERT_NE(nullptr, p);
+            for (int i = 0; i < 64; ++i)
+                p[i] = (unsigned char)i;
+
+            LogCapture log;
+            heap.refusals = plain.refusals = c.secondBlockFails ? 2 : 1;
+            // operator new's allocator reallocates through realloc only up to alignment 8.
+            const size_t alignment = allocator == &plain ? 8 : 16;
+            unsigned char* q = (unsigned char*)allocator->Reallocate(p, 100000, alignment);
+            heap.refusals = plain.refusals = 0;
+
+            ASSERT_NE(nullptr, q);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(i, q[i]) << i;
+            EXPECT_EQ(c.registered, allocator->Contains(q));
+            EXPECT_EQ(c.errors, log.Count("could not be registered"));
+            if (c.registered)
+                allocator->Deallocate(q);
+            else
+                free(q); // what the memory manager does with a block no allocator owns
+        }
+        EXPECT_EQ(0u, heap.GetUsedBytes());
+        EXPECT_EQ(0u, heap.GetAllocationCount());
+    }
 }
 
 class StackAllocatorTest : public ::testing::Test

@@ -225,7 +225,7 @@ TEST(MemoryManager, JobTemporaryBlockSizeFollowsPhysicalMemory)
     EXPECT_EQ(256u * 1024, MemoryManager::GetJobTempAllocatorBlockSize());
     SetPhysicalMemoryMBOverride(2048);
     EXPECT_EQ(1024u * 1024, MemoryManager::GetJobTempAllocatorBlockSize());
-    SetPhysicalMemoryMBOverride(0);
+    ClearPhysicalMemoryMBOverride();
     EXPECT_GT(GetPhysicalMemoryMB(), 0);
 }
 

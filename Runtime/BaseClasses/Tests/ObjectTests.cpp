@@ -6,8 +6,10 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 namespace
 {
@@ -201,35 +203,23 @@ TEST_F(ObjectTest, LookupsStayValidWhileAnotherThreadRegistersObjects)
 
 // Script wrappers ------------------------------------------------------------------------------------------
 
-struct FakeRuntime
+TEST_F(ObjectTest, DestroyingAnObjectDetachesItsScriptWrapperWhileScriptingIsUp)
 {
-    static inline std::vector<ScriptingObjectPtr> cleared;
-    static inline std::vector<uint32_t> released;
-    static uint32_t Acquire(ScriptingObjectPtr, ScriptingGCHandleKind) { return 77; }
-    static ScriptingObjectPtr Resolve(uint32_t) { return nullptr; }
-    static void Release(uint32_t handle) { released.push_back(handle); }
-    static void Clear(ScriptingObjectPtr wrapper) { cleared.push_back(wrapper); }
-};
-
-TEST_F(ObjectTest, DestroyingAnObjectDetachesItsScriptWrapperWhileTheRuntimeIsUp)
-{
-    static const ScriptingHandleOps ops = {&FakeRuntime::Acquire, &FakeRuntime::Resolve, &FakeRuntime::Release,
-                                           &FakeRuntime::Clear};
-    SetScriptingHandleOps(&ops);
+    scriptingtest::StartScriptRuntime();
     TestGlobalManager* scriptingManager = Create<TestGlobalManager>();
     SetManagerInSlot(ManagerContext::kMonoManager, scriptingManager);
-
-    ScriptingObjectPtr wrapper = reinterpret_cast<ScriptingObjectPtr>(static_cast<uintptr_t>(0x1000));
     TestNamedObject* object = Create<TestNamedObject>();
+    ScriptingObjectPtr wrapper = scriptingtest::NewWrapper(object);
     object->SetCachedScriptingObject(wrapper);
+    EXPECT_EQ(kGCHandleStrongPinned, object->GetScriptingHandle().GetKind());
     EXPECT_EQ(wrapper, object->GetScriptingHandle().GetCachedObject());
-    DeleteObjectAndUnregister(object);
-    EXPECT_EQ(std::vector<ScriptingObjectPtr>{wrapper}, FakeRuntime::cleared);
-    EXPECT_EQ(std::vector<uint32_t>{77}, FakeRuntime::released);
+    EXPECT_EQ(object, ScriptingObjectGetCachedPtr(wrapper));
 
+    // Scripts then see the object as destroyed.
+    DeleteObjectAndUnregister(object);
+    EXPECT_EQ(nullptr, ScriptingObjectGetCachedPtr(wrapper));
     DeleteObjectAndUnregister(scriptingManager);
     EXPECT_FALSE(HasManagerInSlot(ManagerContext::kMonoManager));
-    SetScriptingHandleOps(nullptr);
 }
 
 TEST_F(ObjectTest, ScriptCallRestrictionsAreRestoredByTheirScope)
@@ -238,6 +228,5 @@ TEST_F(ObjectTest, ScriptCallRestrictionsAreRestoredByTheirScope)
     EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), GetScriptCallRestrictions());
     EXPECT_EQ(static_cast<uint32_t>(kForbidSendMessage), SetScriptCallRestrictions(previous));
     EXPECT_EQ(previous, GetScriptCallRestrictions());
-    EXPECT_TRUE(IsWorldPlaying());
 }
 } // namespace

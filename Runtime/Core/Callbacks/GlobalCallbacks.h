@@ -35,7 +35,7 @@ struct GlobalCallbacks
     CallbackArray<> gfxDeviceCreated;                                   // 18
     CallbackArray<> initializedEngineGraphics;                          // 19
     CallbackArray<> playerGraphicsStarted;                              // 20
-    CallbackArray<> graphicsCapsChecked;                                // 21
+    CallbackArray<> graphicsCapsInitialized;                            // 21: the graphics capabilities are final
     CallbackArray<> unused22;                                           // 22
     CallbackArray<> beforeCleanupEngineGraphics;                        // 23
     CallbackArray<> cleanupEngineGraphics;                              // 24

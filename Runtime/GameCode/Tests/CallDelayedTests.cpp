@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,5 +206,63 @@ TEST_F(CallDelayedTest, NegativeRatesAreRefusedAndTinyRatesClamped)
     calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     const double expected = 0.35 / DelayedCallManager::kMinimumRepeatRate;
     EXPECT_NEAR(expected, static_cast<double>(s_DelayedCalls.size()), 2.0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CallDelayedTest, NonFiniteDelaysAreRefusedAndLaterCallsStillRun)
+{
+    const float delays[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    for (float delay : delays)
+    {
+        s_DelayedCalls.clear();
+        s_Cleanups = 0;
+        {
+            LogCapture log;
+            Call("refused", DelayedCallManager::kRunDynamicFrameRate, delay, 0.1f);
+            EXPECT_EQ(1, log.Count("is not finite")) << delay;
+        }
+        EXPECT_EQ(1, s_Cleanups) << "a refused call still releases its user data; delay " << delay;
+        Call("later", DelayedCallManager::kRunDynamicFrameRate, 0.0f);
+        Frame(0.01);
+        calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_EQ(std::vector<std::string>{"later"}, s_DelayedCalls) << delay;
+        EXPECT_EQ(0u, calls->GetCallCount()) << delay;
+    }
+}
+
+int s_Runs = 0;
+int s_RunsThisUpdate = 0;
+int32_t CountRunsAndStopRunaway(Object* object, void*)
+{
+    ++s_Runs;
+    // Beyond the cap the call cancels itself, so that a missing cap fails the test instead of running
+    // for a hundred million periods.
+    if (++s_RunsThisUpdate > DelayedCallManager::kMaxCatchUpRunsPerUpdate)
+        s_Manager->CancelCallDelayed(object->GetInstanceID(), &CountRunsAndStopRunaway, nullptr, nullptr);
+    return 1;
+}
+
+TEST_F(CallDelayedTest, ACallFarBehindCatchesUpAtMostTheCapPerUpdateThenKeepsItsRate)
+{
+    s_Manager = calls;
+    s_Runs = 0;
+    const float rate = 0.01f;
+    // Due a million seconds ago: a hundred million missed periods.
+    calls->CallDelayed(&CountRunsAndStopRunaway, owner->GetInstanceID(), nullptr, nullptr,
+                       DelayedCallManager::kRunDynamicFrameRate, -1.0e6f, rate);
+    s_RunsThisUpdate = 0;
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(DelayedCallManager::kMaxCatchUpRunsPerUpdate, s_Runs);
+    ASSERT_EQ(1u, calls->GetCallCount());
+
+    // The backlog is gone: the next run makes only the periods of the time that passed.
+    Frame(0.055);
+    s_RunsThisUpdate = 0;
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_NEAR(DelayedCallManager::kMaxCatchUpRunsPerUpdate + 5, s_Runs, 1);
+    EXPECT_EQ(1u, calls->GetCallCount());
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/SceneManager/ZorvaScene.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -181,5 +182,33 @@ TEST_F(CloneObjectTest, PersistentParentIsRefusedAndTheCloneStaysAtTheRoot)
     EXPECT_EQ(1, log.Count("Cannot instantiate objects with a parent which is persistent."));
     EXPECT_EQ(nullptr, clone.GetTransformPtr()->GetParent());
     parent.GetTransformPtr()->SetIsPersistent(false);
+}
+
+TEST_F(CloneObjectTest, AClonedRootJoinsTheSceneOfItsSourcesRoot)
+{
+    ZorvaScene& scene = *SharedObjectFactory<ZorvaScene>::Create(kMemSceneManager, core::string("Assets/Other.zorva"),
+                                                                 core::string(), GUID(), -1);
+    GameObject& root = Root("Root");
+    GameObject& child = Child("Child", root);
+    scene.AddRootToScene(*root.GetTransformPtr());
+    ASSERT_EQ(1u, scene.GetRootCount());
+
+    // The source is not a root itself: its root's scene takes the clone.
+    GameObject& clone = Keep(CloneObject(child));
+    EXPECT_EQ(nullptr, clone.GetTransformPtr()->GetParent());
+    EXPECT_EQ(&scene, clone.GetTransformPtr()->GetRootScene());
+    EXPECT_EQ(2u, scene.GetRootCount());
+
+    // Under a parent the clone shares the parent's root and is no root of any scene.
+    GameObject& parent = Root("Parent");
+    GameObject& placed = *object_cast<GameObject>(CloneObjectWithParent(child, *parent.GetTransformPtr(), false));
+    EXPECT_EQ(parent.GetTransformPtr()->GetRootScene(), placed.GetTransformPtr()->GetRootScene());
+    EXPECT_EQ(2u, scene.GetRootCount());
+    for (InstanceID id : m_Roots)
+        if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(id)))
+            DestroyGameObject(*gameObject);
+    m_Roots.clear();
+    EXPECT_EQ(0u, scene.GetRootCount());
+    scene.Release();
 }
 } // namespace

@@ -51,6 +51,16 @@ public:
 
 static_assert(sizeof(RandomGenerator) == 16, "the script state is exactly the four words");
 
+// Fills the 16-byte state with entropy: "/dev/urandom" (or "/dev/random" without blocking), else a hash of
+// the time, the engine version, a call counter, the process and the device. Safe on any thread.
+void GenerateRandomSeed(RandomGenerator& state);
+// The hash path alone, for when the entropy files cannot be read.
+void GenerateRandomSeedFromSystemFacts(RandomGenerator& state);
+
+// The process-wide generator behind the script class: seed 0, then seeded by GenerateRandomSeed before
+// any script runs.
+RandomGenerator& GetGlobalRandom();
+
 // [min, max) when min < max, (max, min] when min > max, min without drawing when equal.
 int32_t RandomRangeInt(RandomGenerator& random, int32_t min, int32_t max);
 

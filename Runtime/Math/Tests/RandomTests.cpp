@@ -133,3 +133,22 @@ TEST(Random, FourSlotGeneratorSeedsEachSlotApart)
     }
     EXPECT_EQ(RandomGenerator(744).w, r4.w[2]);
 }
+
+TEST(Random, SeedsDifferPerCallAndTheGlobalGeneratorStartsSeeded)
+{
+    const RandomGenerator seedZero;
+    auto same = [](const RandomGenerator& a, const RandomGenerator& b) { return std::memcmp(&a, &b, 16) == 0; };
+    // Both paths: the entropy files, and the hash of system facts that stands in when they cannot be read.
+    for (void (*seed)(RandomGenerator&) : {&GenerateRandomSeed, &GenerateRandomSeedFromSystemFacts})
+    {
+        RandomGenerator a, b;
+        seed(a);
+        seed(b);
+        EXPECT_FALSE(same(a, seedZero));
+        EXPECT_FALSE(same(a, b));
+    }
+    EXPECT_FALSE(same(GetGlobalRandom(), seedZero));
+    // The global generator draws like any other from its state.
+    RandomGenerator copy = GetGlobalRandom();
+    EXPECT_EQ(copy.Next(), GetGlobalRandom().Next());
+}

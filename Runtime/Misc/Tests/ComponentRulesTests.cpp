@@ -466,7 +466,7 @@ TEST_F(ComponentRulesTest, RulesAreFixedByTheFirstQuery)
 {
     const RuntimeType* transform = TypeOf<Transform>();
     const size_t before = GetRequiredComponents(TypeOf<TestRequired>()).size();
-    static const ComponentRequirement kLatePair[] = {{&TestRequired::s_RuntimeType, &Transform::s_RuntimeType}};
+    static const ComponentRequirement kLatePair[] = {{"TestRequired", "Transform"}};
     static const ComponentRequirementTable kLateTable = {kLatePair, 1};
     dynamic_array<const ComponentRequirementTable*>& tables = GetEngineEventCallbacks().requirementTables;
     tables.push_back(&kLateTable);

@@ -15,10 +15,11 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
-#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 namespace
 {
@@ -143,15 +144,7 @@ void OnCleanup(void* userData)
     static_cast<CallbackLog*>(userData)->cleanups += 1;
 }
 
-// A script runtime stand-in: handles are indices of live script objects.
 int s_ScriptEvents = 0;
-int s_LiveHandles = 0;
-const ScriptingHandleOps kHandleOps = {
-    [](ScriptingObjectPtr, ScriptingGCHandleKind) -> uint32_t { return static_cast<uint32_t>(++s_LiveHandles); },
-    [](uint32_t) -> ScriptingObjectPtr { return nullptr; },
-    [](uint32_t) { --s_LiveHandles; },
-    [](ScriptingObjectPtr) {},
-};
 
 class AsyncOperationTest : public EngineTest
 {
@@ -159,25 +152,24 @@ class AsyncOperationTest : public EngineTest
 
 TEST_F(AsyncOperationTest, CompletionRunsOnceAndReleasesTheScriptObject)
 {
-    SetScriptingHandleOps(&kHandleOps);
+    scriptingtest::StartScriptRuntime();
     SetAsyncOperationScriptEvent([](ScriptingObjectPtr) { ++s_ScriptEvents; });
     s_ScriptEvents = 0;
-    s_LiveHandles = 0;
 
     TestOperation* operation = SharedObjectFactory<AsyncOperation>::Create<TestOperation>(kMemTempAlloc);
     GameObject& target = NewGameObject("Target");
     CallbackLog log;
     operation->SetFinalCallback(&OnComplete, &target, &log, &OnCleanup);
-    int scriptObject = 0;
-    operation->SetScriptWrapper(reinterpret_cast<ScriptingObjectPtr>(&scriptObject));
-    EXPECT_EQ(1, s_LiveHandles);
+    ScriptingObjectPtr scriptObject = scriptingtest::NewWrapper(operation);
+    operation->SetScriptWrapper(scriptObject);
+    EXPECT_EQ(scriptObject, operation->GetScriptWrapper().GetCachedObject());
 
     operation->InvokeCompletionEvent();
     EXPECT_EQ(1, log.completions);
     EXPECT_EQ(1, log.cleanups);
     EXPECT_EQ(&target, log.object);
     EXPECT_EQ(1, s_ScriptEvents);
-    EXPECT_EQ(0, s_LiveHandles);
+    EXPECT_TRUE(operation->GetScriptWrapper().IsEmpty());
 
     operation->InvokeCompletionEvent();
     EXPECT_EQ(1, log.completions);
@@ -192,7 +184,6 @@ TEST_F(AsyncOperationTest, CompletionRunsOnceAndReleasesTheScriptObject)
     DestroyGameObject(target);
     operation->Release();
     SetAsyncOperationScriptEvent(nullptr);
-    SetScriptingHandleOps(nullptr);
 }
 
 TEST_F(AsyncOperationTest, DestroyedTargetStillCleansUpAndCancelCallsOnlyTheCleanup)

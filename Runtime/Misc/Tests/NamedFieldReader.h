@@ -84,6 +84,8 @@ public:
             data.Transfer(*this);
     }
 
+    template <class T> void TransferWithTypeString(T& data, const char* name, const char*) { Transfer(data, name); }
+
 private:
     const StoredValue* Find(const char* name) const
     {

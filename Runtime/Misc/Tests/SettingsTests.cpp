@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/Tests/NamedFieldReader.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -193,6 +198,130 @@ TEST_F(SettingsTest, StoredClassHashesMapIDsToClasses)
     settings->GetStoredClassHashes(written);
     ASSERT_EQ(3u, written.size());
     EXPECT_EQ(-1, written[0].first);
+    DeleteObjectAndUnregister(settings);
+}
+
+// The stored form of the build settings, field by field as files carry it: the hash tables are maps of
+// pairs, the class key typed "Type*" holding the persistent class ID.
+struct StoredClassHashPair
+{
+    int32_t classID;
+    Hash128 hash;
+    static const char* GetTypeString() { return "pair"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.TransferWithTypeString(classID, "first", "Type*");
+        transfer.Transfer(hash, "second");
+    }
+};
+
+struct StoredBuildSettings
+{
+    dynamic_array<core::string> scenes, preloadedPlugins, enabledVRDevices, buildTags;
+    GUID buildGUID;
+    bool flags[7] = {false, false, true, false, true, false, true};
+    core::string m_Version{"5.0.0a1"};
+    core::string m_AuthToken{"token"};
+    dynamic_array<StoredClassHashPair> runtimeClassHashes;
+    dynamic_array<std::pair<Hash128, Hash128>> scriptHashes;
+    dynamic_array<int32_t> m_GraphicsAPIs;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        static const char* const kFlagNames[7] = {
+            "hasShadows",   "hasSoftShadows",    "hasLocalLightShadows", "enableDynamicBatching",
+            "isDebugBuild", "usesOnMouseEvents", "hasClusterRendering"};
+        transfer.SetVersion(2);
+        transfer.Transfer(scenes, "scenes");
+        transfer.Align();
+        transfer.Transfer(preloadedPlugins, "preloadedPlugins");
+        transfer.Align();
+        transfer.Transfer(enabledVRDevices, "enabledVRDevices");
+        transfer.Align();
+        transfer.Transfer(buildTags, "buildTags");
+        transfer.Align();
+        transfer.Transfer(buildGUID, "buildGUID");
+        for (int i = 0; i < 7; ++i)
+            transfer.Transfer(flags[i], kFlagNames[i]);
+        transfer.Align();
+        transfer.Transfer(m_Version, "m_Version");
+        transfer.Align();
+        transfer.Transfer(m_AuthToken, "m_AuthToken");
+        transfer.Align();
+        transfer.TransferWithTypeString(runtimeClassHashes, "runtimeClassHashes", "map");
+        transfer.TransferWithTypeString(scriptHashes, "scriptHashes", "map");
+        transfer.Transfer(m_GraphicsAPIs, "m_GraphicsAPIs");
+        transfer.Align();
+    }
+};
+
+Hash128 HashOf(uint8_t first)
+{
+    Hash128 hash;
+    hash.bytes[0] = first;
+    hash.bytes[15] = static_cast<uint8_t>(first + 1);
+    return hash;
+}
+
+TEST_F(SettingsTest, StoredLayoutReadsBothHashTablesThroughTheTolerantReader)
+{
+    StoredBuildSettings stored;
+    stored.scenes.push_back(core::string("Assets/Board.zorva"));
+    stored.runtimeClassHashes.push_back({TypeOf<Transform>()->persistentTypeID, HashOf(4)});
+    stored.runtimeClassHashes.push_back({987655, HashOf(9)}); // no such class here: the placeholder
+    stored.scriptHashes.push_back({HashOf(30), HashOf(31)});
+    stored.scriptHashes.push_back({HashOf(20), HashOf(21)});
+    stored.m_GraphicsAPIs.push_back(17);
+    stored.buildTags.push_back(core::string("tag"));
+    const TypeTree tree = transfertest::BuildTree(stored, "BuildSettings");
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(stored);
+
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    transfertest::ReadTolerant(*settings, "BuildSettings", bytes, tree);
+    ASSERT_EQ(2u, settings->runtimeClassHashes.size());
+    size_t length = 0;
+    const uint8_t* hash = settings->GetRuntimeClassHash(TypeOf<Transform>(), length);
+    ASSERT_NE(nullptr, hash);
+    EXPECT_EQ(0, std::memcmp(HashOf(4).bytes, hash, 16));
+    EXPECT_NE(nullptr, settings->GetRuntimeClassHash(TypeManager::Get().GetPlaceholderType(987655), length));
+    ASSERT_EQ(2u, settings->scriptHashes.size());
+    hash = settings->GetScriptHash(HashOf(20), length);
+    ASSERT_NE(nullptr, hash);
+    EXPECT_EQ(0, std::memcmp(HashOf(21).bytes, hash, 16));
+    // The fields after the maps were found where they lie.
+    ASSERT_EQ(1u, settings->m_GraphicsAPIs.size());
+    EXPECT_EQ(17, settings->m_GraphicsAPIs[0]);
+    EXPECT_STREQ("token", settings->m_AuthToken.c_str());
+    EXPECT_FALSE(settings->hasShadows);
+    EXPECT_TRUE(settings->hasClusterRendering);
+    DeleteObjectAndUnregister(settings);
+}
+
+TEST_F(SettingsTest, BuildSettingsWriteTheStoredLayout)
+{
+    // The tree that files (the sample data among them) are written with.
+    BuildSettings* settings = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    TypeTree written;
+    GenerateTypeTree(*settings, written, TransferFromSerializedFile);
+    StoredBuildSettings stored;
+    const TypeTree expected = transfertest::BuildTree(stored, "BuildSettings");
+    EXPECT_TRUE(TypeTreesEqual(expected.Root(), written.Root()));
+    const TypeTreeIterator key = TypeTreeFindByPath(written.Root(), "runtimeClassHashes.Array.data.first");
+    ASSERT_FALSE(key.IsNull());
+    EXPECT_STREQ("Type*", key.Type());
+    EXPECT_EQ(4, key.GetNode().m_ByteSize);
+
+    // And what it writes reads back unchanged.
+    settings->m_Version = "5.0.0a1";
+    settings->runtimeClassHashes.push_back({TypeOf<GameObject>(), HashOf(7)});
+    settings->scriptHashes.push_back({HashOf(1), HashOf(2)});
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(*settings);
+    BuildSettings* read = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    transfertest::ReadTolerant(*read, "BuildSettings", bytes, written);
+    size_t length = 0;
+    EXPECT_NE(nullptr, read->GetRuntimeClassHash(TypeOf<GameObject>(), length));
+    EXPECT_NE(nullptr, read->GetScriptHash(HashOf(1), length));
+    DeleteObjectAndUnregister(read);
     DeleteObjectAndUnregister(settings);
 }
 

@@ -38,15 +38,15 @@ REGISTER_STAND_IN(StandInPointEffector2D, "PointEffector2D", 910111, kTypeNoFlag
 namespace
 {
 const ComponentRequirement kPairs[] = {
-    {&TestNeedsRequired::s_RuntimeType, &TestRequired::s_RuntimeType},
-    {&TestChain::s_RuntimeType, &TestNeedsRequired::s_RuntimeType},
-    {&TestNeedsAbstract::s_RuntimeType, &TestAbstractRequired::s_RuntimeType},
-    {&StandInRigidbody::s_RuntimeType, &Transform::s_RuntimeType},
-    {&StandInCollider::s_RuntimeType, &Transform::s_RuntimeType},
-    {&StandInHingeJoint::s_RuntimeType, &StandInRigidbody::s_RuntimeType},
-    {&StandInJoint::s_RuntimeType, &StandInRigidbody::s_RuntimeType},
+    {"TestNeedsRequired", "TestRequired"},
+    {"TestChain", "TestNeedsRequired"},
+    {"TestNeedsAbstract", "TestAbstractRequired"},
+    {"Rigidbody", "Transform"},
+    {"Collider", "Transform"},
+    {"HingeJoint", "Rigidbody"},
+    {"Joint", "Rigidbody"},
     // Named twice: the sets absorb the repeat.
-    {&StandInJoint::s_RuntimeType, &StandInRigidbody::s_RuntimeType},
+    {"Joint", "Rigidbody"},
 };
 const ComponentRequirementTable kTable = {kPairs, sizeof(kPairs) / sizeof(kPairs[0])};
 bool s_Published = false;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/SystemInfo.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -118,5 +122,28 @@ TEST_F(UnloadUnusedAssetsTest, BatchDeletionSplitsIntoBatchesOfAtMost256OnTheDel
     WaitForBatchDeletes();
     StopBatchDeleteThread();
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(0u, GetBatchDeleteStreamSize());
+}
+
+TEST_F(UnloadUnusedAssetsTest, TheDeleteRingIsSizedByDeviceMemoryAndOutlastsBatchesThatFillItManyTimes)
+{
+    const std::pair<int, size_t> cases[] = {{1024, 256u * 1024}, {2047, 256u * 1024}, {2048, 1024u * 1024}};
+    for (const auto& c : cases)
+    {
+        SetPhysicalMemoryMBOverride(c.first);
+        StartBatchDeleteThread();
+        EXPECT_EQ(c.second, GetBatchDeleteStreamSize()) << c.first;
+        StopBatchDeleteThread();
+    }
+    // 256 KiB holds about 127 full batches: 300 of them wrap the ring twice.
+    SetPhysicalMemoryMBOverride(1024);
+    StartBatchDeleteThread();
+    std::vector<InstanceID> ids;
+    for (int i = 0; i < 300 * kMaxBatchDeleteObjects; ++i)
+        ids.push_back(NewAsset().GetInstanceID());
+    EXPECT_EQ(300u, BatchDeleteObjects(ids.data(), ids.size()));
+    WaitForBatchDeletes();
+    StopBatchDeleteThread();
+    SetPhysicalMemoryMBOverride(0);
 }
 } // namespace

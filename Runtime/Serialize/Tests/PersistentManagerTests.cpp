@@ -163,6 +163,55 @@ TEST_F(PersistentManagerTest, DetachedObjectIsNeverListedOrLoadedAgain)
     EXPECT_FALSE(manager.CanLoadObject(again));
 }
 
+// The object base's lookups and destruction paths go through the manager.
+TEST_F(PersistentManagerTest, ObjectLookupsLoadThroughTheManagerAndDestructionForgetsTheMapping)
+{
+    SerializedFileWriter file = TestRecordFile();
+    for (int64_t id : {1, 2, 3})
+        file.objects.push_back(TestRecordObject(id, static_cast<int32_t>(id), 1.0f));
+    Write("o.assets", file);
+    PersistentManager& manager = GetPersistentManager();
+    const InstanceID first = manager.InstanceIDForPathAndLocalID("o.assets", 1);
+    const InstanceID second = manager.InstanceIDForPathAndLocalID("o.assets", 2);
+    const InstanceID third = manager.InstanceIDForPathAndLocalID("o.assets", 3);
+    const InstanceID unknown = manager.InstanceIDForPathAndLocalID("o.assets", 9);
+
+    for (InstanceID id : {0, -5, -12})
+        EXPECT_EQ(nullptr, LoadObjectByInstanceID(id)) << id;
+    EXPECT_TRUE(Object::IsInstanceIDAvailable(first)); // loadable, not loaded
+    EXPECT_FALSE(Object::IsInstanceIDAvailable(unknown));
+    EXPECT_EQ(nullptr, Object::IDToPointer(first));
+    Object* loaded = LoadObjectByInstanceID(first);
+    ASSERT_NE(nullptr, loaded);
+    EXPECT_EQ(loaded, Loaded(first));
+    EXPECT_EQ(loaded, LoadObjectByInstanceID(first));
+
+    // Produced for a reference but not yet integrated: only the locked lookup finds it.
+    Object* pending = manager.ProduceForReference(second, kLockFlagNone);
+    ASSERT_NE(nullptr, pending);
+    EXPECT_EQ(nullptr, Object::IDToPointer(second));
+    EXPECT_EQ(pending, Object::IDToPointerLocked(second));
+    manager.ReadRequestedReferences(kLockFlagNone);
+    manager.IntegrateAll();
+    ASSERT_EQ(pending, Loaded(second));
+
+    // Destroying a loaded object drops its mapping; the file still has it under a new ID.
+    DeleteObjectAndUnregister(loaded);
+    SerializedObjectIdentifier identifier;
+    EXPECT_FALSE(manager.InstanceIDToSerializedObjectIdentifier(first, identifier));
+    EXPECT_FALSE(Object::IsInstanceIDAvailable(first));
+    const InstanceID reloaded = manager.InstanceIDForPathAndLocalID("o.assets", 1);
+    EXPECT_NE(first, reloaded);
+    EXPECT_TRUE(manager.CanLoadObject(reloaded));
+
+    // By ID: the flag decides, whether or not an object is loaded under it.
+    DestroyObjectByInstanceID(second, false);
+    EXPECT_TRUE(manager.InstanceIDToSerializedObjectIdentifier(second, identifier));
+    DestroyObjectByInstanceID(third, true);
+    EXPECT_FALSE(manager.InstanceIDToSerializedObjectIdentifier(third, identifier));
+    EXPECT_EQ(nullptr, LoadObjectByInstanceID(third));
+}
+
 TEST_F(PersistentManagerTest, ExternalStreamsAreOpenedOnceAndKeptByIdleClosing)
 {
     SerializedFileWriter file = TestRecordFile();

@@ -340,6 +340,11 @@ TEST_F(SafeBinaryReadTest, BasicConversionsFollowTheTable)
     EXPECT_EQ(gameObject, ConvertStored<TypePointer>("int", id, {nullptr}).type);
     EXPECT_EQ(nullptr, ConvertStored<TypePointer>("UInt16", {0xFF, 0xFF}, {gameObject}).type);
     EXPECT_EQ(nullptr, ConvertStored<TypePointer>("unsigned int", {0xFF, 0xFF, 0xFF, 0xFF}, {gameObject}).type);
+    // An ID no class carries: the registry's placeholder, which keeps the ID.
+    const RuntimeType* unknown = ConvertStored<TypePointer>("SInt16", {0x39, 0x30}, {nullptr}).type;
+    ASSERT_NE(nullptr, unknown);
+    EXPECT_EQ(unknown, TypeManager::Get().GetPlaceholderType(12345));
+    EXPECT_EQ(12345, unknown->persistentTypeID);
 }
 
 TEST_F(SafeBinaryReadTest, StoredBoolKeepsItsByte)

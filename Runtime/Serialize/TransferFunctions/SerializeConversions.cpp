@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 #include <cstring>
@@ -65,9 +66,10 @@ template <class Stored, Stored None> bool ConvertClassID(void* data, SafeBinaryR
 {
     Stored value;
     transfer.ReadStoredValue(value);
+    // An ID no class here carries gets the registry's placeholder record, so the stored ID survives.
     const RuntimeType* type = nullptr;
     if (value != None && TypeManager::HasInstance())
-        type = TypeManager::Get().FindTypeByClassID((int32_t)value);
+        type = FindTypeByPersistentID((int32_t)value);
     memcpy(data, &type, sizeof(type));
     return true;
 }

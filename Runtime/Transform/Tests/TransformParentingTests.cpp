@@ -1,3 +1,5 @@
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
@@ -227,5 +229,69 @@ TEST_F(TransformParentingTest, TransformsMovedBeforeTheirFirstAwakeGetTheirBlock
     EXPECT_EQ(0, parent->GetChildrenCount());
     EXPECT_EQ("", CheckTreeInvariants(*parent));
     DeleteObjectAndUnregister(parent);
+}
+} // namespace
+
+namespace
+{
+// A handler of one reparenting message destroys a game object: the move goes on as far as it can, and
+// nothing reads the destroyed objects. Tree: old > t > (a, b), and host; t moves under host.
+TEST_F(TransformParentingTest, HandlersThatDestroyGameObjectsEndTheirPartOfTheMoveCleanly)
+{
+    struct Case
+    {
+        const char* trigger;   // journal entry whose handler destroys
+        const char* doomed;    // the game object it destroys
+        bool result;           // of the SetParent
+        const char* journal;   // entries in order; destroying a child tells its parent
+        const char* destroyed; // every game object gone by the end
+    };
+    const Case cases[] = {
+        {"t:before", "t", false, "t:before t:children t:children old:children", "t a b"},
+        {"a:before", "b", true, "t:before a:before t:children t:parent a:parent old:children host:children", "b"},
+        {"a:before", "a", true, "t:before a:before t:children b:before t:parent b:parent old:children host:children",
+         "a"},
+        {"t:parent", "t", true,
+         "t:before a:before b:before t:parent t:children t:children host:children old:children host:children", "t a b"},
+        {"t:parent", "old", true, "t:before a:before b:before t:parent a:parent b:parent host:children", "old"},
+        {"t:parent", "host", true,
+         "t:before a:before b:before t:parent t:children t:children host:children old:children", "t a b host"},
+    };
+    for (const Case& c : cases)
+    {
+        std::map<std::string, GameObject*> objects;
+        for (const char* name : {"old", "t", "a", "b", "host"})
+            objects[name] = &Recorded(name);
+        SetParent(*objects["t"], objects["old"]);
+        SetParent(*objects["a"], objects["t"]);
+        SetParent(*objects["b"], objects["t"]);
+        std::map<std::string, InstanceID> ids;
+        for (auto& [name, go] : objects)
+        {
+            ids[name] = go->GetInstanceID();
+            go->QueryComponent<TransformMessageRecorder>()->onMessage = [&, c](const std::string& entry)
+            {
+                if (entry == c.trigger && Object::IDToPointer(ids[c.doomed]) != nullptr)
+                    DestroyGameObject(*objects[c.doomed]);
+            };
+        }
+        TransformJournal().clear();
+
+        EXPECT_EQ(c.result, T(*objects["t"]).SetParent(&T(*objects["host"]))) << c.trigger << " / " << c.doomed;
+        std::string journal, destroyed;
+        for (const std::string& entry : TransformJournal())
+            journal += (journal.empty() ? "" : " ") + entry;
+        EXPECT_EQ(c.journal, journal) << c.trigger << " / " << c.doomed;
+        for (const char* name : {"t", "a", "b", "old", "host"})
+            if (Object::IDToPointer(ids[name]) == nullptr)
+                destroyed += (destroyed.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(c.destroyed, destroyed) << c.trigger << " / " << c.doomed;
+        for (const char* root : {"old", "host"})
+            if (Object::IDToPointer(ids[root]) != nullptr)
+            {
+                EXPECT_EQ("", CheckTreeInvariants(T(*objects[root]))) << root << " after " << c.trigger;
+                DestroyGameObject(*objects[root]);
+            }
+    }
 }
 } // namespace

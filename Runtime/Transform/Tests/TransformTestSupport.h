@@ -2,6 +2,7 @@
 // Helpers shared by the transform tests: a component that records the transform messages it gets, a
 // component class that change systems can register for, and a checker of block invariants.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,17 @@ public:
     void OnParentChanged() { Record("parent"); }
     void OnChildrenChanged() { Record("children"); }
 
+    // Called after each recorded message with its journal entry; may destroy anything.
+    std::function<void(const std::string& entry)> onMessage;
+
 private:
-    void Record(const char* what) { TransformJournal().push_back(std::string(GetName()) + ":" + what); }
+    void Record(const char* what)
+    {
+        const std::string entry = std::string(GetName()) + ":" + what;
+        TransformJournal().push_back(entry);
+        if (onMessage)
+            onMessage(entry);
+    }
 };
 
 // A class that systems register their type interest for; the derived class checks subclass coverage.

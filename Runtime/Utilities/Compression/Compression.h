@@ -62,3 +62,8 @@ public:
 ICompressor* CreateCompressor(CompressionKind kind, MemLabelId label);
 // Null for kind None and for unknown kinds (logged).
 IDecompressor* CreateDecompressor(CompressionKind kind, MemLabelId label);
+// True for the kinds CreateDecompressor makes a decompressor for.
+inline bool HasDecompressor(CompressionKind kind)
+{
+    return kind == kCompressionKindLzma || kind == kCompressionKindLz4 || kind == kCompressionKindLz4HC;
+}

@@ -55,7 +55,17 @@ TEST(UTF8, LenientDecoding)
     EXPECT_EQ(ToUTF16("\xC3\x29"), (Units{0xE9}));              // continuation prefix not checked
     EXPECT_EQ(ToUTF16("x\xF0\x9F"), (Units{0x78, 0xF0, 0x9F})); // a cut sequence never reads past the end
     EXPECT_EQ(ToUTF16("\xE2"), (Units{0xE2}));
-    EXPECT_EQ(ToUTF8({0xD83D}), "\xED\xA0\xBD"); // a high surrogate at the end stands alone
+}
+
+TEST(UTF8, UnpairedSurrogatesBecomeReplacementCharacters)
+{
+    // A high surrogate never swallows a unit that is not its low surrogate, nor reads past the end.
+    EXPECT_EQ(ToUTF8({0xD83D}), "\xEF\xBF\xBD");
+    EXPECT_EQ(ToUTF8({0xD83D, 0x41}), "\xEF\xBF\xBD"
+                                      "A");
+    EXPECT_EQ(ToUTF8({0xD83D, 0xD83D, 0xDE00}), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    EXPECT_EQ(ToUTF8({0xDE00, 0x41}), "\xEF\xBF\xBD"
+                                      "A");
 }
 TEST(UTF8, IntoArrayReplacesContent)
 {

@@ -387,6 +387,12 @@ int ArchiveStorageReader::ReadFSBlocksInfo(uint64_t base)
     if (infoOffset == ~(uint64_t)0)
         return kArchiveOpenReadFailed;
     const CompressionKind kind = m_Header.GetCompressionKind();
+    // The factory names a kind it cannot decode before the header is refused for it.
+    if (kind != kCompressionKindNone && !HasDecompressor(kind))
+    {
+        CreateDecompressor(kind, kMemTempAlloc);
+        return kArchiveOpenInvalid;
+    }
     if (GetMaxDecodedSize(kind, m_Header.compressedBlocksInfoSize) < m_Header.uncompressedBlocksInfoSize)
         return kArchiveOpenInvalid;
 
@@ -526,7 +532,8 @@ bool ArchiveStorageReader::BuildOffsetTables()
     {
         const StorageBlock& block = blocks[i];
         // A compressed block cannot decode to more than its codec allows; such a claim is not allocated.
-        if (block.GetCompressionKind() != kCompressionKindNone && !block.IsStreamed() &&
+        // A block of a kind no codec here decodes is kept: only the reads that need it fail.
+        if (HasDecompressor(block.GetCompressionKind()) && !block.IsStreamed() &&
             GetMaxDecodedSize(block.GetCompressionKind(), block.compressedSize) < block.uncompressedSize)
             return false;
         m_UncompressedStarts[i + 1] = m_UncompressedStarts[i] + block.uncompressedSize;
@@ -543,8 +550,11 @@ void ArchiveStorageReader::ComputeLargestBlockEstimate()
     {
         if (!block.IsStreamed() && block.compressedSize > estimate)
             estimate = (float)block.compressedSize;
-        // Empty blocks have no ratio; a zero ratio would divide by zero.
-        if (block.uncompressedSize != 0 && block.compressedSize != 0)
+        // Empty blocks have no ratio; a zero ratio would divide by zero. Blocks that are never decoded
+        // (no codec for their kind) claim sizes nothing checked, so they do not count.
+        const CompressionKind kind = block.GetCompressionKind();
+        const bool decoded = kind == kCompressionKindNone || HasDecompressor(kind);
+        if (decoded && block.uncompressedSize != 0 && block.compressedSize != 0)
         {
             const float ratio = (float)block.compressedSize / (float)block.uncompressedSize;
             if (ratio < smallestRatio)

@@ -23,6 +23,29 @@ public:
     }
 };
 
+// Memory files that stop giving bytes after a number of them, with reads that still succeed: a file that
+// shrank during a copy. Past a bound its reads fail, so that a copy that keeps asking ends.
+class ShrinkingFileSystem : public MemoryFileSystem
+{
+public:
+    explicit ShrinkingFileSystem(uint64_t available) : MemoryFileSystem("shrink:/"), m_Available(available) {}
+    bool Read(FilePathEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead) override
+    {
+        if (++reads > 1000)
+            return false;
+        const uint64_t left = m_Available - m_Given;
+        if (!MemoryFileSystem::Read(entry, size < left ? size : left, buffer, bytesRead))
+            return false;
+        m_Given += bytesRead;
+        return true;
+    }
+    int reads = 0;
+
+private:
+    uint64_t m_Available;
+    uint64_t m_Given = 0;
+};
+
 class FileTransferTests : public VirtualFileSystemFixture
 {
 protected:
@@ -194,5 +217,32 @@ TEST_F(FileTransferTests, FailedCleanupIsReported)
     EXPECT_EQ(1, log.Count("Unable to cleanup copied data after failed file move operation from 'broken:/bad'"));
     EXPECT_TRUE(Exists("broken:/bad"));
     EXPECT_TRUE(GetVirtualFileSystem()->Unmount(&broken));
+}
+
+TEST_F(FileTransferTests, ACopyFromAFileThatShrinksStopsAndFails)
+{
+    const std::string big(150000, 's');
+    struct Case
+    {
+        uint64_t available; // bytes the source gives before its reads come back empty
+        int reads;          // reads the copy makes before it gives up
+    };
+    const Case cases[] = {{0, 1}, {1000, 2}, {65536, 2}, {140000, 4}};
+    for (const Case& c : cases)
+    {
+        ShrinkingFileSystem shrinking(c.available);
+        ASSERT_TRUE(GetVirtualFileSystem()->Mount(&shrinking));
+        Write("shrink:/file", big);
+        FileAccessor source, destination;
+        ASSERT_TRUE(source.Open("shrink:/file", kFileOpenRead));
+        ASSERT_TRUE(destination.Open("mem:/copy", kFileOpenWrite));
+        EXPECT_FALSE(CopyFileContents(source, destination)) << c.available;
+        EXPECT_EQ(c.reads, shrinking.reads) << c.available;
+        EXPECT_EQ(c.available, destination.Size()) << c.available;
+        source.Close();
+        destination.Close();
+        GetVirtualFileSystem()->Delete("mem:/copy", false);
+        EXPECT_TRUE(GetVirtualFileSystem()->Unmount(&shrinking));
+    }
 }
 } // namespace

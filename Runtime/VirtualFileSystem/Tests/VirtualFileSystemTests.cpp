@@ -1,4 +1,5 @@
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileAccessor.h"
 #include "Runtime/VirtualFileSystem/FilePathEntry.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -78,6 +81,64 @@ TEST_F(VirtualFileSystemTests, PathLongerThanTheBufferIsRefusedInsteadOfCut)
     EXPECT_FALSE(accessor.Open(longPath.c_str(), kFileOpenWrite));
 }
 
+// A handler with open files stays mounted: its owner frees it after the unmount, and the files would
+// then reach freed memory.
+TEST_F(VirtualFileSystemTests, AHandlerWithOpenFilesIsNotUnmounted)
+{
+    struct Case
+    {
+        const char* name;
+        int keptOpen;    // files opened and still open at the unmount
+        int closed;      // files opened and closed before it
+        bool failedOpen; // an open of a missing file, never closed
+    };
+    const Case cases[] = {
+        {"one open", 1, 0, false},
+        {"two open, one closed", 1, 1, false},
+        {"all closed", 0, 2, false},
+        {"only a failed open", 0, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        MemoryFileSystem handler("scratch:/");
+        ASSERT_TRUE(Vfs().Mount(&handler));
+        {
+            FileAccessor writer;
+            uint64_t written = 0;
+            ASSERT_TRUE(writer.Open("scratch:/f", kFileOpenWrite));
+            ASSERT_TRUE(writer.Write(3, "abc", written));
+        }
+        std::vector<std::unique_ptr<FileAccessor>> files;
+        for (int i = 0; i < c.keptOpen + c.closed; ++i)
+        {
+            files.push_back(std::make_unique<FileAccessor>());
+            ASSERT_TRUE(files.back()->Open("scratch:/f", kFileOpenRead)) << c.name;
+        }
+        for (int i = 0; i < c.closed; ++i)
+            files[(size_t)i]->Close();
+        FileAccessor missing;
+        if (c.failedOpen)
+        {
+            EXPECT_FALSE(missing.Open("scratch:/none", kFileOpenRead)) << c.name;
+        }
+
+        const bool refused = c.keptOpen > 0;
+        {
+            LogCapture log;
+            EXPECT_EQ(!refused, Vfs().Unmount(&handler)) << c.name;
+            EXPECT_EQ(refused ? 1 : 0, log.Count("The file system handler 'Memory' cannot be unmounted")) << c.name;
+        }
+        if (!refused)
+            continue;
+        EXPECT_EQ(&handler, Vfs().FindHandler("scratch:/f")) << c.name;
+        uint8_t bytes[3] = {};
+        uint64_t read = 0;
+        EXPECT_TRUE(files.back()->Read(3, bytes, read) && read == 3) << c.name;
+        files.clear();
+        EXPECT_TRUE(Vfs().Unmount(&handler)) << c.name << ": once its files are closed";
+    }
+}
+
 TEST_F(VirtualFileSystemTests, RelativePathsResolveAgainstCurrentDirectoryAndHome)
 {
     setenv("HOME", "/home/tester", 1);
@@ -98,12 +159,27 @@ TEST_F(VirtualFileSystemTests, RelativePathsResolveAgainstCurrentDirectoryAndHom
     Vfs().ReleaseMemoryFileSystem();
 }
 
-TEST_F(VirtualFileSystemTests, CurrentDirectoryThatDoesNotFitIsRefused)
+TEST_F(VirtualFileSystemTests, CurrentDirectoryThatDoesNotFitIsRefusedAndSaysSo)
 {
-    std::string tooLong(kFilePathBufferSize, 'x');
-    core::string previous = Vfs().SetCurrentDirectory(tooLong.c_str());
-    EXPECT_EQ(m_Folder.Path(), previous.c_str());
-    EXPECT_EQ(m_Folder.Path(), Vfs().GetCurrentDirectory().c_str());
+    struct Case
+    {
+        size_t length;
+        bool changed;
+    };
+    const Case cases[] = {{kFilePathMaxLength, true}, {kFilePathBufferSize, false}, {5000, false}};
+    for (const Case& c : cases)
+    {
+        const std::string path = "/" + std::string(c.length - 1, 'x');
+        LogCapture log;
+        bool changed = !c.changed;
+        const core::string previous = Vfs().SetCurrentDirectory(path.c_str(), &changed);
+        EXPECT_EQ(c.changed, changed) << c.length;
+        EXPECT_EQ(m_Folder.Path(), previous.c_str()) << c.length;
+        EXPECT_EQ(c.changed ? path : m_Folder.Path(), Vfs().GetCurrentDirectory().c_str()) << c.length;
+        EXPECT_EQ(c.changed ? 0 : 1, log.Count("The current directory stays '" + m_Folder.Path() + "'")) << c.length;
+        EXPECT_EQ(c.changed, SetCurrentDirectory(core::string(path.c_str()))) << c.length;
+        Vfs().SetCurrentDirectory(m_Folder.Path().c_str());
+    }
 }
 
 // The player-data archive stands in front of the local files. A memory file system owning the data

@@ -209,6 +209,33 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(PlayerRunTest, AManagerMissingFromItsSlotOrMissingPreloadDataStopsTheStartWithItsMessage)
+{
+    BuildSampleData();
+    const std::string data = Bundle() + "/Data/";
+    const std::string managers = m_Folder.ReadFile("Bundle/Data/globalgamemanagers");
+    const std::string preload = m_Folder.ReadFile("Bundle/Data/globalgamemanagers.assets");
+    struct Case
+    {
+        const std::string* managers;
+        bool withPreload;
+        const char* message;
+    };
+    // The preload file holds its preload data under local identifier 1, where the player settings belong.
+    const Case cases[] = {
+        {&preload, true, "PlayerInitEngineNoGraphics settings: Failed to load PlayerSettings \\(internal index #0\\)"},
+        {&managers, false, "PlayerInitEngineGraphics: PreloadData is missing. It should always be there."},
+    };
+    for (const Case& c : cases)
+    {
+        m_Folder.WriteFile("Bundle/Data/globalgamemanagers", *c.managers);
+        std::remove((data + "globalgamemanagers.assets").c_str());
+        if (c.withPreload)
+            m_Folder.WriteFile("Bundle/Data/globalgamemanagers.assets", preload);
+        EXPECT_EXIT(StartPlayer(Bundle()), ::testing::ExitedWithCode(1), c.message) << c.message;
+    }
+}
+
 TEST_F(PlayerRunTest, SampleDataPlayerSettingsReachThePlayer)
 {
     BuildSampleData();

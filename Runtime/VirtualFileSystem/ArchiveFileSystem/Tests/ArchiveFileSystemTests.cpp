@@ -177,6 +177,31 @@ TEST_F(ArchiveFileSystemTest, NodePathsNeverLeaveTheMountPoint)
     EXPECT_TRUE(IsContainedArchivePath("a/..b/c"));
 }
 
+TEST_F(ArchiveFileSystemTest, NodesOutsideABlockOfAnUnknownKindStillRead)
+{
+    const std::vector<uint8_t> head = MakeMixedData(300, 1), tail = MakeMixedData(200, 2);
+    HandBuiltArchive archive;
+    archive.AddBlock(head, 300, 0);
+    archive.AddBlock(Noise(64, 3), 500, 7);
+    archive.AddBlock(tail, 200, 0);
+    archive.AddNode("head", 0, 300);
+    archive.AddNode("packed", 300, 500);
+    archive.AddNode("tail", 800, 200);
+    archive.AddNode("across", 250, 100);
+    const std::string path = m_Folder.Path("unknown.zorva");
+    WriteBytesToFile(path, archive.Build());
+    ASSERT_TRUE(m_Archives->MountArchive(path.c_str(), nullptr));
+
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(ReadThroughFileSystem("arc:/head", bytes));
+    EXPECT_TRUE(bytes == head);
+    ASSERT_TRUE(ReadThroughFileSystem("arc:/tail", bytes));
+    EXPECT_TRUE(bytes == tail);
+    EXPECT_FALSE(ReadThroughFileSystem("arc:/packed", bytes));
+    EXPECT_FALSE(ReadThroughFileSystem("arc:/across", bytes));
+    EXPECT_EQ(FilePathEntry("arc:/packed").Size(), 500u) << "the node is listed; only its bytes are out of reach";
+}
+
 class PlayerDataArchiveTest : public VirtualFileSystemFixture
 {
 };

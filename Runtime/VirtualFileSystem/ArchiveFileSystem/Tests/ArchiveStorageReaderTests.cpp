@@ -3,7 +3,9 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/VirtualFileSystemFixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace
@@ -321,6 +323,62 @@ TEST_F(ArchiveReader, CraftedFieldsFailCleanly)
             }
         }
         EXPECT_FALSE(reader->Read(total, 1, back.data(), read)) << c.name;
+    }
+}
+
+// A block of a kind no codec here decodes does not refuse the archive: only the reads that touch it fail.
+TEST_F(ArchiveReader, ABlockOfAnUnknownKindFailsOnlyTheReadsThatNeedIt)
+{
+    struct Case
+    {
+        uint16_t kind;
+        uint32_t claimedSize; // what the unknown block says it decodes to
+    };
+    const Case cases[] = {{4, 1000}, {5, 1000}, {9, 0xFFFFFF00u}, {63, 1000}, {5 | kStorageBlockStreamed, 1000}};
+    const std::vector<uint8_t> head = MakeMixedData(100, 1), tail = MakeMixedData(100, 2);
+    for (const Case& c : cases)
+    {
+        HandBuiltArchive archive;
+        archive.AddBlock(head, 100, 0);
+        archive.AddBlock(Noise(64, 3), c.claimedSize, c.kind);
+        archive.AddBlock(tail, 100, 0);
+        ReaderHandle reader(Write("unknown.zorva", archive.Build()), true);
+        ASSERT_EQ(reader.result, kArchiveOpenSuccess) << c.kind;
+        const uint64_t tailStart = 100 + (uint64_t)c.claimedSize;
+        EXPECT_EQ(reader->GetTotalUncompressedSize(), tailStart + 100) << c.kind;
+        EXPECT_LE(reader->GetLargestBlockEstimate(), 65536u) << "the unknown block's claim is not trusted";
+
+        std::vector<uint8_t> back(200);
+        uint64_t read = 0;
+        ASSERT_TRUE(reader->Read(0, 100, back.data(), read)) << c.kind;
+        EXPECT_TRUE(read == 100 && std::equal(head.begin(), head.end(), back.begin())) << c.kind;
+        ASSERT_TRUE(reader->Read(tailStart + 10, 90, back.data(), read)) << c.kind;
+        EXPECT_TRUE(read == 90 && std::equal(tail.begin() + 10, tail.end(), back.begin())) << c.kind;
+        EXPECT_FALSE(reader->Read(50, 100, back.data(), read)) << "into the unknown block, kind " << c.kind;
+        EXPECT_FALSE(reader->Read(100, 10, back.data(), read)) << "inside it, kind " << c.kind;
+        EXPECT_FALSE(reader->Read(100, 1000, back.data(), read)) << "all of it, kind " << c.kind;
+        EXPECT_FALSE(reader->Read(tailStart - 1, 2, back.data(), read)) << "its last byte, kind " << c.kind;
+    }
+}
+
+TEST_F(ArchiveReader, BlocksInfoOfAnUnknownKindIsNamedBeforeTheHeaderIsRefused)
+{
+    for (uint32_t kind : {4u, 5u, 63u})
+    {
+        HandBuiltArchive archive;
+        archive.AddBlock(MakeMixedData(100, 1), 100, 0);
+        archive.header.flags |= kind;
+        const std::string path = Write("info.zorva", archive.Build());
+        LogCapture log;
+        ReaderHandle reader(path, true);
+        EXPECT_EQ(reader.result, kArchiveOpenInvalid) << kind;
+        const std::string unsupported =
+            "Decompressing this format (" + std::to_string(kind) + ") is not supported on this platform.";
+        std::vector<std::string> messages;
+        for (const LogCapture::Entry& entry : log.Entries())
+            messages.push_back(entry.message);
+        EXPECT_EQ((std::vector<std::string>{unsupported, "Unable to read header from archive file: " + path}),
+                  messages);
     }
 }
 

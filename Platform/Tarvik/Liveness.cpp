@@ -1,0 +1,162 @@
+#include "Tarvik/Liveness.h"
+
+#include "Tarvik/Internal.h"
+#include "Tarvik/Metadata.h"
+#include "Tarvik/Object.h"
+
+#include <gc/gc.h>
+#include <gc/gc_mark.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace Tarvik
+{
+
+struct LivenessWalk
+{
+    Class* filter;
+    int32_t capacity;
+    LivenessBatchCallback onBatch;
+    LivenessWorldCallback onEnd;
+    void* userData;
+    // In uncollectable collector memory, so objects waiting in a batch stay alive until handed over.
+    Object** batch;
+    int32_t count;
+    std::unordered_set<const void*> classes; // every class record: tells objects from raw blocks
+    std::unordered_set<const void*> visited;
+    std::vector<void*> pending;
+};
+
+namespace
+{
+constexpr int32_t kMinBatchCapacity = 1000;
+constexpr int kPointerFreeKind = 0; // the collector's kind of blocks without references
+
+void Flush(LivenessWalk* walk)
+{
+    if (walk->count > 0 && walk->onBatch != nullptr)
+        walk->onBatch(walk->batch, walk->count, walk->userData);
+    walk->count = 0;
+}
+
+// Queues the block a word points into, once.
+void Consider(LivenessWalk* walk, const void* word)
+{
+    void* base = GC_base(const_cast<void*>(word));
+    if (base != nullptr && walk->visited.insert(base).second)
+        walk->pending.push_back(base);
+}
+
+void ScanWords(LivenessWalk* walk, const void* start, std::size_t bytes)
+{
+    const char* p = static_cast<const char*>(start);
+    for (std::size_t offset = 0; offset + sizeof(void*) <= bytes; offset += sizeof(void*))
+    {
+        const void* word;
+        std::memcpy(&word, p + offset, sizeof(word));
+        if (word != nullptr)
+            Consider(walk, word);
+    }
+}
+
+Class* ClassOfBlock(LivenessWalk* walk, void* base, std::size_t size)
+{
+    if (size < sizeof(Object))
+        return nullptr;
+    Class* klass;
+    std::memcpy(&klass, static_cast<char*>(base) + sizeof(void*), sizeof(klass));
+    return walk->classes.count(klass) != 0 ? klass : nullptr;
+}
+
+void Drain(LivenessWalk* walk)
+{
+    while (!walk->pending.empty())
+    {
+        void* base = walk->pending.back();
+        walk->pending.pop_back();
+        std::size_t size = 0;
+        int kind = GC_get_kind_and_size(base, &size);
+        if (Class* klass = ClassOfBlock(walk, base, size))
+        {
+            if (walk->filter == nullptr || klass->IsSubclassOf(walk->filter))
+            {
+                walk->batch[walk->count++] = static_cast<Object*>(base);
+                if (walk->count == walk->capacity)
+                    Flush(walk);
+            }
+        }
+        if (kind != kPointerFreeKind)
+            ScanWords(walk, base, size);
+    }
+}
+} // namespace
+
+LivenessWalk* LivenessBegin(Class* filter, int32_t batchCapacity, LivenessBatchCallback onBatch, void* userData,
+                            LivenessWorldCallback onEnd, LivenessWorldCallback onBegin)
+{
+    auto* walk = new LivenessWalk();
+    walk->filter = filter;
+    walk->capacity = batchCapacity < kMinBatchCapacity ? kMinBatchCapacity : batchCapacity;
+    walk->onBatch = onBatch;
+    walk->onEnd = onEnd;
+    walk->userData = userData;
+    walk->batch = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * walk->capacity));
+    walk->count = 0;
+    {
+        std::lock_guard lock(Registry::Mutex());
+        for (Class* k : Registry::AllClasses())
+            walk->classes.insert(k);
+    }
+    if (onBegin != nullptr)
+        onBegin(userData);
+    return walk;
+}
+
+void LivenessFromRoot(Object* root, LivenessWalk* walk)
+{
+    if (root == nullptr || walk == nullptr)
+        return;
+    Consider(walk, root);
+    Drain(walk);
+}
+
+void LivenessFromStatics(LivenessWalk* walk)
+{
+    if (walk == nullptr)
+        return;
+    std::vector<Class*> classes;
+    {
+        std::lock_guard lock(Registry::Mutex());
+        classes = Registry::AllClasses();
+    }
+    for (Class* k : classes)
+    {
+        for (Field* field : k->Fields())
+        {
+            if (!field->IsStatic() || field->StaticAddress() == nullptr)
+                continue;
+            Class* type = field->GetType()->GetClass();
+            if (type->IsValueType() && !type->HasReferences())
+                continue;
+            std::size_t bytes = type->IsValueType() ? static_cast<std::size_t>(type->ValueSize()) : sizeof(void*);
+            ScanWords(walk, field->StaticAddress(), bytes);
+        }
+        Drain(walk);
+    }
+}
+
+void LivenessEnd(LivenessWalk* walk)
+{
+    if (walk == nullptr)
+        return;
+    Flush(walk);
+    if (walk->onEnd != nullptr)
+        walk->onEnd(walk->userData);
+    GC_FREE(walk->batch);
+    delete walk;
+}
+
+} // namespace Tarvik

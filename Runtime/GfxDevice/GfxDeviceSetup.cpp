@@ -1,0 +1,149 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Utilities/CommandLine.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace
+{
+BootConfigParameter<bool> s_ForceGfxDirect("force-gfx-direct", false);
+BootConfigParameter<bool> s_ForceGfxST("force-gfx-st", false);
+BootConfigParameter<bool> s_ForceGfxMT("force-gfx-mt", false);
+BootConfigParameter<bool> s_DisableMTRendering("gfx-disable-mt-rendering", false);
+BootConfigParameter<const char*> s_GfxJobsSync("gfx-jobs-sync", nullptr);
+
+const char* const kSyncPointNames[] = {"end-of-frame", "after-script-update", "after-script-late-update",
+                                       "wait-for-present"};
+
+std::atomic<int32_t> s_ThreadingMode{kGfxThreadingModeDirect};
+GfxDevice* s_GfxDevice = nullptr;
+GfxDevice* s_RealGfxDevice = nullptr;
+// The main thread, until a render thread takes the device.
+std::atomic<ThreadId> s_OwnerThread{pthread_self()};
+} // namespace
+
+int32_t GetThreadingModeFromOptions()
+{
+    if (s_ForceGfxDirect.Get())
+        return kGfxThreadingModeDirect;
+    if (s_ForceGfxST.Get())
+        return kGfxThreadingModeNonThreadedClient;
+    if (s_ForceGfxMT.Get())
+        return kGfxThreadingModeThreaded;
+    // Batch, automated and test runs keep the client but no render thread.
+    if (IsBatchmode() || IsAutomated() || IsRunningTests())
+        return kGfxThreadingModeNonThreadedClient;
+    if (s_DisableMTRendering.Get())
+        return kGfxThreadingModeDirect;
+    return GetJobQueueProcessorCount() > 1 ? kGfxThreadingModeThreaded : kGfxThreadingModeDirect;
+}
+
+int32_t ApplyRendererThreadingRules(int32_t renderer, int32_t mode)
+{
+    if ((renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x) &&
+        (mode == kGfxThreadingModeLegacyJobs || mode == kGfxThreadingModeNativeJobs ||
+         mode == kGfxThreadingModeSplitJobs))
+        mode = kGfxThreadingModeThreaded;
+    if (mode == kGfxThreadingModeNativeJobs)
+    {
+        static const int32_t kNativeJobModes[] = {4, 3, 3, 3, 3, 4, 3, 3, 4, 4, 4};
+        mode = renderer >= 13 && renderer <= 23 ? kNativeJobModes[renderer - 13] : kGfxThreadingModeLegacyJobs;
+    }
+    // Only these renderers can run behind a client.
+    const uint32_t kClientRenderers = 0xE56014u;
+    if (renderer < 0 || renderer > 23 || ((kClientRenderers >> renderer) & 1u) == 0)
+        mode = kGfxThreadingModeDirect;
+    return mode;
+}
+
+GfxDeviceRenderer GetRendererFromRenderingInterface(int32_t shellChoice)
+{
+    static const GfxDeviceRenderer kRenderers[] = {kGfxRendererOpenGLES20, kGfxRendererOpenGLES3x, kGfxRendererMetal};
+    return shellChoice >= 2 && shellChoice <= 4 ? kRenderers[shellChoice - 2] : kGfxRendererNull;
+}
+
+int32_t GetGraphicsJobsSyncPointFromOptions(int32_t defaultPoint)
+{
+    const char* text = s_GfxJobsSync.Get();
+    if (text == nullptr)
+        return defaultPoint;
+    for (int32_t point = 0; point < (int32_t)(sizeof(kSyncPointNames) / sizeof(kSyncPointNames[0])); ++point)
+    {
+        if (strcmp(text, kSyncPointNames[point]) == 0)
+            return point;
+    }
+    return defaultPoint;
+}
+
+int32_t GetGfxThreadingMode()
+{
+    return s_ThreadingMode.load(std::memory_order_relaxed);
+}
+
+void SetGfxThreadingMode(int32_t mode)
+{
+    s_ThreadingMode.store(mode, std::memory_order_relaxed);
+}
+
+GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t clientFlags)
+{
+    const int32_t previous = GetGfxThreadingMode();
+    SetGfxThreadingMode(ApplyRendererThreadingRules(renderer, previous));
+    GfxDevice* device = CreateClientGfxDevice(renderer, clientFlags);
+    if (device == nullptr)
+        SetGfxThreadingMode(previous);
+    return device;
+}
+
+GfxDevice* CreateRealGfxDevice(int32_t renderer)
+{
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    // The OpenGL ES (8, 11, 17) and Metal (16) back ends are not part of this build: no renderer has a device.
+    (void)renderer;
+    return nullptr;
+}
+
+bool HasGfxDevice()
+{
+    return s_GfxDevice != nullptr;
+}
+
+GfxDevice* GetUncheckedGfxDevice()
+{
+    return s_GfxDevice;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    s_GfxDevice = device;
+}
+
+GfxDevice* GetUncheckedRealGfxDevice()
+{
+    return s_RealGfxDevice;
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    s_RealGfxDevice = device;
+}
+
+void SetGfxDeviceOwnerThread(ThreadId threadID)
+{
+    s_OwnerThread.store(threadID, std::memory_order_release);
+}
+
+bool IsGfxDeviceOwnerThread()
+{
+    return Thread::EqualsCurrentThreadID(s_OwnerThread.load(std::memory_order_acquire));
+}
+
+GfxDeviceRenderer GetGfxDeviceRenderer()
+{
+    // No back end exists yet, so there is never a device to ask.
+    return kGfxRendererNull;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Frame statistics of a device: what was drawn and uploaded during the frame and how long rendering took.
+// Every device keeps one; the recording client and the render-thread worker keep records of the same type.
+
+#include <cstdint>
+
+struct GfxDrawStats
+{
+    int32_t drawCalls;
+    int32_t dynamicBatches;
+    int32_t dynamicBatchedMeshes;
+    int32_t primitives;
+    int32_t batchedPrimitives;
+    int32_t vertices;
+    int32_t setPassCalls;
+    int32_t renderTargetChanges;
+    int32_t vertexUploads;
+    int32_t indexUploads;
+    int64_t vertexUploadBytes;
+    int64_t indexUploadBytes;
+    int64_t dynamicBatchingTicks;
+};
+
+class GfxDeviceStats
+{
+public:
+    GfxDeviceStats() { ResetFrameStats(); }
+
+    void ResetFrameStats() { m_Draw = GfxDrawStats(); }
+    void BeginFrameStats();
+    void EndFrameStats();
+    // Saved counters and times come back on restore; the frame flag and start time stay.
+    void SaveDrawStats();
+    void RestoreDrawStats();
+    void RecordSetPass() { ++m_Draw.setPassCalls; }
+
+    GfxDrawStats& GetDrawStats() { return m_Draw; }
+    const GfxDrawStats& GetDrawStats() const { return m_Draw; }
+    bool IsInsideFrame() const { return m_InsideFrame; }
+    float GetRenderTime() const { return m_RenderTime; }
+    // Accumulated only by the render thread's own helpers.
+    float& RenderThreadTime() { return m_RenderThreadTime; }
+
+private:
+    GfxDrawStats m_Draw;
+    GfxDrawStats m_SavedDraw = GfxDrawStats();
+    bool m_InsideFrame = false;
+    double m_FrameStartTime = 0.0;
+    float m_RenderTime = 0.0f;
+    float m_RenderThreadTime = 0.0f;
+    float m_SavedRenderTime = 0.0f;
+    float m_SavedRenderThreadTime = 0.0f;
+};

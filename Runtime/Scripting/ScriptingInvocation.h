@@ -1,0 +1,126 @@
+#pragma once
+// One prepared call from engine code into a script method: the method, the target, a fixed block of up to
+// twelve typed arguments and how a script exception is reported. Built on the caller's stack, filled and
+// run; nothing in it allocates (a UTF-8 string argument allocates only its script string).
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+class ScriptingArguments
+{
+public:
+    static constexpr int kMaxArgs = 12;
+
+    enum Kind : int32_t
+    {
+        kBoolean = 0,
+        kInt = 1,
+        kFloat = 2,
+        kDouble = 3,
+        kString = 4,
+        kObject = 5,
+        kStruct = 6,
+        kArray = 7,
+        kEnum = 8,
+        kInt64 = 9,
+        kIntPtr = 10,
+        kUInt64 = 11,
+        kOutReference = 12,
+    };
+
+    ScriptingArguments();
+    ScriptingArguments(const ScriptingArguments& other);
+    ScriptingArguments& operator=(const ScriptingArguments& other);
+
+    // Each appends at the current count. A thirteenth argument is refused with an error and not added.
+    void AddBoolean(bool value);
+    void AddInt(int32_t value);
+    void AddFloat(float value);
+    void AddDouble(double value);
+    void AddString(const char* utf8);
+    void AddString(ScriptingStringPtr string);
+    void AddObject(ScriptingObjectPtr object);
+    // The bytes are not copied: they must outlive the call.
+    void AddStruct(void* value);
+    void AddArray(ScriptingArrayPtr array);
+    void AddEnum(int32_t value);
+    void AddInt64(int64_t value);
+    void AddIntPtr(void* value);
+    void AddUInt64(uint64_t value);
+    // The callee stores an object into the caller's variable.
+    void AddOutReference(ScriptingObjectPtr* variable);
+
+    int GetCount() const { return m_Count; }
+    Kind GetKindAt(int index) const { return static_cast<Kind>(m_Kinds[index]); }
+    void* const* GetArgumentPointers() const { return m_Arguments; }
+    bool GetBooleanAt(int index) const { return m_Values[index].bytes[0] == 1; }
+    // Trims the count to the method's parameter count when it is smaller; returns the parameter count.
+    int AdjustArgumentsToMatchMethod(ScriptingMethodPtr method);
+    bool CheckArgumentsAgainstMethod(ScriptingMethodPtr method) const;
+
+private:
+    union Value
+    {
+        uint8_t bytes[8];
+        int32_t i32;
+        float f32;
+        double f64;
+        int64_t i64;
+        uint64_t u64;
+        void* pointer;
+    };
+
+    bool Reserve();
+    void CopyFrom(const ScriptingArguments& other);
+
+    Value m_Values[kMaxArgs];
+    void* m_Arguments[kMaxArgs];
+    int32_t m_Kinds[kMaxArgs];
+    int32_t m_Count;
+};
+
+class ScriptingInvocation : public ScriptingArguments
+{
+public:
+    explicit ScriptingInvocation(ScriptingMethodPtr method);
+    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method);
+    // The first method of that name, any parameter count, on the object's class or a base class.
+    ScriptingInvocation(ScriptingObjectPtr object, const char* methodName);
+    ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
+    ScriptingInvocation(const char* assemblyName, const char* nameSpace, const char* className, const char* methodName);
+
+    // Runs the call. The slot receives the script exception or null; on an exception the result is null
+    // and, while logException is set, the exception is reported against the context object.
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+    // False on an exception, else the first byte of the boxed result.
+    bool InvokeBool(ScriptingExceptionPtr* exception = nullptr);
+    int32_t InvokeInt(ScriptingExceptionPtr* exception = nullptr);
+    // Logs "Failed to call function because it was null" for a missing method; false also when the
+    // argument count differs from the parameter count.
+    bool Check() const;
+    // Null when Check fails, else Invoke without converting arguments.
+    ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception = nullptr);
+    int AdjustArgumentsToMatchMethod() { return ScriptingArguments::AdjustArgumentsToMatchMethod(method); }
+
+    void SetObject(ScriptingObjectPtr target);
+
+    ScriptingMethodPtr method = nullptr;
+    ScriptingObjectPtr object = nullptr;
+    // A value-type target when object is null (an unboxed enumerator value).
+    void* targetAddress = nullptr;
+    int32_t objectInstanceIDContextForException = 0;
+    bool logException = true;
+};
+
+// Method lookups by name.
+ScriptingMethodPtr FindMethod(ScriptingClassPtr klass, const char* name);
+ScriptingMethodPtr FindMethod(const char* assemblyName, const char* nameSpace, const char* className, const char* name);
+ScriptingMethodPtr FindMethodWithFlags(ScriptingClassPtr klass, const char* name, int flags);
+// The class and its bases one at a time, stopping at stopClass.
+ScriptingMethodPtr FindMethodBetween(const char* name, ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+ScriptingClassPtr FindFirstNonGenericClass(ScriptingClassPtr klass, ScriptingClassPtr stopClass);
+
+// Construction with exceptions reported through LogScriptingException.
+void RunDefaultConstructorLogged(ScriptingObjectPtr object);
+ScriptingObjectPtr NewObjectConstructedLogged(ScriptingClassPtr klass);

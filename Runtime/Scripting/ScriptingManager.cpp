@@ -1,0 +1,157 @@
+#include "Runtime/Scripting/ScriptingManager.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Where module classes are searched, in this order.
+const char* const kModuleNamespaces[] = {
+    "ZorvaEngine",           "ZorvaEngine.Audio",
+    "ZorvaEngine.Playables", "ZorvaEngine.Playables.Audio",
+    "ZorvaEngine.U2D",       "ZorvaEngine.AI",
+    "ZorvaEngine.Profiling", "ZorvaEngine.XR",
+    "ZorvaEngine.Rendering", "ZorvaEngine.Animations",
+    "ZorvaEngine.Tilemaps",  "ZorvaEngine.Experimental.U2D",
+    "ZorvaEngine.Video",     "ZorvaEngine.Experimental.VFX",
+};
+} // namespace
+
+ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
+    : GlobalGameManager(label, mode), m_Scripts(kMemScriptManager), m_EngineClassToScriptClass(label),
+      m_ScriptClassToEngineClass(label), m_AssemblyNames(label), m_AssemblyTypes(label), m_AssemblyImages(label)
+{
+    SetManagerInSlot(ManagerContext::kMonoManager, this);
+}
+
+ScriptingManager::~ScriptingManager()
+{
+    RemoveFromManagerContext(this);
+}
+
+ScriptingManager* GetScriptingManager()
+{
+    return dynamic_cast<ScriptingManager*>(GetManagerBySlot(ManagerContext::kMonoManager));
+}
+
+ScriptingClassPtr ScriptingManager::FindModuleClass(const char* className, const char* moduleName) const
+{
+    char assembly[256];
+    std::snprintf(assembly, sizeof(assembly), "ZorvaEngine.%sModule.dll", moduleName);
+    ScriptingImagePtr image = FindAssemblyImage(assembly);
+    if (image == nullptr)
+        return nullptr;
+    for (const char* nameSpace : kModuleNamespaces)
+    {
+        if (ScriptingClassPtr klass = ScriptingClassFromName(image, nameSpace, className))
+            return klass;
+    }
+    return nullptr;
+}
+
+namespace
+{
+ScriptingClassPtr FindEngineClassScriptClass(const ScriptingManager& manager, const RuntimeType* type,
+                                             ScriptingClassPtr engineObject)
+{
+    ScriptingClassPtr klass = manager.FindModuleClass(type->className, type->module);
+    if (klass == nullptr || engineObject == nullptr || !ScriptingClassIsSubclassOf(klass, engineObject))
+        return nullptr;
+    return klass;
+}
+} // namespace
+
+void ScriptingManager::RebuildEngineClassMaps()
+{
+    TypeManager& types = TypeManager::Get();
+    dynamic_array<const RuntimeType*> engineClasses(kMemTempAlloc);
+    types.FindAllDerivedTypes(TypeOf<Object>(), engineClasses, false);
+
+    m_EngineClassToScriptClass.clear();
+    m_EngineClassToScriptClass.resize_initialized(types.GetRuntimeTypeCount(), nullptr);
+    m_ScriptClassToEngineClass.clear();
+
+    ScriptingClassPtr engineObject = ScriptingClassLookup("ZorvaEngine.dll", "ZorvaEngine", "Object");
+    for (const RuntimeType* type : engineClasses)
+    {
+        ScriptingClassPtr own = FindEngineClassScriptClass(*this, type, engineObject);
+        ScriptingClassPtr mapped = own;
+        for (const RuntimeType* ancestor = type->base; mapped == nullptr && ancestor != nullptr;
+             ancestor = ancestor->base)
+            mapped = FindEngineClassScriptClass(*this, ancestor, engineObject);
+        if (type->runtimeTypeIndex < m_EngineClassToScriptClass.size())
+            m_EngineClassToScriptClass[type->runtimeTypeIndex] = mapped;
+        if (own != nullptr)
+        {
+            m_ScriptClassToEngineClass.push_back(ScriptToEngine(own, type));
+            ScriptingClassSetEngineType(own, type);
+        }
+    }
+
+    const ScriptToEngine nonObjects[] = {
+        {FindModuleClass("Collision", "Physics"), &NonObjectTypes::Collision},
+        {FindModuleClass("Collision2D", "Physics2D"), &NonObjectTypes::Collision2D},
+        {m_CommonClasses.boolean, &NonObjectTypes::Bool},
+        {m_CommonClasses.int32, &NonObjectTypes::Int},
+        {m_CommonClasses.floatSingle, &NonObjectTypes::Float},
+    };
+    for (const ScriptToEngine& pair : nonObjects)
+    {
+        if (pair.first != nullptr)
+            m_ScriptClassToEngineClass.push_back(pair);
+    }
+
+    std::stable_sort(m_ScriptClassToEngineClass.begin(), m_ScriptClassToEngineClass.end(),
+                     [](const ScriptToEngine& a, const ScriptToEngine& b) { return a.first < b.first; });
+    auto last = std::unique(m_ScriptClassToEngineClass.begin(), m_ScriptClassToEngineClass.end(),
+                            [](const ScriptToEngine& a, const ScriptToEngine& b) { return a.first == b.first; });
+    m_ScriptClassToEngineClass.resize_uninitialized(static_cast<size_t>(last - m_ScriptClassToEngineClass.begin()));
+}
+
+ScriptingClassPtr ScriptingManager::GetScriptClassOfEngineClass(RuntimeTypeIndex index) const
+{
+    return index < m_EngineClassToScriptClass.size() ? m_EngineClassToScriptClass[index] : nullptr;
+}
+
+const RuntimeType* ScriptingManager::GetEngineTypeOfScriptClass(ScriptingClassPtr klass) const
+{
+    auto it = std::lower_bound(m_ScriptClassToEngineClass.begin(), m_ScriptClassToEngineClass.end(), klass,
+                               [](const ScriptToEngine& entry, ScriptingClassPtr key) { return entry.first < key; });
+    return it != m_ScriptClassToEngineClass.end() && it->first == klass ? it->second : nullptr;
+}
+
+ScriptingObjectPtr ScriptingManager::CreateObjectOfClass(ScriptingClassPtr klass) const
+{
+    return klass == nullptr ? nullptr : ScriptingObjectNew(klass);
+}
+
+void ScriptingManager::AddAssembly(const char* fileName, int32_t typeFlags, ScriptingImagePtr image)
+{
+    m_AssemblyNames.push_back(core::string(fileName, m_AssemblyNames.get_memory_label()));
+    m_AssemblyTypes.push_back(typeFlags);
+    m_AssemblyImages.push_back(image);
+}
+
+core::string ScriptingManager::GetAssemblyName(size_t index) const
+{
+    if (index >= m_AssemblyImages.size() || m_AssemblyImages[index] == nullptr || index >= m_AssemblyNames.size())
+        return core::string();
+    return m_AssemblyNames[index];
+}
+
+ScriptingImagePtr ScriptingManager::FindAssemblyImage(const char* fileName) const
+{
+    if (fileName == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < m_AssemblyNames.size() && i < m_AssemblyImages.size(); ++i)
+    {
+        if (std::strcmp(m_AssemblyNames[i].c_str(), fileName) == 0)
+            return m_AssemblyImages[i];
+    }
+    return nullptr;
+}

@@ -1,0 +1,236 @@
+// The core class table, the class proxies and the invokers around scripting start and shutdown.
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingManagedProxySupport.h"
+#include "Runtime/Scripting/Tests/TestCoreModule.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClassProxies.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+
+#include "Tarvik/Registration.h"
+
+#include <cstring>
+#include <thread>
+
+namespace ClassTableTests
+{
+class Outer : public Tarvik::Object
+{
+    TARVIK_CLASS(Outer, Tarvik::Object)
+};
+class Inner : public Tarvik::Object
+{
+    TARVIK_CLASS(Inner, Tarvik::Object)
+
+public:
+    static int32_t Answer() { return 42; }
+};
+} // namespace ClassTableTests
+
+TARVIK_REGISTER(ClassTableTests::Outer, "BridgeTests.dll", "Tests.Nesting", "Outer") {}
+TARVIK_REGISTER_NESTED(ClassTableTests::Inner, ClassTableTests::Outer, "BridgeTests.dll", "Inner")
+{
+    r.Method("Answer", &ClassTableTests::Inner::Answer);
+}
+
+namespace
+{
+const char* const kCore = "ZorvaEngine.CoreModule.dll";
+
+class ScriptingClassTableTest : public ScriptingBridgeTest
+{
+protected:
+    static int FindProxy(const char* name)
+    {
+        for (int i = 0; i < GetCoreScriptingClassProxyCount(); ++i)
+        {
+            if (std::strcmp(GetCoreScriptingClassProxy(i).name, name) == 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ScriptingClassTableTest, AMissingRequiredClassIsLoggedOnceAndTheBuildGoesOn)
+{
+    CoreScriptingClasses::Cleanup();
+    m_Log->Clear();
+    CoreScriptingClasses& table = CoreScriptingClasses::Get();
+    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
+    EXPECT_EQ(1,
+              m_Log->Count("Unable to find type [ZorvaEngine.CoreModule.dll]ZorvaEngine.Rendering.BatchRendererGroup"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find method InvokeOnPerformCulling in [ZorvaEngine.CoreModule.dll]"
+                              "ZorvaEngine.Rendering.BatchRendererGroup"));
+    EXPECT_EQ(nullptr, table.batchRendererGroup);
+    // Every entry after the miss is filled.
+    EXPECT_NE(nullptr, table.supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef);
+    EXPECT_NE(nullptr, table.requireComponent);
+    EXPECT_NE(nullptr, table.sendMouseEvents_SetMouseMoved);
+    EXPECT_NE(nullptr, table.stackTraceUtility_PostprocessStacktrace);
+    EXPECT_NE(nullptr, table.stackTraceUtility_ExtractStringFromExceptionInternal);
+    EXPECT_NE(nullptr, table.zorvaSynchronizationContext_ExecuteTasks);
+    EXPECT_NE(nullptr, table.zorvaSynchronizationContext_InitializeSynchronizationContext);
+    EXPECT_EQ(&table, &CoreScriptingClasses::Get());
+    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
+}
+
+TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEveryProxyAgain)
+{
+    CommonScriptingClasses& common = m_Manager->GetCommonClasses();
+    CommonScriptingClasses::Initialize(common);
+    const int objectProxy = FindProxy("::Scripting::ZorvaEngine::ObjectProxy");
+    const int cameraProxy = FindProxy("::Scripting::ZorvaEngine::CameraProxy");
+    const int autoScopeProxy = FindProxy("::Scripting::Zorva::Profiling::ProfilerMarker::AutoScopeProxy");
+    ASSERT_GE(objectProxy, 0);
+    ASSERT_GE(cameraProxy, 0);
+    ASSERT_GE(autoScopeProxy, 0);
+    ScriptingClassPtr engineObject = CoreScriptingClasses::Get().object;
+    EXPECT_EQ(ScriptingClassGetImage(engineObject), common.engineCoreImage);
+    EXPECT_EQ(engineObject, GetCoreScriptingClassProxy(objectProxy).klass);
+    EXPECT_EQ(16, GetZorvaObjectCachedPtrField().offset);
+    ScriptingArrayPtr empty = GetCoreScriptingClassProxy(objectProxy).emptyArray.Resolve();
+    ASSERT_NE(nullptr, empty);
+    EXPECT_EQ(0, ScriptingArrayLength(empty));
+    EXPECT_EQ(ScriptingClassGetArrayClass(engineObject, 1), ScriptingObjectGetClass(empty));
+    EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(cameraProxy).klass);
+    EXPECT_TRUE(GetCoreScriptingClassProxy(cameraProxy).emptyArray.IsEmpty());
+    EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(autoScopeProxy).klass);
+    EXPECT_NE(nullptr, common.floatSingleArray);
+    EXPECT_NE(nullptr, common.iDisposable_Dispose);
+    EXPECT_NE(nullptr, common.hashtable);
+    EXPECT_NE(nullptr, common.dateTime);
+
+    CommonScriptingClasses::Cleanup(common);
+    EXPECT_FALSE(CoreScriptingClasses::IsBuilt());
+    EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(objectProxy).klass);
+    EXPECT_TRUE(GetCoreScriptingClassProxy(objectProxy).emptyArray.IsEmpty());
+    EXPECT_EQ(-1, GetZorvaObjectCachedPtrField().offset);
+    EXPECT_EQ(nullptr, common.engineCoreImage);
+    EXPECT_EQ(nullptr, common.string);
+
+    // The next start rebuilds the core table through its registered initialiser before the corlib classes.
+    m_Log->Clear();
+    CommonScriptingClasses::Initialize(common);
+    EXPECT_TRUE(CoreScriptingClasses::IsBuilt());
+    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
+    EXPECT_EQ(ScriptingClassGetImage(CoreScriptingClasses::Get().object), common.engineCoreImage);
+    EXPECT_EQ(CoreScriptingClasses::Get().object, GetCoreScriptingClassProxy(objectProxy).klass);
+    EXPECT_EQ(16, GetZorvaObjectCachedPtrField().offset);
+    CommonScriptingClasses::Cleanup(common);
+}
+
+TEST_F(ScriptingClassTableTest, TheProxyRegistryHoldsEveryCoreProxyInOrder)
+{
+    ManagedProxyRegistry* registry = GetManagedProxyRegistry();
+    ASSERT_NE(nullptr, registry);
+    ASSERT_GE(registry->records.size(), 317u);
+    int next = 0;
+    for (const ManagedProxyRecord& record : registry->records)
+    {
+        if (next < GetCoreScriptingClassProxyCount() && record.name == GetCoreScriptingClassProxy(next).name)
+            ++next;
+    }
+    EXPECT_EQ(317, next);
+    EXPECT_EQ(317, GetCoreScriptingClassProxyCount());
+}
+
+TEST_F(ScriptingClassTableTest, TheContextPairIsPerThread)
+{
+    int a = 0, b = 0;
+    SetThreadContextPair(&a, &b);
+    void* first = nullptr;
+    void* second = nullptr;
+    std::thread other([&] { GetThreadContextPair(&first, &second); });
+    other.join();
+    EXPECT_EQ(nullptr, first);
+    EXPECT_EQ(nullptr, second);
+    GetThreadContextPair(&first, &second);
+    EXPECT_EQ(&a, first);
+    EXPECT_EQ(&b, second);
+    SetThreadContextPair(nullptr, nullptr);
+}
+
+TEST_F(ScriptingClassTableTest, NestedNamesResolveLevelByLevel)
+{
+    ScriptingClassPtr inner = ScriptingClassLookupNested("BridgeTests.dll", "Tests.Nesting", "Outer/Inner");
+    ASSERT_NE(nullptr, inner);
+    EXPECT_STREQ("Inner", ScriptingClassGetName(inner));
+    EXPECT_NE(nullptr, ScriptingMethodLookup("BridgeTests.dll", "Tests.Nesting", "Outer/Inner", "Answer"));
+
+    EXPECT_EQ(nullptr, ScriptingClassLookupNested("BridgeTests.dll", "Tests.Nesting", "Outer/Missing"));
+    EXPECT_TRUE(m_Log->Entries().empty());
+    EXPECT_EQ(nullptr, ScriptingClassLookupRequired("BridgeTests.dll", "Tests.Nesting", "Outer/Missing"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find type [BridgeTests.dll]Tests.Nesting.Outer/Missing"));
+    EXPECT_EQ(nullptr, ScriptingMethodLookupRequired("BridgeTests.dll", "Tests.Nesting", "Outer", "Answer"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find method Answer in [BridgeTests.dll]Tests.Nesting.Outer"));
+}
+
+TEST_F(ScriptingClassTableTest, InvokersCallTheirMethodsAndAnswerInTheCallersForm)
+{
+    TestCore::State& state = TestCore::GetState();
+
+    struct QuitCase
+    {
+        TestCore::Answer script;
+        bool answer;
+        int entries;
+    };
+    const QuitCase quitCases[] = {
+        {TestCore::Answer::True, true, 0}, {TestCore::Answer::False, false, 0}, {TestCore::Answer::Throw, false, 1}};
+    for (const QuitCase& c : quitCases)
+    {
+        m_Log->Clear();
+        state.wantsToQuit = c.script;
+        EXPECT_EQ(c.answer, Invoke_Application_Internal_ApplicationWantsToQuit());
+        EXPECT_EQ(c.entries, static_cast<int>(m_Log->Entries().size()));
+    }
+    // With a slot the exception is the caller's and nothing is logged.
+    m_Log->Clear();
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_FALSE(Invoke_Application_Internal_ApplicationWantsToQuit(&exception));
+    EXPECT_NE(nullptr, exception);
+    EXPECT_TRUE(m_Log->Entries().empty());
+
+    Invoke_Application_InvokeFocusChanged(true);
+    EXPECT_EQ(1, state.focusCalls);
+    EXPECT_TRUE(state.lastFocus);
+    Invoke_Application_Internal_ApplicationQuit();
+    EXPECT_EQ(1, state.quitCalls);
+
+    uint8_t supported = 7;
+    Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(4, &supported);
+    EXPECT_EQ(1, supported);
+    EXPECT_EQ(4, state.bakeType);
+
+    ScriptingObjectPtr system = nullptr;
+    Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(&system);
+    ASSERT_NE(nullptr, system);
+    Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+        system);
+    ScriptingObjectPtr instance = nullptr;
+    Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
+        &instance);
+    EXPECT_EQ(system, instance);
+    Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+        nullptr);
+
+    ScriptingObjectPtr wrapper =
+        ScriptingObjectNew(CoreScriptingClasses::Get().scriptableRuntimeReflectionSystemWrapper);
+    bool value = true;
+    EXPECT_TRUE(
+        Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+            wrapper, &value));
+    EXPECT_FALSE(state.tickInput);
+    EXPECT_TRUE(value);
+    EXPECT_FALSE(
+        Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+            nullptr, &value));
+
+    // The culling method's class is missing: nothing is called and nothing more is logged.
+    Invoke_BatchRendererGroup_InvokeOnPerformCulling(nullptr, nullptr, nullptr);
+    Invoke_SendMouseEvents_SetMouseMoved();
+    Invoke_ZorvaSynchronizationContext_ExecuteTasks();
+    Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
+    EXPECT_TRUE(m_Log->Entries().empty());
+}
+} // namespace

@@ -1,0 +1,125 @@
+// Prepared script calls: the argument block, checked calls and the exceptions they report.
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/Tests/TestCoreModule.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include "Tarvik/Registration.h"
+
+namespace
+{
+class ScriptingInvocationTest : public ScriptingBridgeTest
+{
+protected:
+    ScriptingClassPtr WalkerClass() { return reinterpret_cast<ScriptingClassPtr>(TestCore::Walker::StaticClass()); }
+};
+
+TEST_F(ScriptingInvocationTest, CopiesRebuildTheBlockAroundTheirOwnValues)
+{
+    int32_t shared[2] = {7, 8};
+    ScriptingArguments source;
+    source.AddBoolean(true);
+    source.AddInt(-3);
+    source.AddStruct(shared);
+    source.AddDouble(2.5);
+    // A boolean byte other than 1 reads false and is copied as false.
+    *static_cast<uint8_t*>(source.GetArgumentPointers()[0]) = 2;
+
+    ScriptingArguments copy(source);
+    ASSERT_EQ(4, copy.GetCount());
+    EXPECT_FALSE(copy.GetBooleanAt(0));
+    EXPECT_NE(source.GetArgumentPointers()[1], copy.GetArgumentPointers()[1]);
+    EXPECT_EQ(-3, *static_cast<int32_t*>(copy.GetArgumentPointers()[1]));
+    EXPECT_EQ(shared, copy.GetArgumentPointers()[2]);
+    EXPECT_EQ(2.5, *static_cast<double*>(copy.GetArgumentPointers()[3]));
+    EXPECT_EQ(ScriptingArguments::kDouble, copy.GetKindAt(3));
+
+    ScriptingArguments assigned;
+    assigned.AddInt(1);
+    assigned = copy;
+    EXPECT_EQ(4, assigned.GetCount());
+    EXPECT_EQ(-3, *static_cast<int32_t*>(assigned.GetArgumentPointers()[1]));
+}
+
+TEST_F(ScriptingInvocationTest, AThirteenthArgumentIsRefused)
+{
+    ScriptingArguments arguments;
+    for (int i = 0; i < ScriptingArguments::kMaxArgs; ++i)
+        arguments.AddInt(i);
+    arguments.AddInt(12);
+    arguments.AddObject(nullptr);
+    EXPECT_EQ(12, arguments.GetCount());
+    EXPECT_EQ(2, m_Log->Count("Too many arguments for a script call"));
+}
+
+TEST_F(ScriptingInvocationTest, AdjustingTrimsOnlyExtraArguments)
+{
+    ScriptingMethodPtr steps = FindMethod(WalkerClass(), "Steps");
+    ScriptingArguments arguments;
+    arguments.AddInt(1);
+    arguments.AddInt(2);
+    arguments.AddInt(3);
+    EXPECT_EQ(1, arguments.AdjustArgumentsToMatchMethod(steps));
+    EXPECT_EQ(1, arguments.GetCount());
+    ScriptingArguments few;
+    EXPECT_EQ(1, few.AdjustArgumentsToMatchMethod(steps));
+    EXPECT_EQ(0, few.GetCount());
+}
+
+TEST_F(ScriptingInvocationTest, CheckedCallsRefuseMissingMethodsLoudlyAndWrongCountsQuietly)
+{
+    ScriptingInvocation missing(static_cast<ScriptingMethodPtr>(nullptr));
+    EXPECT_EQ(nullptr, missing.InvokeChecked());
+    EXPECT_EQ(1, m_Log->Count("Failed to call function because it was null"));
+    EXPECT_EQ(1u, m_Log->Entries().size());
+
+    ScriptingInvocation call(scriptingtest::NewWrapper(nullptr), FindMethod(WalkerClass(), "Steps"));
+    call.AddInt(1);
+    call.AddInt(2);
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(nullptr, call.InvokeChecked(&exception));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(1u, m_Log->Entries().size());
+}
+
+TEST_F(ScriptingInvocationTest, CallsReturnBoxedResultsAndTypedAnswers)
+{
+    ScriptingInvocation sum(WalkerClass(), "Sum");
+    sum.AddInt(20);
+    sum.AddInt(22);
+    EXPECT_EQ(42, sum.InvokeInt());
+
+    ScriptingObjectPtr walker = ScriptingObjectNew(WalkerClass());
+    ScriptingInvocation steps(walker, "Steps");
+    steps.AddInt(4);
+    ScriptingObjectPtr boxed = steps.InvokeChecked();
+    ASSERT_NE(nullptr, boxed);
+    EXPECT_EQ(8, *static_cast<int32_t*>(ScriptingObjectUnbox(boxed)));
+
+    // The runtime converts argument objects when asked.
+    ScriptingInvocation converted(WalkerClass(), "Sum");
+    ScriptingClassPtr int32Class = ScriptingTypeGetClass(ScriptingMethodGetParamType(converted.method, 0));
+    int32_t a = 1, b = 2;
+    converted.AddObject(ScriptingObjectBox(int32Class, &a));
+    converted.AddObject(ScriptingObjectBox(int32Class, &b));
+    EXPECT_EQ(3, *static_cast<int32_t*>(ScriptingObjectUnbox(converted.Invoke(nullptr, true))));
+}
+
+TEST_F(ScriptingInvocationTest, ExceptionsAreReportedUnlessTheCallerHandlesThem)
+{
+    ScriptingObjectPtr walker = ScriptingObjectNew(WalkerClass());
+    ScriptingInvocation quiet(walker, "Fail");
+    quiet.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(nullptr, quiet.Invoke(&exception));
+    ASSERT_NE(nullptr, exception);
+    EXPECT_STREQ("walker failed", ScriptingStringToUtf8(ScriptingExceptionGetMessage(exception)).c_str());
+    EXPECT_TRUE(m_Log->Entries().empty());
+
+    ScriptingInvocation loud(walker, "Fail");
+    loud.objectInstanceIDContextForException = 1234;
+    EXPECT_FALSE(loud.InvokeBool());
+    ASSERT_EQ(1u, m_Log->Entries().size());
+    EXPECT_EQ(1234, m_Log->Entries()[0].instanceID);
+}
+} // namespace

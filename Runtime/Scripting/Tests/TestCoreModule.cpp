@@ -1,0 +1,275 @@
+#include "Runtime/Scripting/Tests/TestCoreModule.h"
+
+#include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+
+#include "Tarvik/Registration.h"
+
+namespace TestCore
+{
+using Tarvik::ArgumentException;
+using Tarvik::Cast;
+using Tarvik::Exception;
+using Tarvik::InvalidOperationException;
+using Tarvik::String;
+using Tarvik::Throw;
+
+State& GetState()
+{
+    static State state;
+    return state;
+}
+
+// Script-side classes holding only static methods.
+struct Application
+{
+    TARVIK_STRUCT(Application)
+    static bool Internal_ApplicationWantsToQuit()
+    {
+        if (GetState().wantsToQuit == Answer::Throw)
+            Throw<InvalidOperationException>("quit question failed");
+        return GetState().wantsToQuit == Answer::True;
+    }
+    static void Internal_ApplicationQuit() { ++GetState().quitCalls; }
+    static void InvokeFocusChanged(bool focused)
+    {
+        ++GetState().focusCalls;
+        GetState().lastFocus = focused;
+    }
+};
+
+struct Debug
+{
+    TARVIK_STRUCT(Debug)
+    static bool CallOverridenDebugHandler(Exception*, Tarvik::Object* context)
+    {
+        ++GetState().debugHandlerCalls;
+        GetState().lastDebugContext = context;
+        if (GetState().debugHandler == Answer::Throw)
+            Throw<InvalidOperationException>("handler failed");
+        return GetState().debugHandler == Answer::True;
+    }
+};
+
+struct StackTraceUtility
+{
+    TARVIK_STRUCT(StackTraceUtility)
+    static String* PostprocessStacktrace(String* text, bool flag)
+    {
+        ++GetState().postprocessCalls;
+        GetState().postprocessFlag = flag;
+        return String::Concat(String::New("processed:"), text);
+    }
+    static void ExtractStringFromExceptionInternal(Tarvik::Object* exception, String*& message, String*& stackTrace)
+    {
+        if (GetState().extractionThrows)
+            Throw<ArgumentException>("no text");
+        message = Cast<Exception>(exception)->GetMessage();
+        stackTrace = String::New("at Walker.Fail()");
+    }
+};
+
+class ReflectionSystem final : public Tarvik::Object
+{
+    TARVIK_CLASS(ReflectionSystem, Tarvik::Object)
+};
+
+struct BuiltinRuntimeReflectionSystem
+{
+    TARVIK_STRUCT(BuiltinRuntimeReflectionSystem)
+    static ReflectionSystem* New() { return Tarvik::New<ReflectionSystem>(); }
+};
+
+class ScriptableRuntimeReflectionSystemSettings final : public Tarvik::Object
+{
+    TARVIK_CLASS(ScriptableRuntimeReflectionSystemSettings, Tarvik::Object)
+
+public:
+    static Tarvik::Object* s_system;
+    static void SetSystem(Tarvik::Object* system) { s_system = system; }
+    static Tarvik::Object* GetInstance() { return s_system; }
+};
+Tarvik::Object* ScriptableRuntimeReflectionSystemSettings::s_system = nullptr;
+
+class ScriptableRuntimeReflectionSystemWrapper final : public Tarvik::Object
+{
+    TARVIK_CLASS(ScriptableRuntimeReflectionSystemWrapper, Tarvik::Object)
+
+public:
+    void Tick(bool& result)
+    {
+        GetState().tickInput = result;
+        result = true;
+    }
+};
+
+struct SupportedRenderingFeatures
+{
+    TARVIK_STRUCT(SupportedRenderingFeatures)
+    static void IsLightmapBakeTypeSupportedByRef(int32_t bakeType, void* answer)
+    {
+        GetState().bakeType = bakeType;
+        *static_cast<uint8_t*>(answer) = bakeType == 4 ? 1 : 0;
+    }
+};
+
+struct SendMouseEvents
+{
+    TARVIK_STRUCT(SendMouseEvents)
+    static void SetMouseMoved() {}
+};
+
+struct ZorvaSynchronizationContext
+{
+    TARVIK_STRUCT(ZorvaSynchronizationContext)
+    static void ExecuteTasks() {}
+    static void InitializeSynchronizationContext() {}
+};
+
+void Walker::RaiseForNull()
+{
+    RaiseIfNull(nullptr);
+}
+} // namespace TestCore
+
+using namespace TestCore;
+using Tarvik::AttributeUsageAttribute;
+using Tarvik::AttributeTargets::Class;
+
+TARVIK_REGISTER(ZObject, kCoreModule, "ZorvaEngine", "Object")
+{
+    r.Field("m_CachedPtr", &ZObject::m_CachedPtr);
+}
+TARVIK_REGISTER(ZComponent, kCoreModule, "ZorvaEngine", "Component") {}
+TARVIK_REGISTER(ZGameObject, kCoreModule, "ZorvaEngine", "GameObject") {}
+TARVIK_REGISTER(DisallowMultipleComponent, kCoreModule, "ZorvaEngine", "DisallowMultipleComponent")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
+TARVIK_REGISTER(RequireComponent, kCoreModule, "ZorvaEngine", "RequireComponent")
+{
+    r.Field("m_Type0", &RequireComponent::m_Type0);
+    r.Field("m_Type1", &RequireComponent::m_Type1);
+    r.Field("m_Type2", &RequireComponent::m_Type2);
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
+}
+TARVIK_REGISTER(DefaultExecutionOrder, kCoreModule, "ZorvaEngine", "DefaultExecutionOrder")
+{
+    r.Field("m_Order", &DefaultExecutionOrder::m_Order);
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
+TARVIK_REGISTER(ZorvaException, kCoreModule, "ZorvaEngine", "ZorvaException") {}
+TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
+{
+    r.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
+    r.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
+    r.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
+}
+TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
+{
+    r.Method("CallOverridenDebugHandler", &Debug::CallOverridenDebugHandler);
+}
+TARVIK_REGISTER(StackTraceUtility, kCoreModule, "ZorvaEngine", "StackTraceUtility")
+{
+    r.Method("PostprocessStacktrace", &StackTraceUtility::PostprocessStacktrace);
+    r.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
+}
+TARVIK_REGISTER(ReflectionSystem, kTestImage, "Tests", "ReflectionSystem") {}
+TARVIK_REGISTER(BuiltinRuntimeReflectionSystem, kCoreModule, "ZorvaEngine.Experimental.Rendering",
+                "BuiltinRuntimeReflectionSystem")
+{
+    r.Method("Internal_BuiltinRuntimeReflectionSystem_New", &BuiltinRuntimeReflectionSystem::New);
+}
+TARVIK_REGISTER(ScriptableRuntimeReflectionSystemSettings, kCoreModule, "ZorvaEngine.Experimental.Rendering",
+                "ScriptableRuntimeReflectionSystemSettings")
+{
+    r.StaticField("s_system", &ScriptableRuntimeReflectionSystemSettings::s_system);
+    r.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system",
+             &ScriptableRuntimeReflectionSystemSettings::SetSystem);
+    r.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
+             &ScriptableRuntimeReflectionSystemSettings::GetInstance);
+}
+TARVIK_REGISTER(ScriptableRuntimeReflectionSystemWrapper, kCoreModule, "ZorvaEngine.Experimental.Rendering",
+                "ScriptableRuntimeReflectionSystemWrapper")
+{
+    r.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes",
+             &ScriptableRuntimeReflectionSystemWrapper::Tick);
+}
+TARVIK_REGISTER(SupportedRenderingFeatures, kCoreModule, "ZorvaEngine.Rendering", "SupportedRenderingFeatures")
+{
+    r.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
+}
+TARVIK_REGISTER(SendMouseEvents, kCoreModule, "ZorvaEngine", "SendMouseEvents")
+{
+    r.Method("SetMouseMoved", &SendMouseEvents::SetMouseMoved);
+}
+TARVIK_REGISTER(ZorvaSynchronizationContext, kCoreModule, "ZorvaEngine", "ZorvaSynchronizationContext")
+{
+    r.Method("ExecuteTasks", &ZorvaSynchronizationContext::ExecuteTasks);
+    r.Method("InitializeSynchronizationContext", &ZorvaSynchronizationContext::InitializeSynchronizationContext);
+}
+TARVIK_REGISTER(Walker, kTestImage, "Tests", "Walker")
+{
+    r.Method("Steps", &Walker::Steps);
+    r.Method("Fail", &Walker::Fail);
+    r.Method("Sum", &Walker::Sum);
+    r.Method("RaiseForNull", &Walker::RaiseForNull);
+}
+TARVIK_REGISTER(Point, kTestImage, "Tests", "Point")
+{
+    r.Field("x", &Point::x);
+    r.Field("y", &Point::y);
+    r.Method("LengthSquared", &Point::LengthSquared);
+}
+
+// ---- Fixture ----
+
+namespace
+{
+// The concrete scripting manager of the tests.
+class TestScriptingManager : public ScriptingManager
+{
+    ZORVA_DECLARE_OBJECT(TestScriptingManager, ScriptingManager)
+public:
+    TestScriptingManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode) {}
+};
+} // namespace
+
+ZORVA_IMPLEMENT_OBJECT(TestScriptingManager, 900400, kTypeNoFlags)
+ZORVA_REGISTER_TEST_CLASS(TestScriptingManager)
+
+void ScriptingBridgeTest::SetUpTestSuite()
+{
+    EngineTest::SetUpTestSuite();
+    scriptingtest::StartScriptRuntime();
+}
+
+void ScriptingBridgeTest::SetUp()
+{
+    EngineTest::SetUp();
+    GetState() = State();
+    m_Manager = CreateObjectFromCode<TestScriptingManager>();
+    ScriptingImagePtr core = ScriptingImageFromFileName(kCoreModule);
+    m_Manager->AddAssembly("ZorvaEngine.dll", 0, core);
+    m_Manager->AddAssembly(kCoreModule, 0, core);
+    m_Manager->AddAssembly(kTestImage, 0, ScriptingImageFromFileName(kTestImage));
+    // Its one expected miss is the class table tests' business.
+    m_Log = new LogCapture();
+    CoreScriptingClasses::Get();
+    m_Log->Clear();
+}
+
+void ScriptingBridgeTest::TearDown()
+{
+    delete m_Log;
+    if (CoreScriptingClasses::IsBuilt())
+        CoreScriptingClasses::Cleanup();
+    DeleteObjectAndUnregister(m_Manager);
+    EngineTest::TearDown();
+}

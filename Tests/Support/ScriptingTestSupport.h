@@ -1,0 +1,13 @@
+#pragma once
+// Script objects in engine tests: the script runtime started on the main thread, and a wrapper class whose
+// first field holds the native object's address, as wrappers of engine objects do.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+namespace scriptingtest
+{
+// Idempotent; call on the main thread before making script objects.
+void StartScriptRuntime();
+// A new wrapper ("TestSupport.dll", Tests.TestWrapper) pointing at `native`.
+ScriptingObjectPtr NewWrapper(void* native);
+} // namespace scriptingtest

@@ -1,0 +1,33 @@
+#pragma once
+// Engine events handed to fixed script methods of the core module. Each invoker takes the method's
+// arguments, then an optional exception slot: with a slot a raised exception lands there unlogged; without
+// one the invocation logs it. A method missing from the core table is not called: the answer is false (or
+// null, or nothing happens).
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+bool Invoke_Application_Internal_ApplicationWantsToQuit(ScriptingExceptionPtr* exception = nullptr);
+void Invoke_Application_Internal_ApplicationQuit(ScriptingExceptionPtr* exception = nullptr);
+void Invoke_Application_InvokeFocusChanged(bool hasFocus, ScriptingExceptionPtr* exception = nullptr);
+bool Invoke_Debug_CallOverridenDebugHandler(ScriptingObjectPtr exceptionObject, ScriptingObjectPtr context,
+                                            ScriptingExceptionPtr* exception = nullptr);
+void Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(
+    ScriptingObjectPtr* result, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+    ScriptingObjectPtr system, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
+    ScriptingObjectPtr* result, ScriptingExceptionPtr* exception = nullptr);
+// The method's by-reference boolean goes in as *value (false) and comes back there; also the answer.
+bool Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+    ScriptingObjectPtr wrapper, bool* value, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_BatchRendererGroup_InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput,
+                                                      void* cullingParameters,
+                                                      ScriptingExceptionPtr* exception = nullptr);
+// The answer goes into the byte `supported` points at, which is cleared first.
+void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, uint8_t* supported,
+                                                                        ScriptingExceptionPtr* exception = nullptr);
+void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
+void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
+void Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);

@@ -1,0 +1,97 @@
+// A two-argument call from engine code into a script method, each in one run:
+//   - through a prepared ScriptingInvocation (argument block, reference stores, exception slot);
+//   - through the runtime's invoke with a hand-built argument array (what the invocation adds to);
+//   - as a direct C++ virtual call (the floor).
+#include "bench/BenchmarkMain.h"
+
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
+#include "Tarvik/GC.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+namespace Bench
+{
+class Mover : public Tarvik::Object
+{
+    TARVIK_CLASS(Mover, Tarvik::Object)
+
+public:
+    virtual void Move(int32_t dx, float scale) { position += static_cast<int64_t>(dx * scale); }
+    int64_t position = 0;
+};
+} // namespace Bench
+
+TARVIK_REGISTER(Bench::Mover, "BenchInvocation.dll", "Bench", "Mover")
+{
+    r.Method("Move", &Bench::Mover::Move);
+}
+
+namespace
+{
+const Tarvik::Method* MoveMethod()
+{
+    return Bench::Mover::StaticClass()->FindMethod("Move", 2);
+}
+
+void ScriptingInvocationTwoArguments(benchmark::State& state)
+{
+    Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    auto method = reinterpret_cast<ScriptingMethodPtr>(MoveMethod());
+    auto target = reinterpret_cast<ScriptingObjectPtr>(mover);
+    int32_t dx = 1;
+    for (auto _ : state)
+    {
+        ScriptingInvocation invocation(target, method);
+        invocation.AddInt(dx);
+        invocation.AddFloat(1.0f);
+        ScriptingExceptionPtr exception = nullptr;
+        Keep(invocation.Invoke(&exception));
+        benchmark::ClobberMemory();
+    }
+    Keep(mover->position);
+}
+BENCHMARK(ScriptingInvocationTwoArguments);
+
+void RuntimeInvokeTwoArguments(benchmark::State& state)
+{
+    Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    const Tarvik::Method* method = MoveMethod();
+    int32_t dx = 1;
+    float scale = 1.0f;
+    for (auto _ : state)
+    {
+        void* args[] = {&dx, &scale};
+        Tarvik::Exception* exception = nullptr;
+        Keep(Tarvik::Invoke(method, mover, args, &exception));
+        benchmark::ClobberMemory();
+    }
+    Keep(mover->position);
+}
+BENCHMARK(RuntimeInvokeTwoArguments);
+
+void VirtualCallTwoArguments(benchmark::State& state)
+{
+    Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    int32_t dx = 1;
+    for (auto _ : state)
+    {
+        Keep(mover);
+        mover->Move(dx, 1.0f);
+        benchmark::ClobberMemory();
+    }
+    Keep(mover->position);
+}
+BENCHMARK(VirtualCallTwoArguments);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().EnsureMainThreadInitialized();
+    Tarvik::InitializeRuntime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
