@@ -6,6 +6,8 @@
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
 
+#include "bench/BenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -76,10 +78,7 @@ void DirectVirtualCall(benchmark::State& state)
     void (Bench::Counter::*tick)(int32_t) = &Bench::Counter::Tick;
     for (auto _ : state)
     {
-        Bench::Counter* target = counter;
-        auto call = tick;
-        asm volatile("" : "+r"(target), "+m"(call));
-        (target->*call)(1);
+        (Opaque(counter)->*Opaque(tick))(1);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counter->total);
