@@ -12,6 +12,14 @@ template <class T> inline void Keep(const T& value)
     benchmark::DoNotOptimize(value);
 }
 
+// The value, which the compiler can no longer see through: a call through a pointer or member pointer
+// passed through here stays a real indirect call, never devirtualised and inlined.
+template <class T> inline T Opaque(T value)
+{
+    asm volatile("" : "+m"(value));
+    return value;
+}
+
 #define ZORVA_BENCHMARK_MAIN()                                                                                         \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \

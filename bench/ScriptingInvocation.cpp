@@ -1,7 +1,7 @@
 // A two-argument call from engine code into a script method, each in one run:
 //   - through a prepared ScriptingInvocation (argument block, reference stores, exception slot);
 //   - through the runtime's invoke with a hand-built argument array (what the invocation adds to);
-//   - as a direct C++ virtual call (the floor).
+//   - as a C++ virtual call through pointers the compiler cannot see through (the floor).
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -74,11 +74,12 @@ BENCHMARK(RuntimeInvokeTwoArguments);
 void VirtualCallTwoArguments(benchmark::State& state)
 {
     Bench::Mover* mover = Tarvik::New<Bench::Mover>();
+    void (Bench::Mover::*move)(int32_t, float) = &Bench::Mover::Move;
     int32_t dx = 1;
     for (auto _ : state)
     {
-        Keep(mover);
-        mover->Move(dx, 1.0f);
+        // Through opaque pointers: a plain call is speculatively devirtualised and inlined.
+        (Opaque(mover)->*Opaque(move))(dx, 1.0f);
         benchmark::ClobberMemory();
     }
     Keep(mover->position);

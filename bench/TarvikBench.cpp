@@ -1,10 +1,12 @@
 // The script runtime's costs against their plain C++ baselines, each pair in one run:
-//   - calling a script method through its method record vs a direct C++ virtual call;
+//   - calling a script method through its method record vs a C++ virtual call through an opaque pointer;
 //   - allocating 1 million small script objects and collecting them vs new/delete of as many.
 #include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
+
+#include "bench/BenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,13 +69,16 @@ void InvokeThroughMethodRecord(benchmark::State& state)
 }
 BENCHMARK(InvokeThroughMethodRecord);
 
+// The baseline: the same virtual call, through an object pointer and a member pointer that the compiler
+// cannot see through, so that it stays a real indirect call; a plain `counter->Tick(1)` is speculatively
+// devirtualised into an inlined add.
 void DirectVirtualCall(benchmark::State& state)
 {
     Bench::Counter* counter = Tarvik::New<Bench::Counter>();
+    void (Bench::Counter::*tick)(int32_t) = &Bench::Counter::Tick;
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(counter);
-        counter->Tick(1);
+        (Opaque(counter)->*Opaque(tick))(1);
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(counter->total);
@@ -97,7 +102,8 @@ void AllocateMillionScriptObjectsAndCollect(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond);
+// The collector marks on threads of its own: CPU time is the whole process's, and time is real time.
+BENCHMARK(AllocateMillionScriptObjectsAndCollect)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void NewDeleteMillionNativeObjects(benchmark::State& state)
 {
@@ -119,7 +125,7 @@ void NewDeleteMillionNativeObjects(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(NewDeleteMillionNativeObjects)->Unit(benchmark::kMillisecond);
+BENCHMARK(NewDeleteMillionNativeObjects)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

@@ -131,19 +131,20 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
     {
         if (method == nullptr)
             Throw<ArgumentNullException>("method");
-        if (method->GetInvoker() == nullptr)
+        const Invoker invoker = method->GetInvoker();
+        if (invoker == nullptr)
             Throw<InvalidOperationException>("Late bound operations cannot be performed on types or methods for which "
                                              "ContainsGenericParameters is true.");
         Class* klass = method->GetClass();
-        if (method->IsStatic() || method->IsConstructor())
+        if (method->InitializesClass())
             EnsureClassInitialized(klass);
-        else if (!klass->IsValueType() && target != nullptr)
+        else if (method->ChecksTarget() && target != nullptr)
         {
             Class* targetClass = static_cast<Object*>(target)->GetClass();
             if (targetClass != klass && !targetClass->IsSubclassOf(klass))
                 Throw<InvalidCastException>(); // the target is not an instance of the method's class
         }
-        return method->GetInvoker()(method, target, args);
+        return invoker(method, target, args);
     }
     catch (const ThrownException& e)
     {

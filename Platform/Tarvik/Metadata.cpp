@@ -341,9 +341,12 @@ const Type* Method::ParamType(int32_t index) const
     return m_params[static_cast<std::size_t>(index)];
 }
 
-bool Method::IsConstructor() const
+void Method::UpdateKind()
 {
-    return std::strcmp(m_name, ".ctor") == 0;
+    const bool constructor = std::strcmp(m_name, ".ctor") == 0;
+    const bool initializes = constructor || IsStatic();
+    m_kind = static_cast<uint8_t>((constructor ? kKindConstructor : 0) | (initializes ? kKindInitializesClass : 0) |
+                                  (!initializes && !m_class->IsValueType() ? kKindChecksTarget : 0));
 }
 
 // ---- Types ----

@@ -192,7 +192,10 @@ public:
     bool IsStatic() const { return (m_flags & MethodAttributes::Static) != 0; }
     bool IsInstance() const { return !IsStatic(); }
     bool IsVirtual() const { return (m_flags & MethodAttributes::Virtual) != 0; }
-    bool IsConstructor() const;
+    bool IsConstructor() const { return (m_kind & kKindConstructor) != 0; }
+    // Static methods and constructors run the class's static constructor first.
+    bool InitializesClass() const { return (m_kind & kKindInitializesClass) != 0; }
+    bool ChecksTarget() const { return (m_kind & kKindChecksTarget) != 0; }
     // An open generic method (a template that was not instantiated) has no call wrapper.
     bool IsGenericDefinition() const { return m_genericDefinition; }
     bool IsGenericInstance() const { return m_genericInstance; }
@@ -210,11 +213,22 @@ private:
     friend class MethodBuilder;
     friend class Registry;
     friend class Class;
+    // Derived from the name and flags once, when registration sets them, so that a call tests one bit
+    // instead of comparing the name.
+    enum : uint8_t
+    {
+        kKindConstructor = 1,
+        kKindInitializesClass = 2,
+        kKindChecksTarget = 4, // an instance method of a reference type: the target must be of its class
+    };
+    void UpdateKind();
+
     const char* m_name = "";
     Class* m_class = nullptr;
     std::vector<const Type*> m_params;
     const Type* m_return = nullptr;
     uint32_t m_flags = MethodAttributes::Public | MethodAttributes::HideBySig;
+    uint8_t m_kind = 0;
     bool m_genericDefinition = false;
     bool m_genericInstance = false;
     Invoker m_invoker = nullptr;

@@ -273,10 +273,12 @@ private:
 class MethodBuilder
 {
 public:
-    explicit MethodBuilder(Method* method) : m_method(method) {}
+    // Every builder path ends here, with the name and flags set.
+    explicit MethodBuilder(Method* method) : m_method(method) { m_method->UpdateKind(); }
     MethodBuilder& Flags(uint32_t flags)
     {
         m_method->m_flags = flags;
+        m_method->UpdateKind();
         return *this;
     }
     // Marks a by-reference parameter as `out`.

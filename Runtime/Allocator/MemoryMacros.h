@@ -35,7 +35,7 @@ inline void FreeWithLabel(void* p, MemLabelId label)
     if (label.identifier == kMemTempAllocId)
     {
         StackAllocator* stack = GetFastPathTempStack();
-        if (stack && stack->InStackMemory(p))
+        if (stack && ((stack->IsTop(p) && p) || stack->InStackMemory(p)))
         {
             stack->Deallocate(p);
             return;

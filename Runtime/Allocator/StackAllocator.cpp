@@ -6,13 +6,25 @@
 #include <cstdlib>
 #include <cstring>
 
-StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager)
-    : BaseAllocator(name, true), m_CurrentSize(blockSize), m_ConfiguredSize(blockSize), m_OverflowLabel(overflowLabel),
-      m_Manager(manager ? manager : &GetMemoryManager())
+namespace
 {
-    m_Block = (char*)malloc(blockSize);
+// The used-bytes half of the statistics word is 32 bits: a larger stack gets no memory, and the overflow
+// label serves all its requests.
+size_t LimitSize(size_t blockSize)
+{
+    return blockSize < (1ull << 32) ? blockSize : 0;
+}
+} // namespace
+
+StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager)
+    : BaseAllocator(name, true), m_CurrentSize(LimitSize(blockSize)), m_ConfiguredSize(LimitSize(blockSize)),
+      m_OverflowLabel(overflowLabel), m_Manager(manager ? manager : &GetMemoryManager())
+{
+    m_Block = (char*)malloc(m_ConfiguredSize);
     if (!m_Block)
         m_CurrentSize = 0;
+    m_End = m_Block;
+    m_Limit = m_Block + m_CurrentSize;
     m_ReservedBytes = m_CurrentSize;
 }
 
@@ -68,8 +80,10 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     {
         Header& header = HeaderOf(p);
         header.sizeAndFreed = (uint32_t)(size << 1) | (header.sizeAndFreed & 1);
-        m_UsedBytes = m_UsedBytes - oldSize + size;
-        m_PeakUsedBytes = std::max(m_PeakUsedBytes, m_UsedBytes);
+        if (p == m_Top)
+            m_End = (char*)p + size;
+        SubtractStats(oldSize); // and the block count back by the one that AddStats adds
+        AddStats(size);
         return p;
     }
 
@@ -108,15 +122,16 @@ void StackAllocator::FrameUpdate(bool)
         return;
     m_Block = block;
     m_CurrentSize = m_ConfiguredSize;
+    m_End = m_Block;
+    m_Limit = m_Block + m_CurrentSize;
     m_ReservedBytes = m_CurrentSize;
 }
 
 void StackAllocator::ReleaseAll()
 {
-    while (m_Top)
-    {
-        if (!IsFreed(m_Top))
-            ReleaseBlock(m_Top);
-        m_Top = HeaderOf(m_Top).previous;
-    }
+    for (char* top = m_Top; top; top = HeaderOf(top).previous)
+        HeaderOf(top).sizeAndFreed |= 1;
+    SetTop(nullptr);
+    // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
+    m_UsedAndCount.store(0, std::memory_order_relaxed);
 }

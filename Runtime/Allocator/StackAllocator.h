@@ -2,10 +2,14 @@
 // Per-thread temporary allocator (label 1): a pointer bump in one block with a 16-byte header per
 // allocation (previous top, size * 2 + freed flag). Freeing the top pops it together with every freed block
 // below it; a block freed out of order is only marked and returns when everything above it is gone.
-// Requests that do not fit go to the allocator of the overflow label. Used by its own thread only.
+// Requests that do not fit go to the allocator of the overflow label. Used by its own thread only; statistics
+// are kept as one packed word so that the bump stays a handful of instructions.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
+
+#include <atomic>
+#include <cstdint>
 
 class MemoryManager;
 
@@ -27,39 +31,25 @@ public:
     // The bump itself: null when the request does not fit the stack's memory.
     void* AllocateInStack(size_t size, size_t alignment)
     {
-        char* end = m_Top ? m_Top + SizeOf(m_Top) : m_Block;
-        char* p = AlignUp(end, alignment);
+        char* p = AlignUp(m_End, alignment);
         size_t headerRoom = AlignUp(kHeaderSize, alignment);
-        size_t offset = (size_t)(p - m_Block);
-        if (offset < m_CurrentSize && m_CurrentSize - offset >= AlignUp(size + headerRoom, alignment) &&
-            size < (1u << 31))
-        {
-            char* block = p + headerRoom;
-            Header& header = HeaderOf(block);
-            header.previous = m_Top;
-            header.sizeAndFreed = (uint32_t)(size << 1);
-            m_Top = block;
-            // Single-threaded: the statistics need no lock.
-            m_UsedBytes += size;
-            m_OverheadBytes += kHeaderSize;
-            m_AllocationCount += 1;
-            if (m_UsedBytes > m_PeakUsedBytes)
-                m_PeakUsedBytes = m_UsedBytes;
-            return block;
-        }
-        return nullptr;
+        if (size >= (1u << 31) || p >= m_Limit || (size_t)(m_Limit - p) < AlignUp(size + headerRoom, alignment))
+            return nullptr;
+        char* block = p + headerRoom;
+        Header& header = HeaderOf(block);
+        header.previous = m_Top;
+        header.sizeAndFreed = (uint32_t)(size << 1);
+        m_Top = block;
+        m_End = block + size;
+        AddStats(size);
+        return block;
     }
 
     void Deallocate(void* p) override
     {
         if (p == m_Top && p)
         {
-            ReleaseBlock(m_Top);
-            char* top = m_Top;
-            do
-                top = HeaderOf(top).previous;
-            while (top && IsFreed(top));
-            m_Top = top;
+            PopTop();
             return;
         }
         DeallocateSlow(p);
@@ -75,11 +65,21 @@ public:
     size_t GetAllocationSize(const void* p) const override;
     void FrameUpdate(bool isFinal) override;
 
+    // Counted on the owning thread, read from any: the holder sums the stacks of all threads.
+    size_t GetUsedBytes() const override { return (uint32_t)m_UsedAndCount.load(std::memory_order_relaxed); }
+    size_t GetPeakUsedBytes() const override { return m_PeakUsed.load(std::memory_order_relaxed); }
+    size_t GetOverheadBytes() const override { return kHeaderSize * GetAllocationCount(); }
+    uint32_t GetAllocationCount() const override
+    {
+        return (uint32_t)(m_UsedAndCount.load(std::memory_order_relaxed) >> 32);
+    }
+
     // Marks every live block freed and empties the stack.
     void ReleaseAll();
 
     bool IsEmpty() const { return m_Top == nullptr; }
-    bool InStackMemory(const void* p) const { return p >= m_Block && p < m_Block + m_CurrentSize; }
+    bool IsTop(const void* p) const { return p == m_Top; }
+    bool InStackMemory(const void* p) const { return p >= m_Block && p < m_Limit; }
     size_t GetBlockSize() const { return m_ConfiguredSize; }
     MemLabelId GetOverflowLabel() const { return m_OverflowLabel; }
 
@@ -90,6 +90,7 @@ private:
         uint32_t sizeAndFreed;
         uint32_t padding;
     };
+    static constexpr uint64_t kOneAllocation = 1ull << 32;
 
     static Header& HeaderOf(const void* block) { return *(Header*)((char*)block - kHeaderSize); }
     static size_t SizeOf(const void* block) { return HeaderOf(block).sizeAndFreed >> 1; }
@@ -100,11 +101,39 @@ private:
     }
     static size_t AlignUp(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
 
+    // Only the owning thread writes the statistics, so a plain load and store suffice; they are atomics so
+    // that another thread may read them.
+    void AddStats(size_t size)
+    {
+        uint64_t word = m_UsedAndCount.load(std::memory_order_relaxed) + kOneAllocation + size;
+        m_UsedAndCount.store(word, std::memory_order_relaxed);
+        if ((uint32_t)word > m_PeakUsed.load(std::memory_order_relaxed))
+            m_PeakUsed.store((uint32_t)word, std::memory_order_relaxed);
+    }
+    void SubtractStats(size_t size)
+    {
+        m_UsedAndCount.store(m_UsedAndCount.load(std::memory_order_relaxed) - kOneAllocation - size,
+                             std::memory_order_relaxed);
+    }
+
+    void PopTop()
+    {
+        Header& header = HeaderOf(m_Top);
+        header.sizeAndFreed |= 1;
+        SubtractStats((size_t)(m_End - m_Top));
+        char* top = header.previous;
+        while (top && IsFreed(top))
+            top = HeaderOf(top).previous;
+        SetTop(top);
+    }
+    void SetTop(char* top)
+    {
+        m_Top = top;
+        m_End = top ? top + SizeOf(top) : m_Block;
+    }
     void ReleaseBlock(char* block)
     {
-        m_UsedBytes -= SizeOf(block);
-        m_OverheadBytes -= kHeaderSize;
-        m_AllocationCount -= 1;
+        SubtractStats(SizeOf(block));
         HeaderOf(block).sizeAndFreed |= 1;
     }
 
@@ -112,10 +141,16 @@ private:
     void* OverflowAllocate(size_t size, size_t alignment);
     void DeallocateSlow(void* p);
 
+    // The top block's end (the block start when empty) and the memory's end: the bump reads no header.
+    char* m_End;
+    char* m_Limit;
+    char* m_Top = nullptr;
     char* m_Block;
+    // Live bytes in the low 32 bits (the memory stays below 4 GB), live blocks in the high 32 bits.
+    std::atomic<uint64_t> m_UsedAndCount{0};
+    std::atomic<uint32_t> m_PeakUsed{0};
     size_t m_CurrentSize;
     size_t m_ConfiguredSize;
     MemLabelId m_OverflowLabel;
-    char* m_Top = nullptr;
     MemoryManager* m_Manager;
 };

@@ -3,9 +3,13 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -22,7 +26,54 @@ inline uint32_t TagOf(uint64_t info)
 {
     return (uint32_t)(info >> 32) & 0xFFFFFF;
 }
+
+// A thread's cache fields are written by that thread alone; other threads only read them for statistics.
+// A relaxed load and store is then all a change needs.
+template <class T> inline T Get(const std::atomic<T>& value)
+{
+    return value.load(std::memory_order_relaxed);
+}
+template <class T> inline void Set(std::atomic<T>& value, T v)
+{
+    value.store(v, std::memory_order_relaxed);
+}
+
+constexpr uint32_t kMaxChunkSize = 16 * 1024;
+constexpr uint32_t kMinChunkSize = 256;
+
+// Each live allocator owns one slot of every thread's cache table. A thread's entry names the allocator
+// it was made for, so an entry left by a destroyed allocator is recognised and never followed.
+constexpr int kThreadSlots = 32;
+struct ThreadSlot
+{
+    uint32_t allocatorIdentifier;
+    void* cache;
+};
+thread_local constinit ThreadSlot t_ThreadSlots[kThreadSlots] = {};
+constinit std::mutex s_SlotMutex;
+ThreadsafeLinearAllocator* s_SlotOwners[kThreadSlots];
+
+struct ThreadCacheReleaser
+{
+    ~ThreadCacheReleaser() { ThreadsafeLinearAllocator::ReleaseCallingThreadCaches(); }
+};
+thread_local ThreadCacheReleaser t_ThreadCacheReleaser;
 } // namespace
+
+struct alignas(64) ThreadsafeLinearAllocator::ThreadCache
+{
+    // The chunk held: [start, end) of block `block`, bumped at `cursor`; `credits` of the live counts it
+    // added to the block are not spent on allocations yet. No chunk: all null, block -1.
+    std::atomic<char*> start{nullptr};
+    std::atomic<char*> cursor{nullptr};
+    std::atomic<char*> end{nullptr};
+    std::atomic<int32_t> block{-1};
+    std::atomic<uint32_t> credits{0};
+    // Allocations made minus allocations freed on this thread, per frame slot; only the sum over threads
+    // means anything.
+    std::atomic<int32_t> frameLive[kFrameSlots] = {};
+    ThreadCache* next = nullptr;
+};
 
 ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, uint32_t blockSize, int maxBlocks,
                                                      int lifetimeFrames, bool ageCheck)
@@ -33,17 +84,104 @@ ThreadsafeLinearAllocator::ThreadsafeLinearAllocator(const char* name, uint32_t 
     memset((void*)m_Blocks, 0, sizeof(Block) * (size_t)maxBlocks);
     for (auto& count : m_FrameLiveCounts)
         count.store(0, std::memory_order_relaxed);
+
+    // A sixteenth of a block keeps the space that idle threads hold small; requests up to a quarter of a
+    // chunk leave at most that much of it unused.
+    m_ChunkSize = std::min(blockSize / 16, kMaxChunkSize) & ~15u;
+    m_ChunkCredits = m_ChunkSize / 16;
+    m_ChunkRequestLimit = m_ChunkSize >= kMinChunkSize ? m_ChunkSize / 4 : 0;
+    {
+        std::lock_guard lock(s_SlotMutex);
+        for (int i = 0; i < kThreadSlots && m_ChunkRequestLimit != 0; ++i)
+        {
+            if (!s_SlotOwners[i])
+            {
+                s_SlotOwners[i] = this;
+                m_Slot = i;
+                break;
+            }
+        }
+    }
+
     Mutex::AutoLock lock(m_Mutex);
     NewBlockLocked(0);
 }
 
 ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
 {
+    {
+        std::lock_guard lock(s_SlotMutex);
+        if (m_Slot >= 0)
+            s_SlotOwners[m_Slot] = nullptr;
+    }
     Mutex::AutoLock lock(m_Mutex);
+    while (ThreadCache* cache = m_ThreadCaches)
+    {
+        m_ThreadCaches = cache->next;
+        cache->~ThreadCache();
+        free(cache);
+    }
     for (int64_t i = 0; i < m_BlockCount.load(); ++i)
         free(m_Blocks[i].memory.load());
     free(m_Blocks);
     m_Blocks = nullptr;
+}
+
+ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::GetThreadCache()
+{
+    if (m_Slot < 0)
+        return nullptr;
+    const ThreadSlot& slot = t_ThreadSlots[m_Slot];
+    if (slot.allocatorIdentifier == m_AllocatorIdentifier)
+        return static_cast<ThreadCache*>(slot.cache);
+    return CreateThreadCache();
+}
+
+ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::CreateThreadCache()
+{
+    void* memory = aligned_alloc(alignof(ThreadCache), sizeof(ThreadCache));
+    if (!memory)
+        return nullptr; // the thread works on the shared counts
+    ThreadCache* cache = new (memory) ThreadCache();
+    {
+        Mutex::AutoLock lock(m_Mutex);
+        cache->next = m_ThreadCaches;
+        m_ThreadCaches = cache;
+    }
+    t_ThreadSlots[m_Slot] = ThreadSlot{m_AllocatorIdentifier, cache};
+    (void)&t_ThreadCacheReleaser; // registers the exit hook
+    return cache;
+}
+
+void ThreadsafeLinearAllocator::ReleaseCallingThreadCaches()
+{
+    std::lock_guard lock(s_SlotMutex);
+    for (int i = 0; i < kThreadSlots; ++i)
+    {
+        ThreadSlot& slot = t_ThreadSlots[i];
+        ThreadsafeLinearAllocator* owner = s_SlotOwners[i];
+        if (slot.cache && owner && owner->m_AllocatorIdentifier == slot.allocatorIdentifier)
+            owner->ReleaseThreadCache(static_cast<ThreadCache*>(slot.cache));
+        slot = ThreadSlot{};
+    }
+}
+
+void ThreadsafeLinearAllocator::ReleaseThreadCache(ThreadCache* cache)
+{
+    RetireChunk(cache);
+    Mutex::AutoLock lock(m_Mutex);
+    for (int i = 0; i < kFrameSlots; ++i)
+        m_FrameLiveCounts[i].fetch_add(Get(cache->frameLive[i]), std::memory_order_relaxed);
+    for (ThreadCache** link = &m_ThreadCaches; *link; link = &(*link)->next)
+    {
+        if (*link == cache)
+        {
+            *link = cache->next;
+            break;
+        }
+    }
+    cache->~ThreadCache();
+    free(cache);
 }
 
 // Under the mutex: an idle block large enough becomes current, else a new one is made, else at the
@@ -119,7 +257,8 @@ bool ThreadsafeLinearAllocator::NewBlockLocked(size_t need)
     return true;
 }
 
-void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, size_t alignment, uint64_t source)
+void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, size_t alignment, uint64_t source,
+                                                 ThreadCache* cache)
 {
     char* p = (char*)(((uintptr_t)raw + alignment + 15) & ~(uintptr_t)(alignment - 1));
     uint32_t frame = m_FrameCounter.load(std::memory_order_relaxed) % kFrameSlots;
@@ -127,33 +266,32 @@ void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, size_t 
     header[0] = size;
     header[1] = source | ((uint64_t)(p - raw) << 9) | ((uint64_t)kLiveTag << 32) | ((uint64_t)frame << 56) |
                 ((uint64_t)(m_Lifetime & 15) << 60);
-    m_FrameLiveCounts[frame].fetch_add(1, std::memory_order_relaxed);
+    if (cache)
+        Set(cache->frameLive[frame], Get(cache->frameLive[frame]) + 1);
+    else
+        m_FrameLiveCounts[frame].fetch_add(1, std::memory_order_relaxed);
     return p;
 }
 
-void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+char* ThreadsafeLinearAllocator::TakeFromBlocks(size_t need, uint32_t live, int64_t& index)
 {
-    if (alignment == 0)
-        alignment = 1;
-    const size_t need = size + alignment + 15;
     while (need <= m_MaxBlockAllocationSize)
     {
-        const int64_t index = m_CurrentBlock.load(std::memory_order_acquire);
+        index = m_CurrentBlock.load(std::memory_order_acquire);
         if (index < 0)
             break;
         Block& block = m_Blocks[index];
-        const uint64_t add = need + kOneLive;
+        const uint64_t add = need + live * kOneLive;
         const uint64_t before = block.usedAndLive.fetch_add(add);
         const uint32_t end = (uint32_t)before + (uint32_t)need;
         if (end <= block.size.load(std::memory_order_relaxed) && (uint32_t)before <= end)
-            return PlaceAllocation(block.memory.load(std::memory_order_relaxed) + end - need, size, alignment,
-                                   (uint64_t)index);
+            return block.memory.load(std::memory_order_relaxed) + end - need;
 
         Mutex::AutoLock lock(m_Mutex);
         uint64_t written = before + add;
         if (!block.usedAndLive.compare_exchange_strong(written, before))
         {
-            block.usedAndLive.fetch_sub(kOneLive);
+            block.usedAndLive.fetch_sub(live * kOneLive);
             block.wasted.fetch_add((uint32_t)need);
         }
         if (m_CurrentBlock.load(std::memory_order_acquire) == index)
@@ -165,6 +303,61 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
             break;
         }
     }
+    return nullptr;
+}
+
+char* ThreadsafeLinearAllocator::TakeChunk(ThreadCache* cache, size_t need)
+{
+    RetireChunk(cache);
+    int64_t index;
+    char* start = TakeFromBlocks(m_ChunkSize, m_ChunkCredits, index);
+    if (!start)
+        return nullptr;
+    Set(cache->start, start);
+    Set(cache->cursor, start + need);
+    Set(cache->end, start + m_ChunkSize);
+    Set(cache->block, (int32_t)index);
+    Set(cache->credits, m_ChunkCredits - 1);
+    return start;
+}
+
+void ThreadsafeLinearAllocator::RetireChunk(ThreadCache* cache)
+{
+    if (!Get(cache->start))
+        return;
+    const int64_t index = Get(cache->block);
+    const uint32_t credits = Get(cache->credits);
+    // Counted while the credits still keep the block from being reset.
+    m_Blocks[index].wasted.fetch_add((uint32_t)(Get(cache->end) - Get(cache->cursor)));
+    Set(cache->start, (char*)nullptr);
+    Set(cache->cursor, (char*)nullptr);
+    Set(cache->end, (char*)nullptr);
+    Set(cache->block, -1);
+    Set(cache->credits, 0u);
+    ReleaseLive(index, credits);
+}
+
+void ThreadsafeLinearAllocator::ReleaseLive(int64_t index, uint32_t count)
+{
+    if (count == 0)
+        return;
+    Block& block = m_Blocks[index];
+    const uint64_t before = block.usedAndLive.fetch_sub(count * kOneLive);
+    if ((before >> 32) == count && m_CurrentBlock.load(std::memory_order_acquire) == -1)
+    {
+        // The allocator had run out of blocks: the emptied block serves again at once.
+        Mutex::AutoLock lock(m_Mutex);
+        uint64_t word = block.usedAndLive.load();
+        if (m_CurrentBlock.load() == -1 && (word >> 32) == 0 && block.usedAndLive.compare_exchange_strong(word, 0))
+        {
+            block.wasted.store(0);
+            m_CurrentBlock.store(index, std::memory_order_release);
+        }
+    }
+}
+
+void* ThreadsafeLinearAllocator::FallbackAllocation(size_t size, size_t alignment, size_t need, ThreadCache* cache)
+{
     m_FallbackCount.fetch_add(1);
     char* raw = static_cast<char*>(FallbackAllocate(need));
     if (!raw)
@@ -172,7 +365,32 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
         m_FallbackCount.fetch_sub(1);
         return nullptr;
     }
-    return PlaceAllocation(raw, size, alignment, kFallbackBit);
+    return PlaceAllocation(raw, size, alignment, kFallbackBit, cache);
+}
+
+void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
+{
+    if (alignment == 0)
+        alignment = 1;
+    const size_t need = size + alignment + 15;
+    ThreadCache* cache = GetThreadCache();
+    if (cache && need <= m_ChunkRequestLimit)
+    {
+        char* raw = Get(cache->cursor);
+        if (need <= (size_t)(Get(cache->end) - raw))
+        {
+            Set(cache->cursor, raw + need);
+            Set(cache->credits, Get(cache->credits) - 1);
+            return PlaceAllocation(raw, size, alignment, (uint64_t)Get(cache->block), cache);
+        }
+        if (char* start = TakeChunk(cache, need))
+            return PlaceAllocation(start, size, alignment, (uint64_t)Get(cache->block), cache);
+        return FallbackAllocation(size, alignment, need, cache);
+    }
+    int64_t index;
+    if (char* raw = TakeFromBlocks(need, 1, index))
+        return PlaceAllocation(raw, size, alignment, (uint64_t)index, cache);
+    return FallbackAllocation(size, alignment, need, cache);
 }
 
 void ThreadsafeLinearAllocator::Deallocate(void* p)
@@ -201,7 +419,11 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
                                     m_Lifetime, age);
     }
     header[1] = (info & ~(0xFFFFFFull << 32)) | ((uint64_t)kFreedTag << 32);
-    m_FrameLiveCounts[frame].fetch_sub(1, std::memory_order_relaxed);
+    ThreadCache* cache = GetThreadCache();
+    if (cache)
+        Set(cache->frameLive[frame], Get(cache->frameLive[frame]) - 1);
+    else
+        m_FrameLiveCounts[frame].fetch_sub(1, std::memory_order_relaxed);
 
     if (info & kFallbackBit)
     {
@@ -209,20 +431,17 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
         m_FallbackCount.fetch_sub(1);
         return;
     }
-    const int64_t index = (int64_t)(info & 0xFF);
-    Block& block = m_Blocks[index];
-    const uint64_t before = block.usedAndLive.fetch_sub(kOneLive);
-    if ((before >> 32) == 1 && m_CurrentBlock.load(std::memory_order_acquire) == -1)
+    if (cache && (char*)p >= Get(cache->start) && (char*)p < Get(cache->end))
     {
-        // The allocator had run out of blocks: the emptied block serves again at once.
-        Mutex::AutoLock lock(m_Mutex);
-        uint64_t word = block.usedAndLive.load();
-        if (m_CurrentBlock.load() == -1 && (word >> 32) == 0 && block.usedAndLive.compare_exchange_strong(word, 0))
-        {
-            block.wasted.store(0);
-            m_CurrentBlock.store(index, std::memory_order_release);
-        }
+        // From this thread's own chunk: the credit comes back. With all of them back nothing in the chunk
+        // is live, and it is bumped from its start again.
+        const uint32_t credits = Get(cache->credits) + 1;
+        Set(cache->credits, credits);
+        if (credits == m_ChunkCredits)
+            Set(cache->cursor, Get(cache->start));
+        return;
     }
+    ReleaseLive((int64_t)(info & 0xFF), 1);
 }
 
 bool ThreadsafeLinearAllocator::TryDeallocate(void* p)
@@ -263,15 +482,31 @@ size_t ThreadsafeLinearAllocator::GetAllocationSize(const void* p) const
     return (size_t)HeaderOf(p)[0];
 }
 
+void ThreadsafeLinearAllocator::CountHeldByThreads(uint32_t* credits, size_t* bytes) const
+{
+    for (const ThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+    {
+        const int32_t index = Get(cache->block);
+        if (index < 0)
+            continue;
+        credits[index] += Get(cache->credits);
+        bytes[index] += (size_t)(Get(cache->end) - Get(cache->cursor));
+    }
+}
+
 size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 {
-    size_t used = 0;
+    Mutex::AutoLock lock(m_Mutex);
     const int64_t count = m_BlockCount.load(std::memory_order_acquire);
+    std::vector<uint32_t> heldCredits((size_t)count);
+    std::vector<size_t> heldBytes((size_t)count);
+    CountHeldByThreads(heldCredits.data(), heldBytes.data());
+    size_t used = 0;
     for (int64_t i = 0; i < count; ++i)
     {
         uint64_t word = m_Blocks[i].usedAndLive.load(std::memory_order_relaxed);
-        if ((word >> 32) != 0)
-            used += (uint32_t)word - m_Blocks[i].wasted.load(std::memory_order_relaxed);
+        if ((word >> 32) > heldCredits[(size_t)i])
+            used += (uint32_t)word - m_Blocks[i].wasted.load(std::memory_order_relaxed) - heldBytes[(size_t)i];
     }
     return used;
 }
@@ -279,28 +514,43 @@ size_t ThreadsafeLinearAllocator::GetUsedBytes() const
 void ThreadsafeLinearAllocator::FrameUpdate(bool isFinal)
 {
     const uint32_t counter = m_FrameCounter.load(std::memory_order_relaxed);
-    if (m_AgeCheck && counter >= (uint32_t)m_Lifetime &&
-        m_FrameLiveCounts[(counter - m_Lifetime) % kFrameSlots].load(std::memory_order_relaxed) != 0)
+    if (m_AgeCheck && counter >= (uint32_t)m_Lifetime)
     {
-        DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
-                          "allowed and likely a leak",
-                          kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
-        DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+        const uint32_t slot = (counter - m_Lifetime) % kFrameSlots;
+        int64_t live = m_FrameLiveCounts[slot].load(std::memory_order_relaxed);
+        {
+            Mutex::AutoLock lock(m_Mutex);
+            for (const ThreadCache* cache = m_ThreadCaches; cache; cache = cache->next)
+                live += Get(cache->frameLive[slot]);
+        }
+        if (live != 0)
+        {
+            DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
+                              "allowed and likely a leak",
+                              kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+            DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+        }
     }
     m_FrameCounter.store(counter + 1, std::memory_order_relaxed);
     if (!isFinal)
         return;
-    const int64_t count = m_BlockCount.load(std::memory_order_acquire);
-    for (int64_t i = 0; i < count; ++i)
+    bool leaked = false;
     {
-        if ((m_Blocks[i].usedAndLive.load() >> 32) != 0)
-        {
-            DebugStringToFile("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
-                              "impact performance",
-                              kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
-            DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
-            return;
-        }
+        Mutex::AutoLock lock(m_Mutex);
+        const int64_t count = m_BlockCount.load(std::memory_order_acquire);
+        std::vector<uint32_t> heldCredits((size_t)count);
+        std::vector<size_t> heldBytes((size_t)count);
+        CountHeldByThreads(heldCredits.data(), heldBytes.data());
+        // Credits that threads hold as chunks are no allocations.
+        for (int64_t i = 0; i < count && !leaked; ++i)
+            leaked = (m_Blocks[i].usedAndLive.load() >> 32) > heldCredits[(size_t)i];
+    }
+    if (leaked)
+    {
+        DebugStringToFile("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
+                          "impact performance",
+                          kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+        DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
     }
 }
 

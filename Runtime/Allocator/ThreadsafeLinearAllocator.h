@@ -1,9 +1,16 @@
 #pragma once
 // Job-temporary memory: any thread, jobs included, takes and frees it without locks, and must give it back
-// within a fixed number of frames. Allocations are carved from the current block by one atomic add of the
-// block's packed {used offset, live count} word; a block is reused once all its allocations are freed. The
-// mutex is taken only to retire a full block, find or make a new one, or revive an emptied block while no
-// block is current. Requests too large for a block, and requests while no block can be had, go to label 2.
+// within a fixed number of frames. Space is carved from the current block by one atomic add of the block's
+// packed {used offset, live count} word; a block is reused once all its allocations are freed. The mutex is
+// taken only to retire a full block, find or make a new one, or revive an emptied block while no block is
+// current. Requests too large for a block, and requests while no block can be had, go to label 2.
+//
+// Small requests do not touch the shared word each time: a thread takes a chunk of the block with one add
+// that also counts one live "credit" per allocation the chunk could hold, bumps inside it, and frees its own
+// chunk's allocations by giving a credit back, all without atomics. Unused credits go back to the block when
+// the thread leaves the chunk or exits, so a block counts as live while a thread holds a chunk in it; a free
+// from another thread spends the credit on the block itself. Live counts per frame are kept per thread the
+// same way and summed at the frame update.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Threads/Mutex.h"
@@ -40,6 +47,10 @@ public:
 
     int GetBlockCount() const { return (int)m_BlockCount.load(std::memory_order_acquire); }
     int GetCurrentBlockIndex() const { return (int)m_CurrentBlock.load(std::memory_order_acquire); }
+    // Gives back the calling thread's chunks and folds its frame counts into the allocators' own; runs by
+    // itself when a thread that used a job-temporary allocator exits.
+    static void ReleaseCallingThreadCaches();
+
     int64_t GetFallbackCount() const { return m_FallbackCount.load(std::memory_order_acquire); }
     uint32_t GetBlockSize() const { return m_BlockSize; }
     uint32_t GetMaxBlockAllocationSize() const { return m_MaxBlockAllocationSize; }
@@ -57,9 +68,22 @@ private:
         std::atomic<uint64_t> usedAndLive;
     };
     static constexpr uint64_t kOneLive = 1ull << 32;
+    struct ThreadCache;
 
+    ThreadCache* GetThreadCache();
+    ThreadCache* CreateThreadCache();
+    void ReleaseThreadCache(ThreadCache* cache);
+    // Space of `need` bytes and `live` live counts from the current block, moving to a new block when it is
+    // full; null when no block can be had.
+    char* TakeFromBlocks(size_t need, uint32_t live, int64_t& index);
+    char* TakeChunk(ThreadCache* cache, size_t need);
+    void RetireChunk(ThreadCache* cache);
+    void ReleaseLive(int64_t index, uint32_t count);
+    void* FallbackAllocation(size_t size, size_t alignment, size_t need, ThreadCache* cache);
+    // Under the mutex: the live counts and unused bytes that threads hold as chunks, per block.
+    void CountHeldByThreads(uint32_t* credits, size_t* bytes) const;
     bool NewBlockLocked(size_t need);
-    void* PlaceAllocation(char* raw, size_t size, size_t alignment, uint64_t source);
+    void* PlaceAllocation(char* raw, size_t size, size_t alignment, uint64_t source, ThreadCache* cache);
 
     Block* m_Blocks;
     std::atomic<int64_t> m_CurrentBlock{-1};
@@ -72,7 +96,15 @@ private:
     std::atomic<uint32_t> m_FrameCounter{0};
     bool m_AgeCheck;
     std::atomic<size_t> m_Reserved{0};
-    Mutex m_Mutex;
-    // Written by every allocation and free: kept off the line of the fields above, which are only read.
-    alignas(64) std::atomic<uint32_t> m_FrameLiveCounts[kFrameSlots];
+    // Chunk size, the credits one holds (an allocation takes at least 16 bytes) and the largest request
+    // served from chunks (0: none); the slot of the thread-local cache table, -1 without one.
+    uint32_t m_ChunkSize;
+    uint32_t m_ChunkCredits;
+    uint32_t m_ChunkRequestLimit;
+    int m_Slot = -1;
+    mutable Mutex m_Mutex;
+    // The threads' caches, under the mutex.
+    ThreadCache* m_ThreadCaches = nullptr;
+    // Frame counts of threads without a cache and of threads that exited.
+    alignas(64) std::atomic<int32_t> m_FrameLiveCounts[kFrameSlots];
 };

@@ -184,6 +184,14 @@ TEST(Invoke, StaticConstructorRunsOnceAndFailuresRepeat)
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->GetMessage()->ToUtf8(), "static constructor failed");
     }
+    // A constructor record initialises its class first, before looking at the target.
+    Method* ctor = Find(BrokenStatics::StaticClass(), ".ctor", 0);
+    ASSERT_NE(ctor, nullptr);
+    EXPECT_TRUE(ctor->IsConstructor());
+    EXPECT_FALSE(Find(Animal::StaticClass(), "Speak", 1)->IsConstructor());
+    Invoke(ctor, New<Dog>(), nullptr, &error);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetMessage()->ToUtf8(), "static constructor failed");
     EXPECT_EQ(BrokenStatics::s_runs, 1);
     EXPECT_THROW(EnsureClassInitialized<BrokenStatics>(), ThrownException);
 }

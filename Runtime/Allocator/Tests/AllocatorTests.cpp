@@ -250,6 +250,34 @@ TEST_F(StackAllocatorTest, TopBlockGrowsInPlaceWhileThereIsRoomOthersMove)
     EXPECT_EQ(0u, stack.GetUsedBytes());
 }
 
+TEST_F(StackAllocatorTest, StatisticsFollowOutOfOrderFreesAndInPlaceGrowth)
+{
+    struct Expected
+    {
+        size_t used, count, peak;
+    };
+    auto check = [&](const char* step, Expected e)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(e.used, stack.GetUsedBytes());
+        EXPECT_EQ(e.count, stack.GetAllocationCount());
+        EXPECT_EQ(e.count * StackAllocator::kHeaderSize, stack.GetOverheadBytes());
+        EXPECT_EQ(e.peak, stack.GetPeakUsedBytes());
+    };
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(50, 64);
+    check("two blocks", {150, 2, 150});
+    EXPECT_EQ(b, stack.Reallocate(b, 200, 64));
+    check("top grown in place", {300, 2, 300});
+    stack.Deallocate(a);
+    check("lower block freed first", {200, 1, 300});
+    stack.Deallocate(b);
+    check("empty", {0, 0, 300});
+    EXPECT_TRUE(stack.IsEmpty());
+    EXPECT_EQ(a, stack.Allocate(10, 16));
+    check("reused", {10, 1, 300});
+}
+
 TEST_F(StackAllocatorTest, ReleaseAllEmptiesTheStack)
 {
     stack.Allocate(10, 16);

@@ -3,8 +3,10 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -150,6 +152,131 @@ TEST(ThreadsafeLinearAllocator, ReallocateKeepsCoveredBlocksAndCopiesOthers)
     ASSERT_NE(p, q);
     EXPECT_EQ(7, q[99]);
     allocator.Deallocate(q);
+}
+
+// Small requests come from the calling thread's chunk. Freed on that thread the chunk is bumped from its start
+// again; freed on another, the block still learns of it; a thread that exits hands back what its chunk held,
+// and its frame counts still take part in the age checks.
+TEST(ThreadsafeLinearAllocator, ThreadChunksKeepBlocksFramesAndLeaksExact)
+{
+    ThreadsafeLinearAllocator allocator("test", kBlock, 2, 1, true);
+    void* first = allocator.Allocate(16, 16);
+    allocator.Deallocate(first);
+    void* again = nullptr;
+    for (int i = 0; i < 1000; ++i)
+    {
+        again = allocator.Allocate(16, 16);
+        allocator.Deallocate(again);
+    }
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(1, allocator.GetBlockCount());
+
+    LogCapture capture;
+    // Taken here, freed by a worker within the lifetime: the threads' counts cancel out.
+    void* handed = allocator.Allocate(16, 16);
+    std::thread([&] { allocator.Deallocate(handed); }).join();
+    allocator.FrameUpdate(false);
+    allocator.FrameUpdate(false);
+    EXPECT_EQ(0u, capture.Entries().size());
+
+    // Taken by a worker that exits; freed here two frames later.
+    std::vector<void*> fromWorker;
+    std::thread(
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+                fromWorker.push_back(allocator.Allocate(16, 16));
+        })
+        .join();
+    allocator.FrameUpdate(false);
+    allocator.FrameUpdate(false);
+    EXPECT_EQ(1, capture.Count("JobTempAlloc has allocations that are more than 4 frames old"));
+    for (void* p : fromWorker)
+        allocator.Deallocate(p);
+    EXPECT_EQ(20, capture.Count("permitted lifetime of 1 frames (age = 2)"));
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+
+    // What a chunk holds unspent is no leak; a live allocation is.
+    capture.Clear();
+    allocator.FrameUpdate(true);
+    EXPECT_EQ(0, capture.Count("There are remaining Allocations"));
+    void* leak = allocator.Allocate(16, 16);
+    allocator.FrameUpdate(true);
+    EXPECT_EQ(1, capture.Count("There are remaining Allocations"));
+    allocator.Deallocate(leak);
+}
+
+// A thread that exits gives back the chunk it held, so the block it came from can serve again.
+TEST(ThreadsafeLinearAllocator, ExitedThreadNoLongerHoldsItsBlock)
+{
+    ThreadsafeLinearAllocator allocator("test", kBlock, 2, 4, false);
+    std::thread([&] { allocator.Deallocate(allocator.Allocate(16, 16)); }).join();
+    int fromFallback = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        void* p = allocator.Allocate(1000, 16); // a few fill a block; the blocks take turns
+        fromFallback += FromFallback(p);
+        allocator.Deallocate(p);
+    }
+    EXPECT_EQ(0, fromFallback);
+    EXPECT_EQ(2, allocator.GetBlockCount());
+}
+
+// Small allocations handed between threads and freed by whichever thread takes them.
+TEST(ThreadsafeLinearAllocator, SmallAllocationsFreedOnOtherThreads)
+{
+    ThreadsafeLinearAllocator allocator("test", kBlock, 8, 4, false);
+    struct Handed
+    {
+        unsigned char* p;
+        size_t size;
+        unsigned char fill;
+    };
+    std::mutex mutex;
+    std::vector<Handed> shared;
+    std::atomic<int> corrupt{0};
+    auto release = [&](const Handed& h)
+    {
+        for (size_t b = 0; b < h.size; ++b)
+            corrupt += h.p[b] != h.fill;
+        allocator.Deallocate(h.p);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                std::mt19937 random(t);
+                for (int i = 0; i < 3000; ++i)
+                {
+                    Handed mine{nullptr, 1 + random() % 33, (unsigned char)(t + 1)};
+                    mine.p = static_cast<unsigned char*>(allocator.Allocate(mine.size, 16));
+                    memset(mine.p, mine.fill, mine.size);
+                    Handed taken{};
+                    {
+                        std::lock_guard lock(mutex);
+                        shared.push_back(mine);
+                        if (shared.size() > 16)
+                        {
+                            size_t k = random() % shared.size();
+                            taken = shared[k];
+                            shared.erase(shared.begin() + (std::ptrdiff_t)k);
+                        }
+                    }
+                    if (taken.p)
+                        release(taken);
+                }
+            });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    for (const Handed& h : shared)
+        release(h);
+    EXPECT_EQ(0, corrupt.load());
+    EXPECT_EQ(0, allocator.GetFallbackCount());
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_LE(allocator.GetBlockCount(), 8);
 }
 
 // Threads fill blocks at the same moment, run out of blocks, revive and replace them: every allocation is
