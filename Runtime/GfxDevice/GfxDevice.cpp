@@ -85,11 +85,8 @@ GfxDevice::GfxDevice(MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
-    if (m_DynamicVBO != nullptr)
-    {
-        ZORVA_DELETE(m_DynamicVBO, m_MemLabel);
-        m_DynamicVBO = nullptr;
-    }
+    if (DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr))
+        ZORVA_DELETE(vbo, m_MemLabel);
     for (TextureID id : m_DeviceTextureIDs)
         ::FreeTextureID(id);
     m_DeviceTextureIDs.clear();
@@ -99,21 +96,26 @@ GfxDevice::~GfxDevice()
 
 DynamicVBO* GfxDevice::GetDynamicVBO()
 {
-    if (m_DynamicVBO == nullptr)
+    DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire);
+    if (vbo == nullptr)
     {
         Mutex::AutoLock lock(s_DynamicVBOMutex);
-        if (m_DynamicVBO == nullptr)
-            m_DynamicVBO = CreateDynamicVBO(*this, m_MemLabel);
+        vbo = m_DynamicVBO.load(std::memory_order_acquire);
+        if (vbo == nullptr)
+        {
+            vbo = CreateDynamicVBO(*this, m_MemLabel);
+            m_DynamicVBO.store(vbo, std::memory_order_release);
+        }
     }
-    return m_DynamicVBO;
+    return vbo;
 }
 
 void GfxDevice::SetDynamicVBO(DynamicVBO* vbo)
 {
     Mutex::AutoLock lock(s_DynamicVBOMutex);
-    if (m_DynamicVBO != nullptr && m_DynamicVBO != vbo)
-        ZORVA_DELETE(m_DynamicVBO, m_MemLabel);
-    m_DynamicVBO = vbo;
+    DynamicVBO* previous = m_DynamicVBO.exchange(vbo, std::memory_order_acq_rel);
+    if (previous != nullptr && previous != vbo)
+        ZORVA_DELETE(previous, m_MemLabel);
 }
 
 void GfxDevice::DrawBuffersFromIndexBuffer(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers,

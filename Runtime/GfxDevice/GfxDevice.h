@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
+
 class DynamicVBO;
 class FrameTimingManager;
 
@@ -129,7 +131,8 @@ protected:
     // Render-pass bookkeeping: -1 outside a pass.
     int32_t m_CurrentSubPass = -1;
     int32_t m_DepthAttachmentIndex = -1;
-    DynamicVBO* m_DynamicVBO = nullptr;
+    // Read without the creation lock by any thread that draws dynamic geometry.
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
     dynamic_array<GfxDeviceCallback> m_DeviceCallbacks;
     // Circular; empty while it points at itself.
     GfxDeviceListNode m_DeviceObjects;
