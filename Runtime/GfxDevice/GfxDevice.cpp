@@ -14,7 +14,6 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Threads/Mutex.h"
@@ -894,10 +893,8 @@ void GfxDevice::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback, v
 
 void GfxDevice::SendPluginDeviceEvent(void*)
 {
-    // Native plug-ins with device-event callbacks are bracketed by BeforePluginRender and AfterPluginRender on
-    // the real device; no plug-in record carries such a callback yet (GetPluginCount).
-    if (!HasGfxDevice() || GetPluginCount() == 0)
-        return;
+    // Each native plug-in with a device-event callback hears the record between BeforePluginRender and
+    // AfterPluginRender on the real device; no plug-in record carries such a callback yet (GetPluginCount).
 }
 
 void GfxDevice::InvokePluginCallbackWithState(GfxPluginStateCallback callback, void* userData)
