@@ -54,13 +54,6 @@ void BuiltinShaderParamValues::Initialize()
         record.words[1] = 1;
         record.words[2] = 0xFFFFFFFF00000000ull;
     }
-    vectors[kBuiltinVectorProjectionParams][0] = 1.0f;
-    world.SetIdentity();
-    userProjection.SetIdentity();
-    worldView.SetIdentity();
-    for (Matrix4x4f* m : {&matrices[kBuiltinMatrixProjection], &matrices[kBuiltinMatrixView],
-                          &matrices[kBuiltinMatrixInverseView], &matrices[kBuiltinMatrixViewProjection]})
-        m->SetIdentity();
     renderTargetWords[0] = -1;
     singlePassStereo = 0;
     stereoEyeMask = 3;
