@@ -40,7 +40,9 @@ enum DefaultFormatKind : int32_t
 {
     kDefaultFormatLDR = 0,
     kDefaultFormatHDR = 1,
-    kDefaultFormatCount = 5,
+    // 16-bit single-channel targets.
+    kDefaultFormatSingleChannel16 = 5,
+    kDefaultFormatCount = 6,
 };
 
 // Legacy format counts whose support flags build the usage masks.
@@ -171,7 +173,7 @@ struct GraphicsCaps
     bool IsFormatUsable(uint32_t format, uint32_t usage) const;
     // A usable format that can stand in for `format`, or 0.
     uint32_t FindCompatibleFormatForUsage(uint32_t format, uint32_t usage) const;
-    // Kind is not checked: callers pass 0 to 4.
+    // Kind is not checked: callers pass 0 to 5.
     uint32_t GetDefaultFormat(int32_t kind) const { return defaultFormats[kind]; }
 
     static bool IsCPUWritableFormat(uint32_t format);

@@ -237,6 +237,8 @@ void ApiGLES::Init(ContextLevelGLES level)
 
     InitGraphicsCapsGLES(*this, caps, level, names);
     InitTranslation(level);
+    BuildFormatTableGLES(caps, m_FormatTable);
+    SetupFormatSampleCounts(*this, caps);
 
     for (uint32_t& target : m_TextureTargets)
         target = GL_TEXTURE_2D;

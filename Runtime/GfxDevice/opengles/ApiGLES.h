@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/opengles/EntryPointsGLES.h"
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
+#include "Runtime/GfxDevice/opengles/FormatGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 
 #include <cstdint>
@@ -127,6 +128,21 @@ struct FramebufferBitsGLES
 };
 
 struct TranslationGLES;
+
+// The sampling fields of a texture's sampler settings that the GL back end applies.
+struct SamplerSettingsGLES
+{
+    int32_t filter;  // 0 point, 1 bilinear, 2 trilinear
+    int32_t wrap[3]; // U, V, W: 0 repeat, 1 clamp, 2 mirror, 3 mirror once
+    int32_t anisoLevel;
+    float mipBias;
+    bool hasMipmaps;
+    int32_t compareMode; // 0 compare, 1 no compare
+};
+
+// Engine texture dimensions and their GL targets.
+int32_t TextureDimensionOfTarget(uint32_t target);
+uint32_t TargetOfTextureDimension(int32_t dimension);
 struct DebugMessageRecordGLES;
 
 class ApiGLES
@@ -171,6 +187,51 @@ public:
     void BindTextureToActiveUnit(uint32_t name, uint32_t target);
     void UnbindTexture(uint32_t name);
     void BindSampler(int unit, uint32_t sampler);
+
+    // GL formats of the graphics formats (built by Init); values outside the table read row 0.
+    const FormatDescGLES& GetFormatDesc(uint32_t format) const
+    {
+        return m_FormatTable[format < uint32_t(kFormatTableSizeGLES) ? format : 0];
+    }
+    uint32_t GetGraphicsFormatFromInternalFormat(uint32_t internalFormat) const
+    {
+        return GraphicsFormatFromInternalFormatGLES(m_FormatTable, internalFormat);
+    }
+
+    // Texture objects, samplers and renderbuffers. Operations that bind a texture restore the active
+    // unit's previous binding before they return.
+    uint32_t GenTexture();
+    void DeleteTexture(uint32_t& name);
+    // Answers the mip count allocated: the requested one clamped to the chain of the size.
+    int32_t CreateTextureStorage(uint32_t name, uint32_t target, uint32_t format, int32_t mipCount, int32_t samples,
+                                 int32_t width, int32_t height, int32_t depth);
+    // The texture must be bound on the active unit.
+    bool CreateSparseTextureStorage(uint32_t target, uint32_t format, int32_t levels, int32_t width, int32_t height,
+                                    int32_t& tileWidth, int32_t& tileHeight, int32_t& sparseLevels);
+    void CommitTexturePages(uint32_t target, int32_t level, int32_t x, int32_t y, int32_t z, int32_t width,
+                            int32_t height, int32_t depth, bool commit);
+    void SetTextureBuffer(uint32_t texture, uint32_t format, uint32_t buffer);
+    // For the texture bound to target on the active unit; format is the texture's graphics format.
+    void ApplySamplerSettings(uint32_t format, uint32_t target, const SamplerSettingsGLES& settings,
+                              int decodeIndex);
+    // Component codes: 0 red, 1 green, 2 blue, 3 alpha, 4 zero, 5 one.
+    void SetTextureSwizzle(uint32_t target, int r, int g, int b, int a);
+    void UploadTextureLevel(uint32_t name, uint32_t target, int32_t layer, uint32_t format, int32_t level,
+                            int32_t width, int32_t height, int32_t depth, int64_t imageSize, const void* data);
+    void UploadTextureRegion(uint32_t name, uint32_t target, uint32_t format, int32_t level, int32_t x, int32_t y,
+                             int32_t z, int32_t width, int32_t height, int32_t depth, int64_t imageSize,
+                             const void* data);
+    void CopyTextureImage(uint32_t srcName, uint32_t srcTarget, int32_t srcLayer, int32_t srcMip, int32_t srcX,
+                          int32_t srcY, int32_t srcZ, uint32_t dstName, uint32_t dstTarget, int32_t dstLayer,
+                          int32_t dstMip, int32_t dstX, int32_t dstY, int32_t dstZ, int32_t layerCount,
+                          int32_t mipCount, int32_t width, int32_t height, int32_t depth);
+    void GenerateMipmaps(uint32_t name, uint32_t target);
+    uint32_t ResolveTextureTarget(int32_t dimension, uint32_t name) const;
+    uint32_t CreateSampler(uint32_t target, int filter, int wrapU, int wrapV, int wrapW, int32_t anisoLevel,
+                           bool decodeSRGB);
+    void DeleteSampler(uint32_t& sampler);
+    uint32_t CreateRenderbuffer(int32_t samples, uint32_t format, int32_t width, int32_t height);
+    void DeleteRenderbuffer(uint32_t& name);
 
     // Buffers. BindBuffer answers the GL target used, for the data call that follows.
     uint32_t BindBuffer(uint32_t name, BufferKindGLES kind);
@@ -266,6 +327,9 @@ private:
     void SetCapability(CapabilityGLES capability, bool on);
     void UnbindBufferPoint(uint32_t target, uint32_t& cached, uint32_t name);
     void InitTranslation(ContextLevelGLES level);
+    void RestoreTexture(uint32_t name, uint32_t target);
+
+    FormatDescGLES m_FormatTable[kFormatTableSizeGLES] = {};
 
     TranslationGLES* m_Translation;
     DebugMessageRecordGLES* m_DebugMessage;

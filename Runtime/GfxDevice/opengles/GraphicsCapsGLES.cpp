@@ -621,6 +621,9 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     gles.hasComputeByVersion = InRange(level, 3, 5) || InRange(level, 11, 13);
     caps.hasGPUFence = true;
 
+    // 33.
+    InitFormatCapsGLES(api, caps);
+
     // 34.
     caps.hasExplicitUniformLocation = InRange(level, 3, 5) || InRange(level, 10, 13);
     if (desktop)

@@ -128,5 +128,11 @@ bool GetForcePowerVRGLES();
 // reports. names are the driver's extension names, used here only to print them.
 void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, const GLExtensionNameList& names);
 
+// The format stage of the reader: usage masks of every graphics format, texture streaming and the
+// default colour, HDR and 16-bit single-channel formats.
+void InitFormatCapsGLES(ApiGLES& api, GraphicsCaps& caps);
+// Adds the multisample bits of the renderable formats; needs the GL format table of the ApiGLES.
+void SetupFormatSampleCounts(ApiGLES& api, GraphicsCaps& caps);
+
 // The process-wide OpenGL ES record published by the last InitGraphicsCapsGLES, or null.
 GraphicsCapsGLES* GetPublishedGraphicsCapsGLES();
