@@ -9,8 +9,9 @@
 #ifndef GL_GLES_PROTOTYPES
 #define GL_GLES_PROTOTYPES 0
 #endif
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl32.h>
+// The extension header needs the core header first.
+#include <GLES2/gl2ext.h>
 
 #include <cstddef>
 
