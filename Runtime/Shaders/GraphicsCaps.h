@@ -146,6 +146,8 @@ struct GraphicsCaps
     bool hasDynamicIndexingES2 = false;
     // GLSL programs can give uniforms explicit locations.
     bool hasExplicitUniformLocation = false;
+    // Set by the device (SetShaderPlatform); the same for every device.
+    int32_t activeShaderPlatform = 0;
 
     // The back ends' own blocks.
     GraphicsCapsGLES gles;
