@@ -12,6 +12,8 @@ GLTestContext::GLTestContext(int api) : m_SavedCaps(new GraphicsCaps(GetGraphics
         delete m_Context;
         m_Context = nullptr;
     }
+    if (m_Context != nullptr)
+        KeepGLDriverLoaded();
 }
 
 GLTestContext::~GLTestContext()

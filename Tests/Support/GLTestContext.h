@@ -4,6 +4,7 @@
 // The capabilities record is global: the fixture restores it, so that other tests see what they saw.
 
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Tests/Support/GLDriver.h"
 
 #include <array>
 #include <cstdint>

@@ -13,14 +13,6 @@ extern "C" const char* __asan_default_options()
     return "allocator_may_return_null=1";
 }
 #endif
-#if defined(__SANITIZE_ADDRESS__)
-// The GL driver's code generator (Mesa's llvmpipe on LLVM) keeps a few blocks for the life of the process.
-// Only blocks that LLVM itself allocated are suppressed: the driver's leaks, not the engine's.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libLLVM\n";
-}
-#endif
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_options()
 {

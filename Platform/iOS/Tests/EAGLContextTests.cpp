@@ -1,3 +1,4 @@
+#include "Tests/Support/GLDriver.h"
 #include "iOS/EAGLContext.h"
 
 #include <GLES3/gl3.h>
@@ -28,6 +29,7 @@ TEST(EAGLContext, ContextsOfBothAPIsDrawIntoFramebufferObjects)
     {
         std::unique_ptr<ios::EAGLContext> context(ios::EAGLContext::Create(api));
         ASSERT_NE(nullptr, context) << api;
+        KeepGLDriverLoaded();
         EXPECT_EQ(api, context->API());
         ASSERT_TRUE(ios::EAGLContext::setCurrentContext(context.get()));
         EXPECT_EQ(context.get(), ios::EAGLContext::currentContext());
@@ -110,6 +112,7 @@ TEST(EAGLContext, DriverThreadsEndWithTheLastContext)
     ios::EAGLContext* second = ios::EAGLContext::Create(3);
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
+    KeepGLDriverLoaded();
     ASSERT_TRUE(ios::EAGLContext::setCurrentContext(first));
     EXPECT_GT(ProcessThreadCount(), before); // llvmpipe's rasteriser threads
     delete first;

@@ -97,10 +97,47 @@ TEST_F(ApiGLESDrawTest, MultisampledClearResolvesThroughABlit)
     EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), GLTestContext::ReadPixel(m_Api, 15, 15));
     EXPECT_TRUE(m_Api.CheckError(nullptr, __FILE__, __LINE__));
 
-    m_Api.DeleteFramebuffer(msaa, {0, m_Context.Native()});
-    m_Api.DeleteFramebuffer(resolved, {0, m_Context.Native()});
-    m_Api.gl.glDeleteRenderbuffers(1, &msaaBuffer);
-    m_Api.gl.glDeleteRenderbuffers(1, &resolveBuffer);
+    // Scaling down from multisamples without scaled resolves: resolve at the source size, then scale.
+    ASSERT_FALSE(GetGraphicsCaps().gles.hasBlitScaled);
+    GLuint smallBuffer = 0;
+    FramebufferHandle small = MakeTarget(8, 8, 0, smallBuffer);
+    GLCallCounter counter(m_Api);
+    m_Api.BlitFramebuffer(msaa, 3, small, resolved, 0, 0, 16, 16, 0, 0, 8, 8, 0);
+    EXPECT_EQ(2, counter.Count("glBlitFramebuffer"));
+    m_Api.BindFramebuffer(1, small);
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), GLTestContext::ReadPixel(m_Api, 7, 0));
+    EXPECT_TRUE(m_Api.CheckError(nullptr, __FILE__, __LINE__));
+
+    for (FramebufferHandle* fbo : {&msaa, &resolved, &small})
+        m_Api.DeleteFramebuffer(*fbo, {0, m_Context.Native()});
+    for (GLuint* buffer : {&msaaBuffer, &resolveBuffer, &smallBuffer})
+        m_Api.gl.glDeleteRenderbuffers(1, buffer);
+}
+
+TEST_F(ApiGLESDrawTest, AttachmentsAndLabelsReadBack)
+{
+    GLuint renderbuffer = 0;
+    FramebufferHandle target = MakeTarget(4, 4, 0, renderbuffer);
+    m_Api.BindFramebuffer(0, {0, m_Context.Native()});
+    const FramebufferAttachmentGLES attachment = m_Api.GetFramebufferAttachment(target, GL_COLOR_ATTACHMENT0);
+    EXPECT_EQ(GL_RENDERBUFFER, attachment.objectType);
+    EXPECT_EQ(static_cast<GLint>(renderbuffer), attachment.objectName);
+    EXPECT_EQ(0u, m_Api.GetFramebufferBinding(0).name);
+    EXPECT_EQ(0, m_Api.GetInteger(GL_DRAW_FRAMEBUFFER_BINDING));
+
+    ASSERT_TRUE(GetGraphicsCaps().gles.hasDebugLabels);
+    uint32_t buffer = m_Api.CreateBuffer(kBufferKindArray, 16, nullptr, GL_STATIC_DRAW);
+    m_Api.SetObjectLabel(kLabelBuffer, buffer, "Dynamic VBO");
+    char label[32] = {};
+    int32_t length = 0;
+    m_Api.GetObjectLabel(kLabelBuffer, buffer, sizeof(label), &length, label);
+    EXPECT_STREQ("Dynamic VBO", label);
+    EXPECT_EQ(11, length);
+    EXPECT_TRUE(m_Api.CheckError(nullptr, __FILE__, __LINE__));
+
+    m_Api.DeleteBuffer(buffer);
+    m_Api.DeleteFramebuffer(target, {0, m_Context.Native()});
+    m_Api.gl.glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 TEST_F(ApiGLESDrawTest, QuadsAreRefusedUnlessTheProgramTessellates)

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/Tests/FakeDriverGLES.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -117,4 +118,16 @@ TEST(ExtensionsGLES, QueryAtES3ComparesWholeNames)
     FakeDriverGLES::extensionList = {"GL_OES_texture_float_linear", "GL_KHR_debug"};
     EXPECT_FALSE(api.QueryExtension("GL_OES_texture_float"));
     EXPECT_TRUE(api.QueryExtension("GL_KHR_debug"));
+}
+
+TEST(ExtensionsGLES, LookupAsksTheProcessNamespaceThenEGL)
+{
+    void* process = dlopen(nullptr, RTLD_LAZY);
+    // libGLESv2 is linked into every program, so its functions are found without a context.
+    void* bindTexture = dlsym(process, "glBindTexture");
+    EXPECT_NE(nullptr, bindTexture);
+    EXPECT_EQ(bindTexture, GetGLProcAddress("glBindTexture"));
+    // Extension functions come from EGL alone.
+    EXPECT_EQ(nullptr, dlsym(process, "glTextureViewOES"));
+    EXPECT_NE(nullptr, GetGLProcAddress("glTextureViewOES"));
 }
