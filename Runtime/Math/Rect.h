@@ -13,3 +13,4 @@ template <class T> struct RectT
 };
 
 typedef RectT<float> Rectf;
+typedef RectT<int> RectInt;
