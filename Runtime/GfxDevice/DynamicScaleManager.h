@@ -9,14 +9,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
-struct RenderSurfaceBase;
-
-struct DynamicScaleSnapshot
-{
-    float widthScale;
-    float heightScale;
-    int32_t vSyncCount;
-};
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class DynamicScaleManager
 {
@@ -31,8 +24,8 @@ public:
     bool IsRegistered(RenderSurfaceBase* surface) const { return m_Surfaces.count(surface) != 0; }
     size_t GetSurfaceCount() const { return m_Surfaces.size(); }
 
-    // Fills the next of three records and returns it.
-    const DynamicScaleSnapshot* TakeFrameSnapshot();
+    // Fills the next of three records (the factors and the quality level's vertical-sync count) and returns it.
+    const FrameTimingSettings* TakeFrameSnapshot();
     uint32_t GetSnapshotIndex() const { return m_SnapshotIndex; }
 
 private:
@@ -40,7 +33,7 @@ private:
     float m_HeightScale;
     std::set<RenderSurfaceBase*, std::less<RenderSurfaceBase*>, stl_allocator<RenderSurfaceBase*, kMemGfxDeviceId>>
         m_Surfaces;
-    DynamicScaleSnapshot m_Snapshots[3];
+    FrameTimingSettings m_Snapshots[3];
     uint32_t m_SnapshotIndex;
 };
 

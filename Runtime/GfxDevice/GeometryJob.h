@@ -13,8 +13,7 @@
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
-class GfxBuffer;
-class GfxDevice;
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // What a job function's data begins with for in-place jobs.
 struct GeometryJobData
@@ -73,8 +72,6 @@ struct DynamicGeometryChunk
 };
 static_assert(sizeof(DynamicGeometryChunk) == 32, "chunk descriptors are 32 bytes");
 
-typedef void (*GeometryJobPostFunc)(const JobFence& fence);
-
 class GeometryJobTasks
 {
 public:
@@ -97,14 +94,15 @@ public:
 
     GeometryJobTasks();
 
-    // On the main thread the first number of a frame waits for the CPU fence of the last synchronisation.
-    int32_t AllocateFence(GfxDevice& mainThreadDevice, bool onMainThread);
-    void ScheduleGeometryJobs(GfxDevice& device, JobFunc function, const GeometryJobInstruction* requests,
+    // On the main thread the first number of a frame waits (on the main-thread device, when there is one)
+    // for the CPU fence of the last synchronisation.
+    int32_t AllocateFence(GfxDevice* mainThreadDevice, bool onMainThread);
+    void ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc* function, const GeometryJobInstruction* requests,
                               int count);
-    void ScheduleGeometryJobsToBlocks(GfxDevice& device, JobFunc function, GeometryJobPostFunc post,
+    void ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, GeometryJobPostFunc* post,
                                       const GeometryJobBlockInstruction* requests, int count);
-    void ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t fence, JobForEachFunc function,
-                                        JobFunc combine, GeometryJobPostFunc post,
+    void ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t fence, GeometryJobForEachFunc* function,
+                                        GeometryJobFunc* combine, GeometryJobPostFunc* post,
                                         DynamicVBOGeometryJobRecord* records, int count,
                                         const DynamicGeometryChunk* vertexChunk,
                                         const DynamicGeometryChunk* indexChunk);
@@ -114,8 +112,8 @@ public:
 
     // The numbers handed out this frame; the count starts over from 0.
     int32_t TakeFenceCount() { return m_NextFence.exchange(0, std::memory_order_acq_rel); }
-    void SetCPUFence(uint32_t fence) { m_CPUFence = fence; }
-    uint32_t GetCPUFence() const { return m_CPUFence; }
+    void SetCPUFence(uint32_t fence) { m_CPUFence.store(fence, std::memory_order_release); }
+    uint32_t GetCPUFence() const { return m_CPUFence.load(std::memory_order_acquire); }
     size_t GetEntryCount();
     Entry GetEntry(int32_t fence);
 
@@ -124,7 +122,7 @@ private:
 
     dynamic_array<Entry> m_Entries;
     std::atomic<int32_t> m_NextFence{0};
-    uint32_t m_CPUFence = 0;
+    std::atomic<uint32_t> m_CPUFence{0};
     ReadWriteSpinLock m_EntriesLock;
     Mutex m_CompletionLock;
 };

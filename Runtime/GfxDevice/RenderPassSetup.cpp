@@ -193,7 +193,7 @@ void BuildEmulatedSubPassTargets(const std::vector<RenderPassSubPass>& subPasses
         setup.colorStoreAction[c] = uint8_t(actions.colorStore[c]);
         if (actions.colorLoad[c] == kLoadActionClear)
         {
-            targets.clearFlags |= kClearColor;
+            targets.clearFlags |= kGfxClearColor;
             std::copy(attachment.clearColor, attachment.clearColor + 4, targets.clearColor);
         }
     }
@@ -214,7 +214,7 @@ void BuildEmulatedSubPassTargets(const std::vector<RenderPassSubPass>& subPasses
         setup.depthStoreAction = uint8_t(actions.depthStore);
         if (actions.depthLoad == kLoadActionClear)
         {
-            targets.clearFlags |= kClearDepth | kClearStencil;
+            targets.clearFlags |= kGfxClearDepth | kGfxClearStencil;
             targets.clearDepth = depth.ClearDepth();
             targets.clearStencil = depth.ClearStencil();
         }

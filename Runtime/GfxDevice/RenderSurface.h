@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 enum RenderSurfaceFlags : uint32_t
@@ -141,13 +141,6 @@ struct RenderPassSubPassActions
 void ComputeEmulatedPassActions(const std::vector<RenderPassSubPass>& subPasses,
                                 const dynamic_array<RenderPassAttachment>& attachments, int32_t depthAttachment,
                                 std::vector<RenderPassSubPassActions>& actions);
-
-enum
-{
-    kClearColor = 1,
-    kClearDepth = 2,
-    kClearStencil = 4,
-};
 
 struct EmulatedSubPassTargets
 {

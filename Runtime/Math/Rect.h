@@ -13,4 +13,3 @@ template <class T> struct RectT
 };
 
 typedef RectT<float> Rectf;
-typedef RectT<int> RectInt;

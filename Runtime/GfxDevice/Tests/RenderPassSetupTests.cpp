@@ -148,7 +148,7 @@ TEST(RenderPassSetupTest, EmulatedActionsLoadAndStoreWhatLaterSubpassesNeed)
     EXPECT_EQ(2, targets.setup.mipLevel);
     EXPECT_EQ(-1, targets.setup.cubemapFace);
     EXPECT_EQ(5, targets.setup.depthSlice);
-    EXPECT_EQ(uint32_t(kClearColor | kClearDepth | kClearStencil), targets.clearFlags);
+    EXPECT_EQ(uint32_t(kGfxClearColor | kGfxClearDepth | kGfxClearStencil), targets.clearFlags);
     EXPECT_EQ(0.25f, targets.clearColor[0]);
     EXPECT_EQ(1.0f, targets.clearDepth);
 }

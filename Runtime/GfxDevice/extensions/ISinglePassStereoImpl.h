@@ -4,18 +4,13 @@
 
 #include <cstdint>
 
-#include "Runtime/Math/Rect.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 
-class GfxBuffer;
-class Matrix4x4f;
-struct VertexDeclaration;
-struct DrawBuffersRange;
-struct VertexStreamSource;
-
-// A stereo constant buffer: the shader property name and the buffer's size.
+// A stereo constant buffer: its shader property name (text and ID) and size.
 struct StereoBufferKey
 {
+    const char* text;
     FastPropertyName name;
     int32_t size;
 };
@@ -24,11 +19,12 @@ struct StereoBufferKey
 struct StereoDrawArguments
 {
     GfxBuffer* indexBuffer;
-    int indexSize;
-    const VertexStreamSource* streams;
-    int streamCount;
-    const DrawBuffersRange* ranges;
-    int rangeCount;
+    uint32_t indexSize;
+    GfxBuffer* const* vertexBuffers;
+    const uint32_t* strides;
+    int32_t streamCount;
+    const DrawRange* ranges;
+    int32_t rangeCount;
     VertexDeclaration* declaration;
 };
 

@@ -20,24 +20,6 @@ enum SinglePassStereoMode
     kSinglePassStereoMultiview = 3,
 };
 
-enum StereoEye
-{
-    kStereoEyeLeft = 0,
-    kStereoEyeRight = 1,
-    kStereoEyeMono = 2,
-};
-
-enum StereoMatrixKind
-{
-    kStereoMatrixProjection = 0,
-    kStereoMatrixView = 1,
-    kStereoMatrixViewProjection = 3,
-    kStereoMatrix4 = 4,
-    kStereoMatrixCameraToWorld = 5,
-    kStereoMatrix16 = 16,
-    kStereoMatrix17 = 17,
-};
-
 // One stereo-globals image (1088 bytes); each pair holds the left slot first. The mono image uses the
 // left slots only.
 struct StereoGlobals
@@ -94,10 +76,11 @@ public:
     void NextEye();
 
 private:
-    static int Entry(int eye) { return eye == kStereoEyeMono ? 0 : eye; }
-    StereoGlobals& ImageOf(int eye) { return m_Globals[eye == kStereoEyeMono ? 0 : 1]; }
-    static int SlotOf(int eye) { return eye == kStereoEyeMono ? 0 : 1; }
+    static int Entry(int eye) { return eye == kMonoOrStereoscopicEyeMono ? 0 : eye; }
+    StereoGlobals& ImageOf(int eye) { return m_Globals[eye == kMonoOrStereoscopicEyeMono ? 0 : 1]; }
+    static int SlotOf(int eye) { return eye == kMonoOrStereoscopicEyeMono ? 0 : 1; }
     void ToDeviceProjection(Matrix4x4f& matrix, GfxDevice& converter) const;
+    const Matrix4x4f& DeviceMatrix(int index) const;
 
     StereoGlobals m_Globals[2];
     dynamic_array<StereoGlobals> m_SavedStates;
