@@ -14,7 +14,6 @@
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
-#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Threads/Mutex.h"
@@ -55,13 +54,6 @@ void BuiltinShaderParamValues::Initialize()
         record.words[1] = 1;
         record.words[2] = 0xFFFFFFFF00000000ull;
     }
-    vectors[kBuiltinVectorProjectionParams][0] = 1.0f;
-    world.SetIdentity();
-    userProjection.SetIdentity();
-    worldView.SetIdentity();
-    for (Matrix4x4f* m : {&matrices[kBuiltinMatrixProjection], &matrices[kBuiltinMatrixView],
-                          &matrices[kBuiltinMatrixInverseView], &matrices[kBuiltinMatrixViewProjection]})
-        m->SetIdentity();
     renderTargetWords[0] = -1;
     singlePassStereo = 0;
     stereoEyeMask = 3;
@@ -88,11 +80,8 @@ GfxDevice::GfxDevice(MemLabelId label)
 
 GfxDevice::~GfxDevice()
 {
-    if (m_DynamicVBO != nullptr)
-    {
-        ZORVA_DELETE(m_DynamicVBO, m_MemLabel);
-        m_DynamicVBO = nullptr;
-    }
+    if (DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr))
+        ZORVA_DELETE(vbo, m_MemLabel);
     for (TextureID id : m_DeviceTextureIDs)
         ::FreeTextureID(id);
     m_DeviceTextureIDs.clear();
@@ -103,21 +92,26 @@ GfxDevice::~GfxDevice()
 
 DynamicVBO* GfxDevice::GetDynamicVBO()
 {
-    if (m_DynamicVBO == nullptr)
+    DynamicVBO* vbo = m_DynamicVBO.load(std::memory_order_acquire);
+    if (vbo == nullptr)
     {
         Mutex::AutoLock lock(s_DynamicVBOMutex);
-        if (m_DynamicVBO == nullptr)
-            m_DynamicVBO = CreateDynamicVBO(*this, m_MemLabel);
+        vbo = m_DynamicVBO.load(std::memory_order_acquire);
+        if (vbo == nullptr)
+        {
+            vbo = CreateDynamicVBO(*this, m_MemLabel);
+            m_DynamicVBO.store(vbo, std::memory_order_release);
+        }
     }
-    return m_DynamicVBO;
+    return vbo;
 }
 
 void GfxDevice::SetDynamicVBO(DynamicVBO* vbo)
 {
     Mutex::AutoLock lock(s_DynamicVBOMutex);
-    if (m_DynamicVBO != nullptr && m_DynamicVBO != vbo)
-        ZORVA_DELETE(m_DynamicVBO, m_MemLabel);
-    m_DynamicVBO = vbo;
+    DynamicVBO* previous = m_DynamicVBO.exchange(vbo, std::memory_order_acq_rel);
+    if (previous != nullptr && previous != vbo)
+        ZORVA_DELETE(previous, m_MemLabel);
 }
 
 void GfxDevice::DrawBuffersFromIndexBuffer(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers,
@@ -855,10 +849,8 @@ void GfxDevice::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback, v
 
 void GfxDevice::SendPluginDeviceEvent(void*)
 {
-    // Native plug-ins with device-event callbacks are bracketed by BeforePluginRender and AfterPluginRender on
-    // the real device; no plug-in record carries such a callback yet (GetPluginCount).
-    if (!HasGfxDevice() || GetPluginCount() == 0)
-        return;
+    // Each native plug-in with a device-event callback hears the record between BeforePluginRender and
+    // AfterPluginRender on the real device; no plug-in record carries such a callback yet (GetPluginCount).
 }
 
 void GfxDevice::InvokePluginCallbackWithState(GfxPluginStateCallback callback, void* userData)

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/utilities/RecentVertexDeclarations.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
+
 class DynamicVBO;
 struct GfxRenderPassState;
 class FrameTimingManager;
@@ -152,7 +154,8 @@ protected:
     // The open pass's copies and derived actions; made at the first pass.
     GfxRenderPassState* m_RenderPass = nullptr;
     RecentVertexDeclarations m_RecentVertexDeclarations[4];
-    DynamicVBO* m_DynamicVBO = nullptr;
+    // Read without the creation lock by any thread that draws dynamic geometry.
+    std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
     dynamic_array<GfxDeviceCallback> m_DeviceCallbacks;
     // Circular; empty while it points at itself.
     GfxDeviceListNode m_DeviceObjects;

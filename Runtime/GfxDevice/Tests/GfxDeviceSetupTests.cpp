@@ -184,6 +184,8 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
     EXPECT_TRUE(fence.passed);
     EXPECT_EQ(0u, GetGPUFenceList()->GetPendingCount());
     recording.ClearCalls();
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    EXPECT_EQ(1u, recording.CountCalls(kGfxOpOnOwnerThreadChanged)) << "the real device hears of its new owner";
     SyncGraphicsJobsAtPoint(kGraphicsJobsSyncForce);
     EXPECT_EQ("0", recording.LastArguments(kGfxOpSyncAllGeometryJobs)) << "the fence numbers were taken";
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxSharedObjects.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -423,5 +425,45 @@ TEST_F(GfxDeviceTest, NeutralAnswersAndFrameStatistics)
     EXPECT_EQ(2, device.GetFrameStats().GetDrawStats().setPassCalls);
     device.SubmitPresentFrame(0);
     EXPECT_EQ(1u, device.CountCalls(kGfxOpPresentFrame));
+}
+
+class CountingWorkItem : public GfxAsyncWorkItem
+{
+public:
+    void Release() override { ++released; }
+    int released = 0;
+};
+
+TEST_F(GfxDeviceTest, AsyncWorkRunsInOrderOnTheDevice)
+{
+    CountingWorkItem first, second;
+    GfxAsyncWorkItem* items[] = {&first, &second};
+    static std::vector<std::pair<GfxAsyncWorkItem*, GfxDevice*>> s_Runs;
+    s_Runs.clear();
+    JobFence none;
+    device.ExecuteAsync(
+        2,
+        [](GfxAsyncWorkItem* item, void*) {
+            s_Runs.push_back({item, item->device});
+        },
+        items, nullptr, none);
+    const std::vector<std::pair<GfxAsyncWorkItem*, GfxDevice*>> expected = {{&first, &device}, {&second, &device}};
+    EXPECT_EQ(expected, s_Runs);
+    EXPECT_EQ(1, first.released);
+    EXPECT_EQ(1, second.released);
+}
+
+TEST_F(GfxDeviceTest, SkinPoseUploadCompletesTheDataAndDropsItsReference)
+{
+    SkinPoseData* pose = SharedObjectFactory<GfxSharedObject>::Create<SkinPoseData>(kMemGfxDevice);
+    const Matrix4x4f bones[3] = {Matrix4x4f::identity, Matrix4x4f::identity, Matrix4x4f::identity};
+    pose->matrices = bones;
+    pose->count = 3;
+    pose->AddRef();
+    device.UpdateSkinPoseBuffer(nullptr, pose);
+    EXPECT_EQ("null, ptr, 192, 0", device.LastArguments(kGfxOpSetComputeBufferData));
+    EXPECT_EQ(1, pose->GetRefCount());
+    device.ReleaseSharedObject(pose); // the last reference frees it
+    EXPECT_EQ(nullptr, device.CreateSkinPoseBuffer(64)) << "no device here skins on the GPU";
 }
 } // namespace
