@@ -10,7 +10,7 @@
 namespace
 {
 RuntimeStatic<GeometryJobTasks> s_GeometryJobTasks(kMemGfxDevice, alignof(GeometryJobTasks), "GfxDevice",
-                                                  "GeometryJobTasks");
+                                                   "GeometryJobTasks");
 
 uint32_t AlignUp(uint32_t value, uint32_t alignment)
 {
@@ -23,9 +23,7 @@ GeometryJobTasks& GetGeometryJobTasks()
     return *s_GeometryJobTasks;
 }
 
-GeometryJobTasks::GeometryJobTasks() : m_Entries(kMemGfxDevice)
-{
-}
+GeometryJobTasks::GeometryJobTasks() : m_Entries(kMemGfxDevice) {}
 
 int32_t GeometryJobTasks::AllocateFence(GfxDevice* mainThreadDevice, bool onMainThread)
 {
@@ -91,7 +89,8 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc* 
             data->indexSize = request.indexSize;
             if (request.vertexBuffer != nullptr)
             {
-                data->vertexData = device.BeginBufferWrite(request.vertexBuffer, request.vertexOffset, request.vertexSize);
+                data->vertexData =
+                    device.BeginBufferWrite(request.vertexBuffer, request.vertexOffset, request.vertexSize);
                 if (data->vertexData != nullptr)
                 {
                     entry.vertexDestination = request.vertexBuffer;
@@ -148,9 +147,8 @@ void GeometryJobTasks::ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, G
 
 void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t fence,
                                                       GeometryJobForEachFunc* function, GeometryJobFunc* combine,
-                                                      GeometryJobPostFunc* post,
-                                                      DynamicVBOGeometryJobRecord* records, int count,
-                                                      const DynamicGeometryChunk* vertexChunk,
+                                                      GeometryJobPostFunc* post, DynamicVBOGeometryJobRecord* records,
+                                                      int count, const DynamicGeometryChunk* vertexChunk,
                                                       const DynamicGeometryChunk* indexChunk)
 {
     if (count <= 0 || fence < 0)

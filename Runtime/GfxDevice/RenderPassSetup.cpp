@@ -197,7 +197,7 @@ void BuildEmulatedSubPassTargets(const std::vector<RenderPassSubPass>& subPasses
             std::copy(attachment.clearColor, attachment.clearColor + 4, targets.clearColor);
         }
     }
-    const RenderPassAttachment* first = !pass.colors.empty() ? &attachments[pass.colors[0]]
+    const RenderPassAttachment* first = !pass.colors.empty()    ? &attachments[pass.colors[0]]
                                         : depthAttachment != -1 ? &attachments[depthAttachment]
                                                                 : nullptr;
     if (first != nullptr)

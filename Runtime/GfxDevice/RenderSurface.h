@@ -154,5 +154,4 @@ struct EmulatedSubPassTargets
 // The render-target setup (flags 32) and the clear of subpass index, from the actions above.
 void BuildEmulatedSubPassTargets(const std::vector<RenderPassSubPass>& subPasses,
                                  const dynamic_array<RenderPassAttachment>& attachments, int32_t depthAttachment,
-                                 const RenderPassSubPassActions& actions, int subPass,
-                                 EmulatedSubPassTargets& targets);
+                                 const RenderPassSubPassActions& actions, int subPass, EmulatedSubPassTargets& targets);

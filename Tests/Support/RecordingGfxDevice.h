@@ -60,8 +60,14 @@ public:
 
         std::vector<std::string> calls;
     };
-    void AttachStereoRecorder() { m_StereoSupport.Attach(&m_StereoRecorder, this); }
-    StereoRecorder& GetStereoRecorder() { return m_StereoRecorder; }
+    void AttachStereoRecorder()
+    {
+        m_StereoSupport.Attach(&m_StereoRecorder, this);
+    }
+    StereoRecorder& GetStereoRecorder()
+    {
+        return m_StereoRecorder;
+    }
 
     // What the recording sees of the device's shared state.
     using GfxDevice::m_FrameTimingManager;

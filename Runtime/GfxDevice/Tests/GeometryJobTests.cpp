@@ -96,8 +96,8 @@ TEST_F(GeometryJobTest, BlockJobsUploadTheirBlockAtCompletion)
     posted = 0;
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     const GeometryJobBlockInstruction request = {int32_t(fence), &data, &compute, 32};
-    device.ScheduleGeometryJobsToBlocks(&FillBlock, [](const JobFence& f) { posted += f.IsEmpty() ? 0 : 1; }, &request,
-                                        1);
+    device.ScheduleGeometryJobsToBlocks(
+        &FillBlock, [](const JobFence& f) { posted += f.IsEmpty() ? 0 : 1; }, &request, 1);
     EXPECT_EQ(1, posted);
     uint32_t handle = fence;
     device.CompleteGeometryJob(handle);
@@ -123,8 +123,8 @@ TEST_F(GeometryJobTest, DynamicBufferRecordsStartAtTheirStrideAlignment)
         {nullptr, nullptr, 2, 0, 16, 2},
         {nullptr, nullptr, 0, 4, 16, 2},
     };
-    tasks.ScheduleDynamicVBOGeometryJobs(device, 0, [](void*, unsigned) {}, nullptr, nullptr, records, 3,
-                                         &vertexChunk, &indexChunk);
+    tasks.ScheduleDynamicVBOGeometryJobs(
+        device, 0, [](void*, unsigned) {}, nullptr, nullptr, records, 3, &vertexChunk, &indexChunk);
     // 3 x 12 = 36 bytes, so the 16-byte record starts at 48; a record without vertices gets none.
     EXPECT_EQ(vertexMemory, records[0].vertexData);
     EXPECT_EQ(vertexMemory + 48, records[1].vertexData);

@@ -199,7 +199,8 @@ TEST(RenderSurfaceDeviceTest, PassesOfMismatchedSizesNeverBegin)
     mismatched.attachments[1].surface = small;
     LogCapture log;
     device.BeginRenderPassChecked(mismatched);
-    EXPECT_EQ(1, log.Count("BeginRenderPass: Attachment resolutions must match: (1024x768) vs (512x512) in attachment 1"));
+    EXPECT_EQ(1,
+              log.Count("BeginRenderPass: Attachment resolutions must match: (1024x768) vs (512x512) in attachment 1"));
     EXPECT_EQ(-1, device.GetCurrentSubPass());
     EXPECT_EQ(1u, device.CountCalls(kGfxOpBeginRenderPass));
 

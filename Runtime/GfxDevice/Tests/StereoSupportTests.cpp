@@ -44,7 +44,8 @@ TEST_F(StereoTest, AttachWritesTheScaleOffsetsAndCreatesTheStereoBuffers)
     RecordingGfxDevice fresh;
     fresh.AttachStereoRecorder();
     const StereoGlobals* leftRight = fresh.GetStereoSupport().GetGlobals(1);
-    EXPECT_EQ((std::vector<float>{0.5f, 1, 0, 0}), std::vector<float>(leftRight->scaleOffset[0], leftRight->scaleOffset[0] + 4));
+    EXPECT_EQ((std::vector<float>{0.5f, 1, 0, 0}),
+              std::vector<float>(leftRight->scaleOffset[0], leftRight->scaleOffset[0] + 4));
     EXPECT_EQ((std::vector<float>{0.5f, 1, 0.5f, 0}),
               std::vector<float>(leftRight->scaleOffset[1], leftRight->scaleOffset[1] + 4));
     const StereoGlobals* mono = fresh.GetStereoSupport().GetGlobals(0);
@@ -77,8 +78,8 @@ TEST_F(StereoTest, MatrixKindsAreStoredUploadedAndRefused)
     Matrix4x4f expected = projection;
     device.CalculateDeviceProjectionMatrix(expected, false, false);
     expected *= view;
-    EXPECT_TRUE(CompareApproximately(expected, device.GetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixViewProjection),
-                                     1e-5f));
+    EXPECT_TRUE(CompareApproximately(expected,
+                                     device.GetStereoMatrix(kStereoscopicEyeLeft, kStereoMatrixViewProjection), 1e-5f));
     // The local and the buffer half of the view each refresh the view-projection.
     EXPECT_EQ(2u, CountStereo("UploadMatrix(1, 384,"));
 
@@ -111,13 +112,13 @@ TEST_F(StereoTest, SideBySideDrawsStartWithTheEyeTheLastDrawEndedOn)
     StereoDrawArguments draw = {};
     draw.rangeCount = 1;
     Stereo().Draw(draw);
-    EXPECT_EQ((std::vector<std::string>{"DrawStereo(1, false)", "SetViewport({50 0 50 100})",
-                                        "SetStereoEye(1, true)", "DrawStereo(1, false)"}),
+    EXPECT_EQ((std::vector<std::string>{"DrawStereo(1, false)", "SetViewport({50 0 50 100})", "SetStereoEye(1, true)",
+                                        "DrawStereo(1, false)"}),
               Calls());
     Calls().clear();
     Stereo().Draw(draw);
-    EXPECT_EQ((std::vector<std::string>{"DrawStereo(1, false)", "SetViewport({0 0 50 100})",
-                                        "SetStereoEye(0, true)", "DrawStereo(1, false)"}),
+    EXPECT_EQ((std::vector<std::string>{"DrawStereo(1, false)", "SetViewport({0 0 50 100})", "SetStereoEye(0, true)",
+                                        "DrawStereo(1, false)"}),
               Calls());
 
     // Only the right eye: one draw, after switching to it.

@@ -76,8 +76,8 @@ StereoSupport::StereoSupport()
     std::memset(static_cast<void*>(m_Globals), 0, sizeof(m_Globals));
     std::memset(static_cast<void*>(m_ViewportRects), 0, sizeof(m_ViewportRects));
     std::memset(static_cast<void*>(m_ScissorRects), 0, sizeof(m_ScissorRects));
-    for (Matrix4x4f* set : {m_DeviceProjection, m_View, m_ViewProjection, m_Matrix16, m_Matrix17, m_Matrix4,
-                            m_Matrix5, m_Projection})
+    for (Matrix4x4f* set :
+         {m_DeviceProjection, m_View, m_ViewProjection, m_Matrix16, m_Matrix17, m_Matrix4, m_Matrix5, m_Projection})
         set[0] = set[1] = ZeroMatrix();
 }
 
@@ -243,14 +243,30 @@ void StereoSupport::GetMatrix(int eye, int kind, Matrix4x4f& out) const
     const int e = Entry(eye);
     switch (kind)
     {
-    case kStereoMatrixProjection: out = m_Projection[e]; break;
-    case kStereoMatrixView: out = m_View[e]; break;
-    case kStereoMatrixViewProjection: out = m_ViewProjection[e]; break;
-    case kStereoMatrix4: out = m_Matrix4[e]; break;
-    case kStereoMatrixCameraToWorld: out = m_Matrix5[e]; break;
-    case kStereoMatrix16: out = m_Matrix16[e]; break;
-    case kStereoMatrix17: out = m_Matrix17[e]; break;
-    default: ErrorString("Trying to get an unsupported stereo matrix."); break;
+    case kStereoMatrixProjection:
+        out = m_Projection[e];
+        break;
+    case kStereoMatrixView:
+        out = m_View[e];
+        break;
+    case kStereoMatrixViewProjection:
+        out = m_ViewProjection[e];
+        break;
+    case kStereoMatrix4:
+        out = m_Matrix4[e];
+        break;
+    case kStereoMatrixCameraToWorld:
+        out = m_Matrix5[e];
+        break;
+    case kStereoMatrix16:
+        out = m_Matrix16[e];
+        break;
+    case kStereoMatrix17:
+        out = m_Matrix17[e];
+        break;
+    default:
+        ErrorString("Trying to get an unsupported stereo matrix.");
+        break;
     }
 }
 

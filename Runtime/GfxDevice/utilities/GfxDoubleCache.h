@@ -109,8 +109,7 @@ template <class T> struct AtomicWords
 
 template <class Key, class Value, class Hash = GfxGenericHash<Key>, class Equal = GfxGenericEqual<Key>,
           GfxDoubleCacheConcurrencyPolicy Policy = GfxDoubleCacheConcurrencyPolicy::LocklessGet,
-          class Generator = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>,
-          MemLabelIdentifier Label = kMemGfxDeviceId>
+          class Generator = GfxDoubleCacheDefaultEmptyDeletedGenerator<Key>, MemLabelIdentifier Label = kMemGfxDeviceId>
 class GfxDoubleCache
 {
     static_assert(Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet, "lock-free reads are the only policy");
@@ -309,10 +308,7 @@ public:
     static size_t GetRetiredTableCount() { return DelayedDeletor<Table>::GetPendingCount(); }
 
 private:
-    static const Value* AsValue(const StoredValue* slot)
-    {
-        return reinterpret_cast<const Value*>(slot->words);
-    }
+    static const Value* AsValue(const StoredValue* slot) { return reinterpret_cast<const Value*>(slot->words); }
 
     const StoredValue* FindSlot(const Key& key) const
     {

@@ -27,8 +27,8 @@ VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChan
 {
     if (m_UseDoubleCache)
     {
-        VertexDeclaration* const* slot = m_DoubleCache.GetOrCreate(
-            layout, [this](const VertexChannelsInfo& key) { return CreateVertexDeclaration(key); });
+        VertexDeclaration* const* slot = m_DoubleCache.GetOrCreate(layout, [this](const VertexChannelsInfo& key)
+                                                                   { return CreateVertexDeclaration(key); });
         return slot != nullptr ? *slot : nullptr;
     }
     DeclarationMap::iterator found = m_DeclarationMap.find(layout);
