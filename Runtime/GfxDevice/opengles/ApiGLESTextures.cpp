@@ -79,22 +79,32 @@ int32_t TextureDimensionOfTarget(uint32_t target)
 {
     switch (target)
     {
-        case GL_TEXTURE_2D: return 2;
-        case GL_TEXTURE_3D: return 3;
-        case GL_TEXTURE_CUBE_MAP: return 4;
-        case GL_TEXTURE_2D_ARRAY: return 5;
-        case GL_TEXTURE_CUBE_MAP_ARRAY: return 6;
-        case GL_TEXTURE_BUFFER: return 7;
-        case GL_TEXTURE_2D_MULTISAMPLE: return 2;
-        case GL_TEXTURE_2D_MULTISAMPLE_ARRAY: return 5;
-        default: return -1;
+    case GL_TEXTURE_2D:
+        return 2;
+    case GL_TEXTURE_3D:
+        return 3;
+    case GL_TEXTURE_CUBE_MAP:
+        return 4;
+    case GL_TEXTURE_2D_ARRAY:
+        return 5;
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        return 6;
+    case GL_TEXTURE_BUFFER:
+        return 7;
+    case GL_TEXTURE_2D_MULTISAMPLE:
+        return 2;
+    case GL_TEXTURE_2D_MULTISAMPLE_ARRAY:
+        return 5;
+    default:
+        return -1;
     }
 }
 
 uint32_t TargetOfTextureDimension(int32_t dimension)
 {
-    static const uint32_t kTargets[6] = {GL_TEXTURE_2D,       GL_TEXTURE_3D,             GL_TEXTURE_CUBE_MAP,
-                                         GL_TEXTURE_2D_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY, GL_TEXTURE_BUFFER};
+    static const uint32_t kTargets[6] = {
+        GL_TEXTURE_2D,    GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY, GL_TEXTURE_CUBE_MAP_ARRAY,
+        GL_TEXTURE_BUFFER};
     return dimension >= 2 && dimension <= 7 ? kTargets[dimension - 2] : 0u;
 }
 
@@ -212,8 +222,7 @@ int32_t ApiGLES::CreateTextureStorage(uint32_t name, uint32_t target, uint32_t f
 }
 
 bool ApiGLES::CreateSparseTextureStorage(uint32_t target, uint32_t format, int32_t levels, int32_t width,
-                                         int32_t height, int32_t& tileWidth, int32_t& tileHeight,
-                                         int32_t& sparseLevels)
+                                         int32_t height, int32_t& tileWidth, int32_t& tileHeight, int32_t& sparseLevels)
 {
     const FormatDescGLES& row = GetFormatDesc(format);
     tileWidth = tileHeight = 0;
@@ -348,9 +357,9 @@ void ApiGLES::UploadTextureLevel(uint32_t name, uint32_t target, int32_t layer, 
     RestoreTexture(savedName, savedTarget);
 }
 
-void ApiGLES::UploadTextureRegion(uint32_t name, uint32_t target, uint32_t format, int32_t level, int32_t x,
-                                  int32_t y, int32_t z, int32_t width, int32_t height, int32_t depth,
-                                  int64_t imageSize, const void* data)
+void ApiGLES::UploadTextureRegion(uint32_t name, uint32_t target, uint32_t format, int32_t level, int32_t x, int32_t y,
+                                  int32_t z, int32_t width, int32_t height, int32_t depth, int64_t imageSize,
+                                  const void* data)
 {
     const FormatDescGLES& row = GetFormatDesc(format);
     const uint32_t savedName = m_TextureNames[m_ActiveUnit];
@@ -378,8 +387,8 @@ void ApiGLES::CopyTextureImage(uint32_t srcName, uint32_t srcTarget, int32_t src
     const bool dstVolume = dstTarget == GL_TEXTURE_3D;
     for (int32_t i = 0; i < layerCount; ++i)
         for (int32_t j = 0; j < mipCount; ++j)
-            gl.glCopyImageSubData(srcName, srcTarget, srcMip + j, srcX, srcY, srcVolume ? srcZ : srcLayer + i,
-                                  dstName, dstTarget, dstMip + j, dstX, dstY, dstVolume ? dstZ : dstLayer + i,
+            gl.glCopyImageSubData(srcName, srcTarget, srcMip + j, srcX, srcY, srcVolume ? srcZ : srcLayer + i, dstName,
+                                  dstTarget, dstMip + j, dstX, dstY, dstVolume ? dstZ : dstLayer + i,
                                   std::max(width >> j, 1), std::max(height >> j, 1),
                                   srcVolume ? std::max(depth >> j, 1) : depth);
 }

@@ -13,7 +13,7 @@ constexpr uint32_t kComputeShaderCaps = 0x4000;
 
 uint32_t VertexUsage(uint32_t mode)
 {
-    return mode == 0 ? kDataBufferStaticVertex
+    return mode == 0   ? kDataBufferStaticVertex
            : mode == 2 ? kDataBufferStreamVertex
            : mode == 3 ? kDataBufferCopyVertex
                        : kDataBufferDynamicVertex;
@@ -39,9 +39,7 @@ uint32_t DataBufferUsageOf(const GfxBufferDesc& desc)
     return usage;
 }
 
-BufferGLES::BufferGLES(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Usage(DataBufferUsageOf(desc))
-{
-}
+BufferGLES::BufferGLES(const GfxBufferDesc& desc) : GfxBuffer(desc), m_Usage(DataBufferUsageOf(desc)) {}
 
 BufferGLES::~BufferGLES()
 {
@@ -101,16 +99,18 @@ void* BufferGLES::BeginWrite(uint64_t offset, uint64_t length)
         uint32_t access = GL_MAP_WRITE_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
         switch (m_Desc.usage)
         {
-            case 1:
-                EnsureDataBuffer(offset + length);
-                access |= GL_MAP_INVALIDATE_RANGE_BIT;
-                break;
-            case 2:
-                if (offset == 0)
-                    EnsureDataBuffer(size);
-                break;
-            case 4: break;
-            default: return nullptr;
+        case 1:
+            EnsureDataBuffer(offset + length);
+            access |= GL_MAP_INVALIDATE_RANGE_BIT;
+            break;
+        case 2:
+            if (offset == 0)
+                EnsureDataBuffer(size);
+            break;
+        case 4:
+            break;
+        default:
+            return nullptr;
         }
         if (m_Data == nullptr)
             EnsureDataBuffer(size);

@@ -16,18 +16,24 @@ uint32_t GLUsageOf(uint32_t usage)
 {
     switch (usage)
     {
-        case kDataBufferStaticVertex:
-        case kDataBufferStaticIndex:
-        case kDataBufferStaticConstant: return GL_STATIC_DRAW;
-        case kDataBufferStreamVertex:
-        case kDataBufferStreamIndex: return GL_STREAM_DRAW;
-        case kDataBufferCopyVertex: return GL_STATIC_COPY;
-        case kDataBufferDynamicVertex:
-        case kDataBufferDynamicIndex:
-        case kDataBufferDynamicConstant:
-        case kDataBufferCompute:
-        case kDataBufferInternal: return GL_DYNAMIC_DRAW;
-        default: PrintConsole("ERROR: Invalid DataBufferGLES usage: %d", int(usage)); return GL_DYNAMIC_DRAW;
+    case kDataBufferStaticVertex:
+    case kDataBufferStaticIndex:
+    case kDataBufferStaticConstant:
+        return GL_STATIC_DRAW;
+    case kDataBufferStreamVertex:
+    case kDataBufferStreamIndex:
+        return GL_STREAM_DRAW;
+    case kDataBufferCopyVertex:
+        return GL_STATIC_COPY;
+    case kDataBufferDynamicVertex:
+    case kDataBufferDynamicIndex:
+    case kDataBufferDynamicConstant:
+    case kDataBufferCompute:
+    case kDataBufferInternal:
+        return GL_DYNAMIC_DRAW;
+    default:
+        PrintConsole("ERROR: Invalid DataBufferGLES usage: %d", int(usage));
+        return GL_DYNAMIC_DRAW;
     }
 }
 
@@ -138,9 +144,7 @@ bool DataBufferGLES::IsInUseByGPU() const
     return m_Manager.GetFrame() >= m_LastUse && m_Manager.GetCompletedFrame() < m_LastUse;
 }
 
-BufferManagerGLES::BufferManagerGLES(ApiGLES& api) : m_Api(api)
-{
-}
+BufferManagerGLES::BufferManagerGLES(ApiGLES& api) : m_Api(api) {}
 
 BufferManagerGLES::~BufferManagerGLES()
 {
@@ -203,8 +207,7 @@ void BufferManagerGLES::AdvanceFrame()
     if (gles.hasFenceSync)
     {
         size_t done = 0;
-        while (done < m_Fences.size() &&
-               m_Api.gl.glClientWaitSync(m_Fences[done].sync, 0, 0) == GL_ALREADY_SIGNALED)
+        while (done < m_Fences.size() && m_Api.gl.glClientWaitSync(m_Fences[done].sync, 0, 0) == GL_ALREADY_SIGNALED)
         {
             m_CompletedFrame = m_Fences[done].frame;
             m_Api.gl.glDeleteSync(m_Fences[done].sync);

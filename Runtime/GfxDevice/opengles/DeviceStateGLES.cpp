@@ -8,19 +8,25 @@
 
 namespace
 {
-const uint16_t kBlendFactors[11] = {GL_ZERO,      GL_ONE,           GL_DST_COLOR,
-                                    GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
-                                    GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-                                    GL_SRC_ALPHA_SATURATE,  GL_ONE_MINUS_SRC_ALPHA};
-const uint16_t kBlendOps[36] = {
-    GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
-    // Logic operations: OpenGL ES has no blend equation for them.
-    0x1500, 0x150F, 0x1503, 0x150C, 0x1505, 0x150A, 0x1501, 0x150E, 0x1507, 0x1508, 0x1506, 0x1509, 0x1502,
-    0x1504, 0x150B, 0x150D,
-    GL_MULTIPLY_KHR, GL_SCREEN_KHR, GL_OVERLAY_KHR, GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR,
-    GL_COLORBURN_KHR, GL_HARDLIGHT_KHR, GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
-    GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
-const uint16_t kCompareFunctions[9] = {GL_ALWAYS, GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+const uint16_t kBlendFactors[11] = {GL_ZERO,
+                                    GL_ONE,
+                                    GL_DST_COLOR,
+                                    GL_SRC_COLOR,
+                                    GL_ONE_MINUS_DST_COLOR,
+                                    GL_SRC_ALPHA,
+                                    GL_ONE_MINUS_SRC_COLOR,
+                                    GL_DST_ALPHA,
+                                    GL_ONE_MINUS_DST_ALPHA,
+                                    GL_SRC_ALPHA_SATURATE,
+                                    GL_ONE_MINUS_SRC_ALPHA};
+const uint16_t kBlendOps[36] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX,
+                                // Logic operations: OpenGL ES has no blend equation for them.
+                                0x1500, 0x150F, 0x1503, 0x150C, 0x1505, 0x150A, 0x1501, 0x150E, 0x1507, 0x1508, 0x1506,
+                                0x1509, 0x1502, 0x1504, 0x150B, 0x150D, GL_MULTIPLY_KHR, GL_SCREEN_KHR, GL_OVERLAY_KHR,
+                                GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR, GL_COLORBURN_KHR, GL_HARDLIGHT_KHR,
+                                GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
+                                GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
+const uint16_t kCompareFunctions[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                        GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
 const uint16_t kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
@@ -188,7 +194,8 @@ void DeviceStateGLES::ApplyBlendState(const DeviceBlendStateGLES* n, int activeT
                     gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
             }
             const bool refresh = !wasEnabled || modeChanged;
-            if (refresh || pg->src != g.src || pg->dst != g.dst || pg->srcAlpha != g.srcAlpha || pg->dstAlpha != g.dstAlpha)
+            if (refresh || pg->src != g.src || pg->dst != g.dst || pg->srcAlpha != g.srcAlpha ||
+                pg->dstAlpha != g.dstAlpha)
             {
                 if (perTarget)
                     gl.glBlendFuncSeparatei(i, g.src, g.dst, g.srcAlpha, g.dstAlpha);
@@ -342,8 +349,7 @@ void DeviceStateGLES::ForgetTexture(uint32_t name)
             m_Units[i] = Unit{0xFFFFFFFFu, -1, 0};
 }
 
-void DeviceStateGLES::SetProgram(uint32_t program, bool hasTessellation, int patchVertices,
-                                 uint32_t clipDistanceMask)
+void DeviceStateGLES::SetProgram(uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipDistanceMask)
 {
     m_Api.UseProgram(program, hasTessellation);
     if (hasTessellation && m_Api.gl.glPatchParameteri != nullptr)

@@ -55,8 +55,7 @@ public:
     void ApplyDepthState(const DeviceDepthStateGLES* state);
     void ApplyStencilState(const DeviceStencilStateGLES* state, int reference);
     // Adjusted for the global depth bias and the forced cull mode (-1: none) first.
-    void ApplyRasterState(const DeviceRasterStateGLES* state, float globalBias, float globalSlope,
-                          int forcedCullMode);
+    void ApplyRasterState(const DeviceRasterStateGLES* state, float globalBias, float globalSlope, int forcedCullMode);
 
     // Key: bits 0-1 filter, 2-3 wrap U, 4-5 wrap V, 6-7 wrap W; keys from 512 on bind sampler 0.
     void SetTexture(int unit, uint32_t name, uint32_t target, int samplerKey);

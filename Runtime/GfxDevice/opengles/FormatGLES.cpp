@@ -18,7 +18,8 @@ void BuildFormatTableGLES(const GraphicsCaps& caps, FormatDescGLES (&t)[kFormatT
     auto row = [&t, st](int f, uint32_t internal, uint32_t format, uint32_t type) {
         t[f] = FormatDescGLES{internal, format, type, st};
     };
-    auto rows4 = [&row](int first, const uint32_t (&internals)[4], const uint32_t (&formats)[4], uint32_t type) {
+    auto rows4 = [&row](int first, const uint32_t(&internals)[4], const uint32_t(&formats)[4], uint32_t type)
+    {
         for (int i = 0; i < 4; ++i)
             row(first + i, internals[i], formats[i], type);
     };
@@ -167,9 +168,13 @@ uint32_t GraphicsFormatFromInternalFormatGLES(const FormatDescGLES (&rows)[kForm
             return uint32_t(f);
     switch (internalFormat)
     {
-        case GL_SRGB_ALPHA_EXT: return kFormatRGBA8_SRGB;
-        case GL_ETC1_RGB8_OES: return 120;
-        case GL_BGRA8_EXT: return kFormatBGRA8_UNorm;
-        default: return kFormatRGBA8_UNorm;
+    case GL_SRGB_ALPHA_EXT:
+        return kFormatRGBA8_SRGB;
+    case GL_ETC1_RGB8_OES:
+        return 120;
+    case GL_BGRA8_EXT:
+        return kFormatBGRA8_UNorm;
+    default:
+        return kFormatRGBA8_UNorm;
     }
 }

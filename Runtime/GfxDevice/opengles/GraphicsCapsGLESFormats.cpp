@@ -67,11 +67,11 @@ void ComputeUsageMasks(const GraphicsCaps& caps, uint32_t (&m)[kGraphicsFormatCo
     const bool FRW = FR || (free && hasWeb(kWEBGL_color_buffer_float));
     const bool PF = level != 1 || (free && (has(kGL_APPLE_texture_packed_float) || has(kGL_NV_packed_float)));
     const bool PC = free && has(kGL_APPLE_color_buffer_packed_float) && (es3 || has(kGL_APPLE_texture_packed_float));
-    const bool PR = D || level == 4 || level == 5 ||
-                    (free && ((es3 && (cbf || has(kGL_APPLE_color_buffer_packed_float))) ||
-                              (level == 1 && ((has(kGL_APPLE_texture_packed_float) &&
-                                               has(kGL_APPLE_color_buffer_packed_float)) ||
-                                              has(kGL_NV_packed_float)))));
+    const bool PR =
+        D || level == 4 || level == 5 ||
+        (free && ((es3 && (cbf || has(kGL_APPLE_color_buffer_packed_float))) ||
+                  (level == 1 && ((has(kGL_APPLE_texture_packed_float) && has(kGL_APPLE_color_buffer_packed_float)) ||
+                                  has(kGL_NV_packed_float)))));
 
     std::fill(std::begin(m), std::end(m), 0u);
     m[1] = L | If(free && has(kGL_EXT_texture_sRGB_R8), S);
@@ -157,18 +157,19 @@ void ComputeUsageMasks(const GraphicsCaps& caps, uint32_t (&m)[kGraphicsFormatCo
     const bool s3tc = D || (ES && free &&
                             (has(kGL_EXT_texture_compression_s3tc) || hasWeb(kWEBGL_compressed_texture_s3tc) ||
                              hasWeb(kWEBKIT_WEBGL_compressed_texture_s3tc)));
-    const bool rgtc = D || (ES && free &&
-                            (has(kGL_ARB_texture_compression_rgtc) || has(kGL_EXT_texture_compression_rgtc)));
+    const bool rgtc =
+        D || (ES && free && (has(kGL_ARB_texture_compression_rgtc) || has(kGL_EXT_texture_compression_rgtc)));
     const bool bptc = InRange(level, 10, 13) || (free && has(kGL_ARB_texture_compression_bptc));
     const bool pvrtcSRGB = free && has(kGL_EXT_pvrtc_sRGB);
     const bool pvrtc = free && (has(kGL_IMG_texture_compression_pvrtc) || hasWeb(kWEBGL_compressed_texture_pvrtc));
-    const bool etc2 = !gles.gpu[kGpuAMD] &&
-                      (InRange(level, 11, 13) || es3 ||
-                       (free && (has(kGL_ARB_ES3_compatibility) || hasWeb(kWEBGL_compressed_texture_es3))));
+    const bool etc2 =
+        !gles.gpu[kGpuAMD] && (InRange(level, 11, 13) || es3 ||
+                               (free && (has(kGL_ARB_ES3_compatibility) || hasWeb(kWEBGL_compressed_texture_es3))));
     const bool etc1 =
         etc2 || (free && (has(kGL_OES_compressed_ETC1_RGB8_texture) || hasWeb(kWEBGL_compressed_texture_etc1)));
-    const bool astc = level == 4 || level == 5 ||
-                      (free && (has(kGL_KHR_texture_compression_astc_ldr) || hasWeb(kWEBGL_compressed_texture_astc_ldr)));
+    const bool astc =
+        level == 4 || level == 5 ||
+        (free && (has(kGL_KHR_texture_compression_astc_ldr) || hasWeb(kWEBGL_compressed_texture_astc_ldr)));
     const bool astcHDR = free && has(kGL_KHR_texture_compression_astc_hdr);
     for (int f : {96, 98, 100})
         m[f] = L | If(s3tcSRGB, S);

@@ -52,8 +52,8 @@ struct ScratchBuffer
 };
 } // namespace
 
-uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, const void* data,
-                           uint64_t sliceStride, int32_t width, int32_t height, int32_t depth, int32_t mipCount)
+uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, const void* data, uint64_t sliceStride,
+                           int32_t width, int32_t height, int32_t depth, int32_t mipCount)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
     api.BindTexture(0, texture.texture, texture.target);
@@ -62,7 +62,8 @@ uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, 
         return 0;
 
     const GraphicsFormatDesc& desc = GetDesc(format);
-    if (uploadFormat == format && caps.gles.hasTextureSwizzle && !(Is16BitPackedFormat(format) && desc.colorComponents >= 3))
+    if (uploadFormat == format && caps.gles.hasTextureSwizzle &&
+        !(Is16BitPackedFormat(format) && desc.colorComponents >= 3))
         api.SetTextureSwizzle(texture.target, int(desc.swizzle[0]), int(desc.swizzle[1]), int(desc.swizzle[2]),
                               int(desc.swizzle[3]));
 
@@ -77,8 +78,8 @@ uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, 
         WarnDecompressingUnsupportedFormat(format);
 
     if (array || (api.GetFormatDesc(uploadFormat).flags & kFormatFlagImmutableStorage))
-        mipCount = api.CreateTextureStorage(texture.texture, texture.target, uploadFormat, mipCount, 1, width, height,
-                                            depth);
+        mipCount =
+            api.CreateTextureStorage(texture.texture, texture.target, uploadFormat, mipCount, 1, width, height, depth);
     texture.mipCount = mipCount;
 
     const int32_t count = array ? depth : cube ? 6 : 1;
@@ -96,7 +97,8 @@ uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, 
             const void* pixels = src;
             if (uploadFormat != format)
             {
-                uint8_t* converted = scratch.Get(ComputeTextureSize(width, height, uploadFormat) * uint64_t(levelDepth));
+                uint8_t* converted =
+                    scratch.Get(ComputeTextureSize(width, height, uploadFormat) * uint64_t(levelDepth));
                 // Without a decompressor a compressed level converts to nothing: it is not transferred.
                 if (!ConvertImages(format, src, uploadFormat, converted, GetRowSize(w, uploadFormat), w, h, d))
                 {
@@ -113,8 +115,8 @@ uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, 
     return uploaded;
 }
 
-bool UploadTextureSubImageGLES(ApiGLES& api, uint32_t name, uint32_t format, const void* data, int32_t mip,
-                               int32_t x, int32_t y, int32_t width, int32_t height)
+bool UploadTextureSubImageGLES(ApiGLES& api, uint32_t name, uint32_t format, const void* data, int32_t mip, int32_t x,
+                               int32_t y, int32_t width, int32_t height)
 {
     api.BindTexture(0, name, GL_TEXTURE_2D);
     const uint32_t uploadFormat = FindUploadFormat(format);
@@ -154,8 +156,8 @@ uint64_t CreateSparseTextureGLES(ApiGLES& api, TextureID id, GLESTexture& textur
     return (uint64_t(uint32_t(tileHeight)) << 32) | uint32_t(tileWidth);
 }
 
-void UpdateSparseTextureTileGLES(ApiGLES& api, TextureID id, const GLESTexture& texture, int32_t tileX,
-                                 int32_t tileY, int32_t mip, const void* data)
+void UpdateSparseTextureTileGLES(ApiGLES& api, TextureID id, const GLESTexture& texture, int32_t tileX, int32_t tileY,
+                                 int32_t mip, const void* data)
 {
     const auto it = SparseTextures().find(id);
     if (it == SparseTextures().end())

@@ -106,27 +106,28 @@ void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp,
             const GLuint* uints = reinterpret_cast<const GLuint*>(data);
             switch (u.columns)
             {
-                case 1:
-                    u.baseType == 0   ? gl.glUniform1fv(location, count, data)
-                    : u.baseType == 5 ? gl.glUniform1uiv(location, count, uints)
-                                      : gl.glUniform1iv(location, count, ints);
-                    break;
-                case 2:
-                    u.baseType == 0   ? gl.glUniform2fv(location, count, data)
-                    : u.baseType == 5 ? gl.glUniform2uiv(location, count, uints)
-                                      : gl.glUniform2iv(location, count, ints);
-                    break;
-                case 3:
-                    u.baseType == 0   ? gl.glUniform3fv(location, count, data)
-                    : u.baseType == 5 ? gl.glUniform3uiv(location, count, uints)
-                                      : gl.glUniform3iv(location, count, ints);
-                    break;
-                case 4:
-                    u.baseType == 0   ? gl.glUniform4fv(location, count, data)
-                    : u.baseType == 5 ? gl.glUniform4uiv(location, count, uints)
-                                      : gl.glUniform4iv(location, count, ints);
-                    break;
-                default: break;
+            case 1:
+                u.baseType == 0   ? gl.glUniform1fv(location, count, data)
+                : u.baseType == 5 ? gl.glUniform1uiv(location, count, uints)
+                                  : gl.glUniform1iv(location, count, ints);
+                break;
+            case 2:
+                u.baseType == 0   ? gl.glUniform2fv(location, count, data)
+                : u.baseType == 5 ? gl.glUniform2uiv(location, count, uints)
+                                  : gl.glUniform2iv(location, count, ints);
+                break;
+            case 3:
+                u.baseType == 0   ? gl.glUniform3fv(location, count, data)
+                : u.baseType == 5 ? gl.glUniform3uiv(location, count, uints)
+                                  : gl.glUniform3iv(location, count, ints);
+                break;
+            case 4:
+                u.baseType == 0   ? gl.glUniform4fv(location, count, data)
+                : u.baseType == 5 ? gl.glUniform4uiv(location, count, uints)
+                                  : gl.glUniform4iv(location, count, ints);
+                break;
+            default:
+                break;
             }
         }
     }

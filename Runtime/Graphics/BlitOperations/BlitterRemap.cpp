@@ -17,8 +17,30 @@ namespace
 constexpr float kInv255 = 0.003921569f;
 
 // The formats of the table, in index order (index = position + 1; 0 means no cell).
-constexpr uint32_t kTableFormats[] = {5,  kTexFormatLuminance8, 1, 7,  3,  kTexFormatARGB1555, 2,  8,
-                                      kTexFormatABGR32, 13, 14, 4, 63, 62, 9, 18, 19, 23, 20, 6, 15, 16, 17, 22};
+constexpr uint32_t kTableFormats[] = {5,
+                                      kTexFormatLuminance8,
+                                      1,
+                                      7,
+                                      3,
+                                      kTexFormatARGB1555,
+                                      2,
+                                      8,
+                                      kTexFormatABGR32,
+                                      13,
+                                      14,
+                                      4,
+                                      63,
+                                      62,
+                                      9,
+                                      18,
+                                      19,
+                                      23,
+                                      20,
+                                      6,
+                                      15,
+                                      16,
+                                      17,
+                                      22};
 constexpr uint32_t kTableFormatCount = sizeof(kTableFormats) / sizeof(kTableFormats[0]);
 constexpr uint32_t kTableSize = 25;
 
@@ -114,8 +136,7 @@ inline float ToFloat(const Px& px, int i)
     return float(Resize(px.c[i], px.bits[i], 8)) * kInv255;
 }
 
-template <uint32_t Bytes>
-inline uint32_t LoadWord(const uint8_t* p)
+template <uint32_t Bytes> inline uint32_t LoadWord(const uint8_t* p)
 {
     uint32_t w = 0;
     for (uint32_t b = 0; b < Bytes; ++b)
@@ -123,15 +144,13 @@ inline uint32_t LoadWord(const uint8_t* p)
     return w;
 }
 
-template <uint32_t Bytes>
-inline void StoreWord(uint8_t* p, uint32_t w)
+template <uint32_t Bytes> inline void StoreWord(uint8_t* p, uint32_t w)
 {
     for (uint32_t b = 0; b < Bytes; ++b)
         p[b] = uint8_t(w >> (8 * b));
 }
 
-template <uint32_t S>
-inline void Decode(const uint8_t* p, Px& px)
+template <uint32_t S> inline void Decode(const uint8_t* p, Px& px)
 {
     constexpr PixelLayout L = LayoutOfTextureFormat(S);
     if constexpr (S == kTexFormatLuminance8)
@@ -181,8 +200,7 @@ inline void Decode(const uint8_t* p, Px& px)
     }
 }
 
-template <uint32_t D>
-inline void Encode(const Px& px, uint8_t* p)
+template <uint32_t D> inline void Encode(const Px& px, uint8_t* p)
 {
     constexpr PixelLayout L = LayoutOfTextureFormat(D);
     if constexpr (D == kTexFormatLuminance8)
@@ -220,8 +238,7 @@ inline void Encode(const Px& px, uint8_t* p)
 
 // Scalar row converter from S to D; pixel sizes come from the row record, so that a two-step
 // conversion can run either side against its intermediate buffer.
-template <uint32_t S, uint32_t D>
-void ConvertRow(const BlitRow& row)
+template <uint32_t S, uint32_t D> void ConvertRow(const BlitRow& row)
 {
     const uint8_t* src = row.src;
     uint8_t* dst = row.dst;
@@ -261,31 +278,19 @@ struct CellSpec
 constexpr uint32_t L8 = kTexFormatLuminance8, ABGR = kTexFormatABGR32, A1555 = kTexFormatARGB1555;
 constexpr CellSpec kCells[] = {
     // 8-bit ARGB to every other format of the table.
-    {5, L8}, {5, 1}, {5, 7}, {5, 3}, {5, A1555}, {5, 2}, {5, 8}, {5, ABGR}, {5, 13}, {5, 14}, {5, 4}, {5, 63},
-    {5, 62}, {5, 9}, {5, 18}, {5, 19}, {5, 23}, {5, 20}, {5, 6}, {5, 15}, {5, 16}, {5, 17}, {5, 22},
-    {L8, 5}, {L8, 7}, {L8, 3}, {L8, 2},
-    {1, 5},
-    {7, 5}, {7, L8}, {7, 3}, {7, 2}, {7, 8},
-    {3, 5}, {3, L8}, {3, 7}, {3, 2},
-    {A1555, 5}, {A1555, 4},
-    {2, 5}, {2, L8}, {2, 7}, {2, 3}, {2, ABGR},
-    {8, 5},
-    {ABGR, 5},
-    {13, 5}, {13, ABGR},
-    {14, 5}, {14, ABGR}, {14, 4},
-    {4, 5}, {4, A1555}, {4, ABGR},
-    {63, 5}, {63, 18},
-    {62, 5}, {62, 19},
-    {9, 5}, {9, 6},
-    {18, 5}, {18, 63}, {18, 19}, {18, 23}, {18, 20}, {18, 6}, {18, 15}, {18, 16}, {18, 17},
-    {19, 5}, {19, 18}, {19, 23}, {19, 20}, {19, 6}, {19, 15}, {19, 16}, {19, 17},
-    {23, 5}, {23, 18}, {23, 19}, {23, 20}, {23, 6}, {23, 15}, {23, 16}, {23, 17},
-    {20, 5}, {20, 18}, {20, 19}, {20, 23}, {20, 6}, {20, 15}, {20, 16}, {20, 17}, {20, 22},
-    {6, 5}, {6, 9}, {6, 18}, {6, 19}, {6, 23}, {6, 20}, {6, 15}, {6, 16}, {6, 17},
-    {15, 5}, {15, 18}, {15, 19}, {15, 23}, {15, 20}, {15, 6}, {15, 16}, {15, 17},
-    {16, 5}, {16, 18}, {16, 19}, {16, 23}, {16, 20}, {16, 6}, {16, 15}, {16, 17},
-    {17, 5}, {17, 18}, {17, 19}, {17, 23}, {17, 20}, {17, 6}, {17, 15}, {17, 16},
-    {22, 5}, {22, 20},
+    {5, L8},  {5, 1},   {5, 7},     {5, 3},    {5, A1555}, {5, 2},    {5, 8},   {5, ABGR},  {5, 13},    {5, 14},
+    {5, 4},   {5, 63},  {5, 62},    {5, 9},    {5, 18},    {5, 19},   {5, 23},  {5, 20},    {5, 6},     {5, 15},
+    {5, 16},  {5, 17},  {5, 22},    {L8, 5},   {L8, 7},    {L8, 3},   {L8, 2},  {1, 5},     {7, 5},     {7, L8},
+    {7, 3},   {7, 2},   {7, 8},     {3, 5},    {3, L8},    {3, 7},    {3, 2},   {A1555, 5}, {A1555, 4}, {2, 5},
+    {2, L8},  {2, 7},   {2, 3},     {2, ABGR}, {8, 5},     {ABGR, 5}, {13, 5},  {13, ABGR}, {14, 5},    {14, ABGR},
+    {14, 4},  {4, 5},   {4, A1555}, {4, ABGR}, {63, 5},    {63, 18},  {62, 5},  {62, 19},   {9, 5},     {9, 6},
+    {18, 5},  {18, 63}, {18, 19},   {18, 23},  {18, 20},   {18, 6},   {18, 15}, {18, 16},   {18, 17},   {19, 5},
+    {19, 18}, {19, 23}, {19, 20},   {19, 6},   {19, 15},   {19, 16},  {19, 17}, {23, 5},    {23, 18},   {23, 19},
+    {23, 20}, {23, 6},  {23, 15},   {23, 16},  {23, 17},   {20, 5},   {20, 18}, {20, 19},   {20, 23},   {20, 6},
+    {20, 15}, {20, 16}, {20, 17},   {20, 22},  {6, 5},     {6, 9},    {6, 18},  {6, 19},    {6, 23},    {6, 20},
+    {6, 15},  {6, 16},  {6, 17},    {15, 5},   {15, 18},   {15, 19},  {15, 23}, {15, 20},   {15, 6},    {15, 16},
+    {15, 17}, {16, 5},  {16, 18},   {16, 19},  {16, 23},   {16, 20},  {16, 6},  {16, 15},   {16, 17},   {17, 5},
+    {17, 18}, {17, 19}, {17, 23},   {17, 20},  {17, 6},    {17, 15},  {17, 16}, {22, 5},    {22, 20},
 };
 constexpr size_t kCellCount = sizeof(kCells) / sizeof(kCells[0]);
 
@@ -299,8 +304,7 @@ void ClearTableAtExit()
     g_TableBuilt.store(false, std::memory_order_release);
 }
 
-template <size_t... I>
-void FillCells(std::index_sequence<I...>)
+template <size_t... I> void FillCells(std::index_sequence<I...>)
 {
     ((g_Table[TableIndex(kCells[I].src) - 1][TableIndex(kCells[I].dst) - 1] =
           RemapEntry{&ConvertRow<kCells[I].src, kCells[I].dst>, nullptr, 0, 0}),

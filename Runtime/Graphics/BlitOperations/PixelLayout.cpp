@@ -3,8 +3,9 @@
 namespace
 {
 // Every distinct record once, filled at compile time so that it is ready before any blit.
-constexpr uint32_t kLayoutCodes[] = {1,  63, 62, 7,  kTexFormatARGB1555, 13, 2,  9,  3,  8,  4, 5,
-                                     14, kTexFormatABGR32, 15, 16, 17, 18, 19, 23, 20, 6, 22, 21};
+constexpr uint32_t kLayoutCodes[] = {
+    1,  63, 62, 7, kTexFormatARGB1555, 13, 2, 9, 3, 8, 4, 5, 14, kTexFormatABGR32, 15, 16, 17, 18, 19, 23,
+    20, 6,  22, 21};
 constexpr uint32_t kLayoutCount = sizeof(kLayoutCodes) / sizeof(kLayoutCodes[0]);
 
 struct LayoutTable
@@ -35,7 +36,17 @@ bool IsFloatingPointFormat(uint32_t code)
 {
     switch (code)
     {
-        case 6: case 15: case 16: case 17: case 18: case 19: case 20: case 22: case 23: return true;
-        default: return false;
+    case 6:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 22:
+    case 23:
+        return true;
+    default:
+        return false;
     }
 }

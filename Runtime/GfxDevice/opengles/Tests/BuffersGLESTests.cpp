@@ -28,8 +28,8 @@ protected:
     std::vector<uint8_t> Contents(const DataBufferGLES& buffer)
     {
         std::vector<uint8_t> bytes(size_t(buffer.GetSize()));
-        const void* p = m_Api.MapBufferRange(buffer.GetName(), kBufferKindCopyWrite, 0, int64_t(bytes.size()),
-                                             GL_MAP_READ_BIT);
+        const void* p =
+            m_Api.MapBufferRange(buffer.GetName(), kBufferKindCopyWrite, 0, int64_t(bytes.size()), GL_MAP_READ_BIT);
         EXPECT_NE(nullptr, p);
         if (p != nullptr)
             std::memcpy(bytes.data(), p, bytes.size());
@@ -179,10 +179,13 @@ TEST_F(BuffersGLESTest, UsageKindsFollowTargetAndMode)
         uint32_t target, mode, expected;
     };
     const Case cases[] = {
-        {kGfxBufferTargetVertex, 0, kDataBufferStaticVertex},   {kGfxBufferTargetVertex, 3, kDataBufferCopyVertex},
-        {kGfxBufferTargetVertex, 7, kDataBufferDynamicVertex},  {kGfxBufferTargetIndex, 3, kDataBufferDynamicIndex},
+        {kGfxBufferTargetVertex, 0, kDataBufferStaticVertex},
+        {kGfxBufferTargetVertex, 3, kDataBufferCopyVertex},
+        {kGfxBufferTargetVertex, 7, kDataBufferDynamicVertex},
+        {kGfxBufferTargetIndex, 3, kDataBufferDynamicIndex},
         {kGfxBufferTargetIndex | kGfxBufferTargetVertex, 2, kDataBufferStreamIndex},
-        {kGfxBufferTargetConstant, 0, kDataBufferStaticConstant}, {kGfxBufferTargetConstant, 4, kDataBufferDynamicConstant},
+        {kGfxBufferTargetConstant, 0, kDataBufferStaticConstant},
+        {kGfxBufferTargetConstant, 4, kDataBufferDynamicConstant},
         {kGfxBufferTargetStructured, 1, kDataBufferCompute},
     };
     for (const Case& c : cases)

@@ -36,8 +36,8 @@ TEST_F(FormatCapsGLESTest, MesaUsageAtES30AndES32)
         }
         const GraphicsCaps& caps = GetGraphicsCaps();
         ASSERT_EQ(level, caps.gles.level);
-        const uint32_t wanted = (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender) |
-                                (1u << kUsageBlend);
+        const uint32_t wanted =
+            (1u << kUsageSample) | (1u << kUsageLinear) | (1u << kUsageRender) | (1u << kUsageBlend);
         EXPECT_EQ(wanted, caps.formatUsage[kFormatRGBA8_UNorm] & wanted) << level;
         EXPECT_EQ(3u << kUsageMSAA2x, caps.formatUsage[kFormatRGBA8_UNorm] & kMSAABits) << level;
         EXPECT_TRUE(caps.formatUsage[kFormatRGBA8_UNorm] & (1u << kUsageReadPixels)) << level;

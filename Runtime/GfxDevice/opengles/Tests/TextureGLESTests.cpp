@@ -85,10 +85,8 @@ protected:
     ApiGLES m_Api;
 };
 
-const std::vector<Texel> kFourTexels = {{{0x10, 0x20, 0x30, 0x40}},
-                                        {{0xFF, 0x00, 0x80, 0x01}},
-                                        {{0x00, 0xFF, 0x7F, 0xFE}},
-                                        {{0x55, 0xAA, 0x5A, 0xA5}}};
+const std::vector<Texel> kFourTexels = {
+    {{0x10, 0x20, 0x30, 0x40}}, {{0xFF, 0x00, 0x80, 0x01}}, {{0x00, 0xFF, 0x7F, 0xFE}}, {{0x55, 0xAA, 0x5A, 0xA5}}};
 } // namespace
 
 TEST_F(TextureGLESTest, RGBA8TexelsReadBackExactly)
@@ -277,9 +275,15 @@ TEST_F(TextureGLESTest, SparseStorageWithoutTilesIsRefused)
 TEST_F(TextureGLESTest, TextureDimensionsOfTargets)
 {
     const std::pair<uint32_t, int32_t> cases[] = {
-        {GL_TEXTURE_2D, 2},       {GL_TEXTURE_3D, 3},          {GL_TEXTURE_CUBE_MAP, 4},
-        {GL_TEXTURE_2D_ARRAY, 5}, {GL_TEXTURE_CUBE_MAP_ARRAY, 6}, {GL_TEXTURE_BUFFER, 7},
-        {GL_TEXTURE_2D_MULTISAMPLE, 2}, {GL_TEXTURE_2D_MULTISAMPLE_ARRAY, 5}, {GL_TEXTURE_EXTERNAL_OES, -1},
+        {GL_TEXTURE_2D, 2},
+        {GL_TEXTURE_3D, 3},
+        {GL_TEXTURE_CUBE_MAP, 4},
+        {GL_TEXTURE_2D_ARRAY, 5},
+        {GL_TEXTURE_CUBE_MAP_ARRAY, 6},
+        {GL_TEXTURE_BUFFER, 7},
+        {GL_TEXTURE_2D_MULTISAMPLE, 2},
+        {GL_TEXTURE_2D_MULTISAMPLE_ARRAY, 5},
+        {GL_TEXTURE_EXTERNAL_OES, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, TextureDimensionOfTarget(c.first)) << std::hex << c.first;

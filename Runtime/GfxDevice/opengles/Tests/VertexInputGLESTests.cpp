@@ -71,7 +71,8 @@ TEST_F(VertexInputGLESTest, MaskBitsBecomeConsecutiveLocations)
     m_Api.SetVertexAttrib(5, stream.buffer ? m_Buffer->GetDataBuffer()->GetName() : 0, 0, 4, 32, 0);
     BindVertexAttributesGLES(m_Api, 0b1011, words, &stream, 1, 10, 0);
 
-    const auto getPointer = reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVPROC>(GetGLProcAddress("glGetVertexAttribPointerv"));
+    const auto getPointer =
+        reinterpret_cast<PFNGLGETVERTEXATTRIBPOINTERVPROC>(GetGLProcAddress("glGetVertexAttribPointerv"));
     ASSERT_NE(nullptr, getPointer);
     const uintptr_t offsets[3] = {0 + 320, 12 + 320, 20 + 320};
     const GLint sizes[3] = {3, 2, 4};
@@ -128,7 +129,8 @@ TEST_F(VertexInputGLESTest, QuadDrawnThroughBoundAttributesReadsBackExactly)
 
     const char* vertex = "#version 300 es\nlayout(location = 0) in vec2 p;\nlayout(location = 1) in vec4 c;\n"
                          "out vec4 v;\nvoid main() { v = c; gl_Position = vec4(p, 0.0, 1.0); }\n";
-    const char* fragment = "#version 300 es\nprecision mediump float;\nin vec4 v;\nout vec4 o;\nvoid main() { o = v; }\n";
+    const char* fragment =
+        "#version 300 es\nprecision mediump float;\nin vec4 v;\nout vec4 o;\nvoid main() { o = v; }\n";
     uint32_t vs = m_Api.CreateShader(kShaderStageVertex, vertex);
     uint32_t fs = m_Api.CreateShader(kShaderStageFragment, fragment);
     ASSERT_TRUE(m_Api.CheckShader(vs) && m_Api.CheckShader(fs));

@@ -31,7 +31,8 @@ std::vector<uint8_t> Floats(std::initializer_list<float> f)
 std::vector<uint8_t> ConvertOnePixel(uint32_t from, uint32_t to, const std::vector<uint8_t>& src)
 {
     std::vector<uint8_t> dst(GetPixelLayout(to).bytesPerPixel, 0xCD);
-    EXPECT_TRUE(BlitConvertRows(src.data(), int64_t(src.size()), from, 1, 1, dst.data(), int64_t(dst.size()), to, 1, 1));
+    EXPECT_TRUE(
+        BlitConvertRows(src.data(), int64_t(src.size()), from, 1, 1, dst.data(), int64_t(dst.size()), to, 1, 1));
     return dst;
 }
 
@@ -60,7 +61,8 @@ const RemapCase kRemapCases[] = {
     {"8-bit red to 16-bit replicates (two steps)", 63, Bytes({0x12}), 9, U16(0x1212)},
     {"alpha to ARGB is black with alpha", 1, Bytes({0x7F}), 5, Bytes({0x7F, 0, 0, 0})},
     {"alpha to RGBA32 goes through ARGB", 1, Bytes({0x7F}), 4, Bytes({0, 0, 0, 0x7F})},
-    {"luminance fills colour, alpha at maximum", kTexFormatLuminance8, Bytes({0x40}), 5, Bytes({255, 0x40, 0x40, 0x40})},
+    {"luminance fills colour, alpha at maximum", kTexFormatLuminance8, Bytes({0x40}), 5,
+     Bytes({255, 0x40, 0x40, 0x40})},
     {"RG fills blue and alpha", 62, Bytes({0x11, 0x22}), 5, Bytes({255, 0x11, 0x22, 255})},
     {"RGBA32 to ABGR32", 4, Bytes({1, 2, 3, 4}), kTexFormatABGR32, Bytes({4, 3, 2, 1})},
     {"BGR24 to ARGB", 8, Bytes({3, 2, 1}), 5, Bytes({255, 1, 2, 3})},
@@ -69,7 +71,8 @@ const RemapCase kRemapCases[] = {
     {"float ARGB alpha one half truncates", 6, Floats({0.5f, 9, 9, 9}), 9, U16(32767)},
     {"16-bit red to float red passes through 8 bits", 9, U16(0x12FF), 18, Floats({float(0x12) * 0.003921569f})},
     {"float red to float ARGB fills with one", 18, Floats({0.25f}), 6, Floats({1.0f, 0.25f, 1.0f, 1.0f})},
-    {"half red to half RGBA fills with half one", 15, U16(0x3800), 17, Bytes({0x00, 0x38, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C})},
+    {"half red to half RGBA fills with half one", 15, U16(0x3800), 17,
+     Bytes({0x00, 0x38, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C})},
     {"half red to shared exponent stays in float", 15, U16(0x3800), 22, U16(0)},
     {"ARGB to half RGBA", 5, Bytes({255, 0, 255, 0}), 17, Bytes({0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x3C})},
     {"shared exponent to ARGB sets alpha", 22, {}, 5, Bytes({255, 255, 128, 0})},
@@ -158,8 +161,8 @@ TEST(SharedExponent, PacksWithRoundingAndClamping)
         uint32_t expected;
     } cases[] = {
         {1.0f, 0.5f, 0.0f, 256u | (128u << 9) | (16u << 27)},
-        {0.9995f, 0.0f, 0.0f, 256u | (16u << 27)},         // rounded maximum reaches 512: exponent up
-        {1e9f, -3.0f, 0.0f, 511u | (31u << 27)},          // clamped to 65408, negatives to 0
+        {0.9995f, 0.0f, 0.0f, 256u | (16u << 27)}, // rounded maximum reaches 512: exponent up
+        {1e9f, -3.0f, 0.0f, 511u | (31u << 27)},   // clamped to 65408, negatives to 0
         {0.0f, 0.0f, 0.0f, 0u},
     };
     for (const auto& c : cases)
