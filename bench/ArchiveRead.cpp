@@ -1,12 +1,18 @@
 // Random reads of 64 KiB from an archive of LZ4 blocks and from an archive holding one streamed LZMA
-// block (and forward reads of that block), against memcpy of the same bytes from memory, in one run. Reads through the reader include the
-// block cache: LZ4 blocks are decoded once per cache miss, the LZMA stream restarts from its start
-// whenever a read goes backwards.
+// block (and forward reads of that block), against memcpy of the same bytes from memory, in one run. Reads
+// through the reader include the block cache: LZ4 blocks are decoded once per cache miss, the LZMA stream
+// restarts from its start whenever a read goes backwards.
+//
+// The LZ4 reads also run beside raw liblz4 decoding of the same stored blocks held in memory: for each
+// random range, every block it touches decoded whole (the reader decodes blocks whole, so that a damaged
+// block always fails), with no file, cache or copy; for block-aligned reads of whole blocks, those blocks.
 
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageCreator.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageReader.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "bench/BenchmarkMain.h"
+
+#include <lz4.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +145,46 @@ Archive& LzmaArchive()
     return archive;
 }
 
+// The stored bytes of the archive's blocks, as the file holds them.
+struct StoredBlocks
+{
+    std::vector<uint8_t> file;
+    const uint8_t* data = nullptr;
+};
+
+StoredBlocks& Lz4Stored()
+{
+    static StoredBlocks stored;
+    Archive& archive = Lz4Archive();
+    if (stored.data == nullptr && archive.reader != nullptr)
+    {
+        FILE* file = fopen(archive.path.c_str(), "rb");
+        uint8_t buffer[65536];
+        size_t n;
+        while (file != nullptr && (n = fread(buffer, 1, sizeof(buffer), file)) > 0)
+            stored.file.insert(stored.file.end(), buffer, buffer + n);
+        if (file != nullptr)
+            fclose(file);
+        stored.data = stored.file.data() + archive.reader->GetAbsoluteDataOffset();
+    }
+    return stored;
+}
+
+int DecodeRawBlock(const Archive& archive, const StoredBlocks& stored, uint32_t block, uint8_t* out)
+{
+    const StorageBlock& info = archive.reader->GetBlocks()[block];
+    return LZ4_decompress_safe(reinterpret_cast<const char*>(stored.data + archive.reader->GetStoredStarts()[block]),
+                               reinterpret_cast<char*>(out), (int)info.compressedSize, (int)info.uncompressedSize);
+}
+
+size_t LargestBlock(const Archive& archive)
+{
+    size_t largest = 0;
+    for (const StorageBlock& block : archive.reader->GetBlocks())
+        largest = block.uncompressedSize > largest ? block.uncompressedSize : largest;
+    return largest;
+}
+
 std::vector<uint64_t> RandomOffsets(size_t total)
 {
     std::mt19937_64 random(11);
@@ -212,9 +258,91 @@ void CopyFromMemory(benchmark::State& state, Archive& archive)
     state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
 }
 
+std::vector<uint32_t> RandomBlocks(uint32_t count)
+{
+    std::mt19937 random(13);
+    std::vector<uint32_t> blocks(1024);
+    for (uint32_t& block : blocks)
+        block = random() % count;
+    return blocks;
+}
+
 void BM_Lz4ArchiveRandomRead(benchmark::State& state)
 {
     ReadFromArchive(state, Lz4Archive());
+}
+void BM_Lz4RawDecodeRandomBaseline(benchmark::State& state)
+{
+    Archive& archive = Lz4Archive();
+    const StoredBlocks& stored = Lz4Stored();
+    const std::vector<uint64_t> offsets = RandomOffsets(archive.data.size());
+    std::vector<uint8_t> scratch(2 * LargestBlock(archive) + kReadSize);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const uint64_t first = offsets[next];
+        const uint64_t last = first + kReadSize - 1;
+        uint8_t* out = scratch.data();
+        for (uint32_t block = archive.reader->FindBlock(first); block <= archive.reader->FindBlock(last); ++block)
+        {
+            const int produced = DecodeRawBlock(archive, stored, block, out);
+            if (produced <= 0)
+            {
+                state.SkipWithError("decode failed");
+                return;
+            }
+            out += produced;
+        }
+        Keep(scratch[first % 4096]);
+        next = (next + 1) % offsets.size();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * kReadSize);
+}
+void BM_Lz4ArchiveWholeBlockRead(benchmark::State& state)
+{
+    Archive& archive = Lz4Archive();
+    const std::vector<uint32_t> blocks = RandomBlocks((uint32_t)archive.reader->GetBlocks().size());
+    std::vector<uint8_t> buffer(LargestBlock(archive));
+    size_t next = 0;
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        const uint32_t block = blocks[next];
+        const uint64_t size = archive.reader->GetBlocks()[block].uncompressedSize;
+        uint64_t read = 0;
+        if (!archive.reader->Read(archive.reader->GetUncompressedStarts()[block], size, buffer.data(), read) ||
+            read != size)
+        {
+            state.SkipWithError("read failed");
+            return;
+        }
+        Keep(buffer[0]);
+        bytes += (int64_t)size;
+        next = (next + 1) % blocks.size();
+    }
+    state.SetBytesProcessed(bytes);
+}
+void BM_Lz4RawDecodeWholeBlockBaseline(benchmark::State& state)
+{
+    Archive& archive = Lz4Archive();
+    const StoredBlocks& stored = Lz4Stored();
+    const std::vector<uint32_t> blocks = RandomBlocks((uint32_t)archive.reader->GetBlocks().size());
+    std::vector<uint8_t> buffer(LargestBlock(archive));
+    size_t next = 0;
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        const int produced = DecodeRawBlock(archive, stored, blocks[next], buffer.data());
+        if (produced <= 0)
+        {
+            state.SkipWithError("decode failed");
+            return;
+        }
+        Keep(buffer[0]);
+        bytes += produced;
+        next = (next + 1) % blocks.size();
+    }
+    state.SetBytesProcessed(bytes);
 }
 void BM_Lz4ArchiveMemcpyBaseline(benchmark::State& state)
 {
@@ -235,7 +363,10 @@ void BM_LzmaStreamArchiveMemcpyBaseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Lz4ArchiveRandomRead);
+BENCHMARK(BM_Lz4RawDecodeRandomBaseline);
 BENCHMARK(BM_Lz4ArchiveMemcpyBaseline);
+BENCHMARK(BM_Lz4ArchiveWholeBlockRead);
+BENCHMARK(BM_Lz4RawDecodeWholeBlockBaseline);
 BENCHMARK(BM_LzmaStreamArchiveRandomRead);
 BENCHMARK(BM_LzmaStreamArchiveForwardRead);
 BENCHMARK(BM_LzmaStreamArchiveMemcpyBaseline);

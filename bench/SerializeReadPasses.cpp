@@ -1,6 +1,7 @@
 // The binary passes over 100,000 small objects stored back to back: the fast write, the fast read (the
 // stored layout trusted) and the tolerant read through the stored type tree, in one run, so that the price
-// of tolerance is measured against the fast read of the same bytes.
+// of tolerance is measured against the fast read of the same bytes. The tolerant read keeps one reader and
+// one match plan across the objects, as a serialized file does.
 
 #include "bench/BenchmarkMain.h"
 
@@ -118,12 +119,15 @@ void BM_TolerantRead(benchmark::State& state)
     RegisterBasicConversions();
     MemoryCacheReader cache(stream.bytes);
     SmallObject object;
+    // As a serialized file reads its objects: one reader and one match plan for the stored tree.
+    SafeBinaryRead read;
+    SafeBinaryReadMatchPlan plan(stream.tree.GetNodeCount());
     for (auto _ : state)
     {
         for (size_t i = 0; i < kObjectCount; ++i)
         {
-            SafeBinaryRead read;
-            read.InitSafeRead(cache, stream.starts[i], stream.starts[i + 1] - stream.starts[i], stream.tree.Root());
+            read.InitSafeRead(cache, stream.starts[i], stream.starts[i + 1] - stream.starts[i], stream.tree.Root(),
+                              &plan);
             read.BeginTransfer("Base", SmallObject::GetTypeString(), nullptr, AcceptAnyType);
             object.Transfer(read);
             read.EndTransfer();

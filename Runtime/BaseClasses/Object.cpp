@@ -233,6 +233,36 @@ void Object::RegisterInstanceIDNoLock(Object* object)
     InsertIntoRegistry(object);
 }
 
+void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
+{
+    if (count == 0)
+        return;
+    dynamic_array<uint32_t> perType(kMemTempAlloc);
+    perType.resize_initialized(kMaxRuntimeTypeCount, 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SetTypeIndexFromType(objects[i]);
+        const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
+        if (index < kMaxRuntimeTypeCount)
+            perType[index]++;
+    }
+    {
+        ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
+        s_Registry->idMap.reserve(s_Registry->idMap.size() + count);
+        for (size_t i = 0; i < count; ++i)
+            s_Registry->idMap[objects[i]->GetInstanceID()] = objects[i];
+    }
+    for (size_t index = 0; index < perType.size(); ++index)
+        if (perType[index] != 0)
+            s_Registry->typeSets[index].reserve(s_Registry->typeSets[index].size() + perType[index]);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
+        if (index < kMaxRuntimeTypeCount)
+            s_Registry->typeSets[index].insert(objects[i]);
+    }
+}
+
 void Object::SetTypeIndexFromType(Object* object)
 {
     ObjectRegistryAccess::SetTypeIndex(object, object->GetType()->runtimeTypeIndex);

@@ -135,6 +135,9 @@ public:
     static void RegisterInstanceID(Object* object);
     // Copies the type index first; the caller holds the registry mutex.
     static void RegisterInstanceIDNoLock(Object* object);
+    // A batch of objects that carry their IDs, under the registry lock the caller holds: the tables grow
+    // once for the batch and lookups wait once for it instead of once per object.
+    static void RegisterInstanceIDsNoLock(Object* const* objects, size_t count);
     static void SetTypeIndexFromType(Object* object);
 
     // Lookup. IDToPointer is for the main thread; loading threads use IDToPointerLocked.

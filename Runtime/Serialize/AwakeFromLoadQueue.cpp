@@ -175,10 +175,13 @@ size_t AwakeFromLoadQueue::Size() const
 
 void AwakeFromLoadQueue::PublishInstanceIDs()
 {
-    LockObjectRegistry();
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    objects.reserve(Size());
     for (dynamic_array<AwakeQueueItem>& items : m_Items)
         for (AwakeQueueItem& item : items)
-            Object::RegisterInstanceIDNoLock(item.object);
+            objects.push_back(item.object);
+    LockObjectRegistry();
+    Object::RegisterInstanceIDsNoLock(objects.data(), objects.size());
     UnlockObjectRegistry();
 }
 

@@ -4,6 +4,19 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+// Map nodes hold three pointers, a colour word and the entry: 64 bytes serve both maps here.
+const size_t kRemapperNodeSize = 64;
+} // namespace
+
+Remapper::Remapper()
+    : m_NodePool(kMemSerialization, kRemapperNodeSize, 64 * 1024),
+      m_IdentifierToID(RemapperNodeAllocator<IdentifierEntry>(&m_NodePool)),
+      m_IDToIdentifier(RemapperNodeAllocator<IDEntry>(&m_NodePool))
+{
+}
+
 void Remapper::AdvanceHighest(int64_t count)
 {
     if (0x7FFFFFFF - static_cast<int64_t>(m_HighestInstanceID) < count)

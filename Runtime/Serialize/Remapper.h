@@ -8,8 +8,10 @@
 #include <map>
 #include <set>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 inline bool operator<(const SerializedObjectIdentifier& a, const SerializedObjectIdentifier& b)
@@ -22,10 +24,47 @@ inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObje
     return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
 }
 
+// Nodes of the remapper's ordered maps come from one pool: a load that maps thousands of objects takes
+// no heap block per entry. Anything larger than a pool block (or an array) goes to the label's heap.
+template <class T> class RemapperNodeAllocator
+{
+public:
+    typedef T value_type;
+    explicit RemapperNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
+    template <class U> RemapperNodeAllocator(const RemapperNodeAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
+
+    T* allocate(size_t n)
+    {
+        if (n == 1 && sizeof(T) <= m_Pool->GetBlockSize() && alignof(T) <= 16)
+            return static_cast<T*>(m_Pool->Allocate());
+        return static_cast<T*>(
+            AllocateWithLabel(n * sizeof(T), alignof(T), kMemSerialization, 0, "Runtime/Serialize/Remapper", __LINE__));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        if (n == 1 && sizeof(T) <= m_Pool->GetBlockSize() && alignof(T) <= 16)
+            m_Pool->Deallocate(p);
+        else
+            FreeWithLabel(p, kMemSerialization);
+    }
+    template <class U> bool operator==(const RemapperNodeAllocator<U>& other) const noexcept
+    {
+        return m_Pool == other.m_Pool;
+    }
+    template <class U> bool operator!=(const RemapperNodeAllocator<U>& other) const noexcept
+    {
+        return m_Pool != other.m_Pool;
+    }
+
+    MemoryPool* m_Pool;
+};
+
 class Remapper
 {
 public:
-    Remapper() = default;
+    Remapper();
+    Remapper(const Remapper&) = delete;
+    Remapper& operator=(const Remapper&) = delete;
 
     InstanceID GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
     bool InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const;
@@ -48,8 +87,15 @@ public:
 private:
     void AdvanceHighest(int64_t count);
 
-    std::map<SerializedObjectIdentifier, InstanceID> m_IdentifierToID;
-    std::map<InstanceID, SerializedObjectIdentifier> m_IDToIdentifier;
+    typedef std::pair<const SerializedObjectIdentifier, InstanceID> IdentifierEntry;
+    typedef std::pair<const InstanceID, SerializedObjectIdentifier> IDEntry;
+    // Declared before the maps: it outlives them.
+    MemoryPool m_NodePool;
+    std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
+             RemapperNodeAllocator<IdentifierEntry>>
+        m_IdentifierToID;
+    std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>, RemapperNodeAllocator<IDEntry>>
+        m_IDToIdentifier;
     InstanceID m_HighestInstanceID = 0;
     InstanceID m_PreallocatedFirst = 0;
     InstanceID m_PreallocatedLast = 0;

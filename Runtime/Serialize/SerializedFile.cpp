@@ -223,6 +223,7 @@ SerializedFile::SerializedFile(MemLabelId label)
       m_ScriptTypes(label),
       m_Externals(label),
       m_Reader(nullptr),
+      m_TolerantReader(nullptr),
       m_ResourceImages{nullptr, nullptr, nullptr},
       m_ReferenceCount(1)
 {
@@ -239,8 +240,14 @@ SerializedFile::~SerializedFile()
             image = nullptr;
         }
     for (SerializedTypeRecord& record : m_Types)
+    {
         if (record.typeTree != nullptr)
             ZORVA_DELETE(record.typeTree, kMemTypeTree);
+        if (record.matchPlan != nullptr)
+            ZORVA_DELETE(record.matchPlan, kMemSerialization);
+    }
+    if (m_TolerantReader != nullptr)
+        ZORVA_DELETE(m_TolerantReader, kMemSerialization);
 }
 
 void SerializedFile::Release()
@@ -832,8 +839,12 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
     if (hasTree && (type.layoutState != 0 || m_SwapBytes))
     {
         object.Reset();
-        const size_t end =
-            ReadObjectWithTypeTree(object, *m_Reader, start, record.byteSize, type.typeTree->Root(), flags);
+        if (m_TolerantReader == nullptr)
+            m_TolerantReader = ZORVA_NEW(SafeBinaryRead, kMemSerialization)(flags, object.GetMemoryLabel());
+        if (type.matchPlan == nullptr)
+            type.matchPlan = ZORVA_NEW(SafeBinaryReadMatchPlan, kMemSerialization)(type.typeTree->GetNodeCount());
+        const size_t end = ReadObjectWithTypeTree(*m_TolerantReader, object, *m_Reader, start, record.byteSize,
+                                                  type.typeTree->Root(), flags, type.matchPlan);
         if (end - start > record.byteSize)
             ReportLayoutMismatch(type.type, record.byteSize, end == SIZE_MAX ? SIZE_MAX : end - start, object);
         usedTolerantRead = true;

@@ -17,6 +17,8 @@
 
 class TypeTree;
 class CacheReaderBase;
+class SafeBinaryRead;
+class SafeBinaryReadMatchPlan;
 class ResourceImage;
 
 struct SerializedTypeRecord
@@ -29,6 +31,8 @@ struct SerializedTypeRecord
     uint8_t isComparable = 1;
     int16_t scriptTypeIndex = -1;
     TypeTree* typeTree = nullptr;
+    // The tolerant reader's match plan for the stored tree, made at the first object read through it.
+    SafeBinaryReadMatchPlan* matchPlan = nullptr;
     // -1 not yet compared, 0 equal to the running tree, 1 different.
     int32_t layoutState = -1;
 };
@@ -147,6 +151,8 @@ private:
     dynamic_array<ScriptTypeReference> m_ScriptTypes;
     dynamic_array<ExternalFileReference> m_Externals;
     CacheReaderBase* m_Reader;
+    // The tolerant reader, kept across the file's objects.
+    SafeBinaryRead* m_TolerantReader;
     ResourceImage* m_ResourceImages[3];
     std::atomic<int32_t> m_ReferenceCount;
 };

@@ -144,14 +144,6 @@ void TypeTree::SetByteOffset(int nodeIndex, uint32_t offset)
     offsets[nodeIndex] = offset;
 }
 
-TypeTreeIterator TypeTreeIterator::Children() const
-{
-    const size_t next = m_Index + 1;
-    if (next < m_Data->m_Nodes.size() && m_Data->m_Nodes[next].m_Depth == GetNode().m_Depth + 1)
-        return TypeTreeIterator(m_Tree, m_Data, next);
-    return TypeTreeIterator();
-}
-
 TypeTreeIterator TypeTreeIterator::Next() const
 {
     const uint8_t depth = GetNode().m_Depth;

@@ -109,10 +109,18 @@ public:
     }
     bool IsArray() const { return (GetNode().m_IsArray & 1) != 0; }
 
-    TypeTreeIterator Children() const;
+    TypeTreeIterator Children() const
+    {
+        const size_t next = m_Index + 1;
+        if (next < m_Data->m_Nodes.size() && m_Data->m_Nodes[next].m_Depth == GetNode().m_Depth + 1)
+            return TypeTreeIterator(m_Tree, m_Data, next);
+        return TypeTreeIterator();
+    }
     TypeTreeIterator Next() const;
     TypeTreeIterator Parent() const;
     TypeTreeIterator Last() const;
+    // Another node of the same tree, by its index.
+    TypeTreeIterator AtIndex(size_t index) const { return TypeTreeIterator(m_Tree, m_Data, index); }
 
     bool operator==(const TypeTreeIterator& other) const
     {

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
@@ -130,6 +131,47 @@ bool LocalFileSystemPosix::ReadAt(FilePathEntry& entry, uint64_t position, uint6
         return false;
     }
     return Read(entry, size, buffer, bytesRead);
+}
+
+bool LocalFileSystemPosix::ReadAtWithoutSeek(FilePathEntry& entry, uint64_t position, uint64_t size, void* buffer,
+                                             uint64_t& bytesRead)
+{
+    bytesRead = 0;
+    const int fd = Descriptor(entry);
+    if (fd == -1)
+        return false;
+    // Where the seek of ReadAt would fail.
+    if (position > (uint64_t)INT64_MAX)
+        return false;
+    const size_t count = (size_t)std::min(size, kMaxTransfer);
+    const ssize_t result = RetryOnInterrupt([&] { return pread(fd, buffer, count, (off_t)position); });
+    if (result > 0)
+    {
+        bytesRead = (uint64_t)result;
+        return true;
+    }
+    entry.SetStatus(StatusFromError(result == 0 ? 0 : errno));
+    return false;
+}
+
+const uint8_t* LocalFileSystemPosix::MapFile(FilePathEntry& entry, uint64_t& size)
+{
+    size = 0;
+    const int fd = Descriptor(entry);
+    struct stat info;
+    if (fd == -1 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0)
+        return nullptr;
+    void* map = mmap(nullptr, (size_t)info.st_size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED)
+        return nullptr;
+    size = (uint64_t)info.st_size;
+    return static_cast<const uint8_t*>(map);
+}
+
+void LocalFileSystemPosix::UnmapFile(const uint8_t* map, uint64_t size)
+{
+    if (map != nullptr)
+        munmap(const_cast<uint8_t*>(map), (size_t)size);
 }
 
 bool LocalFileSystemPosix::Read(FilePathEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead)

@@ -15,6 +15,13 @@ public:
     bool Open(FilePathEntry& entry, FileOpenMode mode) override;
     bool ReadAt(FilePathEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& bytesRead) override;
     bool Read(FilePathEntry& entry, uint64_t size, void* buffer, uint64_t& bytesRead) override;
+    // One positioned read that leaves the file position alone, for readers that only ever read at explicit
+    // positions and share the file between threads. Same answers as ReadAt.
+    bool ReadAtWithoutSeek(FilePathEntry& entry, uint64_t position, uint64_t size, void* buffer, uint64_t& bytesRead);
+    // A read-only map of the whole open regular file as it is now, or null (empty, not a regular file, or the
+    // map failed). The file must not shrink while mapped. Released with UnmapFile.
+    const uint8_t* MapFile(FilePathEntry& entry, uint64_t& size);
+    static void UnmapFile(const uint8_t* map, uint64_t size);
     bool WriteAt(FilePathEntry& entry, uint64_t position, uint64_t size, const void* data,
                  uint64_t& bytesWritten) override;
     bool Write(FilePathEntry& entry, uint64_t size, const void* data, uint64_t& bytesWritten) override;

@@ -133,6 +133,17 @@ public:
     const_iterator begin() const { return const_iterator(m_Buckets, buckets_end()); }
     const_iterator end() const { return const_iterator(buckets_end(), buckets_end()); }
 
+    // Room for count entries in all without another rehash: a batch of inserts grows the table once.
+    void reserve(size_t count)
+    {
+        if (count <= m_Size || count - m_Size <= m_FreeCount)
+            return;
+        size_t n = m_Buckets == shared_empty() ? kInitialBucketCount : bucket_count();
+        while (load_limit(n) < count)
+            n *= 2;
+        rehash_to(n);
+    }
+
     iterator find(const Key& key) { return iterator(find_bucket(key), buckets_end()); }
     const_iterator find(const Key& key) const
     {
@@ -268,6 +279,12 @@ private:
             newCount = n;
         else
             newCount = 2 * n;
+        rehash_to(newCount);
+    }
+
+    void rehash_to(size_t newCount)
+    {
+        size_t n = bucket_count();
         bucket_type* buckets = allocate_buckets(newCount, m_Label);
         if (m_Buckets != shared_empty())
         {

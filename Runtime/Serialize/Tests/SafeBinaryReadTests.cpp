@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -436,4 +437,104 @@ TEST_F(SafeBinaryReadTest, AStoredTreeWithoutNodesReadsNothing)
     SafeBinaryRead read;
     read.InitSafeRead(cache, 0, data.size(), empty.Root());
     EXPECT_EQ(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "Holder", nullptr, AcceptAnyType));
+}
+
+namespace
+{
+// Another stored layout of the same class: other order, and a field the class no longer has.
+struct PlanOtherOldLayout
+{
+    int32_t m_Count = 0;
+    core::string m_Dropped;
+    core::string m_Title;
+    int32_t m_Speed = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Count, "m_Count");
+        transfer.Transfer(m_Dropped, "m_Dropped");
+        transfer.Transfer(m_Title, "m_Title");
+        transfer.Transfer(m_Speed, "m_Speed");
+    }
+};
+
+struct PlanStoredObjects
+{
+    TypeTree tree;
+    std::vector<uint8_t> bytes;
+    std::vector<size_t> starts;
+    template <class T> void Add(T& value)
+    {
+        starts.push_back(bytes.size());
+        const std::vector<uint8_t> written = WriteFast(value);
+        bytes.insert(bytes.end(), written.begin(), written.end());
+        // Objects start 4-aligned in files, which the stored alignment relies on.
+        bytes.resize((bytes.size() + 3) & ~(size_t)3);
+    }
+};
+
+void ExpectSamePlanResult(const NewLayout& a, const NewLayout& b)
+{
+    EXPECT_STREQ(a.m_Title.c_str(), b.m_Title.c_str());
+    EXPECT_EQ(a.m_Velocity, b.m_Velocity);
+    EXPECT_EQ(a.m_Count, b.m_Count);
+    EXPECT_EQ(a.m_Added, b.m_Added);
+}
+} // namespace
+
+// Objects of two stored layouts of one class, read in turns through one kept reader per layout with a plan
+// per layout, give what a fresh reader without a plan gives, object by object.
+TEST_F(SafeBinaryReadTest, MatchPlansGiveTheValuesOfThePlainSearchForEachStoredLayout)
+{
+    RegisterAllowNameConversion("SerializeTestThing", "m_Speed", "m_Velocity");
+    PlanStoredObjects first, second;
+    for (int i = 0; i < 4; ++i)
+    {
+        OldLayout old;
+        old.m_Speed = 10 + i;
+        old.m_Title = std::string(i * 7, 'a').c_str();
+        old.m_Count = -i;
+        first.Add(old);
+        PlanOtherOldLayout other;
+        other.m_Count = 100 + i;
+        other.m_Dropped = std::string(3 + i * 5, 'd').c_str();
+        other.m_Title = std::string(i + 1, 't').c_str();
+        other.m_Speed = 20 + i;
+        second.Add(other);
+        if (i == 0)
+        {
+            first.tree = BuildTree(old, "SerializeTestThing");
+            second.tree = BuildTree(other, "SerializeTestThing");
+        }
+    }
+
+    SafeBinaryReadMatchPlan firstPlan(first.tree.GetNodeCount()), secondPlan(second.tree.GetNodeCount());
+    SafeBinaryRead firstReader, secondReader;
+    for (size_t i = 0; i < first.starts.size(); ++i)
+        for (PlanStoredObjects* stored : {&first, &second})
+        {
+            dynamic_array<uint8_t> data;
+            data.assign(stored->bytes.data(), stored->bytes.data() + stored->bytes.size());
+            MemoryCacheReader cache(data);
+            const size_t start = stored->starts[i];
+            const size_t size = (i + 1 < stored->starts.size() ? stored->starts[i + 1] : stored->bytes.size()) - start;
+
+            NewLayout plain;
+            ReadTolerant(plain, "SerializeTestThing", stored->bytes, stored->tree, 0, start, size);
+            NewLayout planned;
+            SafeBinaryRead& read = stored == &first ? firstReader : secondReader;
+            read.InitSafeRead(cache, start, size, stored->tree.Root(), stored == &first ? &firstPlan : &secondPlan);
+            ASSERT_NE(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "SerializeTestThing", nullptr, AcceptAnyType));
+            planned.Transfer(read);
+            read.EndTransfer();
+            SCOPED_TRACE(i);
+            ExpectSamePlanResult(plain, planned);
+        }
+    // The values themselves: renamed, converted and missing fields of both layouts.
+    NewLayout last;
+    ReadTolerant(last, "SerializeTestThing", second.bytes, second.tree, 0, second.starts[3],
+                 second.bytes.size() - second.starts[3]);
+    EXPECT_EQ(23, last.m_Velocity);
+    EXPECT_EQ(103.0f, last.m_Count);
+    EXPECT_STREQ("tttt", last.m_Title.c_str());
+    EXPECT_EQ(42, last.m_Added);
 }

@@ -15,17 +15,49 @@ bool HasFixedSize(const TypeTreeEntry& node)
 }
 } // namespace
 
+SafeBinaryReadMatchPlan::SafeBinaryReadMatchPlan(size_t nodeCount, MemLabelId label) : m_Label(label), m_Parents(label)
+{
+    m_Parents.resize_initialized(nodeCount, nullptr);
+}
+
+SafeBinaryReadMatchPlan::~SafeBinaryReadMatchPlan()
+{
+    for (Parent* parent : m_Parents)
+        if (parent != nullptr)
+            ZORVA_DELETE(parent, m_Label);
+}
+
+SafeBinaryReadMatchPlan::Parent* SafeBinaryReadMatchPlan::Find(size_t nodeIndex, const char* requestedType)
+{
+    if (requestedType == nullptr || nodeIndex >= m_Parents.size())
+        return nullptr;
+    Parent*& parent = m_Parents[nodeIndex];
+    if (parent == nullptr)
+    {
+        parent = ZORVA_NEW(Parent, m_Label)(m_Label);
+        parent->requestedTypePointer = requestedType;
+        parent->requestedType = requestedType;
+        return parent;
+    }
+    // Older names depend on the requested type: a member read under another one searches without the plan.
+    if (parent->requestedTypePointer == requestedType || strcmp(parent->requestedType.c_str(), requestedType) == 0)
+        return parent;
+    return nullptr;
+}
+
 SafeBinaryRead::SafeBinaryRead(TransferInstructionFlags flags, MemLabelId label)
     : TransferBase(flags), m_Label(label), m_BaseBytePosition(0), m_BaseByteSize(0), m_CurrentStackInfo(nullptr),
-      m_CurrentArrayPosition(nullptr), m_PositionStack(kMemSerialization), m_PositionArrayStack(kMemSerialization),
-      m_DidReadLastProperty(false)
+      m_CurrentArrayPosition(nullptr), m_Plan(nullptr), m_PositionStack(kMemSerialization),
+      m_PositionArrayStack(kMemSerialization), m_DidReadLastProperty(false)
 {
     m_PositionStack.reserve(64);
     m_PositionArrayStack.reserve(64);
 }
 
-void SafeBinaryRead::InitSafeRead(CacheReaderBase& cache, size_t position, size_t size, TypeTreeIterator storedRoot)
+void SafeBinaryRead::InitSafeRead(CacheReaderBase& cache, size_t position, size_t size, TypeTreeIterator storedRoot,
+                                  SafeBinaryReadMatchPlan* plan)
 {
+    m_Plan = plan;
     m_Cache.InitRead(cache, position, size);
     m_BaseBytePosition = (int64_t)position;
     m_BaseByteSize = (int64_t)size;
@@ -38,15 +70,19 @@ void SafeBinaryRead::InitSafeRead(CacheReaderBase& cache, size_t position, size_
 
 void SafeBinaryRead::PushEntry(TypeTreeIterator type, const char* requestedType, int64_t position)
 {
-    ReadEntry entry;
+    // Filled in place: a copy of an entry built on the stack stalled every push on its store forwarding.
+    m_PositionStack.resize_uninitialized(m_PositionStack.size() + 1);
+    ReadEntry& entry = m_PositionStack.back();
     entry.type = type;
     entry.requestedType = requestedType;
     entry.bytePosition = position;
     entry.version = 1;
     entry.cachedBytePosition = position;
     entry.cachedIterator = type.Children();
-    m_PositionStack.push_back(entry);
-    m_CurrentStackInfo = &m_PositionStack.back();
+    entry.childCalls = 0;
+    entry.plan = nullptr;
+    entry.planResolved = false;
+    m_CurrentStackInfo = &entry;
 }
 
 void SafeBinaryRead::FailCount(int64_t position)
@@ -120,31 +156,11 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     }
 
     ReadEntry& entry = *m_CurrentStackInfo;
-    TypeTreeIterator found = entry.cachedIterator;
-    int64_t position = entry.cachedBytePosition;
-    for (; !found.IsNull(); found = found.Next())
-    {
-        if (strcmp(found.Name(), name) == 0)
-            break;
-        position = WalkTypeTree(found, position);
-    }
+    int64_t position = 0;
+    SafeBinaryReadMatchPlan::Step* step = nullptr;
+    const TypeTreeIterator found = FindStoredChild(entry, name, position, step);
     if (found.IsNull())
-    {
-        const TransferNameConversions::OldNames* olderNames =
-            entry.requestedType != nullptr
-                ? GetAllowNameConversions(TransferNameConversions::Get(), entry.requestedType, name)
-                : nullptr;
-        position = entry.bytePosition;
-        for (found = entry.type.Children(); !found.IsNull(); found = found.Next())
-        {
-            const char* storedName = found.Name();
-            if (strcmp(storedName, name) == 0 || (olderNames != nullptr && olderNames->count(storedName) != 0))
-                break;
-            position = WalkTypeTree(found, position);
-        }
-        if (found.IsNull())
-            return kNotFound;
-    }
+        return kNotFound;
     entry.cachedIterator = found;
     entry.cachedBytePosition = position;
 
@@ -175,7 +191,21 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
 
     PushEntry(found, typeName, position);
     const TypeTreeEntry& node = found.GetNode();
-    if ((options & AcceptAnyType) != 0 || strcmp(found.Type(), typeName) == 0)
+    bool typeMatches;
+    if ((options & AcceptAnyType) != 0)
+        typeMatches = true;
+    else if (step != nullptr && step->typePointer == typeName)
+        typeMatches = step->typeMatches;
+    else
+    {
+        typeMatches = strcmp(found.Type(), typeName) == 0;
+        if (step != nullptr)
+        {
+            step->typePointer = typeName;
+            step->typeMatches = typeMatches;
+        }
+    }
+    if (typeMatches)
     {
         if (node.m_ByteSize < 0)
             return kMatchesType;
@@ -184,6 +214,105 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
     if (converter != nullptr)
         *converter = FindConverter(found.Type(), typeName);
     return kNeedConversion;
+}
+
+TypeTreeIterator SafeBinaryRead::SearchStoredChild(ReadEntry& entry, const char* name, int64_t& position,
+                                                   SafeBinaryReadMatchPlan::Step* record)
+{
+    bool onlyFixed = true;
+    TypeTreeIterator found = entry.cachedIterator;
+    position = entry.cachedBytePosition;
+    for (; !found.IsNull(); found = found.Next())
+    {
+        if (strcmp(found.Name(), name) == 0)
+            break;
+        onlyFixed = onlyFixed && HasFixedSize(found.GetNode());
+        position = WalkTypeTree(found, position);
+    }
+    bool fromStart = false;
+    if (found.IsNull())
+    {
+        fromStart = true;
+        const TransferNameConversions::OldNames* olderNames =
+            entry.requestedType != nullptr
+                ? GetAllowNameConversions(TransferNameConversions::Get(), entry.requestedType, name)
+                : nullptr;
+        position = entry.bytePosition;
+        for (found = entry.type.Children(); !found.IsNull(); found = found.Next())
+        {
+            const char* storedName = found.Name();
+            if (strcmp(storedName, name) == 0 || (olderNames != nullptr && olderNames->count(storedName) != 0))
+                break;
+            onlyFixed = onlyFixed && HasFixedSize(found.GetNode());
+            position = WalkTypeTree(found, position);
+        }
+    }
+    if (record != nullptr)
+    {
+        record->valid = true;
+        record->fromStart = fromStart;
+        record->found = found.IsNull() ? SafeBinaryReadMatchPlan::kNoNode : (uint32_t)found.GetIndex();
+        record->delta = !onlyFixed ? -1 : found.IsNull() ? 0 : position - (fromStart ? entry.bytePosition : entry.cachedBytePosition);
+        record->namePointer = name;
+        record->name = name;
+        record->typePointer = nullptr;
+    }
+    return found;
+}
+
+TypeTreeIterator SafeBinaryRead::FindStoredChild(ReadEntry& entry, const char* name, int64_t& position,
+                                                 SafeBinaryReadMatchPlan::Step*& usedStep)
+{
+    usedStep = nullptr;
+    if (m_Plan == nullptr)
+        return SearchStoredChild(entry, name, position, nullptr);
+    if (!entry.planResolved)
+    {
+        entry.plan = m_Plan->Find(entry.type.GetIndex(), entry.requestedType);
+        entry.planResolved = true;
+    }
+    // An array is asked for its size, then for its elements one by one, each search starting at the
+    // element member: from the third call on, one step serves them all.
+    const uint32_t call = entry.type.IsArray() && entry.childCalls >= 2 ? 2 : entry.childCalls;
+    entry.childCalls++;
+    SafeBinaryReadMatchPlan::Parent* plan = entry.plan;
+    if (plan == nullptr)
+        return SearchStoredChild(entry, name, position, nullptr);
+    const uint32_t start =
+        entry.cachedIterator.IsNull() ? SafeBinaryReadMatchPlan::kNoNode : (uint32_t)entry.cachedIterator.GetIndex();
+    if (call >= plan->steps.size())
+        plan->steps.resize_initialized(call + 1);
+    SafeBinaryReadMatchPlan::Step& step = plan->steps[call];
+    if (!step.valid)
+    {
+        step.start = start;
+        usedStep = &step;
+        return SearchStoredChild(entry, name, position, &step);
+    }
+    // Another name or another start than recorded (a transfer function that varies): the search decides.
+    if (step.start != start || (step.namePointer != name && strcmp(step.name.c_str(), name) != 0))
+        return SearchStoredChild(entry, name, position, nullptr);
+    usedStep = &step;
+
+    const int64_t base = step.fromStart ? entry.bytePosition : entry.cachedBytePosition;
+    const int64_t objectEnd = m_BaseBytePosition + m_BaseByteSize;
+    // Only members of fixed size were passed, and none can run past the object: their sizes add up. Else
+    // the members passed are walked as the search would walk them, reads and failures included.
+    const bool added = step.delta >= 0 && !m_Cache.HasReadOutOfBounds() && base + step.delta <= objectEnd;
+    if (!added && !step.fromStart && step.found != SafeBinaryReadMatchPlan::kNoNode)
+    {
+        position = entry.cachedBytePosition;
+        for (TypeTreeIterator passed = entry.cachedIterator; !passed.IsNull() && passed.GetIndex() != step.found;
+             passed = passed.Next())
+            position = WalkTypeTree(passed, position);
+        return entry.type.AtIndex(step.found);
+    }
+    if (!added)
+        return SearchStoredChild(entry, name, position, nullptr);
+    if (step.found == SafeBinaryReadMatchPlan::kNoNode)
+        return TypeTreeIterator();
+    position = base + step.delta;
+    return entry.type.AtIndex(step.found);
 }
 
 void SafeBinaryRead::EndTransfer()
@@ -271,7 +400,15 @@ size_t ReadObjectWithTypeTree(Object& object, CacheReaderBase& cache, size_t pos
                               TypeTreeIterator storedRoot, TransferInstructionFlags flags)
 {
     SafeBinaryRead read(flags, object.GetMemoryLabel());
-    read.InitSafeRead(cache, position, size, storedRoot);
+    return ReadObjectWithTypeTree(read, object, cache, position, size, storedRoot, flags, nullptr);
+}
+
+size_t ReadObjectWithTypeTree(SafeBinaryRead& read, Object& object, CacheReaderBase& cache, size_t position,
+                              size_t size, TypeTreeIterator storedRoot, TransferInstructionFlags flags,
+                              SafeBinaryReadMatchPlan* plan)
+{
+    read.SetObjectFlagsAndLabel(flags, object.GetMemoryLabel());
+    read.InitSafeRead(cache, position, size, storedRoot, plan);
     if (read.BeginTransfer("Base", object.GetClassName(), nullptr, AcceptAnyType) != SafeBinaryRead::kNotFound)
     {
         object.TransferSafeBinaryRead(read);

@@ -10,6 +10,7 @@
 // reader with its corruption message.
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Serialize/SerializationCaching/CachedReader.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
@@ -20,6 +21,57 @@
 #include <cstring>
 
 class SafeBinaryRead;
+
+// What the member-name search found among the stored children of each stored member, in the order the
+// transfer function asks for them. One plan belongs to one stored tree read into one class, and lives
+// beside that tree, so that the objects of a file search each name once instead of once per object. A
+// step is used only when the same name is asked for from the same search start under the same requested
+// type, which gives the search's own answer; anything else searches as if there were no plan.
+class SafeBinaryReadMatchPlan
+{
+public:
+    static constexpr uint32_t kNoNode = 0xFFFFFFFFu;
+    struct Step
+    {
+        bool valid = false;
+        // The search went back to the first child (older names).
+        bool fromStart = false;
+        uint32_t start = kNoNode;
+        uint32_t found = kNoNode;
+        // Bytes from the search's start position to the member when every member passed has a fixed size;
+        // -1 when the sizes must be walked.
+        int64_t delta = -1;
+        // The name asked for. Names handed to transfers are the classes' own static strings, so the same
+        // pointer is the same name; another pointer is compared by text.
+        const char* namePointer = nullptr;
+        // Whether the found member's stored type is the requested type last asked for with it.
+        const char* typePointer = nullptr;
+        bool typeMatches = false;
+        core::string name;
+    };
+    struct Parent
+    {
+        // Compared as the step names are.
+        const char* requestedTypePointer = nullptr;
+        core::string requestedType;
+        dynamic_array<Step> steps;
+        explicit Parent(MemLabelId label) : requestedType(label), steps(label) {}
+    };
+
+    SafeBinaryReadMatchPlan(size_t nodeCount, MemLabelId label = kMemSerialization);
+    ~SafeBinaryReadMatchPlan();
+    SafeBinaryReadMatchPlan(const SafeBinaryReadMatchPlan&) = delete;
+    SafeBinaryReadMatchPlan& operator=(const SafeBinaryReadMatchPlan&) = delete;
+
+    // The plan of a stored member read under the requested type, or null when the member is read under
+    // another requested type than the one its plan was made for.
+    Parent* Find(size_t nodeIndex, const char* requestedType);
+
+private:
+    MemLabelId m_Label;
+    dynamic_array<Parent*> m_Parents;
+};
+
 // Reads the stored value at the current entry's position and writes it in the requested type.
 typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
 
@@ -48,6 +100,10 @@ public:
         int32_t version;
         int64_t cachedBytePosition;
         TypeTreeIterator cachedIterator;
+        // Children asked for so far, and this member's match plan once the first child is asked for.
+        uint32_t childCalls;
+        SafeBinaryReadMatchPlan::Parent* plan;
+        bool planResolved;
     };
     struct ArrayReadRecord
     {
@@ -60,7 +116,15 @@ public:
                             MemLabelId label = kMemSerialization);
 
     // Binds the reader to [position, position + size) of the cache and the stored root.
-    void InitSafeRead(CacheReaderBase& cache, size_t position, size_t size, TypeTreeIterator storedRoot);
+    // The plan, when given, must belong to the stored root's tree and the class read.
+    void InitSafeRead(CacheReaderBase& cache, size_t position, size_t size, TypeTreeIterator storedRoot,
+                      SafeBinaryReadMatchPlan* plan = nullptr);
+    // A reader kept across objects takes the next object's flags and label.
+    void SetObjectFlagsAndLabel(TransferInstructionFlags flags, MemLabelId label)
+    {
+        m_Flags = flags;
+        m_Label = label;
+    }
     CachedReader& GetCachedReader() { return m_Cache; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
     bool IsReading() const { return true; }
@@ -186,6 +250,12 @@ public:
 private:
     int StoredVersion() const { return (int16_t)m_CurrentStackInfo->type.GetNode().m_Version; }
     void PushEntry(TypeTreeIterator type, const char* requestedType, int64_t position);
+    // The stored child of the open member for the name, and its position; null when it is not stored.
+    // step receives the plan step that answered or recorded the search, if any.
+    TypeTreeIterator FindStoredChild(ReadEntry& entry, const char* name, int64_t& position,
+                                     SafeBinaryReadMatchPlan::Step*& step);
+    TypeTreeIterator SearchStoredChild(ReadEntry& entry, const char* name, int64_t& position,
+                                       SafeBinaryReadMatchPlan::Step* record);
     bool CheckElementCount(int32_t count);
     void FailCount(int64_t position);
 
@@ -223,6 +293,7 @@ private:
                 entry.bytePosition = first + (int64_t)k * size;
                 entry.cachedBytePosition = entry.bytePosition;
                 entry.cachedIterator = firstChild;
+                entry.childCalls = 0;
                 m_CurrentArrayPosition->index++;
                 SerializeTraits<T>::Transfer(elements[k], *this);
             }
@@ -241,6 +312,7 @@ private:
     TypeTreeIterator m_OldBaseType;
     ReadEntry* m_CurrentStackInfo;
     ArrayReadRecord* m_CurrentArrayPosition;
+    SafeBinaryReadMatchPlan* m_Plan;
     dynamic_array<ReadEntry> m_PositionStack;
     dynamic_array<ArrayReadRecord> m_PositionArrayStack;
     bool m_DidReadLastProperty;
@@ -250,3 +322,7 @@ private:
 // class's tolerant-read entry. Answers the final reader position (SIZE_MAX after an out-of-range read).
 size_t ReadObjectWithTypeTree(Object& object, CacheReaderBase& cache, size_t position, size_t size,
                               TypeTreeIterator storedRoot, TransferInstructionFlags flags);
+// The same through a reader kept across the objects of a file, with the plan of the stored tree and class.
+size_t ReadObjectWithTypeTree(SafeBinaryRead& read, Object& object, CacheReaderBase& cache, size_t position,
+                              size_t size, TypeTreeIterator storedRoot, TransferInstructionFlags flags,
+                              SafeBinaryReadMatchPlan* plan);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystemPosix.h"
 
 #include <cfloat>
 #include <cstring>
@@ -270,7 +271,8 @@ bool ParseLegacyDirectory(ArchiveByteReader& in, dynamic_array<ArchiveNode>& nod
 
 ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
     : ThreadSharedObject<ArchiveStorageReader>(label), m_UncompressedStarts(label), m_StoredStarts(label),
-      m_LargestBlockEstimate(0), m_DirectoryAccumulator(label), m_DirectoryReady(false), m_CloseOnLastRelease(true),
+      m_LargestBlockEstimate(0), m_DirectoryAccumulator(label), m_DirectoryReady(false), m_LocalFile(nullptr), m_Mapped(nullptr), m_MappedSize(0),
+      m_WholeBlockInput(label), m_CloseOnLastRelease(true),
       m_AbsoluteDataOffset(0), m_OpenCount(0), m_LegacyWebSkip(false), m_LegacyDirectory(false), m_Cache(label),
       m_NextStamp(0), m_Decompressors(), m_Label(label)
 {
@@ -286,6 +288,7 @@ ArchiveStorageReader::~ArchiveStorageReader()
         ZORVA_DELETE(decompressor, m_Label);
         decompressor = nullptr;
     }
+    UnmapArchiveFile();
     if (m_File.IsOpened())
         m_File.Close();
 }
@@ -615,6 +618,9 @@ bool ArchiveStorageReader::OpenArchiveFile(bool logErrors)
                 ErrorStringMsg("Unable to open archive file: %s", m_Entry.GetPath());
             return false;
         }
+        m_LocalFile = dynamic_cast<LocalFileSystemPosix*>(m_File.GetEntry().GetAccessor());
+        if (m_LocalFile != nullptr)
+            m_Mapped = m_LocalFile->MapFile(m_File.GetEntry(), m_MappedSize);
     }
     return true;
 }
@@ -626,10 +632,12 @@ void ArchiveStorageReader::CloseArchiveFile()
     Mutex::AutoLock lock(m_FileMutex);
     if (m_OpenCount == 0 || --m_OpenCount != 0)
         return;
+    UnmapArchiveFile();
     m_File.Close();
     for (ArchiveBlockCacheEntry* entry : m_Cache)
         DestroyCachedBlock(entry);
     m_Cache.clear();
+    m_WholeBlockInput.clear_dealloc();
 }
 
 uint32_t ArchiveStorageReader::FindBlock(uint64_t offset) const
@@ -700,7 +708,7 @@ int64_t ArchiveStorageReader::ReadStoredBytes(uint64_t storedOffset, uint64_t si
     {
         const uint64_t head = 5 - storedOffset < size ? 5 - storedOffset : size;
         uint64_t read = 0;
-        if (!m_File.ReadAt(m_AbsoluteDataOffset + storedOffset, head, out, read))
+        if (!ReadFileAt(m_AbsoluteDataOffset + storedOffset, head, out, read))
             return -1;
         total += read;
         if (read < head)
@@ -713,9 +721,39 @@ int64_t ArchiveStorageReader::ReadStoredBytes(uint64_t storedOffset, uint64_t si
         return (int64_t)total;
     const uint64_t fileOffset = m_AbsoluteDataOffset + storedOffset + (m_LegacyWebSkip ? 8 : 0);
     uint64_t read = 0;
-    if (!m_File.ReadAt(fileOffset, size, out, read))
+    if (!ReadFileAt(fileOffset, size, out, read))
         return -1;
     return (int64_t)(total + read);
+}
+
+void ArchiveStorageReader::UnmapArchiveFile()
+{
+    LocalFileSystemPosix::UnmapFile(m_Mapped, m_MappedSize);
+    m_Mapped = nullptr;
+    m_MappedSize = 0;
+    m_LocalFile = nullptr;
+}
+
+const uint8_t* ArchiveStorageReader::MappedStoredBytes(uint64_t storedOffset, uint64_t size)
+{
+    Mutex::AutoLock lock(m_FileMutex);
+    const uint64_t position = m_AbsoluteDataOffset + storedOffset;
+    if (m_Mapped == nullptr || m_LegacyWebSkip || position > m_MappedSize || size > m_MappedSize - position)
+        return nullptr;
+    return m_Mapped + position;
+}
+
+bool ArchiveStorageReader::ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& read)
+{
+    if (m_Mapped != nullptr && position < m_MappedSize && size <= m_MappedSize - position)
+    {
+        memcpy(destination, m_Mapped + position, (size_t)size);
+        read = size;
+        return size != 0;
+    }
+    if (m_LocalFile != nullptr)
+        return m_LocalFile->ReadAtWithoutSeek(m_File.GetEntry(), position, size, destination, read);
+    return m_File.ReadAt(position, size, destination, read);
 }
 
 IDecompressor* ArchiveStorageReader::GetDecompressor(CompressionKind kind)
@@ -747,8 +785,16 @@ bool ArchiveStorageReader::ReadWholeBlock(uint32_t block, void* destination, uin
         Mutex::AutoLock lock(m_CacheMutex);
         ResetCachedBlock(&entry, block);
     }
+    const bool sharedInput = m_WholeBlockInputMutex.TryLock();
+    if (sharedInput)
+        entry.storedInput.swap(m_WholeBlockInput);
     entry.decoded = static_cast<uint8_t*>(destination);
     int status = info.IsStreamed() ? DecodeStreamWindow(&entry, info.uncompressedSize) : DecodeWholeBlock(&entry);
+    if (sharedInput)
+    {
+        entry.storedInput.swap(m_WholeBlockInput);
+        m_WholeBlockInputMutex.Unlock();
+    }
     if (entry.streamContext != nullptr)
     {
         IDecompressor* decompressor = GetDecompressor(entry.streamKind);
@@ -989,17 +1035,24 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
         entry->decodedSize = info.uncompressedSize;
         return 0;
     }
-    // The stored bytes are read before the decoded size is allocated, so a size claimed by a short file
-    // costs nothing.
-    const int read = ReadStoredInput(entry, storedStart, info.compressedSize);
-    if (read != 0)
-        return read;
-    if (info.compressedSize == info.uncompressedSize)
+    // Compressed bytes the map holds are decoded where they lie.
+    const uint8_t* source =
+        info.compressedSize != info.uncompressedSize ? MappedStoredBytes(storedStart, info.compressedSize) : nullptr;
+    if (source == nullptr)
     {
-        entry->decodedStorage.swap(entry->storedInput);
-        entry->decoded = entry->decodedStorage.data();
-        entry->decodedSize = info.uncompressedSize;
-        return 0;
+        // The stored bytes are read before the decoded size is allocated, so a size claimed by a short file
+        // costs nothing.
+        const int read = ReadStoredInput(entry, storedStart, info.compressedSize);
+        if (read != 0)
+            return read;
+        if (info.compressedSize == info.uncompressedSize)
+        {
+            entry->decodedStorage.swap(entry->storedInput);
+            entry->decoded = entry->decodedStorage.data();
+            entry->decodedSize = info.uncompressedSize;
+            return 0;
+        }
+        source = entry->storedInput.data();
     }
     if (!external)
     {
@@ -1008,8 +1061,7 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     }
     size_t sourceSize = info.compressedSize;
     size_t produced = info.uncompressedSize;
-    if (!decompressor->Decompress(entry->storedInput.data(), sourceSize, entry->decoded, produced) ||
-        produced != info.uncompressedSize)
+    if (!decompressor->Decompress(source, sourceSize, entry->decoded, produced) || produced != info.uncompressedSize)
         return -1;
     entry->decodedSize = info.uncompressedSize;
     return 0;

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct ArchiveBlockCacheEntry;
+class LocalFileSystemPosix;
 
 // Answers of Open and of the header stage.
 enum
@@ -88,6 +89,11 @@ private:
     // Stored bytes relative to the data start, under the file mutex; returns the bytes read, or -1 when the
     // file read failed.
     int64_t ReadStoredBytes(uint64_t storedOffset, uint64_t size, void* destination);
+    // One read at an absolute file position; the caller holds the file mutex.
+    bool ReadFileAt(uint64_t position, uint64_t size, void* destination, uint64_t& read);
+    // The stored bytes in place when the map holds all of them, else null.
+    const uint8_t* MappedStoredBytes(uint64_t storedOffset, uint64_t size);
+    void UnmapArchiveFile();
     bool ReadWholeBlock(uint32_t block, void* destination, uint64_t& obtained);
     bool ReadBlockRange(uint32_t block, uint32_t offsetInBlock, uint32_t length, uint8_t* destination,
                         uint64_t& obtained);
@@ -116,6 +122,15 @@ private:
     std::atomic<bool> m_DirectoryReady;
     FilePathEntry m_Entry;
     FileAccessor m_File;
+    // Set while the archive is a local file: stored bytes then come from a read-only map of it, or beyond
+    // the map (a file that grew) with one positioned read each.
+    LocalFileSystemPosix* m_LocalFile;
+    const uint8_t* m_Mapped;
+    uint64_t m_MappedSize;
+    // Stored input of whole-block reads, which decode into the caller's buffer through a temporary entry;
+    // a thread that finds it taken uses an array of its own.
+    dynamic_array<uint8_t> m_WholeBlockInput;
+    Mutex m_WholeBlockInputMutex;
     bool m_CloseOnLastRelease;
     uint64_t m_AbsoluteDataOffset;
     int m_OpenCount;

@@ -67,6 +67,31 @@ TEST(HashMap, ErasedBucketsAreReusedAndPurgedWithoutGrowing)
     EXPECT_EQ(1u, map.size());
 }
 
+// A batch announced with reserve grows the table once, to the size the load limit needs, and never again
+// while the batch goes in; a reserve the table already has room for changes nothing.
+TEST(HashMap, ReserveGrowsOnceForABatch)
+{
+    core::hash_map<int, int> map;
+    map.insert(-1, -1);
+    map.reserve(1 + 1000);
+    const size_t buckets = map.bucket_count();
+    EXPECT_EQ(2048u, buckets); // the load limit of 1024 buckets is 682
+    for (int i = 0; i < 1000; ++i)
+        map.insert(i, i * 3);
+    EXPECT_EQ(buckets, map.bucket_count());
+    EXPECT_EQ(1001u, map.size());
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(i * 3, map.find(i)->second);
+    EXPECT_EQ(-1, map.find(-1)->second);
+    map.reserve(500);
+    EXPECT_EQ(buckets, map.bucket_count());
+
+    core::hash_set<int> empty;
+    empty.reserve(10);
+    EXPECT_EQ(64u, empty.bucket_count());
+    EXPECT_EQ(0u, empty.size());
+}
+
 TEST(HashMap, BehavesLikeAStandardMapUnderRandomOperations)
 {
     std::mt19937 random(1234);
