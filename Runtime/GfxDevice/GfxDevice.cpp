@@ -73,6 +73,9 @@ GfxDevice::GfxDevice(MemLabelId label)
     }
     m_Stats.ResetFrameStats();
     m_DeviceObjects.prev = m_DeviceObjects.next = &m_DeviceObjects;
+    // The default stereo implementation until the back end attaches its own.
+    m_StereoSupport.Attach(nullptr, this);
+    m_StereoSupport.SetStereoActive(false);
 }
 
 GfxDevice::~GfxDevice()
@@ -82,6 +85,7 @@ GfxDevice::~GfxDevice()
     for (TextureID id : m_DeviceTextureIDs)
         ::FreeTextureID(id);
     m_DeviceTextureIDs.clear();
+    DestroyRenderPassState();
 }
 
 // ---- Non-virtual base operations
@@ -326,17 +330,7 @@ void GfxDevice::UpdateViewProjectionMatrix()
     matrices[kBuiltinMatrixViewProjection] *= matrices[kBuiltinMatrixView];
 }
 
-// The stereo block fills these; until then a device renders one eye.
-void GfxDevice::UpdateStereoMatrices(int32_t) {}
-void GfxDevice::SetStereoMatrix(int32_t, int32_t, const Matrix4x4f&) {}
-
-Matrix4x4f GfxDevice::GetStereoMatrix(int32_t, int32_t)
-{
-    return Matrix4x4f::identity;
-}
-
-void GfxDevice::SetStereoViewport(int32_t, const RectInt&) {}
-void GfxDevice::SetStereoScissorRects(const RectInt&, const RectInt&) {}
+// The other stereo operations forward to the stereo block (GfxDeviceStereo.cpp).
 void GfxDevice::SetStereoConstantBuffers(const char*, const char*, const char*, uint32_t) {}
 
 void GfxDevice::SetStereoActiveEye(uint32_t eyeMask)
@@ -345,8 +339,6 @@ void GfxDevice::SetStereoActiveEye(uint32_t eyeMask)
     m_BuiltinParamValues.stateDirty = true;
 }
 
-void GfxDevice::PushStereoMatrices() {}
-void GfxDevice::PopStereoMatrices() {}
 
 Matrix4x4f GfxDevice::GetWorldViewMatrix()
 {
@@ -514,15 +506,7 @@ void GfxDevice::DrawDynamicGeometry(const DynamicGeometryChunk&, uint32_t, const
 {
 }
 
-// ---- Geometry jobs, dynamic batching and shared data (geometry jobs and dynamic batching fill these)
-
-void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc*, GeometryJobInstruction*, int32_t) {}
-void GfxDevice::ScheduleDynamicVBOGeometryJobs(uint32_t, GeometryJobFunc*, GeometryJobFunc*, GeometryJobPostFunc*,
-                                               GeometryJobInstruction*, int32_t, DynamicGeometryChunk*,
-                                               DynamicGeometryChunk*)
-{
-}
-void GfxDevice::CompleteGeometryJob(uint32_t&) {}
+// ---- Geometry jobs (GeometryJob.cpp), dynamic batching and shared data (dynamic batching fills these)
 
 void GfxDevice::CompleteAllPendingJobFences()
 {
@@ -533,7 +517,6 @@ void GfxDevice::CompleteAllPendingJobFences()
         fences->RetirePassedFences(*this);
 }
 
-void GfxDevice::SyncAllGeometryJobs(uint32_t) {}
 void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, VertexDeclaration*, uint32_t, uint32_t, int32_t) {}
 void GfxDevice::DynamicBatchMesh(const void*, uint32_t, uint32_t, uint32_t, const uint16_t*, uint32_t,
                                  const Matrix4x4f&)
@@ -598,21 +581,8 @@ void GfxDevice::UpdateSkinPoseBuffer(GfxBuffer* buffer, SkinPoseData* poseData)
     poseData->Release();
 }
 
-// ---- Render surfaces: records, creation and passes are the render-surface layer's
+// ---- Render surfaces: records, creation and passes in GfxDeviceRenderSurfaces.cpp
 
-RenderSurfaceBase* GfxDevice::CreateRenderColorSurface(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                                                       uint32_t)
-{
-    return nullptr;
-}
-
-RenderSurfaceBase* GfxDevice::CreateRenderDepthSurface(TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
-                                                       uint32_t)
-{
-    return nullptr;
-}
-
-void GfxDevice::DestroyRenderSurface(RenderSurfaceBase*&) {}
 void GfxDevice::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) {}
 void GfxDevice::ResetActiveSurfacesState() {}
 void GfxDevice::ResetSurfaceState(RenderSurfaceBase*) {}
@@ -654,18 +624,11 @@ RenderSurfaceBase* GfxDevice::GetBackBufferDepthSurface()
 void GfxDevice::SetBackBufferColorDepthSurface(RenderSurfaceBase*, RenderSurfaceBase*) {}
 void GfxDevice::UpdateFrameTimingSettings(const FrameTimingSettings&) {}
 
-RenderSurfaceBase* GfxDevice::AllocRenderSurface(bool)
-{
-    return nullptr;
-}
-
-void GfxDevice::DeallocRenderSurface(RenderSurfaceBase*) {}
 void GfxDevice::NotifyColorSurfaceReleased(RenderSurfaceBase*, bool) {}
 void GfxDevice::NotifyDepthSurfaceReleased(RenderSurfaceBase*, bool) {}
 void GfxDevice::NotifyColorSurfaceAcquired(RenderSurfaceBase*, uint32_t, uint32_t, bool, float) {}
 void GfxDevice::NotifyDepthSurfaceAcquired(RenderSurfaceBase*, bool, uint32_t, uint32_t, bool, float) {}
 void GfxDevice::SetRenderSurfaceScale(RenderSurfaceBase*, float, float) {}
-void GfxDevice::AliasRenderSurface(RenderSurfaceBase*, const RenderSurfaceBase*) {}
 void GfxDevice::RebindRenderSurfaceId(RenderSurfaceBase*, TextureID) {}
 void GfxDevice::SetRenderSurfaceFlags(RenderSurfaceBase*, uint32_t) {}
 
@@ -971,14 +934,6 @@ void GfxDevice::RestoreDisplayTarget(void*) {}
 
 // ---- Stereo, uploads, state transfer, jobs, fences and passes
 
-void GfxDevice::SetSinglePassStereo(int32_t mode)
-{
-    // The stereo block switches its implementation here once it exists.
-    if (m_BuiltinParamValues.singlePassStereo == mode)
-        return;
-    m_BuiltinParamValues.singlePassStereo = mode;
-}
-
 void GfxDevice::SendVRDeviceEvent(int32_t eventCode, void* data)
 {
     if (IVRDevice* vr = GetIVRDevice())
@@ -1084,11 +1039,6 @@ bool GfxDevice::HasGPUFencePassed(uint64_t)
 }
 
 void GfxDevice::ReleaseGPUFence() {}
-
-// Render passes are emulated by the render-surface layer.
-void GfxDevice::BeginRenderPass(const RenderPassSetup&) {}
-void GfxDevice::NextSubPass() {}
-void GfxDevice::EndRenderPass() {}
 
 // ---- GfxThreadableDevice
 

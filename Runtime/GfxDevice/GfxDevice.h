@@ -12,11 +12,14 @@
 #include "Runtime/GfxDevice/GfxDeviceOperations.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
+#include "Runtime/GfxDevice/utilities/RecentVertexDeclarations.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
 
 class DynamicVBO;
+struct GfxRenderPassState;
 class FrameTimingManager;
 
 // A node of the device's list of objects that hold device resources (LinkDeviceObject).
@@ -82,6 +85,20 @@ public:
     bool ShouldDrawStereoPass(int32_t currentEye, uint32_t eyeMask, int32_t pass) const;
     void SetStereoEyeFlag(bool secondEye);
     void ReloadResources(uint32_t flags);
+
+    // Render surfaces, targets and passes (GfxDeviceRenderSurfaces.cpp). Callers bind targets and run passes
+    // through these checked entries; a refused request logs an error and changes nothing.
+    RenderSurfaceBase* RecreateRenderSurface(TextureID texture, const RenderSurfaceBase* source);
+    void SetRenderTargetsValidated(const RenderTargetSetup& setup);
+    void BeginRenderPassChecked(const RenderPassSetup& setup);
+    void NextSubPassChecked();
+    void EndRenderPassChecked();
+    // The declaration of a layout through recent cache cacheIndex (0 to 3), in front of CreateVertexDeclaration.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& layout, int32_t cacheIndex);
+    // In-place geometry jobs writing temporary blocks that are uploaded into compute buffers at completion.
+    void ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, GeometryJobPostFunc* post,
+                                      const GeometryJobBlockInstruction* requests, int32_t count);
+    StereoSupport& GetStereoSupport() { return m_StereoSupport; }
     void ReleaseBaseResources();
 
     // Shared state.
@@ -100,7 +117,7 @@ public:
     void SetMatrixChangeBits(uint32_t bits) { m_MatrixChangeBits = bits; }
     int32_t GetForceCullMode() const { return m_BuiltinParamValues.forceCullMode; }
     int32_t GetSinglePassStereo() const { return m_BuiltinParamValues.singlePassStereo; }
-    bool IsStereoActive() const { return m_BuiltinParamValues.singlePassStereo != 0; }
+    bool IsStereoActive() const { return m_StereoSupport.IsStereoActive(); }
     int32_t GetGraphicsJobsSyncPoint() const { return m_GraphicsJobsSyncPoint; }
     void SetGraphicsJobsSyncPoint(int32_t point) { m_GraphicsJobsSyncPoint = point; }
     FrameTimingManager* GetFrameTimingManager() const { return m_FrameTimingManager; }
@@ -110,7 +127,10 @@ public:
     int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
 
 protected:
-    // The stereo-support block (single-pass stereo) joins the members here.
+    void DestroyRenderPassState();
+    size_t RenderSurfaceRecordSize(bool color);
+
+    StereoSupport m_StereoSupport;
     MemLabelId m_MemLabel;
     BuiltinShaderParamValues m_BuiltinParamValues;
     GfxDeviceStats m_Stats;
@@ -131,6 +151,9 @@ protected:
     // Render-pass bookkeeping: -1 outside a pass.
     int32_t m_CurrentSubPass = -1;
     int32_t m_DepthAttachmentIndex = -1;
+    // The open pass's copies and derived actions; made at the first pass.
+    GfxRenderPassState* m_RenderPass = nullptr;
+    RecentVertexDeclarations m_RecentVertexDeclarations[4];
     // Read without the creation lock by any thread that draws dynamic geometry.
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
     dynamic_array<GfxDeviceCallback> m_DeviceCallbacks;

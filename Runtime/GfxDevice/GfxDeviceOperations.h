@@ -136,11 +136,11 @@
        const DrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration),                                  \
       (vertices, stride, indices, topology, ranges, rangeCount, declaration))                                         \
     /* Geometry jobs, dynamic batching and shared data */                                                             \
-    X(BASE, void, ScheduleGeometryJobs, (GeometryJobFunc * function, GeometryJobInstruction* jobs, int32_t count),    \
-      (function, jobs, count))                                                                                        \
+    X(BASE, void, ScheduleGeometryJobs,                                                                               \
+      (GeometryJobFunc * function, const GeometryJobInstruction* jobs, int32_t count), (function, jobs, count))        \
     X(BASE, void, ScheduleDynamicVBOGeometryJobs,                                                                     \
-      (uint32_t fenceNumber, GeometryJobFunc* function, GeometryJobFunc* completion, GeometryJobPostFunc* post,       \
-       GeometryJobInstruction* jobs, int32_t count, DynamicGeometryChunk* vertexChunk,                                \
+      (uint32_t fenceNumber, GeometryJobForEachFunc* function, GeometryJobFunc* completion,                           \
+       GeometryJobPostFunc* post, DynamicVBOGeometryJobRecord* jobs, int32_t count, DynamicGeometryChunk* vertexChunk, \
        DynamicGeometryChunk* indexChunk),                                                                             \
       (fenceNumber, function, completion, post, jobs, count, vertexChunk, indexChunk))                                \
     X(BASE, void, CompleteGeometryJob, (uint32_t & fenceNumber), (fenceNumber))                                       \

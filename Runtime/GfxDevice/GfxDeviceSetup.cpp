@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 #include <atomic>
@@ -38,8 +40,6 @@ GfxDeviceShellCallbacks s_ShellCallbacks = {};
 GfxDeviceFactory s_DeviceFactoryForTests = nullptr;
 
 // Geometry jobs allocate fence numbers on any thread; synchronisation takes them all at once.
-std::atomic<uint32_t> s_GeometryJobFenceNumber{0};
-std::atomic<uint32_t> s_GeometryJobSyncCPUFence{0};
 
 void SyncGraphicsJobsAfterScriptUpdate()
 {
@@ -54,10 +54,10 @@ void SyncGraphicsJobsAfterScriptLateUpdate()
 // Steps shared by the device's and the client's synchronisation, after the pending fences.
 void SyncGeometryJobsAndCallbacks(GfxDevice& device)
 {
-    const uint32_t fences = s_GeometryJobFenceNumber.exchange(0, std::memory_order_acq_rel);
-    device.SyncAllGeometryJobs(fences);
+    GeometryJobTasks& tasks = GetGeometryJobTasks();
+    device.SyncAllGeometryJobs(uint32_t(tasks.TakeFenceCount()));
     device.InvokeDeviceCallbacks();
-    s_GeometryJobSyncCPUFence.store(device.InsertCPUFence(), std::memory_order_release);
+    tasks.SetCPUFence(device.InsertCPUFence());
 }
 } // namespace
 
@@ -155,12 +155,12 @@ void CompleteGfxDeviceJobFences()
 
 uint32_t AllocateGeometryJobFenceNumber()
 {
-    return s_GeometryJobFenceNumber.fetch_add(1, std::memory_order_acq_rel) + 1;
+    return uint32_t(GetGeometryJobTasks().AllocateFence(s_GfxDevice, Thread::CurrentThreadIsMainThread()));
 }
 
 uint32_t GetGeometryJobSyncCPUFence()
 {
-    return s_GeometryJobSyncCPUFence.load(std::memory_order_acquire);
+    return GetGeometryJobTasks().GetCPUFence();
 }
 
 GfxDevice& GetGfxDevice()

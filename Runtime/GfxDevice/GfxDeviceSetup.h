@@ -65,8 +65,8 @@ void SyncGraphicsJobsAtPoint(int32_t point);
 void SyncClientGraphicsJobs(GfxDevice& client);
 void CompleteGfxDeviceJobFences();
 
-// The geometry-job fence numbers handed out since the last synchronisation, and the CPU fence that the next
-// allocation waits for. Geometry-job scheduling on any thread advances the number.
+// The next geometry-job fence number (from 0 after each synchronisation), and the CPU fence that the first
+// allocation on the main thread after a synchronisation waits for. Any thread may allocate.
 uint32_t AllocateGeometryJobFenceNumber();
 uint32_t GetGeometryJobSyncCPUFence();
 

@@ -39,11 +39,16 @@ enum StereoscopicEye : int32_t
     kMonoOrStereoscopicEyeMono = 2,
 };
 
-// Stereo matrix kinds the device itself sets.
+// Stereo matrix kinds (SetStereoMatrix, GetStereoMatrix); the view-projection can only be read.
 enum StereoMatrixKind : int32_t
 {
     kStereoMatrixProjection = 0,
     kStereoMatrixView = 1,
+    kStereoMatrixViewProjection = 3,
+    kStereoMatrix4 = 4,
+    kStereoMatrixCameraToWorld = 5,
+    kStereoMatrix16 = 16,
+    kStereoMatrix17 = 17,
 };
 
 // Clear flags.
@@ -91,6 +96,8 @@ struct VertexChannelsInfo;
 struct DrawRange;
 struct DynamicGeometryChunk;
 struct GeometryJobInstruction;
+struct GeometryJobBlockInstruction;
+struct DynamicVBOGeometryJobRecord;
 struct GpuSkinSource;
 struct RenderSurfaceBase;
 struct RenderTargetSetup;
@@ -135,8 +142,12 @@ struct NativeTextureInfo
     int32_t second;
 };
 
-typedef void GeometryJobFunc(GeometryJobInstruction* job);
-typedef void GeometryJobPostFunc(GeometryJobInstruction* jobs, int32_t count);
+// A geometry job runs on a job worker with its job data, which begins with the pointers it writes through.
+typedef void GeometryJobFunc(void* jobData);
+// One job of a dynamic-buffer group: the group's records and this job's index.
+typedef void GeometryJobForEachFunc(void* records, unsigned index);
+// Called after scheduling with the scheduled job's fence.
+typedef void GeometryJobPostFunc(const JobFence& fence);
 // Called with (device, 1) on the thread that drives the device.
 typedef void (*GfxDeviceFunction)(GfxDevice* device, int32_t flag);
 // Phase 0 then 1 of InvokeDeviceCallbacks.

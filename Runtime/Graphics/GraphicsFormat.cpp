@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 
+#include "Runtime/Graphics/BlitOperations/BlitterRemap.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -384,4 +386,27 @@ uint32_t GetUsageForSampleCount(uint32_t samples)
             return i;
     }
     return 0;
+}
+
+bool ConvertImages(uint32_t srcFormat, const void* src, uint32_t dstFormat, void* dst, int32_t dstRowBytes,
+                   int32_t width, int32_t height, int32_t count)
+{
+    if (IsCompressedFormat(srcFormat))
+        return false;
+    if (width <= 0 || height <= 0)
+        return true;
+    const uint8_t* s = static_cast<const uint8_t*>(src);
+    uint8_t* d = static_cast<uint8_t*>(dst);
+    const uint32_t srcTex = GetDesc(srcFormat).textureFormat;
+    const uint32_t dstTex = GetDesc(dstFormat).textureFormat;
+    const int32_t srcRowBytes = GetRowSize(width, srcFormat);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!BlitConvertRows(s, srcRowBytes, srcTex, uint32_t(width), uint32_t(height), d, dstRowBytes, dstTex,
+                             uint32_t(width), uint32_t(height)))
+            return false;
+        s += ComputeTextureSize(width, height, srcFormat);
+        d += ComputeTextureSize(width, height, dstFormat);
+    }
+    return true;
 }

@@ -334,6 +334,13 @@ core::string GetFormatString(uint32_t format);
 // Console line for a compressed format the device cannot sample.
 void WarnDecompressingUnsupportedFormat(uint32_t format);
 
+// Converts `count` images of width x height from one format to the other through the pixel blitter;
+// source rows are packed, destination rows dstRowBytes apart. Compressed sources need the texture
+// decompressor, which the engine does not have yet: nothing is written and the answer is false, as it
+// is for a pair the blitter cannot convert.
+bool ConvertImages(uint32_t srcFormat, const void* src, uint32_t dstFormat, void* dst, int32_t dstRowBytes,
+                   int32_t width, int32_t height, int32_t count);
+
 // Multisample counts and the capability usage that stands for rendering with them: (usage, samples).
 struct SampleCountUsage
 {

@@ -63,3 +63,29 @@ uint16_t FloatToHalf(float value)
 {
     return FloatToHalf(FloatAsBits(value));
 }
+
+float HalfToFloat(uint16_t h)
+{
+    const uint32_t sign = (uint32_t(h) & 0x8000u) << 16;
+    const uint32_t exponent = (h >> 10) & 31;
+    uint32_t mantissa = h & 0x3FFu;
+    uint32_t bits;
+    if (exponent == 31)
+        bits = sign | 0x7F800000u | (mantissa << 13);
+    else if (exponent != 0)
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    else if (mantissa == 0)
+        bits = sign;
+    else
+    {
+        // Denormal: shift the mantissa up until its leading bit becomes the implicit one.
+        uint32_t e = 113;
+        while ((mantissa & 0x400u) == 0)
+        {
+            mantissa <<= 1;
+            --e;
+        }
+        bits = sign | (e << 23) | ((mantissa & 0x3FFu) << 13);
+    }
+    return BitsAsFloat(bits);
+}

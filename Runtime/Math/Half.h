@@ -7,3 +7,6 @@
 // infinity; NaNs stay NaNs (with bit 0x100 set).
 uint16_t FloatToHalf(uint32_t floatBits);
 uint16_t FloatToHalf(float value);
+
+// Exact widening of a 16-bit half to a float (denormals, infinities and NaNs kept).
+float HalfToFloat(uint16_t half);

@@ -89,6 +89,7 @@ struct PluginRecord
 {
     int (*audioEffectDefinitions)(void* out);
     void (*deviceEvent)(int32_t rendererType, int32_t eventType);
+    bool (*queryDeviceEvent)(int32_t eventType, int32_t mode);
     void* renderThreadEntry;
 };
 dynamic_array<PluginRecord> s_Plugins{kMemManager};
@@ -125,6 +126,15 @@ void SendGfxDeviceEvent(int32_t rendererType, int32_t eventType)
 int32_t GetPluginRendererType()
 {
     return s_PluginRendererType;
+}
+
+bool QueryPluginDeviceEvent(int32_t eventType, int32_t mode)
+{
+    bool answer = false;
+    for (const PluginRecord& record : s_Plugins)
+        if (record.queryDeviceEvent != nullptr)
+            answer |= record.queryDeviceEvent(eventType, mode);
+    return answer;
 }
 
 int GetPluginCount()

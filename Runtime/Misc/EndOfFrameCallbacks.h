@@ -31,6 +31,13 @@ enum GfxDeviceEventType : int32_t
 void SendGfxDeviceEvent(int32_t rendererType, int32_t eventType);
 // The renderer type remembered at the last initialise event.
 int32_t GetPluginRendererType();
+// Device events plug-ins are asked about: 8 asks whether one stereo draw reaches both eyes by itself.
+enum PluginDeviceEventQuery : int32_t
+{
+    kPluginDeviceEventStereoDrawOnce = 8,
+};
+// Every plug-in's device-event callback is asked (event, mode); the answers are ORed. No plug-in: false.
+bool QueryPluginDeviceEvent(int32_t eventType, int32_t mode);
 // Native plug-in records; nothing in the engine adds them yet, so the count is 0.
 int GetPluginCount();
 // The audio-effect-definitions entry of record `index`: 0 for an index out of range or an empty entry.

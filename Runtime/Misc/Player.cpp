@@ -13,7 +13,6 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Serialize/TypeTreeCache.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -193,8 +192,6 @@ void ExecuteMainThreadJobs()
 void MemoryFrameMaintenance()
 {
     GetMemoryManager().FrameUpdate(false);
-    // Type-tree tables replaced during the previous frame can no longer have readers.
-    TypeTreeCache::FreeRetiredTables();
 }
 
 struct CoreBinding

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/Input/InputManager.h"
@@ -135,6 +136,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
         return false;
     }
+    EnsureDynamicScaleManager();
     // The GPU-support verdict, shader time values and sRGB write join with the graphics device layer.
     const core::string error =
         LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersPreloadFile, kAllGlobalManagerSlots);

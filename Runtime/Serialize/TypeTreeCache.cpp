@@ -1,18 +1,16 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 
-#include <atomic>
 #include <cstring>
-#include <vector>
 #include <xxhash.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/utilities/GfxDoubleCache.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -25,218 +23,30 @@ uint64_t Hash64(const void* data, size_t size, uint64_t seed)
     return XXH64(data, size, seed);
 }
 
-// An open-addressing table with quadratic probing, a power-of-two bucket count of at least 32 and at
-// most half its buckets used. A key is stored after its value, with release order, so a reader that
-// sees the key sees the value.
-template <class Value> struct DoubleCacheTable
+// Tree keys already are hashes.
+struct TreeKeyHash
 {
-    struct Bucket
-    {
-        std::atomic<uint64_t> key;
-        Value value;
-    };
-
-    size_t bucketCount;
-    size_t count;
-    Bucket* buckets;
-
-    static DoubleCacheTable* Create(size_t bucketCount)
-    {
-        DoubleCacheTable* table = ZORVA_NEW(DoubleCacheTable, kMemTypeTree)();
-        table->bucketCount = bucketCount;
-        table->count = 0;
-        table->buckets = static_cast<Bucket*>(ZORVA_MALLOC_ALIGNED(kMemTypeTree, sizeof(Bucket) * bucketCount, 16));
-        for (size_t i = 0; i < bucketCount; ++i)
-        {
-            new (&table->buckets[i].key) std::atomic<uint64_t>(kEmptyKey);
-            table->buckets[i].value = Value();
-        }
-        return table;
-    }
-    static void Destroy(DoubleCacheTable* table)
-    {
-        ZORVA_FREE(kMemTypeTree, table->buckets);
-        ZORVA_DELETE(table, kMemTypeTree);
-    }
-    const Value* Find(uint64_t key, uint64_t hash) const
-    {
-        const size_t mask = bucketCount - 1;
-        size_t index = hash & mask;
-        for (size_t probe = 1; probe <= bucketCount; ++probe)
-        {
-            const uint64_t stored = buckets[index].key.load(std::memory_order_acquire);
-            if (stored == key)
-                return &buckets[index].value;
-            if (stored == kEmptyKey)
-                return nullptr;
-            index = (index + probe) & mask;
-        }
-        return nullptr;
-    }
-    Value* InsertNew(uint64_t key, uint64_t hash, const Value& value)
-    {
-        const size_t mask = bucketCount - 1;
-        size_t index = hash & mask;
-        for (size_t probe = 1;; ++probe)
-        {
-            const uint64_t stored = buckets[index].key.load(std::memory_order_relaxed);
-            if (stored == kEmptyKey || stored == kDeletedKey)
-                break;
-            index = (index + probe) & mask;
-        }
-        buckets[index].value = value;
-        buckets[index].key.store(key, std::memory_order_release);
-        ++count;
-        return &buckets[index].value;
-    }
+    size_t operator()(uint64_t key) const { return static_cast<size_t>(key); }
 };
 
-template <class Value> class DoubleCache
-{
-public:
-    typedef DoubleCacheTable<Value> Table;
-    typedef uint64_t (*HashFunction)(uint64_t key);
-    typedef void (*ReleaseFunction)(Value& value);
+typedef GfxDoubleCache<uint64_t, TypeTreeCache::CachedTypeTreeData, TreeKeyHash, GfxGenericEqual<uint64_t>,
+                       GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+                       GfxDoubleCacheDefaultEmptyDeletedGenerator<uint64_t>, kMemTypeTreeId>
+    TreeMap;
+typedef GfxDoubleCache<uint64_t, uint64_t, GfxGenericHash<uint64_t>, GfxGenericEqual<uint64_t>,
+                       GfxDoubleCacheConcurrencyPolicy::LocklessGet,
+                       GfxDoubleCacheDefaultEmptyDeletedGenerator<uint64_t>, kMemTypeTreeId>
+    ScriptClassMap;
 
-    DoubleCache(HashFunction hash, ReleaseFunction release) : m_Table(nullptr), m_Hash(hash), m_ReleaseValue(release) {}
-
-    void Create() { m_Table.store(Table::Create(32), std::memory_order_release); }
-    void Destroy()
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        FreeAllRetired();
-        if (Table* table = m_Table.exchange(nullptr))
-            FreeTable(table);
-    }
-    bool Find(uint64_t key, Value& value) const
-    {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        const Value* found = table != nullptr ? table->Find(key, m_Hash(key)) : nullptr;
-        if (found == nullptr)
-            return false;
-        value = *found;
-        return true;
-    }
-    // Answers false (value untouched) when the key was present.
-    bool Insert(uint64_t key, const Value& value)
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        Table* table = m_Table.load(std::memory_order_relaxed);
-        if (table == nullptr || table->Find(key, m_Hash(key)) != nullptr)
-            return false;
-        if (2 * (table->count + 1) > table->bucketCount)
-        {
-            size_t buckets = 32;
-            while (buckets / 2 <= table->count + 1)
-                buckets *= 2;
-            Table* grown = Table::Create(buckets);
-            for (size_t i = 0; i < table->bucketCount; ++i)
-            {
-                const uint64_t stored = table->buckets[i].key.load(std::memory_order_relaxed);
-                if (stored != kEmptyKey && stored != kDeletedKey)
-                    grown->InsertNew(stored, m_Hash(stored), table->buckets[i].value);
-            }
-            m_Table.store(grown, std::memory_order_release);
-            // Values moved to the new table: the retired one gives nothing back.
-            Retire(table, false);
-            table = grown;
-        }
-        table->InsertNew(key, m_Hash(key), value);
-        return true;
-    }
-    void Clear()
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        Table* old = m_Table.exchange(Table::Create(32), std::memory_order_acq_rel);
-        if (old != nullptr)
-            Retire(old, true);
-    }
-    void FreeRetiredTables()
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        // Tables retired before the previous call have now outlived one whole frame.
-        for (const Retired& retired : m_Aged)
-            FreeRetired(retired);
-        m_Aged.swap(m_Retired);
-        m_Retired.clear();
-    }
-    size_t Count() const
-    {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        return table != nullptr ? table->count : 0;
-    }
-    size_t BucketCount() const
-    {
-        const Table* table = m_Table.load(std::memory_order_acquire);
-        return table != nullptr ? table->bucketCount : 0;
-    }
-    size_t RetiredCount()
-    {
-        Mutex::AutoLock lock(m_Mutex);
-        return m_Retired.size() + m_Aged.size();
-    }
-
-private:
-    struct Retired
-    {
-        Table* table;
-        bool releaseValues;
-    };
-    void Retire(Table* table, bool releaseValues) { m_Retired.push_back({table, releaseValues}); }
-    void FreeRetired(const Retired& retired)
-    {
-        if (retired.releaseValues)
-            FreeTable(retired.table);
-        else
-            Table::Destroy(retired.table);
-    }
-    void FreeAllRetired()
-    {
-        for (const Retired& retired : m_Aged)
-            FreeRetired(retired);
-        for (const Retired& retired : m_Retired)
-            FreeRetired(retired);
-        m_Aged.clear();
-        m_Retired.clear();
-    }
-    void FreeTable(Table* table)
-    {
-        if (m_ReleaseValue != nullptr)
-            for (size_t i = 0; i < table->bucketCount; ++i)
-            {
-                const uint64_t stored = table->buckets[i].key.load(std::memory_order_relaxed);
-                if (stored != kEmptyKey && stored != kDeletedKey)
-                    m_ReleaseValue(table->buckets[i].value);
-            }
-        Table::Destroy(table);
-    }
-
-    std::atomic<Table*> m_Table;
-    Mutex m_Mutex;
-    HashFunction m_Hash;
-    ReleaseFunction m_ReleaseValue;
-    std::vector<Retired> m_Retired;
-    std::vector<Retired> m_Aged;
-};
-
-uint64_t KeyAsHash(uint64_t key)
-{
-    return key;
-}
-
-uint64_t GenericHash(uint64_t key)
-{
-    return XXH32(&key, sizeof(key), 0x8F37154Bu);
-}
-
-void ReleaseTreeData(TypeTreeCache::CachedTypeTreeData& value)
+void ReleaseTreeData(const TypeTreeCache::CachedTypeTreeData& value)
 {
     if (value.data != nullptr)
         value.data->Release();
 }
 
-DoubleCache<TypeTreeCache::CachedTypeTreeData> s_Trees(&KeyAsHash, &ReleaseTreeData);
-DoubleCache<uint64_t> s_ScriptClassHashes(&GenericHash, nullptr);
+// Both tables are made at start-up, once the memory manager runs.
+TreeMap s_Trees(false);
+ScriptClassMap s_ScriptClassHashes(false);
 
 void ClearOnEvent()
 {
@@ -253,8 +63,8 @@ void InitializeTypeTreeCache(void*)
 void CleanupTypeTreeCache(void*)
 {
     GetModuleCallbackRecord().beforeDomainUnload.Unregister(&ClearOnEvent);
-    s_Trees.Destroy();
-    s_ScriptClassHashes.Destroy();
+    s_Trees.Free(&ReleaseTreeData);
+    s_ScriptClassHashes.Free();
 }
 
 RuntimeInitCallbackRegistration s_TypeTreeCacheCallbacks(&InitializeTypeTreeCache, &CleanupTypeTreeCache, -999);
@@ -321,7 +131,7 @@ bool GetTypeTree(const Object* constObject, TransferInstructionFlags flags, Type
     if (tree.UsesInlineData())
         return true;
     data->Retain();
-    if (!s_Trees.Insert(key, {0, static_cast<int32_t>(flags), data}))
+    if (!s_Trees.Insert(key, {0, static_cast<int32_t>(flags), data}).second)
         data->Release();
     return true;
 }
@@ -345,7 +155,7 @@ bool AddScriptClassTree(ScriptingClassPtr klass, TransferInstructionFlags flags,
         data = const_cast<TypeTreeData*>(&tree.GetData());
         data->Retain();
     }
-    if (!s_Trees.Insert(key, {0, static_cast<int32_t>(flags), data}))
+    if (!s_Trees.Insert(key, {0, static_cast<int32_t>(flags), data}).second)
     {
         data->Release();
         return false;
@@ -370,28 +180,23 @@ uint64_t GetScriptClassHash(ScriptingClassPtr klass)
 
 void Clear()
 {
-    s_Trees.Clear();
+    // The cache's references go with the old table, once no reader can still be probing it.
+    s_Trees.Clear(&ReleaseTreeData);
     s_ScriptClassHashes.Clear();
-}
-
-void FreeRetiredTables()
-{
-    s_Trees.FreeRetiredTables();
-    s_ScriptClassHashes.FreeRetiredTables();
 }
 
 size_t GetTreeCount()
 {
-    return s_Trees.Count();
+    return s_Trees.size();
 }
 
 size_t GetTreeBucketCount()
 {
-    return s_Trees.BucketCount();
+    return s_Trees.bucket_count();
 }
 
 size_t GetRetiredTableCount()
 {
-    return s_Trees.RetiredCount();
+    return TreeMap::GetRetiredTableCount();
 }
 } // namespace TypeTreeCache

@@ -30,9 +30,6 @@ bool AddScriptClassTree(ScriptingClassPtr klass, TransferInstructionFlags flags,
 uint64_t GetScriptClassHash(ScriptingClassPtr klass);
 // Drops every cached tree. Trees handed out before stay valid.
 void Clear();
-// Frees the tables retired before the previous call: run once per frame, so that a table outlives by
-// one whole frame the moment it was replaced.
-void FreeRetiredTables();
 
 // What tests look at.
 size_t GetTreeCount();

@@ -40,7 +40,9 @@ enum DefaultFormatKind : int32_t
 {
     kDefaultFormatLDR = 0,
     kDefaultFormatHDR = 1,
-    kDefaultFormatCount = 5,
+    // 16-bit single-channel targets.
+    kDefaultFormatSingleChannel16 = 5,
+    kDefaultFormatCount = 6,
 };
 
 // Legacy format counts whose support flags build the usage masks.
@@ -140,6 +142,12 @@ struct GraphicsCaps
     bool hasSetConstantBufferOffset = false;
     int32_t minConstantBufferOffsetAlignment = 0;
     bool isES2Class = false;
+    // A PowerVR GPU (the OpenGL ES reader sets it with the tile-based flag).
+    bool isPowerVRGPU = false;
+    // ES 2.0 shaders may index arrays with values computed at run time.
+    bool hasDynamicIndexingES2 = false;
+    // GLSL programs can give uniforms explicit locations.
+    bool hasExplicitUniformLocation = false;
     // Set by the device (SetShaderPlatform); the same for every device.
     int32_t activeShaderPlatform = 0;
 
@@ -165,7 +173,7 @@ struct GraphicsCaps
     bool IsFormatUsable(uint32_t format, uint32_t usage) const;
     // A usable format that can stand in for `format`, or 0.
     uint32_t FindCompatibleFormatForUsage(uint32_t format, uint32_t usage) const;
-    // Kind is not checked: callers pass 0 to 4.
+    // Kind is not checked: callers pass 0 to 5.
     uint32_t GetDefaultFormat(int32_t kind) const { return defaultFormats[kind]; }
 
     static bool IsCPUWritableFormat(uint32_t format);

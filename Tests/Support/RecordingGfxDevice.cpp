@@ -146,3 +146,80 @@ std::string RecordingGfxDevice::Describe() const
         text += std::string(GetGfxDeviceOperationName(call.operation)) + "(" + call.arguments + ")\n";
     return text;
 }
+
+namespace
+{
+void FormatArgument(std::string& out, const std::string& text)
+{
+    out += text;
+}
+
+template <class... Args> void RecordStereo(std::vector<std::string>& calls, const char* name, const Args&... args)
+{
+    std::string text = std::string(name) + "(";
+    bool first = true;
+    auto add = [&](const auto& argument)
+    {
+        if (!first)
+            text += ", ";
+        first = false;
+        FormatArgument(text, argument);
+    };
+    (add(args), ...);
+    (void)add;
+    calls.push_back(text + ")");
+}
+} // namespace
+
+void RecordingGfxDevice::StereoRecorder::SetViewport(const RectInt& rect)
+{
+    RecordStereo(calls, "SetViewport", rect);
+}
+
+void RecordingGfxDevice::StereoRecorder::EnableScissor()
+{
+    RecordStereo(calls, "EnableScissor");
+}
+
+void RecordingGfxDevice::StereoRecorder::SetScissorRect(const RectInt& rect)
+{
+    RecordStereo(calls, "SetScissorRect", rect);
+}
+
+void RecordingGfxDevice::StereoRecorder::SetStereoEye(int eye, bool indexOnly)
+{
+    RecordStereo(calls, "SetStereoEye", eye, indexOnly);
+}
+
+void RecordingGfxDevice::StereoRecorder::CreateConstantBuffer(int slot, const StereoBufferKey& key, int size,
+                                                              const void*)
+{
+    RecordStereo(calls, "CreateConstantBuffer", slot, key.text, size);
+}
+
+void RecordingGfxDevice::StereoRecorder::UploadBuffer(int slot, const void*)
+{
+    RecordStereo(calls, "UploadBuffer", slot);
+}
+
+void RecordingGfxDevice::StereoRecorder::UploadMatrix(int slot, int offset, const Matrix4x4f& matrix)
+{
+    RecordStereo(calls, "UploadMatrix", slot, offset, matrix);
+}
+
+void RecordingGfxDevice::StereoRecorder::UploadVector(int slot, int offset, const float* vector)
+{
+    std::string values = "(";
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i != 0)
+            values += " ";
+        Append(values, "%g", vector[i]);
+    }
+    RecordStereo(calls, "UploadVector", slot, offset, values + ")");
+}
+
+void RecordingGfxDevice::StereoRecorder::DrawStereo(const StereoDrawArguments& arguments, bool doubleInstances)
+{
+    RecordStereo(calls, "DrawStereo", arguments.rangeCount, doubleInstances);
+}

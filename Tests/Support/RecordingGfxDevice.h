@@ -43,6 +43,32 @@ public:
     // The operation names in call order, one per line, for readable failures.
     std::string Describe() const;
 
+    // The stereo implementation a back end attaches during its set-up; it records its nine operations as
+    // "Name(arguments)" in call order. Attached by AttachStereoRecorder, not by the constructor.
+    class StereoRecorder : public ISinglePassStereoImpl
+    {
+    public:
+        void SetViewport(const RectInt& rect) override;
+        void EnableScissor() override;
+        void SetScissorRect(const RectInt& rect) override;
+        void SetStereoEye(int eye, bool indexOnly) override;
+        void CreateConstantBuffer(int slot, const StereoBufferKey& key, int size, const void* data) override;
+        void UploadBuffer(int slot, const void* data) override;
+        void UploadMatrix(int slot, int offset, const Matrix4x4f& matrix) override;
+        void UploadVector(int slot, int offset, const float* vector) override;
+        void DrawStereo(const StereoDrawArguments& arguments, bool doubleInstances) override;
+
+        std::vector<std::string> calls;
+    };
+    void AttachStereoRecorder()
+    {
+        m_StereoSupport.Attach(&m_StereoRecorder, this);
+    }
+    StereoRecorder& GetStereoRecorder()
+    {
+        return m_StereoRecorder;
+    }
+
     // What the recording sees of the device's shared state.
     using GfxDevice::m_FrameTimingManager;
     using GfxDevice::m_Renderer;
@@ -50,4 +76,5 @@ public:
 private:
     class Recorder;
     std::vector<Call> m_Calls;
+    StereoRecorder m_StereoRecorder;
 };

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <thread>
 
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
@@ -15,8 +16,8 @@ protected:
     {
         EngineTest::SetUp();
         TypeTreeCache::Clear();
-        TypeTreeCache::FreeRetiredTables();
-        TypeTreeCache::FreeRetiredTables();
+        TriggerEndOfFrameCallbacks();
+        TriggerEndOfFrameCallbacks();
     }
 };
 
@@ -51,9 +52,9 @@ TEST_F(TypeTreeCacheTest, TreesOutliveAClearAndTheirTableOutlivesAFrame)
     EXPECT_EQ(0u, TypeTreeCache::GetTreeCount());
     // The cleared table (and its references) waits one whole frame for readers that still probe it.
     EXPECT_EQ(1u, TypeTreeCache::GetRetiredTableCount());
-    TypeTreeCache::FreeRetiredTables();
+    TriggerEndOfFrameCallbacks();
     EXPECT_EQ(1u, TypeTreeCache::GetRetiredTableCount());
-    TypeTreeCache::FreeRetiredTables();
+    TriggerEndOfFrameCallbacks();
     EXPECT_EQ(0u, TypeTreeCache::GetRetiredTableCount());
     EXPECT_EQ(nodes, kept.GetNodeCount());
     EXPECT_FALSE(TypeTreeFindByPath(kept.Root(), "m_Value").IsNull());

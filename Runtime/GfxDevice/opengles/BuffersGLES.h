@@ -1,0 +1,95 @@
+#pragma once
+// The OpenGL ES device's buffers: BufferGLES (vertex, index, constant and compute data) on pooled GL
+// buffers that are orphaned instead of waited for, and the constant buffers with CPU shadow copies that
+// upload only when their contents changed.
+
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+
+#include <cstdint>
+#include <vector>
+
+// Target flags beyond GfxBufferTarget that the GL buffers read.
+enum : uint32_t
+{
+    kGfxBufferTargetComputeKinds = 0x1F0,
+    kGfxBufferTargetCounterKinds = 0xC0,
+};
+
+class BufferGLES : public GfxBuffer
+{
+public:
+    explicit BufferGLES(const GfxBufferDesc& desc);
+    ~BufferGLES() override;
+
+    void Initialize(const void* initialData);
+    void Update(const void* data);
+    // length 0 updates the whole buffer.
+    void UpdateRange(const void* data, uint64_t offset, uint64_t length);
+    // length 0 writes to the end. Null when the usage mode allows no direct write or the range is outside.
+    void* BeginWrite(uint64_t offset, uint64_t length);
+    void EndWrite(uint64_t bytesWritten);
+
+    uint32_t GetUsageKind() const { return m_Usage; }
+    DataBufferGLES* GetDataBuffer() const { return m_Data; }
+    DataBufferGLES* GetCounterBuffer() const { return m_Counter; }
+
+private:
+    void EnsureDataBuffer(uint64_t size);
+
+    DataBufferGLES* m_Data = nullptr;
+    DataBufferGLES* m_Counter = nullptr;
+    uint32_t m_Usage = 0;
+    std::vector<uint8_t> m_Staging;
+    bool m_Mapped = false;
+    uint64_t m_WriteOffset = 0;
+};
+
+// The usage kind of a buffer description.
+uint32_t DataBufferUsageOf(const GfxBufferDesc& desc);
+
+class ConstantBufferListGLES
+{
+public:
+    ConstantBufferListGLES() = default;
+    ~ConstantBufferListGLES() { Clear(); }
+    ConstantBufferListGLES(const ConstantBufferListGLES&) = delete;
+    ConstantBufferListGLES& operator=(const ConstantBufferListGLES&) = delete;
+
+    // Key: size in bytes in the high 32 bits, the buffer's name ID in the low ones.
+    static uint64_t MakeKey(uint32_t size, uint32_t nameID) { return (uint64_t(size) << 32) | nameID; }
+
+    int FindOrAdd(uint64_t key, const void* data, uint64_t length);
+    int Find(uint64_t key) const;
+    void SetBindingSlot(int index, int slot);
+    void MoveBinding(int from, int to);
+    void ResetBindings();
+    void Write(int index, uint64_t offset, const void* data, uint64_t length);
+    void LinkAlternates(uint64_t keyA, uint64_t keyB, uint64_t keyTarget);
+    // eye 0 or 1 uses the per-eye alternates, 2 the records themselves.
+    void Apply(int eye, bool skipSame);
+    void MarkUsed();
+    void Clear();
+
+    bool IsDirty(int index) const { return m_Buffers[size_t(index)].record->dirty != 0; }
+    int GetBindingSlot(int index) const { return m_Buffers[size_t(index)].record->slot; }
+    DataBufferGLES* GetDataBuffer(int index) const { return m_Buffers[size_t(index)].record->data; }
+    size_t Count() const { return m_Buffers.size(); }
+
+private:
+    struct Record
+    {
+        Record* alternates[2];
+        uint8_t* shadow;
+        DataBufferGLES* data;
+        int16_t slot;
+        uint8_t dirty;
+        uint64_t size;
+    };
+    struct Entry
+    {
+        uint64_t key;
+        Record* record;
+    };
+    std::vector<Entry> m_Buffers;
+};

@@ -1,0 +1,13 @@
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+
+VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsInfo& layout)
+{
+    return ZORVA_NEW_ALIGNED(VertexDeclarationGLES, kMemGfxDevice, 8)(layout);
+}
+
+void VertexDeclarationCacheGLES::DestroyVertexDeclaration(VertexDeclaration* declaration)
+{
+    ZORVA_DELETE(declaration, kMemGfxDevice);
+}

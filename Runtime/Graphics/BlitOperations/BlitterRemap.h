@@ -1,0 +1,65 @@
+#pragma once
+// Row-by-row conversion between TextureFormat pixel layouts: a table of row converters, one per pair of
+// formats with a direct converter; other pairs go in two steps through 8-bit ARGB (format 5) or, between
+// two floating-point formats, through float RGBA (format 20). Built once on first use, read-only after.
+
+#include <cstddef>
+#include <cstdint>
+
+// One row of work handed to a row function.
+struct BlitRow
+{
+    uint8_t* dst;
+    const uint8_t* src;
+    const uint8_t* src2; // next source row, bilinear scaling only
+    uint8_t dstBytesPerPixel;
+    uint8_t srcBytesPerPixel;
+    uint64_t count; // destination pixels of this row
+    uint64_t srcWidth;
+    uint32_t start; // 16.16 fixed point, in source pixels
+    uint32_t step;  // 16.16
+    uint32_t weight;
+};
+
+typedef void (*BlitRowFunc)(const BlitRow& row);
+
+struct RemapEntry
+{
+    BlitRowFunc scalar;
+    BlitRowFunc vector; // null when the cell has no vector path
+    uint8_t group;      // pixels per vector step
+    uint8_t margin;     // bytes the vector path may touch past its last group
+};
+
+// A direct converter, or two through an intermediate row buffer that the chain owns.
+struct RemapChain
+{
+    uint8_t twoStep = 0;
+    RemapEntry first{};
+    RemapEntry second{};
+    uint8_t* buffer = nullptr;
+    uint64_t bufferPixels = 0;
+    uint8_t intermediateBytesPerPixel = 0;
+
+    RemapChain() = default;
+    RemapChain(RemapChain&& other) noexcept;
+    RemapChain& operator=(RemapChain&&) = delete;
+    RemapChain(const RemapChain&) = delete;
+    ~RemapChain();
+
+    // False when a needed converter is missing: the pair cannot be converted.
+    bool IsComplete() const { return first.scalar != nullptr && (!twoStep || second.scalar != nullptr); }
+};
+
+RemapChain GetConversion(uint32_t from, uint32_t to);
+// Converts row.count pixels; the chain must be complete.
+void RunConversion(RemapChain& conversion, const BlitRow& row);
+
+// Luminance weights of the table's 8-bit luminance: (trunc(i*0.299), trunc(i*0.587), trunc(i*0.114)).
+const uint8_t (&GetLuminanceTable())[256][3];
+
+// The conversion path of the blitter on raw rows: min of both sizes, each side stepping by its own row
+// bytes; same formats copy bytes. Posts the remapping error and writes nothing for a pair it cannot
+// convert, returning false.
+bool BlitConvertRows(const uint8_t* src, int64_t srcRowBytes, uint32_t srcFormat, uint32_t srcWidth, uint32_t srcHeight,
+                     uint8_t* dst, int64_t dstRowBytes, uint32_t dstFormat, uint32_t dstWidth, uint32_t dstHeight);
