@@ -1,7 +1,12 @@
 #include "Runtime/Allocator/JobTempAllocators.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TempAllocatorFastPath.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+
+#include <utility>
+
+std::atomic<ThreadsafeLinearAllocator*> g_FastPathJobTempAllocators[kMemLastTemporaryId + 1];
 
 void SetupJobTempAllocators(MemoryManager& manager, size_t blockSize)
 {
@@ -21,4 +26,19 @@ void SetupJobTempAllocators(MemoryManager& manager, size_t blockSize)
     manager.BindLabel(kMemTempJobAsync, async);
     manager.BindLabel(kMemTempJobAlloc, fourFrames);
     manager.BindLabel(kMemTempBackgroundJobAlloc, async);
+
+    // Only the process's manager is reached through the allocation entry points.
+    if (&manager != memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+        return;
+    const std::pair<MemLabelId, ThreadsafeLinearAllocator*> bindings[] = {
+        {kMemTempJob1Frame, oneFrame}, {kMemTempJob2Frame, twoFrames}, {kMemTempJob4Frame, fourFrames},
+        {kMemTempJobAsync, async},     {kMemTempJobAlloc, fourFrames}, {kMemTempBackgroundJobAlloc, async}};
+    for (const auto& [label, allocator] : bindings)
+        g_FastPathJobTempAllocators[label.identifier].store(allocator, std::memory_order_release);
+}
+
+void ClearJobTempFastPath(MemLabelId label)
+{
+    if (label.identifier >= kMemTempJobAllocId && label.identifier <= kMemLastTemporaryId)
+        g_FastPathJobTempAllocators[label.identifier].store(nullptr, std::memory_order_release);
 }

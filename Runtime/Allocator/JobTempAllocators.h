@@ -7,8 +7,16 @@
 // them and its shutdown destroys them from there. Until they exist the default allocator serves labels 3 to
 // 8.
 
+//
+// For the process's memory manager they are also published to the allocation entry points, which then call
+// them without the manager; binding another allocator to one of these labels withdraws it from there.
+
+#include "Runtime/Allocator/MemoryLabels.h"
+
 #include <cstddef>
 
 class MemoryManager;
 
 void SetupJobTempAllocators(MemoryManager& manager, size_t blockSize);
+// Labels 3 to 8: the entry points no longer call a job-temporary allocator directly for the label.
+void ClearJobTempFastPath(MemLabelId label);

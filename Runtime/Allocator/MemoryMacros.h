@@ -22,6 +22,8 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
                 return p;
         }
     }
+    else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
+        return AllocateJobTemp(jobTemp, size, alignment, label, options, file, line);
     return AllocateWithLabelSlow(size, alignment, label, options, file, line);
 }
 void* NewWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
@@ -34,12 +36,18 @@ inline void FreeWithLabel(void* p, MemLabelId label)
 {
     if (label.identifier == kMemTempAllocId)
     {
-        StackAllocator* stack = GetFastPathTempStack();
-        if (stack && ((stack->IsTop(p) && p) || stack->InStackMemory(p)))
+        // The manager would hand the block to the same stack, which passes what it does not hold on to its
+        // overflow label.
+        if (StackAllocator* stack = GetFastPathTempStack())
         {
             stack->Deallocate(p);
             return;
         }
+    }
+    else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
+    {
+        FreeJobTemp(jobTemp, p);
+        return;
     }
     FreeWithLabelSlow(p, label);
 }

@@ -82,6 +82,8 @@ void MemoryManager::BindLabel(MemLabelId label, BaseAllocator* allocator)
 {
     if (label.identifier >= 0 && label.identifier < kMemLabelBuiltinCount)
         m_Labels[label.identifier].allocator = allocator;
+    if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+        ClearJobTempFastPath(label);
 }
 
 BaseAllocator* MemoryManager::GetBootstrapAllocator() const
@@ -187,6 +189,11 @@ void MemoryManager::ThreadCleanup()
 
     if (m_TLSHolder && g_ProcessTempHolderIdentifier.load() == m_TLSHolder->GetHolderIdentifier())
         g_ProcessTempHolderIdentifier.store(0);
+    if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+    {
+        for (int id = kMemTempJobAllocId; id <= kMemLastTemporaryId; ++id)
+            ClearJobTempFastPath(MemLabelId(id));
+    }
     m_TLSHolder = nullptr;
     m_Ready = false;
     for (int i = m_AllocatorCount - 1; i >= 0; --i)

@@ -54,7 +54,32 @@ void StackAllocator::DeallocateSlow(void* p)
             overflow->Deallocate(p);
         return;
     }
-    ReleaseBlock((char*)p);
+    if (p == m_Top)
+        PopTop();
+    else
+        ReleaseBlock((char*)p);
+}
+
+void StackAllocator::PopTop()
+{
+    Header& header = HeaderOf(m_Top);
+    SubtractStats(header.sizeAndFreed >> 1);
+    char* top = header.previous;
+    for (; top && IsFreed(top); top = HeaderOf(top).previous)
+        --m_MarkedBlocks;
+    SetTop(top);
+}
+
+// A block below the top: marked, and counted until the pop that passes it. A block marked already is not
+// counted twice.
+void StackAllocator::ReleaseBlock(char* block)
+{
+    Header& header = HeaderOf(block);
+    if (header.sizeAndFreed & 1)
+        return;
+    SubtractStats(header.sizeAndFreed >> 1);
+    header.sizeAndFreed |= 1;
+    ++m_MarkedBlocks;
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -82,6 +107,8 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
         header.sizeAndFreed = (uint32_t)(size << 1) | (header.sizeAndFreed & 1);
         if (p == m_Top)
             m_End = (char*)p + size;
+        else
+            SetEndBelowBlockAbove((char*)p);
         SubtractStats(oldSize); // and the block count back by the one that AddStats adds
         AddStats(size);
         return p;
@@ -93,6 +120,19 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     memcpy(fresh, p, std::min(oldSize, size));
     Deallocate(p);
     return fresh;
+}
+
+// A block that shrank in place under the top: the block right above it records where it now ends.
+void StackAllocator::SetEndBelowBlockAbove(char* block)
+{
+    for (char* above = m_Top; above; above = HeaderOf(above).previous)
+    {
+        if (HeaderOf(above).previous == block)
+        {
+            HeaderOf(above).endBelow = (uint32_t)(block + SizeOf(block) - m_Block);
+            return;
+        }
+    }
 }
 
 bool StackAllocator::Contains(const void* p) const
@@ -132,6 +172,7 @@ void StackAllocator::ReleaseAll()
     for (char* top = m_Top; top; top = HeaderOf(top).previous)
         HeaderOf(top).sizeAndFreed |= 1;
     SetTop(nullptr);
+    m_MarkedBlocks = 0;
     // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
     m_UsedAndCount.store(0, std::memory_order_relaxed);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Per-thread temporary allocator (label 1): a pointer bump in one block with a 16-byte header per
-// allocation (previous top, size * 2 + freed flag). Freeing the top pops it together with every freed block
-// below it; a block freed out of order is only marked and returns when everything above it is gone.
-// Requests that do not fit go to the allocator of the overflow label. Used by its own thread only; statistics
-// are kept as one packed word so that the bump stays a handful of instructions.
+// allocation (previous top, size * 2 + freed flag, where the stack ended below it). Freeing the top pops it
+// together with every freed block below it; a block freed out of order is only marked and returns when
+// everything above it is gone. Requests that do not fit go to the allocator of the overflow label. Used by
+// its own thread only; statistics are kept as one packed word so that the bump stays a handful of
+// instructions, and while no block is marked the pop reads nothing but the popped block's header.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -31,14 +32,17 @@ public:
     // The bump itself: null when the request does not fit the stack's memory.
     void* AllocateInStack(size_t size, size_t alignment)
     {
-        char* p = AlignUp(m_End, alignment);
+        char* end = m_End;
+        char* p = AlignUp(end, alignment);
         size_t headerRoom = AlignUp(kHeaderSize, alignment);
-        if (size >= (1u << 31) || p >= m_Limit || (size_t)(m_Limit - p) < AlignUp(size + headerRoom, alignment))
+        // One comparison says both that p lies inside the memory and that the rest holds the request.
+        if (size >= (1u << 31) || (uintptr_t)p + AlignUp(size + headerRoom, alignment) > (uintptr_t)m_Limit)
             return nullptr;
         char* block = p + headerRoom;
         Header& header = HeaderOf(block);
         header.previous = m_Top;
         header.sizeAndFreed = (uint32_t)(size << 1);
+        header.endBelow = (uint32_t)(end - m_Block);
         m_Top = block;
         m_End = block + size;
         AddStats(size);
@@ -47,9 +51,12 @@ public:
 
     void Deallocate(void* p) override
     {
-        if (p == m_Top && p)
+        if (p == m_Top && p && m_MarkedBlocks == 0)
         {
-            PopTop();
+            Header& header = HeaderOf(p);
+            SubtractStats(header.sizeAndFreed >> 1);
+            m_Top = header.previous;
+            m_End = m_Block + header.endBelow;
             return;
         }
         DeallocateSlow(p);
@@ -88,7 +95,9 @@ private:
     {
         char* previous;
         uint32_t sizeAndFreed;
-        uint32_t padding;
+        // The previous top's end, from the memory's start: a pop restores the end without reading the
+        // header below.
+        uint32_t endBelow;
     };
     static constexpr uint64_t kOneAllocation = 1ull << 32;
 
@@ -116,36 +125,26 @@ private:
                              std::memory_order_relaxed);
     }
 
-    void PopTop()
-    {
-        Header& header = HeaderOf(m_Top);
-        header.sizeAndFreed |= 1;
-        SubtractStats((size_t)(m_End - m_Top));
-        char* top = header.previous;
-        while (top && IsFreed(top))
-            top = HeaderOf(top).previous;
-        SetTop(top);
-    }
     void SetTop(char* top)
     {
         m_Top = top;
         m_End = top ? top + SizeOf(top) : m_Block;
     }
-    void ReleaseBlock(char* block)
-    {
-        SubtractStats(SizeOf(block));
-        HeaderOf(block).sizeAndFreed |= 1;
-    }
 
     BaseAllocator* OverflowAllocator() const;
     void* OverflowAllocate(size_t size, size_t alignment);
     void DeallocateSlow(void* p);
+    void PopTop();
+    void ReleaseBlock(char* block);
+    void SetEndBelowBlockAbove(char* block);
 
     // The top block's end (the block start when empty) and the memory's end: the bump reads no header.
     char* m_End;
     char* m_Limit;
     char* m_Top = nullptr;
     char* m_Block;
+    // Blocks marked freed that still lie under the top: while there are none, a pop stops at the next block.
+    uint32_t m_MarkedBlocks = 0;
     // Live bytes in the low 32 bits (the memory stays below 4 GB), live blocks in the high 32 bits.
     std::atomic<uint64_t> m_UsedAndCount{0};
     std::atomic<uint32_t> m_PeakUsed{0};

@@ -1,8 +1,11 @@
 #pragma once
-// Label 1 without a call into the memory manager: the allocation entry points reach the calling thread's
-// stack allocator directly when it belongs to the process's memory manager, and take the full path
-// otherwise (before set-up, after shutdown, in debug mode, on threads without a stack, when it is full).
+// Temporary labels without a call into the memory manager. Label 1: the allocation entry points reach the
+// calling thread's stack allocator directly when it belongs to the process's memory manager, and take the
+// full path otherwise (before set-up, after shutdown, in debug mode, on threads without a stack, when it is
+// full). Labels 3 to 8: the entry points call the job-temporary allocator bound to the label directly while
+// the process's memory manager publishes it.
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/StackAllocator.h"
 
 #include <atomic>
@@ -28,3 +31,22 @@ inline StackAllocator* GetFastPathTempStack()
         return nullptr;
     return static_cast<StackAllocator*>(cache.allocator);
 }
+
+class ThreadsafeLinearAllocator;
+
+// The job-temporary allocator of each label from 3 to 8 while the process's memory manager is set up with
+// them (not in debug mode); null otherwise, and for a label bound to anything else.
+extern std::atomic<ThreadsafeLinearAllocator*> g_FastPathJobTempAllocators[kMemLastTemporaryId + 1];
+
+inline ThreadsafeLinearAllocator* GetFastPathJobTempAllocator(MemLabelId label)
+{
+    if ((uint32_t)(label.identifier - kMemTempJobAllocId) > (uint32_t)(kMemLastTemporaryId - kMemTempJobAllocId))
+        return nullptr;
+    return g_FastPathJobTempAllocators[label.identifier].load(std::memory_order_relaxed);
+}
+
+// What the memory manager does for these labels, minus the look-up: the size and alignment checked and
+// raised, the out-of-memory report unless the options let the call fail.
+void* AllocateJobTemp(ThreadsafeLinearAllocator* allocator, size_t size, size_t alignment, MemLabelId label,
+                      int options, const char* file, int line);
+void FreeJobTemp(ThreadsafeLinearAllocator* allocator, void* p);

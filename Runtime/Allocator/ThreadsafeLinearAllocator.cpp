@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TempAllocatorFastPath.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -127,14 +128,19 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     m_Blocks = nullptr;
 }
 
-ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::GetThreadCache()
+inline ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::FindThreadCache() const
 {
     if (m_Slot < 0)
         return nullptr;
     const ThreadSlot& slot = t_ThreadSlots[m_Slot];
-    if (slot.allocatorIdentifier == m_AllocatorIdentifier)
-        return static_cast<ThreadCache*>(slot.cache);
-    return CreateThreadCache();
+    return slot.allocatorIdentifier == m_AllocatorIdentifier ? static_cast<ThreadCache*>(slot.cache) : nullptr;
+}
+
+ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::GetThreadCache()
+{
+    if (ThreadCache* cache = FindThreadCache())
+        return cache;
+    return m_Slot < 0 ? nullptr : CreateThreadCache();
 }
 
 ThreadsafeLinearAllocator::ThreadCache* ThreadsafeLinearAllocator::CreateThreadCache()
@@ -257,8 +263,10 @@ bool ThreadsafeLinearAllocator::NewBlockLocked(size_t need)
     return true;
 }
 
-void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size, size_t alignment, uint64_t source,
-                                                 ThreadCache* cache)
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::PlaceAllocation(char* raw, size_t size,
+                                                                                       size_t alignment,
+                                                                                       uint64_t source,
+                                                                                       ThreadCache* cache)
 {
     char* p = (char*)(((uintptr_t)raw + alignment + 15) & ~(uintptr_t)(alignment - 1));
     uint32_t frame = m_FrameCounter.load(std::memory_order_relaxed) % kFrameSlots;
@@ -368,21 +376,60 @@ void* ThreadsafeLinearAllocator::FallbackAllocation(size_t size, size_t alignmen
     return PlaceAllocation(raw, size, alignment, kFallbackBit, cache);
 }
 
+__attribute__((always_inline)) inline void* ThreadsafeLinearAllocator::AllocateFromChunk(size_t size, size_t alignment)
+{
+    const size_t need = size + alignment + 15;
+    ThreadCache* cache = FindThreadCache();
+    if (!cache || need > m_ChunkRequestLimit)
+        return nullptr;
+    char* raw = Get(cache->cursor);
+    if (need > (size_t)(Get(cache->end) - raw))
+        return nullptr;
+    Set(cache->cursor, raw + need);
+    Set(cache->credits, Get(cache->credits) - 1);
+    return PlaceAllocation(raw, size, alignment, (uint64_t)Get(cache->block), cache);
+}
+
+// Every check comes before the first change, so that a refusal leaves the full path a clean start.
+__attribute__((always_inline)) inline bool ThreadsafeLinearAllocator::DeallocateToChunk(void* p)
+{
+    ThreadCache* cache = FindThreadCache();
+    if (!cache || (char*)p < Get(cache->start) || (char*)p >= Get(cache->end))
+        return false;
+    uint64_t* header = HeaderOf(p);
+    const uint64_t info = header[1];
+    // A chunk never holds fallback allocations: the tag alone tells a live one.
+    if (TagOf(info) != kLiveTag)
+        return false;
+    const uint32_t frame = (uint32_t)(info >> 56) & 15;
+    if (m_AgeCheck)
+    {
+        uint32_t current = m_FrameCounter.load(std::memory_order_relaxed) % kFrameSlots;
+        if (current < frame)
+            current += kFrameSlots;
+        if ((int)(current - frame) > m_Lifetime)
+            return false;
+    }
+    header[1] = (info & ~(0xFFFFFFull << 32)) | ((uint64_t)kFreedTag << 32);
+    Set(cache->frameLive[frame], Get(cache->frameLive[frame]) - 1);
+    // With all credits back nothing in the chunk is live, and it is bumped from its start again.
+    const uint32_t credits = Get(cache->credits) + 1;
+    Set(cache->credits, credits);
+    if (credits == m_ChunkCredits)
+        Set(cache->cursor, Get(cache->start));
+    return true;
+}
+
 void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
 {
     if (alignment == 0)
         alignment = 1;
+    if (void* p = AllocateFromChunk(size, alignment))
+        return p;
     const size_t need = size + alignment + 15;
     ThreadCache* cache = GetThreadCache();
     if (cache && need <= m_ChunkRequestLimit)
     {
-        char* raw = Get(cache->cursor);
-        if (need <= (size_t)(Get(cache->end) - raw))
-        {
-            Set(cache->cursor, raw + need);
-            Set(cache->credits, Get(cache->credits) - 1);
-            return PlaceAllocation(raw, size, alignment, (uint64_t)Get(cache->block), cache);
-        }
         if (char* start = TakeChunk(cache, need))
             return PlaceAllocation(start, size, alignment, (uint64_t)Get(cache->block), cache);
         return FallbackAllocation(size, alignment, need, cache);
@@ -395,7 +442,7 @@ void* ThreadsafeLinearAllocator::Allocate(size_t size, size_t alignment)
 
 void ThreadsafeLinearAllocator::Deallocate(void* p)
 {
-    if (!p)
+    if (!p || DeallocateToChunk(p))
         return;
     uint64_t* header = HeaderOf(p);
     const uint64_t info = header[1];
@@ -570,4 +617,34 @@ bool ThreadsafeLinearAllocator::FallbackContains(const void* p) const
     BaseAllocator* fallback =
         manager.IsDebugMode() ? manager.GetAllocatorByIndex(0) : manager.GetAllocator(kMemTempOverflow);
     return fallback && fallback->Contains(p);
+}
+
+namespace
+{
+__attribute__((noinline)) void* AllocateJobTempSlow(ThreadsafeLinearAllocator* allocator, size_t size, size_t alignment,
+                                                    MemLabelId label, int options, const char* file, int line)
+{
+    void* p = allocator->ThreadsafeLinearAllocator::Allocate(size, alignment);
+    if (!p && !(options & kAllocateOptionReturnNullIfOutOfMemory))
+        GetMemoryManager().ReportOutOfMemory(size, alignment, label, line, file);
+    return p;
+}
+} // namespace
+
+void* AllocateJobTemp(ThreadsafeLinearAllocator* allocator, size_t size, size_t alignment, MemLabelId label,
+                      int options, const char* file, int line)
+{
+    // Empty and absurd requests take the manager's path, which answers and reports them.
+    if (size - 1 >= SIZE_MAX / 4 || alignment > SIZE_MAX / 4)
+        return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+    alignment = (((alignment ? alignment : 1) - 1) | 15) + 1;
+    if (void* p = allocator->AllocateFromChunk(size, alignment))
+        return p;
+    return AllocateJobTempSlow(allocator, size, alignment, label, options, file, line);
+}
+
+void FreeJobTemp(ThreadsafeLinearAllocator* allocator, void* p)
+{
+    if (p && !allocator->DeallocateToChunk(p))
+        allocator->ThreadsafeLinearAllocator::Deallocate(p);
 }

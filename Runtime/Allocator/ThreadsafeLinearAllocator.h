@@ -13,6 +13,7 @@
 // same way and summed at the frame update.
 
 #include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <atomic>
@@ -58,6 +59,9 @@ public:
     static uint64_t HeaderInfo(const void* p) { return ((const uint64_t*)p)[-1]; }
 
 private:
+    friend void* AllocateJobTemp(ThreadsafeLinearAllocator*, size_t, size_t, MemLabelId, int, const char*, int);
+    friend void FreeJobTemp(ThreadsafeLinearAllocator*, void*);
+
     // One cache line per block: the packed word of the current block is what every thread hammers.
     struct alignas(64) Block
     {
@@ -71,6 +75,12 @@ private:
     struct ThreadCache;
 
     ThreadCache* GetThreadCache();
+    // The calling thread's cache when it exists already; null otherwise.
+    ThreadCache* FindThreadCache() const;
+    // The bump in the calling thread's chunk and the free of an allocation from it: null and false when the
+    // request needs more than that (a new chunk, a block, the fallback, a warning, an error).
+    void* AllocateFromChunk(size_t size, size_t alignment);
+    bool DeallocateToChunk(void* p);
     ThreadCache* CreateThreadCache();
     void ReleaseThreadCache(ThreadCache* cache);
     // Space of `need` bytes and `live` live counts from the current block, moving to a new block when it is

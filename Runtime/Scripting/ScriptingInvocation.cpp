@@ -10,8 +10,14 @@
 
 ScriptingArguments::ScriptingArguments() : m_Count(0)
 {
-    for (void*& argument : m_Arguments)
-        argument = nullptr;
+    // Two pointers a step: a plain loop becomes a string store, which takes longer to start than the whole
+    // call it prepares.
+    static_assert(kMaxArgs % 2 == 0);
+    for (int i = 0; i < kMaxArgs; i += 2)
+    {
+        m_Arguments[i] = nullptr;
+        m_Arguments[i + 1] = nullptr;
+    }
 }
 
 ScriptingArguments::ScriptingArguments(const ScriptingArguments& other) : ScriptingArguments()

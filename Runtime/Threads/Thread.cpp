@@ -24,6 +24,15 @@ MainThreadRecord& GetMainThreadRecord()
 
 // Touch the record during static initialisation so that the main thread is the one recorded.
 [[maybe_unused]] MainThreadRecord& s_MainThreadRecordAtStartup = GetMainThreadRecord();
+
+// Every reference store into script memory reads the marker: this copy answers while the keys are the
+// generation it was read under, so a recreation at the engine's clean-up still empties it.
+struct StackMarkerCopy
+{
+    uint64_t generation;
+    void* marker;
+};
+thread_local constinit StackMarkerCopy t_StackMarkerCopy{0, nullptr};
 } // namespace
 
 Thread::Thread() : m_Name(kMemThread) {}
@@ -91,10 +100,17 @@ ThreadId Thread::GetMainThreadID()
 
 void* Thread::GetCurrentThreadStackMarker()
 {
-    return GetMainThreadRecord().stackMarker.Get();
+    StackMarkerCopy& copy = t_StackMarkerCopy;
+    const uint64_t generation = ThreadSpecificKey::GetGeneration();
+    if (copy.generation != generation)
+        copy = StackMarkerCopy{generation, GetMainThreadRecord().stackMarker.Get()};
+    return copy.marker;
 }
 
 void Thread::SetCurrentThreadStackMarker(void* marker)
 {
+    // The generation first: a recreation in between leaves the copy stale, never the key's old value.
+    const uint64_t generation = ThreadSpecificKey::GetGeneration();
     GetMainThreadRecord().stackMarker.Set(marker);
+    t_StackMarkerCopy = StackMarkerCopy{generation, marker};
 }

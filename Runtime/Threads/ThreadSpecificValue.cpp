@@ -2,6 +2,7 @@
 
 #include "Runtime/Utilities/RuntimeStatic.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace
@@ -22,6 +23,8 @@ void RecreateKeysAtEngineCleanup(void*)
 // The engine's last clean-up step: no thread-local value survives an engine shutdown.
 RuntimeInitCallbackRegistration s_RecreateKeys(nullptr, RecreateKeysAtEngineCleanup, -1000000);
 } // namespace
+
+std::atomic<uint64_t> ThreadSpecificKey::s_Generation{1};
 
 ThreadSpecificKey::ThreadSpecificKey() : m_Next(nullptr), m_Previous(nullptr)
 {
@@ -58,4 +61,5 @@ void ThreadSpecificKey::RecreateAll()
     std::lock_guard<std::mutex> lock(KeyListMutex());
     for (ThreadSpecificKey* key = s_FirstKey; key; key = key->m_Next)
         key->Recreate();
+    s_Generation.fetch_add(1, std::memory_order_release);
 }

@@ -2,6 +2,7 @@
 // One thread-local value of the engine, on a POSIX key created during static initialisation. The engine's
 // clean-up deletes every such key and creates it anew, so no thread-local value outlives an engine shutdown.
 
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
@@ -20,8 +21,13 @@ public:
 
     // Recreates every key of the process; run by the engine's last clean-up step.
     static void RecreateAll();
+    // Changes with every RecreateAll, never 0: a thread-local copy of a value taken under another
+    // generation is stale.
+    static uint64_t GetGeneration() { return s_Generation.load(std::memory_order_acquire); }
 
 private:
+    static std::atomic<uint64_t> s_Generation;
+
     pthread_key_t m_Key;
     ThreadSpecificKey* m_Next;
     ThreadSpecificKey* m_Previous;

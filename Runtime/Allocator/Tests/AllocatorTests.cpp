@@ -278,6 +278,16 @@ TEST_F(StackAllocatorTest, StatisticsFollowOutOfOrderFreesAndInPlaceGrowth)
     check("reused", {10, 1, 300});
 }
 
+TEST_F(StackAllocatorTest, BlockShrunkUnderTheTopGivesBackItsSpaceWhenTheTopPops)
+{
+    char* lower = (char*)stack.Allocate(256, 16);
+    void* top = stack.Allocate(32, 16);
+    EXPECT_EQ(lower, stack.Reallocate(lower, 16, 16));
+    stack.Deallocate(top);
+    // The next block follows the shrunk one, not where it ended before.
+    EXPECT_EQ(lower + 16 + StackAllocator::kHeaderSize, stack.Allocate(16, 16));
+}
+
 TEST_F(StackAllocatorTest, ReleaseAllEmptiesTheStack)
 {
     stack.Allocate(10, 16);

@@ -80,9 +80,13 @@ TEST(MemoryManager, SizeAndAlignmentAreRaisedToTheirMinimums)
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(1u, Memory().GetAllocator(kMemDefault)->GetAllocationSize(empty));
     ZORVA_FREE(kMemDefault, empty);
+    void* emptyJobTemp = ZORVA_MALLOC(kMemTempJob1Frame, 0);
+    ASSERT_NE(nullptr, emptyJobTemp);
+    EXPECT_EQ(1u, Memory().GetAllocator(kMemTempJob1Frame)->GetAllocationSize(emptyJobTemp));
+    ZORVA_FREE(kMemTempJob1Frame, emptyJobTemp);
 
     const size_t alignments[] = {0, 1, 4, 8, 16, 64, 4096};
-    for (MemLabelId label : {kMemDefault, kMemTempAlloc, kMemNewDelete})
+    for (MemLabelId label : {kMemDefault, kMemTempAlloc, kMemNewDelete, kMemTempJob2Frame})
     {
         for (size_t alignment : alignments)
         {
@@ -98,10 +102,11 @@ TEST(MemoryManager, OversizedRequestsAreRefusedWithTheOverflowEntry)
 {
     LogCapture capture;
     EXPECT_EQ(nullptr, ZORVA_MALLOC(kMemDefault, SIZE_MAX - 65535));
+    EXPECT_EQ(nullptr, ZORVA_MALLOC(kMemTempJob4Frame, SIZE_MAX - 65535));
     EXPECT_EQ(nullptr, ZORVA_CALLOC(kMemDefault, SIZE_MAX / 2, 3));
     EXPECT_EQ(nullptr, CheckedCalloc(SIZE_MAX / 2, 3));
     auto entries = capture.Entries();
-    ASSERT_EQ(3u, entries.size());
+    ASSERT_EQ(4u, entries.size());
     for (const auto& entry : entries)
     {
         EXPECT_EQ("Overflow in memory allocator.", entry.message);
@@ -112,6 +117,21 @@ TEST(MemoryManager, OversizedRequestsAreRefusedWithTheOverflowEntry)
     EXPECT_EQ(nullptr, ZORVA_MALLOC_NULL(kMemDefault, SIZE_MAX - 65535));
     ASSERT_EQ(1u, capture.Entries().size());
     EXPECT_EQ(0x200u, capture.Entries()[0].mode);
+}
+
+TEST(MemoryManager, JobTemporaryLabelBoundElsewhereIsServedThere)
+{
+    BaseAllocator* jobTemp = Memory().GetAllocator(kMemTempJob2Frame);
+    BaseAllocator* heap = Memory().GetAllocator(kMemDefault);
+    Memory().BindLabel(kMemTempJob2Frame, heap);
+    void* p = ZORVA_MALLOC(kMemTempJob2Frame, 40);
+    EXPECT_TRUE(heap->Contains(p));
+    EXPECT_FALSE(jobTemp->Contains(p));
+    ZORVA_FREE(kMemTempJob2Frame, p);
+    Memory().BindLabel(kMemTempJob2Frame, jobTemp);
+    void* q = ZORVA_MALLOC(kMemTempJob2Frame, 40);
+    EXPECT_TRUE(jobTemp->Contains(q));
+    ZORVA_FREE(kMemTempJob2Frame, q);
 }
 
 size_t UsedBytesInOverview(const std::string& name)

@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadSpecificValue.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <atomic>
@@ -44,6 +45,18 @@ TEST(Thread, EntryRunsWithOwnTempStackAndNameCutForTheSystem)
     EXPECT_FALSE(record.mainThread);
     EXPECT_NE(nullptr, record.stackMarker);
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+}
+
+TEST(Thread, StackMarkerDoesNotOutliveTheRecreatedKeys)
+{
+    void* saved = Thread::GetCurrentThreadStackMarker();
+    int here = 0;
+    Thread::SetCurrentThreadStackMarker(&here);
+    EXPECT_EQ(&here, Thread::GetCurrentThreadStackMarker());
+    ThreadSpecificKey::RecreateAll();
+    EXPECT_EQ(nullptr, Thread::GetCurrentThreadStackMarker());
+    Thread::SetCurrentThreadStackMarker(saved);
+    EXPECT_EQ(saved, Thread::GetCurrentThreadStackMarker());
 }
 
 void* PollQuitFlag(void* userData)
