@@ -7,6 +7,10 @@
 #   - every Tests/Fuzz/<name>.cpp becomes the libFuzzer program fuzz_<name> (ZORVA_FUZZ only);
 #   - Tests/Corruption becomes zorva-play-corruptions, run by CTest on a few fixed seeds.
 
+# Data builders (and the fuzz targets that run them) write player data with the writers the tests use.
+set(ZORVA_DATA_WRITER_SOURCES ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
+  ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp)
+
 set(ZORVA_SOURCE_ROOTS Runtime Modules artifacts Platform Classes PlatformDependent ScriptAPI packages game Tools)
 
 function(zorva_sources out)
@@ -71,9 +75,7 @@ function(zorva_add_tools)
     list(FILTER srcs EXCLUDE REGEX "/Tests/")
     if(srcs)
       get_filename_component(name ${dir} NAME)
-      # Data builders write serialized files with the same writer the tests use.
-      add_executable(zorva-${name} ${srcs} ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
-        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp ${PROJECT_SOURCE_DIR}/Tests/Support/AssetBundleWriter.cpp)
+      add_executable(zorva-${name} ${srcs} ${ZORVA_DATA_WRITER_SOURCES})
       zorva_link_layers(zorva-${name})
     endif()
   endforeach()
@@ -225,8 +227,7 @@ function(zorva_add_fuzzers)
     get_filename_component(name ${f} NAME_WE)
     file(STRINGS ${f} uses_builder REGEX "Tools/build-player-data/" LIMIT_COUNT 1)
     if(uses_builder)
-      add_executable(fuzz_${name} ${f} ${builder_srcs} ${PROJECT_SOURCE_DIR}/Tests/Support/SerializedFileWriter.cpp
-        ${PROJECT_SOURCE_DIR}/Tests/Support/ObjectFileWriter.cpp)
+      add_executable(fuzz_${name} ${f} ${builder_srcs} ${ZORVA_DATA_WRITER_SOURCES})
       target_compile_definitions(fuzz_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     else()
       add_executable(fuzz_${name} ${f})

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 #include "Runtime/Export/ShellEvents.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
@@ -141,8 +142,8 @@ void ZorvaStartEngineNoGraphics(const char* bundlePath)
 
 void ZorvaStartEngineGraphics()
 {
-    // The graphics device is created here once the device layer exists ("gfx device intialization
-    // failed" on failure); until then the player runs in batch mode and renders nothing.
+    // The graphics device is created here (InitializeGfxDevice, "gfx device intialization failed" on
+    // failure) once a back end draws; until then the player runs in batch mode and renders nothing.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
     // The motion sensors and the input back ends start here once the input subsystem exists.
@@ -339,8 +340,8 @@ void ZorvaShutdownEngine()
         }
         if (s_Entry.engineStarted)
             PlayerQuit(true);
-        // Display connections release their rendering state and the graphics device is destroyed here
-        // once they exist.
+        // Display connections release their rendering state here once they exist.
+        DestroyGfxDevice();
     }
     PlayerCleanupRuntime();
 }

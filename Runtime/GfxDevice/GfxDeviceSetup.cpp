@@ -1,8 +1,18 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/GPUFenceList.h"
+#include "Runtime/Graphics/Mesh/DynamicGeometryPool.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 #include <atomic>
@@ -24,7 +34,144 @@ GfxDevice* s_GfxDevice = nullptr;
 GfxDevice* s_RealGfxDevice = nullptr;
 // The main thread, until a render thread takes the device.
 std::atomic<ThreadId> s_OwnerThread{pthread_self()};
+GfxDeviceShellCallbacks s_ShellCallbacks = {};
+GfxDeviceFactory s_DeviceFactoryForTests = nullptr;
+
+// Geometry jobs allocate fence numbers on any thread; synchronisation takes them all at once.
+std::atomic<uint32_t> s_GeometryJobFenceNumber{0};
+std::atomic<uint32_t> s_GeometryJobSyncCPUFence{0};
+
+void SyncGraphicsJobsAfterScriptUpdate()
+{
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncAfterScriptUpdate);
+}
+
+void SyncGraphicsJobsAfterScriptLateUpdate()
+{
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncAfterScriptLateUpdate);
+}
+
+// Steps shared by the device's and the client's synchronisation, after the pending fences.
+void SyncGeometryJobsAndCallbacks(GfxDevice& device)
+{
+    const uint32_t fences = s_GeometryJobFenceNumber.exchange(0, std::memory_order_acq_rel);
+    device.SyncAllGeometryJobs(fences);
+    device.InvokeDeviceCallbacks();
+    s_GeometryJobSyncCPUFence.store(device.InsertCPUFence(), std::memory_order_release);
+}
 } // namespace
+
+void SetGfxDeviceShellCallbacks(const GfxDeviceShellCallbacks& callbacks)
+{
+    s_ShellCallbacks = callbacks;
+}
+
+GfxDevice* InitializeGfxDevice()
+{
+    SetGfxThreadingMode(GetThreadingModeFromOptions());
+    // The callbacks of the step just before the device exists.
+    GetModuleCallbackRecord().gfxDeviceCreated.Invoke();
+    const int32_t choice = s_ShellCallbacks.selectRenderingAPI != nullptr ? s_ShellCallbacks.selectRenderingAPI() : 0;
+    GfxDevice* device = CreateGfxDevice(GetRendererFromRenderingInterface(choice), 0);
+    if (device == nullptr)
+        return nullptr;
+    SetupGraphicsJobsSyncPoint(*device);
+    SetGfxDevice(device);
+    if (GetGfxThreadingMode() == kGfxThreadingModeDirect)
+    {
+        SetRealGfxDevice(device);
+        SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    }
+    GetGraphicsCaps().FinishInitialization();
+    CreateRenderTextureRegistry();
+    if (GetGraphicsCaps().hasGPUFence)
+        CreateGPUFenceList();
+    RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate] = &SyncGraphicsJobsAfterScriptUpdate;
+    loop.systems[kPlayerLoop_PostLateUpdate_EndGraphicsJobsAfterScriptLateUpdate] =
+        &SyncGraphicsJobsAfterScriptLateUpdate;
+    if (s_ShellCallbacks.graphicsInitialized != nullptr)
+        s_ShellCallbacks.graphicsInitialized();
+    return device;
+}
+
+void DestroyGfxDevice()
+{
+    if (s_GfxDevice == nullptr)
+        return;
+    ShutdownDynamicGeometryPool();
+    GfxDevice* device = s_GfxDevice;
+    // In the direct modes the main-thread device is the real one: it goes once.
+    if (s_RealGfxDevice == device)
+        s_RealGfxDevice = nullptr;
+    ZORVA_DELETE(device, kMemGfxDevice);
+    s_GfxDevice = nullptr;
+    GetGraphicsCaps() = GraphicsCaps();
+    GetTextureIDMap().Clear();
+    DestroyRenderTextureRegistry();
+    DestroyGPUFenceList();
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate] = nullptr;
+    loop.systems[kPlayerLoop_PostLateUpdate_EndGraphicsJobsAfterScriptLateUpdate] = nullptr;
+}
+
+void DestroyRealGfxDevice()
+{
+    if (s_RealGfxDevice == nullptr)
+        return;
+    ZORVA_DELETE(s_RealGfxDevice, kMemGfxDevice);
+    s_RealGfxDevice = nullptr;
+}
+
+void SetupGraphicsJobsSyncPoint(GfxDevice& device)
+{
+    device.SetGraphicsJobsSyncPoint(GetGraphicsJobsSyncPointFromOptions(device.GetDefaultGraphicsJobsSyncPoint()));
+}
+
+void SyncGraphicsJobsAtPoint(int32_t point)
+{
+    GfxDevice* device = s_GfxDevice;
+    if (device == nullptr || (point != kGraphicsJobsSyncForce && point != device->GetGraphicsJobsSyncPoint()))
+        return;
+    device->CompleteAllPendingJobFences();
+    DynamicGeometryPoolFrameStep();
+    SyncGeometryJobsAndCallbacks(*device);
+    if (GPUFenceList* fences = GetGPUFenceList())
+        fences->RetirePassedFences(*device);
+}
+
+void SyncClientGraphicsJobs(GfxDevice& client)
+{
+    DynamicGeometryPoolFrameStep();
+    SyncGeometryJobsAndCallbacks(client);
+}
+
+void CompleteGfxDeviceJobFences()
+{
+    if (s_GfxDevice != nullptr)
+        s_GfxDevice->CompleteAllPendingJobFences();
+}
+
+uint32_t AllocateGeometryJobFenceNumber()
+{
+    return s_GeometryJobFenceNumber.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+uint32_t GetGeometryJobSyncCPUFence()
+{
+    return s_GeometryJobSyncCPUFence.load(std::memory_order_acquire);
+}
+
+GfxDevice& GetGfxDevice()
+{
+    return *s_GfxDevice;
+}
+
+GfxDevice& GetRealGfxDevice()
+{
+    return *s_RealGfxDevice;
+}
 
 int32_t GetThreadingModeFromOptions()
 {
@@ -102,9 +249,15 @@ GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t clientFlags)
 GfxDevice* CreateRealGfxDevice(int32_t renderer)
 {
     SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    if (s_DeviceFactoryForTests != nullptr)
+        return s_DeviceFactoryForTests(renderer);
     // The OpenGL ES (8, 11, 17) and Metal (16) back ends are not part of this build: no renderer has a device.
-    (void)renderer;
     return nullptr;
+}
+
+void SetRealGfxDeviceFactoryForTests(GfxDeviceFactory factory)
+{
+    s_DeviceFactoryForTests = factory;
 }
 
 bool HasGfxDevice()
@@ -135,6 +288,8 @@ void SetRealGfxDevice(GfxDevice* device)
 void SetGfxDeviceOwnerThread(ThreadId threadID)
 {
     s_OwnerThread.store(threadID, std::memory_order_release);
+    if (s_RealGfxDevice != nullptr)
+        s_RealGfxDevice->OnOwnerThreadChanged(threadID);
 }
 
 bool IsGfxDeviceOwnerThread()
@@ -144,6 +299,5 @@ bool IsGfxDeviceOwnerThread()
 
 GfxDeviceRenderer GetGfxDeviceRenderer()
 {
-    // No back end exists yet, so there is never a device to ask.
-    return kGfxRendererNull;
+    return s_GfxDevice != nullptr ? s_GfxDevice->GetRenderer() : kGfxRendererNull;
 }

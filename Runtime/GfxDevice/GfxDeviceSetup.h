@@ -40,6 +40,36 @@ GfxDeviceRenderer GetRendererFromRenderingInterface(int32_t shellChoice);
 // The "gfx-jobs-sync" option when it names a sync point exactly, else the default.
 int32_t GetGraphicsJobsSyncPointFromOptions(int32_t defaultPoint);
 
+// The shell's side of device creation: its rendering-interface choice (0 none, 2 OpenGL ES 2, 3 OpenGL ES 3,
+// 4 Metal) and the notice that graphics is initialised. Either may be null; no choice means no interface.
+struct GfxDeviceShellCallbacks
+{
+    int32_t (*selectRenderingAPI)();
+    void (*graphicsInitialized)();
+};
+void SetGfxDeviceShellCallbacks(const GfxDeviceShellCallbacks& callbacks);
+
+// Start-up: picks the threading mode, creates the device for the shell's rendering interface, publishes it
+// and prepares what renders with it. Null, with the globals untouched, when no device results.
+GfxDevice* InitializeGfxDevice();
+// Teardown of everything InitializeGfxDevice made; nothing when no device exists.
+void DestroyGfxDevice();
+void DestroyRealGfxDevice();
+// The device's sync point: its default, or the "gfx-jobs-sync" option when that names one exactly.
+void SetupGraphicsJobsSyncPoint(GfxDevice& device);
+
+// Graphics-job synchronisation on the main-thread device: at `point` when it is the device's sync point,
+// always for kGraphicsJobsSyncForce.
+void SyncGraphicsJobsAtPoint(int32_t point);
+// The recording client's variant: without completing the pending job fences and retiring GPU fences.
+void SyncClientGraphicsJobs(GfxDevice& client);
+void CompleteGfxDeviceJobFences();
+
+// The geometry-job fence numbers handed out since the last synchronisation, and the CPU fence that the next
+// allocation waits for. Geometry-job scheduling on any thread advances the number.
+uint32_t AllocateGeometryJobFenceNumber();
+uint32_t GetGeometryJobSyncCPUFence();
+
 int32_t GetGfxThreadingMode();
 void SetGfxThreadingMode(int32_t mode);
 
@@ -49,6 +79,9 @@ GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t clientFlags);
 // The back end for a renderer, made on the calling thread, which becomes the device's owner; null when the
 // renderer has no back end here.
 GfxDevice* CreateRealGfxDevice(int32_t renderer);
+// Tests stand their own device in for the back ends: while set, CreateRealGfxDevice asks it instead.
+typedef GfxDevice* (*GfxDeviceFactory)(int32_t renderer);
+void SetRealGfxDeviceFactoryForTests(GfxDeviceFactory factory);
 
 bool HasGfxDevice();
 GfxDevice* GetUncheckedGfxDevice();

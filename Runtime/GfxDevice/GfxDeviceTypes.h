@@ -1,6 +1,14 @@
 #pragma once
-// Small value types shared by the graphics device layer and its users.
+// Small value types shared by the graphics device layer and its users, and the declarations of the types
+// that device operations pass by pointer or reference. Those are defined by the subsystem that owns them;
+// this header stays light because every user of the device includes it.
 
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Rect.h"
+
+#include <pthread.h>
+
+#include <cstddef>
 #include <cstdint>
 
 // The rendering interface a device runs; stored in the device and compared by number across the engine.
@@ -12,3 +20,137 @@ enum GfxDeviceRenderer : int32_t
     kGfxRendererMetal = 16,
     kGfxRendererOpenGLCore = 17,
 };
+
+// Bits of the transform type passed with a world matrix.
+enum GfxTransformType : uint32_t
+{
+    kNoScaleTransform = 0,
+    kUniformScaleTransform = 1u << 0,
+    kNonUniformScaleTransform = 1u << 1,
+    // The matrix mirrors: front faces wind the other way.
+    kOddNegativeScaleTransform = 1u << 2,
+};
+
+// Eyes of single-pass stereo; operations that take an eye read 2 as the first eye.
+enum StereoscopicEye : int32_t
+{
+    kStereoscopicEyeLeft = 0,
+    kStereoscopicEyeRight = 1,
+    kMonoOrStereoscopicEyeMono = 2,
+};
+
+// Stereo matrix kinds the device itself sets.
+enum StereoMatrixKind : int32_t
+{
+    kStereoMatrixProjection = 0,
+    kStereoMatrixView = 1,
+};
+
+// Clear flags.
+enum GfxClearFlags : uint32_t
+{
+    kGfxClearColor = 1,
+    kGfxClearDepth = 2,
+    kGfxClearStencil = 4,
+    kGfxClearAll = 7,
+};
+
+typedef RectT<int32_t> RectInt;
+typedef uint32_t TextureID;
+typedef pthread_t ThreadId;
+
+class ColorRGBAf;
+class Matrix4x4f;
+class GfxDevice;
+class GfxBuffer;
+struct GfxBufferDesc;
+class GfxSharedObject;
+class SkinPoseData;
+class GfxAsyncReadbackData;
+struct BuiltinShaderParamValues;
+
+// Owned by the shader, texture, mesh, render-target and profiler subsystems.
+struct GfxBlendState;
+struct GfxDepthState;
+struct GfxStencilState;
+struct GfxRasterState;
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceStencilState;
+struct DeviceRasterState;
+struct GfxTextureBinding;
+struct GfxSamplerBinding;
+class ShaderPropertySheet;
+class GpuProgram;
+class GpuProgramParameters;
+struct CreateGpuProgramOutput;
+struct GfxDrawBatch;
+struct GfxIndirectDrawArgs;
+struct VertexDeclaration;
+struct VertexChannelsInfo;
+struct DrawRange;
+struct DynamicGeometryChunk;
+struct GeometryJobInstruction;
+struct GpuSkinSource;
+struct RenderSurfaceBase;
+struct RenderTargetSetup;
+class RenderPassSetup;
+struct TextureUploadDesc;
+struct TextureUploadInfo;
+class ImageReference;
+struct GfxAsyncReadbackRequest;
+struct GPUFence;
+struct ProfilerMarker;
+
+// One program and its parameter layout for each of the six shader stages.
+enum : int32_t
+{
+    kGfxShaderStageCount = 6
+};
+struct GfxShaderStageBinding
+{
+    GpuProgram* program;
+    const GpuProgramParameters* parameters;
+};
+
+// A piece of a buffer update: `size` bytes from `source` to `offset` (relative to the first byte written).
+struct GfxBufferRange
+{
+    uint32_t offset;
+    uint32_t size;
+    const void* source;
+};
+
+// The frame's resolution scale and the value the quality level gives for it.
+struct FrameTimingSettings
+{
+    float widthScale;
+    float heightScale;
+    uint32_t value;
+};
+
+struct NativeTextureInfo
+{
+    int32_t first;
+    int32_t second;
+};
+
+typedef void GeometryJobFunc(GeometryJobInstruction* job);
+typedef void GeometryJobPostFunc(GeometryJobInstruction* jobs, int32_t count);
+// Called with (device, 1) on the thread that drives the device.
+typedef void (*GfxDeviceFunction)(GfxDevice* device, int32_t flag);
+// Phase 0 then 1 of InvokeDeviceCallbacks.
+typedef void (*GfxDeviceCallback)(GfxDevice* device, int32_t phase);
+typedef void (*GfxPluginEventCallback)(int32_t eventType, int32_t eventID);
+typedef void (*GfxPluginTextureUpdateCallback)(int32_t eventID, void* request);
+typedef void (*GfxPluginStateCallback)(void* userData);
+
+// Work handed to ExecuteAsync: the device runs each item on itself and releases it.
+class GfxAsyncWorkItem
+{
+public:
+    virtual ~GfxAsyncWorkItem() = default;
+    virtual void Release() = 0;
+    GfxDevice* device = nullptr;
+};
+typedef void (*GfxAsyncWorkFunction)(GfxAsyncWorkItem* item, void* userData);

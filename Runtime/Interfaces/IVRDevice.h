@@ -12,4 +12,10 @@ public:
     virtual bool OfferPauseChange(int32_t currentState, int32_t newState) = 0;
     // Told once the player is paused or running again.
     virtual void SetPaused(bool paused) = 0;
+    // Events the graphics device forwards (SendVRDeviceEvent).
+    virtual void OnGfxDeviceEvent(int32_t eventCode, void* data)
+    {
+        (void)eventCode;
+        (void)data;
+    }
 };

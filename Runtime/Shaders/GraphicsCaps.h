@@ -140,6 +140,8 @@ struct GraphicsCaps
     bool hasSetConstantBufferOffset = false;
     int32_t minConstantBufferOffsetAlignment = 0;
     bool isES2Class = false;
+    // Set by the device (SetShaderPlatform); the same for every device.
+    int32_t activeShaderPlatform = 0;
 
     // The back ends' own blocks.
     GraphicsCapsGLES gles;

@@ -187,6 +187,9 @@ public:
     {
         size_t index = (size_t)(first - data());
         size_t count = (size_t)(last - first);
+        // An empty range may come with no storage at all: nothing to move.
+        if (count == 0)
+            return first;
         if (!owns_data())
             reserve_exact(capacity());
         destroy_range(data() + index, count);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +69,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     }
     s_Bundle = folder;
+    // The written player data is only this run's: leave no folder behind on a normal exit.
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(s_Bundle, ignored);
+    });
     s_SceneFile = s_Bundle + "/Data/level0";
 
     SetConsoleLogCallback(&Quiet);

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/StoredLayout.h"
 
 namespace
 {
@@ -190,21 +191,8 @@ TEST_F(TagManagerTest, VersionOneDataReadsOneFieldPerLayer)
     stored.layers[0] = "Renamed";
     stored.layers[8] = "Ground";
     stored.layers[31] = "Top";
-    TypeTree tree;
-    TypeTreeBuilder builder(tree, 0);
-    builder.BeginTransfer("Base", "TagManager", nullptr, kNoTransferFlags);
-    stored.Transfer(builder);
-    builder.EndTransfer();
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(writer);
-    stored.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-
     TagManager& manager = Make();
-    MemoryCacheReader cache(bytes);
-    ReadObjectWithTypeTree(manager, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
+    ReadFromStoredLayout(stored, manager, "TagManager");
     EXPECT_EQ(20000, manager.NameToTag("Enemy"));
     EXPECT_EQ(8, manager.NameToLayer("Ground"));
     EXPECT_EQ(31, manager.NameToLayer("Top"));

@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/Graphics/GPUFenceList.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 #include <utility>
 #include <vector>
@@ -15,6 +24,9 @@ class GfxDeviceSetupTest : public ::testing::Test
 protected:
     void TearDown() override
     {
+        DestroyGfxDevice();
+        SetRealGfxDeviceFactoryForTests(nullptr);
+        SetGfxDeviceShellCallbacks(GfxDeviceShellCallbacks());
         GetGlobalBootConfig().Clear();
         SetJobQueueProcessorCountOverride(0);
         SetIsBatchmode(false);
@@ -102,5 +114,108 @@ TEST_F(GfxDeviceSetupTest, GraphicsJobsSyncPointOption)
         GetGlobalBootConfig().Set("gfx-jobs-sync", c.first);
         EXPECT_EQ(c.second, GetGraphicsJobsSyncPointFromOptions(0)) << c.first;
     }
+}
+
+int32_t s_ShellChoice = 0;
+int s_GraphicsInitializedNotices = 0;
+RecordingGfxDevice* s_CreatedDevice = nullptr;
+
+GfxDevice* CreateRecordingDevice(int32_t renderer)
+{
+    // A back end fills the capabilities while it is created.
+    GetGraphicsCaps().hasGPUFence = true;
+    s_CreatedDevice = ZORVA_NEW(RecordingGfxDevice, kMemGfxDevice)((GfxDeviceRenderer)renderer);
+    return s_CreatedDevice;
+}
+
+void InstallRecordingShell(int32_t choice)
+{
+    s_ShellChoice = choice;
+    s_GraphicsInitializedNotices = 0;
+    s_CreatedDevice = nullptr;
+    SetRealGfxDeviceFactoryForTests(&CreateRecordingDevice);
+    SetGfxDeviceShellCallbacks({[] { return s_ShellChoice; }, [] { ++s_GraphicsInitializedNotices; }});
+}
+
+TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
+{
+    SetJobQueueProcessorCountOverride(4);
+    GetGlobalBootConfig().Set("gfx-jobs-sync", "after-script-late-update");
+    InstallRecordingShell(3);
+    // A native texture registered under some ID; teardown empties the map.
+    const TextureID texture = 5000;
+    GetTextureIDMap().SetResource(texture, &s_ShellChoice);
+
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(nullptr, device);
+    ASSERT_EQ(s_CreatedDevice, device);
+    // OpenGL ES always runs direct: no client stands in front of the device.
+    EXPECT_EQ(kGfxThreadingModeDirect, GetGfxThreadingMode());
+    EXPECT_EQ(device, &GetGfxDevice());
+    EXPECT_EQ(device, &GetRealGfxDevice());
+    EXPECT_TRUE(IsGfxDeviceOwnerThread());
+    EXPECT_EQ(kGfxRendererOpenGLES3x, GetGfxDeviceRenderer());
+    EXPECT_EQ(kGraphicsJobsSyncAfterScriptLateUpdate, device->GetGraphicsJobsSyncPoint());
+    EXPECT_TRUE(HasRenderTextureRegistry());
+    EXPECT_NE(nullptr, GetGPUFenceList());
+    EXPECT_EQ(1, s_GraphicsInitializedNotices);
+    PlayerLoopFunction afterUpdate =
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate];
+    PlayerLoopFunction afterLateUpdate =
+        GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_EndGraphicsJobsAfterScriptLateUpdate];
+    ASSERT_NE(nullptr, afterUpdate);
+    ASSERT_NE(nullptr, afterLateUpdate);
+
+    // Only the chosen point (and the forced one) synchronises.
+    RecordingGfxDevice& recording = *s_CreatedDevice;
+    GPUFence fence;
+    fence.sequence = 3;
+    GetGPUFenceList()->Add(&fence);
+    recording.ClearCalls();
+    afterUpdate();
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);
+    EXPECT_TRUE(recording.GetCalls().empty()) << recording.Describe();
+    AllocateGeometryJobFenceNumber();
+    AllocateGeometryJobFenceNumber();
+    afterLateUpdate();
+    EXPECT_EQ("CompleteAllPendingJobFences()\nHasGPUFencePassed(3)\nSyncAllGeometryJobs(2)\n"
+              "InvokeDeviceCallbacks()\nInsertCPUFence()\n",
+              recording.Describe());
+    EXPECT_TRUE(fence.passed);
+    EXPECT_EQ(0u, GetGPUFenceList()->GetPendingCount());
+    recording.ClearCalls();
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    EXPECT_EQ(1u, recording.CountCalls(kGfxOpOnOwnerThreadChanged)) << "the real device hears of its new owner";
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncForce);
+    EXPECT_EQ("0", recording.LastArguments(kGfxOpSyncAllGeometryJobs)) << "the fence numbers were taken";
+
+    DestroyGfxDevice();
+    EXPECT_FALSE(HasGfxDevice());
+    EXPECT_EQ(nullptr, GetUncheckedRealGfxDevice());
+    EXPECT_FALSE(HasRenderTextureRegistry());
+    EXPECT_EQ(nullptr, GetGPUFenceList());
+    EXPECT_FALSE(GetGraphicsCaps().hasGPUFence);
+    EXPECT_EQ(nullptr, GetTextureIDMap().GetResource(texture));
+    EXPECT_EQ(nullptr, GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate]);
+}
+
+TEST_F(GfxDeviceSetupTest, StartUpWithoutADeviceLeavesTheGlobalsAlone)
+{
+    SetJobQueueProcessorCountOverride(4);
+    // Metal in the threaded mode needs the recording client; without one no device results.
+    GetGlobalBootConfig().Set("force-gfx-mt", "1");
+    InstallRecordingShell(4);
+    EXPECT_EQ(nullptr, InitializeGfxDevice());
+    EXPECT_EQ(kGfxThreadingModeThreaded, GetGfxThreadingMode());
+    EXPECT_FALSE(HasGfxDevice());
+    EXPECT_FALSE(HasRenderTextureRegistry());
+    EXPECT_EQ(0, s_GraphicsInitializedNotices);
+
+    // No rendering interface at all: renderer 4, nothing created.
+    InstallRecordingShell(0);
+    GetGlobalBootConfig().Clear();
+    EXPECT_EQ(nullptr, InitializeGfxDevice());
+    EXPECT_EQ(nullptr, s_CreatedDevice);
+    EXPECT_FALSE(HasGfxDevice());
 }
 } // namespace

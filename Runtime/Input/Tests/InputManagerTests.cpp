@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/StoredLayout.h"
 
 namespace
 {
@@ -208,23 +209,6 @@ struct StoredInput
     }
 };
 
-void ReadStored(StoredInput& stored, InputManager& manager)
-{
-    TypeTree tree;
-    TypeTreeBuilder builder(tree, 0);
-    builder.BeginTransfer("Base", "InputManager", nullptr, kNoTransferFlags);
-    stored.Transfer(builder);
-    builder.EndTransfer();
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    MemoryCacheWriter writer(bytes);
-    FastBinaryWrite write;
-    write.GetCachedWriter().InitWrite(writer);
-    stored.Transfer(write);
-    write.GetCachedWriter().FinishWriting();
-    MemoryCacheReader cache(bytes);
-    ReadObjectWithTypeTree(manager, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
-}
-
 TEST_F(InputManagerTest, StoredSettingsByVersionAndButtonName)
 {
     const struct
@@ -246,7 +230,7 @@ TEST_F(InputManagerTest, StoredSettingsByVersionAndButtonName)
         stored.axes.push_back({"Go", "right", "no such key"});
         stored.axes.push_back({"Back", "left", "down"});
         InputManager* manager = CreateObjectFromCode<InputManager>();
-        ReadStored(stored, *manager);
+        ReadFromStoredLayout(stored, *manager, "InputManager");
         ASSERT_EQ(c.axisCount, manager->GetAxes().size()) << c.version;
         const InputAxis& go = manager->GetAxes()[0];
         EXPECT_EQ(kRight, go.positiveButton);

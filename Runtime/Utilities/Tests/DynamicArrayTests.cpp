@@ -64,6 +64,20 @@ TEST(DynamicArray, BorrowedMemoryIsCopiedOnGrowthAndNeverFreed)
     EXPECT_EQ(before, GetMemoryManager().GetAllocator(kMemTexture)->GetUsedBytes());
 }
 
+TEST(DynamicArray, ErasingAnEmptyRangeTouchesNothing)
+{
+    dynamic_array<int> empty;
+    EXPECT_EQ(empty.end(), empty.erase(empty.begin(), empty.end()));
+    EXPECT_EQ(0u, empty.capacity());
+
+    int borrowed[2] = {7, 8};
+    dynamic_array<int> array;
+    array.assign_external(borrowed, borrowed + 2);
+    EXPECT_EQ(borrowed + 1, array.erase(array.begin() + 1, array.begin() + 1));
+    EXPECT_FALSE(array.owns_data());
+    EXPECT_EQ(2u, array.size());
+}
+
 TEST(DynamicArray, CopyKeepsTheSourceLabelAndExactSize)
 {
     dynamic_array<int> source(kMemTexture);

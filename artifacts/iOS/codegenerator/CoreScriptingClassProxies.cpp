@@ -7,6 +7,7 @@
 #include "artifacts/iOS/codegenerator/CoreScriptingClassProxyList.h"
 #include "artifacts/iOS/codegenerator/FeatureScriptingClassProxyList.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -94,11 +95,18 @@ struct ProxyRegistrations
 {
     RuntimeInitCallbackNode nodes[kProxyCount];
 
-    template <int... I> void RegisterAll(std::integer_sequence<int, I...>)
+    // A table of the instantiations rather than a fold over them: compilers cap fold depth below the
+    // number of proxies.
+    template <int... I> static constexpr std::array<void (*)(void*), sizeof...(I)> Table(std::integer_sequence<int, I...>)
     {
-        (RuntimeInitCallbacks::Register(nodes[I], &Register<I>, nullptr, 0, nullptr), ...);
+        return {{&Register<I>...}};
     }
-    ProxyRegistrations() { RegisterAll(std::make_integer_sequence<int, kProxyCount>{}); }
+    ProxyRegistrations()
+    {
+        static constexpr auto kRegister = Table(std::make_integer_sequence<int, kProxyCount>{});
+        for (int i = 0; i < kProxyCount; ++i)
+            RuntimeInitCallbacks::Register(nodes[i], kRegister[i], nullptr, 0, nullptr);
+    }
     ~ProxyRegistrations()
     {
         for (RuntimeInitCallbackNode& node : nodes)

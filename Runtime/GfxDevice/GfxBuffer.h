@@ -1,0 +1,56 @@
+#pragma once
+// A device buffer (vertex, index, constant or compute data). Back ends derive their own buffer from it;
+// the description says what the buffer holds and, for index buffers, the index size in `stride`.
+
+#include <cstdint>
+
+enum GfxBufferTarget : uint32_t
+{
+    kGfxBufferTargetVertex = 1u << 0,
+    kGfxBufferTargetIndex = 1u << 1,
+    kGfxBufferTargetCopySource = 1u << 2,
+    kGfxBufferTargetCopyDestination = 1u << 3,
+    kGfxBufferTargetStructured = 1u << 4,
+    kGfxBufferTargetRaw = 1u << 5,
+    kGfxBufferTargetConstant = 1u << 9,
+};
+
+enum GfxBufferUsage : uint32_t
+{
+    kGfxBufferUsageStatic = 0,
+    kGfxBufferUsageDynamic = 1,
+    kGfxBufferUsageStream = 2,
+};
+
+// Kinds of dynamic geometry (ReserveDynamicGeometry, CreateDynamicGeometryBuffer).
+enum GfxDynamicGeometryKind : int32_t
+{
+    kGfxDynamicGeometryVertex = 0,
+    kGfxDynamicGeometryIndex = 1,
+};
+
+struct GfxBufferDesc
+{
+    uint32_t size = 0;
+    uint32_t target = 0;
+    uint32_t usage = kGfxBufferUsageStatic;
+    // Bytes per element; the index size of an index buffer.
+    uint32_t stride = 0;
+};
+
+class GfxBuffer
+{
+public:
+    explicit GfxBuffer(const GfxBufferDesc& desc) : m_Desc(desc) {}
+    virtual ~GfxBuffer() = default;
+    GfxBuffer(const GfxBuffer&) = delete;
+    GfxBuffer& operator=(const GfxBuffer&) = delete;
+
+    const GfxBufferDesc& GetDesc() const { return m_Desc; }
+    uint32_t GetSize() const { return m_Desc.size; }
+    uint32_t GetStride() const { return m_Desc.stride; }
+    uint32_t GetTarget() const { return m_Desc.target; }
+
+protected:
+    GfxBufferDesc m_Desc;
+};
