@@ -50,12 +50,12 @@ void RegisterFirstCoreGroup()
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
+    RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_MonoManager(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
     RegisterClass_InputManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
-    RegisterClass_MonoManager(kCoreModule);
-    RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
 }
 
 // The "Core" entry of the module list, last of all.
