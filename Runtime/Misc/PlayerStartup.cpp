@@ -23,6 +23,9 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -145,7 +148,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    GetModuleCallbackRecord().playerGraphicsStarted.Invoke();
+    GetModuleCallbackRecord().afterEngineGraphicsInitialized.Invoke();
     return true;
 }
 
@@ -179,12 +182,21 @@ bool NotifyPlayerQuit(bool forceQuit)
 {
     if (GetPlayerSettingsPtr() == nullptr)
         return true;
-    if (InputManager* input = GetInputManagerPtr())
-        input->RequestQuit(0);
+    if (InputManager* requests = GetInputManagerPtr())
+        requests->RequestQuit(0);
     MessageData data;
     SendMessageToEveryGameObject(kOnApplicationQuit, data);
-    // Scripts answer "wants to quit" once the script bridge exists; until then nothing cancels a quit.
-    (void)forceQuit;
+    // The scripts are asked only while scripting is up and the core module has the question.
+    const CoreScriptingClasses* scripts =
+        GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt() ? &CoreScriptingClasses::Get() : nullptr;
+    InputManager* input = GetInputManagerPtr();
+    if (scripts != nullptr && scripts->application_Internal_ApplicationWantsToQuit != nullptr &&
+        !Invoke_Application_Internal_ApplicationWantsToQuit() && !forceQuit && input != nullptr)
+        input->CancelQuit();
+    if (!forceQuit && input != nullptr && !input->GetShouldShutdown() && !input->GetShouldQuit())
+        return false;
+    if (scripts != nullptr && scripts->application_Internal_ApplicationQuit != nullptr)
+        Invoke_Application_Internal_ApplicationQuit();
     return true;
 }
 
@@ -207,7 +219,8 @@ bool PlayerQuit(bool forceQuit)
     CleanupEngine();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
-    // The scripting layer shuts down here once it exists, before the job system it may still use.
+    // The scripting layer shuts down before the job system it may still use.
+    CleanupScripting();
     DestroyJobSystem();
     return true;
 }

@@ -4,7 +4,8 @@
 // purpose; plus test classes in "BridgeTests.dll". Script-side behaviour is steered by TestCore::State.
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "ScriptAPI/Core/Object.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -48,13 +49,8 @@ struct State
 };
 State& GetState();
 
-class ZObject : public Tarvik::Object
-{
-    TARVIK_CLASS(ZObject, Tarvik::Object)
-
-public:
-    void* m_CachedPtr = nullptr;
-};
+// The engine's own ZorvaEngine.Object stands at the root of the test classes.
+using ZObject = ZorvaEngine::Object;
 
 class ZComponent : public ZObject
 {
@@ -115,7 +111,8 @@ struct Point
 };
 } // namespace TestCore
 
-// Creates the test scripting manager with the test image under the core module's names.
+// Creates the script assembly manager with the engine's assemblies and the test image, opened in a root
+// domain of the tests; lookups under "ZorvaEngine.dll" reach the core module through its kind bit.
 class ScriptingBridgeTest : public EngineTest
 {
 protected:
@@ -123,6 +120,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ScriptingManager* m_Manager = nullptr;
+    MonoManager* m_Manager = nullptr;
     LogCapture* m_Log = nullptr;
 };
