@@ -23,6 +23,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -63,6 +65,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_MonoScript(kCoreModule);
 }
 
 struct ModuleClassEntry

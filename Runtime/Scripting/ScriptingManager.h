@@ -5,11 +5,15 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
 #include <utility>
+
+struct MonoScriptCache;
 
 class ScriptingManager : public GlobalGameManager
 {
@@ -41,6 +45,13 @@ public:
     core::string GetDebuggerOption() const { return core::string(); }
     virtual bool IsEditorScriptingManager() const { return false; }
 
+    // The shared script caches by class key (Runtime/Mono/MonoScriptCache): the map holds one reference.
+    MonoScriptCache* FindScriptCache(uint64_t classKey) const;
+    // Enters the cache when the key is absent or maps to null.
+    void RegisterScriptCache(uint64_t classKey, MonoScriptCache* cache);
+    // Drops the map's entry and its reference when the map is the last holder.
+    void ReleaseScriptCache(uint64_t classKey);
+
 private:
     typedef std::pair<ScriptingClassPtr, const RuntimeType*> ScriptToEngine;
 
@@ -51,6 +62,11 @@ private:
     dynamic_array<core::string> m_AssemblyNames;
     dynamic_array<int32_t> m_AssemblyTypes;
     dynamic_array<ScriptingImagePtr> m_AssemblyImages;
+    struct KeyHash
+    {
+        size_t operator()(uint64_t key) const { return static_cast<size_t>(key ^ (key >> 32)) * 0x9E3779B1u; }
+    };
+    core::hash_map<uint64_t, MonoScriptCache*, KeyHash> m_ScriptCaches;
 };
 
 // The scripting manager in slot 5; null while none exists.

@@ -152,6 +152,9 @@ TARVIK_REGISTER(ZObject, kCoreModule, "ZorvaEngine", "Object")
 }
 TARVIK_REGISTER(ZComponent, kCoreModule, "ZorvaEngine", "Component") {}
 TARVIK_REGISTER(ZGameObject, kCoreModule, "ZorvaEngine", "GameObject") {}
+TARVIK_REGISTER(ZBehaviour, kCoreModule, "ZorvaEngine", "Behaviour") {}
+TARVIK_REGISTER(ZMonoBehaviour, kCoreModule, "ZorvaEngine", "MonoBehaviour") {}
+TARVIK_REGISTER(ZScriptableObject, kCoreModule, "ZorvaEngine", "ScriptableObject") {}
 TARVIK_REGISTER(DisallowMultipleComponent, kCoreModule, "ZorvaEngine", "DisallowMultipleComponent")
 {
     r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*

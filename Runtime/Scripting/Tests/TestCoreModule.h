@@ -61,6 +61,21 @@ class ZComponent : public ZObject
     TARVIK_CLASS(ZComponent, ZObject)
 };
 
+class ZBehaviour : public ZComponent
+{
+    TARVIK_CLASS(ZBehaviour, ZComponent)
+};
+
+class ZMonoBehaviour : public ZBehaviour
+{
+    TARVIK_CLASS(ZMonoBehaviour, ZBehaviour)
+};
+
+class ZScriptableObject : public ZObject
+{
+    TARVIK_CLASS(ZScriptableObject, ZObject)
+};
+
 class ZGameObject final : public ZObject
 {
     TARVIK_CLASS(ZGameObject, ZObject)

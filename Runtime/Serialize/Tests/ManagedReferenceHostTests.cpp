@@ -52,10 +52,10 @@ const ManagedRefScriptingServices kFakeServices = {
         cache->klass = klass;
         cache->scriptStatus = AsFake(klass)->status;
         cache->executionOrder = order;
-        cache->referenceCount = 1;
+        // Only the host holds it: its release frees it.
+        cache->referenceCount = 0;
         return cache;
     },
-    [](MonoScriptCache* cache) { delete cache; },
     [](ScriptingClassPtr klass) { return AsFake(klass)->name; },
     [](ScriptingClassPtr) { return ""; },
     [](ScriptingClassPtr klass) { return AsFake(klass)->name; },
