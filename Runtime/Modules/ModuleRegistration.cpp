@@ -25,6 +25,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
+ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -67,6 +68,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Transform(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
     RegisterClass_MonoScript(kCoreModule);
+    RegisterClass_MonoBehaviour(kCoreModule);
 }
 
 struct ModuleClassEntry

@@ -219,12 +219,10 @@ void SerializableManagedRef::RebuildInstance(Object& host, ScriptingClassPtr kla
     Object* script = FindScript();
     if (m_ScriptCache == nullptr)
     {
+        // A missing class still gets its cache, whose status says why there is no instance.
         ScriptingClassPtr cacheClass = script != nullptr ? s_Services->getScriptClass(*script) : klass;
-        if (cacheClass != nullptr)
-        {
-            const int32_t order = script != nullptr ? s_Services->getScriptExecutionOrder(*script) : 0;
-            SetScriptCache(s_Services->getOrCreateScriptCache(cacheClass, host, order));
-        }
+        const int32_t order = script != nullptr ? s_Services->getScriptExecutionOrder(*script) : 0;
+        SetScriptCache(s_Services->getOrCreateScriptCache(cacheClass, host, order));
     }
     if (IsStatusUsable(GetScriptStatus()) && GetScriptClass() != nullptr)
     {

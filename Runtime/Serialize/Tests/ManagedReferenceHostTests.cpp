@@ -50,7 +50,7 @@ const ManagedRefScriptingServices kFakeServices = {
     {
         MonoScriptCache* cache = new MonoScriptCache();
         cache->klass = klass;
-        cache->scriptStatus = AsFake(klass)->status;
+        cache->scriptStatus = klass != nullptr ? AsFake(klass)->status : -7;
         cache->executionOrder = order;
         // Only the host holds it: its release frees it.
         cache->referenceCount = 0;
