@@ -86,6 +86,11 @@ Image* FindImage(std::string_view fileName)
     return nullptr;
 }
 
+Image* RegisterImage(std::string_view fileName)
+{
+    return Registry::GetOrCreateImage(fileName);
+}
+
 Image* CorlibImage()
 {
     return Corlib().object->GetImage();

@@ -421,6 +421,9 @@ private:
 
 // Images by file name ("mscorlib.dll" is the core library's).
 Image* FindImage(std::string_view fileName);
+// An image under that file name even when no class is registered in it (an assembly that only forwards
+// to others still opens); the existing one when it is known.
+Image* RegisterImage(std::string_view fileName);
 Image* CorlibImage();
 // The array class of an element class; only one-dimensional arrays are made by this runtime.
 Class* ArrayClassOf(Class* elementClass);

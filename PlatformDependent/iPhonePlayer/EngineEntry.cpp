@@ -25,9 +25,12 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/CoreScriptingCalls.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -48,6 +51,8 @@ struct EntryState
     bool graphicsStarted = false;
 };
 EntryState s_Entry;
+// The script runtime's command line: the program alone.
+const char* s_ProgramName = "zorva";
 ZorvaShellHandlers s_Handlers;
 AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 
@@ -88,6 +93,8 @@ void ZorvaPrepareRuntime(int argc, char** argv)
 {
     int stackMarker = 0;
     Thread::SetCurrentThreadStackMarker(&stackMarker);
+    if (argc > 0 && argv != nullptr && argv[0] != nullptr)
+        s_ProgramName = argv[0];
     PrintConsole("Built from '%s' branch, Version '%s', Build type '%s', Scripting Backend '%s'\n", "main",
                  SerializedFile::GetEngineVersionString(), "Release", "tarvik");
     ZorvaRegisterSettingsBundleDefaults();
@@ -104,17 +111,20 @@ int32_t ZorvaOrientationFromDefaultSetting(int32_t setting)
     return setting >= 0 && setting < 5 ? kRequests[setting] : 0;
 }
 
-void ZorvaStartScriptingRuntime()
+void ZorvaStartScriptingRuntime(const char* bundlePath)
 {
-    // The script runtime starts here from "<bundle>/Data/Managed" once the script bridge exists; its
-    // failure prints "TARVIK initialization failed" and ends the process.
+    const core::string managed =
+        AppendPathName(AppendPathName(core::string(bundlePath != nullptr ? bundlePath : ""), "Data"), "Managed");
+    const char* const arguments[] = {s_ProgramName};
+    if (!MonoManager::StartScripting(managed.c_str(), managed.c_str(), 1, arguments))
+        FailStartup("TARVIK initialization failed");
 }
 
 void ZorvaStartEngineNoGraphics(const char* bundlePath)
 {
     const core::string bundle(bundlePath != nullptr ? bundlePath : "");
     const core::string dataFolder = bundle + "/Data";
-    ZorvaStartScriptingRuntime();
+    ZorvaStartScriptingRuntime(bundlePath);
     s_AssetCatalog = ZORVA_NEW(AssetCatalogFileSystemHandler, kMemPermanent)("res:");
     GetVirtualFileSystem()->Mount(s_AssetCatalog);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
@@ -199,6 +209,8 @@ void ZorvaPlayerLoopStep(bool noPresent)
     if (s_Entry.engineShutDown)
         return;
     SetPlayerLoopRenderingEnabled(noPresent ? 0 : 1);
+    // Finalizers of collected script objects run here, on the main thread, once a frame.
+    ScriptingRunPendingFinalizers();
     if (s_Entry.firstSceneLoaded)
         PlayerLoop();
     else if (s_Entry.pendingFirstScene == nullptr)

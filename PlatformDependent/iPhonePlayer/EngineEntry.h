@@ -6,7 +6,8 @@
 
 void ZorvaRecordStartupTime();
 void ZorvaPrepareRuntime(int argc, char** argv);
-void ZorvaStartScriptingRuntime();
+// Starts the script runtime from "<bundle>/Data/Managed"; a refusal ends the process with status 1.
+void ZorvaStartScriptingRuntime(const char* bundlePath);
 void ZorvaStartEngineNoGraphics(const char* bundlePath);
 void ZorvaStartEngineGraphics();
 void ZorvaLoadFirstScene();

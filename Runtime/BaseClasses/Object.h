@@ -96,6 +96,8 @@ public:
     virtual void SetHideFlags(uint32_t flags);
     // Stores (non-null) or detaches (null) the script wrapper of this object.
     virtual void SetCachedScriptingObject(ScriptingObjectPtr object);
+    // Script components are their own script instance: no generic wrapper is ever made for them.
+    virtual bool HasOwnScriptInstance() const { return false; }
 
     // Whether the serialized layout can differ between two objects of this class (script components).
     virtual bool GetNeedsPerObjectTypeTree() const { return false; }

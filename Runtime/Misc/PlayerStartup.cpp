@@ -22,6 +22,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -143,7 +144,7 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    GetModuleCallbackRecord().playerGraphicsStarted.Invoke();
+    GetModuleCallbackRecord().afterEngineGraphicsInitialized.Invoke();
     return true;
 }
 
@@ -205,7 +206,8 @@ bool PlayerQuit(bool forceQuit)
     CleanupEngine();
     DestroyPersistentManager();
     DestroyAsyncReadManager();
-    // The scripting layer shuts down here once it exists, before the job system it may still use.
+    // The scripting layer shuts down before the job system it may still use.
+    CleanupScripting();
     DestroyJobSystem();
     return true;
 }

@@ -17,6 +17,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
@@ -55,6 +57,8 @@ void RegisterFirstCoreGroup()
     RegisterClass_TagManager(kCoreModule);
     RegisterClass_InputManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
+    RegisterClass_MonoManager(kCoreModule);
+    RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
 }
 
 // The "Core" entry of the module list, last of all.

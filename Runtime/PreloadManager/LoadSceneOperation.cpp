@@ -2,6 +2,8 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+
 #include <unordered_set>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -213,10 +215,13 @@ void LoadSceneOperation::IntegrateMainThread()
     // links mended before anything walks the scene's hierarchy.
     m_AwakeFromLoadQueue.CheckConsistencyAll();
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
-    callbacks.sceneLoadedBeforeAwake.Invoke(m_Scene, m_LoadMode);
+    callbacks.beforeLoadedSceneAwake.Invoke(m_Scene, &m_AwakeFromLoadQueue, m_LoadMode);
     // Roots join the scene as their transforms awake: the scene is on the integration stack.
     m_AwakeFromLoadQueue.AwakeFromLoadAll(kDidLoadFromDisk);
     callbacks.sceneLoadedAfterAwake.Invoke(m_Scene, m_LoadMode);
+    if (RuntimeInitializeOnLoadManager::RunsScenePhases(m_LoadMode))
+        if (RuntimeInitializeOnLoadManager* initializeOnLoad = GetRuntimeInitializeOnLoadManager())
+            initializeOnLoad->ExecuteInitializeOnLoad(kAfterSceneLoad);
 
     dynamic_array<Object*> loaded(kMemTempAlloc);
     for (int kind = 0; kind < AwakeFromLoadQueue::kMaxQueues; ++kind)

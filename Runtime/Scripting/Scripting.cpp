@@ -193,9 +193,7 @@ ScriptingExceptionPtr CreateZorvaExceptionV(const char* format, va_list args)
 {
     MessageBuffer buffer;
     FormatInto(buffer, format, args);
-    ScriptingManager* manager = GetScriptingManager();
-    ScriptingImagePtr image = manager != nullptr ? manager->FindAssemblyImage(kCoreModuleAssembly) : nullptr;
-    ScriptingClassPtr klass = ScriptingClassFromName(image, "ZorvaEngine", "ZorvaException");
+    ScriptingClassPtr klass = ScriptingClassLookup(kCoreModuleAssembly, "ZorvaEngine", "ZorvaException");
     if (klass == nullptr)
         return CreateCorlibException("System", "Exception", buffer.text);
     return ScriptingExceptionNew(klass, buffer.text);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
@@ -24,8 +23,8 @@ const char* const kModuleNamespaces[] = {
 } // namespace
 
 ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
-    : GlobalGameManager(label, mode), m_Scripts(kMemScriptManager), m_EngineClassToScriptClass(label),
-      m_ScriptClassToEngineClass(label), m_AssemblyNames(label), m_AssemblyTypes(label), m_AssemblyImages(label)
+    : GlobalGameManager(label, mode), m_Scripts(kMemScriptManager), m_AssemblyNames(label), m_AssemblyTypes(label),
+      m_AssemblyImages(label), m_EngineClassToScriptClass(label), m_ScriptClassToEngineClass(label)
 {
     SetManagerInSlot(ManagerContext::kMonoManager, this);
 }
@@ -74,12 +73,9 @@ ScriptingClassPtr ScriptingManager::FindModuleClass(const char* className, const
 {
     char assembly[256];
     std::snprintf(assembly, sizeof(assembly), "ZorvaEngine.%sModule.dll", moduleName);
-    ScriptingImagePtr image = FindAssemblyImage(assembly);
-    if (image == nullptr)
-        return nullptr;
     for (const char* nameSpace : kModuleNamespaces)
     {
-        if (ScriptingClassPtr klass = ScriptingClassFromName(image, nameSpace, className))
+        if (ScriptingClassPtr klass = ScriptingClassLookup(assembly, nameSpace, className))
             return klass;
     }
     return nullptr;
@@ -161,28 +157,9 @@ ScriptingObjectPtr ScriptingManager::CreateObjectOfClass(ScriptingClassPtr klass
     return klass == nullptr ? nullptr : ScriptingObjectNew(klass);
 }
 
-void ScriptingManager::AddAssembly(const char* fileName, int32_t typeFlags, ScriptingImagePtr image)
-{
-    m_AssemblyNames.push_back(core::string(fileName, m_AssemblyNames.get_memory_label()));
-    m_AssemblyTypes.push_back(typeFlags);
-    m_AssemblyImages.push_back(image);
-}
-
 core::string ScriptingManager::GetAssemblyName(size_t index) const
 {
     if (index >= m_AssemblyImages.size() || m_AssemblyImages[index] == nullptr || index >= m_AssemblyNames.size())
         return core::string();
     return m_AssemblyNames[index];
-}
-
-ScriptingImagePtr ScriptingManager::FindAssemblyImage(const char* fileName) const
-{
-    if (fileName == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < m_AssemblyNames.size() && i < m_AssemblyImages.size(); ++i)
-    {
-        if (std::strcmp(m_AssemblyNames[i].c_str(), fileName) == 0)
-            return m_AssemblyImages[i];
-    }
-    return nullptr;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The global manager of the scripting layer (manager slot 5): what the engine knows of the loaded script
 // world. It keeps the common script classes, the two maps between engine classes and script classes and the
-// table of script assemblies. The player's manager derives from it and loads the assemblies.
+// table of script assemblies. The player's manager (MonoManager) derives from it, reads the table from the
+// player data and opens the assemblies.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -33,13 +35,9 @@ public:
     // The class named in "ZorvaEngine.<module>Module.dll", searched in the engine's namespaces in order.
     ScriptingClassPtr FindModuleClass(const char* className, const char* moduleName) const;
 
-    // Assembly slots: a name, type flags and the loaded image (null while not loaded).
-    void AddAssembly(const char* fileName, int32_t typeFlags, ScriptingImagePtr image);
     // Empty for a slot out of range or whose image is not loaded.
     core::string GetAssemblyName(size_t index) const;
     size_t GetAssemblyCount() const { return m_AssemblyNames.size(); }
-    // The image of the slot whose name matches exactly; null when none.
-    ScriptingImagePtr FindAssemblyImage(const char* fileName) const;
 
     // Empty: the runtime's script debugger stays off.
     core::string GetDebuggerOption() const { return core::string(); }
@@ -52,20 +50,24 @@ public:
     // Drops the map's entry and its reference when the map is the last holder.
     void ReleaseScriptCache(uint64_t classKey);
 
-private:
-    typedef std::pair<ScriptingClassPtr, const RuntimeType*> ScriptToEngine;
-
-    dynamic_array<InstanceID> m_Scripts;
-    CommonScriptingClasses m_CommonClasses = {};
-    dynamic_array<ScriptingClassPtr> m_EngineClassToScriptClass;
-    dynamic_array<ScriptToEngine> m_ScriptClassToEngineClass;
+protected:
+    // Every script asset of the build, and per assembly its file name, kind bits and opened image (null
+    // when it did not open), all at the same index.
+    dynamic_array<PPtr<Object>> m_Scripts;
     dynamic_array<core::string> m_AssemblyNames;
     dynamic_array<int32_t> m_AssemblyTypes;
     dynamic_array<ScriptingImagePtr> m_AssemblyImages;
+
+private:
+    typedef std::pair<ScriptingClassPtr, const RuntimeType*> ScriptToEngine;
     struct KeyHash
     {
         size_t operator()(uint64_t key) const { return static_cast<size_t>(key ^ (key >> 32)) * 0x9E3779B1u; }
     };
+
+    CommonScriptingClasses m_CommonClasses = {};
+    dynamic_array<ScriptingClassPtr> m_EngineClassToScriptClass;
+    dynamic_array<ScriptToEngine> m_ScriptClassToEngineClass;
     core::hash_map<uint64_t, MonoScriptCache*, KeyHash> m_ScriptCaches;
 };
 

@@ -21,6 +21,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
@@ -29,6 +31,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
 #include "Tests/Support/AssetBundleWriter.h"
+#include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 
@@ -121,12 +124,17 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
+    MonoManager* scripts = CreateObjectFromCode<MonoManager>();
+    FillScriptAssemblies(*scripts);
+    RuntimeInitializeOnLoadManager* initializeOnLoad = CreateObjectFromCode<RuntimeInitializeOnLoadManager>();
+    CollectInitializeOnLoadMethods(*scripts, *initializeOnLoad);
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},    {ManagerContext::kInputManager + 1, input},
         {ManagerContext::kBuildSettings + 1, build},      {ManagerContext::kTimeManager + 1, time},
         {ManagerContext::kTagManager + 1, tags},          {ManagerContext::kDelayedCallManager + 1, delayed},
-        {ManagerContext::kResourceManager + 1, resources}};
+        {ManagerContext::kResourceManager + 1, resources}, {ManagerContext::kMonoManager + 1, scripts},
+        {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
     bool written = WriteNumberedObjects(managers, path);
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);

@@ -12,6 +12,7 @@ class ZorvaScene;
 class GameObject;
 class GenericSlowGarbageCollector;
 struct MonoScriptCache;
+class AwakeFromLoadQueue;
 
 struct GlobalCallbacks
 {
@@ -22,7 +23,7 @@ struct GlobalCallbacks
     CallbackArray<> unused4;                                            // 4
     CallbackArray<> didUnloadAssets;                                    // 5: end of an unload operation
     CallbackArray<> assetPreload6;                                      // 6
-    CallbackArray<ZorvaScene*, int> sceneLoadedBeforeAwake;                  // 7: asset preloading
+    CallbackArray<ZorvaScene*, AwakeFromLoadQueue*, int> beforeLoadedSceneAwake; // 7: scene loaded, not awake
     CallbackArray<ZorvaScene*, int> sceneLoadedAfterAwake;                   // 8: asset preloading
     CallbackArray<GameObject*, ZorvaScene*> gameObjectChangedScene;      // 9: scene manager (object, old scene)
     CallbackArray<GameObject*> hierarchyChanged;                         // 10: scene manager
@@ -35,7 +36,7 @@ struct GlobalCallbacks
     CallbackArray<> initializedEngine;                                  // 17: no-graphics engine start-up
     CallbackArray<> gfxDeviceCreated;                                   // 18
     CallbackArray<> initializedEngineGraphics;                          // 19
-    CallbackArray<> playerGraphicsStarted;                              // 20
+    CallbackArray<> afterEngineGraphicsInitialized;                     // 20: end of the player's graphics start
     CallbackArray<> graphicsCapsInitialized;                            // 21: the graphics capabilities are final
     CallbackArray<> unused22;                                           // 22
     CallbackArray<> beforeCleanupEngineGraphics;                        // 23

@@ -188,7 +188,12 @@ TEST_F(ScriptingManagerTest, EngineClassesMapToTheScriptClassOfTheirNearestAnces
 
 TEST_F(ScriptingManagerTest, AssemblySlotsAnswerNamesOnlyForLoadedImages)
 {
-    m_Manager->AddAssembly("ZorvaEngine.AudioModule.dll", 0, nullptr);
+    dynamic_array<core::string> names(m_Manager->GetAssemblyNames());
+    names.push_back("ZorvaEngine.AudioModule.dll");
+    dynamic_array<int32_t> types(m_Manager->GetAssemblyTypes());
+    types.push_back(0);
+    m_Manager->SetAssemblyList(names, types);
+    m_Manager->OpenAssemblies();
     const size_t count = m_Manager->GetAssemblyCount();
     EXPECT_STREQ("ZorvaEngine.CoreModule.dll", m_Manager->GetAssemblyName(1).c_str());
     EXPECT_STREQ("", m_Manager->GetAssemblyName(count - 1).c_str());

@@ -143,37 +143,8 @@ void Walker::RaiseForNull()
 } // namespace TestCore
 
 using namespace TestCore;
-using Tarvik::AttributeUsageAttribute;
-using Tarvik::AttributeTargets::Class;
 
-TARVIK_REGISTER(ZObject, kCoreModule, "ZorvaEngine", "Object")
-{
-    r.Field("m_CachedPtr", &ZObject::m_CachedPtr);
-}
-TARVIK_REGISTER(ZComponent, kCoreModule, "ZorvaEngine", "Component") {}
 TARVIK_REGISTER(ZGameObject, kCoreModule, "ZorvaEngine", "GameObject") {}
-TARVIK_REGISTER(ZBehaviour, kCoreModule, "ZorvaEngine", "Behaviour") {}
-TARVIK_REGISTER(ZMonoBehaviour, kCoreModule, "ZorvaEngine", "MonoBehaviour") {}
-TARVIK_REGISTER(ZScriptableObject, kCoreModule, "ZorvaEngine", "ScriptableObject") {}
-TARVIK_REGISTER(DisallowMultipleComponent, kCoreModule, "ZorvaEngine", "DisallowMultipleComponent")
-{
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
-}
-TARVIK_REGISTER(RequireComponent, kCoreModule, "ZorvaEngine", "RequireComponent")
-{
-    r.Field("m_Type0", &RequireComponent::m_Type0);
-    r.Field("m_Type1", &RequireComponent::m_Type1);
-    r.Field("m_Type2", &RequireComponent::m_Type2);
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
-}
-TARVIK_REGISTER(DefaultExecutionOrder, kCoreModule, "ZorvaEngine", "DefaultExecutionOrder")
-{
-    r.Field("m_Order", &DefaultExecutionOrder::m_Order);
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
-}
 TARVIK_REGISTER(ZorvaException, kCoreModule, "ZorvaEngine", "ZorvaException") {}
 TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
 {
@@ -241,35 +212,35 @@ TARVIK_REGISTER(Point, kTestImage, "Tests", "Point")
 
 // ---- Fixture ----
 
-namespace
-{
-// The concrete scripting manager of the tests.
-class TestScriptingManager : public ScriptingManager
-{
-    ZORVA_DECLARE_OBJECT(TestScriptingManager, ScriptingManager)
-public:
-    TestScriptingManager(MemLabelId label, ObjectCreationMode mode) : ScriptingManager(label, mode) {}
-};
-} // namespace
-
-ZORVA_IMPLEMENT_OBJECT(TestScriptingManager, 900400, kTypeNoFlags)
-ZORVA_REGISTER_TEST_CLASS(TestScriptingManager)
-
 void ScriptingBridgeTest::SetUpTestSuite()
 {
     EngineTest::SetUpTestSuite();
     scriptingtest::StartScriptRuntime();
+    if (GetScriptingDomain() == nullptr)
+    {
+        ScriptingDomainSettings settings;
+        settings.name = "Bridge Tests Domain";
+        ScriptingCreateRootDomain(settings);
+    }
 }
 
 void ScriptingBridgeTest::SetUp()
 {
     EngineTest::SetUp();
     GetState() = State();
-    m_Manager = CreateObjectFromCode<TestScriptingManager>();
-    ScriptingImagePtr core = ScriptingImageFromFileName(kCoreModule);
-    m_Manager->AddAssembly("ZorvaEngine.dll", 0, core);
-    m_Manager->AddAssembly(kCoreModule, 0, core);
-    m_Manager->AddAssembly(kTestImage, 0, ScriptingImageFromFileName(kTestImage));
+    // Produced without its after-load step: the tests build the tables themselves.
+    m_Manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
+                                                          kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back("ZorvaEngine.dll");
+    names.push_back(kCoreModule);
+    names.push_back(kTestImage);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    types.push_back(0);
+    types.push_back(2);
+    types.push_back(0);
+    m_Manager->SetAssemblyList(names, types);
+    m_Manager->OpenAssemblies();
     // Its one expected miss is the class table tests' business.
     m_Log = new LogCapture();
     CoreScriptingClasses::Get();
@@ -281,6 +252,7 @@ void ScriptingBridgeTest::TearDown()
     delete m_Log;
     if (CoreScriptingClasses::IsBuilt())
         CoreScriptingClasses::Cleanup();
-    DeleteObjectAndUnregister(m_Manager);
+    if (m_Manager != nullptr)
+        DeleteObjectAndUnregister(m_Manager);
     EngineTest::TearDown();
 }

@@ -4,7 +4,11 @@
 // purpose; plus test classes in "BridgeTests.dll". Script-side behaviour is steered by TestCore::State.
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -48,60 +52,21 @@ struct State
 };
 State& GetState();
 
-class ZObject : public Tarvik::Object
-{
-    TARVIK_CLASS(ZObject, Tarvik::Object)
+// The engine's own ZorvaEngine.Object stands at the root of the test classes.
+using ZObject = ZorvaEngine::Object;
 
-public:
-    void* m_CachedPtr = nullptr;
-};
-
-class ZComponent : public ZObject
-{
-    TARVIK_CLASS(ZComponent, ZObject)
-};
-
-class ZBehaviour : public ZComponent
-{
-    TARVIK_CLASS(ZBehaviour, ZComponent)
-};
-
-class ZMonoBehaviour : public ZBehaviour
-{
-    TARVIK_CLASS(ZMonoBehaviour, ZBehaviour)
-};
-
-class ZScriptableObject : public ZObject
-{
-    TARVIK_CLASS(ZScriptableObject, ZObject)
-};
+// The engine's own component classes and attributes.
+using ZComponent = ZorvaEngine::Component;
+using ZBehaviour = ZorvaEngine::Behaviour;
+using ZMonoBehaviour = ZorvaEngine::MonoBehaviour;
+using ZScriptableObject = ZorvaEngine::ScriptableObject;
+using ZorvaEngine::DefaultExecutionOrder;
+using ZorvaEngine::DisallowMultipleComponent;
+using ZorvaEngine::RequireComponent;
 
 class ZGameObject final : public ZObject
 {
     TARVIK_CLASS(ZGameObject, ZObject)
-};
-
-class DisallowMultipleComponent final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(DisallowMultipleComponent, Tarvik::Attribute)
-};
-
-class RequireComponent final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(RequireComponent, Tarvik::Attribute)
-
-public:
-    Tarvik::SystemType* m_Type0 = nullptr;
-    Tarvik::SystemType* m_Type1 = nullptr;
-    Tarvik::SystemType* m_Type2 = nullptr;
-};
-
-class DefaultExecutionOrder final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(DefaultExecutionOrder, Tarvik::Attribute)
-
-public:
-    int32_t m_Order = 0;
 };
 
 class ZorvaException : public Tarvik::Exception
@@ -130,7 +95,8 @@ struct Point
 };
 } // namespace TestCore
 
-// Creates the test scripting manager with the test image under the core module's names.
+// Creates the script assembly manager with the engine's assemblies and the test image, opened in a root
+// domain of the tests; lookups under "ZorvaEngine.dll" reach the core module through its kind bit.
 class ScriptingBridgeTest : public EngineTest
 {
 protected:
@@ -138,6 +104,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    ScriptingManager* m_Manager = nullptr;
+    MonoManager* m_Manager = nullptr;
     LogCapture* m_Log = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,6 +23,7 @@
 #include "Tarvik/Metadata.h"
 #include "Tarvik/String.h"
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -111,6 +113,36 @@ inline Tarvik::GCHandle Narrow(uint64_t handle)
 
 // ---- Domain, threads, images ----
 
+ScriptingDomainPtr ScriptingCreateRootDomain(const ScriptingDomainSettings& settings)
+{
+    std::setlocale(LC_ALL, "");
+    Tarvik::DomainOptions options;
+    options.name = settings.name != nullptr ? settings.name : "";
+    for (int i = 0; i < settings.argc; ++i)
+        options.arguments.emplace_back(settings.argv[i] != nullptr ? settings.argv[i] : "");
+    options.configDirectory = settings.configDirectory != nullptr ? settings.configDirectory : "";
+    options.dataDirectory = settings.dataDirectory != nullptr ? settings.dataDirectory : "";
+    options.debuggerOptions = settings.debuggerOptions != nullptr ? settings.debuggerOptions : "";
+    return reinterpret_cast<ScriptingDomainPtr>(Tarvik::CreateRootDomain(std::move(options)));
+}
+
+void ScriptingSetApplicationConfiguration(ScriptingDomainPtr domain, const char* text)
+{
+    reinterpret_cast<Tarvik::Domain*>(domain)->SetApplicationConfiguration(text != nullptr ? text : "");
+}
+
+void ScriptingShutdownRootDomain(int exitCode)
+{
+    Tarvik::ShutdownRootDomain(exitCode);
+}
+
+ScriptingImagePtr ScriptingOpenAssembly(ScriptingDomainPtr domain, const char* fileName)
+{
+    if (domain == nullptr || fileName == nullptr)
+        return nullptr;
+    return S(reinterpret_cast<Tarvik::Domain*>(domain)->OpenAssembly(fileName));
+}
+
 ScriptingDomainPtr GetScriptingDomain()
 {
     return reinterpret_cast<ScriptingDomainPtr>(Tarvik::GetRootDomain());
@@ -162,10 +194,8 @@ ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* na
 
 ScriptingClassPtr ScriptingClassLookup(const char* assemblyFileName, const char* nameSpace, const char* name)
 {
-    ScriptingManager* manager = GetScriptingManager();
-    if (manager == nullptr)
-        return nullptr;
-    return ScriptingClassFromName(manager->FindAssemblyImage(assemblyFileName), nameSpace, name);
+    const MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? manager->GetScriptingClass(assemblyFileName, nameSpace, name) : nullptr;
 }
 
 const char* ScriptingClassGetName(ScriptingClassPtr klass)
@@ -716,6 +746,12 @@ void ScriptingGCHandleFree(const uint64_t* handle)
 void ScriptingGCCollect()
 {
     Tarvik::GC::Collect();
+}
+
+void ScriptingRunPendingFinalizers()
+{
+    if (Tarvik::IsRuntimeInitialized())
+        Tarvik::GC::RunPendingFinalizers();
 }
 
 bool ScriptingGCCollectALittle()

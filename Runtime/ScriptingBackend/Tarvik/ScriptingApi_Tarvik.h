@@ -70,6 +70,22 @@ enum : size_t
 };
 
 // ---- Domain, threads, images ----
+struct ScriptingDomainSettings
+{
+    const char* name = "";
+    int argc = 0;
+    const char* const* argv = nullptr;
+    const char* configDirectory = "";
+    const char* dataDirectory = "";
+    const char* debuggerOptions = "";
+};
+// Resets the C locale to the environment's, starts the collector and creates the root domain (runtime
+// version "v4.0.30319"); null when the runtime refuses, for instance while a root domain exists.
+ScriptingDomainPtr ScriptingCreateRootDomain(const ScriptingDomainSettings& settings);
+void ScriptingSetApplicationConfiguration(ScriptingDomainPtr domain, const char* text);
+void ScriptingShutdownRootDomain(int exitCode);
+// Opens an assembly by file name in the domain; null when no script module provides it.
+ScriptingImagePtr ScriptingOpenAssembly(ScriptingDomainPtr domain, const char* fileName);
 ScriptingDomainPtr GetScriptingDomain();
 ScriptingThreadPtr ScriptingThreadAttach(ScriptingDomainPtr domain);
 bool ScriptingIsThreadAttached();
@@ -82,7 +98,7 @@ ScriptingImagePtr ScriptingClassGetImage(ScriptingClassPtr klass);
 
 // ---- Classes ----
 ScriptingClassPtr ScriptingClassFromName(ScriptingImagePtr image, const char* nameSpace, const char* name);
-// Through the scripting manager's assembly table: the image of the slot whose name matches exactly.
+// Through the script assembly manager's table (MonoManager::GetScriptingClass); null while it does not exist.
 ScriptingClassPtr ScriptingClassLookup(const char* assemblyFileName, const char* nameSpace, const char* name);
 const char* ScriptingClassGetName(ScriptingClassPtr klass);
 const char* ScriptingClassGetNamespace(ScriptingClassPtr klass);
@@ -216,6 +232,8 @@ struct ScriptingObjectRef
 uint64_t ScriptingGCHandleNewWeak(ScriptingObjectPtr object);
 uint64_t ScriptingGCHandleNewStrong(ScriptingObjectPtr object);
 void ScriptingGCCollect();
+// Runs the finalizers of collected objects; main thread only.
+void ScriptingRunPendingFinalizers();
 bool ScriptingGCCollectALittle();
 size_t ScriptingGCGetUsedSize();
 size_t ScriptingGCGetHeapSize();

@@ -45,6 +45,7 @@
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
+    METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")         \
     METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
     METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \

@@ -1,5 +1,11 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
+#include "Runtime/Export/Debug/DebugBindings.h"
+
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
-// API adds its rows here, in place, as its native side is built; none exists yet.
-void RegisterAllInternalCalls() {}
+// API adds its rows here, in place, as its native side is built.
+void RegisterAllInternalCalls()
+{
+    // ZorvaEngine.DebugLogHandler
+    ScriptingApi::AddInternalCall("ZorvaEngine.DebugLogHandler::Internal_Log", &DebugLogHandler_CUSTOM_Internal_Log);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The scripting side of the global managers: the assembly list of the build and the start-up methods that
+// the build collects from the attribute on static script methods. The script runtime must be initialised
+// (attributes are script objects).
+
+class MonoManager;
+class RuntimeInitializeOnLoadManager;
+
+// The build's assemblies: the engine's umbrella assembly, the core module (flagged for the class fallback)
+// and the sample's script module.
+void FillScriptAssemblies(MonoManager& manager);
+// Every static method of the listed assemblies that carries the initialize-on-load attribute, in the list
+// of its phase: the engine's assemblies ("ZorvaEngine" names) in the engine-package lists, others in the
+// game lists.
+void CollectInitializeOnLoadMethods(const MonoManager& assemblies, RuntimeInitializeOnLoadManager& manager);
