@@ -6,12 +6,15 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -383,4 +386,22 @@ uint32_t MonoBehaviour::GetSupportedMessages()
 bool IsObjectMonoBehaviour(const Object* object)
 {
     return object != nullptr && object->GetType()->IsDerivedFrom(TypeOf<MonoBehaviour>());
+}
+
+void ReleaseScriptHostsAtShutdown()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<MonoBehaviour>(), found, false);
+    dynamic_array<MonoBehaviour*> hosts(kMemTempAlloc);
+    for (Object* object : found)
+        hosts.push_back(static_cast<MonoBehaviour*>(object));
+    std::stable_sort(hosts.begin(), hosts.end(), [](MonoBehaviour* a, MonoBehaviour* b)
+                     { return CompareExecutionOrder(a->GetInstanceID(), b->GetInstanceID()); });
+    for (MonoBehaviour* host : hosts)
+    {
+        if (host->IsDestroying())
+            continue;
+        host->GetManagedReference()->PrepareRelease(*host);
+        host->GetManagedReference()->ReleaseInstance(*host);
+    }
 }

@@ -51,6 +51,7 @@ public:
 
     bool AwakeCalled() const { return m_AwakeCalled != 0; }
     bool StartCalled() const { return m_StartCalled != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
 
     // Called by the managed reference around a rebuild.
     bool IsAddedToManager() const { return IsActiveAndEnabled(); }
@@ -79,3 +80,6 @@ private:
 };
 
 bool IsObjectMonoBehaviour(const Object* object);
+// Engine shutdown: every script host still loaded and not being destroyed releases its script instance,
+// in script execution order.
+void ReleaseScriptHostsAtShutdown();
