@@ -27,6 +27,8 @@ public:
     const char* GetName() const override;
     void SetName(const char* name) override;
     uint32_t GetSupportedMessages() override;
+    // The script instance is this behaviour's wrapper: no generic wrapper is ever made for it.
+    bool HasOwnScriptInstance() const override { return true; }
 
     void Update() override { CallUpdateMethod(kSlotUpdate); }
     void FixedUpdate() override { CallUpdateMethod(kSlotFixedUpdate); }

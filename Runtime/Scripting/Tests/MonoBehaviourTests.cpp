@@ -60,19 +60,20 @@ class Settings : public TestCore::ZScriptableObject
 };
 } // namespace LifecycleTests
 
-using namespace LifecycleTests;
-
-TARVIK_REGISTER(Journal, TestCore::kTestImage, "Tests", "Journal")
+TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal")
 {
-    r.Method("Awake", &Journal::Awake);
-    r.Method("OnEnable", &Journal::OnEnable);
-    r.Method("Main", &Journal::Main);
-    r.Method("Start", &Journal::Start);
-    r.Method("Update", &Journal::Update);
-    r.Method("OnDisable", &Journal::OnDisable);
-    r.Method("OnDestroy", &Journal::OnDestroy);
+    r.Method("Awake", &LifecycleTests::Journal::Awake);
+    r.Method("OnEnable", &LifecycleTests::Journal::OnEnable);
+    r.Method("Main", &LifecycleTests::Journal::Main);
+    r.Method("Start", &LifecycleTests::Journal::Start);
+    r.Method("Update", &LifecycleTests::Journal::Update);
+    r.Method("OnDisable", &LifecycleTests::Journal::OnDisable);
+    r.Method("OnDestroy", &LifecycleTests::Journal::OnDestroy);
 }
-TARVIK_REGISTER(Settings, TestCore::kTestImage, "Tests", "LifecycleSettings") {}
+TARVIK_REGISTER(LifecycleTests::Settings, TestCore::kTestImage, "Tests", "LifecycleSettings") {}
+
+using LifecycleTests::Script;
+using LifecycleTests::Steer;
 
 namespace
 {
@@ -107,12 +108,12 @@ protected:
     {
         return ScriptingClassFromName(ScriptingImageFromFileName(TestCore::kTestImage), "Tests", name);
     }
-    MonoBehaviour* AddScript(const char* objectName, ScriptingClassPtr klass, bool active = true)
+    ::MonoBehaviour* AddScript(const char* objectName, ScriptingClassPtr klass, bool active = true)
     {
         GameObject& gameObject = CreateGameObjectWithHideFlags(objectName, active, 0, "Transform", nullptr);
         m_GameObjects.push_back(&gameObject);
         core::string error;
-        return static_cast<MonoBehaviour*>(::AddComponent(gameObject, TypeOf<MonoBehaviour>(), klass, &error));
+        return static_cast<::MonoBehaviour*>(::AddComponent(gameObject, TypeOf<::MonoBehaviour>(), klass, &error));
     }
     MonoScript& MakeScript(const char* className)
     {
@@ -134,7 +135,7 @@ using Lines = std::vector<std::string>;
 
 TEST_F(MonoBehaviourTest, StartRunsBeforeTheFirstUpdateAndDestroyEndsIt)
 {
-    MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
+    ::MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
     ASSERT_NE(nullptr, behaviour);
     EXPECT_EQ((Lines{"Awake0", "OnEnable0"}), Calls());
     Frame();
@@ -152,7 +153,7 @@ TEST_F(MonoBehaviourTest, StartRunsBeforeTheFirstUpdateAndDestroyEndsIt)
 TEST_F(MonoBehaviourTest, DisablingInAwakeSuppressesOnEnableAndReEnablingRepeatsOnlyOnEnable)
 {
     Steer().disableInAwake = true;
-    MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
+    ::MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
     // Awake counts as done once it started, so the disable inside it reaches OnDisable.
     EXPECT_EQ((Lines{"Awake0", "OnDisable0"}), Calls());
     EXPECT_FALSE(behaviour->GetEnabled());
@@ -170,8 +171,8 @@ TEST_F(MonoBehaviourTest, DisablingInAwakeSuppressesOnEnableAndReEnablingRepeats
 
 TEST_F(MonoBehaviourTest, AnExceptionInUpdateIsLoggedAndTheNextBehaviourRuns)
 {
-    MonoBehaviour* first = AddScript("A", Class("Journal"));
-    MonoBehaviour* second = AddScript("B", Class("Journal"));
+    ::MonoBehaviour* first = AddScript("A", Class("Journal"));
+    ::MonoBehaviour* second = AddScript("B", Class("Journal"));
     ScriptingFieldPtr tag = ScriptingClassGetField(Class("Journal"), "tag");
     *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(second->GetInstance()) + ScriptingFieldGetOffset(tag)) = 2;
     Steer().throwInUpdate = true;
@@ -191,7 +192,7 @@ TEST_F(MonoBehaviourTest, AnExceptionInUpdateIsLoggedAndTheNextBehaviourRuns)
 
 TEST_F(MonoBehaviourTest, BrokenAndRefusedScriptsLeaveNoInstance)
 {
-    MonoBehaviour* behaviour = AddScript("Holder", Class("Journal"));
+    ::MonoBehaviour* behaviour = AddScript("Holder", Class("Journal"));
     Calls().clear();
     m_Log->Clear();
 
@@ -215,7 +216,7 @@ TEST_F(MonoBehaviourTest, BrokenAndRefusedScriptsLeaveNoInstance)
 
 TEST_F(MonoBehaviourTest, RebuildingAnEnabledComponentMovesTheEnableToTheNewInstance)
 {
-    MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
+    ::MonoBehaviour* behaviour = AddScript("A", Class("Journal"));
     ScriptingObjectPtr old = behaviour->GetInstance();
     MonoScript& script = MakeScript("Journal");
     Calls().clear();
@@ -231,7 +232,7 @@ void LifecycleTests::Journal::Awake()
     Note("Awake");
     if (Steer().disableInAwake)
     {
-        auto* behaviour = static_cast<MonoBehaviour*>(m_CachedPtr);
+        auto* behaviour = static_cast<::MonoBehaviour*>(m_CachedPtr);
         behaviour->SetEnabled(false);
     }
 }

@@ -69,31 +69,29 @@ public:
 };
 } // namespace CacheTests
 
-using namespace CacheTests;
-
-TARVIK_REGISTER(Mover, TestCore::kTestImage, "Tests", "Mover")
+TARVIK_REGISTER(CacheTests::Mover, TestCore::kTestImage, "Tests", "Mover")
 {
-    r.Method("Update", &Mover::Update);
-    r.Method("FixedUpdate", &Mover::FixedUpdate);
-    r.Method("LateUpdate", &Mover::LateUpdate);
-    r.Method("Start", &Mover::Start);
-    r.Method("OnCachePing", &Mover::OnCachePing);
-    r.Method("OnCacheQuiet", &Mover::OnCacheQuiet);
-    r.Method("OnCacheTooMany", &Mover::OnCacheTooMany);
-    r.Method("Awake", &Mover::Awake); // static: never a message method
+    r.Method("Update", &CacheTests::Mover::Update);
+    r.Method("FixedUpdate", &CacheTests::Mover::FixedUpdate);
+    r.Method("LateUpdate", &CacheTests::Mover::LateUpdate);
+    r.Method("Start", &CacheTests::Mover::Start);
+    r.Method("OnCachePing", &CacheTests::Mover::OnCachePing);
+    r.Method("OnCacheQuiet", &CacheTests::Mover::OnCacheQuiet);
+    r.Method("OnCacheTooMany", &CacheTests::Mover::OnCacheTooMany);
+    r.Method("Awake", &CacheTests::Mover::Awake); // static: never a message method
 }
-TARVIK_REGISTER(BaseMover, TestCore::kTestImage, "Tests", "BaseMover")
+TARVIK_REGISTER(CacheTests::BaseMover, TestCore::kTestImage, "Tests", "BaseMover")
 {
-    r.Method("Update", &BaseMover::Update);
-    r.Method("OnDestroy", &BaseMover::OnDestroy).Flags(Tarvik::MethodAttributes::Private);
+    r.Method("Update", &CacheTests::BaseMover::Update);
+    r.Method("OnDestroy", &CacheTests::BaseMover::OnDestroy).Flags(Tarvik::MethodAttributes::Private);
 }
-TARVIK_REGISTER(DerivedMover, TestCore::kTestImage, "Tests", "DerivedMover")
+TARVIK_REGISTER(CacheTests::DerivedMover, TestCore::kTestImage, "Tests", "DerivedMover")
 {
-    r.Method("Update", &DerivedMover::Update);
-    r.Method("Start", &DerivedMover::Start);
+    r.Method("Update", &CacheTests::DerivedMover::Update);
+    r.Method("Start", &CacheTests::DerivedMover::Start);
 }
-TARVIK_REGISTER(AbstractMover, TestCore::kTestImage, "Tests", "AbstractMover") {}
-TARVIK_REGISTER(Settings, TestCore::kTestImage, "Tests", "Settings")
+TARVIK_REGISTER(CacheTests::AbstractMover, TestCore::kTestImage, "Tests", "AbstractMover") {}
+TARVIK_REGISTER(CacheTests::Settings, TestCore::kTestImage, "Tests", "Settings")
 {
     r.Attribute<TestCore::DefaultExecutionOrder>(+[]() -> Tarvik::Object*
                                                  {
@@ -101,8 +99,12 @@ TARVIK_REGISTER(Settings, TestCore::kTestImage, "Tests", "Settings")
                                                      order->m_Order = 7;
                                                      return order;
                                                  });
-    r.Method("OnEnable", &Settings::OnEnable);
+    r.Method("OnEnable", &CacheTests::Settings::OnEnable);
 }
+
+using CacheTests::kPingMessage;
+using CacheTests::kQuietMessage;
+using CacheTests::kTooManyMessage;
 
 namespace
 {
@@ -173,7 +175,7 @@ TEST_F(MonoScriptCacheTest, SlotsAndRefusals)
 TEST_F(MonoScriptCacheTest, KindsOfClasses)
 {
     ScriptingClassPtr generic = reinterpret_cast<ScriptingClassPtr>(Tarvik::GenericDefinition(
-        TestCore::kTestImage, "Tests", "GenericMover`1", ZMonoBehaviour::StaticClass()));
+        TestCore::kTestImage, "Tests", "GenericMover`1", TestCore::ZMonoBehaviour::StaticClass()));
     struct Case
     {
         ScriptingClassPtr klass;

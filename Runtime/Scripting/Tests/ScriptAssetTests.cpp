@@ -54,16 +54,17 @@ public:
 };
 } // namespace AssetTests
 
-using namespace AssetTests;
-
-TARVIK_REGISTER(Receiver, TestCore::kTestImage, "Tests", "Receiver")
+TARVIK_REGISTER(AssetTests::Receiver, TestCore::kTestImage, "Tests", "Receiver")
 {
-    r.Method("TakeInt", &Receiver::TakeInt);
-    r.Method("TakeFloat", &Receiver::TakeFloat);
-    r.Method("TakeTwo", &Receiver::TakeTwo);
-    r.Method("OnPing56513", &Receiver::Collide1);
-    r.Method("OnPing174714", &Receiver::Collide2);
+    r.Method("TakeInt", &AssetTests::Receiver::TakeInt);
+    r.Method("TakeFloat", &AssetTests::Receiver::TakeFloat);
+    r.Method("TakeTwo", &AssetTests::Receiver::TakeTwo);
+    r.Method("OnPing56513", &AssetTests::Receiver::Collide1);
+    r.Method("OnPing174714", &AssetTests::Receiver::Collide2);
 }
+
+using AssetTests::Got;
+using AssetTests::Received;
 
 namespace
 {
