@@ -20,12 +20,13 @@ ScriptingObjectPtr NewInstanceFor(ScriptingClassPtr klass, Object& host)
     ScriptingObjectPtr instance = ScriptingObjectNew(klass);
     if (instance == nullptr)
         return nullptr;
-    // Linked both ways before the constructor runs, so that the constructor already sees its component.
-    ScriptingObjectSetCachedPtr(instance, &host);
+    // The host keeps the instance alive while the constructor runs; the peer is written after it, since
+    // the constructor initialises every field, the peer included.
     host.SetCachedScriptingObject(instance);
     ScriptingExceptionPtr exception = nullptr;
     if (!ScriptingObjectRunDefaultConstructor(instance, &exception) && exception != nullptr)
         LogScriptingException(exception, host.GetInstanceID(), nullptr, true);
+    ScriptingObjectSetCachedPtr(instance, &host);
     return instance;
 }
 

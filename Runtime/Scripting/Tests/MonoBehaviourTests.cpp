@@ -62,6 +62,7 @@ class Settings : public TestCore::ZScriptableObject
 
 TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal")
 {
+    r.Field("tag", &LifecycleTests::Journal::tag);
     r.Method("Awake", &LifecycleTests::Journal::Awake);
     r.Method("OnEnable", &LifecycleTests::Journal::OnEnable);
     r.Method("Main", &LifecycleTests::Journal::Main);
