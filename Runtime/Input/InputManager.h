@@ -144,6 +144,12 @@ public:
         m_ShouldShutdown = m_ShouldQuit = true;
         m_ExitCode = exitCode;
     }
+    // A quit the scripts refused: both flags and the exit code go back to none.
+    void CancelQuit()
+    {
+        m_ShouldShutdown = m_ShouldQuit = false;
+        m_ExitCode = 0;
+    }
     bool GetShouldShutdown() const { return m_ShouldShutdown; }
     void SetShouldShutdown(bool on) { m_ShouldShutdown = on; }
     bool GetShouldQuit() const { return m_ShouldQuit; }

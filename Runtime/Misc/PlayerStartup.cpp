@@ -23,6 +23,8 @@
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -178,12 +180,21 @@ bool NotifyPlayerQuit(bool forceQuit)
 {
     if (GetPlayerSettingsPtr() == nullptr)
         return true;
-    if (InputManager* input = GetInputManagerPtr())
-        input->RequestQuit(0);
+    if (InputManager* requests = GetInputManagerPtr())
+        requests->RequestQuit(0);
     MessageData data;
     SendMessageToEveryGameObject(kOnApplicationQuit, data);
-    // Scripts answer "wants to quit" once the script bridge exists; until then nothing cancels a quit.
-    (void)forceQuit;
+    // The scripts are asked only while scripting is up and the core module has the question.
+    const CoreScriptingClasses* scripts =
+        GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt() ? &CoreScriptingClasses::Get() : nullptr;
+    InputManager* input = GetInputManagerPtr();
+    if (scripts != nullptr && scripts->application_Internal_ApplicationWantsToQuit != nullptr &&
+        !Invoke_Application_Internal_ApplicationWantsToQuit() && !forceQuit && input != nullptr)
+        input->CancelQuit();
+    if (!forceQuit && input != nullptr && !input->GetShouldShutdown() && !input->GetShouldQuit())
+        return false;
+    if (scripts != nullptr && scripts->application_Internal_ApplicationQuit != nullptr)
+        Invoke_Application_Internal_ApplicationQuit();
     return true;
 }
 

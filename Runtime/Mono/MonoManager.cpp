@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -23,6 +24,12 @@ namespace
 {
 const char* const kRootDomainName = "TARVIK Root Domain";
 const char* const kApplicationConfiguration = "unused_application_configuration";
+
+// The frame pacing hands idle frame time to the collector.
+void SpendIdleTimeOnCollection(uint64_t nanoseconds)
+{
+    CollectIncrementalForBudget(static_cast<int64_t>(nanoseconds));
+}
 } // namespace
 
 MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
@@ -59,12 +66,14 @@ bool MonoManager::StartScripting(const char* configDirectory, const char* dataDi
         return false;
     ScriptingSetApplicationConfiguration(domain, kApplicationConfiguration);
     ScriptingProfiler::Initialize();
+    TimeManager::SetIdleTimeHandler(&SpendIdleTimeOnCollection);
     return true;
 }
 
 void CleanupScripting()
 {
     SetScriptStackTraceCallback(nullptr);
+    TimeManager::SetIdleTimeHandler(nullptr);
     ScriptingShutdownRootDomain(0);
     ScriptingProfiler::Shutdown();
 }

@@ -1,4 +1,5 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
 #include <climits>
 
@@ -77,6 +78,10 @@ bool PreloadManager::IsLoadingOrQueued()
 void* PreloadManager::ThreadEntry(void* user)
 {
     PreloadManager& manager = *static_cast<PreloadManager*>(user);
+    // Loading makes script objects (script fields of loaded objects): the thread joins the script runtime
+    // when it is up, and leaves it when it ends.
+    if (ScriptingDomainPtr domain = GetScriptingDomain())
+        ScriptingThreadAttach(domain);
     for (;;)
     {
         manager.m_WakeSemaphore.Wait();

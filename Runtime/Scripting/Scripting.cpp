@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -44,8 +45,8 @@ ScriptingObjectPtr ContextWrapper(int32_t contextInstanceID)
 {
     if (contextInstanceID == 0)
         return nullptr;
-    Object* context = Object::IDToPointer(contextInstanceID);
-    return context != nullptr ? context->GetScriptingHandle().Resolve() : nullptr;
+    // The handler sees the context as scripts do: through its wrapper, made now when it has none.
+    return GetOrCreateScriptingWrapper(Object::IDToPointer(contextInstanceID));
 }
 } // namespace
 

@@ -4,6 +4,8 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
 #include "Runtime/Input/InputManager.h"
@@ -94,7 +96,10 @@ TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
                   {ManagerContext::kInputManager + 1, CreateObjectFromCode<InputManager>()},
                   {ManagerContext::kTagManager + 1, CreateObjectFromCode<TagManager>()},
                   {ManagerContext::kTimeManager + 1, CreateObjectFromCode<TimeManager>()},
-                  {ManagerContext::kBuildSettings + 1, NewBuildSettings()}});
+                  {ManagerContext::kBuildSettings + 1, NewBuildSettings()},
+                  {ManagerContext::kMonoManager + 1, CreateObjectFromCode<MonoManager>()},
+                  {ManagerContext::kRuntimeInitializeOnLoadManager + 1,
+                   CreateObjectFromCode<RuntimeInitializeOnLoadManager>()}});
     WritePreload();
 
     EXPECT_EQ("", Text(LoadGlobalManagersEarly("ggm")));

@@ -134,6 +134,44 @@ TEST_F(ScriptingClassTableTest, TheProxyRegistryHoldsEveryCoreProxyInOrder)
     EXPECT_EQ(317, GetCoreScriptingClassProxyCount());
 }
 
+TEST_F(ScriptingClassTableTest, AllProxiesRegisterInSixGroupsAndAbsentModulesStayEmptySilently)
+{
+    ManagedProxyRegistry* registry = GetManagedProxyRegistry();
+    ASSERT_NE(nullptr, registry);
+    ASSERT_EQ(512, GetScriptingClassProxyCount());
+    ASSERT_EQ(512u, registry->records.size());
+    for (int i = 0; i < 512; ++i)
+        EXPECT_STREQ(GetScriptingClassProxy(i).name, registry->records[i].name) << i;
+    // Group 1 opens the list; the core module's proxies follow the audio module's inside group 5.
+    EXPECT_STREQ("::Scripting::ZorvaEngine::AI::NavMeshProxy", GetScriptingClassProxy(0).name);
+    EXPECT_STREQ("::Scripting::ZorvaEngine::Audio::AudioClipPlayableProxy", GetScriptingClassProxy(111).name);
+    EXPECT_EQ(&GetCoreScriptingClassProxy(0), &GetScriptingClassProxy(118));
+    EXPECT_STREQ("::Scripting::ZorvaEngine::Analytics::AnalyticsSessionInfoProxy", GetScriptingClassProxy(435).name);
+    EXPECT_STREQ("::Scripting::ZorvaEngine::Experimental::IntegratedSubsystem_1Proxy", GetScriptingClassProxy(442).name);
+    EXPECT_STREQ("IntegratedSubsystem`1", GetScriptingClassProxy(442).className);
+    EXPECT_STREQ("::Scripting::ZorvaEngine::UIVertexProxy", GetScriptingClassProxy(511).name);
+
+    CommonScriptingClasses common = {};
+    m_Log->Clear();
+    CommonScriptingClasses::Initialize(common);
+    int feature = 0;
+    for (int i = 0; i < 512; ++i)
+    {
+        const ScriptingClassProxyState& proxy = GetScriptingClassProxy(i);
+        if (i >= 118 && i < 118 + 317)
+            continue;
+        ++feature;
+        EXPECT_EQ(nullptr, proxy.klass) << proxy.name;
+        EXPECT_TRUE(proxy.emptyArray.IsEmpty()) << proxy.name;
+    }
+    EXPECT_EQ(195, feature);
+    // Only the core table's deliberate miss is reported; absent feature modules say nothing.
+    EXPECT_EQ(m_Log->Count("Unable to find"), m_Log->Count("[ZorvaEngine.CoreModule.dll]"));
+    EXPECT_EQ(-1, GetGUIContentFieldRecord(0).offset);
+    EXPECT_STREQ("Tooltip", GetGUIContentFieldRecord(2).name);
+    CommonScriptingClasses::Cleanup(common);
+}
+
 TEST_F(ScriptingClassTableTest, TheContextPairIsPerThread)
 {
     int a = 0, b = 0;

@@ -59,8 +59,7 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-// Read only in thread-checker builds.
-[[maybe_unused]] std::string ThreadName(const char* task)
+std::string ThreadName(const char* task)
 {
     std::string name;
     if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
@@ -92,6 +91,9 @@ int CountThreads()
             if (ThreadName(entry->d_name) == programName)
                 continue;
 #endif
+            // The script runtime's collector keeps its marker threads for the life of the process.
+            if (ThreadName(entry->d_name).rfind("GC-marker", 0) == 0)
+                continue;
             ++count;
         }
         closedir(tasks);
@@ -181,6 +183,21 @@ TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWi
     EXPECT_EXIT(StartPlayer(bundle), ::testing::ExitedWithCode(1),
                 "No GlobalGameManagers file was found at " + bundle +
                     "/Data, quitting player!\n   engine initialization failed");
+}
+
+TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Sample: after assemblies loaded\n(.|\n)*Sample: before splash screen\n(.|\n)*"
+        "Sample: before scene load\n(.|\n)*Sample: after scene load\n");
 }
 
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)

@@ -5,6 +5,7 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClassProxyList.h"
+#include "artifacts/iOS/codegenerator/FeatureScriptingClassProxyList.h"
 
 #include <array>
 #include <cstring>
@@ -12,17 +13,38 @@
 
 namespace
 {
-ScriptingClassProxyState s_Proxies[] = {
 #define ZORVA_PROXY_STATE(assembly, nameSpace, className, proxyName)                                                   \
     {proxyName, assembly, nameSpace, className, nullptr, {}},
+// Every proxy of the program in registration order: the six groups, the core module's inside the fifth.
+ScriptingClassProxyState s_Proxies[] = {
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP1(ZORVA_PROXY_STATE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP2(ZORVA_PROXY_STATE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP3(ZORVA_PROXY_STATE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP4(ZORVA_PROXY_STATE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP5_BEFORE_CORE(ZORVA_PROXY_STATE)
     ZORVA_CORE_SCRIPTING_CLASS_PROXIES(ZORVA_PROXY_STATE)
-#undef ZORVA_PROXY_STATE
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP5_AFTER_CORE(ZORVA_PROXY_STATE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP6(ZORVA_PROXY_STATE)
 };
+#define ZORVA_PROXY_ONE(assembly, nameSpace, className, proxyName) +1
+constexpr int kCoreStart = 0 ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP1(ZORVA_PROXY_ONE)
+    ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP2(ZORVA_PROXY_ONE) ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP3(
+        ZORVA_PROXY_ONE) ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP4(ZORVA_PROXY_ONE)
+        ZORVA_FEATURE_SCRIPTING_CLASS_PROXIES_GROUP5_BEFORE_CORE(ZORVA_PROXY_ONE);
+constexpr int kCoreCount = 0 ZORVA_CORE_SCRIPTING_CLASS_PROXIES(ZORVA_PROXY_ONE);
+#undef ZORVA_PROXY_ONE
+#undef ZORVA_PROXY_STATE
 constexpr int kProxyCount = static_cast<int>(sizeof(s_Proxies) / sizeof(s_Proxies[0]));
-static_assert(kProxyCount == 317, "the core module has 317 class proxies");
+static_assert(kCoreCount == 317, "the core module has 317 class proxies");
+static_assert(kProxyCount == 512, "the program has 512 class proxies");
 
 const char* const kObjectProxyName = "::Scripting::ZorvaEngine::ObjectProxy";
 ScriptingFieldRecord s_CachedPtr = {-1, "CachedPtr", nullptr};
+
+const char* const kGUIContentProxyName = "::Scripting::ZorvaEngine::GUIContentProxy";
+// The script fields the GUI reads straight out of a GUIContent object.
+const char* const kGUIContentFields[3] = {"m_Text", "m_Image", "m_Tooltip"};
+ScriptingFieldRecord s_GUIContent[3] = {{-1, "Text", nullptr}, {-1, "Image", nullptr}, {-1, "Tooltip", nullptr}};
 
 template <int Index> void Resolve()
 {
@@ -36,6 +58,13 @@ template <int Index> void Resolve()
         s_CachedPtr.field = ScriptingClassGetField(proxy.klass, "m_CachedPtr");
         s_CachedPtr.offset = s_CachedPtr.field != nullptr ? ScriptingFieldGetOffset(s_CachedPtr.field) : -1;
     }
+    if (std::strcmp(proxy.name, kGUIContentProxyName) == 0)
+        for (int i = 0; i < 3; ++i)
+        {
+            s_GUIContent[i].field = ScriptingClassGetField(proxy.klass, kGUIContentFields[i]);
+            s_GUIContent[i].offset =
+                s_GUIContent[i].field != nullptr ? ScriptingFieldGetOffset(s_GUIContent[i].field) : -1;
+        }
 }
 
 template <int Index> void Release()
@@ -48,6 +77,12 @@ template <int Index> void Release()
         s_CachedPtr.field = nullptr;
         s_CachedPtr.offset = -1;
     }
+    if (std::strcmp(proxy.name, kGUIContentProxyName) == 0)
+        for (ScriptingFieldRecord& record : s_GUIContent)
+        {
+            record.field = nullptr;
+            record.offset = -1;
+        }
 }
 
 template <int Index> void Register(void*)
@@ -83,12 +118,27 @@ ProxyRegistrations s_Registrations;
 
 int GetCoreScriptingClassProxyCount()
 {
-    return kProxyCount;
+    return kCoreCount;
 }
 
 const ScriptingClassProxyState& GetCoreScriptingClassProxy(int index)
 {
+    return s_Proxies[kCoreStart + index];
+}
+
+int GetScriptingClassProxyCount()
+{
+    return kProxyCount;
+}
+
+const ScriptingClassProxyState& GetScriptingClassProxy(int index)
+{
     return s_Proxies[index];
+}
+
+const ScriptingFieldRecord& GetGUIContentFieldRecord(int index)
+{
+    return s_GUIContent[index];
 }
 
 const ScriptingFieldRecord& GetZorvaObjectCachedPtrField()

@@ -1,5 +1,5 @@
 #pragma once
-// State of the core module's class proxies. Each proxy keeps its class resolved, and an empty array of that
+// State of the class proxies of the core and feature modules. Each proxy keeps its class resolved, and an empty array of that
 // class alive, from scripting start to shutdown; no engine code reads them but tests and the wrappers' field
 // record of ZorvaEngine.Object.
 
@@ -29,3 +29,10 @@ struct ScriptingFieldRecord
 int GetCoreScriptingClassProxyCount();
 const ScriptingClassProxyState& GetCoreScriptingClassProxy(int index);
 const ScriptingFieldRecord& GetZorvaObjectCachedPtrField();
+
+// Every proxy of the program, core and feature modules, in registration order (six groups, the core
+// module's inside the fifth). A feature module whose assembly is absent leaves its proxies empty, silently.
+int GetScriptingClassProxyCount();
+const ScriptingClassProxyState& GetScriptingClassProxy(int index);
+// The text (0), image (1) and tooltip (2) fields of ZorvaEngine.GUIContent: offset -1 while unresolved.
+const ScriptingFieldRecord& GetGUIContentFieldRecord(int index);
