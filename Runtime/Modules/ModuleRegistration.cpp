@@ -53,12 +53,13 @@ void RegisterFirstCoreGroup()
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
+    RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
+    RegisterClass_MonoScript(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
+    RegisterClass_MonoManager(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
     RegisterClass_InputManager(kCoreModule);
     RegisterClass_TimeManager(kCoreModule);
-    RegisterClass_MonoManager(kCoreModule);
-    RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
 }
 
 // The "Core" entry of the module list, last of all.
@@ -67,12 +68,11 @@ void RegisterCoreModuleClasses()
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
+    RegisterClass_MonoBehaviour(kCoreModule);
+    RegisterClass_TextAsset(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
-    RegisterClass_TextAsset(kCoreModule);
-    RegisterClass_MonoScript(kCoreModule);
-    RegisterClass_MonoBehaviour(kCoreModule);
 }
 
 struct ModuleClassEntry
