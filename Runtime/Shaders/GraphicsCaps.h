@@ -140,6 +140,12 @@ struct GraphicsCaps
     bool hasSetConstantBufferOffset = false;
     int32_t minConstantBufferOffsetAlignment = 0;
     bool isES2Class = false;
+    // A PowerVR GPU (the OpenGL ES reader sets it with the tile-based flag).
+    bool isPowerVRGPU = false;
+    // ES 2.0 shaders may index arrays with values computed at run time.
+    bool hasDynamicIndexingES2 = false;
+    // GLSL programs can give uniforms explicit locations.
+    bool hasExplicitUniformLocation = false;
     // Set by the device (SetShaderPlatform); the same for every device.
     int32_t activeShaderPlatform = 0;
 

@@ -1,0 +1,176 @@
+#include "iOS/EAGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace ios
+{
+class EAGLSharegroup
+{
+public:
+    // Live members; a new member shares with the first.
+    std::vector<EAGLContext*> members;
+    std::vector<void*> eglContexts;
+};
+
+namespace
+{
+struct DisplayState
+{
+    std::mutex mutex;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    int liveContexts = 0;
+    int nextHandle = 1;
+};
+
+DisplayState& GetDisplayState()
+{
+    static DisplayState* s_State = new DisplayState();
+    return *s_State;
+}
+
+thread_local EAGLContext* t_CurrentContext = nullptr;
+
+bool HasClientExtension(const char* name)
+{
+    const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (extensions == nullptr)
+        return false;
+    const size_t length = std::strlen(name);
+    for (const char* p = extensions; (p = std::strstr(p, name)) != nullptr; p += length)
+    {
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    }
+    return false;
+}
+
+// Opens the surfaceless display; the caller holds the lock.
+EGLDisplay OpenDisplay(DisplayState& state)
+{
+    if (state.display != EGL_NO_DISPLAY)
+        return state.display;
+    if (!HasClientExtension("EGL_MESA_platform_surfaceless"))
+        return EGL_NO_DISPLAY;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getPlatformDisplay == nullptr)
+        return EGL_NO_DISPLAY;
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (display == EGL_NO_DISPLAY)
+        return EGL_NO_DISPLAY;
+    if (!eglInitialize(display, nullptr, nullptr))
+    {
+        eglReleaseThread();
+        return EGL_NO_DISPLAY;
+    }
+    state.display = display;
+    return display;
+}
+
+// With the last context the driver's threads go too.
+void CloseDisplayIfUnused(DisplayState& state)
+{
+    if (state.liveContexts > 0 || state.display == EGL_NO_DISPLAY)
+        return;
+    eglTerminate(state.display);
+    eglReleaseThread();
+    state.display = EGL_NO_DISPLAY;
+}
+} // namespace
+
+EAGLContext* EAGLContext::Create(int api)
+{
+    return Create(api, nullptr);
+}
+
+EAGLContext* EAGLContext::Create(int api, EAGLSharegroup* sharegroup)
+{
+    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
+        return nullptr;
+    DisplayState& state = GetDisplayState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    EGLDisplay display = OpenDisplay(state);
+    if (display == EGL_NO_DISPLAY)
+        return nullptr;
+    eglBindAPI(EGL_OPENGL_ES_API);
+    EGLContext share = EGL_NO_CONTEXT;
+    if (sharegroup != nullptr && !sharegroup->eglContexts.empty())
+        share = sharegroup->eglContexts.front();
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    EGLContext eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, attributes);
+    if (eglContext == EGL_NO_CONTEXT)
+    {
+        CloseDisplayIfUnused(state);
+        return nullptr;
+    }
+    EAGLContext* context = new EAGLContext();
+    context->m_API = api;
+    context->m_Handle = state.nextHandle++;
+    context->m_EGLContext = eglContext;
+    // A group lives as long as any of its contexts.
+    if (sharegroup != nullptr && !sharegroup->members.empty())
+        context->m_Sharegroup = sharegroup->members.front()->m_Sharegroup;
+    else
+        context->m_Sharegroup = std::make_shared<EAGLSharegroup>();
+    context->m_Sharegroup->members.push_back(context);
+    context->m_Sharegroup->eglContexts.push_back(eglContext);
+    ++state.liveContexts;
+    return context;
+}
+
+EAGLContext::~EAGLContext()
+{
+    DisplayState& state = GetDisplayState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (t_CurrentContext == this)
+    {
+        eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        t_CurrentContext = nullptr;
+    }
+    eglDestroyContext(state.display, m_EGLContext);
+    auto& members = m_Sharegroup->members;
+    auto& eglContexts = m_Sharegroup->eglContexts;
+    members.erase(std::find(members.begin(), members.end(), this));
+    eglContexts.erase(std::find(eglContexts.begin(), eglContexts.end(), m_EGLContext));
+    --state.liveContexts;
+    CloseDisplayIfUnused(state);
+}
+
+EAGLContext* EAGLContext::currentContext()
+{
+    return t_CurrentContext;
+}
+
+bool EAGLContext::setCurrentContext(EAGLContext* context)
+{
+    DisplayState& state = GetDisplayState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (context == t_CurrentContext)
+        return true;
+    if (state.display == EGL_NO_DISPLAY)
+    {
+        // No context is alive, so none can be current.
+        t_CurrentContext = nullptr;
+        return context == nullptr;
+    }
+    eglBindAPI(EGL_OPENGL_ES_API);
+    const EGLContext eglContext = context != nullptr ? context->m_EGLContext : EGL_NO_CONTEXT;
+    if (!eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext))
+        return false;
+    t_CurrentContext = context;
+    return true;
+}
+
+int EAGLContext::LiveContextCount()
+{
+    DisplayState& state = GetDisplayState();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.liveContexts;
+}
+} // namespace ios
