@@ -1,4 +1,5 @@
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 #include <cstdlib>
 
@@ -160,7 +161,7 @@ void DestroyAllObjectsAtShutdown()
     // record with the modules that listen to them.
     DestroyRootGameObjects(false);
     DestroyRootGameObjects(true);
-    // Script components are released in execution order here once the script bridge exists.
+    ReleaseScriptHostsAtShutdown();
 
     LockObjectRegistry();
     DeleteObjectsExceptManagers(false);

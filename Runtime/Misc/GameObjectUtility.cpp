@@ -2,6 +2,9 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 
+#include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+
 #include <cstdarg>
 #include <ctime>
 
@@ -270,8 +273,6 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, uint3
 Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeType* type, ScriptingClass* scriptClass,
                                  core::string* error)
 {
-    // Script components are set up by the script bridge once it exists.
-    (void)scriptClass;
     if (type == TypeOf<Transform>() && gameObject.QueryComponentExactType(type) != nullptr)
     {
         SetError(error, Format("Can't add a %s component because one is already added.", type->className));
@@ -316,6 +317,14 @@ Component* AddComponentUnchecked(GameObject& gameObject, const RuntimeType* type
     gameObject.SendMessage(kDidAddComponent, data);
     if (!IsAlive(componentID, component))
         return nullptr;
+    // A script component gets its class (and with it its instance) before it awakes.
+    if (scriptClass != nullptr)
+        if (SerializableManagedRef* reference = GetManagedReference(*component))
+        {
+            reference->SetScriptByClass(*component, scriptClass);
+            if (!IsAlive(componentID, component))
+                return nullptr;
+        }
     component->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return IsAlive(componentID, component) ? component : nullptr;
 }

@@ -25,6 +25,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
+ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
+ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -51,6 +54,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
+    RegisterClass_MonoScript(kCoreModule);
     RegisterClass_PlayerSettings(kCoreModule);
     RegisterClass_MonoManager(kCoreModule);
     RegisterClass_TagManager(kCoreModule);
@@ -64,6 +68,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
+    RegisterClass_MonoBehaviour(kCoreModule);
+    RegisterClass_TextAsset(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
 #include <algorithm>
@@ -31,6 +32,36 @@ ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
 ScriptingManager::~ScriptingManager()
 {
     RemoveFromManagerContext(this);
+    // Out of the context first, so that these releases do not come back to the map.
+    for (auto& entry : m_ScriptCaches)
+        if (entry.second != nullptr)
+            MonoScriptCache::Release(entry.second);
+    m_ScriptCaches.clear();
+}
+
+MonoScriptCache* ScriptingManager::FindScriptCache(uint64_t classKey) const
+{
+    auto found = m_ScriptCaches.find(classKey);
+    return found != m_ScriptCaches.end() ? found->second : nullptr;
+}
+
+void ScriptingManager::RegisterScriptCache(uint64_t classKey, MonoScriptCache* cache)
+{
+    auto found = m_ScriptCaches.find(classKey);
+    if (found == m_ScriptCaches.end())
+        m_ScriptCaches.insert(classKey, cache);
+    else if (found->second == nullptr)
+        found->second = cache;
+}
+
+void ScriptingManager::ReleaseScriptCache(uint64_t classKey)
+{
+    auto found = m_ScriptCaches.find(classKey);
+    if (found == m_ScriptCaches.end() || found->second == nullptr || found->second->referenceCount.load() > 1)
+        return;
+    MonoScriptCache* cache = found->second;
+    m_ScriptCaches.erase(found);
+    MonoScriptCache::Release(cache);
 }
 
 ScriptingManager* GetScriptingManager()

@@ -7,11 +7,15 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <cstdint>
 #include <utility>
+
+struct MonoScriptCache;
 
 class ScriptingManager : public GlobalGameManager
 {
@@ -39,6 +43,13 @@ public:
     core::string GetDebuggerOption() const { return core::string(); }
     virtual bool IsEditorScriptingManager() const { return false; }
 
+    // The shared script caches by class key (Runtime/Mono/MonoScriptCache): the map holds one reference.
+    MonoScriptCache* FindScriptCache(uint64_t classKey) const;
+    // Enters the cache when the key is absent or maps to null.
+    void RegisterScriptCache(uint64_t classKey, MonoScriptCache* cache);
+    // Drops the map's entry and its reference when the map is the last holder.
+    void ReleaseScriptCache(uint64_t classKey);
+
 protected:
     // Every script asset of the build, and per assembly its file name, kind bits and opened image (null
     // when it did not open), all at the same index.
@@ -49,10 +60,15 @@ protected:
 
 private:
     typedef std::pair<ScriptingClassPtr, const RuntimeType*> ScriptToEngine;
+    struct KeyHash
+    {
+        size_t operator()(uint64_t key) const { return static_cast<size_t>(key ^ (key >> 32)) * 0x9E3779B1u; }
+    };
 
     CommonScriptingClasses m_CommonClasses = {};
     dynamic_array<ScriptingClassPtr> m_EngineClassToScriptClass;
     dynamic_array<ScriptToEngine> m_ScriptClassToEngineClass;
+    core::hash_map<uint64_t, MonoScriptCache*, KeyHash> m_ScriptCaches;
 };
 
 // The scripting manager in slot 5; null while none exists.

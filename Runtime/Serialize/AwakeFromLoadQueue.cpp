@@ -6,35 +6,13 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
 {
-enum : int32_t
-{
-    kKindNotSet = 19
-};
-
-struct ClassAwakeSettings
-{
-    int32_t kind;
-    int32_t executionOrder;
-};
-
-ClassAwakeSettings s_Settings[kMaxRuntimeTypeCount];
-bool s_SettingsReady = false;
-
-void EnsureSettings()
-{
-    if (s_SettingsReady)
-        return;
-    for (ClassAwakeSettings& entry : s_Settings)
-        entry = {kKindNotSet, 0};
-    s_SettingsReady = true;
-}
-
 // Classes of later modules are found by name, so the queue sorts them once they exist.
 bool IsNamed(const RuntimeType* type, const char* name)
 {
@@ -107,17 +85,8 @@ int32_t KindByClass(const RuntimeType* type)
 }
 } // namespace
 
-void AwakeFromLoadQueue::SetClassAwakeSettings(const RuntimeType* type, int32_t kind, int32_t executionOrder)
-{
-    EnsureSettings();
-    if (type->runtimeTypeIndex < kMaxRuntimeTypeCount)
-        s_Settings[type->runtimeTypeIndex] = {kind, executionOrder};
-}
-
 void AwakeFromLoadQueue::ResetClassAwakeSettings()
 {
-    s_SettingsReady = false;
-    EnsureSettings();
     for (std::atomic<int8_t>& kind : s_KindCache)
         kind.store(-1, std::memory_order_relaxed);
     s_KindCacheOwner = &TypeManager::Get();
@@ -125,21 +94,21 @@ void AwakeFromLoadQueue::ResetClassAwakeSettings()
 
 int32_t AwakeFromLoadQueue::GetKind(const RuntimeType* type)
 {
-    EnsureSettings();
     if (s_KindCacheOwner != &TypeManager::Get())
         ResetClassAwakeSettings();
-    if (type->runtimeTypeIndex < kMaxRuntimeTypeCount && s_Settings[type->runtimeTypeIndex].kind != kKindNotSet)
-        return s_Settings[type->runtimeTypeIndex].kind;
-    return KindByClass(type);
+    // A class that set no category gets the one its place in the class tree gives.
+    const ExecutionOrderManager* orders = ExecutionOrderManager::Get();
+    const int32_t category =
+        orders != nullptr ? orders->GetLoadCategory(type) : ExecutionOrderManager::kNoLoadCategory;
+    return category != ExecutionOrderManager::kNoLoadCategory ? category : KindByClass(type);
 }
 
 int32_t AwakeFromLoadQueue::GetExecutionOrder(Object& object)
 {
     if (SerializableManagedRef* reference = GetManagedReference(object))
         return reference->GetExecutionOrder();
-    EnsureSettings();
-    const RuntimeTypeIndex index = object.GetType()->runtimeTypeIndex;
-    return index < kMaxRuntimeTypeCount ? s_Settings[index].executionOrder : 0;
+    const ExecutionOrderManager* orders = ExecutionOrderManager::Get();
+    return orders != nullptr ? orders->GetDefaultExecutionOrder(object.GetType()) : 0;
 }
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)

@@ -49,8 +49,7 @@ public:
     void AwakeFromLoadAll(AwakeFromLoadMode mode);
     // After instantiation and activation: insertion order, script hosts by execution order.
     void AwakeInExecutionOrder(AwakeFromLoadMode mode);
-    // Per-class settings; kind 19 means "decided by class".
-    static void SetClassAwakeSettings(const RuntimeType* type, int32_t kind, int32_t executionOrder);
+    // The kind is the class's load category (ExecutionOrderManager), else decided by class.
     static void ResetClassAwakeSettings();
     static int32_t GetKind(const RuntimeType* type);
     static int32_t GetExecutionOrder(Object& object);

@@ -11,6 +11,7 @@ class Camera;
 class ZorvaScene;
 class GameObject;
 class GenericSlowGarbageCollector;
+struct MonoScriptCache;
 class AwakeFromLoadQueue;
 
 struct GlobalCallbacks
@@ -28,7 +29,7 @@ struct GlobalCallbacks
     CallbackArray<GameObject*> hierarchyChanged;                         // 10: scene manager
     CallbackArray<ZorvaScene*> batchingScene;                                // 11: graphics batching
     CallbackArray<GenericSlowGarbageCollector*> garbageCollectionRoots; // 12: unloading of unreferenced assets
-    CallbackArray<Object*> scriptCacheEvent;                            // 13: script cache
+    CallbackArray<MonoScriptCache*> scriptCacheCreated;                 // 13: a script cache was built
     CallbackArray<> levelLoaded;                                        // 14: scene loading of the preload manager
     CallbackArray<> unused15;                                           // 15
     CallbackArray<> unused16;                                           // 16

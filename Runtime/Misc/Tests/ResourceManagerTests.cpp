@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -62,14 +63,15 @@ RESOURCE_STAND_IN(StandInTexture, Object)
 RESOURCE_STAND_IN(StandInTexture2D, StandInTexture)
 RESOURCE_STAND_IN(StandInFont, Object)
 RESOURCE_STAND_IN(StandInShader, Object)
-RESOURCE_STAND_IN(StandInMonoScript, Object)
+// Script assets are the engine's own; this one journals its loads like the stand-ins.
+RESOURCE_STAND_IN(ResourceTestScript, MonoScript)
 
 REGISTER_RESOURCE_STAND_IN(ResourceTestAsset, "ResourceTestAsset", 916001)
 REGISTER_RESOURCE_STAND_IN(StandInTexture, "Texture", 916002)
 REGISTER_RESOURCE_STAND_IN(StandInTexture2D, "Texture2D", 916003)
 REGISTER_RESOURCE_STAND_IN(StandInFont, "Font", 916004)
 REGISTER_RESOURCE_STAND_IN(StandInShader, "Shader", 916005)
-REGISTER_RESOURCE_STAND_IN(StandInMonoScript, "MonoScript", 916006)
+REGISTER_RESOURCE_STAND_IN(ResourceTestScript, "ResourceTestScript", 916006)
 
 namespace
 {
@@ -421,8 +423,8 @@ TEST_F(ResourceManagerTest, PreloadDependenciesLoadsScriptsFirstAndEndsOnCycles)
     Object* root = Make("ResourceTestAsset");
     Object* first = Make("ResourceTestAsset");
     Object* second = Make("ResourceTestAsset");
-    Object* script1 = Make("MonoScript");
-    Object* script2 = Make("MonoScript");
+    Object* script1 = Make("ResourceTestScript");
+    Object* script2 = Make("ResourceTestScript");
     WriteFile("graph.assets", {{1, root}, {2, first}, {3, second}, {4, script1}, {5, script2}});
     const InstanceID rootID = IDAt("graph.assets", 1), firstID = IDAt("graph.assets", 2);
     const InstanceID secondID = IDAt("graph.assets", 3), script1ID = IDAt("graph.assets", 4);

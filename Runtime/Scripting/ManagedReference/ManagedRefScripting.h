@@ -7,22 +7,10 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 
 struct ScriptingClass;
 typedef ScriptingClass* ScriptingClassPtr;
-
-// Reference-counted record of one script class; made and freed by the bridge.
-struct MonoScriptCache
-{
-    ScriptingClassPtr klass;
-    // -4 abstract, -2 not a component script, >= 0 usable, other negative values unusable.
-    int32_t scriptStatus;
-    int32_t executionOrder;
-    std::atomic<int32_t> referenceCount;
-
-    void Retain() { referenceCount.fetch_add(1, std::memory_order_relaxed); }
-    void Release();
-};
 
 struct ManagedRefScriptingServices
 {
@@ -34,8 +22,8 @@ struct ManagedRefScriptingServices
     void (*getScriptFullName)(Object& script, char* buffer, size_t size);
     // The script asset of a class, null when none.
     Object* (*findScriptForClass)(ScriptingClassPtr klass);
-    MonoScriptCache* (*createScriptCache)(ScriptingClassPtr klass, Object& host, int32_t executionOrder);
-    void (*destroyScriptCache)(MonoScriptCache* cache);
+    // The shared cache of a class (GetOrCreateScriptCache); the host takes its hold with Retain.
+    MonoScriptCache* (*getOrCreateScriptCache)(ScriptingClassPtr klass, Object& host, int32_t executionOrder);
     const char* (*getClassName)(ScriptingClassPtr klass);
     const char* (*getClassNamespace)(ScriptingClassPtr klass);
     // The runtime's assembly-qualified type name of the class.

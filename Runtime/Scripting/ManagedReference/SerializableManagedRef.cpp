@@ -31,12 +31,6 @@ const ManagedRefScriptingServices* GetManagedRefScriptingServices()
     return s_Services;
 }
 
-void MonoScriptCache::Release()
-{
-    if (referenceCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && s_Services != nullptr)
-        s_Services->destroyScriptCache(this);
-}
-
 bool HasManagedReferenceHost(const RuntimeType* type)
 {
     return type != nullptr && type->FindAttribute(kManagedObjectHostAttribute) != nullptr;
@@ -62,7 +56,7 @@ SerializableManagedRef* GetManagedReference(Object& object)
 SerializableManagedRef::~SerializableManagedRef()
 {
     if (m_ScriptCache != nullptr)
-        m_ScriptCache->Release();
+        MonoScriptCache::Release(m_ScriptCache);
 }
 
 Object* SerializableManagedRef::FindScript() const
@@ -107,7 +101,7 @@ void SerializableManagedRef::ReleaseInstance(Object& host)
         DestroyInstance(host);
     if (m_ScriptCache != nullptr)
     {
-        m_ScriptCache->Release();
+        MonoScriptCache::Release(m_ScriptCache);
         m_ScriptCache = nullptr;
     }
 }
@@ -149,7 +143,7 @@ void SerializableManagedRef::SetScriptCache(MonoScriptCache* cache)
 {
     m_ScriptCache = cache;
     if (cache != nullptr)
-        cache->Retain();
+        MonoScriptCache::Retain(cache);
 }
 
 ScriptingClassPtr SerializableManagedRef::GetScriptClass() const
@@ -225,16 +219,10 @@ void SerializableManagedRef::RebuildInstance(Object& host, ScriptingClassPtr kla
     Object* script = FindScript();
     if (m_ScriptCache == nullptr)
     {
+        // A missing class still gets its cache, whose status says why there is no instance.
         ScriptingClassPtr cacheClass = script != nullptr ? s_Services->getScriptClass(*script) : klass;
-        if (cacheClass != nullptr)
-        {
-            const int32_t order = script != nullptr ? s_Services->getScriptExecutionOrder(*script) : 0;
-            MonoScriptCache* cache = s_Services->createScriptCache(cacheClass, host, order);
-            SetScriptCache(cache);
-            // The bridge hands the cache out with its own reference, which the host now holds instead.
-            if (cache != nullptr)
-                cache->Release();
-        }
+        const int32_t order = script != nullptr ? s_Services->getScriptExecutionOrder(*script) : 0;
+        SetScriptCache(s_Services->getOrCreateScriptCache(cacheClass, host, order));
     }
     if (IsStatusUsable(GetScriptStatus()) && GetScriptClass() != nullptr)
     {

@@ -143,30 +143,8 @@ void Walker::RaiseForNull()
 } // namespace TestCore
 
 using namespace TestCore;
-using Tarvik::AttributeUsageAttribute;
-using Tarvik::AttributeTargets::Class;
 
-TARVIK_REGISTER(ZComponent, kCoreModule, "ZorvaEngine", "Component") {}
 TARVIK_REGISTER(ZGameObject, kCoreModule, "ZorvaEngine", "GameObject") {}
-TARVIK_REGISTER(DisallowMultipleComponent, kCoreModule, "ZorvaEngine", "DisallowMultipleComponent")
-{
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
-}
-TARVIK_REGISTER(RequireComponent, kCoreModule, "ZorvaEngine", "RequireComponent")
-{
-    r.Field("m_Type0", &RequireComponent::m_Type0);
-    r.Field("m_Type1", &RequireComponent::m_Type1);
-    r.Field("m_Type2", &RequireComponent::m_Type2);
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
-}
-TARVIK_REGISTER(DefaultExecutionOrder, kCoreModule, "ZorvaEngine", "DefaultExecutionOrder")
-{
-    r.Field("m_Order", &DefaultExecutionOrder::m_Order);
-    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
-                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
-}
 TARVIK_REGISTER(ZorvaException, kCoreModule, "ZorvaEngine", "ZorvaException") {}
 TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
 {

@@ -5,7 +5,10 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -52,37 +55,18 @@ State& GetState();
 // The engine's own ZorvaEngine.Object stands at the root of the test classes.
 using ZObject = ZorvaEngine::Object;
 
-class ZComponent : public ZObject
-{
-    TARVIK_CLASS(ZComponent, ZObject)
-};
+// The engine's own component classes and attributes.
+using ZComponent = ZorvaEngine::Component;
+using ZBehaviour = ZorvaEngine::Behaviour;
+using ZMonoBehaviour = ZorvaEngine::MonoBehaviour;
+using ZScriptableObject = ZorvaEngine::ScriptableObject;
+using ZorvaEngine::DefaultExecutionOrder;
+using ZorvaEngine::DisallowMultipleComponent;
+using ZorvaEngine::RequireComponent;
 
 class ZGameObject final : public ZObject
 {
     TARVIK_CLASS(ZGameObject, ZObject)
-};
-
-class DisallowMultipleComponent final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(DisallowMultipleComponent, Tarvik::Attribute)
-};
-
-class RequireComponent final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(RequireComponent, Tarvik::Attribute)
-
-public:
-    Tarvik::SystemType* m_Type0 = nullptr;
-    Tarvik::SystemType* m_Type1 = nullptr;
-    Tarvik::SystemType* m_Type2 = nullptr;
-};
-
-class DefaultExecutionOrder final : public Tarvik::Attribute
-{
-    TARVIK_CLASS(DefaultExecutionOrder, Tarvik::Attribute)
-
-public:
-    int32_t m_Order = 0;
 };
 
 class ZorvaException : public Tarvik::Exception

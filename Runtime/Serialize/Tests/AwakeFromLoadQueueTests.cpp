@@ -1,3 +1,4 @@
+#include "Runtime/Mono/ExecutionOrderManager.h"
 #include <list>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ protected:
     {
         for (Object* object : m_Objects)
             DeleteObjectAndUnregister(object);
+        ExecutionOrderManager::Get()->SetTypeOrder(TypeOf<TestAsset>(), ExecutionOrderManager::kNoLoadCategory, 0);
         AwakeFromLoadQueue::ResetClassAwakeSettings();
         EngineTest::TearDown();
     }
@@ -64,7 +66,7 @@ TEST_F(AwakeFromLoadQueueTest, KindsFollowTheClassTable)
     for (const Case& c : cases)
         EXPECT_EQ(c.kind, AwakeFromLoadQueue::GetKind(c.type)) << c.type->className;
 
-    AwakeFromLoadQueue::SetClassAwakeSettings(TypeOf<TestAsset>(), 18, -100);
+    ExecutionOrderManager::Get()->SetTypeOrder(TypeOf<TestAsset>(), 18, -100);
     EXPECT_EQ(18, AwakeFromLoadQueue::GetKind(TypeOf<TestAsset>()));
 }
 
@@ -115,7 +117,7 @@ TEST_F(AwakeFromLoadQueueTest, ScriptHostsRunInExecutionOrderThenHigherIDFirst)
 
 TEST_F(AwakeFromLoadQueueTest, ClassMovedToTheHostKindSortsByItsTableOrder)
 {
-    AwakeFromLoadQueue::SetClassAwakeSettings(TypeOf<TestAsset>(), 18, -100);
+    ExecutionOrderManager::Get()->SetTypeOrder(TypeOf<TestAsset>(), 18, -100);
     TestScriptHost& host = MakeHost("host", -50);
     TestAsset& asset = Make<TestAsset>("asset");
     AwakeFromLoadQueue queue(kMemTempAlloc);

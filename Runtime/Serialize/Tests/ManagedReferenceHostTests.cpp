@@ -50,12 +50,12 @@ const ManagedRefScriptingServices kFakeServices = {
     {
         MonoScriptCache* cache = new MonoScriptCache();
         cache->klass = klass;
-        cache->scriptStatus = AsFake(klass)->status;
+        cache->scriptStatus = klass != nullptr ? AsFake(klass)->status : -7;
         cache->executionOrder = order;
-        cache->referenceCount = 1;
+        // Only the host holds it: its release frees it.
+        cache->referenceCount = 0;
         return cache;
     },
-    [](MonoScriptCache* cache) { delete cache; },
     [](ScriptingClassPtr klass) { return AsFake(klass)->name; },
     [](ScriptingClassPtr) { return ""; },
     [](ScriptingClassPtr klass) { return AsFake(klass)->name; },

@@ -32,7 +32,7 @@
     METHOD(scriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",    \
            "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
            "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
-    CLASS(monoBehaviour, false, "ZorvaEngine", "MonoBehaviour")                                                       \
+    CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                    \
     METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",            \
@@ -40,7 +40,7 @@
     METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                \
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
-    CLASS(scriptableObject, false, "ZorvaEngine", "ScriptableObject")                                                 \
+    CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \

@@ -1,0 +1,407 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Mono/CallMethodWithArgument.h"
+#include "Runtime/Mono/ExecutionOrderManager.h"
+#include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
+#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const kFile = "Runtime/Mono/MonoBehaviour";
+// The start step with the first start-up-frame, fixed-rate or per-frame run of the delayed calls.
+constexpr int32_t kStartStepMode = DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                                   DelayedCallManager::kRunStartupFrame;
+
+IManagedObjectHost* HostAccessor(Object& object)
+{
+    return static_cast<MonoBehaviour*>(&object);
+}
+
+const TypeAttribute kMonoBehaviourAttributes[] = {
+    {&kManagedObjectHostAttribute, reinterpret_cast<const void*>(&HostAccessor)}};
+
+DelayedCallManager* DelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
+}
+
+int32_t DelayedStartStep(Object* object, void*)
+{
+    if (object != nullptr)
+        static_cast<MonoBehaviour*>(object)->CallStart();
+    return 0;
+}
+
+ScriptingObjectPtr ArgumentOf(MonoBehaviour& behaviour, const MessageData& data)
+{
+    if (data.type == nullptr)
+        return nullptr;
+    if (data.type == TypeOf<int>())
+    {
+        int32_t value = data.GetData<int32_t>();
+        return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Int32"), &value);
+    }
+    if (data.type == TypeOf<float>())
+    {
+        float value = data.GetData<float>();
+        return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Single"), &value);
+    }
+    if (data.type == TypeOf<bool>())
+    {
+        uint8_t value = data.GetData<bool>() ? 1 : 0;
+        return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Boolean"), &value);
+    }
+    if (data.type == &NonObjectTypes::MonoObject)
+        return data.scriptingObject;
+    // Collision records need the physics modules, which are not part of this player.
+    if (data.type == &NonObjectTypes::Collision || data.type == &NonObjectTypes::Collision2D)
+        return nullptr;
+    Object* object = data.GetData<Object*>();
+    (void)behaviour;
+    return object != nullptr ? object->GetScriptingHandle().Resolve() : nullptr;
+}
+
+bool CanDispatchScriptMessage(Object* receiver, int messageID)
+{
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(receiver);
+    return behaviour.GetInstance() != nullptr &&
+           behaviour.GetManagedMonoReference().GetMethod(kScriptMessageSlotCount + messageID) != nullptr;
+}
+
+void DispatchScriptMessage(Object* receiver, int messageID, MessageData& data)
+{
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(receiver);
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    if (cache == nullptr || cache->isStateMachineBehaviour || behaviour.GetInstance() == nullptr)
+        return;
+    ScriptingMethodPtr method = behaviour.GetManagedMonoReference().GetMethod(kScriptMessageSlotCount + messageID);
+    if (method == nullptr)
+        return;
+    const dynamic_array<MessageIdentifier*>& messages = GetMessageList();
+    if (!behaviour.GetEnabled() && static_cast<size_t>(messageID) < messages.size() &&
+        (messages[static_cast<size_t>(messageID)]->options & MessageIdentifier::kDontSendToDisabled) != 0)
+        return;
+    ScriptingObjectPtr argument = ArgumentOf(behaviour, data);
+    if (data.type == &NonObjectTypes::MonoObject && argument != nullptr && ScriptingMethodGetParamCount(method) > 0)
+    {
+        ScriptingTypePtr paramType = ScriptingMethodGetParamType(method, 0);
+        ScriptingClassPtr expected = paramType != nullptr ? ScriptingTypeGetClass(paramType) : nullptr;
+        ScriptingClassPtr given = ScriptingObjectGetClass(argument);
+        if (expected != nullptr && !ScriptingClassIsSubclassOf(given, expected))
+        {
+            DebugStringToFilePrintf(kFile, 0, kLogModeError,
+                                    "%s couldn't be called because the expected parameter %s doesn't match %s.",
+                                    ScriptingMethodGetName(method), ScriptingClassGetName(expected),
+                                    ScriptingClassGetName(given));
+            return;
+        }
+    }
+    ScriptingInvocation call(behaviour.GetInstance(), method);
+    call.objectInstanceIDContextForException = behaviour.GetInstanceID();
+    if (argument != nullptr && ScriptingMethodGetParamCount(method) == 1)
+        call.AddObject(argument);
+    call.Invoke(nullptr, true);
+}
+} // namespace
+
+ZORVA_IMPLEMENT_OBJECT_FULL(MonoBehaviour, 114, kTypeNoFlags, &MonoBehaviour::InitializeClass, nullptr, nullptr,
+                            kMonoBehaviourAttributes, 1)
+
+template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    TransferManagedRef(*this, m_ManagedReference, transfer, true);
+    transfer.Transfer(m_Name, "m_Name", MetaSkipMarked | MetaHideInEditor);
+    TransferManagedRef(*this, m_ManagedReference, transfer, false);
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(MonoBehaviour)
+
+MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
+    : Behaviour(label, mode), m_Name(kMemString), m_UpdateNode(this), m_FixedUpdateNode(this),
+      m_LateUpdateNode(this), m_ManagedReference(*this)
+{
+}
+
+MonoBehaviour::~MonoBehaviour() = default;
+
+void MonoBehaviour::InitializeClass()
+{
+    MessageHandler::Get().SetClassGenericCallback(TypeOf<MonoBehaviour>(), &DispatchScriptMessage,
+                                                  &CanDispatchScriptMessage);
+}
+
+ScriptingObjectPtr MonoBehaviour::GetInstance() const
+{
+    return GetScriptingHandle().Resolve();
+}
+
+bool MonoBehaviour::IsInstanceAlive() const
+{
+    ScriptingObjectPtr instance = GetInstance();
+    return instance != nullptr && ScriptingObjectGetCachedPtr(instance) == this;
+}
+
+bool MonoBehaviour::IsScriptableObject() const
+{
+    const MonoScriptCache* cache = GetScriptCache();
+    return cache != nullptr && MonoScriptCache::IsScriptableObjectKind(cache->scriptStatus);
+}
+
+bool MonoBehaviour::IsStateMachine() const
+{
+    const MonoScriptCache* cache = GetScriptCache();
+    return cache != nullptr && cache->isStateMachineBehaviour;
+}
+
+bool MonoBehaviour::GameObjectActive() const
+{
+    return m_GameObject != nullptr && m_GameObject->IsActive();
+}
+
+const char* MonoBehaviour::GetScriptClassName() const
+{
+    const MonoScriptCache* cache = GetScriptCache();
+    return cache != nullptr && cache->klass != nullptr ? ScriptingClassGetName(cache->klass) : "";
+}
+
+const char* MonoBehaviour::GetName() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+    else
+        m_Name = name != nullptr ? name : "";
+}
+
+bool MonoBehaviour::CallMethod(int slot)
+{
+    ScriptingMethodPtr method = m_ManagedReference.GetMethod(slot);
+    if (method == nullptr)
+        return true;
+    ScriptingInvocation call(GetInstance(), method);
+    call.objectInstanceIDContextForException = GetInstanceID();
+    ScriptingExceptionPtr exception = nullptr;
+    call.Invoke(&exception);
+    return exception == nullptr;
+}
+
+ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result =
+        CallMethodWithArgument(GetInstance(), GetScriptClassName(), method, argument, &exception, GetInstanceID());
+    if (exception != nullptr)
+        LogScriptingException(exception, GetInstanceID(), nullptr, true);
+    return result;
+}
+
+void MonoBehaviour::CallAwake()
+{
+    m_AwakeCalled = 1;
+    CallMethod(kSlotInternalAwake);
+    if (m_ManagedReference.GetMethod(kSlotAwake) != nullptr && !CallMethod(kSlotAwake) && IsInstanceAlive())
+        SetEnabled(false);
+}
+
+void MonoBehaviour::CallStart()
+{
+    if (m_StartCalled != 0 || GetInstance() == nullptr)
+        return;
+    m_StartCalled = 1;
+    for (int slot : {kSlotMain, kSlotStart})
+        if (ScriptingMethodPtr method = m_ManagedReference.GetMethod(slot))
+            if (IsInstanceAlive())
+                InvokeMethodOrCoroutine(method, nullptr);
+}
+
+void MonoBehaviour::CallUpdateMethod(int slot)
+{
+    if (IsStateMachine() || GetInstance() == nullptr)
+        return;
+    if (m_StartCalled == 0)
+        CallStart();
+    if (IsInstanceAlive() && m_ManagedReference.GetMethod(slot) != nullptr && GameObjectActive())
+        CallMethod(slot);
+}
+
+void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->UpdateSupportedMessages();
+    if (GetInstance() == nullptr)
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    const bool stateMachine = IsStateMachine();
+    if (!stateMachine && GetEnabled() && GameObjectActive())
+    {
+        Super::AwakeFromLoad(mode);
+        return;
+    }
+    if (m_AwakeCalled == 0)
+    {
+        const bool componentOnActiveObject = !stateMachine && GameObjectActive();
+        const bool scriptable = IsScriptableObject() && !stateMachine;
+        if (componentOnActiveObject || scriptable)
+        {
+            CallAwake();
+            if (!IsInstanceAlive())
+                return;
+        }
+        if (scriptable)
+        {
+            if (IsInstanceAlive())
+                CallMethod(kSlotOnEnableInternal);
+            CallMethod(kSlotOnEnable);
+            if (!IsInstanceAlive())
+                return;
+        }
+    }
+    Super::AwakeFromLoad(mode);
+}
+
+void MonoBehaviour::AddToManager()
+{
+    if (GetInstance() == nullptr || IsStateMachine())
+        return;
+    if ((m_ManagedReference.GetMethod(kSlotStart) != nullptr || m_ManagedReference.GetMethod(kSlotMain) != nullptr) &&
+        DelayedCalls() != nullptr)
+        DelayedCalls()->CallDelayed(&DelayedStartStep, GetInstanceID(), nullptr, nullptr, kStartStepMode,
+                                            -10.0f, 0.0f);
+    const int order = GetScriptCache() != nullptr ? GetScriptCache()->executionOrder : 0;
+    if (m_ManagedReference.GetMethod(kSlotUpdate) != nullptr)
+        GetBehaviourManager().LinkIntoOrderList(m_UpdateNode, order);
+    if (m_ManagedReference.GetMethod(kSlotFixedUpdate) != nullptr)
+        GetFixedBehaviourManager().LinkIntoOrderList(m_FixedUpdateNode, order);
+    if (m_ManagedReference.GetMethod(kSlotLateUpdate) != nullptr)
+        GetLateBehaviourManager().LinkIntoOrderList(m_LateUpdateNode, order);
+    // No render-object list exists in this player.
+    if (m_ManagedReference.GetMethod(kSlotOnGUI) != nullptr)
+        PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
+
+    if (m_AwakeCalled == 0)
+    {
+        CallAwake();
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    if (GameObjectActive())
+        CallMethod(kSlotOnEnableInternal);
+    if (GameObjectActive() && m_ManagedReference.GetMethod(kSlotOnEnable) != nullptr)
+    {
+        CallMethod(kSlotOnEnable);
+        if (!IsInstanceAlive() || !GetEnabled())
+            return;
+    }
+    // Image and audio filters need the camera and audio modules, which are not part of this player.
+}
+
+void MonoBehaviour::UnlinkLists()
+{
+    m_UpdateNode.RemoveFromList();
+    m_FixedUpdateNode.RemoveFromList();
+    m_LateUpdateNode.RemoveFromList();
+}
+
+void MonoBehaviour::RemoveFromManager()
+{
+    UnlinkLists();
+    if (IsStateMachine() || GetInstance() == nullptr)
+        return;
+    for (int slot : {kSlotOnDisable, kSlotOnDisableInternal})
+        if (m_ManagedReference.GetMethod(slot) != nullptr && IsInstanceAlive() && m_AwakeCalled != 0)
+            CallMethod(slot);
+    if (IsInstanceAlive() && DelayedCalls() != nullptr &&
+        (m_ManagedReference.GetMethod(kSlotStart) != nullptr || m_ManagedReference.GetMethod(kSlotMain) != nullptr))
+        DelayedCalls()->CancelCallDelayed(GetInstanceID(), &DelayedStartStep, nullptr, nullptr);
+}
+
+void MonoBehaviour::AddToManagerAfterRebuild()
+{
+    AddToManager();
+}
+
+void MonoBehaviour::WillDestroyGameObject()
+{
+    Super::WillDestroyGameObject();
+    if (m_IsDestroying != 0)
+    {
+        DebugStringToFile("DestroyImmediate should not be called on the same game object when destroying a "
+                          "MonoBehaviour",
+                          kFile, 0, kLogModeError, GetInstanceID());
+        return;
+    }
+    m_IsDestroying = 1;
+    if (GetInstance() == nullptr || m_AwakeCalled == 0)
+        return;
+    if (IsScriptableObject())
+    {
+        CallMethod(kSlotOnDisable);
+        if (IsInstanceAlive())
+            CallMethod(kSlotOnDisableInternal);
+    }
+    if (IsInstanceAlive())
+        CallMethod(kSlotOnDestroy);
+}
+
+void MonoBehaviour::PrepareDestroy()
+{
+    UnlinkLists();
+    m_ManagedReference.ReleaseInstance(*this);
+    Super::PrepareDestroy();
+}
+
+uint32_t MonoBehaviour::GetSupportedMessages()
+{
+    if (GetInstance() == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    const dynamic_array<MessageIdentifier*>& messages = GetMessageList();
+    for (size_t i = 0; i < messages.size(); ++i)
+    {
+        const uint32_t options = messages[i]->options;
+        if ((options & MessageIdentifier::kSendToScripts) != 0 && (options & MessageIdentifier::kUseNotificationMask) != 0 &&
+            m_ManagedReference.GetMethod(kScriptMessageSlotCount + static_cast<int>(i)) != nullptr)
+            mask |= 1u << (messages[i]->messageID % 32);
+    }
+    return mask;
+}
+
+bool IsObjectMonoBehaviour(const Object* object)
+{
+    return object != nullptr && object->GetType()->IsDerivedFrom(TypeOf<MonoBehaviour>());
+}
+
+void ReleaseScriptHostsAtShutdown()
+{
+    dynamic_array<Object*> found(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<MonoBehaviour>(), found, false);
+    dynamic_array<MonoBehaviour*> hosts(kMemTempAlloc);
+    for (Object* object : found)
+        hosts.push_back(static_cast<MonoBehaviour*>(object));
+    std::stable_sort(hosts.begin(), hosts.end(), [](MonoBehaviour* a, MonoBehaviour* b)
+                     { return CompareExecutionOrder(a->GetInstanceID(), b->GetInstanceID()); });
+    for (MonoBehaviour* host : hosts)
+    {
+        if (host->IsDestroying())
+            continue;
+        host->GetManagedReference()->PrepareRelease(*host);
+        host->GetManagedReference()->ReleaseInstance(*host);
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The native side of a script component (and of a scriptable-object asset, hosted without a game object):
+// it owns the link to the script instance and turns the engine's lifecycle into calls of the script's
+// message methods. Every call reports its script exception with this behaviour as context and goes on.
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Mono/ManagedMonoBehaviourRef.h"
+#include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
+
+#include <cstdint>
+
+class MonoBehaviour : public Behaviour, public IManagedObjectHost
+{
+    ZORVA_DECLARE_OBJECT(MonoBehaviour, Behaviour)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
+    ~MonoBehaviour() override;
+
+    static void InitializeClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void PrepareDestroy() override;
+    void WillDestroyGameObject() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    uint32_t GetSupportedMessages() override;
+    // The script instance is this behaviour's wrapper: no generic wrapper is ever made for it.
+    bool HasOwnScriptInstance() const override { return true; }
+
+    void Update() override { CallUpdateMethod(kSlotUpdate); }
+    void FixedUpdate() override { CallUpdateMethod(kSlotFixedUpdate); }
+    void LateUpdate() override { CallUpdateMethod(kSlotLateUpdate); }
+
+    SerializableManagedRef* GetManagedReference() override { return &m_ManagedReference; }
+    ManagedMonoBehaviourRef& GetManagedMonoReference() { return m_ManagedReference; }
+    ScriptingObjectPtr GetInstance() const;
+    // The instance exists and still points back to this behaviour.
+    bool IsInstanceAlive() const;
+    bool IsScriptableObject() const;
+    MonoScriptCache* GetScriptCache() const { return m_ManagedReference.GetScriptCache(); }
+    const char* GetScriptClassName() const;
+
+    void CallUpdateMethod(int slot);
+    // Calls the method with no or one argument; an enumerator result would continue as a coroutine.
+    ScriptingObjectPtr InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // Slot call with exception logging; false when the call raised.
+    bool CallMethod(int slot);
+    void CallAwake();
+    void CallStart();
+
+    bool AwakeCalled() const { return m_AwakeCalled != 0; }
+    bool StartCalled() const { return m_StartCalled != 0; }
+    bool IsDestroying() const { return m_IsDestroying != 0; }
+
+    // Called by the managed reference around a rebuild.
+    bool IsAddedToManager() const { return IsActiveAndEnabled(); }
+    void RemoveFromManagerForRebuild() { RemoveFromManager(); }
+    void AddToManagerAfterRebuild();
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    bool IsStateMachine() const;
+    bool GameObjectActive() const;
+    void UnlinkLists();
+
+    core::string m_Name;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    ManagedMonoBehaviourRef m_ManagedReference;
+    uint8_t m_AwakeCalled = 0;
+    uint8_t m_StartCalled = 0;
+    uint8_t m_UseGUILayout = 1;
+    uint8_t m_IsDestroying = 0;
+    int32_t m_GUIKey = 1;
+};
+
+bool IsObjectMonoBehaviour(const Object* object);
+// Engine shutdown: every script host still loaded and not being destroyed releases its script instance,
+// in script execution order.
+void ReleaseScriptHostsAtShutdown();

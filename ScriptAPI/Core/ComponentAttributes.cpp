@@ -1,0 +1,30 @@
+#include "ScriptAPI/Core/ComponentAttributes.h"
+
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/Registration.h"
+
+using Tarvik::AttributeUsageAttribute;
+using Tarvik::AttributeTargets::Class;
+using namespace ZorvaEngine;
+
+TARVIK_REGISTER(DisallowMultipleComponent, kCoreModuleImage, "ZorvaEngine", "DisallowMultipleComponent")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
+TARVIK_REGISTER(RequireComponent, kCoreModuleImage, "ZorvaEngine", "RequireComponent")
+{
+    r.Field("m_Type0", &RequireComponent::m_Type0);
+    r.Field("m_Type1", &RequireComponent::m_Type1);
+    r.Field("m_Type2", &RequireComponent::m_Type2);
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
+}
+TARVIK_REGISTER(DefaultExecutionOrder, kCoreModuleImage, "ZorvaEngine", "DefaultExecutionOrder")
+{
+    r.Field("m_Order", &DefaultExecutionOrder::m_Order);
+    r.Method("get_order", &DefaultExecutionOrder::get_order);
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
