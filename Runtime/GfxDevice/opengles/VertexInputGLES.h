@@ -2,6 +2,7 @@
 // Between the engine's layouts and single GL calls: vertex attributes of a draw from the channel words of
 // its layout, and a program's plain uniforms kept in one CPU array and uploaded when they changed.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -263,7 +263,7 @@ template <uint32_t S, uint32_t D> void ConvertRow(const BlitRow& row)
         }
         else
         {
-            Px px;
+            Px px{}; // a decoder fills only its own kind's fields
             Decode<S>(src, px);
             Encode<D>(px, dst);
         }
