@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/TypeTreeCache.h"
 
 #include <cstring>
+#include <new>
 #include <xxhash.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -44,9 +45,13 @@ void ReleaseTreeData(const TypeTreeCache::CachedTypeTreeData& value)
         value.data->Release();
 }
 
-// Both tables are made at start-up, once the memory manager runs.
-TreeMap s_Trees(false);
-ScriptClassMap s_ScriptClassHashes(false);
+// Both tables are made at start-up, once the memory manager runs. They are never destroyed: a process that
+// exits without the engine's clean-up keeps its cached trees reachable instead of freeing the table under
+// them at static destruction (clean-up frees both through Free).
+alignas(TreeMap) unsigned char s_TreesStorage[sizeof(TreeMap)];
+alignas(ScriptClassMap) unsigned char s_ScriptClassHashesStorage[sizeof(ScriptClassMap)];
+TreeMap& s_Trees = *new (s_TreesStorage) TreeMap(false);
+ScriptClassMap& s_ScriptClassHashes = *new (s_ScriptClassHashesStorage) ScriptClassMap(false);
 
 void ClearOnEvent()
 {
