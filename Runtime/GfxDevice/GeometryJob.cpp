@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/GeometryJob.h"
 
-#include <algorithm>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -68,10 +67,7 @@ void GeometryJobTasks::ScheduleGeometryJobs(GfxDevice& device, GeometryJobFunc* 
 {
     if (count <= 0)
         return;
-    int32_t highest = 0;
-    for (int i = 0; i < count; ++i)
-        highest = std::max(highest, requests[i].fence);
-    Grow(uint32_t(highest));
+    GrowForRequests(requests, count);
 
     JobKickBatch batch;
     {
@@ -117,10 +113,7 @@ void GeometryJobTasks::ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, G
 {
     if (count <= 0)
         return;
-    int32_t highest = 0;
-    for (int i = 0; i < count; ++i)
-        highest = std::max(highest, requests[i].fence);
-    Grow(uint32_t(highest));
+    GrowForRequests(requests, count);
 
     JobKickBatch batch;
     {

@@ -119,6 +119,14 @@ public:
 
 private:
     void Grow(uint32_t highestFence);
+    // Entries for the highest fence of a batch of requests, grown once before the batch is scheduled.
+    template <class Request> void GrowForRequests(const Request* requests, int count)
+    {
+        int32_t highest = 0;
+        for (int i = 0; i < count; ++i)
+            highest = requests[i].fence > highest ? requests[i].fence : highest;
+        Grow(uint32_t(highest));
+    }
 
     dynamic_array<Entry> m_Entries;
     std::atomic<int32_t> m_NextFence{0};
