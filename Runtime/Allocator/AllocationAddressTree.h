@@ -3,8 +3,13 @@
 // for any pointer without reading memory around it. A 4 GB region (address bits 32..63) gets a slot of its
 // own; under it a root of 128 tables (bits 25..31), tables of 128 (bits 18..24), tables of 32 (bits 13..17)
 // and leaves of 16 words (bits 9..12) whose bit is chosen by bits 4..8. Tables are created on demand from
-// the C heap and freed when their last block goes. Not thread-safe: the owner locks.
+// the C heap; a table whose last block goes leaves the tree at once.
+//
+// Changes are made under the owner's lock. Membership may also be asked without it (TryContains): tables
+// that leave the tree are kept for reuse instead of being freed, so a reader never touches freed memory,
+// and a sequence number that moves whenever tables leave tells it whether its answer can be trusted.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,41 +32,65 @@ public:
     // False when the address is not 16-byte aligned, when every region slot is taken by other regions, or
     // when a table cannot be allocated. overheadDelta receives the bytes of tables created.
     bool Register(const void* p, size_t& overheadDelta);
-    // False when the address was not registered. overheadDelta receives the bytes of tables freed.
+    // False when the address was not registered. overheadDelta receives the bytes of tables that left.
     bool Unregister(const void* p, size_t& overheadDelta);
     bool Contains(const void* p) const;
+    // Membership without the owner's lock: 1 registered, 0 not, -1 when tables left the tree meanwhile
+    // (ask again under the lock).
+    int TryContains(const void* p) const
+    {
+        // A question in the 8 KB of one of this thread's last two, with no table gone since, reads the
+        // same leaf.
+        const uintptr_t a = (uintptr_t)p;
+        const uint64_t before = m_Sequence.load(std::memory_order_acquire);
+        const LeafMemo* memo = &t_LeafMemos[0];
+        if (memo->span != (a >> 13))
+            memo = &t_LeafMemos[1];
+        if (memo->span != (a >> 13) || memo->sequence != before || memo->tree != m_Identity || (a & 15) != 0)
+            return TryContainsWalking(p);
+        const uint32_t word =
+            std::atomic_ref<const uint32_t>(memo->bits[(a >> 9) & 15]).load(std::memory_order_acquire);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (m_Sequence.load(std::memory_order_relaxed) != before)
+            return -1;
+        return (word >> ((a >> 4) & 31)) & 1;
+    }
+    // Bytes of tables kept for reuse.
+    size_t GetKeptBytes() const { return m_KeptBytes; }
     void Clear();
 
-private:
-    struct Leaf
-    {
-        uint32_t count;
-        uint32_t bits[16];
-    };
-    struct ThirdLevel
-    {
-        uint64_t count;
-        Leaf* leaves[32];
-    };
-    struct SecondLevel
-    {
-        uint64_t count;
-        ThirdLevel* tables[128];
-    };
-    struct Root
-    {
-        uint64_t count;
-        SecondLevel* tables[128];
-    };
-    struct RegionSlot
-    {
-        uint32_t key;
-        bool keyed;
-        Root* root;
-    };
+    struct Leaf;
+    struct ThirdLevel;
+    struct SecondLevel;
+    struct Root;
+    struct RegionSlot;
 
+private:
+    // The leaves of the last two lock-free questions on this thread. Trees are told apart by identity, not by
+    // address, since a new tree may take a destroyed one's place.
+    struct LeafMemo
+    {
+        uint64_t tree;
+        uint64_t sequence;
+        uintptr_t span;
+        const uint32_t* bits;
+    };
+    static thread_local LeafMemo t_LeafMemos[2];
+
+    int TryContainsWalking(const void* p) const;
     int FindRegionSlot(uint32_t key) const;
     int FindOrKeyRegionSlot(uint32_t key);
+    template <class T> T* TakeTable(T*& kept);
+    template <class T> void KeepTable(T* table, T*& kept);
 
-    RegionSlot m_Regions[kRegionSlotCount];
+    // Taken from the C heap with the first registration: allocators hold several trees and live in a
+    // small static arena.
+    RegionSlot* m_Regions = nullptr;
+    std::atomic<uint64_t> m_Sequence{0};
+    const uint64_t m_Identity;
+    Leaf* m_KeptLeaves = nullptr;
+    ThirdLevel* m_KeptThird = nullptr;
+    SecondLevel* m_KeptSecond = nullptr;
+    Root* m_KeptRoots = nullptr;
+    size_t m_KeptBytes = 0;
 };

@@ -140,7 +140,7 @@ void MemoryManager::InitializeDebugAllocators(const char* guardValue)
 
 void MemoryManager::InitializeDefaultAllocators()
 {
-    DefaultAllocator* defaultAllocator = CreateAllocator<DefaultAllocator>("ALLOC_DEFAULT");
+    DefaultAllocator* defaultAllocator = CreateAllocator<DefaultAllocator>("ALLOC_DEFAULT", true);
     for (LabelEntry& entry : m_Labels)
         entry.allocator = defaultAllocator;
 
@@ -150,8 +150,8 @@ void MemoryManager::InitializeDefaultAllocators()
     ReadCommandLineSwitch("systemallocator");
 
     BindLabel(kMemNewDelete, CreateAllocator<IphoneNewLabelAllocator>("IOS new_delete"));
-    BindLabel(kMemBaseObject, CreateAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT"));
-    BaseAllocator* gfx = CreateAllocator<DefaultAllocator>("ALLOC_GFX");
+    BindLabel(kMemBaseObject, CreateAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT", true));
+    BaseAllocator* gfx = CreateAllocator<DefaultAllocator>("ALLOC_GFX", true);
     for (MemLabelId label :
          {kMemTexture, kMemBatchedGeometry, kMemVertexData, kMemGeometry, kMemImmediateGeometry, kMemDynamicGeometry})
         BindLabel(label, gfx);
@@ -347,11 +347,8 @@ void* MemoryManager::Reallocate(void* p, size_t size, size_t alignment, MemLabel
     return moved;
 }
 
-BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
+BaseAllocator* MemoryManager::GetRuntimeLabelAllocator(int id) const
 {
-    int id = label.identifier;
-    if (id >= 0 && id < kMemLabelBuiltinCount)
-        return m_DebugMode && m_AllocatorCount > 0 ? m_AllocatorList[0] : m_Labels[id].allocator;
     if (id < kMemLabelFirstRuntime || id >= kMemLabelCount)
         return nullptr;
     Mutex::AutoLock lock(m_RuntimeMutex);

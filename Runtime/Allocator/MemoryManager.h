@@ -46,12 +46,20 @@ public:
                      const char* file = "", int line = 0);
     void Deallocate(void* p, MemLabelId label);
 
-    BaseAllocator* GetAllocator(MemLabelId label) const;
+    // Built-in labels are answered inline: every allocation and free asks.
+    BaseAllocator* GetAllocator(MemLabelId label) const
+    {
+        const int id = label.identifier;
+        if (id >= 0 && id < kMemLabelBuiltinCount)
+            return m_DebugMode && m_AllocatorCount > 0 ? m_AllocatorList[0] : m_Labels[id].allocator;
+        return GetRuntimeLabelAllocator(id);
+    }
     MemLabelId GetSubAllocationLabel(MemLabelId label) const;
     // Positions below the list count give listed allocators; the next 512 the run-time slots (null if free).
     BaseAllocator* GetAllocatorByIndex(int index) const;
     int GetAllocatorCount() const { return m_AllocatorCount; }
     BaseAllocator* FindOwningAllocator(const void* p) const;
+    BaseAllocator* GetRuntimeLabelAllocator(int id) const;
     void DeallocateByOwner(void* p);
 
     void ThreadInitialize(size_t tempBlockSize = kDefaultThreadTempBlockSize);

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -89,6 +92,112 @@ TEST(AllocationAddressTree, DistantRegionsNeverShareASlot)
     // Many regions in use at once (sanitizer heaps spread over dozens) all fit.
     for (uintptr_t region = 1; region < 100; ++region)
         EXPECT_TRUE(tree.Register((void*)((region << 32) | 0x40), overhead)) << region;
+}
+
+// A small block freed on a thread is kept for that thread's next request of its size: out of sight of the
+// ownership test and the statistics, and given back to the heap when the thread ends.
+TEST(ZorvaDefaultAllocator, SmallBlocksFreedOnAThreadAreKeptForItAndGivenBackWhenItEnds)
+{
+    DefaultAllocator allocator("test", true);
+    std::thread([&] {
+        char* a = (char*)allocator.Allocate(40, 16);
+        ASSERT_NE(nullptr, a);
+        allocator.Deallocate(a);
+        EXPECT_FALSE(allocator.Contains(a));
+        EXPECT_FALSE(allocator.TryDeallocate(a));
+        EXPECT_EQ(0u, allocator.GetUsedBytes());
+        EXPECT_EQ(0u, allocator.GetAllocationCount());
+
+        // The same size class reuses it; another class and a larger alignment do not.
+        char* b = (char*)allocator.Allocate(33, 16);
+        EXPECT_EQ(a, b);
+        EXPECT_TRUE(allocator.Contains(b));
+        EXPECT_EQ(33u, allocator.GetAllocationSize(b));
+        char* c = (char*)allocator.Allocate(20, 16);
+        char* d = (char*)allocator.Allocate(40, 64);
+        EXPECT_NE(b, c);
+        EXPECT_EQ(0u, (uintptr_t)d % 64);
+        EXPECT_EQ(93u, allocator.GetUsedBytes());
+        EXPECT_EQ(3u, allocator.GetAllocationCount());
+        EXPECT_EQ(93u, allocator.GetPeakUsedBytes());
+        EXPECT_TRUE(allocator.TryDeallocate(b));
+        EXPECT_TRUE(allocator.TryDeallocate(c));
+        allocator.Deallocate(d);
+        // A cached block taken again may set a new peak.
+        char* e = (char*)allocator.Allocate(300, 16);
+        char* f = (char*)allocator.Allocate(40, 16);
+        char* g = (char*)allocator.Allocate(20, 16);
+        EXPECT_EQ(360u, allocator.GetPeakUsedBytes());
+        for (char* p : {e, f, g})
+            allocator.Deallocate(p);
+        EXPECT_EQ(0u, allocator.GetUsedBytes());
+        EXPECT_EQ(0u, allocator.GetAllocationCount());
+    }).join();
+    EXPECT_EQ(0u, allocator.GetAllocationCount());
+    EXPECT_EQ(0u, allocator.GetOverheadBytes());
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+
+    // A block the ended thread kept is the heap's again: this thread's allocations register anew.
+    void* h = allocator.Allocate(40, 16);
+    EXPECT_TRUE(allocator.Contains(h));
+    allocator.Deallocate(h);
+}
+
+// Threads allocate, hand their blocks to a neighbour, which checks and frees them, while tables come and go:
+// ownership read without locks answers for every live block, and the statistics end where they began.
+TEST(ZorvaDefaultAllocator, BlocksFreedOnOtherThreadsStayOwnedUntilFreed)
+{
+    DefaultAllocator allocator("test", true);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    constexpr int kBlocks = 64;
+    std::vector<void*> handed[kThreads];
+    std::mutex mutexes[kThreads];
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round)
+            {
+                std::vector<void*> mine;
+                for (int i = 0; i < kBlocks; ++i)
+                {
+                    // Small cached sizes, uncached sizes and large alignments alike.
+                    const size_t size = (size_t)(1 + (i * 37 + round) % 400);
+                    void* p = allocator.Allocate(size, i % 7 == 0 ? 256 : 16);
+                    memset(p, t, size);
+                    mine.push_back(p);
+                }
+                {
+                    std::lock_guard<std::mutex> lock(mutexes[(t + 1) % kThreads]);
+                    handed[(t + 1) % kThreads].insert(handed[(t + 1) % kThreads].end(), mine.begin(), mine.end());
+                }
+                std::vector<void*> received;
+                {
+                    std::lock_guard<std::mutex> lock(mutexes[t]);
+                    received.swap(handed[t]);
+                }
+                for (void* p : received)
+                {
+                    if (!allocator.Contains(p) || !allocator.TryDeallocate(p))
+                        failures++;
+                    if (allocator.Contains(p))
+                        failures++;
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    // Freed on a thread that ends, so that the blocks it keeps go back too.
+    std::thread([&] {
+        for (std::vector<void*>& rest : handed)
+            for (void* p : rest)
+                allocator.Deallocate(p);
+    }).join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(0u, allocator.GetUsedBytes());
+    EXPECT_EQ(0u, allocator.GetAllocationCount());
+    EXPECT_EQ(0u, allocator.GetOverheadBytes());
 }
 
 TEST(IphoneNewLabelAllocator, AnswersOwnershipWithoutTouchingForeignMemory)
