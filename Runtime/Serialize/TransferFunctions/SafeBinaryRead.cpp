@@ -82,6 +82,7 @@ void SafeBinaryRead::PushEntry(TypeTreeIterator type, const char* requestedType,
     entry.childCalls = 0;
     entry.plan = nullptr;
     entry.planResolved = false;
+    entry.isArray = type.IsArray();
     m_CurrentStackInfo = &entry;
 }
 
@@ -155,16 +156,35 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         return kMatchesType;
     }
 
-    ReadEntry& entry = *m_CurrentStackInfo;
     int64_t position = 0;
+    TypeTreeIterator found;
+    const int result = LocateMemberInline(name, typeName, converter, options, found, position);
+    if (result != kNotFound)
+        PushEntry(found, typeName, position);
+    return result;
+}
+
+int SafeBinaryRead::LocateMember(const char* name, const char* typeName, ConversionFunction* converter, int options,
+                                 TypeTreeIterator& found, int64_t& position)
+{
+    return LocateMemberInline(name, typeName, converter, options, found, position);
+}
+
+// Every member goes through here: kept in its callers, as are the search and the match below.
+int SafeBinaryRead::LocateMemberInline(const char* name, const char* typeName,
+                                                                      ConversionFunction* converter, int options,
+                                                                      TypeTreeIterator& found, int64_t& position)
+{
+    ReadEntry& entry = *m_CurrentStackInfo;
     SafeBinaryReadMatchPlan::Step* step = nullptr;
-    const TypeTreeIterator found = FindStoredChild(entry, name, position, step);
+    found = FindStoredChild(entry, name, position, step);
     if (found.IsNull())
         return kNotFound;
     entry.cachedIterator = found;
     entry.cachedBytePosition = position;
 
-    if (entry.type.IsArray() && found != entry.type.Children() && m_CurrentArrayPosition != nullptr)
+    // An array's first child is its size; the others are its elements.
+    if (entry.isArray && found.GetIndex() != entry.type.GetIndex() + 1 && m_CurrentArrayPosition != nullptr)
     {
         ArrayReadRecord& record = *m_CurrentArrayPosition;
         const int32_t index = record.index;
@@ -188,8 +208,12 @@ int SafeBinaryRead::BeginTransfer(const char* name, const char* typeName, Conver
         }
         record.index++;
     }
+    return MatchMember(found, step, typeName, converter, options);
+}
 
-    PushEntry(found, typeName, position);
+int SafeBinaryRead::MatchMember(TypeTreeIterator found, SafeBinaryReadMatchPlan::Step* step, const char* typeName,
+                                ConversionFunction* converter, int options)
+{
     const TypeTreeEntry& node = found.GetNode();
     bool typeMatches;
     if ((options & AcceptAnyType) != 0)
@@ -273,7 +297,7 @@ TypeTreeIterator SafeBinaryRead::FindStoredChild(ReadEntry& entry, const char* n
     }
     // An array is asked for its size, then for its elements one by one, each search starting at the
     // element member: from the third call on, one step serves them all.
-    const uint32_t call = entry.type.IsArray() && entry.childCalls >= 2 ? 2 : entry.childCalls;
+    const uint32_t call = entry.isArray && entry.childCalls >= 2 ? 2 : entry.childCalls;
     entry.childCalls++;
     SafeBinaryReadMatchPlan::Parent* plan = entry.plan;
     if (plan == nullptr)
@@ -326,17 +350,7 @@ bool SafeBinaryRead::BeginArrayTransfer(const char* name, const char* typeName, 
 {
     if (BeginTransfer(name, typeName, nullptr, kNoSafeBinaryReadOptions) == kNotFound)
         return false;
-    ConversionFunction converter = nullptr;
-    const int result = BeginTransfer("size", "int", &converter, kNoSafeBinaryReadOptions);
-    if (result == kNeedConversion)
-    {
-        if (converter != nullptr)
-            converter(&count, *this);
-    }
-    else if (result != kNotFound)
-        ReadStoredValue(count);
-    if (result != kNotFound)
-        EndTransfer();
+    TransferBasicMember(count, "size", "int");
     ArrayReadRecord record = {0, -1, 0x7FFFFFFF};
     m_PositionArrayStack.push_back(record);
     m_CurrentArrayPosition = &m_PositionArrayStack.back();

@@ -104,6 +104,7 @@ public:
         uint32_t childCalls;
         SafeBinaryReadMatchPlan::Parent* plan;
         bool planResolved;
+        bool isArray;
     };
     struct ArrayReadRecord
     {
@@ -151,9 +152,10 @@ public:
     void SetCurrentRequestedTypeName(const char* typeName) { m_CurrentStackInfo->requestedType = typeName; }
 
     // Reads one scalar of the stored width at the open member's position, byte-reversed when swapping.
-    template <class T> void ReadStoredValue(T& value)
+    template <class T> void ReadStoredValue(T& value) { ReadStoredValueAt(value, m_CurrentStackInfo->bytePosition); }
+    template <class T> void ReadStoredValueAt(T& value, int64_t position)
     {
-        m_Cache.ReadAt(value, (size_t)m_CurrentStackInfo->bytePosition);
+        m_Cache.ReadAt(value, (size_t)position);
         if (ConvertEndianess())
             value = SwapBytes(value);
     }
@@ -183,6 +185,14 @@ public:
     template <class T>
     void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = kNoTransferFlags)
     {
+        if constexpr (SerializeTraits<T>::kIsBasicType)
+        {
+            if (m_CurrentStackInfo != nullptr)
+            {
+                TransferBasicMember(data, name, typeName);
+                return;
+            }
+        }
         ConversionFunction converter = nullptr;
         const int result = BeginTransfer(name, typeName, &converter, kNoSafeBinaryReadOptions);
         if (result == kNotFound)
@@ -192,6 +202,27 @@ public:
         else if (converter != nullptr)
             converter(&data, *this);
         EndTransfer();
+    }
+    // A scalar member needs no entry of its own unless it is converted: it is read where it lies.
+    template <class T> void TransferBasicMember(T& data, const char* name, const char* typeName)
+    {
+        m_DidReadLastProperty = false;
+        int64_t position = 0;
+        TypeTreeIterator found;
+        ConversionFunction converter = nullptr;
+        const int result = LocateMember(name, typeName, &converter, kNoSafeBinaryReadOptions, found, position);
+        if (result == kNotFound)
+            return;
+        if (result > 0)
+            ReadStoredValueAt(data, position);
+        else if (converter != nullptr)
+        {
+            PushEntry(found, typeName, position);
+            converter(&data, *this);
+            EndTransfer();
+            return;
+        }
+        m_DidReadLastProperty = true;
     }
     // A streaming-info member is read by its children's names whatever type it was stored as.
     void Transfer(StreamingInfo& data, const char* name, TransferMetaFlags = kNoTransferFlags)
@@ -249,11 +280,23 @@ public:
 
 private:
     int StoredVersion() const { return (int16_t)m_CurrentStackInfo->type.GetNode().m_Version; }
+    // The stored member for the name under the open member, found as BeginTransfer finds it, with the open
+    // member's search cursor and array record moved past it, and BeginTransfer's answer for it read under the
+    // requested type (kNotFound when it is not stored).
+    int LocateMember(const char* name, const char* typeName, ConversionFunction* converter, int options,
+                     TypeTreeIterator& found, int64_t& position);
+    // The same, inlined into BeginTransfer: defined beside it, and used nowhere else.
+    [[gnu::always_inline]] inline int LocateMemberInline(const char* name, const char* typeName,
+                                                         ConversionFunction* converter, int options,
+                                                         TypeTreeIterator& found, int64_t& position);
+    [[gnu::always_inline]] inline int MatchMember(TypeTreeIterator found, SafeBinaryReadMatchPlan::Step* step, const char* typeName,
+                    ConversionFunction* converter, int options);
     void PushEntry(TypeTreeIterator type, const char* requestedType, int64_t position);
     // The stored child of the open member for the name, and its position; null when it is not stored.
     // step receives the plan step that answered or recorded the search, if any.
-    TypeTreeIterator FindStoredChild(ReadEntry& entry, const char* name, int64_t& position,
-                                     SafeBinaryReadMatchPlan::Step*& step);
+    [[gnu::always_inline]] inline TypeTreeIterator FindStoredChild(ReadEntry& entry, const char* name,
+                                                                   int64_t& position,
+                                                                   SafeBinaryReadMatchPlan::Step*& step);
     TypeTreeIterator SearchStoredChild(ReadEntry& entry, const char* name, int64_t& position,
                                        SafeBinaryReadMatchPlan::Step* record);
     bool CheckElementCount(int32_t count);
