@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -41,6 +45,106 @@ protected:
 
     std::vector<InstanceID> m_Loaded;
 };
+
+// Two older stored layouts of TestRecord, as two builds would have written them: one has a note before a
+// renamed value and a double scale, the other a flag before a 64-bit value and no scale.
+struct RecordLayoutWithNote
+{
+    core::string m_Note;
+    int32_t m_OldValue = 0;
+    double m_Scale = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Note, "m_Note");
+        transfer.Transfer(m_OldValue, "m_OldValue");
+        transfer.Transfer(m_Scale, "m_Scale");
+    }
+};
+struct RecordLayoutWithFlag
+{
+    uint8_t m_Flag = 0;
+    int64_t m_Value = 0;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Flag, "m_Flag");
+        transfer.Align();
+        transfer.Transfer(m_Value, "m_Value");
+    }
+};
+
+// A file of TestRecord objects stored in the layout's form, its tree held by the caller.
+template <class Layout> SerializedFileWriter StoredLayoutFile(TypeTree& tree, const std::vector<Layout>& objects)
+{
+    TypeTreeBuilder builder(tree, 0);
+    builder.BeginTransfer("Base", "TestRecord", nullptr, kNoTransferFlags);
+    Layout probe;
+    probe.Transfer(builder);
+    builder.EndTransfer();
+    SerializedFileWriter writer = TestRecordFile();
+    writer.types[0].tree = &tree;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        MemoryCacheWriter cache(bytes);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(cache);
+        Layout object = objects[i];
+        object.Transfer(write);
+        write.GetCachedWriter().FinishWriting();
+        SerializedFileWriter::Object stored;
+        stored.localIdentifier = (int64_t)i + 1;
+        stored.bytes.assign(bytes.begin(), bytes.end());
+        writer.objects.push_back(stored);
+    }
+    return writer;
+}
+
+// Each file's objects are read through the plan made for its own stored tree, also when the objects of the
+// two files are loaded in turns: renamed, converted and missing fields come out as each layout stored them.
+TEST_F(PersistentManagerTest, TwoFilesWithTwoStoredLayoutsOfOneClassAreEachReadThroughTheirOwnLayout)
+{
+    RegisterAllowNameConversion("TestRecord", "m_OldValue", "m_Value");
+    std::vector<RecordLayoutWithNote> noted;
+    std::vector<RecordLayoutWithFlag> flagged;
+    for (int i = 0; i < 4; ++i)
+    {
+        RecordLayoutWithNote note;
+        // Notes of different lengths: the members after them lie at other offsets in every object.
+        note.m_Note = std::string((size_t)(i * 5), 'n').c_str();
+        note.m_OldValue = 10 + i;
+        note.m_Scale = 0.5 + i;
+        noted.push_back(note);
+        RecordLayoutWithFlag flag;
+        flag.m_Flag = (uint8_t)i;
+        flag.m_Value = 1000 + i;
+        flagged.push_back(flag);
+    }
+    TypeTree notedTree, flaggedTree;
+    Write("noted.assets", StoredLayoutFile(notedTree, noted));
+    Write("flagged.assets", StoredLayoutFile(flaggedTree, flagged));
+
+    PersistentManager& manager = GetPersistentManager();
+    LogCapture log;
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const InstanceID notedID = manager.InstanceIDForPathAndLocalID("noted.assets", i + 1);
+        const InstanceID flaggedID = manager.InstanceIDForPathAndLocalID("flagged.assets", i + 1);
+        manager.LoadByInstanceID(notedID);
+        manager.LoadByInstanceID(flaggedID);
+        TestRecord* fromNoted = Loaded(notedID);
+        TestRecord* fromFlagged = Loaded(flaggedID);
+        ASSERT_NE(nullptr, fromNoted);
+        ASSERT_NE(nullptr, fromFlagged);
+        EXPECT_EQ(10 + i, fromNoted->m_Value);
+        EXPECT_EQ(0.5f + (float)i, fromNoted->m_Scale);
+        EXPECT_EQ(kInstanceIDNone, fromNoted->m_Other);
+        EXPECT_EQ(1000 + i, fromFlagged->m_Value);
+        EXPECT_EQ(-1.0f, fromFlagged->m_Scale);
+        EXPECT_EQ(kInstanceIDNone, fromFlagged->m_Other);
+    }
+    EXPECT_TRUE(log.Entries().empty());
+}
 
 TEST_F(PersistentManagerTest, PathsAreFoldedForLookupAndKeptAsFirstGiven)
 {
