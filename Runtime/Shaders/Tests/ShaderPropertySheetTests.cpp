@@ -301,3 +301,43 @@ TEST_F(ShaderPropertySheetTest, AppendedPropertiesMergeAtTheEndOfTheirRanges)
     EXPECT_EQ(bufferOffset, sheet->FindPropertyOffset(GetPropertyID("_D"), kShaderPropBuffer));
     sheet->Release();
 }
+
+TEST_F(ShaderPropertySheetTest, CopiesTexturesWithTheirCompanionsAndClearsKeepingStorage)
+{
+    ShaderPropertySheet& source = Sheet();
+    TexturePropertyKey key(GetPropertyID("_BumpMap"));
+    source.SetTextureWithID(key.name, 42, kTexDim2D, 3);
+    const float scale[2] = {2, 3}, offset[2] = {0.5f, 0};
+    source.SetTextureScaleOffsetByName(key, scale, offset);
+    source.SetTextureScaleOffsetComponent(key, 3, 0.25f);
+
+    ShaderPropertySheet* copy = ShaderPropertySheet::Create(kMemShader);
+    const float before[4] = {9, 9, 9, 9};
+    copy->SetVector(GetPropertyID("_Other"), before);
+    TexturePropertyKey copyKey(key.name);
+    copy->CopyTexturePropertyFrom(copyKey, source);
+    const ShaderTextureProperty& record =
+        *copy->ValueAt<ShaderTextureProperty>(uint32_t(copy->FindPropertyOffset(key.name, kShaderPropTexture)));
+    EXPECT_EQ(42u, record.textureID);
+    EXPECT_EQ(3, record.auxiliary);
+    EXPECT_EQ(-1, record.companions[kTextureCompanionST]);
+    const float st[4] = {2, 3, 0.5f, 0.25f};
+    EXPECT_EQ(0, std::memcmp(st, VectorOf(*copy, "_BumpMap_ST"), 16));
+    const int32_t stIndex = copy->FindPropertyIndex(GetPropertyID("_BumpMap_ST"), kShaderPropVector);
+    EXPECT_NE(0u, copy->GetDescriptor(stIndex) & kShaderPropCompanionBit);
+    // A later write resolves the companion by name instead of adding a second one.
+    copy->SetTextureScaleOffsetComponent(copyKey, 0, 4.0f);
+    EXPECT_EQ(4.0f, VectorOf(*copy, "_BumpMap_ST")[0]);
+    EXPECT_EQ(stIndex, copy->FindPropertyIndex(GetPropertyID("_BumpMap_ST"), kShaderPropVector));
+
+    const dynamic_array<Matrix4x4f> none = copy->GetMatrixArray(GetPropertyID("_Missing"));
+    EXPECT_TRUE(none.empty());
+    const uint8_t* storage = copy->GetValueBytes();
+    copy->ComputeHash();
+    copy->Clear(true);
+    EXPECT_EQ(0, copy->GetPropertyCount());
+    copy->SetFloat(GetPropertyID("_Again"), 1.0f);
+    EXPECT_EQ(storage, copy->GetValueBytes());
+    EXPECT_EQ(0u, copy->GetHash());
+    copy->Release();
+}

@@ -152,6 +152,28 @@ TEST_F(GlslProgramES30Test, VersionStaysBelowExplicitLocationLevels)
     EXPECT_FALSE(program->IsSupported());
 }
 
+TEST_F(GlslProgramTest, StagesWithoutBlocksAreNotCompiled)
+{
+    // No VERTEX block: only the fragment shader is made, and the program cannot link.
+    {
+        LogCapture log;
+        GLCallCounter counter(m_Gl.Api());
+        GlslGpuProgramGLES* program = Create("#version 300 es\n#ifdef FRAGMENT\nout highp vec4 c;\n"
+                                             "void main() { c = vec4(1.0); }\n#endif\n");
+        ASSERT_NE(nullptr, program);
+        EXPECT_FALSE(program->IsSupported());
+        EXPECT_EQ(1, counter.Count("glCreateShader"));
+    }
+    // Without vertex texture fetch a vertex text that samples makes no vertex shader.
+    GetGraphicsCaps().gles.hasVertexTextureFetch = 0;
+    LogCapture log;
+    GLCallCounter counter(m_Gl.Api());
+    GlslGpuProgramGLES* program = Create(ColorProgram("#version 300 es\n// reads tex2D", "", "vec4(1.0)"));
+    ASSERT_NE(nullptr, program);
+    EXPECT_EQ(1, counter.Count("glCreateShader"));
+    EXPECT_NE(std::string::npos, log.Console().find("GLES20: vprog textures are used, but not supported.\n"));
+}
+
 TEST_F(GlslProgramTest, AttributesAreBoundByNameInTableOrder)
 {
     const std::string source = "#version 300 es\n"
