@@ -607,6 +607,17 @@ void GlslGpuProgramGLES::ApplyParameters(uint32_t applyStamp, const GpuProgramPa
             else
                 perElement = param.columnCount;
             const size_t total = perElement * count;
+            // Float values already laid out as they are written go in straight from the stream.
+            const bool isFloat = param.type == kShaderParamFloat || param.type == kShaderParamHalf;
+            if (isFloat && perElement != 9 && (count == 1 || perElement * 4 == elementSize) &&
+                !(cbIndex >= 0 && count > 1 && param.columnCount == 1 && !param.IsMatrix()))
+            {
+                if (cbIndex < 0)
+                    m_UniformCache.Set(size_t(uint16_t(header[0])), in, total, applyStamp);
+                else
+                    constantBuffers.Write(bufferSlot, uint64_t(param.index), in, total * sizeof(float));
+                continue;
+            }
             float* out = converted;
             if (total > sizeof(converted) / sizeof(float))
             {
