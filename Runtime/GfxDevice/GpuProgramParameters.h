@@ -196,6 +196,8 @@ public:
     // Appends a struct to a constant buffer; answers its position, -1 for a buffer outside the list.
     int32_t AddStructParam(const char* name, int32_t cbIndex, int32_t offset, int32_t stride, int32_t elementCount);
     void AddSampler(int32_t bindPoint, uint32_t samplerState);
+    // The binding of each of the program's atomic counter buffers, in the program's order.
+    void AddAtomicCounterBinding(int32_t binding) { m_AtomicCounterBindings.push_back(binding); }
     void MakeReady();
 
     // Value streams; see the top of the file.
@@ -212,6 +214,7 @@ public:
     const dynamic_array<UAVParameter>& GetUAVs() const { return m_UAVs; }
     const dynamic_array<BufferParameter>& GetBuffers() const { return m_Buffers; }
     const dynamic_array<GfxSamplerBinding>& GetSamplers() const { return m_Samplers; }
+    const dynamic_array<int32_t>& GetAtomicCounterBindings() const { return m_AtomicCounterBindings; }
     const BuiltinMatrixParameter& GetBuiltinMatrix(int32_t slot) const { return m_BuiltinMatrices[slot]; }
     BuiltinMatrixParameter& GetBuiltinMatrix(int32_t slot) { return m_BuiltinMatrices[slot]; }
     uint32_t GetScalarCount() const { return m_ScalarCount; }
@@ -230,6 +233,7 @@ private:
     dynamic_array<BufferParameter> m_Buffers{kMemDynamicArray};
     dynamic_array<GfxSamplerBinding> m_Samplers{kMemDynamicArray};
     dynamic_array<ConstantBuffer> m_ConstantBuffers{kMemDynamicArray};
+    dynamic_array<int32_t> m_AtomicCounterBindings{kMemDynamicArray};
     BuiltinMatrixParameter m_BuiltinMatrices[6];
 };
 

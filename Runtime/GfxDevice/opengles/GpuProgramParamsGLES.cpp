@@ -52,6 +52,33 @@ const SamplerTypeGLES kSamplerTypes[] = {
     {GL_UNSIGNED_INT_SAMPLER_BUFFER, -1, false},
 };
 
+// 1 for an image, 2 for a buffer image, 0 for anything else.
+int32_t ImageKind(GLenum type)
+{
+    switch (type)
+    {
+    case GL_IMAGE_2D:
+    case GL_IMAGE_3D:
+    case GL_IMAGE_CUBE:
+    case GL_IMAGE_2D_ARRAY:
+    case GL_INT_IMAGE_2D:
+    case GL_INT_IMAGE_3D:
+    case GL_INT_IMAGE_CUBE:
+    case GL_INT_IMAGE_2D_ARRAY:
+    case GL_UNSIGNED_INT_IMAGE_2D:
+    case GL_UNSIGNED_INT_IMAGE_3D:
+    case GL_UNSIGNED_INT_IMAGE_CUBE:
+    case GL_UNSIGNED_INT_IMAGE_2D_ARRAY:
+        return 1;
+    case GL_IMAGE_BUFFER:
+    case GL_INT_IMAGE_BUFFER:
+    case GL_UNSIGNED_INT_IMAGE_BUFFER:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 const SamplerTypeGLES* FindSamplerType(GLenum type)
 {
     for (const SamplerTypeGLES& s : kSamplerTypes)
@@ -200,6 +227,31 @@ void BuildProgramParameters(ApiGLES& api, uint32_t program, GpuProgramParameters
         }
     }
 
+    // Atomic counter buffers and their counters, and storage buffers, exist with compute only.
+    const bool compute = (caps.shaderCaps & kShaderRequireCompute) != 0 && gl.glGetProgramInterfaceiv != nullptr &&
+                         gl.glGetProgramResourceiv != nullptr;
+    std::vector<int32_t> atomicBindings;
+    if (compute)
+    {
+        GLint count = 0;
+        gl.glGetProgramInterfaceiv(program, GL_ATOMIC_COUNTER_BUFFER, GL_ACTIVE_RESOURCES, &count);
+        for (GLint i = 0; i < count; ++i)
+        {
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = -1;
+            gl.glGetProgramResourceiv(program, GL_ATOMIC_COUNTER_BUFFER, GLuint(i), 1, &property, 1, nullptr, &binding);
+            atomicBindings.push_back(binding);
+            parameters.AddAtomicCounterBinding(binding);
+        }
+    }
+    struct AtomicCounter
+    {
+        int32_t name;
+        int32_t binding;
+        int32_t offset;
+    };
+    std::vector<AtomicCounter> counters;
+
     std::map<int32_t, uint32_t> byLocation;
     std::map<std::pair<int32_t, int32_t>, uint32_t> byBlockOffset;
     int32_t samplerCount = 0;
@@ -221,10 +273,26 @@ void BuildProgramParameters(ApiGLES& api, uint32_t program, GpuProgramParameters
         {
             location = UniformInt(api, program, GLuint(u), GL_UNIFORM_OFFSET);
             block = UniformInt(api, program, GLuint(u), GL_UNIFORM_BLOCK_INDEX);
-            if (block >= 0)
+            const bool inBlock = block >= 0;
+            if (inBlock)
                 block = size_t(block) < blockBindings.size() ? blockBindings[size_t(block)] : -1;
+            else if (compute)
+            {
+                const GLenum property = GL_ATOMIC_COUNTER_BUFFER_INDEX;
+                gl.glGetProgramResourceiv(program, GL_UNIFORM, GLuint(u), 1, &property, 1, nullptr, &block);
+            }
             if (block < 0)
                 continue;
+            if (!inBlock)
+            {
+                // An atomic counter: "<buffer>_counter" names the storage buffer it counts for.
+                const size_t length = uniformName.size();
+                if (glType == GL_UNSIGNED_INT_ATOMIC_COUNTER && length >= 9 && EndsWith(uniformName, "_counter") &&
+                    size_t(block) < atomicBindings.size())
+                    counters.push_back(AtomicCounter{GetPropertyID(uniformName.substr(0, length - 8).c_str()),
+                                                     atomicBindings[size_t(block)], location});
+                continue;
+            }
         }
         if (indexTable != nullptr && location != -1)
         {
@@ -342,6 +410,15 @@ void BuildProgramParameters(ApiGLES& api, uint32_t program, GpuProgramParameters
                                           structIndex, propertyNames, uint8_t(kValueParamMatrix | matrixFlags));
             continue;
         }
+        int32_t imageKind = ImageKind(glType);
+        if (imageKind != 0)
+        {
+            GLint unit = 0;
+            gl.glGetUniformiv(program, location, &unit);
+            const int32_t index = imageKind == 2 ? int32_t(uint32_t(unit) | 0x40000000u) : unit;
+            parameters.AddUAVParam(uniformName.c_str(), index, unit, propertyNames);
+            continue;
+        }
         const SamplerTypeGLES* sampler = FindSamplerType(glType);
         if (sampler == nullptr)
             continue;
@@ -355,6 +432,60 @@ void BuildProgramParameters(ApiGLES& api, uint32_t program, GpuProgramParameters
         ++samplerCount;
         if (indexTable != nullptr)
             indexTable->samplers.push_back(uint32_t(u));
+    }
+
+    if (compute)
+    {
+        // Storage buffers in binding order, each with the counter named after it.
+        struct StorageBuffer
+        {
+            int32_t name = -1;
+            int32_t binding = 0;
+            int32_t counterBinding = -1;
+            int32_t counterOffset = -1;
+        };
+        std::vector<StorageBuffer> byBinding;
+        GLint count = 0;
+        gl.glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &count);
+        for (GLint i = 0; i < count; ++i)
+        {
+            name[0] = '\0';
+            gl.glGetProgramResourceName(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), kNameBufferSize, nullptr, name);
+            const GLenum property = GL_BUFFER_BINDING;
+            GLint binding = -1;
+            gl.glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, GLuint(i), 1, &property, 1, nullptr, &binding);
+            if (binding < 0 || binding >= 4096)
+                continue;
+            if (size_t(binding) >= byBinding.size())
+                byBinding.resize(size_t(binding) + 1);
+            StorageBuffer& buffer = byBinding[size_t(binding)];
+            buffer.name = GetPropertyID(name);
+            buffer.binding = binding;
+            buffer.counterOffset = 0;
+            for (auto counter = counters.begin(); counter != counters.end(); ++counter)
+            {
+                if (counter->name == buffer.name)
+                {
+                    buffer.counterBinding = counter->binding;
+                    buffer.counterOffset = counter->offset;
+                    counters.erase(counter);
+                    break;
+                }
+            }
+        }
+        for (const StorageBuffer& buffer : byBinding)
+        {
+            FastPropertyName property;
+            property.index = buffer.name;
+            parameters.AddBufferParam(buffer.name == -1 ? "<noninit>" : property.GetName(), buffer.binding,
+                                      propertyNames, buffer.counterBinding, buffer.counterOffset);
+        }
+        for (const AtomicCounter& counter : counters)
+        {
+            FastPropertyName property;
+            property.index = counter.name;
+            parameters.AddBufferParam(property.GetName(), -1, propertyNames, counter.binding, counter.offset);
+        }
     }
 
     parameters.MakeReady();

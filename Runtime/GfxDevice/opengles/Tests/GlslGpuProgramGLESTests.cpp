@@ -433,3 +433,55 @@ TEST_F(GlslProgramES30Test, UnchangedValuesAreNotUploadedAgain)
     EXPECT_EQ(1, counter.Count("glUniform4fv"));
     sheet->Release();
 }
+
+// Storage buffers by binding with the counters named after them, leftover counters, and images.
+TEST_F(GlslProgramTest, ComputeResourcesPairCountersWithTheirBuffers)
+{
+    ASSERT_NE(0u, GetGraphicsCaps().shaderCaps & kShaderRequireCompute);
+    const char* source = "#version 310 es\n"
+                         "layout(local_size_x = 1) in;\n"
+                         "layout(std430, binding = 1) buffer Data { uint values[]; };\n"
+                         "layout(std430, binding = 3) buffer Other { uint other[]; };\n"
+                         "layout(binding = 2, offset = 4) uniform atomic_uint Data_counter;\n"
+                         "layout(binding = 0, offset = 0) uniform atomic_uint Lonely_counter;\n"
+                         "layout(rgba8, binding = 2) uniform highp writeonly image2D _Output;\n"
+                         "void main()\n{\n"
+                         "    uint i = atomicCounterIncrement(Data_counter) + atomicCounterIncrement(Lonely_counter);\n"
+                         "    values[i] = other[i];\n"
+                         "    imageStore(_Output, ivec2(0), vec4(1.0));\n}\n";
+    ApiGLES& api = m_Gl.Api();
+    uint32_t shader = api.CreateShader(kShaderStageCompute, source);
+    ASSERT_TRUE(api.CheckShader(shader));
+    uint32_t program = api.CreateComputeProgram(shader);
+    api.DeleteShader(shader);
+    ASSERT_TRUE(api.CheckProgram(program));
+    api.UseProgram(program);
+
+    GpuProgramParameters parameters;
+    BuildProgramParameters(api, program, parameters, nullptr, nullptr);
+    const dynamic_array<BufferParameter>& buffers = parameters.GetBuffers();
+    ASSERT_EQ(5u, buffers.size());
+    const struct
+    {
+        int32_t name, index, counterIndex, counterOffset;
+    } expected[] = {
+        {-1, 0, -1, -1},
+        {GetPropertyID("Data"), 1, 2, 4},
+        {-1, 0, -1, -1},
+        {GetPropertyID("Other"), 3, -1, 0},
+        {GetPropertyID("Lonely"), -1, 0, 0},
+    };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].name, buffers[i].name);
+        EXPECT_EQ(expected[i].index, buffers[i].index);
+        EXPECT_EQ(expected[i].counterIndex, buffers[i].counterIndex);
+        EXPECT_EQ(expected[i].counterOffset, buffers[i].counterOffset);
+    }
+    ASSERT_EQ(2u, parameters.GetAtomicCounterBindings().size());
+    ASSERT_EQ(1u, parameters.GetUAVs().size());
+    EXPECT_EQ(GetPropertyID("_Output"), parameters.GetUAVs()[0].name);
+    EXPECT_EQ(2, parameters.GetUAVs()[0].index);
+    api.DeleteProgram(program);
+}
