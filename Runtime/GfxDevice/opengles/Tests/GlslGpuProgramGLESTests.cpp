@@ -485,3 +485,25 @@ TEST_F(GlslProgramTest, ComputeResourcesPairCountersWithTheirBuffers)
     EXPECT_EQ(2, parameters.GetUAVs()[0].index);
     api.DeleteProgram(program);
 }
+
+// The texture section of a value stream reaches the device's SetTextures; program names label every variant.
+TEST_F(GlslProgramES30Test, TexturesGoToTheDeviceAndNamesLabelThePrograms)
+{
+    GlslGpuProgramGLES* program =
+        Create(ColorProgram("#version 300 es", "uniform sampler2D _MainTex;", "texture(_MainTex, vec2(0.5))"));
+    ASSERT_NE(nullptr, program);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetTextureWithID(GetPropertyID("_MainTex"), 77, kTexDim2D, 0);
+    dynamic_array<uint8_t> stream;
+    m_Parameters->PrepareValuesFromSheet(*sheet, stream);
+    m_Device.ClearCalls();
+    program->ApplyParameters(1, *m_Parameters, stream.data(), true);
+    EXPECT_EQ(1u, m_Device.CountCalls(kGfxOpSetTextures));
+    sheet->Release();
+
+    program->SetName("Hidden/Tinted");
+    char label[32] = {};
+    GLsizei length = 0;
+    m_Gl.Api().GetObjectLabel(kLabelProgram, program->GetCurrentProgram(), sizeof(label), &length, label);
+    EXPECT_STREQ("Hidden/Tinted", label);
+}
