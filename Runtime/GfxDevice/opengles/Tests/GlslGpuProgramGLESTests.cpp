@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -355,6 +356,24 @@ TEST_F(GlslProgramTest, InstancingVariantsAreBuiltOncePerArraySize)
     program->PrepareDraw(5, *m_Parameters, 5);
     EXPECT_EQ(0, counter.Count("glCompileShader"));
     EXPECT_EQ(five, program->GetCurrentProgram());
+
+    // Values applied once reach every variant at its own locations.
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float offset[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    sheet->SetVector(GetPropertyID("_Offset"), offset);
+    dynamic_array<uint8_t> stream;
+    m_Parameters->PrepareValuesFromSheet(*sheet, stream);
+    program->ApplyParameters(6, *m_Parameters, stream.data(), true);
+    program->PrepareDraw(6, *m_Parameters, 5);
+    auto getUniform = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(GetGLProcAddress("glGetUniformfv"));
+    float read[4] = {};
+    getUniform(five, m_Gl.Api().gl.glGetUniformLocation(five, "_Offset"), read);
+    EXPECT_EQ(0, std::memcmp(offset, read, 16));
+    program->PrepareDraw(7, *m_Parameters, 0);
+    const uint32_t first = program->GetCurrentProgram();
+    getUniform(first, m_Gl.Api().gl.glGetUniformLocation(first, "_Offset"), read);
+    EXPECT_EQ(0, std::memcmp(offset, read, 16));
+    sheet->Release();
 }
 
 namespace
