@@ -47,7 +47,7 @@ protected:
 };
 
 // Two older stored layouts of TestRecord, as two builds would have written them: one has a note before a
-// renamed value and a double scale, the other a flag before a 64-bit value and no scale.
+// renamed value and a double scale, the other a flag before a 16-bit value and no scale.
 struct RecordLayoutWithNote
 {
     core::string m_Note;
@@ -63,7 +63,7 @@ struct RecordLayoutWithNote
 struct RecordLayoutWithFlag
 {
     uint8_t m_Flag = 0;
-    int64_t m_Value = 0;
+    uint16_t m_Value = 0;
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Flag, "m_Flag");
@@ -116,7 +116,7 @@ TEST_F(PersistentManagerTest, TwoFilesWithTwoStoredLayoutsOfOneClassAreEachReadT
         noted.push_back(note);
         RecordLayoutWithFlag flag;
         flag.m_Flag = (uint8_t)i;
-        flag.m_Value = 1000 + i;
+        flag.m_Value = (uint16_t)(1000 + i);
         flagged.push_back(flag);
     }
     TypeTree notedTree, flaggedTree;
