@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -74,6 +75,8 @@ void CleanupScripting()
 {
     SetScriptStackTraceCallback(nullptr);
     TimeManager::SetIdleTimeHandler(nullptr);
+    SerializationCache::Clear();
+    DestroyTransferFunctionScriptingTraits();
     ScriptingShutdownRootDomain(0);
     ScriptingProfiler::Shutdown();
 }
@@ -143,8 +146,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     RebuildEngineClassMaps();
     SetScriptStackTraceCallback(&ExtractLogStackTrace);
-    // The transfer-function caches of script-field serialization are built here once that serialization
-    // exists; nothing joins the scripting-ready callbacks yet.
+    CreateTransferFunctionScriptingTraits();
 }
 
 ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* nameSpace,
