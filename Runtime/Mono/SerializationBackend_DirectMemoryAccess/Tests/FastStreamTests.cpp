@@ -199,10 +199,51 @@ TEST_F(FastStreamTest, CallbacksRunFromTheirPassUnlessSuppressed)
     EXPECT_EQ(1, Callbacks::s_Before);
     EXPECT_EQ(1, Callbacks::s_After);
 
+    // The tolerant read calls OnAfterDeserialize as well; the description calls nothing.
+    TypeTree tree;
+    Describe(Script(object), tree);
+    EXPECT_EQ(1, Callbacks::s_Before);
+    ASSERT_TRUE(SafeRead(Script(object), tree, bytes));
+    EXPECT_EQ(2, Callbacks::s_After);
+
     Write(Script(object), TransferNoSerializationCallbacks);
     ASSERT_TRUE(Read(Script(object), bytes, TransferNoSerializationCallbacks));
+    ASSERT_TRUE(SafeRead(Script(object), tree, bytes, TransferNoSerializationCallbacks));
     EXPECT_EQ(1, Callbacks::s_Before);
-    EXPECT_EQ(1, Callbacks::s_After);
+    EXPECT_EQ(2, Callbacks::s_After);
+}
+
+TEST_F(FastStreamTest, CurvesGradientsAndOffsetsTravelAsTheirNativeRecords)
+{
+    Converted* source = New<Converted>();
+    source->curve = New<CurvePeer>();
+    source->curve->Record()->AddKey(KeyframeTpl<float>(0.5f, 2.0f));
+    source->gradient = New<GradientPeer>();
+    source->gradient->Record()->m_Mode = Gradient::kModeFixed;
+    source->offsets = Tarvik::Array<RectOffsetPeer*>::New(2);
+    source->offsets->Items()[1] = New<RectOffsetPeer>();
+    source->offsets->Items()[1]->Record()->bottom = 6;
+
+    Converted* copy = New<Converted>();
+    ASSERT_TRUE(Read(Script(copy), Write(Script(source))));
+    ASSERT_NE(nullptr, copy->curve);
+    ASSERT_EQ(1, copy->curve->Record()->GetKeyCount());
+    EXPECT_EQ(2.0f, copy->curve->Record()->GetKeys()[0].value);
+    EXPECT_EQ(Gradient::kModeFixed, copy->gradient->Record()->m_Mode);
+    // A null field is written as a new object's record and reads back as an object.
+    ASSERT_NE(nullptr, copy->offset);
+    EXPECT_EQ(0, copy->offset->Record()->left);
+    ASSERT_NE(nullptr, copy->offsets);
+    ASSERT_EQ(2, copy->offsets->Length());
+    EXPECT_EQ(6, copy->offsets->Items()[1]->Record()->bottom);
+
+    TypeTree tree;
+    Describe(Script(source), tree);
+    Converted* tolerant = New<Converted>();
+    ASSERT_TRUE(SafeRead(Script(tolerant), tree, Write(Script(source))));
+    ASSERT_NE(nullptr, tolerant->curve);
+    EXPECT_EQ(1, tolerant->curve->Record()->GetKeyCount());
+    EXPECT_EQ(6, tolerant->offsets->Items()[1]->Record()->bottom);
 }
 
 TEST_F(FastStreamTest, CraftedCountsFailTheReadBeforeAnyArrayIsMade)

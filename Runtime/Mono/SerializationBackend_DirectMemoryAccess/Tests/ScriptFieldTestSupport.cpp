@@ -19,6 +19,8 @@
 #include "Tarvik/CommonClasses.h"
 #include "Tarvik/Registration.h"
 
+#include <memory>
+
 using namespace FieldTests;
 using Tarvik::FieldAttributes::InitOnly;
 using Tarvik::FieldAttributes::NotSerialized;
@@ -195,6 +197,51 @@ TARVIK_REGISTER(ManyOwner, kImage, "Tests", "ManyOwner")
     r.Field("items", &ManyOwner::items).Attribute<SerializeReference>();
 }
 
+namespace
+{
+std::vector<std::unique_ptr<AnimationCurve>> s_Curves;
+std::vector<std::unique_ptr<Gradient>> s_Gradients;
+std::vector<std::unique_ptr<RectOffset>> s_Offsets;
+
+template <class Native> void* MakeRecord(std::vector<std::unique_ptr<Native>>& records)
+{
+    records.push_back(std::make_unique<Native>());
+    return records.back().get();
+}
+} // namespace
+
+CurvePeer::CurvePeer() : m_Ptr(MakeRecord(s_Curves)) {}
+GradientPeer::GradientPeer() : m_Ptr(MakeRecord(s_Gradients)) {}
+RectOffsetPeer::RectOffsetPeer() : m_Ptr(MakeRecord(s_Offsets)) {}
+
+void FieldTests::FreeNativePeers()
+{
+    s_Curves.clear();
+    s_Gradients.clear();
+    s_Offsets.clear();
+}
+
+// The core module's own classes of these rows come with the script API; these stand in for them here.
+TARVIK_REGISTER(CurvePeer, "ZorvaEngine.CoreModule.dll", "ZorvaEngine", "AnimationCurve")
+{
+    r.Field("m_Ptr", &CurvePeer::m_Ptr);
+}
+TARVIK_REGISTER(GradientPeer, "ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Gradient")
+{
+    r.Field("m_Ptr", &GradientPeer::m_Ptr);
+}
+TARVIK_REGISTER(RectOffsetPeer, "ZorvaEngine.CoreModule.dll", "ZorvaEngine", "RectOffset")
+{
+    r.Field("m_Ptr", &RectOffsetPeer::m_Ptr);
+}
+TARVIK_REGISTER(Converted, kImage, "Tests", "Converted")
+{
+    r.Field("curve", &Converted::curve);
+    r.Field("gradient", &Converted::gradient);
+    r.Field("offset", &Converted::offset);
+    r.Field("offsets", &Converted::offsets);
+}
+
 // ---- Fixture ----
 
 void ScriptFieldTest::SetUpTestSuite()
@@ -244,6 +291,7 @@ void ScriptFieldTest::TearDown()
         CoreScriptingClasses::Cleanup();
     SetManagerInSlot(ManagerContext::kMonoManager, nullptr);
     DeleteObjectAndUnregister(m_Manager);
+    FreeNativePeers();
     delete m_Log;
     EngineTest::TearDown();
 }

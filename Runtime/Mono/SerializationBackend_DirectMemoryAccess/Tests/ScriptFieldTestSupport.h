@@ -3,6 +3,9 @@
 // a fixture that opens them with the core module under a script assembly manager, and helpers that run
 // one pass over a script object in memory.
 
+#include "Modules/IMGUI/RectOffset.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -249,6 +252,32 @@ class ManyOwner : public Tarvik::Object
 public:
     Tarvik::Array<Shared*>* items = nullptr;
 };
+// Script objects with a native record, as the core module's curve, gradient and rect-offset types keep
+// one: the record's address is the first field. The records live until the fixture tears down.
+#define FIELD_TESTS_NATIVE_PEER(Name, Native)                                                                       \
+    class Name final : public Tarvik::Object                                                                           \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, Tarvik::Object)                                                                             \
+    public:                                                                                                            \
+        Name();                                                                                                        \
+        Native* Record() const { return static_cast<Native*>(m_Ptr); }                                                 \
+        void* m_Ptr = nullptr;                                                                                         \
+    };
+FIELD_TESTS_NATIVE_PEER(CurvePeer, AnimationCurve)
+FIELD_TESTS_NATIVE_PEER(GradientPeer, Gradient)
+FIELD_TESTS_NATIVE_PEER(RectOffsetPeer, RectOffset)
+#undef FIELD_TESTS_NATIVE_PEER
+class Converted : public Tarvik::Object
+{
+    TARVIK_CLASS(Converted, Tarvik::Object)
+public:
+    CurvePeer* curve = nullptr;
+    GradientPeer* gradient = nullptr;
+    RectOffsetPeer* offset = nullptr;
+    Tarvik::Array<RectOffsetPeer*>* offsets = nullptr;
+};
+// Frees every record made so far.
+void FreeNativePeers();
 } // namespace FieldTests
 
 class ScriptFieldTest : public EngineTest
