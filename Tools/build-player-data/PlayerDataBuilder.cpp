@@ -281,6 +281,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
             host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
             // The instance carries the line's field values into the written component; it runs no message.
+            // The script asset was made before the assemblies were open: its class is looked up now.
+            script->Rebuild();
             ScriptingClassPtr klass = script->GetScriptClass();
             ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
             std::string error;

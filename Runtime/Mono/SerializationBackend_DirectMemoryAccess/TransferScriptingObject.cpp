@@ -129,16 +129,27 @@ void SafeReadManagedReferences(SafeBinaryRead& pass, ManagedReferencesRegistry& 
     registry.ApplyFixups();
 }
 
-void DescribeManagedReferences(TypeTreeBuilder& pass)
+// Each registered object under its ID's node: its identity, then its fields, as the fast write stores them.
+// The description is of this object's registry: objects of one class whose registries differ describe
+// themselves differently, which the tolerant reader meets by looking every node up by name.
+void DescribeManagedReferences(TypeTreeBuilder& pass, ManagedReferencesRegistry& registry)
 {
-    pass.BeginTransfer("xxxxxxxx", "ReferencedObject", nullptr, kNoTransferFlags);
-    pass.BeginTransfer("type", "ReferencedManagedType", nullptr, kNoTransferFlags);
-    core::string text(kMemTempAlloc);
-    pass.Transfer(text, "class");
-    pass.Transfer(text, "ns");
-    pass.Transfer(text, "asm");
-    pass.EndTransfer();
-    pass.EndTransfer();
+    for (int32_t id = 0; id < registry.GetCount(); ++id)
+    {
+        ScriptingObjectPtr object = registry.GetObject(id);
+        ScriptingClassPtr klass = object != nullptr ? ScriptingObjectGetClass(object) : nullptr;
+        ReferencedManagedType identity = GetManagedReferenceTypeIdentity(klass);
+        const core::string node = ManagedReferenceNodeName(id);
+        pass.BeginTransfer(node.c_str(), "ReferencedObject", nullptr, kNoTransferFlags);
+        pass.BeginTransfer("type", "ReferencedManagedType", nullptr, kNoTransferFlags);
+        pass.Transfer(identity.className, "class");
+        pass.Transfer(identity.nameSpace, "ns");
+        pass.Transfer(identity.assemblyName, "asm");
+        pass.EndTransfer();
+        if (object != nullptr)
+            RunClassCommands(pass, SerializationCache::Get(klass), object, klass);
+        pass.EndTransfer();
+    }
 }
 
 void RemapManagedReferences(ReferenceRemapTransfer& pass, ManagedReferencesRegistry& registry)
@@ -181,7 +192,7 @@ void TransferScriptingObjectImpl(Pass& pass, ScriptingObjectPtr object, Scriptin
         else if constexpr (kTypeTree<Pass>)
         {
             pass.BeginTransfer("references", "ManagedReferencesRegistry", nullptr, MetaHideInEditor);
-            DescribeManagedReferences(pass);
+            DescribeManagedReferences(pass, registry);
             pass.EndTransfer();
         }
         else if constexpr (kSafeRead<Pass>)

@@ -149,4 +149,21 @@ TEST_F(ManagedReferenceTest, IdentitiesAndNodeNames)
     EXPECT_EQ("00000000", std::string(ManagedReferenceNodeName(0).c_str()));
 }
 
+TEST_F(ManagedReferenceTest, TheTolerantReadFindsEachObjectUnderItsIdNode)
+{
+    SharedOwner* source = New<SharedOwner>();
+    source->first = New<Shared>();
+    source->first->value = 12;
+    source->first->self = source->first;
+    source->second = source->first;
+    TypeTree tree;
+    Describe(Script(source), tree);
+    SharedOwner* copy = New<SharedOwner>();
+    ASSERT_TRUE(SafeRead(Script(copy), tree, Write(Script(source))));
+    ASSERT_NE(nullptr, copy->first);
+    EXPECT_EQ(copy->first, copy->second);
+    EXPECT_EQ(static_cast<Thing*>(copy->first), copy->first->self);
+    EXPECT_EQ(12, copy->first->value);
+    EXPECT_EQ(nullptr, copy->third);
+}
 } // namespace
