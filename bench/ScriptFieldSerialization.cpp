@@ -1,6 +1,6 @@
 // Fast write and read of a script object with 32 built-in fields (numbers, booleans and vectors) through its
-// command lists, against a native class with the same fields through its transfer function; both in one run,
-// into and out of the same memory stream.
+// command lists, against a native class with the same fields (and the same
+// alignment after single bytes) through its transfer function; both in one run, into and out of memory.
 
 #include "bench/BenchmarkMain.h"
 
@@ -157,9 +157,13 @@ struct NativeThirtyTwo
         transfer.Transfer(f6, "f6");
         transfer.Transfer(f7, "f7");
         transfer.Transfer(b0, "b0");
+        transfer.Align();
         transfer.Transfer(b1, "b1");
+        transfer.Align();
         transfer.Transfer(b2, "b2");
+        transfer.Align();
         transfer.Transfer(b3, "b3");
+        transfer.Align();
         transfer.Transfer(l0, "l0");
         transfer.Transfer(l1, "l1");
         transfer.Transfer(l2, "l2");
@@ -238,9 +242,18 @@ template <class Write> void WriteLoop(benchmark::State& state, Write&& write)
     state.SetItemsProcessed(state.iterations() * 32);
 }
 
-template <class Read> void ReadLoop(benchmark::State& state, Read&& read)
+// Reads what write stored: each side reads its own form.
+template <class Write, class Read> void ReadLoop(benchmark::State& state, Write&& write, Read&& read)
 {
     World& world = Shared();
+    world.stream.resize_uninitialized(0);
+    {
+        MemoryCacheWriter cache(world.stream);
+        FastBinaryWrite transfer;
+        transfer.GetCachedWriter().InitWrite(cache);
+        write(world, transfer);
+        transfer.GetCachedWriter().FinishWriting();
+    }
     for (auto _ : state)
     {
         MemoryCacheReader cache(world.stream);
@@ -267,14 +280,19 @@ BENCHMARK(BM_NativeFieldsFastWrite);
 
 void BM_ScriptFieldsFastRead(benchmark::State& state)
 {
-    ReadLoop(state, [](World& world, FastBinaryRead& transfer)
-             { TransferScriptingObject(transfer, ScriptObject(world), world.klass); });
+    ReadLoop(
+        state, [](World& world, FastBinaryWrite& transfer)
+        { TransferScriptingObject(transfer, ScriptObject(world), world.klass); },
+        [](World& world, FastBinaryRead& transfer)
+        { TransferScriptingObject(transfer, ScriptObject(world), world.klass); });
 }
 BENCHMARK(BM_ScriptFieldsFastRead);
 
 void BM_NativeFieldsFastRead(benchmark::State& state)
 {
-    ReadLoop(state, [](World& world, FastBinaryRead& transfer) { Opaque(&world.native)->Transfer(transfer); });
+    ReadLoop(
+        state, [](World& world, FastBinaryWrite& transfer) { Opaque(&world.native)->Transfer(transfer); },
+        [](World& world, FastBinaryRead& transfer) { Opaque(&world.native)->Transfer(transfer); });
     Keep(Shared().native.i7);
 }
 BENCHMARK(BM_NativeFieldsFastRead);
