@@ -1,4 +1,6 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/Tests/ScriptFieldTestSupport.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
 
 #include <gtest/gtest.h>
@@ -145,5 +147,46 @@ TEST_F(TolerantReadTest, AThreadedReadOfAnObjectNotInMemoryStoresNullWithoutLoad
     ASSERT_TRUE(Read(Script(target), bytes, TransferThreadedLoad));
     EXPECT_EQ(nullptr, target->target);
     EXPECT_EQ(0, m_Log->Count("Recursive Serialization"));
+}
+class KeepEveryID : public GenerateIDFunctor
+{
+public:
+    InstanceID GenerateInstanceID(InstanceID instanceID, TransferMetaFlags) override
+    {
+        ++calls;
+        return instanceID;
+    }
+    int calls = 0;
+};
+
+void Remap(ScriptingObjectPtr object, GenerateIDFunctor& functor, bool writeBack,
+           TransferInstructionFlags flags = kNoTransferInstructionFlags)
+{
+    ReferenceRemapTransfer remap(flags, functor, writeBack);
+    TransferScriptingObject(remap, object, ScriptingObjectGetClass(object));
+}
+
+TEST_F(TolerantReadTest, TheRemapPassVisitsReferencesAndCallsBackAsItWrites)
+{
+    KeepEveryID functor;
+    EngineReference* reference = New<EngineReference>();
+    Remap(Script(reference), functor, false);
+    EXPECT_EQ(1, functor.calls);
+
+    Callbacks* callbacks = New<Callbacks>();
+    Remap(Script(callbacks), functor, false);
+    EXPECT_EQ(1, Callbacks::s_Before);
+    EXPECT_EQ(0, Callbacks::s_After);
+    Remap(Script(callbacks), functor, true);
+    EXPECT_EQ(2, Callbacks::s_Before);
+    EXPECT_EQ(1, Callbacks::s_After);
+    Remap(Script(callbacks), functor, true, TransferNoSerializationCallbacks);
+    EXPECT_EQ(2, Callbacks::s_Before);
+    EXPECT_EQ(2, Callbacks::s_After) << "only OnBeforeSerialize is suppressed in this pass";
+
+    // Lists hold no engine references: they get no command in this pass and stay null.
+    ListHolder* list = New<ListHolder>();
+    Remap(Script(list), functor, true);
+    EXPECT_EQ(nullptr, list->list);
 }
 } // namespace
