@@ -85,7 +85,7 @@ struct World
         manager->SetAssemblyList(names, types);
         manager->OpenAssemblies();
         CoreScriptingClasses::Get();
-        InstallScriptHostServices();
+        InstallScriptFieldTransfer();
 
         auto klass = reinterpret_cast<ScriptingClassPtr>(Bench::Spin::StaticClass());
         for (int i = 0; i < kCount; ++i)

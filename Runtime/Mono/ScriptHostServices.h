@@ -1,6 +1,24 @@
 #pragma once
-// What the script-host link asks of the scripting bridge (script assets, caches, instance creation),
-// answered by the bridge. Installed at engine start-up; only the script-field transfer stays open until
-// script fields are serialized.
+// What a script host needs of the scripting bridge beyond the script asset and its cache: creating and
+// linking its instance, the class's status and type name. The script-field transfer is the one link
+// installed at start-up (InstallScriptFieldTransfer), since script-field serialization fills it.
 
-void InstallScriptHostServices();
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+class MonoScript;
+
+// The script asset published or being read under the ID, or null when it is not a script asset.
+MonoScript* FindScriptAsset(InstanceID scriptID);
+// A new instance with its constructor run; a constructor exception is logged with the host's ID.
+ScriptingObjectPtr NewScriptInstanceForHost(ScriptingClassPtr klass, Object& host);
+// Links the instance to the host as its script wrapper.
+void AttachScriptWrapper(ScriptingObjectPtr instance, Object& host);
+// The script-cache status of a class (see MonoScriptCache::scriptStatus).
+int32_t GetScriptClassStatus(ScriptingClassPtr klass);
+// The runtime's assembly-qualified type name of the class; lives until the next call (main thread).
+const char* GetScriptClassAssemblyQualifiedName(ScriptingClassPtr klass);
+
+void InstallScriptFieldTransfer();

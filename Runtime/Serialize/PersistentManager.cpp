@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -598,20 +600,19 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, int32_t fileIndex
     {
         const InstanceID scriptID =
             LocalIdentifierToInstanceID(fileIndex, script.localFileIndex, script.localIdentifier, lockFlags);
-        const ManagedRefScriptingServices* services = GetManagedRefScriptingServices();
-        Object* scriptAsset = nullptr;
-        if (services != nullptr && scriptID != kInstanceIDNone)
+        MonoScript* scriptAsset = nullptr;
+        if (scriptID != kInstanceIDNone)
         {
             auto found = m_Integration.find(scriptID);
-            scriptAsset = services->findScript(scriptID);
+            scriptAsset = FindScriptAsset(scriptID);
             if (found != m_Integration.end() && found->second.object != nullptr)
-                scriptAsset = services->findScript(found->second.object->GetInstanceID());
+                scriptAsset = FindScriptAsset(found->second.object->GetInstanceID());
         }
         if (SerializableManagedRef* reference = GetManagedReference(*object))
         {
             reference->SetScriptInstanceIDInternal(scriptID);
             reference->RebuildInstanceBase(*object,
-                                           scriptAsset != nullptr ? services->getScriptClass(*scriptAsset) : nullptr,
+                                           scriptAsset != nullptr ? scriptAsset->GetScriptClass() : nullptr,
                                            nullptr);
         }
     }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/utilities/GfxDoubleCache.h"
+#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -174,10 +175,7 @@ uint64_t GetScriptClassHash(ScriptingClassPtr klass)
     uint64_t hash = 0;
     if (s_ScriptClassHashes.Find(key, hash) && hash != 0)
         return hash;
-    const ManagedRefScriptingServices* services = GetManagedRefScriptingServices();
-    const char* name = services != nullptr && services->getAssemblyQualifiedName != nullptr
-                           ? services->getAssemblyQualifiedName(klass)
-                           : "";
+    const char* name = GetScriptClassAssemblyQualifiedName(klass);
     hash = Hash64(name, strlen(name), 0);
     s_ScriptClassHashes.Insert(key, hash);
     return hash;

@@ -3,7 +3,7 @@
 
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
-#include "Runtime/Scripting/ManagedReference/ManagedRefScripting.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -70,10 +70,8 @@ void PostDepthWarning(const FieldCandidate& refused)
     int instanceID = 0;
     if (Thread::CurrentThreadIsMainThread())
     {
-        const ManagedRefScriptingServices* services = GetManagedRefScriptingServices();
-        if (services != nullptr && services->findScriptForClass != nullptr)
-            if (Object* script = services->findScriptForClass(ScriptingFieldGetParent(refused.field)))
-                instanceID = script->GetInstanceID();
+        if (MonoScript* script = FindScriptByClass(ScriptingFieldGetParent(refused.field)))
+            instanceID = script->GetInstanceID();
     }
     DebugStringToFile(message.c_str(), "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ShouldTransferField", 128,
                       kLogModeScriptingWarning, instanceID);

@@ -24,6 +24,6 @@ void TransferScriptingObject(TypeTreeBuilder& transfer, ScriptingObjectPtr objec
 void TransferScriptingObject(ReferenceRemapTransfer& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              MonoScriptCache* cache = nullptr);
 
-// The script-field transfer of script hosts (ManagedRefScriptingServices::transferScriptFields).
+// The script-field transfer of script hosts (the ScriptFieldTransfer link).
 void TransferScriptFieldsOfHost(Object& host, ScriptingObjectPtr instance, MonoScriptCache* cache, int pass,
                                 void* transfer);

@@ -1,11 +1,14 @@
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-const ManagedRefScriptingServices* s_Services = nullptr;
+ScriptFieldTransfer s_ScriptFieldTransfer = nullptr;
 
 enum : int32_t
 {
@@ -15,20 +18,20 @@ enum : int32_t
 
 const char* ClassName(ScriptingClassPtr klass)
 {
-    return s_Services != nullptr && klass != nullptr ? s_Services->getClassName(klass) : "";
+    return klass != nullptr ? ScriptingClassGetName(klass) : "";
 }
 } // namespace
 
 AttributeType kManagedObjectHostAttribute("ManagedObjectHost");
 
-void SetManagedRefScriptingServices(const ManagedRefScriptingServices* services)
+void SetScriptFieldTransfer(ScriptFieldTransfer transfer)
 {
-    s_Services = services;
+    s_ScriptFieldTransfer = transfer;
 }
 
-const ManagedRefScriptingServices* GetManagedRefScriptingServices()
+ScriptFieldTransfer GetScriptFieldTransfer()
 {
-    return s_Services;
+    return s_ScriptFieldTransfer;
 }
 
 bool HasManagedReferenceHost(const RuntimeType* type)
@@ -59,33 +62,28 @@ SerializableManagedRef::~SerializableManagedRef()
         MonoScriptCache::Release(m_ScriptCache);
 }
 
-Object* SerializableManagedRef::FindScript() const
+MonoScript* SerializableManagedRef::FindScript() const
 {
-    return s_Services != nullptr && m_ScriptInstanceID != kInstanceIDNone ? s_Services->findScript(m_ScriptInstanceID)
-                                                                           : nullptr;
+    return m_ScriptInstanceID != kInstanceIDNone ? FindScriptAsset(m_ScriptInstanceID) : nullptr;
 }
 
 core::string SerializableManagedRef::GetScriptFullName()
 {
-    if (Object* script = FindScript())
-    {
-        char buffer[512];
-        s_Services->getScriptFullName(*script, buffer, sizeof(buffer));
-        return core::string(buffer);
-    }
+    if (MonoScript* script = FindScript())
+        return script->GetFullClassName();
     ScriptingClassPtr klass = GetScriptClass();
     if (klass == nullptr)
         return core::string();
-    core::string name(s_Services->getClassNamespace(klass));
+    core::string name(ScriptingClassGetNamespace(klass));
     if (!name.empty())
         name += ".";
-    name += s_Services->getClassName(klass);
+    name += ScriptingClassGetName(klass);
     return name;
 }
 
 core::string SerializableManagedRef::GetScriptClassName()
 {
-    if (Object* script = FindScript())
+    if (MonoScript* script = FindScript())
         return core::string(script->GetName());
     return core::string(ClassName(GetScriptClass()));
 }
@@ -120,7 +118,7 @@ bool SerializableManagedRef::QueryFlag()
 
 bool SerializableManagedRef::CanInstantiate(Object*, ScriptingClassPtr klass)
 {
-    const int32_t status = s_Services != nullptr && klass != nullptr ? s_Services->getClassStatus(klass) : -1;
+    const int32_t status = klass != nullptr ? GetScriptClassStatus(klass) : -1;
     if (status == kStatusAbstract)
     {
         ErrorStringMsg("Can not create instance of abstract class '%s'.", ClassName(klass));
@@ -161,17 +159,17 @@ int32_t SerializableManagedRef::GetScriptStatus() const
     return m_ScriptCache != nullptr ? m_ScriptCache->scriptStatus : -1;
 }
 
-Object* SerializableManagedRef::FindScriptForClass(ScriptingClassPtr klass)
+MonoScript* SerializableManagedRef::FindScriptForClass(ScriptingClassPtr klass)
 {
     if (klass == nullptr)
     {
         ErrorString("Instance couldn't be created because type was null.");
         return nullptr;
     }
-    Object* script = s_Services != nullptr ? s_Services->findScriptForClass(klass) : nullptr;
+    MonoScript* script = FindScriptByClass(klass);
     if (script == nullptr || !CanInstantiate(script, klass))
         return nullptr;
-    if (s_Services->getScriptClass(*script) != nullptr)
+    if (script->GetScriptClass() != nullptr)
         return script;
     ErrorStringMsg("Instance of %s couldn't be created. All script needs to successfully compile first!",
                    ClassName(klass));
@@ -199,8 +197,8 @@ void SerializableManagedRef::SetScriptByID(Object& host, InstanceID scriptID, Sc
         return;
     }
     m_ScriptInstanceID = AcceptScript(host, scriptID, instance) ? scriptID : kInstanceIDNone;
-    Object* script = FindScript();
-    RebuildInstance(host, script != nullptr ? s_Services->getScriptClass(*script) : nullptr, instance);
+    MonoScript* script = FindScript();
+    RebuildInstance(host, script != nullptr ? script->GetScriptClass() : nullptr, instance);
 }
 
 void SerializableManagedRef::CopyScriptFrom(Object& host, SerializableManagedRef& other)
@@ -214,24 +212,22 @@ void SerializableManagedRef::CopyScriptFrom(Object& host, SerializableManagedRef
 void SerializableManagedRef::RebuildInstance(Object& host, ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     SerializableManagedRef::ReleaseInstance(host);
-    if (s_Services == nullptr)
-        return;
-    Object* script = FindScript();
+    MonoScript* script = FindScript();
     if (m_ScriptCache == nullptr)
     {
         // A missing class still gets its cache, whose status says why there is no instance.
-        ScriptingClassPtr cacheClass = script != nullptr ? s_Services->getScriptClass(*script) : klass;
-        const int32_t order = script != nullptr ? s_Services->getScriptExecutionOrder(*script) : 0;
-        SetScriptCache(s_Services->getOrCreateScriptCache(cacheClass, host, order));
+        ScriptingClassPtr cacheClass = script != nullptr ? script->GetScriptClass() : klass;
+        const int32_t order = script != nullptr ? script->GetExecutionOrder() : 0;
+        SetScriptCache(GetOrCreateScriptCache(cacheClass, &host, order));
     }
     if (IsStatusUsable(GetScriptStatus()) && GetScriptClass() != nullptr)
     {
         if (instance != nullptr)
         {
-            s_Services->attachWrapper(instance, host);
+            AttachScriptWrapper(instance, host);
             return;
         }
-        if (s_Services->newAndConstruct(GetScriptClass(), host) == nullptr && IsWorldPlaying())
+        if (NewScriptInstanceForHost(GetScriptClass(), host) == nullptr && IsWorldPlaying())
             WarningStringObject(
                 (core::string("The script '") + GetScriptFullName() + "' could not be instantiated!").c_str(),
                 host.GetInstanceID());

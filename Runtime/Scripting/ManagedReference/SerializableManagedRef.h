@@ -9,6 +9,8 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Scripting/ManagedReference/ManagedRefScripting.h"
 
+class MonoScript;
+
 class SerializableManagedRef
 {
 public:
@@ -53,8 +55,8 @@ public:
     }
 
 private:
-    Object* FindScript() const;
-    Object* FindScriptForClass(ScriptingClassPtr klass);
+    MonoScript* FindScript() const;
+    MonoScript* FindScriptForClass(ScriptingClassPtr klass);
 
     InstanceID m_ScriptInstanceID = kInstanceIDNone;
     MonoScriptCache* m_ScriptCache = nullptr;

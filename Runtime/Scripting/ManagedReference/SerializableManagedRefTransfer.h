@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
 template <class TransferFunction> constexpr int ManagedRefPassOf()
@@ -53,15 +54,15 @@ void TransferManagedRef(Object& host, SerializableManagedRef& reference, Transfe
         }
         return;
     }
-    const ManagedRefScriptingServices* services = GetManagedRefScriptingServices();
-    if (services == nullptr || services->transferScriptFields == nullptr || !reference.HasInstance(host))
+    const ScriptFieldTransfer transferFields = GetScriptFieldTransfer();
+    if (transferFields == nullptr || !reference.HasInstance(host))
         return;
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
     {
         // Older field names registered for the script class apply to its fields.
         if (ScriptingClassPtr klass = reference.GetScriptClass())
-            transfer.SetCurrentRequestedTypeName(services->getClassName(klass));
+            transfer.SetCurrentRequestedTypeName(ScriptingClassGetName(klass));
     }
-    services->transferScriptFields(host, reference.GetInstance(host), reference.GetScriptCache(),
+    transferFields(host, reference.GetInstance(host), reference.GetScriptCache(),
                                    ManagedRefPassOf<TransferFunction>(), &transfer);
 }

@@ -84,7 +84,7 @@ protected:
     void SetUp() override
     {
         ScriptingBridgeTest::SetUp();
-        InstallScriptHostServices();
+        InstallScriptFieldTransfer();
         Steer() = Script();
         if (GetManagerBySlot(ManagerContext::kDelayedCallManager) == nullptr)
         {

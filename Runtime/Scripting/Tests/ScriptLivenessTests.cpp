@@ -66,7 +66,7 @@ protected:
     void SetUp() override
     {
         ScriptingBridgeTest::SetUp();
-        InstallScriptHostServices();
+        InstallScriptFieldTransfer();
         m_Manager->RebuildEngineClassMaps();
     }
     void TearDown() override

@@ -1,5 +1,5 @@
-#include <map>
 #include <string>
+#include <vector>
 
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -9,98 +9,114 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include "Tarvik/Registration.h"
+
+namespace HostTests
+{
+constexpr const char* kImage = "HostTests.dll";
+
+// Script classes of the host: the first field is the native peer, as in every engine wrapper.
+class Mover : public Tarvik::Object
+{
+    TARVIK_CLASS(Mover, Tarvik::Object)
+
+public:
+    void* cachedPtr = nullptr;
+};
+
+class Jumper : public Mover
+{
+    TARVIK_CLASS(Jumper, Mover)
+};
+
+class Abstract : public Tarvik::Object
+{
+    TARVIK_CLASS(Abstract, Tarvik::Object)
+
+public:
+    virtual void Act() = 0;
+    void* cachedPtr = nullptr;
+};
+} // namespace HostTests
+
+TARVIK_REGISTER(HostTests::Mover, HostTests::kImage, "Tests", "Mover")
+{
+    r.Field("m_CachedPtr", &HostTests::Mover::cachedPtr);
+}
+TARVIK_REGISTER(HostTests::Jumper, HostTests::kImage, "Tests", "Jumper") {}
+TARVIK_REGISTER(HostTests::Abstract, HostTests::kImage, "Tests", "Abstract") {}
+
 namespace
 {
-struct FakeClass
-{
-    const char* name;
-    int32_t status;
-};
-FakeClass s_Usable = {"Mover", 0};
-FakeClass s_Other = {"Jumper", 1};
-FakeClass s_Abstract = {"Abstract", -4};
-
-std::map<InstanceID, FakeClass*> s_ScriptClasses;
-int s_Constructed = 0;
 int s_FieldPasses[5] = {};
-int s_Dummy = 0;
 
-ScriptingClassPtr AsClass(FakeClass* fake)
+void CountFieldPass(Object&, ScriptingObjectPtr, MonoScriptCache*, int pass, void*)
 {
-    return reinterpret_cast<ScriptingClassPtr>(fake);
-}
-FakeClass* AsFake(ScriptingClassPtr klass)
-{
-    return reinterpret_cast<FakeClass*>(klass);
+    ++s_FieldPasses[pass];
 }
 
-const ManagedRefScriptingServices kFakeServices = {
-    [](InstanceID id) -> Object* { return s_ScriptClasses.count(id) ? Object::IDToPointer(id) : nullptr; },
-    [](Object& script) { return AsClass(s_ScriptClasses[script.GetInstanceID()]); },
-    [](Object&) { return 0; },
-    [](Object& script, char* buffer, size_t size) { snprintf(buffer, size, "%s", s_ScriptClasses[script.GetInstanceID()]->name); },
-    [](ScriptingClassPtr klass) -> Object*
-    {
-        for (auto& entry : s_ScriptClasses)
-            if (AsClass(entry.second) == klass)
-                return Object::IDToPointer(entry.first);
-        return nullptr;
-    },
-    [](ScriptingClassPtr klass, Object&, int32_t order)
-    {
-        MonoScriptCache* cache = new MonoScriptCache();
-        cache->klass = klass;
-        cache->scriptStatus = klass != nullptr ? AsFake(klass)->status : -7;
-        cache->executionOrder = order;
-        // Only the host holds it: its release frees it.
-        cache->referenceCount = 0;
-        return cache;
-    },
-    [](ScriptingClassPtr klass) { return AsFake(klass)->name; },
-    [](ScriptingClassPtr) { return ""; },
-    [](ScriptingClassPtr klass) { return AsFake(klass)->name; },
-    [](ScriptingClassPtr, Object& host)
-    {
-        ++s_Constructed;
-        ScriptingObjectPtr instance = reinterpret_cast<ScriptingObjectPtr>(&s_Dummy);
-        static_cast<TestScriptHost&>(host).m_Ref.m_Instance = instance;
-        return instance;
-    },
-    [](ScriptingObjectPtr instance, Object& host) { static_cast<TestScriptHost&>(host).m_Ref.m_Instance = instance; },
-    [](ScriptingClassPtr klass) { return AsFake(klass)->status; },
-    [](Object&, ScriptingObjectPtr, MonoScriptCache*, int pass, void*) { ++s_FieldPasses[pass]; },
-};
+ScriptingClassPtr HostClass(const char* name)
+{
+    return ScriptingClassFromName(ScriptingImageFromFileName(HostTests::kImage), "Tests", name);
+}
 
+// Real script assets and classes; only the field transfer is counted instead of run.
 class ManagedReferenceHostTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        SetManagedRefScriptingServices(&kFakeServices);
-        s_Constructed = 0;
+        scriptingtest::StartScriptRuntime();
+        if (GetScriptingDomain() == nullptr)
+        {
+            ScriptingDomainSettings settings;
+            settings.name = "Host Tests Domain";
+            ScriptingCreateRootDomain(settings);
+        }
+        m_Manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
+                                                              kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        dynamic_array<core::string> names(kMemTempAlloc);
+        names.push_back(HostTests::kImage);
+        dynamic_array<int32_t> types(kMemTempAlloc);
+        types.push_back(0);
+        m_Manager->SetAssemblyList(names, types);
+        m_Manager->OpenAssemblies();
+        m_PreviousTransfer = GetScriptFieldTransfer();
+        SetScriptFieldTransfer(&CountFieldPass);
         for (int& count : s_FieldPasses)
             count = 0;
-        m_ScriptA = MakeScript(&s_Usable);
-        m_ScriptB = MakeScript(&s_Other);
+        m_ScriptA = MakeScript("Mover");
+        m_ScriptB = MakeScript("Jumper");
         m_Host = CreateObjectFromCode<TestScriptHost>();
     }
     void TearDown() override
     {
         DeleteObjectAndUnregister(m_Host);
-        for (auto& entry : s_ScriptClasses)
-            DestroyObjectByInstanceID(entry.first, false);
-        s_ScriptClasses.clear();
-        SetManagedRefScriptingServices(nullptr);
+        for (InstanceID id : m_Scripts)
+            DestroyObjectByInstanceID(id, false);
+        SetScriptFieldTransfer(m_PreviousTransfer);
+        DeleteObjectAndUnregister(m_Manager);
         EngineTest::TearDown();
     }
-    InstanceID MakeScript(FakeClass* klass)
+    InstanceID MakeScript(const char* className)
     {
-        TestAsset* script = CreateObjectFromCode<TestAsset>();
-        s_ScriptClasses[script->GetInstanceID()] = klass;
+        MonoScript* script = CreateObjectFromCode<MonoScript>();
+        script->Init("", className, "Tests", HostTests::kImage);
+        script->AwakeFromLoad(kDefaultAwakeFromLoad);
+        RegisterRuntimeScript(*script);
+        m_Scripts.push_back(script->GetInstanceID());
         return script->GetInstanceID();
     }
 
+    MonoManager* m_Manager = nullptr;
+    ScriptFieldTransfer m_PreviousTransfer = nullptr;
+    std::vector<InstanceID> m_Scripts;
     InstanceID m_ScriptA = 0;
     InstanceID m_ScriptB = 0;
     TestScriptHost* m_Host = nullptr;
@@ -109,27 +125,29 @@ protected:
 TEST_F(ManagedReferenceHostTest, SettingAScriptBuildsTheInstanceOnceAndTheSameScriptOnlyReportsMissing)
 {
     m_Host->m_Ref.SetScriptByID(*m_Host, m_ScriptA);
-    EXPECT_EQ(1, s_Constructed);
-    EXPECT_TRUE(m_Host->m_Ref.HasInstance(*m_Host));
-    EXPECT_EQ(std::string("Mover"), m_Host->m_Ref.GetScriptFullName().c_str());
+    const ScriptingObjectPtr instance = m_Host->m_Ref.m_Instance;
+    ASSERT_TRUE(m_Host->m_Ref.HasInstance(*m_Host));
+    EXPECT_EQ(HostClass("Mover"), ScriptingObjectGetClass(instance));
+    EXPECT_EQ(m_Host, ScriptingObjectGetCachedPtr(instance));
+    EXPECT_EQ(std::string("Tests.Mover"), m_Host->m_Ref.GetScriptFullName().c_str());
     m_Host->m_Ref.SetScriptByID(*m_Host, m_ScriptA);
-    EXPECT_EQ(1, s_Constructed);
+    EXPECT_EQ(instance, m_Host->m_Ref.m_Instance);
     EXPECT_EQ(1, m_Host->m_Ref.m_ScriptMissingCount);
 }
 
 TEST_F(ManagedReferenceHostTest, AbstractClassIsRefusedAndTheHostKeepsNoInstance)
 {
-    MakeScript(&s_Abstract);
+    MakeScript("Abstract");
     LogCapture log;
-    m_Host->m_Ref.SetScriptByClass(*m_Host, AsClass(&s_Abstract));
+    m_Host->m_Ref.SetScriptByClass(*m_Host, HostClass("Abstract"));
     EXPECT_EQ(1, log.Count("Can not create instance of abstract class 'Abstract'."));
     EXPECT_FALSE(m_Host->m_Ref.HasInstance(*m_Host));
-    EXPECT_EQ(0, s_Constructed);
 }
 
 TEST_F(ManagedReferenceHostTest, RemapReplacesTheScriptOnlyWithWriteBack)
 {
     m_Host->m_Ref.SetScriptByID(*m_Host, m_ScriptA);
+    const ScriptingObjectPtr instance = m_Host->m_Ref.m_Instance;
     dynamic_array<RemapFunctorTempRemapTable::Entry> table(kMemTempAlloc);
     table.push_back({m_ScriptA, m_ScriptB});
     RemapFunctorTempRemapTable functor(table);
@@ -138,18 +156,21 @@ TEST_F(ManagedReferenceHostTest, RemapReplacesTheScriptOnlyWithWriteBack)
         m_Host->TransferRemapPPtr(remap);
     }
     EXPECT_EQ(m_ScriptA, m_Host->m_Ref.GetScriptInstanceID());
-    EXPECT_EQ(1, s_Constructed);
+    EXPECT_EQ(instance, m_Host->m_Ref.m_Instance);
     ReferenceRemapTransfer remap(0, functor, true);
     m_Host->TransferRemapPPtr(remap);
     EXPECT_EQ(m_ScriptB, m_Host->m_Ref.GetScriptInstanceID());
-    EXPECT_EQ(AsClass(&s_Other), m_Host->m_Ref.GetScriptClass());
-    EXPECT_EQ(2, s_Constructed);
+    EXPECT_EQ(HostClass("Jumper"), m_Host->m_Ref.GetScriptClass());
+    ASSERT_NE(nullptr, m_Host->m_Ref.m_Instance);
+    EXPECT_NE(instance, m_Host->m_Ref.m_Instance);
+    EXPECT_EQ(HostClass("Jumper"), ScriptingObjectGetClass(m_Host->m_Ref.m_Instance));
     EXPECT_EQ(2, s_FieldPasses[kManagedRefPassRemap]);
 }
 
 TEST_F(ManagedReferenceHostTest, TolerantReadWithoutStoredScriptKeepsTheScript)
 {
     m_Host->m_Ref.SetScriptByID(*m_Host, m_ScriptA);
+    const ScriptingObjectPtr instance = m_Host->m_Ref.m_Instance;
     // The stored layout has only its root: no "m_Script", no fields.
     TypeTree stored;
     stored.InternString(stored.Nodes()[0].m_Type, "TestScriptHost");
@@ -160,7 +181,7 @@ TEST_F(ManagedReferenceHostTest, TolerantReadWithoutStoredScriptKeepsTheScript)
     ReadObjectWithTypeTree(*m_Host, cache, 0, 0, stored.Root(), 0);
     EXPECT_EQ(m_ScriptA, m_Host->m_Ref.GetScriptInstanceID());
     EXPECT_EQ(1, m_Host->m_Ref.m_ScriptMissingCount);
-    EXPECT_EQ(1, s_Constructed);
+    EXPECT_EQ(instance, m_Host->m_Ref.m_Instance);
     EXPECT_EQ(1, s_FieldPasses[kManagedRefPassSafeBinaryRead]);
 }
 } // namespace

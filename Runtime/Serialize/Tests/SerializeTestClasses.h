@@ -69,7 +69,7 @@ public:
     bool IsInstanceMissing(Object&) override { return m_Instance == nullptr; }
     bool HasInstance(Object&) override { return m_Instance != nullptr; }
     ScriptingObjectPtr GetInstance(Object&) override { return m_Instance; }
-    void DestroyInstance(Object&) override { m_Instance = nullptr; }
+    void DestroyInstance(Object& host) override { host.SetCachedScriptingObject(nullptr); }
     void OnScriptMissing(Object&) override { ++m_ScriptMissingCount; }
     core::string GetStatusMessage() override { return core::string("unusable"); }
 
@@ -90,6 +90,12 @@ public:
     }
     const char* GetName() const override { return m_Name.c_str(); }
     SerializableManagedRef* GetManagedReference() override { return &m_Ref; }
+    // The bridge links the instance it makes or attaches here; the handle keeps it alive.
+    void SetCachedScriptingObject(ScriptingObjectPtr object) override
+    {
+        Super::SetCachedScriptingObject(object);
+        m_Ref.m_Instance = object;
+    }
 
     std::string m_Name;
     TestScriptHostRef m_Ref;

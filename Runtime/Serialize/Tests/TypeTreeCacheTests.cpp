@@ -5,7 +5,9 @@
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeCache.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 namespace
 {
@@ -82,7 +84,9 @@ TEST_F(TypeTreeCacheTest, SeventeenthEntryReplacesTheTableWithOneTwiceAsLarge)
 
 TEST_F(TypeTreeCacheTest, ScriptClassTreeIsAddedOnce)
 {
-    ScriptingClassPtr klass = reinterpret_cast<ScriptingClassPtr>(0x1000);
+    scriptingtest::StartScriptRuntime();
+    ScriptingClassPtr klass = ScriptingClassFromName(ScriptingImageFromFileName("TestSupport.dll"), "Tests", "TestWrapper");
+    ASSERT_NE(nullptr, klass);
     TypeTree tree;
     tree.InternString(tree.Nodes()[0].m_Type, "Base");
     EXPECT_TRUE(TypeTreeCache::AddScriptClassTree(klass, 0, tree));
