@@ -122,29 +122,14 @@ Object* detail::ConstructBoxed(void* memory)
 
 // ---- Invocation ----
 
-Object* Invoke(const Method* method, void* target, void* const* args, Exception** exception)
+namespace
 {
-    Exception* local = nullptr;
-    Exception** slot = exception != nullptr ? exception : &local;
-    *slot = nullptr;
+// Called from a catch (...) handler: the exception in flight into the slot (a forced unwind goes on).
+void CatchInto(Exception** slot)
+{
     try
     {
-        if (method == nullptr)
-            Throw<ArgumentNullException>("method");
-        const Invoker invoker = method->GetInvoker();
-        if (invoker == nullptr)
-            Throw<InvalidOperationException>("Late bound operations cannot be performed on types or methods for which "
-                                             "ContainsGenericParameters is true.");
-        Class* klass = method->GetClass();
-        if (method->InitializesClass())
-            EnsureClassInitialized(klass);
-        else if (method->ChecksTarget() && target != nullptr)
-        {
-            Class* targetClass = static_cast<Object*>(target)->GetClass();
-            if (targetClass != klass && !targetClass->IsSubclassOf(klass))
-                Throw<InvalidCastException>(); // the target is not an instance of the method's class
-        }
-        return invoker(method, target, args);
+        throw;
     }
     catch (const ThrownException& e)
     {
@@ -166,7 +151,70 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
     {
         *slot = NativeFailure("unknown");
     }
+}
+
+// The call wrapper inside the handler's reach and nothing else: a handler needs only the slot kept. A null
+// slot (the caller does not want the exception) is cleared by nobody and caught into a local.
+[[gnu::always_inline]] inline Object* CallCatching(Invoker invoker, const Method* method, void* target,
+                                                   void* const* args, Exception** slot)
+{
+    try
+    {
+        return invoker(method, target, args);
+    }
+    catch (...)
+    {
+        Exception* discarded = nullptr;
+        CatchInto(slot != nullptr ? slot : &discarded);
+    }
     return nullptr;
+}
+
+// Everything but a ready call: the null and generic checks, class initialisation and the target check
+// against a base class.
+[[gnu::noinline]] Object* InvokeChecked(const Method* method, void* target, void* const* args, Exception** exception)
+{
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    try
+    {
+        if (method == nullptr)
+            Throw<ArgumentNullException>("method");
+        const Invoker invoker = method->GetInvoker();
+        if (invoker == nullptr)
+            Throw<InvalidOperationException>("Late bound operations cannot be performed on types or methods for which "
+                                             "ContainsGenericParameters is true.");
+        Class* klass = method->GetClass();
+        if (method->InitializesClass())
+            EnsureClassInitialized(klass);
+        else if (method->ChecksTarget() && target != nullptr)
+        {
+            Class* targetClass = static_cast<Object*>(target)->GetClass();
+            if (targetClass != klass && !targetClass->IsSubclassOf(klass))
+                Throw<InvalidCastException>(); // the target is not an instance of the method's class
+        }
+    }
+    catch (...)
+    {
+        CatchInto(slot);
+        return nullptr;
+    }
+    return CallCatching(method->GetInvoker(), method, target, args, slot);
+}
+} // namespace
+
+Object* Invoke(const Method* method, void* target, void* const* args, Exception** exception)
+{
+    // The common case in a few tests, with no call before the wrapper's: a method with a wrapper, no class
+    // initialisation, and a target of exactly the method's class (or none to check).
+    if (method == nullptr || method->GetInvoker() == nullptr || method->InitializesClass() ||
+        (method->ChecksTarget() && target != nullptr &&
+         static_cast<Object*>(target)->GetClass() != method->GetClass()))
+        return InvokeChecked(method, target, args, exception);
+    if (exception != nullptr)
+        *exception = nullptr;
+    return CallCatching(method->GetInvoker(), method, target, args, exception);
 }
 
 Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count, Exception** exception)

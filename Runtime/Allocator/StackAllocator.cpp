@@ -14,23 +14,37 @@ size_t LimitSize(size_t blockSize)
 {
     return blockSize < (1ull << 32) ? blockSize : 0;
 }
+
+// Stands in for memory the C library refused: a zero-size stack whose start is still a real address.
+alignas(16) char s_NoMemory[16];
 } // namespace
+
+char* StackAllocator::AllocateMemory(size_t size)
+{
+    void* memory = nullptr;
+    if (size == 0 || posix_memalign(&memory, kMemoryAlignment, size) != 0)
+        return nullptr;
+    return (char*)memory;
+}
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager)
     : BaseAllocator(name, true), m_CurrentSize(LimitSize(blockSize)), m_ConfiguredSize(LimitSize(blockSize)),
       m_OverflowLabel(overflowLabel), m_Manager(manager ? manager : &GetMemoryManager())
 {
-    m_Block = (char*)malloc(m_ConfiguredSize);
+    m_Block = AllocateMemory(m_ConfiguredSize);
     if (!m_Block)
+    {
+        m_Block = s_NoMemory;
         m_CurrentSize = 0;
-    m_End = m_Block;
+    }
     m_Limit = m_Block + m_CurrentSize;
     m_ReservedBytes = m_CurrentSize;
 }
 
 StackAllocator::~StackAllocator()
 {
-    free(m_Block);
+    if (m_Block != s_NoMemory)
+        free(m_Block);
 }
 
 BaseAllocator* StackAllocator::OverflowAllocator() const
@@ -54,20 +68,24 @@ void StackAllocator::DeallocateSlow(void* p)
             overflow->Deallocate(p);
         return;
     }
-    if (p == m_Top)
-        PopTop();
+    char* top = Top();
+    if (p == top)
+        PopTop(top);
     else
         ReleaseBlock((char*)p);
 }
 
-void StackAllocator::PopTop()
+void StackAllocator::PopTop(char* top)
 {
-    Header& header = HeaderOf(m_Top);
+    Header& header = HeaderOf(top);
     SubtractStats(header.sizeAndFreed >> 1);
-    char* top = header.previous;
-    for (; top && IsFreed(top); top = HeaderOf(top).previous)
+    uint64_t position = header.previous;
+    for (char* below = TopOf(position); below && IsFreed(below); below = TopOf(position))
+    {
         --m_MarkedBlocks;
-    SetTop(top);
+        position = HeaderOf(below).previous;
+    }
+    m_Position = Flagged(position);
 }
 
 // A block below the top: marked, and counted until the pop that passes it. A block marked already is not
@@ -80,6 +98,7 @@ void StackAllocator::ReleaseBlock(char* block)
     SubtractStats(header.sizeAndFreed >> 1);
     header.sizeAndFreed |= 1;
     ++m_MarkedBlocks;
+    m_Position |= kSlowPathFlag;
 }
 
 void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
@@ -94,19 +113,23 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
 
     size_t oldSize = SizeOf(p);
     size_t room = 0;
-    if (m_Top)
+    char* top = Top();
+    if (top)
     {
-        char* topEnd = AlignUp(m_Top + SizeOf(m_Top), alignment);
-        if (topEnd < m_Block + m_CurrentSize)
-            room = (size_t)(m_Block + m_CurrentSize - topEnd);
+        char* topEnd = AlignUp(m_Block + EndOffset(m_Position), alignment);
+        if (topEnd < m_Limit)
+            room = (size_t)(m_Limit - topEnd);
     }
     bool aligned = ((uintptr_t)p & (alignment - 1)) == 0;
-    if (aligned && (p == m_Top || size <= oldSize) && oldSize + room > size && size < (1u << 31))
+    if (aligned && (p == top || size <= oldSize) && oldSize + room > size && size < (1u << 31))
     {
         Header& header = HeaderOf(p);
         header.sizeAndFreed = (uint32_t)(size << 1) | (header.sizeAndFreed & 1);
-        if (p == m_Top)
-            m_End = (char*)p + size;
+        if (p == top)
+        {
+            uint32_t offset = (uint32_t)((char*)p - m_Block);
+            m_Position = MakePosition(offset, offset + (uint32_t)size) | (m_Position & kSlowPathFlag);
+        }
         else
             SetEndBelowBlockAbove((char*)p);
         SubtractStats(oldSize); // and the block count back by the one that AddStats adds
@@ -125,11 +148,12 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
 // A block that shrank in place under the top: the block right above it records where it now ends.
 void StackAllocator::SetEndBelowBlockAbove(char* block)
 {
-    for (char* above = m_Top; above; above = HeaderOf(above).previous)
+    for (char* above = Top(); above; above = TopOf(HeaderOf(above).previous))
     {
-        if (HeaderOf(above).previous == block)
+        uint64_t& below = HeaderOf(above).previous;
+        if (TopOf(below) == block)
         {
-            HeaderOf(above).endBelow = (uint32_t)(block + SizeOf(block) - m_Block);
+            below = WithEndOffset(below, (uint32_t)(block + SizeOf(block) - m_Block));
             return;
         }
     }
@@ -137,9 +161,9 @@ void StackAllocator::SetEndBelowBlockAbove(char* block)
 
 bool StackAllocator::Contains(const void* p) const
 {
-    if (p && p == m_Top)
+    if (IsTop(p))
         return true;
-    if (m_Top && InStackMemory(p))
+    if (!IsEmpty() && InStackMemory(p))
         return true;
     BaseAllocator* overflow = OverflowAllocator();
     return overflow && overflow->Contains(p);
@@ -155,23 +179,25 @@ size_t StackAllocator::GetAllocationSize(const void* p) const
 
 void StackAllocator::FrameUpdate(bool)
 {
-    if (m_Top || m_CurrentSize == m_ConfiguredSize)
+    if (!IsEmpty() || m_CurrentSize == m_ConfiguredSize)
         return;
-    char* block = (char*)realloc(m_Block, m_ConfiguredSize);
+    char* block = AllocateMemory(m_ConfiguredSize);
     if (!block)
         return;
+    if (m_Block != s_NoMemory)
+        free(m_Block);
     m_Block = block;
     m_CurrentSize = m_ConfiguredSize;
-    m_End = m_Block;
+    m_Position = 0;
     m_Limit = m_Block + m_CurrentSize;
     m_ReservedBytes = m_CurrentSize;
 }
 
 void StackAllocator::ReleaseAll()
 {
-    for (char* top = m_Top; top; top = HeaderOf(top).previous)
+    for (char* top = Top(); top; top = TopOf(HeaderOf(top).previous))
         HeaderOf(top).sizeAndFreed |= 1;
-    SetTop(nullptr);
+    m_Position = 0;
     m_MarkedBlocks = 0;
     // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
     m_UsedAndCount.store(0, std::memory_order_relaxed);

@@ -8,18 +8,6 @@
 
 // ---- Argument block ----
 
-ScriptingArguments::ScriptingArguments() : m_Count(0)
-{
-    // Two pointers a step: a plain loop becomes a string store, which takes longer to start than the whole
-    // call it prepares.
-    static_assert(kMaxArgs % 2 == 0);
-    for (int i = 0; i < kMaxArgs; i += 2)
-    {
-        m_Arguments[i] = nullptr;
-        m_Arguments[i + 1] = nullptr;
-    }
-}
-
 ScriptingArguments::ScriptingArguments(const ScriptingArguments& other) : ScriptingArguments()
 {
     CopyFrom(other);
@@ -78,49 +66,10 @@ void ScriptingArguments::CopyFrom(const ScriptingArguments& other)
     }
 }
 
-bool ScriptingArguments::Reserve()
+void ScriptingArguments::ReportTooManyArguments()
 {
-    if (m_Count < kMaxArgs)
-        return true;
     // The runtime is handed a fixed array of twelve: a thirteenth argument would be written past it.
     ErrorString("Too many arguments for a script call: at most 12 are supported");
-    return false;
-}
-
-void ScriptingArguments::AddBoolean(bool value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].bytes[0] = value ? 1 : 0;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kBoolean;
-}
-
-void ScriptingArguments::AddInt(int32_t value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].i32 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kInt;
-}
-
-void ScriptingArguments::AddFloat(float value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].f32 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kFloat;
-}
-
-void ScriptingArguments::AddDouble(double value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].f64 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kDouble;
 }
 
 void ScriptingArguments::AddString(const char* utf8)
@@ -128,82 +77,6 @@ void ScriptingArguments::AddString(const char* utf8)
     if (!Reserve())
         return;
     AddString(ScriptingStringNew(utf8));
-}
-
-void ScriptingArguments::AddString(ScriptingStringPtr string)
-{
-    if (!Reserve())
-        return;
-    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]), string);
-    m_Kinds[m_Count++] = kString;
-}
-
-void ScriptingArguments::AddObject(ScriptingObjectPtr object)
-{
-    if (!Reserve())
-        return;
-    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]), object);
-    m_Kinds[m_Count++] = kObject;
-}
-
-void ScriptingArguments::AddStruct(void* value)
-{
-    if (!Reserve())
-        return;
-    m_Arguments[m_Count] = value;
-    m_Kinds[m_Count++] = kStruct;
-}
-
-void ScriptingArguments::AddArray(ScriptingArrayPtr array)
-{
-    if (!Reserve())
-        return;
-    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]), array);
-    m_Kinds[m_Count++] = kArray;
-}
-
-void ScriptingArguments::AddEnum(int32_t value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].i32 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kEnum;
-}
-
-void ScriptingArguments::AddInt64(int64_t value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].i64 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kInt64;
-}
-
-void ScriptingArguments::AddIntPtr(void* value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].pointer = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kIntPtr;
-}
-
-void ScriptingArguments::AddUInt64(uint64_t value)
-{
-    if (!Reserve())
-        return;
-    m_Values[m_Count].u64 = value;
-    m_Arguments[m_Count] = &m_Values[m_Count];
-    m_Kinds[m_Count++] = kUInt64;
-}
-
-void ScriptingArguments::AddOutReference(ScriptingObjectPtr* variable)
-{
-    if (!Reserve())
-        return;
-    m_Arguments[m_Count] = variable;
-    m_Kinds[m_Count++] = kOutReference;
 }
 
 int ScriptingArguments::AdjustArgumentsToMatchMethod(ScriptingMethodPtr method)
@@ -220,13 +93,6 @@ bool ScriptingArguments::CheckArgumentsAgainstMethod(ScriptingMethodPtr method) 
 }
 
 // ---- Invocation ----
-
-ScriptingInvocation::ScriptingInvocation(ScriptingMethodPtr method_) : method(method_) {}
-
-ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, ScriptingMethodPtr method_) : method(method_)
-{
-    SetObject(target);
-}
 
 ScriptingInvocation::ScriptingInvocation(ScriptingObjectPtr target, const char* methodName)
 {
@@ -245,23 +111,10 @@ ScriptingInvocation::ScriptingInvocation(const char* assemblyName, const char* n
 {
 }
 
-void ScriptingInvocation::SetObject(ScriptingObjectPtr target)
+void ScriptingInvocation::ReportException(ScriptingExceptionPtr exception) const
 {
-    ScriptingObjectRef::Store(&object, target);
-}
-
-ScriptingObjectPtr ScriptingInvocation::Invoke(ScriptingExceptionPtr* exception, bool convertArguments)
-{
-    ScriptingExceptionPtr local = nullptr;
-    ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
-    *slot = nullptr;
-    void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
-    ScriptingObjectPtr result = ScriptingMethodInvoke(method, target, *this, slot, convertArguments);
-    if (*slot == nullptr)
-        return result;
     if (logException)
-        LogScriptingException(*slot, objectInstanceIDContextForException, nullptr, true);
-    return nullptr;
+        LogScriptingException(exception, objectInstanceIDContextForException, nullptr, true);
 }
 
 bool ScriptingInvocation::InvokeBool(ScriptingExceptionPtr* exception)

@@ -3,9 +3,11 @@
 // twelve typed arguments and how a script exception is reported. Built on the caller's stack, filled and
 // run; nothing in it allocates (a UTF-8 string argument allocates only its script string).
 
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 #include <cstdint>
+#include <cstring>
 
 class ScriptingArguments
 {
@@ -29,27 +31,71 @@ public:
         kOutReference = 12,
     };
 
-    ScriptingArguments();
+    ScriptingArguments() : m_Count(0)
+    {
+        // Two pointers a step, unrolled into six wide stores: a plain loop becomes a string store, which
+        // takes longer to start than the whole call it prepares.
+        static_assert(kMaxArgs % 2 == 0);
+#pragma GCC unroll 6
+        for (int i = 0; i < kMaxArgs; i += 2)
+        {
+            m_Arguments[i] = nullptr;
+            m_Arguments[i + 1] = nullptr;
+        }
+    }
     ScriptingArguments(const ScriptingArguments& other);
     ScriptingArguments& operator=(const ScriptingArguments& other);
 
     // Each appends at the current count. A thirteenth argument is refused with an error and not added.
-    void AddBoolean(bool value);
-    void AddInt(int32_t value);
-    void AddFloat(float value);
-    void AddDouble(double value);
+    // Inline: a call site fills its block with a few stores.
+    void AddBoolean(bool value)
+    {
+        if (Reserve())
+            AddValue(kBoolean, static_cast<uint8_t>(value ? 1 : 0));
+    }
+    void AddInt(int32_t value)
+    {
+        if (Reserve())
+            AddValue(kInt, value);
+    }
+    void AddFloat(float value)
+    {
+        if (Reserve())
+            AddValue(kFloat, value);
+    }
+    void AddDouble(double value)
+    {
+        if (Reserve())
+            AddValue(kDouble, value);
+    }
     void AddString(const char* utf8);
-    void AddString(ScriptingStringPtr string);
-    void AddObject(ScriptingObjectPtr object);
+    void AddString(ScriptingStringPtr string) { AddReference(kString, string); }
+    void AddObject(ScriptingObjectPtr object) { AddReference(kObject, object); }
     // The bytes are not copied: they must outlive the call.
-    void AddStruct(void* value);
-    void AddArray(ScriptingArrayPtr array);
-    void AddEnum(int32_t value);
-    void AddInt64(int64_t value);
-    void AddIntPtr(void* value);
-    void AddUInt64(uint64_t value);
+    void AddStruct(void* value) { AddAddress(kStruct, value); }
+    void AddArray(ScriptingArrayPtr array) { AddReference(kArray, array); }
+    void AddEnum(int32_t value)
+    {
+        if (Reserve())
+            AddValue(kEnum, value);
+    }
+    void AddInt64(int64_t value)
+    {
+        if (Reserve())
+            AddValue(kInt64, value);
+    }
+    void AddIntPtr(void* value)
+    {
+        if (Reserve())
+            AddValue(kIntPtr, value);
+    }
+    void AddUInt64(uint64_t value)
+    {
+        if (Reserve())
+            AddValue(kUInt64, value);
+    }
     // The callee stores an object into the caller's variable.
-    void AddOutReference(ScriptingObjectPtr* variable);
+    void AddOutReference(ScriptingObjectPtr* variable) { AddAddress(kOutReference, variable); }
 
     int GetCount() const { return m_Count; }
     Kind GetKindAt(int index) const { return static_cast<Kind>(m_Kinds[index]); }
@@ -71,7 +117,37 @@ private:
         void* pointer;
     };
 
-    bool Reserve();
+    bool Reserve()
+    {
+        if (m_Count < kMaxArgs) [[likely]]
+            return true;
+        ReportTooManyArguments();
+        return false;
+    }
+    [[gnu::cold]] static void ReportTooManyArguments();
+    // The value into the low bytes of its slot, the slot's address into the argument array.
+    template <class T> void AddValue(Kind kind, T value)
+    {
+        Value& slot = m_Values[m_Count];
+        std::memcpy(slot.bytes, &value, sizeof(T));
+        m_Arguments[m_Count] = &slot;
+        m_Kinds[m_Count++] = kind;
+    }
+    template <class Reference> void AddReference(Kind kind, Reference reference)
+    {
+        if (!Reserve())
+            return;
+        ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&m_Arguments[m_Count]),
+                                  reinterpret_cast<ScriptingObjectPtr>(reference));
+        m_Kinds[m_Count++] = kind;
+    }
+    void AddAddress(Kind kind, void* address)
+    {
+        if (!Reserve())
+            return;
+        m_Arguments[m_Count] = address;
+        m_Kinds[m_Count++] = kind;
+    }
     void CopyFrom(const ScriptingArguments& other);
 
     Value m_Values[kMaxArgs];
@@ -83,8 +159,8 @@ private:
 class ScriptingInvocation : public ScriptingArguments
 {
 public:
-    explicit ScriptingInvocation(ScriptingMethodPtr method);
-    ScriptingInvocation(ScriptingObjectPtr object, ScriptingMethodPtr method);
+    explicit ScriptingInvocation(ScriptingMethodPtr method_) : method(method_) {}
+    ScriptingInvocation(ScriptingObjectPtr target, ScriptingMethodPtr method_) : method(method_) { SetObject(target); }
     // The first method of that name, any parameter count, on the object's class or a base class.
     ScriptingInvocation(ScriptingObjectPtr object, const char* methodName);
     ScriptingInvocation(ScriptingClassPtr klass, const char* methodName);
@@ -92,7 +168,17 @@ public:
 
     // Runs the call. The slot receives the script exception or null; on an exception the result is null
     // and, while logException is set, the exception is reported against the context object.
-    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false);
+    ScriptingObjectPtr Invoke(ScriptingExceptionPtr* exception = nullptr, bool convertArguments = false)
+    {
+        ScriptingExceptionPtr local = nullptr;
+        ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
+        void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
+        ScriptingObjectPtr result = ScriptingMethodInvoke(method, target, *this, slot, convertArguments);
+        if (*slot == nullptr) [[likely]]
+            return result;
+        ReportException(*slot);
+        return nullptr;
+    }
     // False on an exception, else the first byte of the boxed result.
     bool InvokeBool(ScriptingExceptionPtr* exception = nullptr);
     int32_t InvokeInt(ScriptingExceptionPtr* exception = nullptr);
@@ -103,7 +189,7 @@ public:
     ScriptingObjectPtr InvokeChecked(ScriptingExceptionPtr* exception = nullptr);
     int AdjustArgumentsToMatchMethod() { return ScriptingArguments::AdjustArgumentsToMatchMethod(method); }
 
-    void SetObject(ScriptingObjectPtr target);
+    void SetObject(ScriptingObjectPtr target) { ScriptingObjectRef::Store(&object, target); }
 
     ScriptingMethodPtr method = nullptr;
     ScriptingObjectPtr object = nullptr;
@@ -111,6 +197,9 @@ public:
     void* targetAddress = nullptr;
     int32_t objectInstanceIDContextForException = 0;
     bool logException = true;
+
+private:
+    void ReportException(ScriptingExceptionPtr exception) const;
 };
 
 // Method lookups by name.

@@ -7,10 +7,12 @@
 #include "Runtime/Allocator/ZorvaDefaultAllocator.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/mman.h>
 #include <atomic>
 #include <mutex>
@@ -397,6 +399,93 @@ TEST_F(StackAllocatorTest, BlockShrunkUnderTheTopGivesBackItsSpaceWhenTheTopPops
     EXPECT_EQ(lower + 16 + StackAllocator::kHeaderSize, stack.Allocate(16, 16));
 }
 
+
+// Every order of freeing four blocks, with a fifth taken while a lower block is already freed out of order:
+// blocks above a marked one must still pop it when they go, and nothing may pop a live block.
+TEST_F(StackAllocatorTest, EveryFreeOrderEmptiesTheStackAndKeepsLiveBlocks)
+{
+    const size_t sizes[] = {24, 100, 8, 64};
+    int order[] = {0, 1, 2, 3};
+    void* first = nullptr;
+    do
+    {
+        SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2] << order[3]);
+        char* blocks[5];
+        bool live[5] = {};
+        size_t used = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            blocks[i] = (char*)stack.Allocate(sizes[i], 16);
+            memset(blocks[i], 'a' + i, sizes[i]);
+            live[i] = true;
+            used += sizes[i];
+        }
+        if (!first)
+            first = blocks[0];
+        EXPECT_EQ(first, blocks[0]); // the previous order left nothing behind
+        for (int step = 0; step < 4; ++step)
+        {
+            int i = order[step];
+            stack.Deallocate(blocks[i]);
+            live[i] = false;
+            used -= sizes[i];
+            if (step == 0)
+            {
+                blocks[4] = (char*)stack.Allocate(40, 16);
+                memset(blocks[4], 'e', 40);
+                live[4] = true;
+                used += 40;
+            }
+            if (step == 2)
+            {
+                stack.Deallocate(blocks[4]);
+                live[4] = false;
+                used -= 40;
+            }
+            EXPECT_EQ(used, stack.GetUsedBytes());
+            for (int j = 0; j < 5; ++j)
+            {
+                if (!live[j])
+                    continue;
+                size_t size = j == 4 ? 40 : sizes[j];
+                EXPECT_EQ(size, stack.GetAllocationSize(blocks[j]));
+                EXPECT_EQ(std::string(size, (char)('a' + j)), std::string(blocks[j], size)) << j;
+            }
+        }
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(0u, stack.GetAllocationCount());
+    } while (std::next_permutation(order, order + 4));
+}
+
+TEST(StackAllocator, BlocksOfEveryAlignmentLieAlignedInTheStack)
+{
+    StackAllocator stack(64 * 1024, kMemTempOverflow, "aligned");
+    std::vector<void*> blocks;
+    for (size_t alignment : {1, 8, 16, 64, 4096, 8192, 32, 16384})
+    {
+        SCOPED_TRACE(alignment);
+        void* p = stack.Allocate(40, alignment);
+        EXPECT_TRUE(stack.InStackMemory(p));
+        EXPECT_EQ(0u, (uintptr_t)p % alignment);
+        EXPECT_EQ(40u, stack.GetAllocationSize(p));
+        blocks.push_back(p);
+    }
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+        stack.Deallocate(*it);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(StackAllocator, WithoutMemoryEveryRequestGoesToTheOverflowAllocator)
+{
+    StackAllocator stack(0, kMemTempOverflow, "empty");
+    void* p = stack.Allocate(16, 16);
+    ASSERT_NE(nullptr, p);
+    EXPECT_FALSE(stack.InStackMemory(p));
+    EXPECT_TRUE(stack.IsEmpty());
+    stack.Deallocate(nullptr);
+    stack.Deallocate(p);
+    EXPECT_EQ(0u, stack.GetUsedBytes());
+}
 TEST_F(StackAllocatorTest, ReleaseAllEmptiesTheStack)
 {
     stack.Allocate(10, 16);

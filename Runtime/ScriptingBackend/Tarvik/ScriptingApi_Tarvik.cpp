@@ -8,7 +8,6 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TextUtil.h"
 #include "Runtime/Utilities/UTF8.h"
@@ -592,17 +591,12 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* native)
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target, const ScriptingArguments& arguments,
                                          ScriptingExceptionPtr* exception, bool convert)
 {
-    Tarvik::Exception* local = nullptr;
-    Tarvik::Object* result;
+    // The runtime clears the slot and writes the exception into it: the reference store's plain write.
     if (convert)
-        result = Tarvik::InvokeConverted(M(method), target,
+        return S(Tarvik::InvokeConverted(M(method), target,
                                          reinterpret_cast<Tarvik::Object* const*>(arguments.GetArgumentPointers()),
-                                         arguments.GetCount(), &local);
-    else
-        result = Tarvik::Invoke(M(method), target, arguments.GetArgumentPointers(), &local);
-    if (exception != nullptr)
-        ScriptingObjectRef::Store(exception, S(local));
-    return Returned(result);
+                                         arguments.GetCount(), E(exception)));
+    return S(Tarvik::Invoke(M(method), target, arguments.GetArgumentPointers(), E(exception)));
 }
 
 // ---- Strings ----
@@ -714,18 +708,6 @@ ScriptingArrayPtr ScriptingArrayNew(ScriptingClassPtr elementClass, int, int64_t
 }
 
 // ---- References and the collector ----
-
-void ScriptingObjectRef::Store(ScriptingObjectPtr* slot, ScriptingObjectPtr object)
-{
-    char here;
-    const char* position = &here;
-    const char* top = static_cast<const char*>(Thread::GetCurrentThreadStackMarker());
-    const char* address = reinterpret_cast<const char*>(slot);
-    if (top != nullptr && address >= position && address <= top)
-        *slot = object;
-    else
-        Tarvik::StoreReference(reinterpret_cast<Tarvik::Object**>(slot), O(object));
-}
 
 uint64_t ScriptingGCHandleNewWeak(ScriptingObjectPtr object)
 {

@@ -225,9 +225,11 @@ inline int ScriptingArrayLengthOrZero(ScriptingArrayPtr array)
 // ---- References and the collector ----
 struct ScriptingObjectRef
 {
-    // A slot on the calling thread's own stack gets a plain write; any other slot the runtime's store
-    // with the collector's write barrier.
-    static void Store(ScriptingObjectPtr* slot, ScriptingObjectPtr object);
+    // A slot on the calling thread's own stack needs a plain write and any other slot the runtime's store
+    // with the collector's write barrier. This runtime's collector is neither incremental nor generational:
+    // its barrier store is the plain write too (Tarvik::StoreReference), so every slot takes that one write
+    // inline and the stack test, a thread-local read and two comparisons per store, is left out.
+    static void Store(ScriptingObjectPtr* slot, ScriptingObjectPtr object) { *slot = object; }
     static ScriptingObjectPtr Get(const ScriptingObjectPtr* slot) { return *slot; }
 };
 // Raw runtime handles (32-bit values widened to 64 bits; ~0 is empty).
