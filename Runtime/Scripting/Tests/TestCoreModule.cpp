@@ -34,6 +34,7 @@ struct Application
         return GetState().wantsToQuit == Answer::True;
     }
     static void Internal_ApplicationQuit() { ++GetState().quitCalls; }
+    static void CallLowMemory() { ++GetState().lowMemoryCalls; }
     static void InvokeFocusChanged(bool focused)
     {
         ++GetState().focusCalls;
@@ -51,6 +52,30 @@ struct Debug
         if (GetState().debugHandler == Answer::Throw)
             Throw<InvalidOperationException>("handler failed");
         return GetState().debugHandler == Answer::True;
+    }
+};
+
+struct Display
+{
+    TARVIK_STRUCT(Display)
+    static void RecreateDisplayList(Tarvik::Array<void*>* displays)
+    {
+        ++GetState().displayListCalls;
+        GetState().displays.assign(displays->begin(), displays->end());
+    }
+    static void FireDisplaysUpdated() { ++GetState().displaysUpdatedCalls; }
+};
+
+// Stands for the engine's rect transforms, so their wrappers are of this class.
+class RectTransform final : public ZComponent
+{
+    TARVIK_CLASS(RectTransform, ZComponent)
+
+public:
+    static void SendReapplyDrivenProperties(RectTransform* driven)
+    {
+        ++GetState().reapplyCalls;
+        GetState().reapplied = driven;
     }
 };
 
@@ -151,6 +176,16 @@ TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
     r.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
     r.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
     r.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
+    r.Method("CallLowMemory", &Application::CallLowMemory);
+}
+TARVIK_REGISTER(Display, kCoreModule, "ZorvaEngine", "Display")
+{
+    r.Method("RecreateDisplayList", &Display::RecreateDisplayList);
+    r.Method("FireDisplaysUpdated", &Display::FireDisplaysUpdated);
+}
+TARVIK_REGISTER(RectTransform, kCoreModule, "ZorvaEngine", "RectTransform")
+{
+    r.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
 }
 TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
 {

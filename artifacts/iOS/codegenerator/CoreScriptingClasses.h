@@ -144,11 +144,14 @@
 #define ZORVA_CORE_SCRIPTING_CLASSES(CLASS, METHOD)                                                                    \
     METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                           \
            "Internal_ApplicationWantsToQuit")                                                                          \
+    METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
+    METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
+    METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
     ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
     METHOD(builtinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New, true,                           \
            "ZorvaEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem",                                     \
@@ -168,6 +171,8 @@
            "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
+    METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
+           "SendReapplyDrivenProperties")                                                                              \
     CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                    \
     METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",            \
            "InvokeOnPerformCulling")                                                                                   \
