@@ -66,6 +66,8 @@ bool MonoManager::StartScripting(const char* configDirectory, const char* dataDi
         return false;
     ScriptingSetApplicationConfiguration(domain, kApplicationConfiguration);
     ScriptingProfiler::Initialize();
+    // Engine types of script classes live in the class records' user-data slot, where the runtime says.
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
     TimeManager::SetIdleTimeHandler(&SpendIdleTimeOnCollection);
     return true;
 }

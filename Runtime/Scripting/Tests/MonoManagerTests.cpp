@@ -150,8 +150,10 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
     }
     SeenRegistrations().clear();
     ScriptingShutdownRootDomain(0);
+    ScriptingSetClassUserDataOffset(-1);
     const char* const arguments[] = {"zorva"};
     ASSERT_TRUE(MonoManager::StartScripting("/data/Managed", "/data/Managed", 1, arguments));
+    EXPECT_EQ(ScriptingGetClassUserDataOffset(), ScriptingClassUserDataOffset());
     ASSERT_NE(nullptr, Tarvik::GetRootDomain());
     EXPECT_EQ("TARVIK Root Domain", Tarvik::GetRootDomain()->Name());
     EXPECT_EQ("/data/Managed", Tarvik::GetRootDomain()->Options().configDirectory);
@@ -161,8 +163,18 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
         EXPECT_FALSE(seen.second) << seen.first;
     EXPECT_EQ("ZorvaEngine.DebugLogHandler::Internal_Log", SeenRegistrations().front().first);
 
-    // A second start is refused while the domain lives.
+    // A second start is refused while the domain lives, before it sets the class records' user-data offset;
+    // without one no class carries an engine type.
+    ScriptingClassPtr engineObject = CoreClass("ZorvaEngine", "Object");
+    ASSERT_NE(nullptr, engineObject);
+    const void* engineType = ScriptingClassGetEngineType(engineObject);
+    ScriptingSetClassUserDataOffset(-1);
     EXPECT_FALSE(MonoManager::StartScripting("", "", 1, arguments));
+    EXPECT_EQ(-1, ScriptingClassUserDataOffset());
+    ScriptingClassSetEngineType(engineObject, &engineObject);
+    EXPECT_EQ(nullptr, ScriptingClassGetEngineType(engineObject));
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
+    ScriptingClassSetEngineType(engineObject, engineType);
     CleanupScripting();
     EXPECT_EQ(nullptr, GetScriptingDomain());
     ScriptingDomainSettings settings;

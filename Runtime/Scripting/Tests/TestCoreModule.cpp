@@ -257,6 +257,8 @@ void ScriptingBridgeTest::SetUpTestSuite()
         settings.name = "Bridge Tests Domain";
         ScriptingCreateRootDomain(settings);
     }
+    // As scripting start does once its domain exists.
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
 }
 
 void ScriptingBridgeTest::SetUp()
