@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
@@ -146,7 +147,8 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     RebuildEngineClassMaps();
     SetScriptStackTraceCallback(&ExtractLogStackTrace);
     // The transfer-function caches of script-field serialization are built here once that serialization
-    // exists; nothing joins the scripting-ready callbacks yet.
+    // exists.
+    GetScriptingReadyCallbacks().Invoke();
 }
 
 ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* nameSpace,
