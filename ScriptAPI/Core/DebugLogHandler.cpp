@@ -9,9 +9,9 @@ namespace ZorvaEngine
 {
 namespace
 {
-Tarvik::InternalCall<DebugLogHandler_Internal_Log_Function> s_InternalLog(
-    "ZorvaEngine.DebugLogHandler::Internal_Log(ZorvaEngine.LogType,ZorvaEngine.LogOption,System.String,"
-    "ZorvaEngine.Object)");
+Tarvik::InternalCall<DebugLogHandler_Internal_Log_Function>
+    s_InternalLog("ZorvaEngine.DebugLogHandler::Internal_Log(ZorvaEngine.LogType,ZorvaEngine.LogOption,System.String,"
+                  "ZorvaEngine.Object)");
 } // namespace
 
 void DebugLogHandler::Internal_Log(LogType level, LogOption options, Tarvik::String* message,

@@ -9,7 +9,7 @@
 // registered under it and the script side calls through it, so a call through the resolved pointer has
 // exactly the type of the function it reaches.
 typedef void DebugLogHandler_Internal_Log_Function(int32_t type, int32_t option, ScriptingStringPtr message,
-                                                  ScriptingObjectPtr context);
+                                                   ScriptingObjectPtr context);
 
 // Posts the script's message as one log entry: the log type's severity bits, never the native file and
 // line in the script trace (0x4000), and no trace at all when the option asks for none.

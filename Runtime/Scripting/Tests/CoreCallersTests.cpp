@@ -88,8 +88,7 @@ TEST_F(CoreCallersTest, TheDisplayListReachesDisplayAsPointersWithEmptyRecordsNu
 TEST_F(CoreCallersTest, ARectTransformHandsItsOwnWrapperForReapplyingDrivenProperties)
 {
     GameObject* go = CreateObjectFromCode<GameObject>();
-    UI::RectTransform& rect =
-        static_cast<UI::RectTransform&>(AddComponentOfType(*go, TypeOf<UI::RectTransform>()));
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(AddComponentOfType(*go, TypeOf<UI::RectTransform>()));
     GetState() = TestCore::State();
     rect.SendReapplyDrivenProperties();
     EXPECT_EQ(1, GetState().reapplyCalls);

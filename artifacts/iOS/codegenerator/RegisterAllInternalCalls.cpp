@@ -9,5 +9,5 @@ void RegisterAllInternalCalls()
 {
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
-                                                                        &DebugLogHandler_CUSTOM_Internal_Log);
+                                                                         &DebugLogHandler_CUSTOM_Internal_Log);
 }
