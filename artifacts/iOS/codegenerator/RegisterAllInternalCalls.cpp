@@ -1,6 +1,7 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Scripting/TextAssetBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
@@ -10,4 +11,6 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
                                                                          &DebugLogHandler_CUSTOM_Internal_Log);
+    // ZorvaEngine.TextAsset
+    ScriptingApi::AddInternalCall("ZorvaEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
 }
