@@ -12,4 +12,10 @@ inline ScriptingObjectPtr ToScriptingObject(Tarvik::Object* object)
 {
     return reinterpret_cast<ScriptingObjectPtr>(object);
 }
+
+// A handle an internal call returned, as the script object the call's script declaration names.
+template <class T> T* FromScriptingObject(ScriptingObjectPtr object)
+{
+    return static_cast<T*>(reinterpret_cast<Tarvik::Object*>(object));
+}
 } // namespace ZorvaEngine

@@ -12,5 +12,6 @@ void RegisterAllInternalCalls()
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
                                                                          &DebugLogHandler_CUSTOM_Internal_Log);
     // ZorvaEngine.TextAsset
-    ScriptingApi::AddInternalCall("ZorvaEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
+    ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
+                                                                &TextAsset_CUSTOM_get_bytes);
 }
