@@ -66,18 +66,11 @@ struct Display
     static void FireDisplaysUpdated() { ++GetState().displaysUpdatedCalls; }
 };
 
-// Stands for the engine's rect transforms, so their wrappers are of this class.
-class RectTransform final : public ZComponent
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
 {
-    TARVIK_CLASS(RectTransform, ZComponent)
-
-public:
-    static void SendReapplyDrivenProperties(RectTransform* driven)
-    {
-        ++GetState().reapplyCalls;
-        GetState().reapplied = driven;
-    }
-};
+    ++GetState().reapplyCalls;
+    GetState().reapplied = driven;
+}
 
 struct StackTraceUtility
 {

@@ -78,6 +78,16 @@ class ZGameObject final : public ZObject
     TARVIK_CLASS(ZGameObject, ZObject)
 };
 
+// The script side of the engine's RectTransform, in the core module where the class maps look: rect
+// transforms' wrappers are of this class.
+class RectTransform final : public ZComponent
+{
+    TARVIK_CLASS(RectTransform, ZComponent)
+
+public:
+    static void SendReapplyDrivenProperties(RectTransform* driven);
+};
+
 class ZorvaException : public Tarvik::Exception
 {
     TARVIK_CLASS(ZorvaException, Tarvik::Exception)
