@@ -27,13 +27,17 @@
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Scripting/CoreScriptingCalls.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+
+#include <cstring>
 
 extern MessageIdentifier kOnApplicationPause;
 
@@ -173,25 +177,34 @@ void ZorvaLoadFirstScene()
 
 void ZorvaSendDisplayListToScripts()
 {
-    const CoreScriptingCalls* scripts = GetCoreScriptingCalls();
-    if (scripts == nullptr || scripts->recreateDisplayList == nullptr)
+    ScriptingManager* scripting = GetScriptingManager();
+    if (scripting == nullptr)
         return;
-    const void* displays[kMaxDisplayRecords] = {};
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().display_RecreateDisplayList;
+    ScriptingClassPtr intPtr = scripting->GetCommonClasses().intPtr;
+    if (method == nullptr || intPtr == nullptr)
+        return;
+    // One native pointer per record of the display table, null for an empty record.
     const int32_t count = GetDisplayRecordCount();
+    ScriptingArrayPtr displays = ScriptingArrayNew(intPtr, sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
     {
         const DisplayRecord* record = GetDisplayRecord(i);
-        displays[i] = record != nullptr ? record->screen : nullptr;
+        const void* screen = record != nullptr ? record->screen : nullptr;
+        std::memcpy(ScriptingArrayElementPtr(displays, sizeof(void*), i), &screen, sizeof(screen));
     }
-    scripts->recreateDisplayList(displays, count);
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(displays);
+    invocation.Invoke();
 }
 
 void ZorvaNotifyDisplaysChanged()
 {
     ZorvaSendDisplayListToScripts();
-    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
-        if (scripts->fireDisplaysUpdated != nullptr)
-            scripts->fireDisplaysUpdated();
+    if (GetScriptingManager() == nullptr)
+        return;
+    if (ScriptingMethodPtr method = CoreScriptingClasses::Get().display_FireDisplaysUpdated)
+        ScriptingInvocation(method).Invoke();
 }
 
 void ZorvaRunPlayerLoopStep()

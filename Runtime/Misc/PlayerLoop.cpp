@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstring>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/FillPlayerLoopTypes.h"
 
 namespace
 {
@@ -108,7 +110,11 @@ PlayerLoopCallbacks& GetPlayerLoopCallbacks()
 
 void BuildDefaultPlayerLoop(NativePlayerLoop& loop)
 {
-    // The script-side types are filled into the table by the script binding tables when they load.
+    // Nodes carry their script types once scripting is up; without it they stay untyped, since the core table
+    // would only log every class as missing.
+    const bool scripting = GetScriptingManagerStub() != nullptr;
+    if (scripting)
+        FillPlayerLoopTypes(s_Callbacks);
     loop.clear();
     loop.reserve(kDefaultPlayerLoopNodeCount);
     loop.resize_initialized(kDefaultPlayerLoopNodeCount);
@@ -119,6 +125,7 @@ void BuildDefaultPlayerLoop(NativePlayerLoop& loop)
     for (int phase = 0; phase < kPlayerLoopPhaseCount; ++phase)
     {
         NativePlayerLoopSystem& phaseNode = loop[nodeIndex++];
+        phaseNode.type = scripting ? GetPlayerLoopPhaseType(phase) : nullptr;
         if (phase == kPlayerLoopPhaseFixedUpdate)
             phaseNode.loopConditionFunction = &FixedUpdateCondition;
         const int first = system;

@@ -1,6 +1,7 @@
 #include "Runtime/Misc/PlayerPause.h"
 
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -12,7 +13,9 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Scripting/CoreScriptingCalls.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 extern MessageIdentifier kOnApplicationFocus;
 
@@ -82,9 +85,8 @@ void SetPlayerFocus(bool focused, bool force)
     s_Focused = focused;
     if (!focused)
         ResetInputState();
-    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
-        if (scripts->invokeFocusChanged != nullptr)
-            scripts->invokeFocusChanged(focused);
+    if (GetScriptingManagerStub() != nullptr)
+        Invoke_Application_InvokeFocusChanged(focused);
     MessageData data;
     data.SetData(focused, nullptr);
     SendMessageToEveryGameObject(kOnApplicationFocus, data);
@@ -98,7 +100,9 @@ bool IsPlayerFocused()
 void PlayerLowMemory()
 {
     GetModuleCallbackRecord().lowMemory.Invoke();
-    if (const CoreScriptingCalls* scripts = GetCoreScriptingCalls())
-        if (scripts->callLowMemory != nullptr)
-            scripts->callLowMemory();
+    if (GetScriptingManagerStub() == nullptr)
+        return;
+    // The invocation logs a script exception itself.
+    if (ScriptingMethodPtr method = CoreScriptingClasses::Get().application_CallLowMemory)
+        ScriptingInvocation(method).Invoke();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -68,6 +69,8 @@ bool MonoManager::StartScripting(const char* configDirectory, const char* dataDi
         return false;
     ScriptingSetApplicationConfiguration(domain, kApplicationConfiguration);
     ScriptingProfiler::Initialize();
+    // Engine types of script classes live in the class records' user-data slot, where the runtime says.
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
     TimeManager::SetIdleTimeHandler(&SpendIdleTimeOnCollection);
     return true;
 }
@@ -148,6 +151,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     RebuildEngineClassMaps();
     SetScriptStackTraceCallback(&ExtractLogStackTrace);
     CreateTransferFunctionScriptingTraits();
+    GetScriptingReadyCallbacks().Invoke();
 }
 
 ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* nameSpace,

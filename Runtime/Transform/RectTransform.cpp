@@ -9,12 +9,14 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Scripting/CoreScriptingCalls.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 namespace UI
 {
@@ -186,9 +188,12 @@ void RectTransform::SendReapplyDrivenProperties()
 {
     if (GetScriptingManagerStub() == nullptr)
         return;
-    const CoreScriptingCalls* scripts = GetCoreScriptingCalls();
-    if (scripts != nullptr && scripts->sendReapplyDrivenProperties != nullptr)
-        scripts->sendReapplyDrivenProperties(this);
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().rectTransform_SendReapplyDrivenProperties;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddObject(GetOrCreateScriptingWrapper(this));
+    invocation.Invoke();
 }
 
 // Layout -------------------------------------------------------------------------------------------------------

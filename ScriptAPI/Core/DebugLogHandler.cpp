@@ -1,5 +1,7 @@
 #include "ScriptAPI/Core/DebugLogHandler.h"
 
+#include "Runtime/Export/Debug/DebugBindings.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
 
@@ -7,15 +9,16 @@ namespace ZorvaEngine
 {
 namespace
 {
-Tarvik::InternalCall<void(int32_t, int32_t, Tarvik::String*, Object*)> s_InternalLog(
-    "ZorvaEngine.DebugLogHandler::Internal_Log(ZorvaEngine.LogType,ZorvaEngine.LogOption,System.String,"
-    "ZorvaEngine.Object)");
+Tarvik::InternalCall<DebugLogHandler_Internal_Log_Function>
+    s_InternalLog("ZorvaEngine.DebugLogHandler::Internal_Log(ZorvaEngine.LogType,ZorvaEngine.LogOption,System.String,"
+                  "ZorvaEngine.Object)");
 } // namespace
 
 void DebugLogHandler::Internal_Log(LogType level, LogOption options, Tarvik::String* message,
                                    ZorvaEngine::Object* context)
 {
-    s_InternalLog(static_cast<int32_t>(level), static_cast<int32_t>(options), message, context);
+    s_InternalLog(static_cast<int32_t>(level), static_cast<int32_t>(options), ToScriptingObject(message),
+                  ToScriptingObject(context));
 }
 } // namespace ZorvaEngine
 

@@ -1,5 +1,7 @@
 #include "ScriptAPI/Core/TextAsset.h"
 
+#include "Runtime/Export/Scripting/TextAssetBindings.h"
+#include "ScriptAPI/Core/InternalCallHandles.h"
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
 
@@ -7,14 +9,14 @@ namespace ZorvaEngine
 {
 namespace
 {
-Tarvik::InternalCall<Tarvik::Array<uint8_t>*(TextAsset*)> s_GetBytes("ZorvaEngine.TextAsset::get_bytes()");
+Tarvik::InternalCall<TextAsset_get_bytes_Function> s_GetBytes("ZorvaEngine.TextAsset::get_bytes()");
 } // namespace
 
 Tarvik::Array<uint8_t>* TextAsset::get_bytes()
 {
     // The engine makes the array by element class: the typed view must be known before it is returned.
     Tarvik::Array<uint8_t>::StaticClass();
-    return s_GetBytes(this);
+    return FromScriptingObject<Tarvik::Array<uint8_t>>(s_GetBytes(ToScriptingObject(this)));
 }
 } // namespace ZorvaEngine
 

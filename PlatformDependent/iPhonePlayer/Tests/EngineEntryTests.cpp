@@ -21,7 +21,6 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Scripting/CoreScriptingCalls.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -269,13 +268,6 @@ protected:
     void SetUp() override
     {
         ResetDisplayList();
-        m_Scripts.recreateDisplayList = [](const void* const* displays, int32_t count)
-        {
-            s_Seen.assign(displays, displays + count);
-            Note("recreate");
-        };
-        m_Scripts.fireDisplaysUpdated = [] { Note("updated"); };
-        SetCoreScriptingCalls(&m_Scripts);
         s_Activations = 0;
         SetDisplayActivation(
             [](const void*, int32_t& w, int32_t& h)
@@ -288,18 +280,21 @@ protected:
     }
     void TearDown() override
     {
-        SetCoreScriptingCalls(nullptr);
         SetDisplayActivation(nullptr);
         DeliverIosPlatformEvents();
         ResetDisplayList();
         s_Journal.clear();
     }
-    static std::vector<const void*> s_Seen;
+    static std::vector<const void*> Screens()
+    {
+        std::vector<const void*> screens;
+        for (int32_t i = 0; i < GetDisplayRecordCount(); ++i)
+            screens.push_back(GetDisplayRecord(i) != nullptr ? GetDisplayRecord(i)->screen : nullptr);
+        return screens;
+    }
     static int s_Activations;
     int m_Screens[9] = {};
-    CoreScriptingCalls m_Scripts;
 };
-std::vector<const void*> DisplayListTest::s_Seen;
 int DisplayListTest::s_Activations = 0;
 
 TEST_F(DisplayListTest, NinthScreenIsLeftOutAndADisconnectedRecordIsReusedWithoutMovingOthers)
@@ -308,9 +303,7 @@ TEST_F(DisplayListTest, NinthScreenIsLeftOutAndADisconnectedRecordIsReusedWithou
     for (int i = 0; i < 9; ++i)
         nine[i] = &m_Screens[i];
     ZorvaUpdateDisplayList(nine, 9);
-    EXPECT_EQ(8, GetDisplayRecordCount());
-    ZorvaSendDisplayListToScripts();
-    EXPECT_EQ(std::vector<const void*>(nine, nine + 8), s_Seen);
+    EXPECT_EQ(std::vector<const void*>(nine, nine + 8), Screens());
 
     // The third disconnects; the ninth takes its record.
     const void* after[] = {nine[0], nine[1], nine[3], nine[4], nine[5], nine[6], nine[7], nine[8]};
@@ -319,16 +312,14 @@ TEST_F(DisplayListTest, NinthScreenIsLeftOutAndADisconnectedRecordIsReusedWithou
     EXPECT_EQ(nine[8], GetDisplayRecord(2)->screen);
     EXPECT_EQ(nine[3], GetDisplayRecord(3)->screen);
 
-    // Disconnected without a newcomer: the record stays empty and scripts see null in its place.
+    // Disconnected without a newcomer: the record stays empty, in its place.
     const void* two[] = {nine[0], nine[4]};
     ZorvaUpdateDisplayList(two, 2);
-    EXPECT_EQ(nullptr, GetDisplayRecord(1));
-    s_Journal.clear();
-    ZorvaSendDisplayListToScripts();
-    ASSERT_EQ(8u, s_Seen.size());
-    EXPECT_EQ(nine[0], s_Seen[0]);
-    EXPECT_EQ(nullptr, s_Seen[1]);
-    EXPECT_EQ(nine[4], s_Seen[4]);
+    const std::vector<const void*> seen = Screens();
+    ASSERT_EQ(8u, seen.size());
+    EXPECT_EQ(nine[0], seen[0]);
+    EXPECT_EQ(nullptr, seen[1]);
+    EXPECT_EQ(nine[4], seen[4]);
 }
 
 TEST_F(DisplayListTest, RecordsActivateOnceUntilMarkedInactiveAndIndicesOutsideAnswerNull)
@@ -353,13 +344,4 @@ TEST_F(DisplayListTest, RecordsActivateOnceUntilMarkedInactiveAndIndicesOutsideA
     EXPECT_FALSE(ZorvaIsMainDisplayIndex(1));
 }
 
-TEST_F(DisplayListTest, ADisplayChangeReachesScriptsInTheNextStepOnce)
-{
-    const void* screens[] = {&m_Screens[0]};
-    ZorvaUpdateDisplayList(screens, 1);
-    EXPECT_TRUE(Take().empty());
-    DeliverIosPlatformEvents();
-    DeliverIosPlatformEvents();
-    EXPECT_EQ((Journal{"recreate", "updated"}), Take());
-}
 } // namespace

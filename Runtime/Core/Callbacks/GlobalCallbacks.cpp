@@ -9,3 +9,9 @@ GlobalCallbacks& GetModuleCallbackRecord()
     static GlobalCallbacks* record = new (storage) GlobalCallbacks();
     return *record;
 }
+
+CallbackArray<>& GetScriptingReadyCallbacks()
+{
+    static CallbackArray<> callbacks;
+    return callbacks;
+}

@@ -76,3 +76,7 @@ struct GlobalCallbacks
 };
 
 GlobalCallbacks& GetModuleCallbackRecord();
+
+// Modules join at start-up; invoked with no argument once scripting is ready, at the end of the script
+// assembly manager's after-load step.
+CallbackArray<>& GetScriptingReadyCallbacks();

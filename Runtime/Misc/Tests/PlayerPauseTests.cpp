@@ -19,7 +19,6 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPause.h"
-#include "Runtime/Scripting/CoreScriptingCalls.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 extern MessageIdentifier kOnApplicationFocus;
@@ -119,7 +118,6 @@ protected:
     {
         GetModuleCallbackRecord().playerPaused.Unregister(&PauseCallback);
         SetTouchInputSteps(TouchInputSteps());
-        SetCoreScriptingCalls(nullptr);
         SetIVRDevice(nullptr);
         SetIAudio(nullptr);
         SetIAnimation(nullptr);
@@ -213,38 +211,29 @@ TEST_F(PlayerPauseTest, WithoutBuildSettingsPauseDoesNothingAndFocusOnlyMovesThe
     SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
 }
 
-TEST_F(PlayerPauseTest, FocusLossResetsInputThenTellsScriptsThenEveryGameObject)
+// What scripts are told of focus and low memory is the scripting bridge's tests' business.
+TEST_F(PlayerPauseTest, FocusLossResetsInputThenTellsEveryGameObject)
 {
-    CoreScriptingCalls scripts;
-    scripts.invokeFocusChanged = [](bool focused) { Note(std::string("scripts:") + YesNo(focused)); };
-    SetCoreScriptingCalls(&scripts);
-
     SetPlayerFocus(false, false);
-    EXPECT_EQ((Journal{"reset-input", "scripts:0", "message:0"}), Take());
+    EXPECT_EQ((Journal{"reset-input", "message:0"}), Take());
     EXPECT_FALSE(IsPlayerFocused());
     EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhileUnfocused), m_Screen.GetCursorLockSuspension());
 
     SetPlayerFocus(false, false); // unchanged: handled once
     EXPECT_TRUE(Take().empty());
     SetPlayerFocus(false, true); // forced: handled again
-    EXPECT_EQ((Journal{"reset-input", "scripts:0", "message:0"}), Take());
+    EXPECT_EQ((Journal{"reset-input", "message:0"}), Take());
 
     SetPlayerFocus(true, false); // regaining focus keeps the input
-    EXPECT_EQ((Journal{"scripts:1", "message:1"}), Take());
+    EXPECT_EQ((Journal{"message:1"}), Take());
     EXPECT_EQ(0u, m_Screen.GetCursorLockSuspension());
 }
 
-TEST_F(PlayerPauseTest, LowMemoryRunsNativeCallbacksBeforeScriptsAndWithoutThem)
+TEST_F(PlayerPauseTest, LowMemoryRunsNativeCallbacksWithoutScripting)
 {
     GetModuleCallbackRecord().lowMemory.Register(&LowMemoryCallback);
     PlayerLowMemory();
     EXPECT_EQ((Journal{"low-memory"}), Take());
-
-    CoreScriptingCalls scripts;
-    scripts.callLowMemory = [] { Note("scripts-low-memory"); };
-    SetCoreScriptingCalls(&scripts);
-    PlayerLowMemory();
-    EXPECT_EQ((Journal{"low-memory", "scripts-low-memory"}), Take());
     GetModuleCallbackRecord().lowMemory.Unregister(&LowMemoryCallback);
 }
 } // namespace

@@ -1,4 +1,6 @@
 // The core class table, the class proxies and the invokers around scripting start and shutdown.
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingManagedProxySupport.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
@@ -270,5 +272,46 @@ TEST_F(ScriptingClassTableTest, InvokersCallTheirMethodsAndAnswerInTheCallersFor
     Invoke_ZorvaSynchronizationContext_ExecuteTasks();
     Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
     EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(ScriptingClassTableTest, DefaultLoopNodesCarryTheTypeOfTheirPhaseAndSystemOnlyWhileScriptingRuns)
+{
+    NativePlayerLoop loop(kMemTempAlloc);
+    BuildDefaultPlayerLoop(loop);
+    ASSERT_EQ(size_t(kDefaultPlayerLoopNodeCount), loop.size());
+    EXPECT_EQ(nullptr, loop[0].type);
+    ScriptingClassPtr phaseType = nullptr;
+    int phases = 0;
+    int systems = 0;
+    for (size_t i = 1; i < loop.size(); ++i)
+    {
+        ScriptingClassPtr type = loop[i].type;
+        ASSERT_NE(nullptr, type) << i;
+        if (loop[i].updateFunction == nullptr)
+        {
+            phaseType = type;
+            EXPECT_STREQ(GetPlayerLoopPhaseName(phases), ScriptingClassGetName(type));
+            EXPECT_STREQ("ZorvaEngine.Experimental.PlayerLoop", ScriptingClassGetNamespace(type));
+            ++phases;
+            continue;
+        }
+        // A name standing in two phases ("ClearLines") is two types, each nested in its own phase's.
+        EXPECT_STREQ(GetPlayerLoopSystemInfo(systems).baseName, ScriptingClassGetName(type)) << i;
+        EXPECT_EQ(phaseType, ScriptingClassGetDeclaringType(type)) << GetPlayerLoopSystemInfo(systems).name;
+        ++systems;
+    }
+    EXPECT_EQ(int(kPlayerLoopPhaseCount), phases);
+    EXPECT_EQ(int(kPlayerLoopSystemCount), systems);
+    EXPECT_TRUE(m_Log->Entries().empty());
+
+    // Without a scripting manager the types are not filled: the block holds what it held (here, nothing).
+    for (ScriptingClass*& type : GetPlayerLoopCallbacks().systemTypes)
+        type = nullptr;
+    RemoveFromManagerContext(m_Manager);
+    BuildDefaultPlayerLoop(loop);
+    for (const NativePlayerLoopSystem& node : loop)
+        EXPECT_EQ(nullptr, node.type);
+    EXPECT_TRUE(m_Log->Entries().empty());
+    SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
 }
 } // namespace

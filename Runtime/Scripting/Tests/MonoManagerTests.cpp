@@ -1,6 +1,7 @@
 // The script assembly manager: class lookup through the assembly table, its stored form, scripting start
 // and the after-load step; the thread-attach scope and the collector's time budget.
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
@@ -150,8 +151,10 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
     }
     SeenRegistrations().clear();
     ScriptingShutdownRootDomain(0);
+    ScriptingSetClassUserDataOffset(-1);
     const char* const arguments[] = {"zorva"};
     ASSERT_TRUE(MonoManager::StartScripting("/data/Managed", "/data/Managed", 1, arguments));
+    EXPECT_EQ(ScriptingGetClassUserDataOffset(), ScriptingClassUserDataOffset());
     ASSERT_NE(nullptr, Tarvik::GetRootDomain());
     EXPECT_EQ("TARVIK Root Domain", Tarvik::GetRootDomain()->Name());
     EXPECT_EQ("/data/Managed", Tarvik::GetRootDomain()->Options().configDirectory);
@@ -161,8 +164,18 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
         EXPECT_FALSE(seen.second) << seen.first;
     EXPECT_EQ("ZorvaEngine.DebugLogHandler::Internal_Log", SeenRegistrations().front().first);
 
-    // A second start is refused while the domain lives.
+    // A second start is refused while the domain lives, before it sets the class records' user-data offset;
+    // without one no class carries an engine type.
+    ScriptingClassPtr engineObject = CoreClass("ZorvaEngine", "Object");
+    ASSERT_NE(nullptr, engineObject);
+    const void* engineType = ScriptingClassGetEngineType(engineObject);
+    ScriptingSetClassUserDataOffset(-1);
     EXPECT_FALSE(MonoManager::StartScripting("", "", 1, arguments));
+    EXPECT_EQ(-1, ScriptingClassUserDataOffset());
+    ScriptingClassSetEngineType(engineObject, &engineObject);
+    EXPECT_EQ(nullptr, ScriptingClassGetEngineType(engineObject));
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
+    ScriptingClassSetEngineType(engineObject, engineType);
     CleanupScripting();
     EXPECT_EQ(nullptr, GetScriptingDomain());
     ScriptingDomainSettings settings;
@@ -181,10 +194,29 @@ TEST_F(MonoManagerTest, ARefusedDomainEndsThePlayer)
         testing::ExitedWithCode(1), "^   TARVIK initialization failed\n");
 }
 
-TEST_F(MonoManagerTest, AfterLoadStepInstallsScriptTracesAndSkipsAMissingCatcher)
+// Scripting-ready callbacks: how often they ran, and whether the log's script traces were in by then.
+int s_ReadyCalls = 0;
+bool s_ReadyAfterTraces = false;
+void RecordScriptingReady()
+{
+    ++s_ReadyCalls;
+    const int before = TestCore::GetState().stackTraceCalls;
+    const StackTraceLogType option = GetStackTraceLogType(kLogTypeLog);
+    SetStackTraceLogType(kLogTypeLog, kStackTraceLogScriptOnly);
+    LogString("ready");
+    SetStackTraceLogType(kLogTypeLog, option);
+    s_ReadyAfterTraces = TestCore::GetState().stackTraceCalls == before + 1;
+}
+
+TEST_F(MonoManagerTest, AfterLoadStepInstallsScriptTracesSkipsAMissingCatcherAndEndsWithTheReadyCallbacks)
 {
     ScriptingThreadAttach(GetScriptingDomain());
+    s_ReadyCalls = 0;
+    GetScriptingReadyCallbacks().Register(&RecordScriptingReady);
     m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GetScriptingReadyCallbacks().Unregister(&RecordScriptingReady);
+    EXPECT_EQ(1, s_ReadyCalls);
+    EXPECT_TRUE(s_ReadyAfterTraces);
     // The test core module leaves out one required class on purpose, and has no exception catcher.
     EXPECT_LT(0, m_Log->Count("Unable to find"));
     EXPECT_EQ(m_Log->Count("BatchRendererGroup"), m_Log->Count("Unable to find"));

@@ -48,17 +48,11 @@ class Unfinished : public ZMonoBehaviour
 public:
     virtual void Update() = 0;
 };
-// The script side of the engine's RectTransform, in the core module where the class maps look.
-class ZRectTransform : public ZComponent
-{
-    TARVIK_CLASS(ZRectTransform, ZComponent)
-};
-
 Tarvik::Object* RequireHelperAndLayout()
 {
     auto* attribute = Tarvik::New<TestCore::RequireComponent>();
     attribute->m_Type0 = Helper::StaticClass()->GetSystemType();
-    attribute->m_Type1 = ZRectTransform::StaticClass()->GetSystemType();
+    attribute->m_Type1 = TestCore::RectTransform::StaticClass()->GetSystemType();
     attribute->m_Type2 = Unlisted::StaticClass()->GetSystemType();
     return attribute;
 }
@@ -76,7 +70,6 @@ TARVIK_REGISTER(RuleTests::Needy, TestCore::kTestImage, "Tests", "RuleNeedy")
     r.Attribute<TestCore::RequireComponent>(&RuleTests::RequireHelperAndLayout);
 }
 TARVIK_REGISTER(RuleTests::Unfinished, TestCore::kTestImage, "Tests", "Unfinished") {}
-TARVIK_REGISTER(RuleTests::ZRectTransform, TestCore::kCoreModule, "ZorvaEngine", "RectTransform") {}
 
 namespace
 {

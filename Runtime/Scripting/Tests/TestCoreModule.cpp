@@ -34,6 +34,7 @@ struct Application
         return GetState().wantsToQuit == Answer::True;
     }
     static void Internal_ApplicationQuit() { ++GetState().quitCalls; }
+    static void CallLowMemory() { ++GetState().lowMemoryCalls; }
     static void InvokeFocusChanged(bool focused)
     {
         ++GetState().focusCalls;
@@ -53,6 +54,23 @@ struct Debug
         return GetState().debugHandler == Answer::True;
     }
 };
+
+struct Display
+{
+    TARVIK_STRUCT(Display)
+    static void RecreateDisplayList(Tarvik::Array<void*>* displays)
+    {
+        ++GetState().displayListCalls;
+        GetState().displays.assign(displays->begin(), displays->end());
+    }
+    static void FireDisplaysUpdated() { ++GetState().displaysUpdatedCalls; }
+};
+
+void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
+{
+    ++GetState().reapplyCalls;
+    GetState().reapplied = driven;
+}
 
 struct StackTraceUtility
 {
@@ -151,6 +169,16 @@ TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
     r.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
     r.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
     r.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
+    r.Method("CallLowMemory", &Application::CallLowMemory);
+}
+TARVIK_REGISTER(Display, kCoreModule, "ZorvaEngine", "Display")
+{
+    r.Method("RecreateDisplayList", &Display::RecreateDisplayList);
+    r.Method("FireDisplaysUpdated", &Display::FireDisplaysUpdated);
+}
+TARVIK_REGISTER(RectTransform, kCoreModule, "ZorvaEngine", "RectTransform")
+{
+    r.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
 }
 TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
 {
@@ -222,6 +250,8 @@ void ScriptingBridgeTest::SetUpTestSuite()
         settings.name = "Bridge Tests Domain";
         ScriptingCreateRootDomain(settings);
     }
+    // As scripting start does once its domain exists.
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
 }
 
 void ScriptingBridgeTest::SetUp()

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TestCore
 {
@@ -49,6 +50,14 @@ struct State
     std::string scriptStackTrace = "at Walker.Steps()";
     bool stackTraceThrows = false;
     int stackTraceCalls = 0;
+    int lowMemoryCalls = 0;
+    // What the display list handed to scripts held, and how often each display call came.
+    std::vector<const void*> displays;
+    int displayListCalls = 0;
+    int displaysUpdatedCalls = 0;
+    // The rect transform's wrapper handed to scripts for re-applying driven properties.
+    Tarvik::Object* reapplied = nullptr;
+    int reapplyCalls = 0;
 };
 State& GetState();
 
@@ -67,6 +76,16 @@ using ZorvaEngine::RequireComponent;
 class ZGameObject final : public ZObject
 {
     TARVIK_CLASS(ZGameObject, ZObject)
+};
+
+// The script side of the engine's RectTransform, in the core module where the class maps look: rect
+// transforms' wrappers are of this class.
+class RectTransform final : public ZComponent
+{
+    TARVIK_CLASS(RectTransform, ZComponent)
+
+public:
+    static void SendReapplyDrivenProperties(RectTransform* driven);
 };
 
 class ZorvaException : public Tarvik::Exception

@@ -362,14 +362,39 @@ ScriptingClassPtr ScriptingClassGetArrayClass(ScriptingClassPtr elementClass, in
     return dimensions == 1 ? S(Tarvik::ArrayClassOf(C(elementClass))) : nullptr;
 }
 
+namespace
+{
+int32_t s_ClassUserDataOffset = -1;
+} // namespace
+
+int32_t ScriptingGetClassUserDataOffset()
+{
+    return static_cast<int32_t>(Tarvik::Class::kUserDataOffset);
+}
+
+void ScriptingSetClassUserDataOffset(int32_t offset)
+{
+    s_ClassUserDataOffset = offset;
+}
+
+int32_t ScriptingClassUserDataOffset()
+{
+    return s_ClassUserDataOffset;
+}
+
 void ScriptingClassSetEngineType(ScriptingClassPtr klass, const void* engineType)
 {
-    C(klass)->userData = const_cast<void*>(engineType);
+    if (klass == nullptr || s_ClassUserDataOffset < 0)
+        return;
+    std::memcpy(reinterpret_cast<char*>(C(klass)) + s_ClassUserDataOffset, &engineType, sizeof(engineType));
 }
 
 const void* ScriptingClassGetEngineType(ScriptingClassPtr klass)
 {
-    return C(klass)->userData;
+    const void* engineType = nullptr;
+    if (klass != nullptr && s_ClassUserDataOffset >= 0)
+        std::memcpy(&engineType, reinterpret_cast<const char*>(C(klass)) + s_ClassUserDataOffset, sizeof(engineType));
+    return engineType;
 }
 
 bool ScriptingClassHasAttribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass)

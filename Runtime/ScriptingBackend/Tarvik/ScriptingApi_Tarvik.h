@@ -133,6 +133,12 @@ int ScriptingClassGetValueSize(ScriptingClassPtr klass);
 bool ScriptingClassIsSubclassOf(ScriptingClassPtr klass, ScriptingClassPtr other);
 bool ScriptingClassDerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr other);
 ScriptingClassPtr ScriptingClassGetArrayClass(ScriptingClassPtr elementClass, int dimensions);
+// The offset of the engine's user-data slot inside a runtime class record, as the runtime reports it.
+int32_t ScriptingGetClassUserDataOffset();
+// Scripting start stores the runtime's offset here; engine types are read and written through it. Until
+// then (-1) no class carries an engine type: storing one does nothing and reading one gives null.
+void ScriptingSetClassUserDataOffset(int32_t offset);
+int32_t ScriptingClassUserDataOffset();
 // Stores the engine class record in the class's user-data slot.
 void ScriptingClassSetEngineType(ScriptingClassPtr klass, const void* engineType);
 const void* ScriptingClassGetEngineType(ScriptingClassPtr klass);

@@ -7,11 +7,145 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+// The phase and system types of the player loop ("ZorvaEngine.Experimental.PlayerLoop"), all required; a
+// system type is nested in its phase's: CLASS(playerLoop_EarlyUpdate_UpdatePreloading, true,
+// "ZorvaEngine.Experimental.PlayerLoop", "EarlyUpdate/UpdatePreloading").
+#define ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, phase)                                                                     \
+    CLASS(playerLoop_##phase, true, "ZorvaEngine.Experimental.PlayerLoop", #phase)
+#define ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, phase, system)                                                            \
+    CLASS(playerLoop_##phase##_##system, true, "ZorvaEngine.Experimental.PlayerLoop", #phase "/" #system)
+#define ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                          \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, EarlyUpdate)                                                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, AnalyticsCoreStatsUpdate)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ClearIntermediateRenderers)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ClearLines)                                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, DeliverIosPlatformEvents)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, DirectorSampleTime)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, DispatchEventQueueEvents)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ExecuteMainThreadJobs)                                           \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, GpuTimestamp)                                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PerformanceAnalyticsUpdate)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PhysicsResetInterpolatedTransformPosition)                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PlayerCleanupCachedData)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PollHtcsPlayerConnection)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PollPlayerConnection)                                            \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, PresentBeforeUpdate)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ProcessMouseInWindow)                                            \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ProcessRemoteInput)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ProfilerStartFrame)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, RendererNotifyInvisible)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ResetFrameStatsAfterPresent)                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ScriptRunDelayedStartupFrame)                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, SpriteAtlasManagerUpdate)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, TangoUpdate)                                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, ZorvaWebRequestUpdate)                                           \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateAllZorvaWebStreams)                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateAsyncReadbackManager)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateCanvasRectTransform)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateInputManager)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateKinect)                                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateMainGameViewRect)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdatePreloading)                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateStreamingManager)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, UpdateTextureStreamingManager)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, EarlyUpdate, XRUpdate)                                                        \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, FixedUpdate)                                                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, AudioFixedUpdate)                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, ClearLines)                                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, DirectorFixedSampleTime)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, DirectorFixedUpdate)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, DirectorFixedUpdatePostPhysics)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, LegacyFixedAnimationUpdate)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, NewInputFixedUpdate)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, Physics2DFixedUpdate)                                            \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, PhysicsFixedUpdate)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, ScriptRunBehaviourFixedUpdate)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, ScriptRunDelayedFixedFrameRate)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, FixedUpdate, XRFixedUpdate)                                                   \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, Initialization)                                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Initialization, AsyncUploadTimeSlicedUpdate)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Initialization, PlayerUpdateTime)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Initialization, SynchronizeInputs)                                            \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Initialization, SynchronizeState)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Initialization, XREarlyUpdate)                                                \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, PostLateUpdate)                                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, BatchModeUpdate)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ClearImmediateRenderers)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, DirectorLateUpdate)                                           \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, DirectorRenderImage)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, EndGraphicsJobsAfterScriptLateUpdate)                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, EnlightenRuntimeUpdate)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ExecuteGameCenterCallbacks)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, FinishFrameRendering)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, GUIClearEvents)                                               \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, InputEndFrame)                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, MemoryFrameMaintenance)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ParticleSystemEndUpdateAll)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PhysicsSkinnedClothBeginUpdate)                               \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PhysicsSkinnedClothFinishUpdate)                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PlayerEmitCanvasGeometry)                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PlayerSendFrameComplete)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PlayerSendFramePostPresent)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PlayerSendFrameStarted)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PlayerUpdateCanvases)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, PresentAfterDraw)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ProcessWebSendMessages)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ProfilerEndFrame)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ProfilerSynchronizeStats)                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ResetInputAxis)                                               \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ScriptRunDelayedDynamicFrameRate)                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ShaderHandleErrors)                                           \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, SortingGroupsUpdate)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, ThreadedLoadingDebug)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, TriggerEndOfFrameCallbacks)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateAllRenderers)                                           \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateAllSkinnedMeshes)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateAudio)                                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateCanvasRectTransform)                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateCaptureScreenshot)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateCustomRenderTextures)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateRectTransform)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateResolution)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateSubstance)                                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateVideo)                                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, UpdateVideoTextures)                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, VFXUpdate)                                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PostLateUpdate, XRPostPresent)                                                \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, PreLateUpdate)                                                                 \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, AIUpdatePostScript)                                            \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, ConstraintManagerUpdate)                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, DirectorDeferredEvaluate)                                      \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, DirectorUpdateAnimationBegin)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, DirectorUpdateAnimationEnd)                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, EndGraphicsJobsAfterScriptUpdate)                              \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, LegacyAnimationUpdate)                                         \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, ParticleSystemBeginUpdateAll)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, ScriptRunBehaviourLateUpdate)                                  \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, ZNetUpdate)                                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, UpdateMasterServerInterface)                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreLateUpdate, UpdateNetworkManager)                                          \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, PreUpdate)                                                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, AIUpdate)                                                          \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, CheckTexFieldInput)                                                \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, IMGUISendQueuedEvents)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, NewInputUpdate)                                                    \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, Physics2DUpdate)                                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, PhysicsUpdate)                                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, SendMouseEvents)                                                   \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, UpdateVideo)                                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, PreUpdate, WindUpdate)                                                        \
+    ZORVA_CORE_PLAYER_LOOP_PHASE(CLASS, Update)                                                                        \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Update, DirectorUpdate)                                                       \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Update, ScriptRunBehaviourUpdate)                                             \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Update, ScriptRunDelayedDynamicFrameRate)                                     \
+    ZORVA_CORE_PLAYER_LOOP_SYSTEM(CLASS, Update, ScriptRunDelayedTasks)
+
 // CLASS(member, required, nameSpace, className) and METHOD(member, required, nameSpace, className, methodName).
 #define ZORVA_CORE_SCRIPTING_CLASSES(CLASS, METHOD)                                                                    \
     CLASS(animationCurve, false, "ZorvaEngine", "AnimationCurve")                                                      \
     METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                           \
            "Internal_ApplicationWantsToQuit")                                                                          \
+    METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
@@ -21,6 +155,9 @@
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
+    METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
+    METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
+    ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
     METHOD(builtinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New, true,                           \
            "ZorvaEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem",                                     \
            "Internal_BuiltinRuntimeReflectionSystem_New")                                                              \
@@ -48,6 +185,8 @@
     CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
     CLASS(rectInt, true, "ZorvaEngine", "RectInt")                                                                     \
     CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
+    METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
+           "SendReapplyDrivenProperties")                                                                              \
     CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                    \
     METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",            \
            "InvokeOnPerformCulling")                                                                                   \

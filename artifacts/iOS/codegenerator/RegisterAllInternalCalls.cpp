@@ -4,11 +4,14 @@
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
-// API adds its rows here, in place, as its native side is built.
+// API adds its rows here, in place, as its native side is built. A row names the call's declared function
+// type, so a native end of any other type does not compile.
 void RegisterAllInternalCalls()
 {
     // ZorvaEngine.DebugLogHandler
-    ScriptingApi::AddInternalCall("ZorvaEngine.DebugLogHandler::Internal_Log", &DebugLogHandler_CUSTOM_Internal_Log);
+    ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
+                                                                         &DebugLogHandler_CUSTOM_Internal_Log);
     // ZorvaEngine.TextAsset
-    ScriptingApi::AddInternalCall("ZorvaEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
+    ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
+                                                                &TextAsset_CUSTOM_get_bytes);
 }

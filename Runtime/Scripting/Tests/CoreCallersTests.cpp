@@ -1,0 +1,99 @@
+// Engine events handed to the core module's scripts through the core table: focus and low memory to
+// Application, the display list to Display, driven properties to RectTransform. Nothing reaches scripts
+// while no scripting manager exists.
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Scripting/Tests/TestCoreModule.h"
+#include "Runtime/Transform/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using TestCore::GetState;
+
+class CoreCallersTest : public ScriptingBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptingBridgeTest::SetUp();
+        // As the after-load step leaves them: common classes (IntPtr) and the engine classes' script classes.
+        CommonScriptingClasses::Initialize(m_Manager->GetCommonClasses());
+        m_Manager->RebuildEngineClassMaps();
+        m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
+        SetPlayerFocus(true, true);
+        ResetDisplayList();
+        GetState() = TestCore::State();
+        m_Log->Clear(); // the table's one expected miss
+    }
+    void TearDown() override
+    {
+        SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
+        SetPlayerFocus(true, true);
+        DeliverIosPlatformEvents();
+        ResetDisplayList();
+        SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+        DeleteObjectAndUnregister(m_Build);
+        CommonScriptingClasses::Cleanup(m_Manager->GetCommonClasses());
+        ScriptingBridgeTest::TearDown();
+    }
+    BuildSettings* m_Build = nullptr;
+    int m_Screens[2] = {};
+};
+
+TEST_F(CoreCallersTest, FocusChangesAndLowMemoryReachApplicationOnlyWhileScriptingRuns)
+{
+    SetPlayerFocus(false, false);
+    SetPlayerFocus(false, false); // unchanged: not told again
+    EXPECT_EQ(1, GetState().focusCalls);
+    EXPECT_FALSE(GetState().lastFocus);
+    PlayerLowMemory();
+    EXPECT_EQ(1, GetState().lowMemoryCalls);
+
+    RemoveFromManagerContext(m_Manager);
+    SetPlayerFocus(true, false);
+    PlayerLowMemory();
+    EXPECT_EQ(1, GetState().focusCalls);
+    EXPECT_EQ(1, GetState().lowMemoryCalls);
+    EXPECT_TRUE(m_Log->Entries().empty());
+}
+
+TEST_F(CoreCallersTest, TheDisplayListReachesDisplayAsPointersWithEmptyRecordsNullAndAChangeOnceInTheNextStep)
+{
+    const void* screens[] = {&m_Screens[0], &m_Screens[1]};
+    ZorvaUpdateDisplayList(screens, 2);
+    const void* first[] = {&m_Screens[1]};
+    ZorvaUpdateDisplayList(first, 1); // the first screen's record stays, empty
+    ZorvaSendDisplayListToScripts();
+    EXPECT_EQ((std::vector<const void*>{nullptr, &m_Screens[1]}), GetState().displays);
+    EXPECT_EQ(0, GetState().displaysUpdatedCalls);
+
+    GetState() = TestCore::State();
+    DeliverIosPlatformEvents();
+    DeliverIosPlatformEvents();
+    EXPECT_EQ(1, GetState().displayListCalls);
+    EXPECT_EQ(1, GetState().displaysUpdatedCalls);
+}
+
+TEST_F(CoreCallersTest, ARectTransformHandsItsOwnWrapperForReapplyingDrivenProperties)
+{
+    GameObject* go = CreateObjectFromCode<GameObject>();
+    UI::RectTransform& rect = static_cast<UI::RectTransform&>(AddComponentOfType(*go, TypeOf<UI::RectTransform>()));
+    GetState() = TestCore::State();
+    rect.SendReapplyDrivenProperties();
+    EXPECT_EQ(1, GetState().reapplyCalls);
+    EXPECT_NE(nullptr, GetState().reapplied);
+    EXPECT_EQ(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&rect)), GetState().reapplied);
+    DestroyObjectHighLevel(go);
+}
+} // namespace
