@@ -159,7 +159,7 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
     ASSERT_FALSE(SeenRegistrations().empty());
     for (const auto& seen : SeenRegistrations())
         EXPECT_FALSE(seen.second) << seen.first;
-    EXPECT_EQ("ZorvaEngine.DebugLogHandler::Internal_Log", SeenRegistrations().front().first);
+    EXPECT_EQ("ZorvaEngine.Coroutine::ReleaseCoroutine", SeenRegistrations().front().first);
 
     // A second start is refused while the domain lives.
     EXPECT_FALSE(MonoManager::StartScripting("", "", 1, arguments));

@@ -13,6 +13,9 @@
            "Internal_ApplicationWantsToQuit")                                                                          \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
+    CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                      \
+    CLASS(component, true, "ZorvaEngine", "Component")                                                                \
+    CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
@@ -42,10 +45,15 @@
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \
+    METHOD(setupCoroutine_InvokeMoveNext, true, "ZorvaEngine", "SetupCoroutine", "InvokeMoveNext")                    \
+    METHOD(setupCoroutine_InvokeMember, true, "ZorvaEngine", "SetupCoroutine", "InvokeMember")                        \
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
     METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")         \
+    CLASS(waitForEndOfFrame, true, "ZorvaEngine", "WaitForEndOfFrame")                                                \
+    CLASS(waitForFixedUpdate, true, "ZorvaEngine", "WaitForFixedUpdate")                                              \
+    CLASS(waitForSeconds, true, "ZorvaEngine", "WaitForSeconds")                                                      \
     METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
     METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \

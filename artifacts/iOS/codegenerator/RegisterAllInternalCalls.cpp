@@ -1,11 +1,14 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Scripting/CoroutineBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.Coroutine
+    ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall("ZorvaEngine.DebugLogHandler::Internal_Log", &DebugLogHandler_CUSTOM_Internal_Log);
 }
