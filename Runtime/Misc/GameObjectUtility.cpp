@@ -1,6 +1,6 @@
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
@@ -14,7 +14,12 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -69,6 +74,129 @@ bool CheckRequiredClass(GameObject& gameObject, const RuntimeType* required, cor
     SetError(error, Format("Adding component failed. Add required component of type %s to the game object '%s' first.",
                            names.c_str(), gameObject.GetName()));
     return false;
+}
+
+// Why a script cannot be added as a component, or null when it can.
+const char* ScriptRefusal(int32_t status)
+{
+    switch (status)
+    {
+    case kScriptClassMonoBehaviour:
+        return nullptr;
+    case kScriptClassNotFound:
+        return "Can't add script behaviour %s. The scripts file name does not match the name of the class defined in "
+               "the script!";
+    case kScriptClassGeneric:
+        return "Can't add script behaviour %s. Generic MonoBehaviours are not supported!";
+    case kScriptClassInterface:
+        return "Can't add script behaviour %s. The script can't be an interface!";
+    case kScriptClassAbstract:
+        return "Can't add script behaviour %s. The script class can't be abstract!";
+    case kScriptClassNotInitialized:
+        return "Script %s has not finished compilation yet. Please wait until compilation of the script has finished "
+               "and try again.";
+    default:
+        return "Can't add script behaviour %s. The script needs to derive from MonoBehaviour!";
+    }
+}
+
+bool CheckScript(const MonoScript& script, core::string* error)
+{
+    const char* refusal = ScriptRefusal(script.GetScriptStatus());
+    if (refusal == nullptr)
+        return true;
+    SetError(error, Format(refusal, script.GetScriptClassName().c_str()));
+    return false;
+}
+
+// The script class a component stands for: its script's for a script component, its engine class's
+// script-side class otherwise.
+ScriptingClassPtr ScriptSideClass(const RuntimeType* type, ScriptingClassPtr scriptClass)
+{
+    if (type->IsDerivedFrom(TypeOf<MonoBehaviour>()))
+        return scriptClass;
+    const ScriptingManager* manager = GetScriptingManager();
+    return manager != nullptr ? manager->GetScriptClassOfEngineClass(type->runtimeTypeIndex) : nullptr;
+}
+
+ScriptingClassPtr ScriptSideClass(Component& component)
+{
+    if (MonoBehaviour* behaviour = object_cast<MonoBehaviour>(&component))
+        return behaviour->GetManagedMonoReference().GetScriptClass();
+    return ScriptSideClass(component.GetType(), nullptr);
+}
+
+bool DerivesFrom(ScriptingClassPtr klass, ScriptingClassPtr base)
+{
+    return klass != nullptr && ScriptingClassDerivesFrom(klass, base);
+}
+
+bool CanAddComponent(GameObject& gameObject, const RuntimeType* type, ScriptingClass* scriptClass,
+                     PendingList& additions, PendingList& pending, core::string* error);
+
+// The script branch of the checks: the script's own state, a second instance of a class that forbids it
+// and the components the script class requires.
+bool CanAddScript(GameObject& gameObject, ScriptingClassPtr scriptClass, PendingList& additions, PendingList& pending,
+                  core::string* error)
+{
+    const MonoScript* script = FindScriptByClass(scriptClass);
+    if (script != nullptr && !CheckScript(*script, error))
+        return false;
+    const char* scriptName = script != nullptr ? script->GetScriptClassName().c_str() : "<NULL>";
+    ManagedAttributeManager* attributes = ManagedAttributeManager::Get();
+    if (scriptClass == nullptr || attributes == nullptr)
+        return true;
+
+    if (ScriptingClassPtr single = attributes->FindDisallowMultipleClass(scriptClass))
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            MonoBehaviour* existing = object_cast<MonoBehaviour>(&gameObject.GetComponentAtIndex(i));
+            ScriptingClassPtr existingClass =
+                existing != nullptr ? existing->GetManagedMonoReference().GetScriptClass() : nullptr;
+            if (!DerivesFrom(existingClass, single))
+                continue;
+            const char* existingName = ScriptingClassGetName(existingClass);
+            if (existingClass == single)
+                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!",
+                                       scriptName, gameObject.GetName(), existingName));
+            else
+                SetError(error, Format("Can't add '%s' to %s because a '%s' is already added to the game object!\n"
+                                       "A GameObject can only contain one '%s' component.",
+                                       scriptName, gameObject.GetName(), existingName, ScriptingClassGetName(single)));
+            return false;
+        }
+
+    dynamic_array<ScriptingClassPtr> required(kMemTempAlloc);
+    attributes->GetRequiredComponents(scriptClass, required);
+    for (ScriptingClassPtr requirement : required)
+    {
+        bool present = false;
+        for (const PendingComponent& entry : pending)
+            present = present || DerivesFrom(ScriptSideClass(entry.type, entry.scriptClass), requirement);
+        for (int i = 0; i < gameObject.GetComponentCount() && !present; ++i)
+            present = DerivesFrom(ScriptSideClass(gameObject.GetComponentAtIndex(i)), requirement);
+        if (present)
+            continue;
+
+        const char* nameSpace = ScriptingClassGetNamespace(requirement);
+        const bool engineNamespace =
+            std::strcmp(nameSpace, "ZorvaEngine") == 0 || BeginsWith(nameSpace, "ZorvaEngine.");
+        const RuntimeType* native =
+            engineNamespace ? TypeManager::Get().FindTypeByName(ScriptingClassGetName(requirement)) : nullptr;
+        if (native != nullptr && native->IsDerivedFrom(TypeOf<Component>()))
+        {
+            if (!CheckRequiredClass(gameObject, native, error) ||
+                !CanAddComponent(gameObject, native, nullptr, additions, pending, error))
+                return false;
+            continue;
+        }
+        // A required script class without a script asset is left out.
+        if (FindScriptByClass(requirement) == nullptr)
+            continue;
+        if (!CanAddComponent(gameObject, TypeOf<MonoBehaviour>(), requirement, additions, pending, error))
+            return false;
+    }
+    return true;
 }
 
 bool CanAddComponent(GameObject& gameObject, const RuntimeType* type, ScriptingClass* scriptClass,
@@ -142,6 +270,9 @@ bool CanAddComponent(GameObject& gameObject, const RuntimeType* type, ScriptingC
             !CanAddComponent(gameObject, requirement, nullptr, additions, pending, error))
             return false;
     }
+    if (type->IsDerivedFrom(TypeOf<MonoBehaviour>()) &&
+        !CanAddScript(gameObject, scriptClass, additions, pending, error))
+        return false;
 
     additions.push_back(PendingComponent{type, scriptClass});
     return true;
@@ -231,7 +362,15 @@ Component* AddComponent(GameObject& gameObject, const char* className, core::str
     const RuntimeType* type = TypeManager::Get().FindTypeByName(className);
     if (type != nullptr && type->IsDerivedFrom(TypeOf<Component>()))
         return AddComponent(gameObject, type, nullptr, error);
-    // Script classes by name join here with the scripting manager.
+    if (const MonoScript* script = FindScriptByClassName(className))
+    {
+        if (script->GetScriptClass() == nullptr)
+        {
+            CheckScript(*script, error);
+            return nullptr;
+        }
+        return AddComponent(gameObject, TypeOf<MonoBehaviour>(), script->GetScriptClass(), error);
+    }
     if (type != nullptr)
         SetError(error, Format("Can't add component because '%s' is not derived from Component.", className));
     else

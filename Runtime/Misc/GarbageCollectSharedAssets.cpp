@@ -1,6 +1,6 @@
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include <mutex>
 #include <unordered_map>
@@ -11,6 +11,10 @@
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Misc/BatchDelete.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -69,6 +73,92 @@ void MarkGarbageCollectionRoot(GenericSlowGarbageCollector& collector, InstanceI
 
 namespace
 {
+// The script heap's share of the marking: the native objects behind the engine objects that scripts reach,
+// from the static fields and from each visited script component's instance. Found objects arrive in
+// batches, the last of them when a walk ends: a walk that marked something is followed by another.
+class ScriptLiveness
+{
+public:
+    explicit ScriptLiveness(GenericSlowGarbageCollector& collector) : m_Collector(collector)
+    {
+        // Only while scripting is up: a scripting manager whose assemblies know the engine's object class.
+        if (GetScriptingManager() != nullptr)
+            m_EngineObject = ScriptingClassLookup("ZorvaEngine.dll", "ZorvaEngine", "Object");
+    }
+    ~ScriptLiveness()
+    {
+        if (m_State != nullptr)
+            ScriptingLivenessEnd(m_State);
+    }
+    ScriptLiveness(const ScriptLiveness&) = delete;
+    ScriptLiveness& operator=(const ScriptLiveness&) = delete;
+
+    bool IsUp() const { return m_EngineObject != nullptr; }
+    void Begin()
+    {
+        if (IsUp() && m_State == nullptr)
+            m_State = ScriptingLivenessBegin(m_EngineObject, 0, &MarkBatch, &m_Collector, nullptr, nullptr);
+    }
+    void FromStatics()
+    {
+        if (m_State != nullptr)
+            ScriptingLivenessFromStatics(m_State);
+    }
+    void FromRoot(ScriptingObjectPtr root)
+    {
+        Begin();
+        if (m_State != nullptr && root != nullptr)
+            ScriptingLivenessFromRoot(root, m_State);
+    }
+    void End()
+    {
+        if (m_State == nullptr)
+            return;
+        ScriptingLivenessState* state = m_State;
+        m_State = nullptr;
+        ScriptingLivenessEnd(state);
+    }
+
+private:
+    static void MarkBatch(ScriptingObjectPtr* objects, int count, void* collector)
+    {
+        for (int i = 0; i < count; ++i)
+            static_cast<GenericSlowGarbageCollector*>(collector)->Mark(GetInstanceIDFromScriptingWrapper(objects[i]));
+    }
+
+    GenericSlowGarbageCollector& m_Collector;
+    ScriptingClassPtr m_EngineObject = nullptr;
+    ScriptingLivenessState* m_State = nullptr;
+};
+
+// Marks what one object references. A script component with scripting up marks its game object (when
+// persistent) and its script, and hands its instance to the script heap's walk.
+void VisitObject(Object& object, GenericSlowGarbageCollector& collector, ScriptLiveness& liveness)
+{
+    if (MonoBehaviour* behaviour = object_cast<MonoBehaviour>(&object))
+    {
+        if (behaviour->IsPersistent() && behaviour->GetGameObjectPtr() != nullptr)
+            collector.Mark(behaviour->GetGameObjectPtr()->GetInstanceID());
+        if (liveness.IsUp())
+        {
+            collector.Mark(behaviour->GetManagedMonoReference().GetScriptInstanceID());
+            liveness.FromRoot(behaviour->GetInstance());
+            return;
+        }
+    }
+    ReferenceRemapTransfer transfer(kNoTransferInstructionFlags, collector, false);
+    object.TransferRemapPPtr(transfer);
+}
+
+// Non-persistent components are scene roots; a script host without a game object is a scriptable object,
+// which lives only while something references it.
+bool IsSceneRoot(Object& object)
+{
+    if (MonoBehaviour* behaviour = object_cast<MonoBehaviour>(&object))
+        return behaviour->GetGameObjectPtr() != nullptr;
+    return object.Is<Component>();
+}
+
 double MillisecondsSince(uint64_t& ticks)
 {
     const uint64_t now = ReadTimerTicks();
@@ -101,7 +191,7 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
         if (bundles != nullptr && bundles->IsAssetBundleClass(object->GetType()))
             continue;
         const bool root = (object->GetHideFlags() & kDontUnloadUnusedAsset) != 0 ||
-                          (!persistent && (includeNonPersistentRoots || object->Is<Component>()));
+                          (!persistent && (includeNonPersistentRoots || IsSceneRoot(*object)));
         if (root && !kNoReferencesToFollowAttribute.HasType(object->GetRuntimeTypeIndex()))
             stack.push_back(entries.size());
         entries.push_back(Entry{object, root});
@@ -116,6 +206,7 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
     const double mappingTime = MillisecondsSince(phase);
 
     GenericSlowGarbageCollector collector(entries, candidates, stack);
+    ScriptLiveness liveness(collector);
     for (int slot = 0; slot < ManagerContext::kGlobalManagerCount; ++slot)
         if (Object* manager = GetManagerPtrFromContext(slot))
             collector.Mark(manager->GetInstanceID());
@@ -126,14 +217,20 @@ int UnloadUnusedAssetsImmediate(bool, bool includeNonPersistentRoots)
         for (InstanceID id : kept)
             collector.Mark(id);
     }
+    liveness.Begin();
     GetModuleCallbackRecord().garbageCollectionRoots.Invoke(&collector);
-    // Script objects join the marking with the script bridge.
-    while (!stack.empty())
+    liveness.FromStatics();
+    for (;;)
     {
-        const size_t index = stack.back();
-        stack.pop_back();
-        ReferenceRemapTransfer transfer(kNoTransferInstructionFlags, collector, false);
-        entries[index].object->TransferRemapPPtr(transfer);
+        while (!stack.empty())
+        {
+            const size_t index = stack.back();
+            stack.pop_back();
+            VisitObject(*entries[index].object, collector, liveness);
+        }
+        liveness.End();
+        if (stack.empty())
+            break;
     }
     const double markTime = MillisecondsSince(phase);
     if (Object::GetLoadedObjectCount() != loadedAtStart)

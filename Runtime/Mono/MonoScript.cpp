@@ -4,6 +4,8 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 
+#include <cstring>
+
 ZORVA_IMPLEMENT_OBJECT(MonoScript, 115, kTypeNoFlags)
 
 namespace
@@ -17,10 +19,9 @@ struct PropertiesHash
     static const char* GetTypeString() { return "Hash128"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
-        static const char* const kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
-                                               "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
-                                               "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
-                                               "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+        static const char* const kNames[16] = {
+            "bytes[0]", "bytes[1]", "bytes[2]",  "bytes[3]",  "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+            "bytes[8]", "bytes[9]", "bytes[10]", "bytes[11]", "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
         for (int i = 0; i < 16; ++i)
             transfer.Transfer(value.bytes[i], kNames[i]);
     }
@@ -123,4 +124,67 @@ void MonoScript::InitFromClass(ScriptingClassPtr klass)
     }
     Init(core::string(), path, core::string(ScriptingClassGetNamespace(outermost)),
          core::string(ScriptingClassGetAssemblyName(klass)));
+}
+
+namespace
+{
+// The first listed script the predicate accepts; references are loaded when needed.
+template <class Predicate> MonoScript* FindListedScript(Predicate accepts)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr)
+        return nullptr;
+    // A load may list a script of its own: walk by index over the list as it stands.
+    const dynamic_array<PPtr<MonoScript>>& scripts = manager->GetScripts();
+    for (size_t i = 0; i < scripts.size(); ++i)
+    {
+        // Scripts made at run time have no file to load from.
+        const InstanceID id = scripts[i].GetInstanceID();
+        Object* object = Object::IDToPointer(id);
+        MonoScript* script = dynamic_cast<MonoScript*>(object != nullptr ? object : LoadObjectByInstanceID(id));
+        if (script != nullptr && accepts(*script))
+            return script;
+    }
+    return nullptr;
+}
+} // namespace
+
+MonoScript* FindScriptByClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindListedScript([klass](MonoScript& script) { return script.GetScriptClass() == klass; });
+}
+
+MonoScript* FindScriptByClassName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (dot == nullptr)
+        return FindListedScript([name](MonoScript& script) { return script.GetScriptClassName() == name; });
+    const core::string nameSpace(name, static_cast<size_t>(dot - name));
+    return FindListedScript([&nameSpace, dot](MonoScript& script)
+                            { return script.GetScriptClassName() == dot + 1 && script.GetNameSpace() == nameSpace; });
+}
+
+void RegisterRuntimeScript(MonoScript& script)
+{
+    if (ScriptingManager* manager = GetScriptingManager())
+        manager->InsertScript(script.GetInstanceID());
+}
+
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    auto* script = static_cast<MonoScript*>(Object::Produce(TypeOf<MonoScript>(), TypeOf<MonoScript>(), kInstanceIDNone,
+                                                            kMemBaseObject, kCreateObjectDefault));
+    if (script == nullptr)
+        return nullptr;
+    script->Reset();
+    script->InitFromClass(klass);
+    RegisterRuntimeScript(*script);
+    script->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    return script;
 }

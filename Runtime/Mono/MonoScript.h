@@ -51,3 +51,13 @@ private:
     core::string m_Namespace;
     core::string m_AssemblyName;
 };
+
+// The script assets of the build (the scripting manager's list, in stored order), loaded when needed.
+// A name with a full stop is namespace and class name, split at the last full stop; without one only the
+// class name is compared.
+MonoScript* FindScriptByClass(ScriptingClassPtr klass);
+MonoScript* FindScriptByClassName(const char* name);
+// Lists a script made at run time, once, keeping the list sorted.
+void RegisterRuntimeScript(MonoScript& script);
+// A run-time script asset for a class that has none, listed and resolved.
+MonoScript* CreateMonoScriptForClass(ScriptingClassPtr klass);

@@ -44,8 +44,7 @@ const ManagedRefScriptingServices kServices = {
     [](Object& script) { return AsScript(script) != nullptr ? AsScript(script)->GetExecutionOrder() : 0; },
     [](Object& script, char* buffer, size_t size)
     { std::snprintf(buffer, size, "%s", AsScript(script) != nullptr ? AsScript(script)->GetFullClassName().c_str() : ""); },
-    // Script assets by class need the build's script list; none is kept yet.
-    [](ScriptingClassPtr) -> Object* { return nullptr; },
+    [](ScriptingClassPtr klass) -> Object* { return FindScriptByClass(klass); },
     [](ScriptingClassPtr klass, Object& host, int32_t order) { return GetOrCreateScriptCache(klass, &host, order); },
     [](ScriptingClassPtr klass) { return ScriptingClassGetName(klass); },
     [](ScriptingClassPtr klass) { return ScriptingClassGetNamespace(klass); },

@@ -64,6 +64,16 @@ void ScriptingManager::ReleaseScriptCache(uint64_t classKey)
     MonoScriptCache::Release(cache);
 }
 
+void ScriptingManager::InsertScript(InstanceID scriptID)
+{
+    const PPtr<MonoScript> script = PPtr<MonoScript>::FromInstanceID(scriptID);
+    auto position = std::lower_bound(m_Scripts.begin(), m_Scripts.end(), script,
+                                     [](const PPtr<MonoScript>& a, const PPtr<MonoScript>& b)
+                                     { return a.GetInstanceID() < b.GetInstanceID(); });
+    if (position == m_Scripts.end() || *position != script)
+        m_Scripts.insert(position, script);
+}
+
 ScriptingManager* GetScriptingManager()
 {
     return dynamic_cast<ScriptingManager*>(GetManagerBySlot(ManagerContext::kMonoManager));

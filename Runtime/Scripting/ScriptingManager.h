@@ -16,6 +16,7 @@
 #include <utility>
 
 struct MonoScriptCache;
+class MonoScript;
 
 class ScriptingManager : public GlobalGameManager
 {
@@ -43,6 +44,10 @@ public:
     core::string GetDebuggerOption() const { return core::string(); }
     virtual bool IsEditorScriptingManager() const { return false; }
 
+    // Every script asset of the build, sorted by instance ID; scripts made at run time join it.
+    const dynamic_array<PPtr<MonoScript>>& GetScripts() const { return m_Scripts; }
+    void InsertScript(InstanceID scriptID);
+
     // The shared script caches by class key (Runtime/Mono/MonoScriptCache): the map holds one reference.
     MonoScriptCache* FindScriptCache(uint64_t classKey) const;
     // Enters the cache when the key is absent or maps to null.
@@ -53,7 +58,7 @@ public:
 protected:
     // Every script asset of the build, and per assembly its file name, kind bits and opened image (null
     // when it did not open), all at the same index.
-    dynamic_array<PPtr<Object>> m_Scripts;
+    dynamic_array<PPtr<MonoScript>> m_Scripts;
     dynamic_array<core::string> m_AssemblyNames;
     dynamic_array<int32_t> m_AssemblyTypes;
     dynamic_array<ScriptingImagePtr> m_AssemblyImages;

@@ -6,6 +6,7 @@
 namespace
 {
 std::map<InstanceID, int64_t> s_LocalIdentifiers;
+std::map<InstanceID, LocalSerializedObjectIdentifier> s_Elsewhere;
 
 void ToLocalIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& identifier)
 {
@@ -14,6 +15,8 @@ void ToLocalIdentifier(InstanceID instanceID, LocalSerializedObjectIdentifier& i
     const auto found = s_LocalIdentifiers.find(instanceID);
     if (found != s_LocalIdentifiers.end())
         identifier.localIdentifierInFile = found->second;
+    else if (const auto other = s_Elsewhere.find(instanceID); other != s_Elsewhere.end())
+        identifier = other->second;
 }
 
 InstanceID NoInstanceID(const LocalSerializedObjectIdentifier&, TransferInstructionFlags)
@@ -24,10 +27,13 @@ InstanceID NoInstanceID(const LocalSerializedObjectIdentifier&, TransferInstruct
 const PersistentReferenceConversion kWriteConversion = {&ToLocalIdentifier, &NoInstanceID, nullptr};
 } // namespace
 
-ScopedLocalIdentifierWrites::ScopedLocalIdentifierWrites(std::map<InstanceID, int64_t> localIdentifiers)
-    : m_Previous(GetPersistentReferenceConversion()), m_Saved(std::move(s_LocalIdentifiers))
+ScopedLocalIdentifierWrites::ScopedLocalIdentifierWrites(
+    std::map<InstanceID, int64_t> localIdentifiers, std::map<InstanceID, LocalSerializedObjectIdentifier> elsewhere)
+    : m_Previous(GetPersistentReferenceConversion()), m_Saved(std::move(s_LocalIdentifiers)),
+      m_SavedElsewhere(std::move(s_Elsewhere))
 {
     s_LocalIdentifiers = std::move(localIdentifiers);
+    s_Elsewhere = std::move(elsewhere);
     SetPersistentReferenceConversion(&kWriteConversion);
 }
 
@@ -35,14 +41,29 @@ ScopedLocalIdentifierWrites::~ScopedLocalIdentifierWrites()
 {
     SetPersistentReferenceConversion(m_Previous);
     s_LocalIdentifiers = std::move(m_Saved);
+    s_Elsewhere = std::move(m_SavedElsewhere);
 }
 
-ObjectFileWriter::ObjectFileWriter(const std::vector<std::pair<int64_t, ::Object*>>& objects)
+ObjectFileWriter::ObjectFileWriter(const std::vector<std::pair<int64_t, ::Object*>>& objects,
+                                   const std::vector<ObjectFileReference>& files)
 {
     std::map<InstanceID, int64_t> localIdentifiers;
     for (const auto& entry : objects)
         localIdentifiers[entry.second->GetInstanceID()] = entry.first;
-    ScopedLocalIdentifierWrites writes(std::move(localIdentifiers));
+    std::map<InstanceID, LocalSerializedObjectIdentifier> elsewhere;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        External external;
+        external.path = files[i].path;
+        externals.push_back(external);
+        for (const auto& entry : files[i].objects)
+        {
+            LocalSerializedObjectIdentifier& identifier = elsewhere[entry.second->GetInstanceID()];
+            identifier.localSerializedFileIndex = static_cast<int32_t>(i + 1);
+            identifier.localIdentifierInFile = entry.first;
+        }
+    }
+    ScopedLocalIdentifierWrites writes(std::move(localIdentifiers), std::move(elsewhere));
 
     std::map<const RuntimeType*, uint32_t> typeIndices;
     for (const auto& entry : objects)

@@ -1,9 +1,10 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
-// "Data/globalgamemanagers.assets" (their preload data), "Data/level0" (the first scene's game objects with
-// their transforms and rect transforms), "Data/sharedassets0.assets" (the scene's assets), "Data/boot.config"
-// and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine and written through its
-// own transfer functions, so
-// the player reads exactly what the engine writes.
+// "Data/globalgamemanagers.assets" (their preload data and the script assets of the sample's component
+// classes, which the scripting manager lists), "Data/level0" (the first scene's game objects with their
+// transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
+// "Data/boot.config" and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine
+// and written through its own transfer functions, so the player reads exactly what the engine writes;
+// references into another file go through that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
@@ -22,18 +23,24 @@
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
+#include "ScriptAPI/Core/Component.h"
 #include "Tests/Support/AssetBundleWriter.h"
-#include "Tools/build-player-data/ScriptManagersSource.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
+#include "Tools/build-player-data/ScriptManagersSource.h"
+
+#include "Tarvik/GC.h"
 
 #include <cctype>
 #include <cstdio>
@@ -47,10 +54,13 @@
 
 namespace
 {
+const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
+
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
-bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path)
+bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path,
+                          const std::vector<ObjectFileReference>& files = {})
 {
-    const ObjectFileWriter writer(numbered);
+    const ObjectFileWriter writer(numbered, files);
     const std::vector<uint8_t> data = writer.Write();
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
@@ -97,7 +107,30 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
     return true;
 }
 
-bool BuildGlobalManagers(const std::string& content, const std::string& path)
+// The script assets of the managers' asset file, under local identifiers 2 and up (the preload data is 1).
+typedef std::vector<std::pair<int64_t, Object*>> NumberedObjects;
+
+// One script asset per component class of the sample's script assembly, named after its class.
+NumberedObjects MakeSampleScripts()
+{
+    NumberedObjects scripts;
+    const char* const kAssembly = "SampleScripts.dll";
+    ScriptingImagePtr image = ScriptingImageFromFileName(kAssembly);
+    ScriptingClassPtr component = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::MonoBehaviour::StaticClass());
+    for (int c = 0; image != nullptr && c < ScriptingImageGetClassCount(image); ++c)
+    {
+        ScriptingClassPtr klass = ScriptingImageGetClassAt(image, c);
+        if (!ScriptingClassIsSubclassOf(klass, component) || ScriptingClassIsAbstract(klass))
+            continue;
+        MonoScript* script = CreateObjectFromCode<MonoScript>();
+        script->Init(core::string(), ScriptingClassGetName(klass), ScriptingClassGetNamespace(klass), kAssembly);
+        script->SetName(ScriptingClassGetName(klass));
+        scripts.emplace_back(static_cast<int64_t>(scripts.size() + 2), script);
+    }
+    return scripts;
+}
+
+bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -124,28 +157,52 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path)
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
     // No resource folders in the sample game yet: the manager is stored empty.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
-    MonoManager* scripts = CreateObjectFromCode<MonoManager>();
-    FillScriptAssemblies(*scripts);
+    MonoManager* assemblies = CreateObjectFromCode<MonoManager>();
+    FillScriptAssemblies(*assemblies);
+    for (const auto& script : scripts)
+        assemblies->InsertScript(script.second->GetInstanceID());
     RuntimeInitializeOnLoadManager* initializeOnLoad = CreateObjectFromCode<RuntimeInitializeOnLoadManager>();
-    CollectInitializeOnLoadMethods(*scripts, *initializeOnLoad);
+    CollectInitializeOnLoadMethods(*assemblies, *initializeOnLoad);
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
-        {ManagerContext::kPlayerSettings + 1, player},    {ManagerContext::kInputManager + 1, input},
-        {ManagerContext::kBuildSettings + 1, build},      {ManagerContext::kTimeManager + 1, time},
-        {ManagerContext::kTagManager + 1, tags},          {ManagerContext::kDelayedCallManager + 1, delayed},
-        {ManagerContext::kResourceManager + 1, resources}, {ManagerContext::kMonoManager + 1, scripts},
+        {ManagerContext::kPlayerSettings + 1, player},
+        {ManagerContext::kInputManager + 1, input},
+        {ManagerContext::kBuildSettings + 1, build},
+        {ManagerContext::kTimeManager + 1, time},
+        {ManagerContext::kTagManager + 1, tags},
+        {ManagerContext::kDelayedCallManager + 1, delayed},
+        {ManagerContext::kResourceManager + 1, resources},
+        {ManagerContext::kMonoManager + 1, assemblies},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
-    bool written = WriteNumberedObjects(managers, path);
+    bool written = WriteNumberedObjects(managers, path, {{kGlobalManagersAssets, scripts}});
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
-    // The managers' preload data: no manager refers to an asset yet, so the list is empty.
+    // The managers' asset file: the preload data, listing the assets the managers refer to, then those.
     PreloadData* preload = CreateObjectFromCode<PreloadData>();
-    written = written && WriteObjects({preload}, path + ".assets");
+    NumberedObjects assets = {{1, preload}};
+    for (const auto& script : scripts)
+    {
+        preload->m_Assets.push_back(PPtr<Object>(script.second));
+        assets.push_back(script);
+    }
+    written = written && WriteNumberedObjects(assets, path + ".assets");
     DestroyObjectHighLevel(preload);
     return written;
 }
 
-bool BuildFirstScene(const std::string& content, const std::string& path)
+// The listed script asset of a class named "Namespace.Class", or null.
+MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& name)
+{
+    for (const auto& entry : scripts)
+    {
+        MonoScript* script = static_cast<MonoScript*>(entry.second);
+        if (name == script->GetFullClassName().c_str())
+            return script;
+    }
+    return nullptr;
+}
+
+bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts)
 {
     bool ok = false;
     const std::vector<std::string> lines = ReadSourceLines(content + "/level0.txt", ok);
@@ -171,6 +228,14 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
         {
             std::istringstream first(kind);
             ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
+        }
+        // A trailing "script Namespace.Class" adds a script component of that listed class.
+        std::string keyword, scriptName;
+        MonoScript* script = nullptr;
+        if (ok && fields >> keyword)
+        {
+            script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
+            ok = script != nullptr;
         }
         if (!ok)
         {
@@ -202,8 +267,21 @@ bool BuildFirstScene(const std::string& content, const std::string& path)
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
+        if (script != nullptr)
+        {
+            // Only the reference to its script is stored: the instance is the player's to make.
+            Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
+            if (behaviour == nullptr)
+                return false;
+            static_cast<MonoBehaviour*>(behaviour)->GetManagedMonoReference().SetScriptInstanceIDInternal(
+                script->GetInstanceID());
+            objects.push_back(behaviour);
+        }
     }
-    const bool written = WriteObjects(objects, path);
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (size_t i = 0; i < objects.size(); ++i)
+        numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
+    const bool written = WriteNumberedObjects(numbered, path, {{kGlobalManagersAssets, scripts}});
     // Roots only: destroying a root takes its children along.
     std::vector<InstanceID> roots;
     for (Object* object : objects)
@@ -304,8 +382,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     const std::string data = outputFolder + "/Data";
     mkdir(outputFolder.c_str(), 0755);
     mkdir(data.c_str(), 0755);
-    bool ok = BuildGlobalManagers(content, data + "/globalgamemanagers");
-    ok = ok && BuildFirstScene(content, data + "/level0");
+    // Script objects need the collector; the scripts live until every file that refers to them is written.
+    Tarvik::InitializeRuntime();
+    const NumberedObjects scripts = MakeSampleScripts();
+    bool ok = BuildGlobalManagers(content, data + "/globalgamemanagers", scripts);
+    ok = ok && BuildFirstScene(content, data + "/level0", scripts);
+    for (const auto& script : scripts)
+        DestroyObjectHighLevel(script.second);
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
     ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");

@@ -5,8 +5,10 @@
 #include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Tests/Support/StoredLayout.h"
@@ -76,6 +78,11 @@ protected:
         ScriptingBridgeTest::SetUp();
         Got() = Received();
     }
+    static ScriptingClassPtr TextAssetScriptClass()
+    {
+        RegisterAllInternalCalls();
+        return ScriptingClassFromName(ScriptingImageFromFileName(TestCore::kCoreModule), "ZorvaEngine", "TextAsset");
+    }
     static ScriptingClassPtr ReceiverClass()
     {
         return ScriptingClassFromName(ScriptingImageFromFileName(TestCore::kTestImage), "Tests", "Receiver");
@@ -117,10 +124,28 @@ TEST_F(ScriptAssetTest, TextKeepsEveryByteThroughBothPassesAndTheByteArray)
             EXPECT_EQ(text, std::string(copy->GetScript().data(), copy->GetScript().size()));
             EXPECT_STREQ("notes", copy->GetName());
         }
-        ScriptingArrayPtr array = source.GetBytesAsScriptingArray();
+        // Scripts read the bytes through the asset's wrapper.
+        ScriptingObjectPtr wrapper = ScriptingObjectNew(TextAssetScriptClass());
+        ScriptingObjectSetCachedPtr(wrapper, &source);
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingInvocation call(wrapper, "get_bytes");
+        auto array = reinterpret_cast<ScriptingArrayPtr>(call.Invoke(&exception));
+        ASSERT_EQ(nullptr, exception);
         ASSERT_EQ(static_cast<int>(text.size()), ScriptingArrayLength(array));
         EXPECT_EQ(text, std::string(static_cast<const char*>(ScriptingArrayElementPtr(array, 1, 0)), text.size()));
     }
+}
+
+TEST_F(ScriptAssetTest, BytesOfADestroyedTextAssetRaiseNullReference)
+{
+    ScriptingObjectPtr wrapper = ScriptingObjectNew(TextAssetScriptClass());
+    ScriptingInvocation call(wrapper, "get_bytes");
+    call.logException = false;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(nullptr, call.Invoke(&exception));
+    ASSERT_NE(nullptr, exception);
+    EXPECT_STREQ("NullReferenceException",
+                 ScriptingClassGetName(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(exception))));
 }
 
 TEST_F(ScriptAssetTest, ScriptResolvesItsClassAndSurvivesBothPasses)
@@ -156,6 +181,53 @@ TEST_F(ScriptAssetTest, ScriptResolvesItsClassAndSurvivesBothPasses)
     missing.AwakeFromLoad(kDefaultAwakeFromLoad);
     EXPECT_EQ(kScriptClassMissing, missing.GetScriptStatus());
     EXPECT_TRUE(missing.GetScriptCache()->methods.empty());
+}
+
+TEST_F(ScriptAssetTest, BuildScriptsAreFoundByClassAndByName)
+{
+    auto listed = [&](const char* nameSpace, const char* className)
+    {
+        MonoScript& script = Make<MonoScript>();
+        script.Init("", className, nameSpace, TestCore::kTestImage);
+        script.AwakeFromLoad(kDefaultAwakeFromLoad);
+        RegisterRuntimeScript(script);
+        return &script;
+    };
+    MonoScript* deep = listed("A.B", "Receiver");
+    MonoScript* receiver = listed("Tests", "Receiver");
+    MonoScript* walker = listed("Tests", "Walker");
+    RegisterRuntimeScript(*walker);
+    EXPECT_EQ(3u, m_Manager->GetScripts().size()); // once each
+
+    EXPECT_EQ(receiver, FindScriptByClass(ReceiverClass()));
+    // The list is sorted by instance ID: a bare class name finds the first of the two there.
+    MonoScript* firstReceiver = deep->GetInstanceID() < receiver->GetInstanceID() ? deep : receiver;
+    EXPECT_EQ(nullptr, FindScriptByClass(nullptr));
+    const struct
+    {
+        const char* name;
+        MonoScript* expected;
+    } names[] = {
+        {"Tests.Receiver", receiver}, {"A.B.Receiver", deep}, {"Receiver", firstReceiver}, {"B.Receiver", nullptr},
+        {"Tests.Walker", walker},     {"Walker", walker},     {"Tests.Gone", nullptr},     {".Receiver", nullptr},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(c.expected, FindScriptByClassName(c.name)) << c.name;
+
+    // A class without a script gets one at run time, listed in order and resolved.
+    ScriptingClassPtr walkerClass =
+        ScriptingClassFromName(ScriptingImageFromFileName(TestCore::kTestImage), "Tests", "Walker");
+    DestroyObjectByInstanceID(walker->GetInstanceID(), false);
+    EXPECT_EQ(nullptr, FindScriptByClass(walkerClass));
+    MonoScript* made = CreateMonoScriptForClass(walkerClass);
+    ASSERT_NE(nullptr, made);
+    m_Made.push_back(made->GetInstanceID());
+    EXPECT_EQ(walkerClass, made->GetScriptClass());
+    EXPECT_EQ("Tests.Walker", std::string(made->GetFullClassName().c_str()));
+    EXPECT_EQ(made, FindScriptByClass(walkerClass));
+    const auto& scripts = m_Manager->GetScripts();
+    for (size_t i = 1; i < scripts.size(); ++i)
+        EXPECT_LT(scripts[i - 1].GetInstanceID(), scripts[i].GetInstanceID());
 }
 
 TEST_F(ScriptAssetTest, LookupCacheKeepsNamesWithOneHashApart)
@@ -203,7 +275,8 @@ TEST_F(ScriptAssetTest, OneArgumentCallsFitTheParameter)
                                &exception, 0);
         EXPECT_EQ(nullptr, exception);
     };
-    auto boxInt = [](int32_t v) { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Int32"), &v); };
+    auto boxInt = [](int32_t v)
+    { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Int32"), &v); };
     auto boxDouble = [](double v)
     { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Double"), &v); };
     auto boxFloat = [](float v)

@@ -26,6 +26,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -200,6 +203,22 @@ TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
         "Sample: before scene load\n(.|\n)*Sample: after scene load\n");
 }
 
+TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShutdown)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            for (int i = 0; i < 5; ++i)
+                ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Spinner: Awake\n(.|\n)*Spinner: OnEnable\n(.|\n)*Spinner: Start\n(.|\n)*"
+        "Spinner: OnDisable after 5 updates\n(.|\n)*Spinner: OnDestroy after 5 updates\n");
+}
+
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
 {
     BuildSampleData();
@@ -223,8 +242,14 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's fifteen game objects, each with its transform; the last four lay out a UI.
-            Check(CountLive(TypeOf<GameObject>()) == 15, 4, "game objects");
+            // The sample scene's sixteen game objects, each with its transform; the last four lay out a UI.
+            Check(CountLive(TypeOf<GameObject>()) == 16, 4, "game objects");
+            // The spinner's script asset, listed by the scripting manager in the other file, resolved.
+            const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
+            Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
+                      GetMonoManager()->GetScripts().size() == 1,
+                  12, "the listed spinner script");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 1, 13, "one script component");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -330,7 +355,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 30, 3, "both scenes' objects");
+            Check(CountLive(TypeOf<GameObject>()) == 32, 3, "both scenes' objects");
             Check(second.GetRootCount() == 4, 4, "four roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -354,7 +379,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 16, 15, "new scene plus the kept root");
+            Check(CountLive(TypeOf<GameObject>()) == 17, 15, "new scene plus the kept root");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -432,7 +457,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 4"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 15", "Scene roots: 4"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 16", "Scene roots: 4"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

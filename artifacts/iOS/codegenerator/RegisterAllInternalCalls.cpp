@@ -2,6 +2,7 @@
 
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
+#include "Runtime/Export/Scripting/TextAssetBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built.
@@ -11,4 +12,6 @@ void RegisterAllInternalCalls()
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall("ZorvaEngine.DebugLogHandler::Internal_Log", &DebugLogHandler_CUSTOM_Internal_Log);
+    // ZorvaEngine.TextAsset
+    ScriptingApi::AddInternalCall("ZorvaEngine.TextAsset::get_bytes", &TextAsset_CUSTOM_get_bytes);
 }
