@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -121,7 +122,8 @@ void DispatchScriptMessage(Object* receiver, int messageID, MessageData& data)
 }
 } // namespace
 
-ZORVA_IMPLEMENT_OBJECT_FULL(MonoBehaviour, 114, kTypeNoFlags, &MonoBehaviour::InitializeClass, nullptr, nullptr,
+ZORVA_IMPLEMENT_OBJECT_FULL(MonoBehaviour, 114, kTypeNoFlags, &MonoBehaviour::InitializeClass, nullptr,
+                            &MonoBehaviour::CleanupClass,
                             kMonoBehaviourAttributes, 1)
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
@@ -141,8 +143,14 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour() = default;
 
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterMonoBehaviourAnimationBinding();
+}
+
 void MonoBehaviour::InitializeClass()
 {
+    RegisterMonoBehaviourAnimationBinding();
     MessageHandler::Get().SetClassGenericCallback(TypeOf<MonoBehaviour>(), &DispatchScriptMessage,
                                                   &CanDispatchScriptMessage);
 }

@@ -23,6 +23,7 @@ public:
     ~MonoBehaviour() override;
 
     static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void PrepareDestroy() override;

@@ -122,7 +122,9 @@ TEST_F(PluginMessageTest, ValuesConvertWithTheirTypeAndNestingStopsAfterTenLevel
         ASSERT_EQ(1, ScriptingArrayLength(at));
         at = ScriptingArrayGetRef(at, 0);
         if (depth == 10)
+        {
             EXPECT_EQ(nullptr, at);
+        }
     }
     // The copy of a value is deep: the original goes, the copy keeps its text.
     PluginMessageValue copy;
