@@ -67,9 +67,8 @@ struct World
         ScriptingDomainSettings settings;
         settings.name = "Bench Domain";
         ScriptingCreateRootDomain(settings);
-        auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
-                                                                  kInstanceIDNone, kMemBaseObject,
-                                                                  kCreateObjectDefault));
+        auto* manager = static_cast<MonoManager*>(Object::Produce(
+            TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
         dynamic_array<core::string> names(kMemTempAlloc);
         dynamic_array<int32_t> types(kMemTempAlloc);
         for (const char* name : {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "BenchScripts.dll"})

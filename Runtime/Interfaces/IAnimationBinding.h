@@ -42,7 +42,8 @@ public:
     virtual void SetPPtrValue(const BoundCurve& bound, InstanceID value) const = 0;
     virtual InstanceID GetPPtrValue(const BoundCurve& bound) const = 0;
     // Whether the attribute names a property of this binding; fills the binding when it does.
-    virtual bool GenerateBinding(const core::string& attribute, bool pptrCurve, GenericBinding& outputBinding) const = 0;
+    virtual bool GenerateBinding(const core::string& attribute, bool pptrCurve,
+                                 GenericBinding& outputBinding) const = 0;
     virtual AnimationBindingValueType GetValueType(const GenericBinding& binding) const = 0;
     virtual core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const = 0;
     virtual core::string CurveAttributeToSerializedPath(const GenericBinding& binding) const = 0;

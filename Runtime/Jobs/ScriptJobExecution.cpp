@@ -160,8 +160,8 @@ void ExecuteScriptJob(void* jobData, void* argument1, void* argument2, const Scr
 }
 
 void ExecuteScriptJobWithTwoBuffers(void* jobData, const ScriptJobReflectionData& reflection, int kind,
-                                    void* secondData, const ScriptJobReflectionData& secondReflection,
-                                    void* argument1, void* argument2)
+                                    void* secondData, const ScriptJobReflectionData& secondReflection, void* argument1,
+                                    void* argument2)
 {
     Execute(jobData, reflection, kind, secondData, &secondReflection, argument1, argument2);
 }

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-typedef void (*CompiledScriptJobFunction)(void* jobData, void* argument1, void* argument2, void* unused,
-                                          int32_t index);
+typedef void (*CompiledScriptJobFunction)(void* jobData, void* argument1, void* argument2, void* unused, int32_t index);
 typedef void (*CompiledScriptJobTwoBufferFunction)(void* jobData, void* secondData, void* argument1, void* argument2,
                                                    int32_t unused, int32_t index);
 
@@ -43,8 +42,8 @@ constexpr int32_t kScriptJobRunsScript = 0x20000000;
 void ExecuteScriptJob(void* jobData, void* argument1, void* argument2, const ScriptJobReflectionData& reflection,
                       int kind);
 void ExecuteScriptJobWithTwoBuffers(void* jobData, const ScriptJobReflectionData& reflection, int kind,
-                                    void* secondData, const ScriptJobReflectionData& secondReflection,
-                                    void* argument1, void* argument2);
+                                    void* secondData, const ScriptJobReflectionData& secondReflection, void* argument1,
+                                    void* argument2);
 // Called by compiled job code that raises: logs the exception and unwinds the job. Never returns.
 [[noreturn]] void ThrowFromCompiledJob(const char* exceptionTypeName, const char* message);
 // The calling thread's current slot value (with its flag); -1 while no script job runs on it.

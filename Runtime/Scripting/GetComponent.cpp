@@ -163,7 +163,8 @@ ScriptingObjectPtr FillResults(const ScriptingGetComponentsArgs& query, Scriptin
         return reinterpret_cast<ScriptingObjectPtr>(array);
     }
     // The list's backing array, size and version follow the object header.
-    auto* fields = reinterpret_cast<ListFields*>(reinterpret_cast<char*>(query.resultList) + kScriptingObjectHeaderSize);
+    auto* fields =
+        reinterpret_cast<ListFields*>(reinterpret_cast<char*>(query.resultList) + kScriptingObjectHeaderSize);
     if (ScriptingArrayLength(fields->items) < count)
     {
         ScriptingArrayPtr grown = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);

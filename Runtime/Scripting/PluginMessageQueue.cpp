@@ -179,8 +179,8 @@ PluginMessageQueue::PluginMessageQueue() : messages(kMemScriptManager) {}
 PluginMessageQueue& PluginMessageQueue::Get()
 {
     // Posts may come from any thread before the first frame; the queue lives until the process ends.
-    static PluginMessageQueue* s_Queue = new (ZORVA_MALLOC(kMemScriptManager, sizeof(PluginMessageQueue)))
-        PluginMessageQueue();
+    static PluginMessageQueue* s_Queue =
+        new (ZORVA_MALLOC(kMemScriptManager, sizeof(PluginMessageQueue))) PluginMessageQueue();
     return *s_Queue;
 }
 

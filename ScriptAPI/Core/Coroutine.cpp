@@ -37,7 +37,7 @@ void SetupCoroutine::InvokeMoveNext(Tarvik::IEnumerator* enumerator, void* resul
 {
     if (result == nullptr)
         Tarvik::Throw<Tarvik::ArgumentException>("The result address of a coroutine step must not be zero.",
-                                                  "returnValueAddress");
+                                                 "returnValueAddress");
     if (enumerator == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     const bool more = enumerator->MoveNext();
@@ -52,8 +52,7 @@ Tarvik::Object* SetupCoroutine::InvokeMember(Tarvik::Object* behaviour, Tarvik::
     const int32_t count = value != nullptr ? 1 : 0;
     const std::string methodName = name != nullptr ? name->ToUtf8() : std::string();
     // Instance methods of any visibility, from the object's run-time class up.
-    const Tarvik::Method* method =
-        behaviour->GetClass()->FindMethod(methodName, count, Tarvik::MethodSearch::Instance);
+    const Tarvik::Method* method = behaviour->GetClass()->FindMethod(methodName, count, Tarvik::MethodSearch::Instance);
     if (method == nullptr)
         Tarvik::Throw<Tarvik::MissingMethodException>(("Method not found: " + methodName).c_str());
     Tarvik::Exception* exception = nullptr;

@@ -38,8 +38,8 @@ void RaiseFromJob(void* jobData, void*, void*, void*, int32_t)
 {
     JobData& data = *static_cast<JobData*>(jobData);
     ++data.runs;
-    auto abort = reinterpret_cast<void (*)(const char*, const char*)>(
-        VornicCompilerService::Get().FindFunction("vornic_abort"));
+    auto abort =
+        reinterpret_cast<void (*)(const char*, const char*)>(VornicCompilerService::Get().FindFunction("vornic_abort"));
     abort("System.IndexOutOfRangeException", "Index was outside the bounds of the array.");
     data.afterThrow = 1;
 }

@@ -311,7 +311,8 @@ TEST_F(ObjectOperationTest, FillingAScriptListClearsTheRestAndBumpsTheVersion)
     query.systemType = nullptr;
     EXPECT_EQ(nullptr, GetComponentsOfType(query, &exception));
     ASSERT_NE(nullptr, exception);
-    EXPECT_EQ("Type cannot be null.", std::string(ScriptingStringToUtf8(ScriptingExceptionGetMessage(exception)).c_str()));
+    EXPECT_EQ("Type cannot be null.",
+              std::string(ScriptingStringToUtf8(ScriptingExceptionGetMessage(exception)).c_str()));
 }
 
 TEST_F(ObjectOperationTest, TheFastPathFindsScriptComponentsOnInactiveObjects)

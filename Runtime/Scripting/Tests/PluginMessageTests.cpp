@@ -64,7 +64,8 @@ TEST_F(PluginMessageTest, MessagesArriveInPostingOrderOncePerFrame)
               Journal());
     const std::string console = m_Log->Console();
     EXPECT_NE(std::string::npos, console.find("SendMessage: object Missing not found!\n"));
-    EXPECT_NE(std::string::npos, console.find("SendMessage: object Ads does not have receiver for function OnRewarded!\n"));
+    EXPECT_NE(std::string::npos,
+              console.find("SendMessage: object Ads does not have receiver for function OnRewarded!\n"));
 
     Journal().clear();
     ProcessPluginMessages();

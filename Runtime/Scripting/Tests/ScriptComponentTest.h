@@ -102,10 +102,7 @@ protected:
         {
         }
     }
-    void Phase(const char* name)
-    {
-        scriptcomponenttest::GetClock().phase = "f" + std::to_string(m_Frame) + "." + name;
-    }
+    void Phase(const char* name) { scriptcomponenttest::GetClock().phase = "f" + std::to_string(m_Frame) + "." + name; }
     // Starts the next frame: its time, then "mid" until the first run.
     void BeginFrame(double seconds = 0.1)
     {
