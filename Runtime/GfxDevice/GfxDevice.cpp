@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/GfxSharedObjects.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
@@ -339,7 +340,6 @@ void GfxDevice::SetStereoActiveEye(uint32_t eyeMask)
     m_BuiltinParamValues.stateDirty = true;
 }
 
-
 Matrix4x4f GfxDevice::GetWorldViewMatrix()
 {
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
@@ -391,17 +391,15 @@ void GfxDevice::SetShaderPropertiesCopied(const ShaderPropertySheet* properties)
     SetShaderPropertiesShared(properties);
 }
 
-// GPU programs are made by type once the program layer exists; until then no type is recognised.
-GpuProgram* GfxDevice::CreateGpuProgram(int32_t, const uint8_t*, size_t, CreateGpuProgramOutput&)
+GpuProgram* GfxDevice::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                        GpuProgramCreationParameters& parameters)
 {
-    ErrorString("GpuProgram creation error: shader program type is unrecognised");
-    return nullptr;
+    return ::CreateGpuProgram(programType, source, sourceSize, parameters);
 }
 
 void GfxDevice::DestroyGpuProgram(GpuProgram* program)
 {
-    // Programs are created by the program layer, which gives them a virtual destructor.
-    (void)program;
+    delete program;
 }
 
 void GfxDevice::UpdateConstantBuffer(int32_t, const void*, uint32_t) {}

@@ -85,8 +85,8 @@
     X(ABSTRACT, void, SetShaderPropertiesShared, (const ShaderPropertySheet* properties), (properties))               \
     X(BASE, void, SetShaderPropertiesCopied, (const ShaderPropertySheet* properties), (properties))                   \
     X(BASE, GpuProgram*, CreateGpuProgram,                                                                            \
-      (int32_t programType, const uint8_t* source, size_t sourceSize, CreateGpuProgramOutput& output),                \
-      (programType, source, sourceSize, output))                                                                      \
+      (int32_t programType, const uint8_t* source, size_t sourceSize, GpuProgramCreationParameters& parameters),     \
+      (programType, source, sourceSize, parameters))                                                                  \
     X(ABSTRACT, void, SetShadersMainThread,                                                                           \
       (const GfxShaderStageBinding* stages, const ShaderPropertySheet* localProperties,                               \
        const ShaderPropertySheet* globalProperties),                                                                  \

@@ -88,7 +88,7 @@ struct GfxSamplerBinding;
 class ShaderPropertySheet;
 class GpuProgram;
 class GpuProgramParameters;
-struct CreateGpuProgramOutput;
+struct GpuProgramCreationParameters;
 struct GfxDrawBatch;
 struct GfxIndirectDrawArgs;
 struct VertexDeclaration;

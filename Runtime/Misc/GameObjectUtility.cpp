@@ -1,6 +1,6 @@
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"

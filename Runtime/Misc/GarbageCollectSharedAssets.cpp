@@ -1,6 +1,6 @@
-#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 #include <mutex>
 #include <unordered_map>

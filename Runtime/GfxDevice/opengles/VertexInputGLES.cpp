@@ -72,8 +72,8 @@ void UniformArrayGLES::Set(size_t index, const float* values, size_t count, uint
     m_Entries[index].changed = stamp;
 }
 
-void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp,
-                              const std::vector<UniformDescGLES>& uniforms) const
+void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
+                              const int32_t* locations) const
 {
     const GLESEntryPoints& gl = api.gl;
     for (size_t i = 0; i < m_Entries.size() && i < uniforms.size(); ++i)
@@ -82,7 +82,7 @@ void UniformArrayGLES::Upload(ApiGLES& api, uint32_t lastUploadStamp,
         if (e.changed < lastUploadStamp)
             continue;
         const UniformDescGLES& u = uniforms[i];
-        const GLint location = m_Locations[i];
+        const GLint location = locations != nullptr ? locations[i] : m_Locations[i];
         const GLsizei count = std::max(1, u.arraySize);
         const float* data = m_Values.data() + e.offset;
         const bool rowVectors = (u.flags & 2) != 0;

@@ -37,8 +37,10 @@ class UniformArrayGLES
 {
 public:
     void Build(const std::vector<UniformDescGLES>& uniforms);
-    // Uploads the entries changed since the stamp.
-    void Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms) const;
+    // Uploads the entries changed since the stamp; to other locations than the built ones when given (the
+    // instancing variants of a program share its values).
+    void Upload(ApiGLES& api, uint32_t lastUploadStamp, const std::vector<UniformDescGLES>& uniforms,
+                const int32_t* locations = nullptr) const;
     // Copies the value in; a change stamps the entry.
     void Set(size_t index, const float* values, size_t count, uint32_t stamp);
     const float* Values(size_t index) const { return m_Values.data() + m_Entries[index].offset; }

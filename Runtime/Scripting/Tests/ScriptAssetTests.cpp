@@ -275,8 +275,7 @@ TEST_F(ScriptAssetTest, OneArgumentCallsFitTheParameter)
                                &exception, 0);
         EXPECT_EQ(nullptr, exception);
     };
-    auto boxInt = [](int32_t v)
-    { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Int32"), &v); };
+    auto boxInt = [](int32_t v) { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Int32"), &v); };
     auto boxDouble = [](double v)
     { return ScriptingObjectBox(ScriptingClassFromName(ScriptingCorlibImage(), "System", "Double"), &v); };
     auto boxFloat = [](float v)

@@ -1,0 +1,94 @@
+#pragma once
+// The OpenGL ES GPU program: one GLSL text with VERTEX, FRAGMENT, GEOMETRY, HULL and DOMAIN blocks, cut into
+// stage sources, patched for the driver, compiled, linked and reflected into its parameter layout. Values
+// reach it as value streams: plain uniforms go to a CPU copy that uploads only what changed, uniform-block
+// members to the device's constant buffers. A source that uses the runtime instancing array-size macro
+// keeps one GL program per array size, built on first use.
+
+#include "Runtime/Core/Containers/String.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramParamsGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
+
+#include <cstdint>
+#include <vector>
+
+class ApiGLES;
+struct DeviceContextGLES;
+
+enum : int32_t
+{
+    kGlslStageVertex = 1,
+    kGlslStageFragment = 2,
+    kGlslStageGeometry = 3,
+    kGlslStageHull = 4,
+    kGlslStageDomain = 5,
+    kGlslStageSlots = 6,
+};
+
+struct GlslProgramVariant
+{
+    // The instancing array size the variant was built for; 0 for the first.
+    uint32_t key;
+    uint32_t program;
+    uint32_t lastApplyStamp;
+    VariantLocationsGLES locations;
+};
+
+class GlslGpuProgramGLES : public GpuProgram
+{
+public:
+    // Builds on the published OpenGL ES device context; without one, or without source, the program stays
+    // unsupported.
+    GlslGpuProgramGLES(const core::string& source, GpuProgramCreationParameters& info);
+    ~GlslGpuProgramGLES() override;
+
+    // Writes a value stream into the uniform cache or the constant buffers and binds its textures.
+    void ApplyParameters(uint32_t applyStamp, const GpuProgramParameters& parameters, const uint8_t* valueBuffer,
+                         bool bindConstantBuffers);
+    // Before a draw: selects the variant of the array size, binds it when needed and uploads changed uniforms.
+    void PrepareDraw(uint32_t applyStamp, const GpuProgramParameters& parameters, int32_t instancingArraySize);
+    void SetName(const char* name);
+
+    // The device sets a program again before its next draw after it bound other programs.
+    void RequestRebind() { m_Rebind = true; }
+    size_t GetVariantCount() const { return m_Variants.size(); }
+    uint32_t GetCurrentProgram() const;
+    const core::string& GetKeptStageSource(int32_t stage) const { return m_StageSources[stage]; }
+    uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
+    bool HasStage(int32_t stage) const { return m_StagePresent[stage]; }
+
+private:
+    bool CreateGlslProgram(const core::string& source, GpuProgramCreationParameters& info);
+    // 0 success, 1 compile failure, 2 link failure, 3 a stage the device cannot run.
+    int CompileAndLink(const core::string* stages, bool precisionRetry, uint32_t& program, uint32_t& channelMask);
+    bool CompileAndLinkWithRetry(const core::string* stages, uint32_t& program, uint32_t& channelMask);
+    void SelectInstancingVariant(int32_t count, const GpuProgramParameters& parameters);
+    void BindCurrent();
+
+    const DeviceContextGLES* m_Context = nullptr;
+    std::vector<GlslProgramVariant> m_Variants;
+    uint32_t m_CurrentVariant = 0;
+    bool m_Rebind = false;
+    core::string m_StageSources[kGlslStageSlots];
+    std::vector<uint32_t> m_InstancingMacroPositions[kGlslStageSlots];
+    core::string m_Name;
+    UniformIndexTable m_UniformIndexTable;
+    bool m_HasIndexTable = false;
+    std::vector<UniformDescGLES> m_Uniforms;
+    UniformArrayGLES m_UniformCache;
+    bool m_StagePresent[kGlslStageSlots] = {};
+    int32_t m_GeometryInputTopology = 0;
+    int32_t m_HullOutputVertices = 0;
+    uint32_t m_ClipDistanceMask = 0;
+};
+
+// Source patches, shared with the tests: a define line's last character becomes 0 (false when the line is
+// absent); the first "#version" other than 100 takes the driver's major and minor digits.
+bool DisableShaderDefine(core::string& text, const char* line);
+void RaiseShaderVersion(core::string& text, int32_t major, int32_t minor);
+// Writes the array size, padded with blanks to the macro's 35 characters, at each position.
+void WriteInstancingArraySize(core::string& text, const std::vector<uint32_t>& positions, int32_t size);
+// The channel mask of the attributes a vertex text names, binding each to the next location; -1 (all
+// channels) when the device has too few attribute slots.
+uint32_t BindVertexAttributesByName(ApiGLES& api, const char* vertexText, uint32_t program);
