@@ -453,6 +453,8 @@ void Coroutine::CleanupCoroutineGC(Coroutine* coroutine)
 
 void Coroutine::Stop(int32_t ownerInstanceID)
 {
+    // Cancelling the nested coroutine's continuation may release the last reference on this one.
+    ++refCount;
     listNode.RemoveFromList();
     behaviour = nullptr;
     if (awaitedCoroutine != nullptr)
@@ -469,4 +471,5 @@ void Coroutine::Stop(int32_t ownerInstanceID)
         waitsForever = false;
         Release(this);
     }
+    Release(this);
 }

@@ -268,6 +268,13 @@ TEST_F(CoroutineTest, NestedEnumeratorsAndStoppingTheOuterOne)
     Frame();
     EXPECT_EQ((Lines{"outer@f2.after", "inner@f2.after"}), Journal());
     EXPECT_EQ(0u, Running());
+
+    // By name, with no script handle: the outer record goes with the nested one's cancelled continuation.
+    m_Behaviour->StartCoroutine("YieldNested", nullptr);
+    EXPECT_EQ(2u, Running());
+    m_Behaviour->StopCoroutine("YieldNested");
+    EXPECT_EQ(0u, Running());
+    EXPECT_EQ(0u, m_Calls->GetCallCount());
 }
 
 TEST_F(CoroutineTest, StoppingByNameByEnumeratorAndAllInTheMiddleOfAStep)
