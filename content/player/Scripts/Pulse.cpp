@@ -33,10 +33,11 @@ public:
     void LateUpdate() { ++frames; }
     void OnDestroy() { Say("OnDestroy after " + std::to_string(pulses) + " pulses"); }
 
+private:
+    // Counters of this run only, not script fields: nothing of them is saved with the scene.
     int32_t frames = 0;
     int32_t pulses = 0;
 
-private:
     void Say(const std::string& text)
     {
         ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
@@ -47,8 +48,6 @@ private:
 
 TARVIK_REGISTER(Sample::Pulse, "SampleScripts.dll", "Sample", "Pulse")
 {
-    r.Field("frames", &Sample::Pulse::frames);
-    r.Field("pulses", &Sample::Pulse::pulses);
     r.Method("Start", &Sample::Pulse::Start);
     r.Method("LateUpdate", &Sample::Pulse::LateUpdate);
     r.Method("OnDestroy", &Sample::Pulse::OnDestroy);
