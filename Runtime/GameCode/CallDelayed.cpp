@@ -5,6 +5,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ManagedTempMemScope.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 ZORVA_IMPLEMENT_OBJECT(DelayedCallManager, 98, kTypeNoFlags)
@@ -132,6 +134,9 @@ bool DelayedCallManager::HasDelayedCall(int32_t objectID, CallbackFunction* call
 
 void DelayedCallManager::Update(int32_t mask)
 {
+    // Script temporaries of the calls made in this run live until it ends.
+    ManagedTempMemScope scriptTemporaries;
+    ManagedTempMemScope::Begin(scriptTemporaries);
     const TimeManager* time = GetTimeManagerPtr();
     const double now = time != nullptr ? time->GetCurTime() : 0.0;
     const int32_t frame = time != nullptr ? time->GetFrameCount() : 0;
@@ -189,6 +194,7 @@ void DelayedCallManager::Update(int32_t mask)
         it = m_NextIterator;
     }
     m_NextIterator = m_CallObjects.end();
+    ManagedTempMemScope::End(scriptTemporaries);
 }
 
 void DelayedCallManager::ClearAll()
@@ -207,4 +213,24 @@ void DelayedCallManager::ClearAll()
         if (record.cleanup != nullptr)
             record.cleanup(record.userData);
     }
+}
+
+namespace
+{
+int32_t DestroyDelayedObject(Object* object, void*)
+{
+    DestroyObjectHighLevel(object);
+    return 0;
+}
+} // namespace
+
+void DestroyObjectDelayed(Object* object, float delay)
+{
+    auto* calls = static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
+    if (object == nullptr || calls == nullptr)
+        return;
+    calls->CallDelayed(&DestroyDelayedObject, object->GetInstanceID(), nullptr, nullptr,
+                       DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate |
+                           DelayedCallManager::kCallOnClearAll,
+                       delay, 0.0f);
 }

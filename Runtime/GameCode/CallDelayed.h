@@ -89,3 +89,6 @@ private:
 };
 
 DelayedCallManager& GetDelayedCallManager();
+
+// Destroys the object from the delayed calls once the delay has passed (also when they are all cleared).
+void DestroyObjectDelayed(Object* object, float delay);

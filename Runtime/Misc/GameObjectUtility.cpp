@@ -903,3 +903,62 @@ void ResetAndAwake(Object* object)
     object->ResetAfterAdd();
     object->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
+
+namespace
+{
+GameObject* ActiveChildNamed(GameObject& parent, const char* name, size_t length)
+{
+    Transform* transform = parent.GetTransformPtr();
+    if (transform == nullptr)
+        return nullptr;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    {
+        GameObject* child = transform->GetChild(i)->GetGameObjectPtr();
+        if (child != nullptr && child->IsActive() && std::strlen(child->GetName()) == length &&
+            std::strncmp(child->GetName(), name, length) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+GameObject* DescendPath(GameObject& start, const char* rest)
+{
+    GameObject* current = &start;
+    while (current != nullptr && *rest != '\0')
+    {
+        const char* end = std::strchr(rest, '/');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - rest) : std::strlen(rest);
+        current = ActiveChildNamed(*current, rest, length);
+        rest = end != nullptr ? end + 1 : rest + length;
+    }
+    return current;
+}
+} // namespace
+
+GameObject* FindGameObjectByPath(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool rooted = path[0] == '/';
+    if (rooted)
+        ++path;
+    const char* slash = std::strchr(path, '/');
+    const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
+    const char* rest = slash != nullptr ? slash + 1 : path + length;
+    for (GameObjectList* list : {&GameObject::GetActiveTaggedGameObjects(), &GameObject::GetActiveUntaggedGameObjects()})
+    {
+        for (GameObjectList::Node* node = list->front(); node != nullptr && node != list->end(); node = node->GetNext())
+        {
+            GameObject& gameObject = *node->GetData();
+            if (!gameObject.IsActive() || std::strlen(gameObject.GetName()) != length ||
+                std::strncmp(gameObject.GetName(), path, length) != 0)
+                continue;
+            Transform* transform = gameObject.GetTransformPtr();
+            if (rooted && transform != nullptr && transform->GetParent() != nullptr)
+                continue;
+            if (GameObject* found = DescendPath(gameObject, rest))
+                return found;
+        }
+    }
+    return nullptr;
+}

@@ -69,3 +69,7 @@ core::string ObjectToString(Object* object);
 // Every game object active in the hierarchy, in registry order.
 void SendMessageToEveryGameObject(const MessageIdentifier& message, MessageData& data);
 void ResetAndAwake(Object* object);
+
+// The active game object named by a name or a hierarchy path ("Parent/Child"); after a leading '/' the first
+// name must be a root object. Null when none.
+GameObject* FindGameObjectByPath(const char* path);

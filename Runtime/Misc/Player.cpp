@@ -13,6 +13,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Scripting/PluginMessageQueue.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -229,6 +230,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete},
     {kPlayerLoop_PostLateUpdate_PresentAfterDraw, &PresentAfterDraw},
     {kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent},
+    {kPlayerLoop_PostLateUpdate_ProcessWebSendMessages, &ProcessPluginMessages},
     {kPlayerLoop_PostLateUpdate_UpdateResolution, &UpdateResolution},
     {kPlayerLoop_PostLateUpdate_InputEndFrame, &InputEndFrame},
     {kPlayerLoop_PostLateUpdate_TriggerEndOfFrameCallbacks, &TriggerEndOfFrameCallbacks},

@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/DebuggerWait.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -92,6 +93,7 @@ void RegisterBuiltinResourcePaths(const core::string& applicationContentsPath)
 
 bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationContentsPath)
 {
+    WaitForNativeDebugger();
     // Every relative path of the player data is read against this folder.
     bool changed = false;
     GetVirtualFileSystem()->SetCurrentDirectory(dataFolder.c_str(), &changed);
@@ -140,6 +142,7 @@ bool PlayerInitEngineGraphics()
         return false;
     }
     EnsureDynamicScaleManager();
+    WaitForManagedDebugger();
     // The GPU-support verdict, shader time values and sRGB write join with the graphics device layer.
     const core::string error =
         LoadGlobalManagers(kGlobalManagersFile, kGlobalManagersPreloadFile, kAllGlobalManagerSlots);

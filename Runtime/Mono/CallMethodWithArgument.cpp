@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cmath>
 #include <cstdio>
@@ -143,8 +144,7 @@ ScriptingObjectPtr CallMethodWithArgument(ScriptingObjectPtr instance, const cha
         return call.Invoke(exception);
 
     // Let the script side find a way (overloads, conversions the engine does not know).
-    ScriptingMethodPtr invokeMember =
-        ScriptingMethodLookup("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "SetupCoroutine", "InvokeMember");
+    ScriptingMethodPtr invokeMember = CoreScriptingClasses::Get().setupCoroutine_InvokeMember;
     if (invokeMember == nullptr)
         return nullptr;
     ScriptingInvocation fallback(invokeMember);

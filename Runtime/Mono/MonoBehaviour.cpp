@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Scripting.h"
@@ -15,6 +17,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -111,11 +115,15 @@ void DispatchScriptMessage(Object* receiver, int messageID, MessageData& data)
     call.objectInstanceIDContextForException = behaviour.GetInstanceID();
     if (argument != nullptr && ScriptingMethodGetParamCount(method) == 1)
         call.AddObject(argument);
-    call.Invoke(nullptr, true);
+    const InstanceID self = behaviour.GetInstanceID();
+    ScriptingObjectPtr result = call.Invoke(nullptr, true);
+    if (Object::IDToPointer(self) == &behaviour)
+        behaviour.StartCoroutineIfEnumerator(method, result);
 }
 } // namespace
 
-ZORVA_IMPLEMENT_OBJECT_FULL(MonoBehaviour, 114, kTypeNoFlags, &MonoBehaviour::InitializeClass, nullptr, nullptr,
+ZORVA_IMPLEMENT_OBJECT_FULL(MonoBehaviour, 114, kTypeNoFlags, &MonoBehaviour::InitializeClass, nullptr,
+                            &MonoBehaviour::CleanupClass,
                             kMonoBehaviourAttributes, 1)
 
 template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction& transfer)
@@ -135,8 +143,14 @@ MonoBehaviour::MonoBehaviour(MemLabelId label, ObjectCreationMode mode)
 
 MonoBehaviour::~MonoBehaviour() = default;
 
+void MonoBehaviour::CleanupClass()
+{
+    UnregisterMonoBehaviourAnimationBinding();
+}
+
 void MonoBehaviour::InitializeClass()
 {
+    RegisterMonoBehaviourAnimationBinding();
     MessageHandler::Get().SetClassGenericCallback(TypeOf<MonoBehaviour>(), &DispatchScriptMessage,
                                                   &CanDispatchScriptMessage);
 }
@@ -200,14 +214,21 @@ bool MonoBehaviour::CallMethod(int slot)
     return exception == nullptr;
 }
 
-ScriptingObjectPtr MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
+Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument)
 {
+    // The call may destroy this behaviour: nothing of it is read afterwards unless it still exists.
+    const InstanceID self = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result =
-        CallMethodWithArgument(GetInstance(), GetScriptClassName(), method, argument, &exception, GetInstanceID());
+        CallMethodWithArgument(GetInstance(), GetScriptClassName(), method, argument, &exception, self);
     if (exception != nullptr)
-        LogScriptingException(exception, GetInstanceID(), nullptr, true);
-    return result;
+    {
+        LogScriptingException(exception, self, nullptr, true);
+        return nullptr;
+    }
+    if (Object::IDToPointer(self) != this)
+        return nullptr;
+    return StartCoroutineIfEnumerator(method, result);
 }
 
 void MonoBehaviour::CallAwake()
@@ -362,6 +383,8 @@ void MonoBehaviour::WillDestroyGameObject()
 
 void MonoBehaviour::PrepareDestroy()
 {
+    // No continuation may outlive the behaviour it would resume.
+    StopAllCoroutines();
     UnlinkLists();
     m_ManagedReference.ReleaseInstance(*this);
     Super::PrepareDestroy();
@@ -404,4 +427,132 @@ void ReleaseScriptHostsAtShutdown()
         host->GetManagedReference()->PrepareRelease(*host);
         host->GetManagedReference()->ReleaseInstance(*host);
     }
+}
+
+// ---- Coroutines ----
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result)
+{
+    if (result == nullptr || method == nullptr)
+        return nullptr;
+    ScriptingTypePtr returnType = ScriptingMethodGetReturnType(method);
+    ScriptingClassPtr returnClass = returnType != nullptr ? ScriptingTypeGetClass(returnType) : nullptr;
+    if (returnClass == nullptr ||
+        returnClass != ScriptingClassFromName(ScriptingCorlibImage(), "System.Collections", "IEnumerator"))
+        return nullptr;
+    Coroutine* coroutine = nullptr;
+    Coroutine::CreateAndStartCoroutine(*this, result, method, &coroutine);
+    return coroutine;
+}
+
+ScriptingObjectPtr MonoBehaviour::StartCoroutine(const char* methodName, ScriptingObjectPtr argument)
+{
+    if (!GameObjectActive())
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", methodName,
+                      GetName());
+        DebugStringToFile(text, kFile, 0, kLogModeError, GetInstanceID());
+        return nullptr;
+    }
+    ScriptingObjectPtr instance = GetInstance();
+    ScriptingMethodPtr method =
+        instance != nullptr ? ScriptingClassFindMethod(ScriptingObjectGetClass(instance), methodName, -1,
+                                                       kScriptingMethodInstance, nullptr, nullptr)
+                            : nullptr;
+    if (method == nullptr)
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text), "Coroutine '%s' couldn't be started!", methodName);
+        DebugStringToFile(text, kFile, 0, kLogModeError, GetInstanceID());
+        return nullptr;
+    }
+    return Coroutine::WrapCoroutine(InvokeMethodOrCoroutine(method, argument));
+}
+
+ScriptingObjectPtr MonoBehaviour::StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
+{
+    if (!GameObjectActive())
+    {
+        char text[512];
+        std::snprintf(text, sizeof(text), "Coroutine couldn't be started because the the game object '%s' is inactive!",
+                      GetName());
+        DebugStringToFile(text, kFile, 0, kLogModeError, GetInstanceID());
+        return nullptr;
+    }
+    Coroutine* coroutine = nullptr;
+    Coroutine::CreateAndStartCoroutine(*this, enumerator, nullptr, &coroutine);
+    return Coroutine::WrapCoroutine(coroutine);
+}
+
+namespace
+{
+bool HasMethodName(Coroutine* coroutine, void* name)
+{
+    const char* own = coroutine->GetMethodName();
+    return own != nullptr && std::strcmp(own, static_cast<const char*>(name)) == 0;
+}
+
+bool RunsEnumerator(Coroutine* coroutine, void* enumerator)
+{
+    if (coroutine->GetEnumerator() == enumerator)
+        return true;
+    return coroutine->isNested && coroutine->waitingCoroutine != nullptr &&
+           coroutine->waitingCoroutine->GetEnumerator() == enumerator;
+}
+
+bool IsOrServes(Coroutine* coroutine, void* handle)
+{
+    return coroutine == handle || (coroutine->isNested && coroutine->waitingCoroutine == handle);
+}
+} // namespace
+
+// Cancels the matching continuations, then stops the oldest matching record still in the list.
+static void StopFirstMatching(MonoBehaviour& behaviour, bool (*matches)(Coroutine*, void*), void* userData)
+{
+    const int32_t owner = behaviour.GetInstanceID();
+    CancelCoroutineContinuations(owner, matches, userData);
+    IntrusiveList<Coroutine>& list = behaviour.GetActiveCoroutines();
+    for (IntrusiveListNode<Coroutine>* node = list.front(); node != nullptr && node != list.end();
+         node = node->GetNext())
+    {
+        if (matches(node->GetData(), userData))
+        {
+            node->GetData()->Stop(owner);
+            return;
+        }
+    }
+}
+
+void MonoBehaviour::StopCoroutine(const char* methodName)
+{
+    if (methodName != nullptr)
+        StopFirstMatching(*this, &HasMethodName, const_cast<char*>(methodName));
+}
+
+void MonoBehaviour::StopCoroutineFromEnumerator(ScriptingObjectPtr enumerator)
+{
+    StopFirstMatching(*this, &RunsEnumerator, enumerator);
+}
+
+void MonoBehaviour::StopCoroutineHandle(Coroutine* coroutine)
+{
+    if (coroutine != nullptr)
+        StopFirstMatching(*this, &IsOrServes, coroutine);
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+    if (m_ActiveCoroutines.empty())
+        return;
+    CancelCoroutineContinuations(GetInstanceID(), nullptr, nullptr);
+    while (IntrusiveListNode<Coroutine>* node = m_ActiveCoroutines.front())
+        node->GetData()->Stop(GetInstanceID());
+}
+
+void MonoBehaviour::Deactivate(int operation)
+{
+    StopAllCoroutines();
+    Super::Deactivate(operation);
 }

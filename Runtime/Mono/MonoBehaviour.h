@@ -3,6 +3,7 @@
 // it owns the link to the script instance and turns the engine's lifecycle into calls of the script's
 // message methods. Every call reports its script exception with this behaviour as context and goes on.
 
+#include "Runtime/BaseClasses/IntrusiveList.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -10,6 +11,8 @@
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 
 #include <cstdint>
+
+struct Coroutine;
 
 class MonoBehaviour : public Behaviour, public IManagedObjectHost
 {
@@ -20,6 +23,7 @@ public:
     ~MonoBehaviour() override;
 
     static void InitializeClass();
+    static void CleanupClass();
 
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void PrepareDestroy() override;
@@ -44,8 +48,9 @@ public:
     const char* GetScriptClassName() const;
 
     void CallUpdateMethod(int slot);
-    // Calls the method with no or one argument; an enumerator result would continue as a coroutine.
-    ScriptingObjectPtr InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
+    // Calls the method with no or one argument; an enumerator result starts as a coroutine, which is returned
+    // while it still runs.
+    Coroutine* InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
     // Slot call with exception logging; false when the call raised.
     bool CallMethod(int slot);
     void CallAwake();
@@ -54,6 +59,19 @@ public:
     bool AwakeCalled() const { return m_AwakeCalled != 0; }
     bool StartCalled() const { return m_StartCalled != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
+
+    // Coroutines: the start calls answer a script handle on a coroutine that still runs, else null.
+    ScriptingObjectPtr StartCoroutine(const char* methodName, ScriptingObjectPtr argument);
+    ScriptingObjectPtr StartCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    // Starts the result when the method returns System.Collections.IEnumerator.
+    Coroutine* StartCoroutineIfEnumerator(ScriptingMethodPtr method, ScriptingObjectPtr result);
+    void StopCoroutine(const char* methodName);
+    void StopCoroutineFromEnumerator(ScriptingObjectPtr enumerator);
+    void StopCoroutineHandle(Coroutine* coroutine);
+    void StopAllCoroutines();
+    IntrusiveList<Coroutine>& GetActiveCoroutines() { return m_ActiveCoroutines; }
+    // Leaving the manager because the game object deactivates also stops the coroutines.
+    void Deactivate(int operation) override;
 
     // Called by the managed reference around a rebuild.
     bool IsAddedToManager() const { return IsActiveAndEnabled(); }
@@ -74,6 +92,7 @@ private:
     BehaviourListNode m_FixedUpdateNode;
     BehaviourListNode m_LateUpdateNode;
     ManagedMonoBehaviourRef m_ManagedReference;
+    IntrusiveList<Coroutine> m_ActiveCoroutines;
     uint8_t m_AwakeCalled = 0;
     uint8_t m_StartCalled = 0;
     uint8_t m_UseGUILayout = 1;

@@ -1,7 +1,15 @@
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/LazyScriptCache.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -336,4 +344,261 @@ core::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field)
                   ScriptingFieldGetName(field), ScriptingClassGetName(ScriptingFieldGetParent(field)));
     ScriptingFree(typeName);
     return core::string(text);
+}
+
+// ---- Object operations ----
+
+namespace
+{
+const char* const kScriptingFile = "Runtime/Scripting/Scripting";
+
+// Script-call restriction: inside Awake, CheckConsistency or OnValidate.
+constexpr uint32_t kRestrictSendMessage = 1u << 2;
+// Hide flag value the script-side searches leave out.
+constexpr uint32_t kHideFlagDontSaveInBuild = 4;
+// Fewer references than this fit the stack scratch list (2000 bytes).
+constexpr int kStackScratchCount = 250;
+
+DelayedCallManager* ScriptDelayedCalls()
+{
+    return static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
+}
+
+ScriptingMethodPtr FindMessageMethod(ScriptingClassPtr klass, const char* name)
+{
+    if (LazyScriptCache* cache = LazyScriptCache::Get())
+        return cache->FindMethod(klass, name);
+    return ScriptingClassFindMethod(klass, name, -1, kScriptingMethodInstance, nullptr, nullptr);
+}
+
+void DisableBehavioursOf(GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(&gameObject.GetComponentAtIndex(i)))
+            behaviour->SetEnabled(false);
+}
+
+bool IncludedInSceneSearch(Object& object)
+{
+    if (object.IsPersistent())
+        return false;
+    if (GameObject* gameObject = dynamic_cast<GameObject*>(&object))
+        return gameObject->IsActive();
+    if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object))
+    {
+        const MonoScriptCache* cache = behaviour->GetScriptCache();
+        if (cache != nullptr && cache->scriptStatus == 1)
+            return true;
+        return behaviour->GetGameObjectPtr() != nullptr && behaviour->GetGameObjectPtr()->IsActive();
+    }
+    if (Component* component = dynamic_cast<Component*>(&object))
+        return component->GetGameObjectPtr() != nullptr && component->GetGameObjectPtr()->IsActive();
+    return true;
+}
+
+// The method name of a timer entry: a heap copy, null when none was given.
+int32_t RunInvokeTimer(Object* object, void* userData)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(object);
+    const char* name = static_cast<const char*>(userData);
+    if (behaviour == nullptr || name == nullptr || !behaviour->IsInstanceAlive())
+        return 1;
+    ScriptingObjectPtr instance = behaviour->GetInstance();
+    ScriptingMethodPtr method = ScriptingClassFindMethod(ScriptingObjectGetClass(instance), name, 0);
+    if (method == nullptr)
+        return 1;
+    ScriptingInvocation call(instance, method);
+    call.objectInstanceIDContextForException = behaviour->GetInstanceID();
+    call.AdjustArgumentsToMatchMethod();
+    call.InvokeChecked();
+    return 1;
+}
+
+void FreeInvokeTimerName(void* userData)
+{
+    if (userData != nullptr)
+        ZORVA_FREE(kMemScriptManager, userData);
+}
+
+int32_t HasTimerName(void* recordUserData, void* userData)
+{
+    const char* own = static_cast<const char*>(recordUserData);
+    const char* name = static_cast<const char*>(userData);
+    if (own == nullptr || name == nullptr)
+        return own == name ? 1 : 0;
+    return std::strcmp(own, name) == 0 ? 1 : 0;
+}
+} // namespace
+
+bool SendScriptingMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value)
+{
+    if (!gameObject.IsActive())
+        return false;
+    if ((GetScriptCallRestrictions() & kRestrictSendMessage) != 0)
+        DebugStringToFile("SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.", kScriptingFile,
+                          305, kLogModeScriptingWarning);
+    const InstanceID gameObjectID = gameObject.GetInstanceID();
+    // A receiver may add or remove components: walk the components as they were, each resolved before its call.
+    dynamic_array<InstanceID> receivers(kMemTempAlloc);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Component& component = gameObject.GetComponentAtIndex(i);
+        if (component.GetType() == TypeOf<MonoBehaviour>())
+            receivers.push_back(component.GetInstanceID());
+    }
+    bool received = false;
+    for (InstanceID id : receivers)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::IDToPointer(id));
+        if (behaviour == nullptr || !behaviour->IsInstanceAlive())
+            continue;
+        ScriptingMethodPtr method =
+            FindMessageMethod(ScriptingObjectGetClass(behaviour->GetInstance()), methodName);
+        if (method == nullptr)
+            continue;
+        received = true;
+        behaviour->InvokeMethodOrCoroutine(method, value);
+        if (Object::IDToPointer(gameObjectID) == nullptr)
+            return true;
+    }
+    return received;
+}
+
+bool SendScriptingMessage(GameObject& gameObject, const core::string& methodName, ScriptingObjectPtr value)
+{
+    return SendScriptingMessage(gameObject, methodName.c_str(), value);
+}
+
+void DestroyObjectFromScripting(int32_t instanceID, float delaySeconds)
+{
+    if (!IsWorldPlaying())
+    {
+        DebugStringToFile("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if "
+                          "you really want to destroy something in edit mode. Since this will destroy objects "
+                          "permanently.",
+                          kScriptingFile, 470, kLogModeError);
+        return;
+    }
+    Object* object = InstanceIDToObjectLoaded(instanceID);
+    if (object == nullptr)
+        return;
+    if (delaySeconds <= 0.0f)
+    {
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(object))
+            behaviour->SetEnabled(false);
+        else if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+        {
+            DisableBehavioursOf(*gameObject);
+            // The direct children only: deeper ones follow when their parents go.
+            if (Transform* transform = gameObject->GetTransformPtr())
+                for (int i = 0; i < transform->GetChildrenCount(); ++i)
+                    if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
+                        DisableBehavioursOf(*child);
+        }
+    }
+    if (CheckDestroyAllowed(object, false))
+        DestroyObjectDelayed(object, delaySeconds);
+}
+
+void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets, ScriptingExceptionPtr* exceptionOut)
+{
+    (void)allowDestroyingAssets;
+    if (exceptionOut != nullptr)
+        *exceptionOut = nullptr;
+    if (object != nullptr)
+        DestroyObjectWithChecks(object, false);
+}
+
+ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int32_t mode)
+{
+    ScriptingClassPtr klass = systemType != nullptr ? ScriptingClassFromSystemType(systemType) : nullptr;
+    if (klass == nullptr)
+    {
+        DebugStringToFile("FindAllObjectsOfType: Invalid Type", kScriptingFile, 904, kLogModeError);
+        return nullptr;
+    }
+    const RuntimeType* type = FindNativeTypeForScriptingClass(klass);
+    if (type == nullptr)
+    {
+        core::string message("FindAllObjectsOfType: The type has to be derived from ZorvaEngine.Object. Type is ",
+                             kMemTempAlloc);
+        message += ScriptingClassGetName(klass);
+        message += ".";
+        DebugStringToFile(message.c_str(), kScriptingFile, 912, kLogModeError);
+        return nullptr;
+    }
+    dynamic_array<Object*> found(kMemTempAlloc);
+    FindObjectsOfType(type, found, true);
+
+    ScriptingObjectPtr onStack[kStackScratchCount - 1];
+    dynamic_array<ScriptingObjectPtr> onHeap(kMemTempAlloc);
+    ScriptingObjectPtr* scratch = onStack;
+    if (found.size() >= static_cast<size_t>(kStackScratchCount))
+    {
+        onHeap.resize_uninitialized(found.size());
+        scratch = onHeap.data();
+    }
+    int count = 0;
+    for (Object* object : found)
+    {
+        if (mode != 2 && (object->GetHideFlags() & kHideFlagDontSaveInBuild) != 0)
+            continue;
+        if (mode == 1 && !IncludedInSceneSearch(*object))
+            continue;
+        ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(object);
+        if (wrapper == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), klass))
+            continue;
+        scratch[count++] = wrapper;
+    }
+    return ScriptingArrayFromRefs(scratch, count, klass);
+}
+
+Object* InstanceIDToObjectLoaded(int32_t instanceID)
+{
+    if (Object* object = Object::IDToPointer(instanceID))
+        return object;
+    return LoadObjectByInstanceID(instanceID);
+}
+
+void InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float delaySeconds, float repeatRateSeconds)
+{
+    DelayedCallManager* calls = ScriptDelayedCalls();
+    if (calls == nullptr)
+        return;
+    char* name = nullptr;
+    if (methodName != nullptr)
+    {
+        const size_t length = std::strlen(methodName);
+        name = static_cast<char*>(ZORVA_MALLOC(kMemScriptManager, length + 1));
+        std::memcpy(name, methodName, length + 1);
+    }
+    calls->CallDelayed(&RunInvokeTimer, behaviour.GetInstanceID(), name, &FreeInvokeTimerName,
+                       DelayedCallManager::kRunFixedFrameRate | DelayedCallManager::kRunDynamicFrameRate, delaySeconds,
+                       repeatRateSeconds);
+}
+
+void CancelInvoke(MonoBehaviour& behaviour, const char* methodName)
+{
+    if (DelayedCallManager* calls = ScriptDelayedCalls())
+        calls->CancelCallDelayed(behaviour.GetInstanceID(), &RunInvokeTimer, &HasTimerName,
+                                 const_cast<char*>(methodName));
+}
+
+void CancelInvokeAll(MonoBehaviour& behaviour)
+{
+    if (DelayedCallManager* calls = ScriptDelayedCalls())
+        calls->CancelCallDelayed(behaviour.GetInstanceID(), &RunInvokeTimer, nullptr, nullptr);
+}
+
+bool IsInvokingAll(MonoBehaviour& behaviour)
+{
+    DelayedCallManager* calls = ScriptDelayedCalls();
+    return calls != nullptr && calls->HasDelayedCall(behaviour.GetInstanceID(), &RunInvokeTimer, nullptr, nullptr);
+}
+
+bool IsInvoking(MonoBehaviour& behaviour, const char* methodName)
+{
+    DelayedCallManager* calls = ScriptDelayedCalls();
+    return calls != nullptr && calls->HasDelayedCall(behaviour.GetInstanceID(), &RunInvokeTimer, &HasTimerName,
+                                                     const_cast<char*>(methodName));
 }

@@ -68,3 +68,28 @@ bool IsSystemDictionaryClass(ScriptingClassPtr klass);
 // A list's backing array: its field at offset 16; null for other classes.
 ScriptingFieldPtr GetListItemsField(ScriptingClassPtr klass);
 core::string FormatUnsupportedEnumTypeMessage(ScriptingFieldPtr field);
+
+// ---- Object operations behind the core script calls ----
+class GameObject;
+class MonoBehaviour;
+class Object;
+
+// Calls the method of that name, with the value as its argument, on each script component of an active game
+// object; true when at least one had it. A receiver destroying the game object ends the walk (true).
+bool SendScriptingMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr value);
+bool SendScriptingMessage(GameObject& gameObject, const core::string& methodName, ScriptingObjectPtr value);
+// Object.Destroy: behaviours are disabled at once for a delay of 0 or less; the destruction itself runs in
+// the delayed calls.
+void DestroyObjectFromScripting(int32_t instanceID, float delaySeconds);
+void DestroyObjectFromScriptingImmediate(Object* object, bool allowDestroyingAssets, ScriptingExceptionPtr* exceptionOut);
+// Mode 1 (FindObjectsOfType): live scene objects only; mode 2 (FindObjectsOfTypeAll): everything.
+ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr systemType, int32_t mode);
+// The object when loaded, else loaded by instance ID.
+Object* InstanceIDToObjectLoaded(int32_t instanceID);
+
+// Method timers of script components (MonoBehaviour.Invoke and its kin).
+void InvokeDelayed(MonoBehaviour& behaviour, const char* methodName, float delaySeconds, float repeatRateSeconds);
+void CancelInvoke(MonoBehaviour& behaviour, const char* methodName);
+void CancelInvokeAll(MonoBehaviour& behaviour);
+bool IsInvokingAll(MonoBehaviour& behaviour);
+bool IsInvoking(MonoBehaviour& behaviour, const char* methodName);

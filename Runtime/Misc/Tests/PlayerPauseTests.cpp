@@ -66,6 +66,7 @@ struct AudioDouble : IAudio
 struct AnimationDouble : IAnimation
 {
     void SetPlayableGraphsPaused(bool paused) override { Note(std::string("playables:") + YesNo(paused)); }
+    void RegisterAnimationBinding(const RuntimeType*, int32_t, IAnimationBinding*) override {}
 };
 struct VRDouble : IVRDevice
 {

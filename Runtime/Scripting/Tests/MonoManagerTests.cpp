@@ -162,7 +162,7 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
     ASSERT_FALSE(SeenRegistrations().empty());
     for (const auto& seen : SeenRegistrations())
         EXPECT_FALSE(seen.second) << seen.first;
-    EXPECT_EQ("ZorvaEngine.DebugLogHandler::Internal_Log", SeenRegistrations().front().first);
+    EXPECT_EQ("ZorvaEngine.Coroutine::ReleaseCoroutine", SeenRegistrations().front().first);
 
     // A second start is refused while the domain lives, before it sets the class records' user-data offset;
     // without one no class carries an engine type.

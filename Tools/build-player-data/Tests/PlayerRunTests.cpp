@@ -219,6 +219,21 @@ TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShut
         "Spinner: OnDisable after 5 updates\n(.|\n)*Spinner: OnDestroy after 5 updates\n");
 }
 
+TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            for (int i = 0; i < 3; ++i)
+                ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Pulse: started in frame 0\n(.|\n)*Pulse: resumed in frame 1\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
+}
+
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
 {
     BuildSampleData();
@@ -247,9 +262,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The spinner's script asset, listed by the scripting manager in the other file, resolved.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 1,
+                      GetMonoManager()->GetScripts().size() == 2,
                   12, "the listed spinner script");
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 1, 13, "one script component");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 2, 13, "the spinner's and the pulse's script components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;

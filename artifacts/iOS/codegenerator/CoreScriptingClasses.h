@@ -148,10 +148,13 @@
     METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
+    CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                       \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
     CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
     CLASS(color32, true, "ZorvaEngine", "Color32")                                                                     \
+    CLASS(component, true, "ZorvaEngine", "Component")                                                                 \
+    CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                 \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
@@ -199,6 +202,8 @@
     CLASS(serializeField, true, "ZorvaEngine", "SerializeField")                                                       \
     CLASS(serializePrivateVariables, true, "ZorvaEngine", "SerializePrivateVariables")                                 \
     CLASS(serializeReference, true, "ZorvaEngine", "SerializeReference")                                               \
+    METHOD(setupCoroutine_InvokeMoveNext, true, "ZorvaEngine", "SetupCoroutine", "InvokeMoveNext")                     \
+    METHOD(setupCoroutine_InvokeMember, true, "ZorvaEngine", "SetupCoroutine", "InvokeMember")                         \
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
@@ -208,6 +213,9 @@
     CLASS(vector3, true, "ZorvaEngine", "Vector3")                                                                     \
     CLASS(vector3Int, true, "ZorvaEngine", "Vector3Int")                                                               \
     CLASS(vector4, true, "ZorvaEngine", "Vector4")                                                                     \
+    CLASS(waitForEndOfFrame, true, "ZorvaEngine", "WaitForEndOfFrame")                                                 \
+    CLASS(waitForFixedUpdate, true, "ZorvaEngine", "WaitForFixedUpdate")                                               \
+    CLASS(waitForSeconds, true, "ZorvaEngine", "WaitForSeconds")                                                       \
     METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
     METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \

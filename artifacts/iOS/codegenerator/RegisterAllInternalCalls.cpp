@@ -1,6 +1,7 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Scripting/CoroutineBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
@@ -8,6 +9,8 @@
 // type, so a native end of any other type does not compile.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.Coroutine
+    ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
                                                                          &DebugLogHandler_CUSTOM_Internal_Log);

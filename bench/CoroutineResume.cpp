@@ -1,0 +1,151 @@
+// 10,000 script coroutines, each resumed once a frame by the per-frame delayed-call run (a yield of null),
+// against 10,000 Update calls of the same script components by the behaviour manager; both in one run.
+
+#include "bench/BenchmarkMain.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptHostServices.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/Component.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+
+#include "Tarvik/Enumerator.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Registration.h"
+
+namespace Bench
+{
+class Pacer : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(Pacer, ZorvaEngine::MonoBehaviour)
+
+public:
+    void Update() { ++updates; }
+    Tarvik::Enumerator Beat()
+    {
+        for (;;)
+        {
+            ++beats;
+            co_yield nullptr;
+        }
+    }
+    int64_t updates = 0;
+    int64_t beats = 0;
+};
+} // namespace Bench
+
+TARVIK_REGISTER(Bench::Pacer, "BenchScripts.dll", "Bench", "Pacer")
+{
+    r.Method("Update", &Bench::Pacer::Update);
+    r.Method("Beat", &Bench::Pacer::Beat);
+}
+
+namespace
+{
+const int kCount = 10000;
+double s_Now = 10.0;
+
+double FakeClock()
+{
+    return s_Now;
+}
+
+struct World
+{
+    World()
+    {
+        BringUpObjectModel([] {});
+        Tarvik::InitializeRuntime();
+        ScriptingDomainSettings settings;
+        settings.name = "Bench Domain";
+        ScriptingCreateRootDomain(settings);
+        auto* manager = static_cast<MonoManager*>(Object::Produce(
+            TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        dynamic_array<core::string> names(kMemTempAlloc);
+        dynamic_array<int32_t> types(kMemTempAlloc);
+        for (const char* name : {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "BenchScripts.dll"})
+        {
+            names.push_back(core::string(name));
+            types.push_back(names.size() == 2 ? 2 : 0);
+        }
+        manager->SetAssemblyList(names, types);
+        manager->OpenAssemblies();
+        CoreScriptingClasses::Get();
+        InstallScriptHostServices();
+
+        TimeManager::SetRealTimeSource(&FakeClock);
+        time = CreateObjectFromCode<TimeManager>();
+        SetManagerInSlot(ManagerContext::kTimeManager, time);
+        calls = CreateObjectFromCode<DelayedCallManager>();
+        SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
+        time->ResetTime(true);
+        NextFrame();
+        NextFrame();
+
+        auto klass = reinterpret_cast<ScriptingClassPtr>(Bench::Pacer::StaticClass());
+        for (int i = 0; i < kCount; ++i)
+        {
+            GameObject& gameObject = CreateGameObject("Pacer", "Transform", nullptr);
+            core::string error;
+            auto* behaviour =
+                static_cast<MonoBehaviour*>(AddComponent(gameObject, TypeOf<MonoBehaviour>(), klass, &error));
+            behaviour->StartCoroutine("Beat", nullptr);
+        }
+        // The start steps run in the first walk.
+        GetBehaviourManager().Update();
+    }
+
+    void NextFrame()
+    {
+        s_Now += 1.0 / 60.0;
+        time->Update();
+    }
+
+    TimeManager* time = nullptr;
+    DelayedCallManager* calls = nullptr;
+};
+
+World& Shared()
+{
+    static World world;
+    return world;
+}
+
+void BM_CoroutinesResumedOnceAFrame(benchmark::State& state)
+{
+    World& world = Shared();
+    for (auto _ : state)
+    {
+        world.NextFrame();
+        world.calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+        benchmark::ClobberMemory();
+    }
+    Keep(world.calls->GetCallCount());
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_CoroutinesResumedOnceAFrame);
+
+void BM_UpdateCallsOfTheSameComponents(benchmark::State& state)
+{
+    World& world = Shared();
+    BaseBehaviourManager& manager = GetBehaviourManager();
+    for (auto _ : state)
+    {
+        world.NextFrame();
+        manager.Update();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_UpdateCallsOfTheSameComponents);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN()
