@@ -426,7 +426,8 @@ void GfxDeviceGLES::BeforeDrawCall()
     }
     if (m_Program != nullptr && m_Parameters != nullptr)
     {
-        m_Program->PrepareDraw(m_ApplyStamp, *m_Parameters, m_InstancingArraySize);
+        // The program counts what it uploaded by the stamp of the last application.
+        m_Program->PrepareDraw(m_ApplyStamp - 1, *m_Parameters, m_InstancingArraySize);
         if (m_WorldDirty || m_State.IsVertexInputDirty())
         {
             UploadBuiltinMatrix(kBuiltinObjectToWorld, values.world);

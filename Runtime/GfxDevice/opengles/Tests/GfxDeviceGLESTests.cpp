@@ -149,4 +149,227 @@ TEST_F(GfxDeviceGLESTest, FramesPresentWithoutGLCallsOfTheirOwn)
     EXPECT_TRUE(m_Device->IsValidState());
     EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
 }
+
+const char* const kWorldTintProgram = "#version 300 es\n"
+                                      "precision highp float;\n"
+                                      "#ifdef VERTEX\n"
+                                      "uniform mat4 zorva_ObjectToWorld;\n"
+                                      "in vec4 in_POSITION0;\n"
+                                      "void main() { gl_Position = zorva_ObjectToWorld * in_POSITION0; }\n"
+                                      "#endif\n"
+                                      "#ifdef FRAGMENT\n"
+                                      "uniform vec4 _Tint;\n"
+                                      "out vec4 fragColor;\n"
+                                      "void main() { fragColor = _Tint; }\n"
+                                      "#endif\n";
+
+// A unit quad (0..1 in x and y) in one vertex and one index buffer, drawn by a program that places it with the
+// world matrix and colours it with _Tint.
+class GfxDeviceGLESDrawTest : public GfxDeviceGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLESTest::SetUp();
+        ASSERT_NE(nullptr, Create());
+        GfxDeviceGLES& device = *m_Device;
+        GpuProgramCreationParameters info;
+        m_Program.reset(device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kWorldTintProgram),
+                                                std::strlen(kWorldTintProgram), info));
+        ASSERT_NE(nullptr, m_Program);
+        ASSERT_TRUE(m_Program->IsSupported());
+        m_Parameters.reset(info.TakeParameters());
+        m_Sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+
+        const float vertices[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        GfxBufferDesc vertexDesc;
+        vertexDesc.size = sizeof(vertices);
+        vertexDesc.target = kGfxBufferTargetVertex;
+        vertexDesc.stride = 12;
+        m_Vertices = device.CreateBuffer(vertexDesc);
+        device.InitializeBuffer(m_Vertices, vertices, 0);
+        GfxBufferDesc indexDesc;
+        indexDesc.size = sizeof(indices);
+        indexDesc.target = kGfxBufferTargetIndex;
+        indexDesc.stride = 2;
+        m_Indices = device.CreateBuffer(indexDesc);
+        device.InitializeBuffer(m_Indices, indices, 0);
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[0] = ChannelInfo{0, 0, 0, 3};
+        m_Declaration = device.CreateVertexDeclaration(channels);
+
+        GfxRasterState raster;
+        std::memset(&raster, 0, sizeof(raster));
+        device.SetRasterState(device.CreateRasterState(raster));
+        device.BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            m_Device->DeleteBuffer(m_Vertices);
+            m_Device->DeleteBuffer(m_Indices);
+            m_Program.reset();
+        }
+        if (m_Sheet != nullptr)
+            m_Sheet->Release();
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    void SetTint(float r, float g, float b, float a)
+    {
+        const float tint[4] = {r, g, b, a};
+        m_Sheet->SetVector(GetPropertyID("_Tint"), tint);
+        m_Stream.clear();
+        m_Parameters->PrepareValuesFromSheet(*m_Sheet, m_Stream);
+        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, m_Program.get()};
+        const GpuProgramParameters* parameters[kGfxShaderStageCount] = {nullptr, m_Parameters.get()};
+        const uint8_t* data[kGfxShaderStageCount] = {nullptr, m_Stream.data()};
+        m_Device->SetShadersThreadable(programs, parameters, data);
+    }
+
+    void Draw(const DrawRange& range)
+    {
+        GfxBuffer* streams[1] = {m_Vertices};
+        const uint32_t strides[1] = {12};
+        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
+    }
+    void DrawQuad() { Draw(DrawRange{0, 0, 6, 0, 0, 4, 0}); }
+
+    std::unique_ptr<GpuProgram> m_Program;
+    std::unique_ptr<GpuProgramParameters> m_Parameters;
+    ShaderPropertySheet* m_Sheet = nullptr;
+    dynamic_array<uint8_t> m_Stream;
+    GfxBuffer* m_Vertices = nullptr;
+    GfxBuffer* m_Indices = nullptr;
+    VertexDeclaration* m_Declaration = nullptr;
+};
+
+Matrix4x4f Placement(float x, float y)
+{
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = x;
+    world.Get(1, 3) = y;
+    return world;
+}
+
+TEST_F(GfxDeviceGLESDrawTest, FourQuadrantsReadBackExactly)
+{
+    struct Quadrant
+    {
+        float x, y;
+        std::array<uint8_t, 4> color;
+    };
+    const Quadrant quadrants[4] = {{-1, -1, {255, 0, 0, 255}},
+                                   {0, -1, {0, 255, 0, 255}},
+                                   {-1, 0, {0, 0, 255, 255}},
+                                   {0, 0, {255, 255, 255, 255}}};
+    m_Device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    for (const Quadrant& q : quadrants)
+    {
+        SetTint(q.color[0] / 255.0f, q.color[1] / 255.0f, q.color[2] / 255.0f, 1.0f);
+        m_Device->SetWorldMatrix(Placement(q.x, q.y));
+        DrawQuad();
+    }
+    EXPECT_EQ(quadrants[0].color, ReadBound(16, 16));
+    EXPECT_EQ(quadrants[1].color, ReadBound(48, 16));
+    EXPECT_EQ(quadrants[2].color, ReadBound(16, 48));
+    EXPECT_EQ(quadrants[3].color, ReadBound(48, 48));
+    EXPECT_EQ(4, m_Device->GetFrameStats().GetDrawStats().drawCalls);
+    EXPECT_EQ(8, m_Device->GetFrameStats().GetDrawStats().primitives);
+    EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+}
+
+TEST_F(GfxDeviceGLESDrawTest, RangesCountTheirPrimitivesAndInstances)
+{
+    SetTint(1, 1, 1, 1);
+    struct Case
+    {
+        DrawRange range;
+        int32_t primitives;
+        int32_t vertices;
+    };
+    const Case cases[] = {
+        {{1, 0, 7, 0, 0, 4, 0}, 5, 4},  // a 7-index strip
+        {{2, 0, 10, 0, 0, 4, 0}, 4, 4}, // 10 quad indices
+        {{5, 0, 6, 0, 0, 4, 3}, 18, 12}, // points, three instances
+        {{0, 0, 6, 0, 0, 4, 0}, 2, 4},  // instance count 0 is one instance
+    };
+    for (const Case& c : cases)
+    {
+        m_Device->GetFrameStats().ResetFrameStats();
+        Draw(c.range);
+        const GfxDrawStats& stats = m_Device->GetFrameStats().GetDrawStats();
+        EXPECT_EQ(1, stats.drawCalls);
+        EXPECT_EQ(c.primitives, stats.primitives);
+        EXPECT_EQ(c.vertices, stats.vertices);
+    }
+}
+
+TEST_F(GfxDeviceGLESDrawTest, StereoInstancingDrawsEveryInstanceTwice)
+{
+    SetTint(1, 1, 1, 1);
+    GfxBuffer* streams[1] = {m_Vertices};
+    const uint32_t strides[1] = {12};
+    const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+    const StereoDrawArguments arguments = {m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration};
+    m_Device->BeforeDrawCall();
+    GLCallCounter counter(m_Device->GetApi());
+    m_Device->DrawRangesSinglePass(arguments, false);
+    EXPECT_EQ(0, counter.Count("glDrawElementsInstanced"));
+    m_Device->DrawRangesSinglePass(arguments, true);
+    EXPECT_EQ(1, counter.Count("glDrawElementsInstanced"));
+    // Counted as the range asks: one instance each time.
+    EXPECT_EQ(4, m_Device->GetFrameStats().GetDrawStats().primitives);
+}
+
+TEST_F(GfxDeviceGLESDrawTest, UnchangedStateIsNotSentAgain)
+{
+    SetTint(1, 0, 0, 1);
+    m_Device->SetWorldMatrix(Placement(-1, -1));
+    GLCallCounter counter(m_Device->GetApi());
+    DrawQuad();
+    DrawQuad();
+    EXPECT_EQ(1, counter.Count("glUniformMatrix4fv"));
+
+    counter.Reset();
+    m_Device->SetScissorRect(RectInt(0, 0, 8, 8));
+    m_Device->SetScissorRect(RectInt(0, 0, 16, 16));
+    EXPECT_EQ(1, counter.Count("glEnable"));
+    EXPECT_TRUE(m_Device->IsScissorEnabled());
+    m_Device->DisableScissor();
+    m_Device->DisableScissor();
+    EXPECT_EQ(1, counter.Count("glDisable"));
+}
+
+TEST_F(GfxDeviceGLESDrawTest, DrawsWithoutProgramOrLayoutDoNothing)
+{
+    GLCallCounter counter(m_Device->GetApi());
+    GfxBuffer* streams[1] = {m_Vertices};
+    const uint32_t strides[1] = {12};
+    const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+    m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
+    SetTint(1, 1, 1, 1);
+    counter.Reset();
+    m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, nullptr);
+    EXPECT_EQ(0, counter.Total());
+    EXPECT_EQ(0, m_Device->GetFrameStats().GetDrawStats().drawCalls);
+}
+
+TEST_F(GfxDeviceGLESDrawTest, OutOfRangeTextureBindsNothing)
+{
+    m_Device->SetTextureParams(5, 2, 1, 1, 1, 1, 1, 0.0f);
+    GLint bound = 0;
+    m_Device->GetApi().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    ASSERT_NE(0, bound);
+    LogCapture log;
+    const GfxTextureBinding binding = {0, 0, 2, 0x100000};
+    m_Device->SetTextures(1, 1, &binding);
+    EXPECT_EQ(1, log.Count("Resource ID out of range in GetResource: 1048576 (max is 1048575)"));
+    m_Device->GetApi().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(0, bound);
+}
 } // namespace
