@@ -372,4 +372,185 @@ TEST_F(GfxDeviceGLESDrawTest, OutOfRangeTextureBindsNothing)
     m_Device->GetApi().gl.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(0, bound);
 }
+
+// Render textures of the device: a 16 x 16 RGBA8 colour surface with a texture, set as the only target.
+class GfxDeviceGLESTargetTest : public GfxDeviceGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        GfxDeviceGLESTest::SetUp();
+        ASSERT_NE(nullptr, Create());
+        m_Device->BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (m_Device != nullptr)
+        {
+            for (RenderSurfaceBase*& surface : m_Surfaces)
+                m_Device->DestroyRenderSurface(surface);
+        }
+        GfxDeviceGLESTest::TearDown();
+    }
+
+    RenderSurfaceBase* MakeColor(uint32_t flags = 0)
+    {
+        m_Surfaces.push_back(m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 16, 16, 1, 1, 2,
+                                                                kFormatRGBA8_UNorm, flags));
+        return m_Surfaces.back();
+    }
+    RenderSurfaceBase* MakeDepth()
+    {
+        m_Surfaces.push_back(m_Device->CreateRenderDepthSurface(0, 16, 16, 1, 1, 2, 2, 0));
+        return m_Surfaces.back();
+    }
+    static RenderTargetSetup Setup(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t flags = 0)
+    {
+        RenderTargetSetup setup;
+        std::memset(&setup, 0, sizeof(setup));
+        setup.color[0] = color;
+        setup.colorCount = color != nullptr ? 1 : 0;
+        setup.depth = depth;
+        setup.cubemapFace = -1;
+        setup.flags = flags;
+        return setup;
+    }
+
+    std::vector<RenderSurfaceBase*> m_Surfaces;
+};
+
+TEST_F(GfxDeviceGLESTargetTest, RepeatedSetupIsDroppedAndFlag10AppliesAtOnce)
+{
+    RenderSurfaceBase* color = MakeColor();
+    const RenderTargetSetup setup = Setup(color, nullptr);
+    m_Device->SetRenderTargets(setup);
+    EXPECT_FALSE(m_Device->GetCurrentFrameBuffer()->IsPendingApplied());
+    {
+        GLCallCounter counter(m_Device->GetApi());
+        m_Device->SetRenderTargets(setup);
+        EXPECT_EQ(0, counter.Total());
+    }
+    EXPECT_EQ(1, m_Device->GetFrameStats().GetDrawStats().renderTargetChanges);
+    m_Device->SetRenderTargets(Setup(color, nullptr, 0x10));
+    EXPECT_EQ(2, m_Device->GetFrameStats().GetDrawStats().renderTargetChanges);
+    EXPECT_TRUE(m_Device->GetCurrentFrameBuffer()->IsPendingApplied());
+    EXPECT_EQ(color, m_Device->GetActiveRenderColorSurface(0));
+    // Drawing reaches the surface, not the back buffer.
+    m_Device->Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), ReadBound(3, 3));
+    EXPECT_NE(ZorvaGetMainDisplaySurfaceGLES().framebuffer, m_Device->GetApi().GetFramebufferBinding(0).name);
+}
+
+TEST_F(GfxDeviceGLESTargetTest, StoragelessColourKeysAsDepthOnly)
+{
+    RenderSurfaceBase* depth = MakeDepth();
+    RenderSurfaceBase* storageless = MakeColor(kSurfaceNoStorage);
+    EXPECT_TRUE(FramebufferKeyGLES::Of(Setup(storageless, depth)) == FramebufferKeyGLES::Of(Setup(nullptr, depth)));
+    EXPECT_FALSE(FramebufferKeyGLES::Of(Setup(MakeColor(), depth)) == FramebufferKeyGLES::Of(Setup(nullptr, depth)));
+}
+
+TEST_F(GfxDeviceGLESTargetTest, ReleasingTheActiveSurfaceFallsBackToTheBackBuffer)
+{
+    RenderSurfaceBase* color = MakeColor();
+    m_Device->SetRenderTargets(Setup(color, nullptr, 0x10));
+    const size_t cached = m_Device->GetCurrentFrameBuffer()->GetCachedFramebufferCount();
+    LogCapture log;
+    m_Device->DestroyRenderSurface(m_Surfaces.back());
+    m_Surfaces.pop_back();
+    EXPECT_EQ(1, log.Count("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    FrameBufferGLES& frameBuffer = *m_Device->GetCurrentFrameBuffer();
+    EXPECT_EQ(cached - 1, frameBuffer.GetCachedFramebufferCount());
+    EXPECT_EQ(&frameBuffer.GetBackBufferColor(), frameBuffer.GetCurrentSetup().color[0]);
+    EXPECT_EQ(&frameBuffer.GetBackBufferColor(), m_Device->GetActiveRenderColorSurface(0));
+    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES().framebuffer, m_Device->GetApi().GetFramebufferBinding(0).name);
+}
+
+TEST_F(GfxDeviceGLESTargetTest, ClearWorkaroundClearsUnneededColour)
+{
+    RenderSurfaceBase* color = MakeColor();
+    m_Device->SetRenderTargets(Setup(color, nullptr, 0x10));
+    m_Device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+    ASSERT_EQ((std::array<uint8_t, 4>{255, 0, 0, 255}), ReadBound(3, 3));
+
+    GetGraphicsCaps().gles.useClearForDontCare = true;
+    GetGraphicsCaps().gles.useInvalidateForDontCare = false;
+    m_Device->SetRenderTargets(Setup(nullptr, nullptr, 0x10));
+    RenderTargetSetup dontCare = Setup(color, nullptr, 0x10);
+    dontCare.colorLoadAction[0] = kLoadActionDontCare;
+    m_Device->SetRenderTargets(dontCare);
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 0, 255}), ReadBound(3, 3));
+}
+
+TEST_F(GfxDeviceGLESTargetTest, ContextsKeepTheirOwnCaches)
+{
+    ios::EAGLContext* main = ZorvaGetMainDisplayContextGLES();
+    std::unique_ptr<ios::EAGLContext> second(ios::EAGLContext::Create(3, main->sharegroup()));
+    ASSERT_NE(nullptr, second);
+    RenderSurfaceBase* color = MakeColor();
+    FrameBufferGLES* mainFrameBuffer = m_Device->GetCurrentFrameBuffer();
+
+    ASSERT_TRUE(ios::EAGLContext::setCurrentContext(second.get()));
+    m_Device->RestoreDeviceState(second.get());
+    FrameBufferGLES* secondFrameBuffer = m_Device->GetCurrentFrameBuffer();
+    ASSERT_NE(mainFrameBuffer, secondFrameBuffer);
+    EXPECT_EQ(2u, m_Device->GetContextManager()->GetContextCount());
+    const size_t secondBefore = secondFrameBuffer->GetCachedFramebufferCount();
+    m_Device->SetRenderTargets(Setup(color, nullptr, 0x10));
+    EXPECT_EQ(secondBefore + 1, secondFrameBuffer->GetCachedFramebufferCount());
+    m_Device->SetRenderTargets(Setup(nullptr, nullptr, 0x10));
+    const size_t secondCached = secondFrameBuffer->GetCachedFramebufferCount();
+
+    ASSERT_TRUE(ios::EAGLContext::setCurrentContext(main));
+    m_Device->RestoreDeviceState(main);
+    EXPECT_EQ(mainFrameBuffer, m_Device->GetCurrentFrameBuffer());
+    m_Device->SetRenderTargets(Setup(color, nullptr, 0x10));
+    m_Device->SetRenderTargets(Setup(nullptr, nullptr, 0x10));
+    m_Device->DestroyRenderSurface(m_Surfaces.back());
+    m_Surfaces.pop_back();
+    // The other context still holds its framebuffer until it becomes current again.
+    EXPECT_EQ(secondCached, secondFrameBuffer->GetCachedFramebufferCount());
+
+    ASSERT_TRUE(ios::EAGLContext::setCurrentContext(second.get()));
+    m_Device->RestoreDeviceState(second.get());
+    EXPECT_EQ(secondCached - 1, secondFrameBuffer->GetCachedFramebufferCount());
+    ios::EAGLContext::setCurrentContext(main);
+    m_Device->RestoreDeviceState(main);
+}
+
+TEST_F(GfxDeviceGLESTest, StereoEyeUploadsOnlyWhatDiffers)
+{
+    ASSERT_NE(nullptr, Create());
+    SinglePassStereoGLES& stereo = m_Device->GetStereo();
+    ConstantBufferListGLES& list = m_Device->GetConstantBuffers();
+    std::vector<uint8_t> block(1088, 0);
+    const char* names[3] = {"_StereoLeftTest", "_StereoRightTest", "_StereoBothTest"};
+    for (int slot = 0; slot < 3; ++slot)
+        stereo.CreateConstantBuffer(slot, StereoBufferKey{names[slot], FastPropertyName(names[slot]), 1088},
+                                    1088, block.data());
+    m_Device->SetStereoConstantBuffers(names[0], names[1], names[2], 1088);
+    const float plain[4] = {1, 2, 3, 4};
+    m_Device->UpdateConstantBuffer(GetPropertyID("_PlainTest"), plain, sizeof(plain));
+    const int plainIndex = list.Find(ConstantBufferListGLES::MakeKey(16, uint32_t(GetPropertyID("_PlainTest"))));
+    ASSERT_GE(plainIndex, 0);
+    ASSERT_TRUE(list.IsDirty(plainIndex));
+
+    const Matrix4x4f identity = Placement(0, 0);
+    stereo.UploadMatrix(0, 0, identity);
+    const int left = stereo.GetSlotIndex(0);
+    ASSERT_TRUE(list.IsDirty(left));
+    stereo.SetStereoEye(0, true);
+    EXPECT_FALSE(list.IsDirty(left));
+    EXPECT_TRUE(list.IsDirty(plainIndex));
+    stereo.SetStereoEye(0, false);
+    EXPECT_FALSE(list.IsDirty(plainIndex));
+
+    // A copy the GPU may still read is replaced, not overwritten.
+    DataBufferGLES* busy = list.GetDataBuffer(left);
+    busy->MarkUsed();
+    ASSERT_TRUE(busy->IsInUseByGPU());
+    stereo.UploadMatrix(0, 64, identity);
+    stereo.SetStereoEye(0, true);
+    EXPECT_NE(busy, list.GetDataBuffer(left));
+    EXPECT_FALSE(list.IsDirty(left));
+}
 } // namespace
