@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
@@ -156,7 +156,8 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
     const FramebufferHandle previous = m_Api.GetFramebufferBinding(0);
     m_Api.BindFramebuffer(0, handle);
 
-    auto attachTexture = [&](uint32_t attachment, uint32_t name, uint32_t textureTarget, int32_t mipCount) {
+    auto attachTexture = [&](uint32_t attachment, uint32_t name, uint32_t textureTarget, int32_t mipCount)
+    {
         int32_t level = setup.mipLevel;
         if (level != 0 && !gles.hasFboRenderMipmap)
         {
@@ -219,8 +220,8 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
         else
         {
             m_Api.gl.glFramebufferRenderbuffer(target, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->renderbuffer);
-            const uint32_t stencilName =
-                surface->stencilRenderbuffer != 0 ? surface->stencilRenderbuffer : (stencil ? surface->renderbuffer : 0);
+            const uint32_t stencilName = surface->stencilRenderbuffer != 0 ? surface->stencilRenderbuffer
+                                                                           : (stencil ? surface->renderbuffer : 0);
             m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilName);
         }
     }
@@ -537,7 +538,8 @@ void FrameBufferGLES::ReleaseSurface(RenderSurfaceGLES& surface, ContextManagerG
 {
     contexts.ForgetSurfaceInOtherContexts(surface);
     m_Device.ForgetMipmapGeneration(surface.textureID);
-    DeleteCachedIf([](const FramebufferKeyGLES& key, const void* s) { return key.References(*static_cast<const RenderSurfaceGLES*>(s)); },
+    DeleteCachedIf([](const FramebufferKeyGLES& key, const void* s)
+                   { return key.References(*static_cast<const RenderSurfaceGLES*>(s)); },
                    &surface);
     m_CurrentHandle = m_Api.GetFramebufferBinding(0);
     m_PendingValid = !SetupReferences(m_Pending, &surface);
@@ -586,7 +588,8 @@ void FrameBufferGLES::RunDeferredDeletions()
     for (uint32_t texture : m_DeferredTextures)
     {
         DeleteCachedIf(
-            [](const FramebufferKeyGLES& key, const void* t) {
+            [](const FramebufferKeyGLES& key, const void* t)
+            {
                 const uint32_t id = *static_cast<const uint32_t*>(t);
                 return std::find(key.colorTextures, key.colorTextures + key.colorCount, id) !=
                            key.colorTextures + key.colorCount ||
@@ -597,7 +600,8 @@ void FrameBufferGLES::RunDeferredDeletions()
     for (uint32_t renderbuffer : m_DeferredRenderbuffers)
     {
         DeleteCachedIf(
-            [](const FramebufferKeyGLES& key, const void* r) {
+            [](const FramebufferKeyGLES& key, const void* r)
+            {
                 const uint32_t name = *static_cast<const uint32_t*>(r);
                 return std::find(key.colorRenderbuffers, key.colorRenderbuffers + key.colorCount, name) !=
                            key.colorRenderbuffers + key.colorCount ||

@@ -1,12 +1,12 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Classes/MainDisplayGLES.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Classes/MainDisplayGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -45,12 +45,10 @@ const char* GetContextLevelDescription(int32_t level)
         " <OpenGL 3.2>",    " <OpenGL 3.3>",    " <OpenGL 4.0>",    " <OpenGL 4.1>",        " <OpenGL 4.2>",
         " <OpenGL 4.3>",    " <OpenGL 4.4>",    " <OpenGL 4.5>"};
     static const char* const kClamped[13] = {
-        " <OpenGL ES 2.0 (no extensions)>", " <OpenGL ES 3.0 (no extensions)>",
-        " <OpenGL ES 3.1 (no extensions)>", " <OpenGL ES 3.1 AEP (no extensions)>",
-        " <OpenGL ES 3.2 (no extensions)>", " <OpenGL 3.2 (no extensions)>",
-        " <OpenGL 3.3 (no extensions)>",    " <OpenGL 4.0 (no extensions)>",
-        " <OpenGL 4.1 (no extensions)>",    " <OpenGL 4.2 (no extensions)>",
-        " <OpenGL 4.3 (no extensions)>",    " <OpenGL 4.4 (no extensions)>",
+        " <OpenGL ES 2.0 (no extensions)>",     " <OpenGL ES 3.0 (no extensions)>", " <OpenGL ES 3.1 (no extensions)>",
+        " <OpenGL ES 3.1 AEP (no extensions)>", " <OpenGL ES 3.2 (no extensions)>", " <OpenGL 3.2 (no extensions)>",
+        " <OpenGL 3.3 (no extensions)>",        " <OpenGL 4.0 (no extensions)>",    " <OpenGL 4.1 (no extensions)>",
+        " <OpenGL 4.2 (no extensions)>",        " <OpenGL 4.3 (no extensions)>",    " <OpenGL 4.4 (no extensions)>",
         " <OpenGL 4.5 (no extensions)>"};
     if (level < 1 || level > 13)
         return " <OpenGL>";
@@ -166,8 +164,8 @@ void GfxDeviceGLES::ActivateContext(NativeContextGLES context)
     // The main display's surface is the back buffer of its context; other contexts draw into their own.
     const MainDisplaySurfaceGLES& surface = ZorvaGetMainDisplaySurfaceGLES();
     const bool mainDisplay = reinterpret_cast<NativeContextGLES>(surface.context) == record->context;
-    const FramebufferHandle backBuffer = mainDisplay ? FramebufferHandle{surface.framebuffer, record->context}
-                                                     : FramebufferHandle{0, record->context};
+    const FramebufferHandle backBuffer =
+        mainDisplay ? FramebufferHandle{surface.framebuffer, record->context} : FramebufferHandle{0, record->context};
     record->frameBuffer->Reinitialize(backBuffer, mainDisplay ? surface.width : 0, mainDisplay ? surface.height : 0,
                                       m_BackBufferColor, m_BackBufferDepth);
 }

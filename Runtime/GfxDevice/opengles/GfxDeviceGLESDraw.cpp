@@ -151,18 +151,14 @@ void GfxDeviceGLES::SetForceCullMode(int32_t mode)
         SetRasterState(m_Raster);
 }
 
-void GfxDeviceGLES::SetWireframe(bool)
-{
-}
+void GfxDeviceGLES::SetWireframe(bool) {}
 
 bool GfxDeviceGLES::GetWireframe()
 {
     return false;
 }
 
-void GfxDeviceGLES::SetInvertProjectionMatrix(bool)
-{
-}
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
 
 // Matrices, viewport and scissor.
 
@@ -305,8 +301,8 @@ bool GfxDeviceGLES::IsShaderActive(int32_t stage)
     if (m_Program == nullptr)
         return false;
     // Engine stages: 1 vertex, 2 fragment, 3 hull, 4 domain, 5 geometry.
-    static const int32_t kGlslStage[6] = {0, kGlslStageVertex, kGlslStageFragment, kGlslStageHull, kGlslStageDomain,
-                                          kGlslStageGeometry};
+    static const int32_t kGlslStage[6] = {
+        0, kGlslStageVertex, kGlslStageFragment, kGlslStageHull, kGlslStageDomain, kGlslStageGeometry};
     return stage >= 1 && stage <= 5 && m_Program->HasStage(kGlslStage[stage]);
 }
 

@@ -63,8 +63,7 @@ void SinglePassStereoGLES::DrawStereo(const StereoDrawArguments& arguments, bool
 void GfxDeviceGLES::SetStereoConstantBuffers(const char* leftName, const char* rightName, const char* combinedName,
                                              uint32_t size)
 {
-    const auto key = [size](const char* name) {
-        return ConstantBufferListGLES::MakeKey(size, uint32_t(GetPropertyID(name)));
-    };
+    const auto key = [size](const char* name)
+    { return ConstantBufferListGLES::MakeKey(size, uint32_t(GetPropertyID(name))); };
     m_ConstantBuffers.LinkAlternates(key(leftName), key(rightName), key(combinedName));
 }

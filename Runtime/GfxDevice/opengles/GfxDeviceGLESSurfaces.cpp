@@ -123,7 +123,8 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
         const int32_t depth = surface.dim == 3 ? surface.depth : 1;
         const int32_t mips =
             (surface.flags & kSurfaceCreateMipmap) ? FullMipChain(surface.width, surface.height, depth) : 1;
-        const int32_t layers = surface.dim == 5 || surface.dim == 6 || surface.dim == 3 ? std::max<int32_t>(1, surface.depth) : 1;
+        const int32_t layers =
+            surface.dim == 5 || surface.dim == 6 || surface.dim == 3 ? std::max<int32_t>(1, surface.depth) : 1;
         texture->mipCount = api.CreateTextureStorage(texture->texture, texture->target, surface.format, mips,
                                                      surface.samples, surface.width, surface.height, layers);
         texture->width = surface.width;
@@ -195,21 +196,13 @@ void GfxDeviceGLES::DeleteTexture(TextureID id)
 
 // Texture uploads and readback belong to the device's texture and readback paths, which this build does not
 // have yet: they leave the texture as it is and report nothing read.
-void GfxDeviceGLES::UploadTexture2D(TextureID, const TextureUploadDesc&)
-{
-}
+void GfxDeviceGLES::UploadTexture2D(TextureID, const TextureUploadDesc&) {}
 
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, uint32_t, int32_t, const RectInt&, uint32_t)
-{
-}
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, uint32_t, int32_t, const RectInt&, uint32_t) {}
 
-void GfxDeviceGLES::UploadTextureCube(TextureID, const TextureUploadDesc&)
-{
-}
+void GfxDeviceGLES::UploadTextureCube(TextureID, const TextureUploadDesc&) {}
 
-void GfxDeviceGLES::UploadTexture3D(TextureID, const TextureUploadDesc&)
-{
-}
+void GfxDeviceGLES::UploadTexture3D(TextureID, const TextureUploadDesc&) {}
 
 bool GfxDeviceGLES::CaptureScreenshot(const RectInt&, uint8_t*)
 {
@@ -221,9 +214,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference&, const RectInt&, int32_t, int3
     return false;
 }
 
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&)
-{
-}
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&) {}
 
 // FrameBufferDeviceGLES.
 

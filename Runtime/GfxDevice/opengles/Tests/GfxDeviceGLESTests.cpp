@@ -13,6 +13,7 @@
 #include "Tests/Support/GLCallCounter.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/WorldTintProgramGLES.h"
 #include "iOS/EAGLContext.h"
 
 #include <gtest/gtest.h>
@@ -150,19 +151,6 @@ TEST_F(GfxDeviceGLESTest, FramesPresentWithoutGLCallsOfTheirOwn)
     EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
 }
 
-const char* const kWorldTintProgram = "#version 300 es\n"
-                                      "precision highp float;\n"
-                                      "#ifdef VERTEX\n"
-                                      "uniform mat4 zorva_ObjectToWorld;\n"
-                                      "in vec4 in_POSITION0;\n"
-                                      "void main() { gl_Position = zorva_ObjectToWorld * in_POSITION0; }\n"
-                                      "#endif\n"
-                                      "#ifdef FRAGMENT\n"
-                                      "uniform vec4 _Tint;\n"
-                                      "out vec4 fragColor;\n"
-                                      "void main() { fragColor = _Tint; }\n"
-                                      "#endif\n";
-
 // A unit quad (0..1 in x and y) in one vertex and one index buffer, drawn by a program that places it with the
 // world matrix and colours it with _Tint.
 class GfxDeviceGLESDrawTest : public GfxDeviceGLESTest
@@ -174,8 +162,9 @@ protected:
         ASSERT_NE(nullptr, Create());
         GfxDeviceGLES& device = *m_Device;
         GpuProgramCreationParameters info;
-        m_Program.reset(device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kWorldTintProgram),
-                                                std::strlen(kWorldTintProgram), info));
+        m_Program.reset(device.CreateGpuProgram(kGpuProgramGLES3,
+                                                reinterpret_cast<const uint8_t*>(kWorldTintProgramGLES),
+                                                std::strlen(kWorldTintProgramGLES), info));
         ASSERT_NE(nullptr, m_Program);
         ASSERT_TRUE(m_Program->IsSupported());
         m_Parameters.reset(info.TakeParameters());
@@ -263,10 +252,8 @@ TEST_F(GfxDeviceGLESDrawTest, FourQuadrantsReadBackExactly)
         float x, y;
         std::array<uint8_t, 4> color;
     };
-    const Quadrant quadrants[4] = {{-1, -1, {255, 0, 0, 255}},
-                                   {0, -1, {0, 255, 0, 255}},
-                                   {-1, 0, {0, 0, 255, 255}},
-                                   {0, 0, {255, 255, 255, 255}}};
+    const Quadrant quadrants[4] = {
+        {-1, -1, {255, 0, 0, 255}}, {0, -1, {0, 255, 0, 255}}, {-1, 0, {0, 0, 255, 255}}, {0, 0, {255, 255, 255, 255}}};
     m_Device->Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     for (const Quadrant& q : quadrants)
     {
@@ -293,10 +280,10 @@ TEST_F(GfxDeviceGLESDrawTest, RangesCountTheirPrimitivesAndInstances)
         int32_t vertices;
     };
     const Case cases[] = {
-        {{1, 0, 7, 0, 0, 4, 0}, 5, 4},  // a 7-index strip
-        {{2, 0, 10, 0, 0, 4, 0}, 4, 4}, // 10 quad indices
+        {{1, 0, 7, 0, 0, 4, 0}, 5, 4},   // a 7-index strip
+        {{2, 0, 10, 0, 0, 4, 0}, 4, 4},  // 10 quad indices
         {{5, 0, 6, 0, 0, 4, 3}, 18, 12}, // points, three instances
-        {{0, 0, 6, 0, 0, 4, 0}, 2, 4},  // instance count 0 is one instance
+        {{0, 0, 6, 0, 0, 4, 0}, 2, 4},   // instance count 0 is one instance
     };
     for (const Case& c : cases)
     {
@@ -525,8 +512,8 @@ TEST_F(GfxDeviceGLESTest, StereoEyeUploadsOnlyWhatDiffers)
     std::vector<uint8_t> block(1088, 0);
     const char* names[3] = {"_StereoLeftTest", "_StereoRightTest", "_StereoBothTest"};
     for (int slot = 0; slot < 3; ++slot)
-        stereo.CreateConstantBuffer(slot, StereoBufferKey{names[slot], FastPropertyName(names[slot]), 1088},
-                                    1088, block.data());
+        stereo.CreateConstantBuffer(slot, StereoBufferKey{names[slot], FastPropertyName(names[slot]), 1088}, 1088,
+                                    block.data());
     m_Device->SetStereoConstantBuffers(names[0], names[1], names[2], 1088);
     const float plain[4] = {1, 2, 3, 4};
     m_Device->UpdateConstantBuffer(GetPropertyID("_PlainTest"), plain, sizeof(plain));
