@@ -4,6 +4,7 @@
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Scripting/ScriptingProfiler.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -75,6 +76,8 @@ void CleanupScripting()
 {
     SetScriptStackTraceCallback(nullptr);
     TimeManager::SetIdleTimeHandler(nullptr);
+    SerializationCache::Clear();
+    DestroyTransferFunctionScriptingTraits();
     ScriptingShutdownRootDomain(0);
     ScriptingProfiler::Shutdown();
 }
@@ -144,8 +147,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     }
     RebuildEngineClassMaps();
     SetScriptStackTraceCallback(&ExtractLogStackTrace);
-    // The transfer-function caches of script-field serialization are built here once that serialization
-    // exists; nothing joins the scripting-ready callbacks yet.
+    CreateTransferFunctionScriptingTraits();
 }
 
 ScriptingClassPtr MonoManager::GetScriptingClass(const char* assemblyName, const char* nameSpace,

@@ -1,6 +1,7 @@
 #include "Runtime/Mono/ScriptHostServices.h"
 
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/TransferScriptingObject.h"
 #include "Runtime/Scripting/ManagedReference/ManagedRefScripting.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -63,8 +64,7 @@ const ManagedRefScriptingServices kServices = {
         MonoScriptCache::Release(cache);
         return status;
     },
-    // Script fields are not serialized yet.
-    nullptr,
+    &TransferScriptFieldsOfHost,
 };
 
 RuntimeInitCallbackRegistration s_Install([](void*) { InstallScriptHostServices(); },

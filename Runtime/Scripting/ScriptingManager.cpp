@@ -45,6 +45,13 @@ MonoScriptCache* ScriptingManager::FindScriptCache(uint64_t classKey) const
     return found != m_ScriptCaches.end() ? found->second : nullptr;
 }
 
+void ScriptingManager::ForEachScriptCache(void (*visit)(MonoScriptCache* cache)) const
+{
+    for (const auto& entry : m_ScriptCaches)
+        if (entry.second != nullptr)
+            visit(entry.second);
+}
+
 void ScriptingManager::RegisterScriptCache(uint64_t classKey, MonoScriptCache* cache)
 {
     auto found = m_ScriptCaches.find(classKey);

@@ -54,6 +54,7 @@ public:
     void RegisterScriptCache(uint64_t classKey, MonoScriptCache* cache);
     // Drops the map's entry and its reference when the map is the last holder.
     void ReleaseScriptCache(uint64_t classKey);
+    void ForEachScriptCache(void (*visit)(MonoScriptCache* cache)) const;
 
 protected:
     // Every script asset of the build, and per assembly its file name, kind bits and opened image (null

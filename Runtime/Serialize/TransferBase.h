@@ -5,6 +5,8 @@
 #include "Runtime/Serialize/SerializationMetaFlags.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
+class ManagedReferencesRegistry;
+
 class TransferBase
 {
 public:
@@ -30,6 +32,11 @@ public:
     bool IsVersion(int) const { return false; }
     bool IsVersionAtMost(int) const { return false; }
 
+    // The registry of objects serialized by reference, while a script object's fields are transferred.
+    ManagedReferencesRegistry* GetManagedReferencesRegistry() const { return m_ManagedReferencesRegistry; }
+    void SetManagedReferencesRegistry(ManagedReferencesRegistry* registry) { m_ManagedReferencesRegistry = registry; }
+
 protected:
     TransferInstructionFlags m_Flags;
+    ManagedReferencesRegistry* m_ManagedReferencesRegistry = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
@@ -38,6 +39,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
+#include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
 
 #include "Tarvik/GC.h"
@@ -229,13 +231,17 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             std::istringstream first(kind);
             ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
         }
-        // A trailing "script Namespace.Class" adds a script component of that listed class.
+        // A trailing "script Namespace.Class" adds a script component of that listed class; "name=value"
+        // words after it set its serialized fields.
         std::string keyword, scriptName;
         MonoScript* script = nullptr;
+        std::vector<std::string> values;
         if (ok && fields >> keyword)
         {
             script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
             ok = script != nullptr;
+            for (std::string word; ok && fields >> word;)
+                values.push_back(word);
         }
         if (!ok)
         {
@@ -269,12 +275,36 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         objects.push_back(&transform);
         if (script != nullptr)
         {
-            // Only the reference to its script is stored: the instance is the player's to make.
             Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);
             if (behaviour == nullptr)
                 return false;
-            static_cast<MonoBehaviour*>(behaviour)->GetManagedMonoReference().SetScriptInstanceIDInternal(
-                script->GetInstanceID());
+            MonoBehaviour& host = *static_cast<MonoBehaviour*>(behaviour);
+            host.GetManagedMonoReference().SetScriptInstanceIDInternal(script->GetInstanceID());
+            // The instance carries the line's field values into the written component; it runs no message.
+            // The script asset was made before the assemblies were open: its class is looked up now.
+            script->Rebuild();
+            ScriptingClassPtr klass = script->GetScriptClass();
+            ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
+            std::string error;
+            if (instance == nullptr)
+                error = "no script class";
+            else
+            {
+                host.GetManagedMonoReference().RebuildInstanceBase(host, klass, instance);
+                ApplyScriptFieldValues(
+                    instance, values,
+                    [&byName](const std::string& objectName) -> Object*
+                    {
+                        const auto found = byName.find(objectName);
+                        return found != byName.end() ? found->second : nullptr;
+                    },
+                    error);
+            }
+            if (!error.empty())
+            {
+                std::fprintf(stderr, "zorva-build-player-data: %s on scene line \"%s\"\n", error.c_str(), line.c_str());
+                return false;
+            }
             objects.push_back(behaviour);
         }
     }
@@ -386,7 +416,11 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     Tarvik::InitializeRuntime();
     const NumberedObjects scripts = MakeSampleScripts();
     bool ok = BuildGlobalManagers(content, data + "/globalgamemanagers", scripts);
-    ok = ok && BuildFirstScene(content, data + "/level0", scripts);
+    if (ok)
+    {
+        const SampleScriptWorld world;
+        ok = BuildFirstScene(content, data + "/level0", scripts);
+    }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
     // The scene's own assets; the sample scene has none yet.

@@ -319,6 +319,11 @@ bool ScriptingClassIsAbstract(ScriptingClassPtr klass)
     return C(klass)->IsAbstract();
 }
 
+ScriptingClassPtr ScriptingClassGetEnumUnderlyingClass(ScriptingClassPtr klass)
+{
+    return C(klass)->IsEnum() ? S(C(klass)->GetEnumUnderlying()) : nullptr;
+}
+
 uint32_t ScriptingClassGetFlags(ScriptingClassPtr klass)
 {
     return C(klass)->Flags();

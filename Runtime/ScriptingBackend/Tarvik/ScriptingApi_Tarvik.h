@@ -120,6 +120,8 @@ char* ScriptingTypeGetName(ScriptingTypePtr type);
 void ScriptingFree(void* block);
 bool ScriptingClassIsValueType(ScriptingClassPtr klass);
 bool ScriptingClassIsEnum(ScriptingClassPtr klass);
+// The integer class under an enum; null for other classes.
+ScriptingClassPtr ScriptingClassGetEnumUnderlyingClass(ScriptingClassPtr klass);
 bool ScriptingClassIsGeneric(ScriptingClassPtr klass);
 bool ScriptingClassIsGenericInstance(ScriptingClassPtr klass);
 bool ScriptingClassIsInterface(ScriptingClassPtr klass);

@@ -135,6 +135,9 @@ public:
     bool BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
     void EndArrayTransfer();
     bool DidReadLastProperty() const { return m_DidReadLastProperty; }
+    // Whether count elements, stored after the open array's size, can fit in the object: false (the
+    // corruption message logged, the reader failed) when not.
+    bool CheckElementCount(int32_t count);
 
     void SetVersion(int version) { m_CurrentStackInfo->version = version; }
     bool IsCurrentVersion() const { return m_CurrentStackInfo->version == StoredVersion(); }
@@ -256,7 +259,6 @@ private:
                                      SafeBinaryReadMatchPlan::Step*& step);
     TypeTreeIterator SearchStoredChild(ReadEntry& entry, const char* name, int64_t& position,
                                        SafeBinaryReadMatchPlan::Step* record);
-    bool CheckElementCount(int32_t count);
     void FailCount(int64_t position);
 
     template <class T> void ReadElements(T* elements, size_t count)

@@ -575,4 +575,18 @@ TEST_F(PlayerRunTest, PreferencesSavedByOneRunAreReadByTheNext)
         },
         ::testing::ExitedWithCode(0), "");
 }
+TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Spinner: speed 90, label spinning, steps 1,2,3, settings 4 x 0.5, target linked, first shared, second is "
+        "the same object\n");
+}
 } // namespace

@@ -9,10 +9,15 @@
 
 // CLASS(member, required, nameSpace, className) and METHOD(member, required, nameSpace, className, methodName).
 #define ZORVA_CORE_SCRIPTING_CLASSES(CLASS, METHOD)                                                                    \
+    CLASS(animationCurve, false, "ZorvaEngine", "AnimationCurve")                                                      \
     METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                           \
            "Internal_ApplicationWantsToQuit")                                                                          \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
+    CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
+    CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
+    CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
+    CLASS(color32, true, "ZorvaEngine", "Color32")                                                                     \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
@@ -32,20 +37,38 @@
     METHOD(scriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",    \
            "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
            "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
+    CLASS(gradient, false, "ZorvaEngine", "Gradient")                                                                  \
+    CLASS(iSerializationCallbackReceiver, true, "ZorvaEngine", "ISerializationCallbackReceiver")                       \
+    CLASS(layerMask, true, "ZorvaEngine", "LayerMask")                                                                 \
+    CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
+    CLASS(propertyName, true, "ZorvaEngine", "PropertyName")                                                           \
+    CLASS(quaternion, true, "ZorvaEngine", "Quaternion")                                                               \
+    CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
+    CLASS(rectInt, true, "ZorvaEngine", "RectInt")                                                                     \
+    CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
     CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                    \
     METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",            \
            "InvokeOnPerformCulling")                                                                                   \
+    CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
     METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                \
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \
+    CLASS(serializeField, true, "ZorvaEngine", "SerializeField")                                                       \
+    CLASS(serializePrivateVariables, true, "ZorvaEngine", "SerializePrivateVariables")                                 \
+    CLASS(serializeReference, true, "ZorvaEngine", "SerializeReference")                                               \
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
     METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")         \
+    CLASS(vector2, true, "ZorvaEngine", "Vector2")                                                                     \
+    CLASS(vector2Int, true, "ZorvaEngine", "Vector2Int")                                                               \
+    CLASS(vector3, true, "ZorvaEngine", "Vector3")                                                                     \
+    CLASS(vector3Int, true, "ZorvaEngine", "Vector3Int")                                                               \
+    CLASS(vector4, true, "ZorvaEngine", "Vector4")                                                                     \
     METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
     METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \

@@ -1,0 +1,29 @@
+#include "ScriptAPI/Core/SerializationAttributes.h"
+
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/Registration.h"
+
+using Tarvik::AttributeUsageAttribute;
+using namespace ZorvaEngine;
+
+TARVIK_REGISTER(SerializeField, kCoreModuleImage, "ZorvaEngine", "SerializeField")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Field); });
+}
+TARVIK_REGISTER(SerializePrivateVariables, kCoreModuleImage, "ZorvaEngine", "SerializePrivateVariables")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Class); });
+}
+TARVIK_REGISTER(SerializeReference, kCoreModuleImage, "ZorvaEngine", "SerializeReference")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Tarvik::AttributeTargets::Field); });
+}
+TARVIK_REGISTER(ISerializationCallbackReceiver, kCoreModuleImage, "ZorvaEngine", "ISerializationCallbackReceiver")
+{
+    r.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
+    r.Method("OnAfterDeserialize", &ISerializationCallbackReceiver::OnAfterDeserialize);
+}
