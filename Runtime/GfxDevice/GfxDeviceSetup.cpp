@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Mesh/DynamicGeometryPool.h"
@@ -71,7 +72,7 @@ GfxDevice* InitializeGfxDevice()
     SetGfxThreadingMode(GetThreadingModeFromOptions());
     // The callbacks of the step just before the device exists.
     GetModuleCallbackRecord().gfxDeviceCreated.Invoke();
-    const int32_t choice = s_ShellCallbacks.selectRenderingAPI != nullptr ? s_ShellCallbacks.selectRenderingAPI() : 0;
+    const int32_t choice = GetShellRenderingInterface();
     GfxDevice* device = CreateGfxDevice(GetRendererFromRenderingInterface(choice), 0);
     if (device == nullptr)
         return nullptr;
@@ -236,6 +237,11 @@ void SetGfxThreadingMode(int32_t mode)
     s_ThreadingMode.store(mode, std::memory_order_relaxed);
 }
 
+int32_t GetShellRenderingInterface()
+{
+    return s_ShellCallbacks.selectRenderingAPI != nullptr ? s_ShellCallbacks.selectRenderingAPI() : 0;
+}
+
 GfxDevice* CreateGfxDevice(int32_t renderer, uint32_t clientFlags)
 {
     const int32_t previous = GetGfxThreadingMode();
@@ -251,7 +257,9 @@ GfxDevice* CreateRealGfxDevice(int32_t renderer)
     SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
     if (s_DeviceFactoryForTests != nullptr)
         return s_DeviceFactoryForTests(renderer);
-    // The OpenGL ES (8, 11, 17) and Metal (16) back ends are not part of this build: no renderer has a device.
+    // The Metal back end (16) is not part of this build.
+    if (renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x || renderer == kGfxRendererOpenGLCore)
+        return GfxDeviceCreateGLES(renderer);
     return nullptr;
 }
 

@@ -48,6 +48,8 @@ struct GfxDeviceShellCallbacks
     void (*graphicsInitialized)();
 };
 void SetGfxDeviceShellCallbacks(const GfxDeviceShellCallbacks& callbacks);
+// The shell's rendering-interface choice; 0 without one.
+int32_t GetShellRenderingInterface();
 
 // Start-up: picks the threading mode, creates the device for the shell's rendering interface, publishes it
 // and prepares what renders with it. Null, with the globals untouched, when no device results.

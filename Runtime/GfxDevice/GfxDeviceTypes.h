@@ -93,7 +93,17 @@ struct GfxDrawBatch;
 struct GfxIndirectDrawArgs;
 struct VertexDeclaration;
 struct VertexChannelsInfo;
-struct DrawRange;
+// One sub-draw of a draw call. instanceCount 0 means 1.
+struct DrawRange
+{
+    uint32_t topology; // 0 triangles, 1 triangle strip, 2 quads, 3 lines, 4 line strip, 5 points
+    uint32_t firstIndexByte;
+    uint32_t indexCount;
+    uint32_t baseVertex;
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t instanceCount;
+};
 struct DynamicGeometryChunk;
 struct GeometryJobInstruction;
 struct GeometryJobBlockInstruction;

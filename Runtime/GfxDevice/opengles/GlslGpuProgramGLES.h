@@ -54,6 +54,9 @@ public:
     void RequestRebind() { m_Rebind = true; }
     size_t GetVariantCount() const { return m_Variants.size(); }
     uint32_t GetCurrentProgram() const;
+    // Where built-in matrix slot goes in the current variant: a uniform location, or a byte offset in the
+    // constant buffer the layout names; -1 when the program does not use it.
+    int32_t GetBuiltinMatrixLocation(int32_t slot, const GpuProgramParameters& parameters) const;
     const core::string& GetKeptStageSource(int32_t stage) const { return m_StageSources[stage]; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
     bool HasStage(int32_t stage) const { return m_StagePresent[stage]; }

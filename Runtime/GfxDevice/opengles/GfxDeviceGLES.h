@@ -1,0 +1,223 @@
+#pragma once
+// The OpenGL ES device: creation for a renderer and a context level, the frame (begin, end, present), the
+// context switch, render state, the draw path with its statistics, render targets through the current
+// context's FrameBufferGLES, and single-pass stereo. It always runs on the thread that owns the GL context
+// (no recording client, no render thread). Objects it creates on its context (GPU programs, blit
+// programs) reach its call layer through the published DeviceContextGLES.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
+#include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceContextGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+
+#include <memory>
+#include <vector>
+
+class GlslGpuProgramGLES;
+class GfxDeviceGLES;
+
+// The stereo half of the device: its own object, since the stereo interface's viewport and scissor
+// operations share their names with the device's.
+class SinglePassStereoGLES : public ISinglePassStereoImpl
+{
+public:
+    explicit SinglePassStereoGLES(GfxDeviceGLES& device) : m_Device(device) {}
+
+    void SetViewport(const RectInt& rect) override;
+    void EnableScissor() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void SetStereoEye(int eye, bool indexOnly) override;
+    void CreateConstantBuffer(int slot, const StereoBufferKey& key, int size, const void* data) override;
+    void UploadBuffer(int slot, const void* data) override;
+    void UploadMatrix(int slot, int offset, const Matrix4x4f& matrix) override;
+    void UploadVector(int slot, int offset, const float* vector) override;
+    void DrawStereo(const StereoDrawArguments& arguments, bool doubleInstances) override;
+
+    // The constant-buffer list index of stereo slot `slot`; -1 when unset.
+    int32_t GetSlotIndex(int slot) const { return slot >= 0 && slot < 4 ? m_Slots[slot] : -1; }
+
+private:
+    GfxDeviceGLES& m_Device;
+    int32_t m_Slots[4] = {-1, -1, -1, -1};
+};
+
+class GfxDeviceGLES : public GfxThreadableDevice, public FrameBufferDeviceGLES
+{
+public:
+    explicit GfxDeviceGLES(MemLabelId label);
+    ~GfxDeviceGLES() override;
+
+    // False when no GL context is current (the driver answers nothing); the device is then unusable.
+    virtual bool Init(ContextLevelGLES level);
+
+    // Lifetime, frame and context.
+    void InvalidateState() override;
+    void BeforePluginRender() override;
+    void AfterPluginRender() override;
+    int32_t GetApiLevel() override;
+    bool IsReadyForFrame() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    void FlushCommands() override;
+    void FinishCommands() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void RestoreDeviceState(void* nativeContext) override;
+    // The device is always inside a frame.
+    bool IsInsideFrame() const { return true; }
+
+    // Render state.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetInvertProjectionMatrix(bool enable) override;
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int32_t mode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override;
+
+    // Matrices, viewport and scissor.
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void SetBackfaceMode(bool backface) override;
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override;
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override;
+    RectInt GetScissorRect() override;
+
+    // Textures, programs and constants.
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings) override;
+    void SetTextureParams(TextureID texture, int32_t dimension, int32_t filter, int32_t wrapU, int32_t wrapV,
+                          int32_t wrapW, int32_t anisoLevel, float mipBias) override;
+    void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override;
+    bool IsShaderActive(int32_t stage) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override;
+    void SetStereoConstantBuffers(const char* leftName, const char* rightName, const char* combinedName,
+                                  uint32_t size) override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* stageData) override;
+
+    // Buffers and draws.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                     const uint32_t* strides, int32_t streamCount, const DrawRange* ranges, int32_t rangeCount,
+                     VertexDeclaration* declaration) override;
+    void BeforeDrawCall() override;
+    void AfterDrawCall() override;
+
+    // Render targets and surfaces.
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase* surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int32_t GetActiveRenderTargetCount() override;
+    uint32_t GetRenderSurfaceRecordSize(bool color) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+
+    // Textures (the upload paths come with the texture work of this device).
+    void UploadTexture2D(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override;
+    void UploadTextureCube(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTexture3D(TextureID texture, const TextureUploadDesc& desc) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // Readback.
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* destination, const RectInt& region) override;
+
+    // FrameBufferDeviceGLES.
+    void ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
+                      int32_t colorCount, float depthValue) override;
+    void QueueMipmapGeneration(TextureID texture) override;
+    void DrainMipmapQueue() override;
+    void ForgetMipmapGeneration(TextureID texture) override;
+    uint32_t GetTextureName(TextureID texture, uint32_t& target, int32_t& mipCount) override;
+
+    ApiGLES& GetApi() { return m_Api; }
+    DeviceStateGLES& GetState() { return m_State; }
+    ConstantBufferListGLES& GetConstantBuffers() { return m_ConstantBuffers; }
+    ContextManagerGLES* GetContextManager() const { return m_ContextManager; }
+    FrameBufferGLES* GetCurrentFrameBuffer() const
+    {
+        return m_ContextManager ? m_ContextManager->GetCurrentFrameBuffer() : nullptr;
+    }
+    TextureIdMapGLES& GetTextures() { return m_Textures; }
+    SinglePassStereoGLES& GetStereo() { return m_Stereo; }
+    GlslGpuProgramGLES* GetCurrentProgram() const { return m_Program; }
+    // The single draw of one set of ranges; doubleInstances draws every instance once per eye.
+    void DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances);
+
+private:
+    void ActivateContext(NativeContextGLES context);
+    void ApplySRGBRule();
+    void ApplyFrontFace();
+    void CountUpload(const GfxBuffer& buffer, uint64_t bytes);
+    void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);
+
+    ContextManagerGLES* m_ContextManager = nullptr;
+    ApiGLES m_Api;
+    DeviceStateGLES m_State;
+    ConstantBufferListGLES m_ConstantBuffers;
+    VertexDeclarationCacheGLES m_VertexDeclarations;
+    TextureIdMapGLES m_Textures;
+    dynamic_array<TextureID> m_PendingMipmaps;
+    SinglePassStereoGLES m_Stereo;
+    DeviceContextGLES m_DeviceContext = {};
+
+    GlslGpuProgramGLES* m_Program = nullptr;
+    const GpuProgramParameters* m_Parameters = nullptr;
+    uint32_t m_ApplyStamp = 1;
+    int32_t m_InstancingArraySize = 0;
+    const DeviceDepthStateGLES* m_DefaultDepth = nullptr;
+    const DeviceBlendStateGLES* m_DefaultBlend = nullptr;
+    const DeviceStencilStateGLES* m_Stencil = nullptr;
+    int32_t m_StencilRef = -1;
+    const DeviceRasterStateGLES* m_Raster = nullptr;
+    RectInt m_Viewport = {};
+    RectInt m_Scissor = {};
+    bool m_ScissorEnabled = false;
+    bool m_Backface = false;
+    bool m_SRGBWrite = false;
+    bool m_SRGBApplied = false;
+    uint32_t m_TargetNotBackBuffer = 0;
+    bool m_WorldDirty = true;
+    friend class SinglePassStereoGLES;
+    float m_DepthBias = 0.0f;
+    float m_DepthSlope = 0.0f;
+};
+
+// Creation for a renderer id: 8 ES 2.0, 11 ES 3.x (the shell's rendering interface picks the level), 17
+// desktop OpenGL 4.5. Null when the renderer is none of these or initialisation fails.
+GfxDeviceGLES* GfxDeviceCreateGLES(int32_t renderer);
+const char* GetContextLevelDescription(int32_t level);

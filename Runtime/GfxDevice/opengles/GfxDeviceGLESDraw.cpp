@@ -1,0 +1,581 @@
+// The OpenGL ES device's render state, programs, buffers and the draw path.
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexInputGLES.h"
+#include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+uint32_t PrimitiveCount(uint32_t topology, uint32_t n)
+{
+    switch (topology)
+    {
+    case 0:
+        return n / 3;
+    case 1:
+        return n >= 2 ? n - 2 : 0;
+    case 2:
+        return (n / 2) & ~1u;
+    case 3:
+        return n / 2;
+    case 4:
+        return n > 0 ? n - 1 : 0;
+    case 5:
+        return n;
+    default:
+        return 0;
+    }
+}
+
+uint32_t BufferName(const GfxBuffer* buffer)
+{
+    const DataBufferGLES* data = buffer ? static_cast<const BufferGLES*>(buffer)->GetDataBuffer() : nullptr;
+    return data != nullptr ? data->GetName() : 0;
+}
+
+void MarkBufferUsed(const GfxBuffer* buffer)
+{
+    DataBufferGLES* data = buffer ? static_cast<const BufferGLES*>(buffer)->GetDataBuffer() : nullptr;
+    if (data != nullptr)
+        data->MarkUsed();
+}
+} // namespace
+
+// Render state.
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
+{
+    return const_cast<DeviceBlendStateGLES*>(m_State.CreateBlendState(state));
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
+{
+    return const_cast<DeviceDepthStateGLES*>(m_State.CreateDepthState(state));
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
+{
+    return const_cast<DeviceStencilStateGLES*>(m_State.CreateStencilState(state));
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
+{
+    return const_cast<DeviceRasterStateGLES*>(m_State.CreateRasterState(state));
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
+{
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    m_State.ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state),
+                            frameBuffer ? frameBuffer->GetPendingSetup().colorCount : 1);
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    m_Raster = static_cast<const DeviceRasterStateGLES*>(state);
+    m_State.ApplyRasterState(m_Raster, m_DepthBias, m_DepthSlope, m_BuiltinParamValues.forceCullMode);
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    m_State.ApplyDepthState(static_cast<const DeviceDepthStateGLES*>(state));
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    if (state == m_Stencil && stencilRef == m_StencilRef)
+        return;
+    m_Stencil = static_cast<const DeviceStencilStateGLES*>(state);
+    m_StencilRef = stencilRef;
+    m_State.ApplyStencilState(m_Stencil, stencilRef);
+}
+
+void GfxDeviceGLES::ApplySRGBRule()
+{
+    // The driver here has no sRGB write control: the wanted state is only recorded.
+    if (!GetGraphicsCaps().hasSRGBReadWrite)
+        return;
+    m_SRGBApplied = m_SRGBWrite;
+}
+
+void GfxDeviceGLES::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    ApplySRGBRule();
+}
+
+bool GfxDeviceGLES::GetSRGBWrite()
+{
+    return false;
+}
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    m_Api.gl.glFrontFace(m_Backface == m_UserBackfaceMode ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    if (enable == m_UserBackfaceMode)
+        return;
+    m_UserBackfaceMode = enable;
+    m_BuiltinParamValues.stateDirty = true;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetBackfaceMode(bool backface)
+{
+    if (backface == m_Backface)
+        return;
+    m_Backface = backface;
+    ApplyFrontFace();
+}
+
+void GfxDeviceGLES::SetForceCullMode(int32_t mode)
+{
+    if (mode == m_BuiltinParamValues.forceCullMode)
+        return;
+    m_BuiltinParamValues.forceCullMode = mode;
+    m_BuiltinParamValues.stateDirty = true;
+    if (m_Raster != nullptr)
+        SetRasterState(m_Raster);
+}
+
+void GfxDeviceGLES::SetWireframe(bool) {}
+
+bool GfxDeviceGLES::GetWireframe()
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
+
+// Matrices, viewport and scissor.
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    m_WorldDirty = true;
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    m_StereoSupport.OnViewMatrixSet();
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    m_StereoSupport.OnProjectionMatrixSet();
+}
+
+void GfxDeviceGLES::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (GetSinglePassStereo() == kSinglePassStereoSideBySide)
+        return;
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+    {
+        const int32_t values[4] = {rect.x, rect.y, rect.width, rect.height};
+        frameBuffer->SetViewport(values);
+    }
+}
+
+RectInt GfxDeviceGLES::GetViewport()
+{
+    return m_Viewport;
+}
+
+void GfxDeviceGLES::SetScissorRect(const RectInt& rect)
+{
+    if (!m_ScissorEnabled)
+    {
+        m_Api.Enable(kCapScissorTest);
+        m_ScissorEnabled = true;
+    }
+    m_Scissor = rect;
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+    {
+        const int32_t values[4] = {rect.x, rect.y, rect.width, rect.height};
+        frameBuffer->SetScissor(values);
+    }
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (!m_ScissorEnabled)
+        return;
+    m_Api.Disable(kCapScissorTest);
+    m_ScissorEnabled = false;
+}
+
+bool GfxDeviceGLES::IsScissorEnabled()
+{
+    return m_ScissorEnabled;
+}
+
+RectInt GfxDeviceGLES::GetScissorRect()
+{
+    return m_Scissor;
+}
+
+// Textures, programs and constants.
+
+void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding* bindings)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const GLESTexture* texture = m_Textures.Get(bindings[i].texture);
+        if (texture == nullptr || texture->texture == 0)
+            m_State.SetTexture(bindings[i].textureIndex, 0, GL_TEXTURE_2D, -1);
+        else
+            m_State.SetTexture(bindings[i].textureIndex, texture->texture, texture->target, -1);
+    }
+}
+
+void GfxDeviceGLES::SetTextureParams(TextureID id, int32_t dimension, int32_t filter, int32_t wrapU, int32_t wrapV,
+                                     int32_t wrapW, int32_t anisoLevel, float mipBias)
+{
+    if (dimension < 2 || dimension > 6)
+        return;
+    GLESTexture* texture = m_Textures.GetOrCreate(id);
+    if (texture == nullptr)
+        return;
+    if (texture->texture == 0)
+    {
+        texture->texture = m_Api.GenTexture();
+        texture->target = TargetOfTextureDimension(dimension);
+    }
+    m_State.SetTexture(0, texture->texture, texture->target, -1);
+    SamplerSettingsGLES settings = {};
+    settings.filter = filter;
+    settings.wrap[0] = wrapU;
+    settings.wrap[1] = wrapV;
+    settings.wrap[2] = wrapW;
+    settings.anisoLevel = anisoLevel;
+    settings.mipBias = mipBias;
+    settings.hasMipmaps = texture->mipCount > 1;
+    settings.compareMode = 1;
+    m_Api.ApplySamplerSettings(texture->format, texture->target, settings, 1);
+}
+
+void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                                         const uint8_t* const* stageData)
+{
+    GpuProgram* program = programs[1];
+    if (program != nullptr && program->GetBackendType() == 6 && parameters[1] != nullptr)
+    {
+        m_Program = static_cast<GlslGpuProgramGLES*>(program);
+        m_Parameters = parameters[1];
+        m_ConstantBuffers.ResetBindings();
+        m_Program->ApplyParameters(m_ApplyStamp, *m_Parameters, stageData[1], true);
+        m_Program->RequestRebind();
+        ++m_ApplyStamp;
+        m_WorldDirty = true;
+    }
+    else
+    {
+        m_Program = nullptr;
+        m_Parameters = nullptr;
+    }
+}
+
+void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet*)
+{
+    // Property sheets reach programs through the value streams of SetShadersThreadable.
+}
+
+bool GfxDeviceGLES::IsShaderActive(int32_t stage)
+{
+    if (m_Program == nullptr)
+        return false;
+    // Engine stages: 1 vertex, 2 fragment, 3 hull, 4 domain, 5 geometry.
+    static const int32_t kGlslStage[6] = {
+        0, kGlslStageVertex, kGlslStageFragment, kGlslStageHull, kGlslStageDomain, kGlslStageGeometry};
+    return stage >= 1 && stage <= 5 && m_Program->HasStage(kGlslStage[stage]);
+}
+
+void GfxDeviceGLES::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    if (parameters == m_Parameters)
+    {
+        m_Program = nullptr;
+        m_Parameters = nullptr;
+    }
+    delete parameters;
+}
+
+void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
+{
+    if (program == m_Program)
+    {
+        m_Program = nullptr;
+        m_Parameters = nullptr;
+    }
+    delete program;
+}
+
+void GfxDeviceGLES::UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size)
+{
+    m_ConstantBuffers.FindOrAdd(ConstantBufferListGLES::MakeKey(size, uint32_t(bufferID)), data, size);
+}
+
+// Buffers.
+
+void GfxDeviceGLES::CountUpload(const GfxBuffer& buffer, uint64_t bytes)
+{
+    GfxDrawStats& stats = m_Stats.GetDrawStats();
+    if (buffer.GetTarget() & kGfxBufferTargetVertex)
+    {
+        ++stats.vertexUploads;
+        stats.vertexUploadBytes += int64_t(bytes);
+    }
+    if (buffer.GetTarget() & kGfxBufferTargetIndex)
+    {
+        ++stats.indexUploads;
+        stats.indexUploadBytes += int64_t(bytes);
+    }
+}
+
+GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
+{
+    return ZORVA_NEW(BufferGLES, kMemGfxDevice)(desc);
+}
+
+void GfxDeviceGLES::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t)
+{
+    static_cast<BufferGLES*>(buffer)->Initialize(data);
+    if (data != nullptr)
+        CountUpload(*buffer, buffer->GetSize());
+}
+
+void GfxDeviceGLES::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
+{
+    static_cast<BufferGLES*>(buffer)->Update(data);
+    CountUpload(*buffer, buffer->GetSize());
+}
+
+void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    return static_cast<BufferGLES*>(buffer)->BeginWrite(offset, size);
+}
+
+void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    static_cast<BufferGLES*>(buffer)->EndWrite(bytesWritten);
+    CountUpload(*buffer, bytesWritten);
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    ZORVA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
+}
+
+VertexDeclaration* GfxDeviceGLES::CreateVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    return m_VertexDeclarations.GetVertexDeclaration(channels);
+}
+
+// Draws.
+
+void GfxDeviceGLES::UploadBuiltinMatrix(int slot, const Matrix4x4f& matrix)
+{
+    const int32_t location = m_Program->GetBuiltinMatrixLocation(slot, *m_Parameters);
+    if (location < 0)
+        return;
+    const BuiltinMatrixParameter& builtin = m_Parameters->GetBuiltinMatrix(slot);
+    if (builtin.bufferIndex >= 0)
+    {
+        const int index = m_ConstantBuffers.Find(
+            ConstantBufferListGLES::MakeKey(uint32_t(builtin.bufferSize), uint32_t(builtin.bufferName)));
+        if (index >= 0)
+            m_ConstantBuffers.Write(index, uint64_t(location), matrix.GetPtr(), 64);
+        return;
+    }
+    if (builtin.flags & 1)
+        m_Api.gl.glUniform4fv(location, 4, matrix.GetPtr());
+    else
+        m_Api.gl.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+        frameBuffer->ApplyPendingRenderTargets();
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    if (values.worldViewDirty)
+    {
+        values.worldView = values.matrices[kBuiltinMatrixView];
+        values.worldView *= values.world;
+        values.worldViewDirty = false;
+    }
+    if (m_Program != nullptr && m_Parameters != nullptr)
+    {
+        // The program counts what it uploaded by the stamp of the last application.
+        m_Program->PrepareDraw(m_ApplyStamp - 1, *m_Parameters, m_InstancingArraySize);
+        if (m_WorldDirty || m_State.IsVertexInputDirty())
+        {
+            UploadBuiltinMatrix(kBuiltinObjectToWorld, values.world);
+            Matrix4x4f inverse;
+            values.world.InvertAffine(inverse);
+            UploadBuiltinMatrix(kBuiltinWorldToObject, inverse);
+        }
+        if (m_MatrixChangeBits != 0)
+        {
+            if (m_MatrixChangeBits & kGfxViewMatrixChanged)
+            {
+                UploadBuiltinMatrix(kBuiltinMatrixV, values.matrices[kBuiltinMatrixView]);
+                UploadBuiltinMatrix(kBuiltinMatrixInvV, values.matrices[kBuiltinMatrixInverseView]);
+            }
+            if (m_MatrixChangeBits & kGfxProjectionMatrixChanged)
+                UploadBuiltinMatrix(kBuiltinProjection, values.matrices[kBuiltinMatrixProjection]);
+            UploadBuiltinMatrix(kBuiltinMatrixVP, values.matrices[kBuiltinMatrixViewProjection]);
+            m_MatrixChangeBits = 0;
+        }
+        m_ConstantBuffers.Apply(2, false);
+    }
+    m_WorldDirty = false;
+    m_State.ClearVertexInputDirty();
+    m_StereoSupport.BeforeDraw();
+}
+
+void GfxDeviceGLES::AfterDrawCall()
+{
+    m_StereoSupport.AfterDraw();
+}
+
+namespace
+{
+// Channel words and streams of one draw, in the form the attribute binder reads.
+struct DrawInputsGLES
+{
+    uint32_t words[kVertexChannelCount] = {};
+    VertexStreamGLES streams[kMaxVertexStreams] = {};
+    int streamCount = 0;
+
+    DrawInputsGLES(const StereoDrawArguments& arguments)
+    {
+        const VertexChannelsInfo& channels = static_cast<const VertexDeclarationGLES*>(arguments.declaration)->channels;
+        std::memcpy(words, channels.channels, sizeof(words));
+        streamCount = std::min<int>(arguments.streamCount, kMaxVertexStreams);
+        for (int i = 0; i < streamCount; ++i)
+            streams[i] = VertexStreamGLES{arguments.vertexBuffers[i], arguments.strides[i]};
+    }
+};
+} // namespace
+
+void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                                const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
+                                int32_t rangeCount, VertexDeclaration* declaration)
+{
+    // A draw without a layout or without a program draws nothing and counts nothing.
+    if (declaration == nullptr || m_Program == nullptr)
+        return;
+    const StereoDrawArguments arguments = {indexBuffer, indexSize, vertexBuffers, strides,
+                                           streamCount, ranges,    rangeCount,    declaration};
+    uint32_t maxVertex = 0;
+    for (int32_t i = 0; i < rangeCount; ++i)
+        maxVertex = std::max(maxVertex, ranges[i].vertexCount);
+    if (GetGraphicsCaps().gles.hasBaseVertex)
+    {
+        const DrawInputsGLES inputs(arguments);
+        BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
+                                 inputs.streamCount, 0, int(maxVertex));
+    }
+    BeforeDrawCall();
+    m_StereoSupport.Draw(arguments);
+    MarkBufferUsed(indexBuffer);
+    m_ConstantBuffers.MarkUsed();
+    for (int32_t i = 0; i < streamCount; ++i)
+        MarkBufferUsed(vertexBuffers[i]);
+    AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances)
+{
+    const bool baseVertex = GetGraphicsCaps().gles.hasBaseVertex;
+    int64_t lastBase = -1;
+    GfxDrawStats& stats = m_Stats.GetDrawStats();
+    for (int32_t r = 0; r < arguments.rangeCount; ++r)
+    {
+        const DrawRange& range = arguments.ranges[r];
+        int32_t instances = int32_t(range.instanceCount);
+        if (doubleInstances)
+            instances = instances == 0 ? 2 : instances * 2;
+        if (!baseVertex && int64_t(range.baseVertex) != lastBase && m_Program != nullptr)
+        {
+            const DrawInputsGLES inputs(arguments);
+            BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
+                                     inputs.streamCount, int(range.baseVertex), int(range.vertexCount));
+            lastBase = range.baseVertex;
+        }
+        uint32_t n;
+        if (arguments.indexBuffer != nullptr)
+        {
+            m_Api.BindElementArrayBuffer(BufferName(arguments.indexBuffer));
+            m_Api.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount),
+                               baseVertex ? int32_t(range.baseVertex) : 0, instances, int32_t(arguments.indexSize));
+            n = range.indexCount;
+        }
+        else
+        {
+            m_Api.DrawArrays(range.topology, int32_t(range.firstVertex), int32_t(range.vertexCount), instances);
+            n = range.vertexCount;
+        }
+        const int32_t counted = range.instanceCount == 0 ? 1 : int32_t(range.instanceCount);
+        const int32_t primitives = counted * int32_t(PrimitiveCount(range.topology, n));
+        ++stats.drawCalls;
+        stats.primitives += primitives;
+        stats.batchedPrimitives += primitives;
+        stats.vertices += counted * int32_t(range.vertexCount);
+    }
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+    {
+        const float values[4] = {color.r, color.g, color.b, color.a};
+        frameBuffer->Clear(clearFlags, values, depth, int32_t(stencil));
+    }
+}
+
+void GfxDeviceGLES::ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
+                                 int32_t colorCount, float depthValue)
+{
+    uint32_t bits = 0;
+    if (color)
+    {
+        GfxBlendState blend;
+        std::memset(&blend, 0, sizeof(blend));
+        for (GfxBlendTargetState& target : blend.targets)
+            target = GfxBlendTargetState{0xF, 1, 0, 1, 0, 0, 0};
+        m_State.ApplyBlendState(m_State.CreateBlendState(blend), std::max(colorCount, 1));
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth)
+    {
+        const GfxDepthState writing = {1, 8};
+        m_State.ApplyDepthState(m_State.CreateDepthState(writing));
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (stencil)
+    {
+        const GfxStencilState writing = {0, 0xFF, 0xFF, 0, 8, 0, 0, 0, 8, 0, 0, 0};
+        SetStencilState(m_State.CreateStencilState(writing), m_StencilRef < 0 ? 0 : m_StencilRef);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits != 0)
+        m_Api.Clear(bits, colorValue, false, stencilValue, depthValue);
+}

@@ -1,0 +1,251 @@
+// The OpenGL ES device's render targets, render surfaces and the texture records behind them.
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
+{
+    return *static_cast<RenderSurfaceGLES*>(surface);
+}
+
+uint32_t SurfaceTarget(const RenderSurfaceBase& surface)
+{
+    const bool multisampled = (surface.flags & 0x4000u) != 0;
+    switch (surface.dim)
+    {
+    case 3:
+        return GL_TEXTURE_3D;
+    case 4:
+        return GL_TEXTURE_CUBE_MAP;
+    case 5:
+        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
+    case 6:
+        return GL_TEXTURE_CUBE_MAP_ARRAY;
+    default:
+        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    }
+}
+
+int32_t FullMipChain(int32_t width, int32_t height, int32_t depth)
+{
+    int32_t size = std::max(width, std::max(height, depth)), count = 1;
+    while (size > 1)
+    {
+        size >>= 1;
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    if (frameBuffer == nullptr)
+        return;
+    const bool now = (setup.flags & 0x10u) != 0;
+    if (!now && FramebufferKeyGLES::Of(setup) == FramebufferKeyGLES::Of(frameBuffer->GetPendingSetup()))
+        return;
+    ++m_Stats.GetDrawStats().renderTargetChanges;
+    frameBuffer->SetRenderTargets(setup);
+    if (now)
+        frameBuffer->ApplyPendingRenderTargets();
+    ApplySRGBRule();
+}
+
+void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*)
+{
+    // Resolves come with the device's copies and readback.
+}
+
+void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
+{
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer(); frameBuffer != nullptr && surface != nullptr)
+        frameBuffer->DiscardContents(AsGLES(surface));
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
+{
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    if (frameBuffer == nullptr || index < 0 || index >= frameBuffer->GetPendingSetup().colorCount)
+        return nullptr;
+    return frameBuffer->GetPendingSetup().color[index];
+}
+
+RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
+{
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    return frameBuffer != nullptr ? frameBuffer->GetPendingSetup().depth : nullptr;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderTargetCount()
+{
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    return frameBuffer != nullptr ? frameBuffer->GetPendingSetup().colorCount : 0;
+}
+
+uint32_t GfxDeviceGLES::GetRenderSurfaceRecordSize(bool)
+{
+    return sizeof(RenderSurfaceGLES);
+}
+
+namespace
+{
+// Reference count, sample clamp and the texture record of a new surface.
+GLESTexture* PrepareSurface(RenderSurfaceGLES& surface, TextureIdMapGLES& textures, ApiGLES& api)
+{
+    surface.referenceCount = new int32_t(1);
+    const int32_t maxSamples = std::max(1, GetGraphicsCaps().gles.maxSamples);
+    surface.samples = uint8_t(std::min<int32_t>(surface.samples, maxSamples));
+    if (surface.textureID == 0 || surface.renderbuffer != 0)
+        return textures.Get(surface.textureID);
+    GLESTexture* texture = textures.GetOrCreate(surface.textureID);
+    if (texture != nullptr && texture->texture == 0)
+    {
+        texture->texture = api.GenTexture();
+        texture->target = SurfaceTarget(surface);
+    }
+    if (texture != nullptr)
+        texture->format = surface.format;
+    return texture;
+}
+
+void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiGLES& api)
+{
+    if (texture != nullptr && texture->texture != 0)
+    {
+        const int32_t depth = surface.dim == 3 ? surface.depth : 1;
+        const int32_t mips =
+            (surface.flags & kSurfaceCreateMipmap) ? FullMipChain(surface.width, surface.height, depth) : 1;
+        const int32_t layers =
+            surface.dim == 5 || surface.dim == 6 || surface.dim == 3 ? std::max<int32_t>(1, surface.depth) : 1;
+        texture->mipCount = api.CreateTextureStorage(texture->texture, texture->target, surface.format, mips,
+                                                     surface.samples, surface.width, surface.height, layers);
+        texture->width = surface.width;
+        texture->height = surface.height;
+        texture->depth = surface.dim == 4 ? 6 : layers;
+        return;
+    }
+    if (surface.renderbuffer == 0)
+        surface.renderbuffer = api.CreateRenderbuffer(surface.samples, surface.format, surface.width, surface.height);
+    const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+    if (surface.stencilRenderbuffer == 0 && !gles.noStencilOnDepthAttachment && !gles.hasPackedDepthStencil &&
+        (IsDepthFormat(surface.format) || IsStencilFormat(surface.format)))
+        surface.stencilRenderbuffer =
+            api.CreateRenderbuffer(surface.samples, kFormatS8_UInt, surface.width, surface.height);
+}
+} // namespace
+
+bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
+{
+    RenderSurfaceGLES& surface = AsGLES(base);
+    surface.format = format;
+    GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
+    if ((surface.flags & kSurfaceNoStorage) == 0)
+        CreateSurfaceStorage(surface, texture, m_Api);
+    return true;
+}
+
+bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t depthFormat)
+{
+    RenderSurfaceGLES& surface = AsGLES(base);
+    // Depth-buffer codes: 0 none, 1 16-bit, otherwise 24-bit with stencil.
+    surface.format = depthFormat == 0 ? kFormatNone : depthFormat == 1 ? kFormatD16_UNorm : kFormatD24_UNorm_S8_UInt;
+    GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
+    if ((surface.flags & kSurfaceNoStorage) == 0 && surface.format != kFormatNone)
+        CreateSurfaceStorage(surface, texture, m_Api);
+    return true;
+}
+
+void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
+{
+    RenderSurfaceGLES& surface = AsGLES(base);
+    if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+        frameBuffer->ReleaseSurface(surface, *m_ContextManager);
+    if (surface.referenceCount == nullptr)
+        return;
+    if (reinterpret_cast<std::atomic<int32_t>*>(surface.referenceCount)->fetch_sub(1) - 1 > 0)
+    {
+        // Other aliases keep the GL objects; this alias's texture record goes.
+        m_Textures.Remove(surface.textureID);
+        return;
+    }
+    delete surface.referenceCount;
+    surface.referenceCount = nullptr;
+    if (surface.textureID != 0)
+        DeleteTexture(surface.textureID);
+    m_Api.DeleteRenderbuffer(surface.renderbuffer);
+    m_Api.DeleteRenderbuffer(surface.stencilRenderbuffer);
+}
+
+void GfxDeviceGLES::DeleteTexture(TextureID id)
+{
+    GLESTexture* texture = m_Textures.Get(id);
+    if (texture == nullptr)
+        return;
+    m_State.ForgetTexture(texture->texture);
+    m_Api.DeleteTexture(texture->texture);
+    m_Textures.Remove(id);
+}
+
+// Texture uploads and readback belong to the device's texture and readback paths, which this build does not
+// have yet: they leave the texture as it is and report nothing read.
+void GfxDeviceGLES::UploadTexture2D(TextureID, const TextureUploadDesc&) {}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, uint32_t, int32_t, const RectInt&, uint32_t) {}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID, const TextureUploadDesc&) {}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID, const TextureUploadDesc&) {}
+
+bool GfxDeviceGLES::CaptureScreenshot(const RectInt&, uint8_t*)
+{
+    return false;
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference&, const RectInt&, int32_t, int32_t)
+{
+    return false;
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&) {}
+
+// FrameBufferDeviceGLES.
+
+void GfxDeviceGLES::QueueMipmapGeneration(TextureID texture)
+{
+    m_PendingMipmaps.push_back(texture);
+}
+
+void GfxDeviceGLES::DrainMipmapQueue()
+{
+    for (TextureID id : m_PendingMipmaps)
+    {
+        const GLESTexture* texture = m_Textures.Get(id);
+        if (texture != nullptr && texture->texture != 0)
+            m_Api.GenerateMipmaps(texture->texture, texture->target);
+    }
+    m_PendingMipmaps.clear();
+}
+
+void GfxDeviceGLES::ForgetMipmapGeneration(TextureID texture)
+{
+    m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), texture),
+                           m_PendingMipmaps.end());
+}
+
+uint32_t GfxDeviceGLES::GetTextureName(TextureID id, uint32_t& target, int32_t& mipCount)
+{
+    const GLESTexture* texture = id != 0 ? m_Textures.Get(id) : nullptr;
+    if (texture == nullptr || texture->texture == 0)
+        return 0;
+    target = texture->target;
+    mipCount = texture->mipCount;
+    return texture->texture;
+}
