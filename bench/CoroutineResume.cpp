@@ -79,7 +79,7 @@ struct World
         manager->SetAssemblyList(names, types);
         manager->OpenAssemblies();
         CoreScriptingClasses::Get();
-        InstallScriptHostServices();
+        InstallScriptFieldTransfer();
 
         TimeManager::SetRealTimeSource(&FakeClock);
         time = CreateObjectFromCode<TimeManager>();

@@ -59,12 +59,9 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 };
 
 // Surface flags the framebuffer code reads.
-enum : uint32_t
-{
-    kSurfaceVRDeviceStorage = 0x4,
-    kSurfaceNoStorage = 0x40,
-    kSurfaceRegenerateMips = 0x80,
-};
+constexpr uint32_t kSurfaceVRDeviceStorage = 0x4;
+constexpr uint32_t kSurfaceNoStorage = 0x40;
+constexpr uint32_t kSurfaceRegenerateMips = 0x80;
 
 struct FramebufferKeyGLES
 {

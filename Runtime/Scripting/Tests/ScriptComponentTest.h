@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ScriptingBridgeTest::SetUp();
-        InstallScriptHostServices();
+        InstallScriptFieldTransfer();
         scriptcomponenttest::GetClock() = scriptcomponenttest::Clock();
         TimeManager::SetRealTimeSource(&scriptcomponenttest::FakeNow);
         m_Time = CreateObjectFromCode<TimeManager>();
