@@ -482,7 +482,11 @@ TEST(StackAllocator, WithoutMemoryEveryRequestGoesToTheOverflowAllocator)
     ASSERT_NE(nullptr, p);
     EXPECT_FALSE(stack.InStackMemory(p));
     EXPECT_TRUE(stack.IsEmpty());
-    stack.Deallocate(nullptr);
+    // A constant null would let the optimiser follow it into the inlined top-of-stack test, which never
+    // matches null, and warn about that branch's header read.
+    void* none = nullptr;
+    asm volatile("" : "+r"(none));
+    stack.Deallocate(none);
     stack.Deallocate(p);
     EXPECT_EQ(0u, stack.GetUsedBytes());
 }

@@ -434,9 +434,9 @@ int GlslGpuProgramGLES::CompileAndLink(const core::string* stages, bool precisio
         }
         if (caps.hasDynamicIndexingES2)
         {
-            char* found = std::strstr(fragment.data_mutable(), kDynamicIndexDefine);
-            if (found != nullptr)
-                found[sizeof(kDynamicIndexDefine) - 2] = '1';
+            const size_t found = fragment.find(kDynamicIndexDefine);
+            if (found != core::string::npos)
+                fragment[found + sizeof(kDynamicIndexDefine) - 2] = '1';
         }
         shaders[kGlslStageFragment] = api.CreateShader(kShaderStageFragment, fragment.c_str());
     }
