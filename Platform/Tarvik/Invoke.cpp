@@ -30,12 +30,20 @@ public:
     const void* Value() const { return reinterpret_cast<const char*>(this) + 16; }
     std::size_t Size() const { return static_cast<std::size_t>(GetClass()->ValueSize()); }
 
+    // A value type's own members, reached through its adjusting entries, come before the defaults.
     bool Equals(Object* other) override
     {
+        if (auto equals = GetClass()->Boxed().equals)
+            return equals(Value(), other);
         return other != nullptr && other->GetClass() == GetClass() &&
                std::memcmp(Value(), static_cast<BoxedValue*>(other)->Value(), Size()) == 0;
     }
-    int32_t GetHashCode() override { return detail::HashBytes(Value(), Size()); }
+    int32_t GetHashCode() override
+    {
+        if (auto hash = GetClass()->Boxed().getHashCode)
+            return hash(Value());
+        return detail::HashBytes(Value(), Size());
+    }
     String* ToString() override;
 };
 
@@ -50,6 +58,8 @@ template <class T> std::string Format(const void* value)
 
 String* BoxedValue::ToString()
 {
+    if (auto toString = GetClass()->Boxed().toString)
+        return toString(Value());
     const void* v = Value();
     switch (GetClass()->Code())
     {
