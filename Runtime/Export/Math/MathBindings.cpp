@@ -1,5 +1,6 @@
 #include "Runtime/Export/Math/MathBindings.h"
 
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/PerlinNoise.h"
@@ -7,7 +8,6 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -183,32 +183,24 @@ void Random_CUSTOM_GetRandomUnitCircle(Vector2f* result)
     *result = Vector2f(std::cos(angle) * radius, std::sin(angle) * radius);
 }
 
-// The registration function of "ZorvaEngine.<Class>::<Member>", typed by the call's declared function type.
-#define REGISTER_MATH_CALL(Class, Member)                                                                              \
-    void Register_ZorvaEngine_##Class##_##Member()                                                                     \
-    {                                                                                                                  \
-        ScriptingApi::AddInternalCall<Class##_##Member##_Function>("ZorvaEngine." #Class "::" #Member,                 \
-                                                                   &Class##_CUSTOM_##Member);                          \
-    }
-
-REGISTER_MATH_CALL(Mathf, GammaToLinearSpace)
-REGISTER_MATH_CALL(Mathf, LinearToGammaSpace)
-REGISTER_MATH_CALL(Mathf, NextPowerOfTwo)
-REGISTER_MATH_CALL(Mathf, PerlinNoise)
-REGISTER_MATH_CALL(Matrix4x4, GetLossyScale_Injected)
-REGISTER_MATH_CALL(Matrix4x4, TRS_Injected)
-REGISTER_MATH_CALL(Quaternion, AngleAxis_Injected)
-REGISTER_MATH_CALL(Quaternion, Internal_FromEulerRad_Injected)
-REGISTER_MATH_CALL(Quaternion, Internal_ToEulerRad_Injected)
-REGISTER_MATH_CALL(Quaternion, Inverse_Injected)
-REGISTER_MATH_CALL(Quaternion, Lerp_Injected)
-REGISTER_MATH_CALL(Quaternion, LookRotation_Injected)
-REGISTER_MATH_CALL(Quaternion, Slerp_Injected)
-REGISTER_MATH_CALL(Random, get_insideUnitSphere_Injected)
-REGISTER_MATH_CALL(Random, get_state_Injected)
-REGISTER_MATH_CALL(Random, get_value)
-REGISTER_MATH_CALL(Random, GetRandomUnitCircle)
-REGISTER_MATH_CALL(Random, InitState)
-REGISTER_MATH_CALL(Random, Range)
-REGISTER_MATH_CALL(Random, RandomRangeInt)
-REGISTER_MATH_CALL(Random, set_state_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Mathf, GammaToLinearSpace)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Mathf, LinearToGammaSpace)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Mathf, NextPowerOfTwo)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Mathf, PerlinNoise)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Matrix4x4, GetLossyScale_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Matrix4x4, TRS_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, AngleAxis_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, Internal_FromEulerRad_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, Internal_ToEulerRad_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, Inverse_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, Lerp_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, LookRotation_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Quaternion, Slerp_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, get_insideUnitSphere_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, get_state_Injected)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, get_value)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, GetRandomUnitCircle)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, InitState)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, Range)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, RandomRangeInt)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Random, set_state_Injected)
