@@ -42,17 +42,9 @@ Tarvik::InternalCall<Quaternion_LookRotation_Injected_Function> s_LookRotation(
     "ZorvaEngine.Quaternion::LookRotation_Injected(ZorvaEngine.Vector3&,ZorvaEngine.Vector3&,ZorvaEngine.Quaternion&)");
 
 // The script values in the engine's layouts, for the calls that read and write them in place.
-const Quaternionf* Native(const Quaternion* q)
-{
-    return reinterpret_cast<const Quaternionf*>(q);
-}
 Quaternionf* Native(Quaternion* q)
 {
     return reinterpret_cast<Quaternionf*>(q);
-}
-const Vector3f* Native(const Vector3* v)
-{
-    return reinterpret_cast<const Vector3f*>(v);
 }
 Vector3f* Native(Vector3* v)
 {

@@ -189,7 +189,7 @@ TEST_F(MathfTest, SmoothDampStepsAndLandsOnTheTarget)
     float velocity = 0;
     const float first = Mathf::SmoothDamp(0, 10, velocity, 0.3f, std::numeric_limits<float>::infinity(), 0.02f);
     EXPECT_NEAR(0.07957172f, first, 1e-6f);
-    EXPECT_NEAR(7.780728f, velocity, 1e-5f);
+    EXPECT_NEAR(7.780728f, velocity, 1e-6f);
 
     // A step long enough to pass the target lands on it and stops.
     velocity = 100;
