@@ -22,6 +22,11 @@ namespace Tarvik
 namespace
 {
 // A boxed value: the header, then the value. Its class is the value's class.
+//
+// System.Object's virtual members reach the value type's own Equals, GetHashCode and ToString when it
+// declares them: the class's adjusting entries (BoxedEntries, filled at registration from the C++ members)
+// take the address of the value (the box plus its header), so the member reads the same fields as on the
+// unboxed value. Without them the box compares, hashes and prints its bytes.
 class BoxedValue final : public Object
 {
 public:
@@ -30,7 +35,6 @@ public:
     const void* Value() const { return reinterpret_cast<const char*>(this) + 16; }
     std::size_t Size() const { return static_cast<std::size_t>(GetClass()->ValueSize()); }
 
-    // A value type's own members, reached through its adjusting entries, come before the defaults.
     bool Equals(Object* other) override
     {
         if (auto equals = GetClass()->Boxed().equals)
