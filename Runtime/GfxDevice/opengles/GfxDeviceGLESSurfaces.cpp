@@ -2,6 +2,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
@@ -24,7 +26,10 @@ uint32_t SurfaceTarget(const RenderSurfaceBase& surface)
     case 4:
         return GL_TEXTURE_CUBE_MAP;
     case 5:
-        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
+        // Multisampled views render into a multisampled array unless the driver resolves multiview itself.
+        return multisampled || (surface.samples >= 2 && !GetGraphicsCaps().hasMultiviewMultiSampleAutoResolve)
+                   ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY
+                   : GL_TEXTURE_2D_ARRAY;
     case 6:
         return GL_TEXTURE_CUBE_MAP_ARRAY;
     default:
@@ -56,6 +61,15 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
     frameBuffer->SetRenderTargets(setup);
     if (now)
         frameBuffer->ApplyPendingRenderTargets();
+    if (GetGraphicsCaps().gles.restrictSRGBWrite)
+    {
+        // sRGB writing stays on for the back buffer and for surfaces the VR device owns.
+        bool vrStorage = false;
+        for (int32_t i = 0; i < setup.colorCount; ++i)
+            vrStorage |= setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceVRDeviceStorage) != 0;
+        const RenderSurfaceBase* first = setup.color[0];
+        m_TargetNotBackBuffer = vrStorage ? 0 : (first == nullptr || !first->backBuffer) ? 1 : 0;
+    }
     ApplySRGBRule();
 }
 
@@ -120,6 +134,17 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
 {
     if (texture != nullptr && texture->texture != 0)
     {
+        // The VR device may supply the eye texture itself; a name it replaced is ours to delete.
+        if (surface.flags & kSurfaceVRDeviceCreates)
+        {
+            IVRDevice* vr = GetIVRDevice();
+            uint32_t ours = texture->texture;
+            const bool created = vr != nullptr && vr->CreateEyeTextureResources(surface);
+            if (texture->texture != ours)
+                api.DeleteTexture(ours);
+            if (created)
+                return;
+        }
         const int32_t depth = surface.dim == 3 ? surface.depth : 1;
         const int32_t mips =
             (surface.flags & kSurfaceCreateMipmap) ? FullMipChain(surface.width, surface.height, depth) : 1;
@@ -144,6 +169,7 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
 {
+    EnsureSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     surface.format = format;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
@@ -154,6 +180,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, ui
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t depthFormat)
 {
+    EnsureSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     // Depth-buffer codes: 0 none, 1 16-bit, otherwise 24-bit with stencil.
     surface.format = depthFormat == 0 ? kFormatNone : depthFormat == 1 ? kFormatD16_UNorm : kFormatD24_UNorm_S8_UInt;
@@ -178,7 +205,10 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     }
     delete surface.referenceCount;
     surface.referenceCount = nullptr;
-    if (surface.textureID != 0)
+    IVRDevice* vr = (surface.flags & kSurfaceVRDeviceStorage) ? GetIVRDevice() : nullptr;
+    if (vr != nullptr && vr->DestroyEyeTextureResources(surface))
+        m_Textures.Remove(surface.textureID); // the texture was the VR device's
+    else if (surface.textureID != 0)
         DeleteTexture(surface.textureID);
     m_Api.DeleteRenderbuffer(surface.renderbuffer);
     m_Api.DeleteRenderbuffer(surface.stencilRenderbuffer);
