@@ -111,8 +111,7 @@ EAGLContext* EAGLContext::Create(int api)
 
 EAGLContext* EAGLContext::Create(int api, EAGLSharegroup* sharegroup)
 {
-    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3 &&
-        api != kEAGLRenderingAPIDesktopGL45)
+    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3 && api != kEAGLRenderingAPIDesktopGL45)
         return nullptr;
     DisplayState& state = GetDisplayState();
     std::lock_guard<std::mutex> lock(state.mutex);
@@ -124,8 +123,9 @@ EAGLContext* EAGLContext::Create(int api, EAGLSharegroup* sharegroup)
         share = sharegroup->eglContexts.front();
     const bool desktop = api == kEAGLRenderingAPIDesktopGL45;
     const EGLint es[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION,       4, EGL_CONTEXT_MINOR_VERSION, 5,
-                           EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint core[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     eglBindAPI(EGLAPIOf(api));
     EGLContext eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, desktop ? core : es);
     eglBindAPI(EGL_OPENGL_ES_API);

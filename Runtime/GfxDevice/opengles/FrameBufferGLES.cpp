@@ -274,10 +274,9 @@ void FrameBufferGLES::AttachTexture(uint32_t target, uint32_t attachment, const 
             m_Api.gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, name, level,
                                                           surface.samples);
         else
-            m_Api.gl.glFramebufferTexture2D(target, attachment, textureTarget == GL_TEXTURE_2D_MULTISAMPLE
-                                                                     ? GL_TEXTURE_2D_MULTISAMPLE
-                                                                     : GL_TEXTURE_2D,
-                                            name, level);
+            m_Api.gl.glFramebufferTexture2D(
+                target, attachment,
+                textureTarget == GL_TEXTURE_2D_MULTISAMPLE ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, name, level);
         return;
     }
 }

@@ -144,7 +144,8 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     // Either way colour stays untouched; some drivers ignore a zero write mask.
     const bool zeroMaskUnreliable = GetGraphicsCaps().gles.unreliableZeroWriteMask;
     for (GfxBlendTargetState& target : blend.targets)
-        target = zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
+        target =
+            zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
     m_DefaultBlend = m_State.CreateBlendState(blend);
     m_State.SetDefaultStates(m_DefaultDepth, m_DefaultBlend);
     // 8.

@@ -181,8 +181,8 @@ public:
     void RebindRenderSurfaceId(RenderSurfaceBase* surface, TextureID sourceID) override;
     void EnsureSurfaceTextureID(RenderSurfaceBase* surface) override;
     // First index of DrawProceduralIndexed; the device layer's slot has no parameter for it.
-    void DrawProceduralIndexedFrom(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount,
-                                   int32_t instanceCount, int32_t firstIndex);
+    void DrawProceduralIndexedFrom(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount, int32_t instanceCount,
+                                   int32_t firstIndex);
     void RemapConstantBuffers(const int32_t* oldIDs, const int32_t* newIDs, int32_t count, uint32_t flags) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;

@@ -128,7 +128,8 @@ void GfxDeviceGLES::DrawBuffersBatch(const GfxDrawBatch& batch)
     // 1. Per-item constants, one block per item at the uniform-buffer offset alignment.
     const uint64_t align = uint64_t(std::max(1, gles.uniformBufferOffsetAlignment));
     const uint64_t stride = RoundUp(batch.constantSize, align);
-    const uint64_t constantTotal = batch.constantSize > 0 ? stride * uint64_t(batch.itemCount - 1) + batch.constantSize : 0;
+    const uint64_t constantTotal =
+        batch.constantSize > 0 ? stride * uint64_t(batch.itemCount - 1) + batch.constantSize : 0;
     BufferManagerGLES& pool = GetBufferManagerGLES();
     DataBufferGLES* constants = nullptr;
     if (constantTotal > 0)
@@ -176,7 +177,8 @@ void GfxDeviceGLES::DrawBuffersBatch(const GfxDrawBatch& batch)
                            for (int32_t i = 0; i < batch.itemCount; ++i)
                            {
                                const GfxDrawBatchInstanceData* data = batch.instanceData[i];
-                               const uint8_t* source = data != nullptr ? static_cast<const uint8_t*>(data->data) : nullptr;
+                               const uint8_t* source =
+                                   data != nullptr ? static_cast<const uint8_t*>(data->data) : nullptr;
                                for (const InstanceChunk& chunk : chunks[size_t(i)])
                                {
                                    const size_t bytes = size_t(chunk.instances) * size_t(data->bytesPerInstance);
@@ -212,11 +214,14 @@ void GfxDeviceGLES::DrawBuffersBatch(const GfxDrawBatch& batch)
         ranges += item.rangeCount;
         if (item.flags & kGfxBatchItemNextGeometry)
             geometry = &batch.geometry[geometryCursor++];
-        const StereoDrawArguments arguments = {
-            geometry->indexBuffer, geometry->indexBuffer->GetStride() == 4 ? 4u : 2u,
-            geometry->streams,     geometry->strides,
-            int32_t(geometry->streamCount), itemRanges,
-            item.rangeCount,       geometry->declaration};
+        const StereoDrawArguments arguments = {geometry->indexBuffer,
+                                               geometry->indexBuffer->GetStride() == 4 ? 4u : 2u,
+                                               geometry->streams,
+                                               geometry->strides,
+                                               int32_t(geometry->streamCount),
+                                               itemRanges,
+                                               item.rangeCount,
+                                               geometry->declaration};
         if (gles.hasBaseVertex)
         {
             uint32_t maxVertex = 0;
@@ -226,8 +231,8 @@ void GfxDeviceGLES::DrawBuffersBatch(const GfxDrawBatch& batch)
         }
         if (IsBatchBindingUsed(batch.constantBinding) && constants != nullptr)
         {
-            m_Api.BindUniformBufferRange(BatchBindingPoint(batch.constantBinding), constants->GetName(),
-                                         constantOffset, batch.constantSize);
+            m_Api.BindUniformBufferRange(BatchBindingPoint(batch.constantBinding), constants->GetName(), constantOffset,
+                                         batch.constantSize);
             constantOffset += stride;
         }
         if (item.flags & kGfxBatchItemBindResources)
@@ -246,7 +251,8 @@ void GfxDeviceGLES::DrawBuffersBatch(const GfxDrawBatch& batch)
             for (const InstanceChunk& chunk : chunks[size_t(i)])
             {
                 m_Api.BindUniformBufferRange(BatchBindingPoint(batch.instanceBinding), instances->GetName(),
-                                             chunk.offset, uint64_t(chunk.instances) * uint64_t(data->bytesPerInstance));
+                                             chunk.offset,
+                                             uint64_t(chunk.instances) * uint64_t(data->bytesPerInstance));
                 DrawRange range = itemRanges[0];
                 range.instanceCount = uint32_t(chunk.instances);
                 StereoDrawArguments one = arguments;

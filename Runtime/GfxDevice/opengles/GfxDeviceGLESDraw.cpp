@@ -310,8 +310,7 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuP
 
 void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet* properties)
 {
-    if (properties == nullptr || properties->GetPropertyCount() == 0 || m_Program == nullptr ||
-        m_Parameters == nullptr)
+    if (properties == nullptr || properties->GetPropertyCount() == 0 || m_Program == nullptr || m_Parameters == nullptr)
         return;
     m_PropertyScratch.clear();
     m_Parameters->PrepareValuesFromSheet(*properties, m_PropertyScratch);

@@ -253,8 +253,8 @@ TEST_F(GfxDeviceGLESBatchTest, BrokenBatchRequestsDrawNothingAndPostAnError)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        GfxDrawBatchInstanceData* instances[1] = {c.bytesPerInstance != 0 ? NewInstanceData(4, std::max(0, c.bytesPerInstance))
-                                                                           : nullptr};
+        GfxDrawBatchInstanceData* instances[1] = {
+            c.bytesPerInstance != 0 ? NewInstanceData(4, std::max(0, c.bytesPerInstance)) : nullptr};
         GfxDrawBatch batch = {};
         batch.itemCount = 1;
         batch.items = NewItems(1);
@@ -304,7 +304,8 @@ TEST_F(GfxDeviceGLESBatchTest, IndirectAndProceduralDrawsReadTheirArgumentsAndCo
     const Case cases[] = {
         {"indexed", [](GfxDeviceGLES& d, GfxBuffer* i, GfxBuffer*) { d.DrawProceduralIndexed(i, 0, 6, 1); },
          "glDrawElements"},
-        {"indexed from 3", [](GfxDeviceGLES& d, GfxBuffer* i, GfxBuffer*) { d.DrawProceduralIndexedFrom(i, 0, 3, 1, 3); },
+        {"indexed from 3",
+         [](GfxDeviceGLES& d, GfxBuffer* i, GfxBuffer*) { d.DrawProceduralIndexedFrom(i, 0, 3, 1, 3); },
          "glDrawElements"},
         {"indexed indirect",
          [](GfxDeviceGLES& d, GfxBuffer* i, GfxBuffer* a) { d.DrawProceduralIndexedIndirect(i, 0, a, 0); },
@@ -321,6 +322,40 @@ TEST_F(GfxDeviceGLESBatchTest, IndirectAndProceduralDrawsReadTheirArgumentsAndCo
     }
     EXPECT_EQ(0, Stats().drawCalls);
     EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+}
+
+TEST_F(GfxDeviceGLESBatchTest, SharedPropertiesReachTheCurrentProgram)
+{
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float blue[4] = {0, 0, 1, 1};
+    sheet->SetVector(GetPropertyID("_Tint"), blue);
+    m_Device->SetShaderPropertiesShared(sheet);
+    sheet->Release();
+    GfxBuffer* streams[1] = {m_Vertices};
+    const uint32_t strides[1] = {12};
+    m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &m_Quad, 1, m_Declaration);
+    EXPECT_EQ((std::array<uint8_t, 4>{0, 0, 255, 255}), Read(48, 48));
+}
+
+TEST_F(GfxDeviceGLESBatchTest, BlendBarrierOnlyForIncoherentAdvancedBlending)
+{
+    struct Case
+    {
+        bool advanced, coherent;
+        int calls;
+    };
+    const Case cases[] = {{false, false, 0}, {true, true, 0}, {true, false, 1}};
+    const bool advanced = GetGraphicsCaps().hasAdvancedBlend, coherent = GetGraphicsCaps().hasAdvancedBlendCoherent;
+    for (const Case& c : cases)
+    {
+        GetGraphicsCaps().hasAdvancedBlend = c.advanced;
+        GetGraphicsCaps().hasAdvancedBlendCoherent = c.coherent;
+        GLCallCounter counter(m_Device->GetApi());
+        m_Device->BlendBarrier();
+        EXPECT_EQ(c.calls, counter.Count("glBlendBarrier")) << c.advanced << c.coherent;
+    }
+    GetGraphicsCaps().hasAdvancedBlend = advanced;
+    GetGraphicsCaps().hasAdvancedBlendCoherent = coherent;
 }
 
 TEST_F(GfxDeviceGLESBatchTest, ConstantBufferRemapMovesTheBindingSlot)
@@ -433,6 +468,7 @@ TEST_F(GfxDeviceGLESBatchTest, DepthAndStencilInvalidation)
 
 TEST_F(GfxDeviceGLESBatchTest, SRGBWriteNeedsWriteControl)
 {
+    const bool srgb = GetGraphicsCaps().hasSRGBReadWrite;
     GetGraphicsCaps().hasSRGBReadWrite = true;
     {
         GLCallCounter counter(m_Device->GetApi());
@@ -448,6 +484,7 @@ TEST_F(GfxDeviceGLESBatchTest, SRGBWriteNeedsWriteControl)
     EXPECT_EQ(1, counter.Count("glEnable"));
     EXPECT_TRUE(m_Device->GetSRGBWrite());
     m_Device->SetSRGBWrite(false);
+    GetGraphicsCaps().hasSRGBReadWrite = srgb;
 }
 
 TEST_F(GfxDeviceGLESBatchTest, ShutdownDeletesTheSamplerObjects)

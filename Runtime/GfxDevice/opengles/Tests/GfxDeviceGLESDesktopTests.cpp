@@ -32,7 +32,8 @@ TEST(GfxDeviceGLESDesktop, DesktopRendererDrawsOnALevel13Context)
     EXPECT_EQ(kGfxRendererOpenGLCore, device->GetRenderer());
     EXPECT_EQ(13, device->GetApiLevel());
     char expected[128];
-    std::snprintf(expected, sizeof(expected), "OPENGL LOG: Creating OpenGL 4.5 graphics device ; Context level  <OpenGL 4.5>");
+    std::snprintf(expected, sizeof(expected),
+                  "OPENGL LOG: Creating OpenGL 4.5 graphics device ; Context level  <OpenGL 4.5>");
     EXPECT_NE(std::string::npos, log.Console().find(expected)) << log.Console();
 
     device->BeginFrame();

@@ -85,7 +85,10 @@ protected:
         api.BindFramebuffer(1, api.GetFramebufferBinding(0));
         return GLTestContext::ReadPixel(api, x, y);
     }
-    uint32_t GLName(TextureID id) { return m_Device->GetTextures().Get(id) ? m_Device->GetTextures().Get(id)->texture : 0; }
+    uint32_t GLName(TextureID id)
+    {
+        return m_Device->GetTextures().Get(id) ? m_Device->GetTextures().Get(id)->texture : 0;
+    }
 
     GLTestContext m_Context{3};
     GfxDevice* m_PreviousReal = nullptr;
@@ -156,8 +159,7 @@ TEST_F(RenderSurfaceGLESTest, ShellRenderbuffersDrawAsSurfaces)
     ApiGLES& api = m_Device->GetApi();
     const uint32_t renderbuffer = api.CreateRenderbuffer(1, kFormatRGBA8_UNorm, 16, 16);
     const ShellSurfaceSizeGLES size = {16, 16, 1, 1, false};
-    RenderSurfaceBase* wrapped =
-        WrapShellSurfaceGLES(*m_Device, nullptr, true, 2, 0, renderbuffer, GL_RGBA8, 0, size);
+    RenderSurfaceBase* wrapped = WrapShellSurfaceGLES(*m_Device, nullptr, true, 2, 0, renderbuffer, GL_RGBA8, 0, size);
     EXPECT_EQ(kFormatRGBA8_UNorm, static_cast<RenderSurfaceGLES*>(wrapped)->format);
     m_Device->SetRenderTargets(Setup(wrapped));
     m_Device->Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
