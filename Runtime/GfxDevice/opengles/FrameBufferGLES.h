@@ -60,6 +60,7 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 
 // Surface flags the framebuffer code reads.
 constexpr uint32_t kSurfaceVRDeviceStorage = 0x4;
+constexpr uint32_t kSurfaceShadowCompare = 0x8;
 // One bit with the device layer's failed-creation flag: a surface that failed to create holds no storage.
 constexpr uint32_t kSurfaceNoStorage = kSurfaceCreateFailed;
 constexpr uint32_t kSurfaceRegenerateMips = 0x80;

@@ -165,6 +165,23 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
         surface.stencilRenderbuffer =
             api.CreateRenderbuffer(surface.samples, kFormatS8_UInt, surface.width, surface.height);
 }
+
+// A 2D render texture samples bilinear and clamped until its texture settings say otherwise; without this
+// its single level would read as incomplete under the GL default mipmapped filter.
+void ApplySurfaceSampling(const RenderSurfaceGLES& surface, const GLESTexture* texture, DeviceStateGLES& state,
+                          ApiGLES& api)
+{
+    if (texture == nullptr || texture->texture == 0 || texture->target != GL_TEXTURE_2D ||
+        (surface.flags & kSurfaceNoStorage) != 0)
+        return;
+    state.SetTexture(0, texture->texture, texture->target, -1);
+    SamplerSettingsGLES settings = {};
+    settings.filter = 1;
+    settings.wrap[0] = settings.wrap[1] = settings.wrap[2] = 1;
+    settings.anisoLevel = 1;
+    settings.compareMode = -1; // left as it is
+    api.ApplySamplerSettings(texture->format, texture->target, settings, 1);
+}
 } // namespace
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
@@ -175,6 +192,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, ui
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
     if ((surface.flags & kSurfaceNoStorage) == 0)
         CreateSurfaceStorage(surface, texture, m_Api);
+    ApplySurfaceSampling(surface, texture, m_State, m_Api);
     return true;
 }
 
@@ -187,6 +205,14 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, ui
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
     if ((surface.flags & kSurfaceNoStorage) == 0 && surface.format != kFormatNone)
         CreateSurfaceStorage(surface, texture, m_Api);
+    ApplySurfaceSampling(surface, texture, m_State, m_Api);
+    // Shadow maps compare in the sampler.
+    if (texture != nullptr && texture->texture != 0 && (surface.flags & kSurfaceShadowCompare) && surface.samples < 2)
+    {
+        m_State.SetTexture(0, texture->texture, texture->target, -1);
+        m_Api.gl.glTexParameteri(texture->target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        m_Api.gl.glTexParameteri(texture->target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -119,6 +120,29 @@ TEST_F(RenderSurfaceGLESTest, AliasesShareTheTextureUntilTheLastGoes)
     EXPECT_FALSE(IsGLTexture(name));
 }
 
+TEST_F(RenderSurfaceGLESTest, RenderTexturesSampleCompleteAndShadowMapsCompare)
+{
+    ApiGLES& api = m_Device->GetApi();
+    auto parameter = [&](TextureID id, GLenum name)
+    {
+        GLint value = 0;
+        api.BindTexture(0, GLName(id), GL_TEXTURE_2D);
+        api.gl.glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+        return value;
+    };
+    RenderSurfaceBase* color = MakeColor();
+    // One level and a mipmapped filter would sample as incomplete.
+    EXPECT_EQ(GL_LINEAR, parameter(color->textureID, GL_TEXTURE_MIN_FILTER));
+    EXPECT_EQ(GL_CLAMP_TO_EDGE, parameter(color->textureID, GL_TEXTURE_WRAP_S));
+    RenderSurfaceBase* shadow =
+        m_Device->CreateRenderDepthSurface(m_Device->CreateTextureID(), 8, 8, 1, 1, 2, 2, kSurfaceShadowCompare);
+    EXPECT_EQ(GL_COMPARE_REF_TO_TEXTURE, parameter(shadow->textureID, GL_TEXTURE_COMPARE_MODE));
+    EXPECT_EQ(GL_LEQUAL, parameter(shadow->textureID, GL_TEXTURE_COMPARE_FUNC));
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(shadow);
+    EXPECT_TRUE(api.CheckError(nullptr, __FILE__, __LINE__));
+}
+
 TEST_F(RenderSurfaceGLESTest, OnlyLayeredMultisampledSurfacesGetATexture)
 {
     struct Case
@@ -182,6 +206,47 @@ TEST_F(RenderSurfaceGLESTest, ShellRenderbuffersDrawAsSurfaces)
     m_Device->DestroyRenderSurface(wrapped);
     m_Device->DestroyRenderSurface(standIn);
     m_Device->DeleteTexture(id);
+}
+
+// Stands in for the multiview entry point, which this driver lacks: records what it was asked to attach.
+struct MultiviewCall
+{
+    GLenum target, attachment;
+    GLuint texture;
+    GLint level, baseView;
+    GLsizei views;
+};
+std::vector<MultiviewCall> s_MultiviewCalls;
+void GL_APIENTRY RecordMultiview(GLenum target, GLenum attachment, GLuint texture, GLint level, GLint baseView,
+                                 GLsizei views)
+{
+    s_MultiviewCalls.push_back({target, attachment, texture, level, baseView, views});
+}
+
+TEST_F(RenderSurfaceGLESTest, MultiviewArraysAttachEveryLayerAsAView)
+{
+    ApiGLES& api = m_Device->GetApi();
+    const auto saved = api.gl.glFramebufferTextureMultiviewOVR;
+    api.gl.glFramebufferTextureMultiviewOVR = &RecordMultiview;
+    GetGraphicsCaps().gles.hasMultiview = true;
+    s_MultiviewCalls.clear();
+    RenderSurfaceBase* views = MakeColor(1, 2, 5, kSurfaceMultiview);
+    RenderSurfaceBase* plain = MakeColor(1, 2, 5, 0);
+    m_Device->SetRenderTargets(Setup(views, -1));
+    ASSERT_EQ(1u, s_MultiviewCalls.size());
+    EXPECT_EQ(GLenum(GL_DRAW_FRAMEBUFFER), s_MultiviewCalls[0].target);
+    EXPECT_EQ(GLenum(GL_COLOR_ATTACHMENT0), s_MultiviewCalls[0].attachment);
+    EXPECT_EQ(GLName(views->textureID), s_MultiviewCalls[0].texture);
+    EXPECT_EQ(0, s_MultiviewCalls[0].baseView);
+    EXPECT_EQ(2, s_MultiviewCalls[0].views);
+    // Without the flag, or for one slice, the array is attached as layers.
+    m_Device->SetRenderTargets(Setup(plain, -1));
+    m_Device->SetRenderTargets(Setup(views, 1));
+    EXPECT_EQ(1u, s_MultiviewCalls.size());
+    m_Device->SetRenderTargets(Setup(nullptr));
+    m_Device->DestroyRenderSurface(views);
+    m_Device->DestroyRenderSurface(plain);
+    api.gl.glFramebufferTextureMultiviewOVR = saved;
 }
 
 // A VR device that supplies the textures of the surfaces it creates and takes them back.
