@@ -117,13 +117,28 @@ void GfxDeviceGLES::BindRandomWriteTargets()
             GLESTexture* texture = m_Textures.Get(m_RandomWriteTextures[i]);
             if (texture == nullptr || texture->texture == 0 || m_Api.gl.glBindImageTexture == nullptr)
                 continue;
-            const uint32_t format = m_Api.GetFormatDesc(texture->format).internalFormat;
-            // Images cannot be sRGB; without a linear view of the texture nothing is bound.
-            if (format == GL_SRGB8 || format == GL_SRGB8_ALPHA8 || format == 0)
+            uint32_t format = m_Api.GetFormatDesc(texture->format).internalFormat;
+            uint32_t name = texture->texture;
+            if (format == 0)
                 continue;
+            // Images cannot be sRGB: they are written through a linear view, made once; without views nothing
+            // is bound.
+            if (format == GL_SRGB8 || format == GL_SRGB8_ALPHA8)
+            {
+                format = format == GL_SRGB8 ? GL_RGB8 : GL_RGBA8;
+                if (texture->linearView == 0)
+                {
+                    if (!GetGraphicsCaps().gles.hasTextureView || m_Api.gl.glTextureView == nullptr)
+                        continue;
+                    texture->linearView = m_Api.GenTexture();
+                    m_Api.gl.glTextureView(texture->linearView, texture->target, texture->texture, format, 0, 1, 0,
+                                           GLuint(std::max(1, texture->depth)));
+                }
+                name = texture->linearView;
+            }
             RequireBarrier(kBarrierImageAccess, texture->imageWriteStamp);
             texture->imageWriteStamp = m_Barriers.counter + 1;
-            m_Api.gl.glBindImageTexture(GLuint(i), texture->texture, 0, GL_TRUE, 0, GL_WRITE_ONLY, format);
+            m_Api.gl.glBindImageTexture(GLuint(i), name, 0, GL_TRUE, 0, GL_WRITE_ONLY, format);
         }
         else if (m_RandomWriteBuffers[i] != nullptr && i < bufferBindings)
         {

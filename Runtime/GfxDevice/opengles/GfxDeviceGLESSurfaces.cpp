@@ -247,6 +247,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID id)
         return;
     m_State.ForgetTexture(texture->texture);
     m_Api.DeleteTexture(texture->texture);
+    if (texture->linearView != 0)
+        m_Api.DeleteTexture(texture->linearView);
     m_Textures.Remove(id);
 }
 

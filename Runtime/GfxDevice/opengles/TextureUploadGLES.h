@@ -21,6 +21,8 @@ struct GLESTexture
     int32_t mipCount = 0;
     // Barrier stamp of the last shader image write into the texture (0: never).
     uint64_t imageWriteStamp = 0;
+    // A linear view of an sRGB texture, for image stores (0: none); deleted with the texture.
+    uint32_t linearView = 0;
 };
 
 // sliceStride: bytes between cube faces or array layers. Answers the bytes transferred; 0 when the format

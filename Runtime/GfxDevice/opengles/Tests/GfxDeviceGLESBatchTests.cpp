@@ -409,6 +409,35 @@ TEST_F(GfxDeviceGLESBatchTest, ShaderWritesAreReadAfterOneBarrier)
     m_Device->DestroyRenderSurface(target);
 }
 
+TEST_F(GfxDeviceGLESBatchTest, SRGBImagesAreWrittenThroughOneLinearView)
+{
+    RenderSurfaceBase* target =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 8, 8, 1, 1, 2, kFormatRGBA8_SRGB, 0);
+    ASSERT_NE(nullptr, target);
+    m_Device->SetRandomWriteTargetTexture(0, target->textureID);
+    GLCallCounter counter(m_Device->GetApi());
+    m_Device->DrawProcedural(0, 3, 1);
+    m_Device->DrawProcedural(0, 3, 1);
+    EXPECT_EQ(1, counter.Count("glTextureView"));
+    EXPECT_EQ(2, counter.Count("glBindImageTexture"));
+    const GLESTexture* texture = m_Device->GetTextures().Get(target->textureID);
+    ASSERT_NE(nullptr, texture);
+    EXPECT_NE(0u, texture->linearView);
+
+    // Without texture views an sRGB texture is not bound as an image at all.
+    RenderSurfaceBase* other =
+        m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 8, 8, 1, 1, 2, kFormatRGBA8_SRGB, 0);
+    GetGraphicsCaps().gles.hasTextureView = false;
+    m_Device->SetRandomWriteTargetTexture(0, other->textureID);
+    counter.Reset();
+    m_Device->DrawProcedural(0, 3, 1);
+    EXPECT_EQ(0, counter.Count("glBindImageTexture"));
+    m_Device->ClearRandomWriteTargets();
+    m_Device->DestroyRenderSurface(target);
+    m_Device->DestroyRenderSurface(other);
+    EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+}
+
 TEST_F(GfxDeviceGLESBatchTest, FrameFencesPassWhenTheirFrameCompletes)
 {
     GPUFence fence;
