@@ -73,8 +73,7 @@ void BlobWriter::ReduceCopy(const BlobOffsetPtrRecord& record, size_t alignment)
     // A candidate must lie wholly in what stays: one overlapping the dropped copy would lose its tail.
     for (size_t candidate = 0; candidate + length <= record.length; candidate += step)
     {
-        if (
-            std::memcmp(m_Output.data() + candidate, m_Output.data() + record.target, length) != 0)
+        if (std::memcmp(m_Output.data() + candidate, m_Output.data() + record.target, length) != 0)
             continue;
         const int64_t value = static_cast<int64_t>(candidate) - static_cast<int64_t>(record.field);
         if (m_WideOffsets)

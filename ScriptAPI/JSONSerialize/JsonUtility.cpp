@@ -49,8 +49,8 @@ Tarvik::String* JsonUtility::ToJson(Tarvik::Object* obj, bool prettyPrint)
         Tarvik::Class* behaviour = MonoBehaviourClass();
         if (!klass->IsSubclassOf(ScriptableObject::StaticClass()) &&
             (behaviour == nullptr || !klass->IsSubclassOf(behaviour)))
-            Tarvik::Throw<Tarvik::ArgumentException>(
-                "JsonUtility.ToJson does not support engine object types other than MonoBehaviour and ScriptableObject.");
+            Tarvik::Throw<Tarvik::ArgumentException>("JsonUtility.ToJson does not support engine object types other "
+                                                     "than MonoBehaviour and ScriptableObject.");
     }
     return ToJsonInternal(obj, prettyPrint);
 }

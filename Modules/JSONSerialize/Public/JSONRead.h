@@ -30,9 +30,8 @@ template <class T> struct JSONIsContainer<std::vector<T>> : std::true_type
 
 template <class T>
 constexpr bool kJSONScalar = std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, int8_t> ||
-                             std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> ||
-                             std::is_same_v<T, uint16_t> || std::is_same_v<T, int32_t> ||
-                             std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t> ||
+                             std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t> || std::is_same_v<T, uint16_t> ||
+                             std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t> || std::is_same_v<T, int64_t> ||
                              std::is_same_v<T, uint64_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
 class JSONRead : public TransferBase

@@ -180,8 +180,7 @@ void NestedArray(const SerializationCommandData& data, TransferTarget& target, A
                        [&]
                        {
                            ReadElements(pass, data, elements, NestedTypeName(data.elementClass),
-                                        [&](int32_t i)
-                                        {
+                                        [&](int32_t i) {
                                             RunSerializationCommands(run.begin, run.end,
                                                                      ElementTarget(data, target, elements.array, i));
                                         });
@@ -263,28 +262,27 @@ void ReadReferences(JSONRead& pass, ManagedReferencesRegistry& registry)
                 for (int32_t id = 0; id < registry.GetCount(); ++id)
                 {
                     const core::string node = ManagedReferenceNodeName(id);
-                    pass.TransferField(node.c_str(), "ReferencedObject", kNoTransferFlags,
-                                       [&]
-                                       {
-                                           ReferencedManagedType identity;
-                                           pass.TransferField("type", "ReferencedManagedType", kNoTransferFlags,
-                                                              [&]
-                                                              {
-                                                                  pass.Transfer(identity.className, "class");
-                                                                  pass.Transfer(identity.nameSpace, "ns");
-                                                                  pass.Transfer(identity.assemblyName, "asm");
-                                                              });
-                                           if (identity.className.empty())
-                                               return;
-                                           ScriptingClassPtr klass = ResolveManagedReferenceType(identity);
-                                           ScriptingObjectPtr object = klass != nullptr ? ScriptingObjectNew(klass)
-                                                                                        : nullptr;
-                                           registry.SetObject(id, object);
-                                           if (object != nullptr)
-                                               RunClassSerializationCommands(
-                                                   MakeCommandListKey(kTransferJSONRead, false), &pass,
-                                                   SerializationCache::Get(klass), object, klass);
-                                       });
+                    pass.TransferField(
+                        node.c_str(), "ReferencedObject", kNoTransferFlags,
+                        [&]
+                        {
+                            ReferencedManagedType identity;
+                            pass.TransferField("type", "ReferencedManagedType", kNoTransferFlags,
+                                               [&]
+                                               {
+                                                   pass.Transfer(identity.className, "class");
+                                                   pass.Transfer(identity.nameSpace, "ns");
+                                                   pass.Transfer(identity.assemblyName, "asm");
+                                               });
+                            if (identity.className.empty())
+                                return;
+                            ScriptingClassPtr klass = ResolveManagedReferenceType(identity);
+                            ScriptingObjectPtr object = klass != nullptr ? ScriptingObjectNew(klass) : nullptr;
+                            registry.SetObject(id, object);
+                            if (object != nullptr)
+                                RunClassSerializationCommands(MakeCommandListKey(kTransferJSONRead, false), &pass,
+                                                              SerializationCache::Get(klass), object, klass);
+                        });
                 }
             });
     }

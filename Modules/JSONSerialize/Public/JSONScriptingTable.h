@@ -10,18 +10,18 @@ template <class R> struct JSONRows
 {
     template <class T> static ScriptingTypeTraits Scalar(ScriptingClassPtr klass, uint32_t metaFlags = 0)
     {
-        return ScriptingTypeTraits{klass, R::template kScalarField<T>, R::template kScalarArray<T>,
-                                   R::template kFixedBuffer<T>, metaFlags, 0};
+        return ScriptingTypeTraits{
+            klass, R::template kScalarField<T>, R::template kScalarArray<T>, R::template kFixedBuffer<T>, metaFlags, 0};
     }
     template <class Stored> static ScriptingTypeTraits Value(ScriptingClassPtr klass)
     {
-        return ScriptingTypeTraits{klass, R::template kScalarField<Stored>, R::template kScalarArray<Stored>, nullptr,
-                                   0, 0};
+        return ScriptingTypeTraits{
+            klass, R::template kScalarField<Stored>, R::template kScalarArray<Stored>, nullptr, 0, 0};
     }
     template <class Native> static ScriptingTypeTraits Converted(ScriptingClassPtr klass)
     {
-        return ScriptingTypeTraits{klass, R::template kConvertedField<Native>, R::template kConvertedArray<Native>,
-                                   nullptr, 0, 0};
+        return ScriptingTypeTraits{
+            klass, R::template kConvertedField<Native>, R::template kConvertedArray<Native>, nullptr, 0, 0};
     }
     static ScriptingTypeTraits String(ScriptingClassPtr klass)
     {
@@ -37,6 +37,6 @@ template <class R> void FillJSONTraits(TransferFunctionScriptingTraits& traits)
     traits.nestedObjectTraits = ScriptingTypeTraits{nullptr, R::kNestedField, R::kNestedArray, nullptr, 0, 0};
     traits.managedReferenceTraits =
         ScriptingTypeTraits{nullptr, R::kManagedReferenceField, R::kManagedReferenceArray, nullptr, 0, 0};
-    traits.engineObjectTraits = ScriptingTypeTraits{CoreScriptingClasses::Get().object, R::kEngineObjectField,
-                                                    R::kEngineObjectArray, nullptr, 0, 1};
+    traits.engineObjectTraits = ScriptingTypeTraits{
+        CoreScriptingClasses::Get().object, R::kEngineObjectField, R::kEngineObjectArray, nullptr, 0, 1};
 }

@@ -101,23 +101,33 @@ ScriptingObjectPtr JSONToObject(const char* text, ScriptingObjectPtr objectToOve
 }
 } // namespace JSONUtility
 
+// The script values are only read before anything that must be freed is made, and every engine string of
+// the calls has ended before the error is raised.
 ScriptingStringPtr JsonUtility_CUSTOM_ToJsonInternal(ScriptingObjectPtr obj, bool prettyPrint)
 {
     if (obj == nullptr)
-        RaiseScriptingException(ScriptingArgumentNullExceptionNew("obj"));
-    const core::string text = JSONUtility::ObjectToJSON(obj, prettyPrint);
-    return ScriptingStringNewLen(text.c_str(), text.size());
+        RaiseScriptingException(CreateArgumentNullException("obj"));
+    ScriptingStringPtr result;
+    {
+        const core::string text = JSONUtility::ObjectToJSON(obj, prettyPrint);
+        result = ScriptingStringNewLen(text.c_str(), text.size());
+    }
+    return result;
 }
 
 ScriptingObjectPtr JsonUtility_CUSTOM_FromJsonInternal(ScriptingStringPtr json, ScriptingObjectPtr objectToOverwrite,
                                                        ScriptingObjectPtr type)
 {
     ScriptingClassPtr klass = type != nullptr ? ScriptingClassFromSystemType(type) : nullptr;
+    // Nothing to create from: refused rather than made from no class.
     if (objectToOverwrite == nullptr && klass == nullptr)
-        RaiseScriptingException(ScriptingArgumentNullExceptionNew("type"));
-    const core::string text = ScriptingStringToUtf8(json);
+        RaiseScriptingException(CreateArgumentNullException("type"));
     ScriptingExceptionPtr error = nullptr;
-    ScriptingObjectPtr result = JSONUtility::JSONToObject(text.c_str(), objectToOverwrite, klass, error);
+    ScriptingObjectPtr result;
+    {
+        const core::string text = ScriptingStringToUtf8(json);
+        result = JSONUtility::JSONToObject(text.c_str(), objectToOverwrite, klass, error);
+    }
     if (error != nullptr)
         RaiseScriptingException(error);
     return result;

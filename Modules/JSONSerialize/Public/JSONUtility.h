@@ -25,8 +25,8 @@ void DestroyReader(JSONRead* reader);
 // The internal calls "ZorvaEngine.JsonUtility::ToJsonInternal" and "ZorvaEngine.JsonUtility::FromJsonInternal".
 typedef ScriptingStringPtr JsonUtility_ToJsonInternal_Function(ScriptingObjectPtr obj, bool prettyPrint);
 typedef ScriptingObjectPtr JsonUtility_FromJsonInternal_Function(ScriptingStringPtr json,
-                                                                  ScriptingObjectPtr objectToOverwrite,
-                                                                  ScriptingObjectPtr type);
+                                                                 ScriptingObjectPtr objectToOverwrite,
+                                                                 ScriptingObjectPtr type);
 // A null obj raises System.ArgumentNullException "obj".
 JsonUtility_ToJsonInternal_Function JsonUtility_CUSTOM_ToJsonInternal;
 // Raises what the read produced; a null type without an object raises System.ArgumentNullException "type".

@@ -206,17 +206,17 @@ void ArrayField(const SerializationCommandData& data, TransferTarget& target)
 // "references": one object per ID in ID order, "type" first; objects met while writing join the end.
 void WriteReferences(JSONWrite& pass, ManagedReferencesRegistry& registry)
 {
-    pass.TransferField(
-        "references", MetaHideInEditor,
-        [&]
-        {
-            for (int32_t id = 0; id < registry.GetCount(); ++id)
-            {
-                ScriptingObjectPtr object = registry.GetObject(id);
-                ScriptingClassPtr klass = object != nullptr ? ScriptingObjectGetClass(object) : nullptr;
-                ReferencedManagedType identity = GetManagedReferenceTypeIdentity(klass);
-                const core::string node = ManagedReferenceNodeName(id);
-                pass.TransferField(node.c_str(), kNoTransferFlags,
+    pass.TransferField("references", MetaHideInEditor,
+                       [&]
+                       {
+                           for (int32_t id = 0; id < registry.GetCount(); ++id)
+                           {
+                               ScriptingObjectPtr object = registry.GetObject(id);
+                               ScriptingClassPtr klass = object != nullptr ? ScriptingObjectGetClass(object) : nullptr;
+                               ReferencedManagedType identity = GetManagedReferenceTypeIdentity(klass);
+                               const core::string node = ManagedReferenceNodeName(id);
+                               pass.TransferField(
+                                   node.c_str(), kNoTransferFlags,
                                    [&]
                                    {
                                        pass.TransferField("type", MetaInlineStyle,
@@ -227,12 +227,12 @@ void WriteReferences(JSONWrite& pass, ManagedReferencesRegistry& registry)
                                                               pass.Transfer(identity.assemblyName, "asm");
                                                           });
                                        if (object != nullptr)
-                                           RunClassSerializationCommands(
-                                               MakeCommandListKey(kTransferJSONWrite, false), &pass,
-                                               SerializationCache::Get(klass), object, klass);
+                                           RunClassSerializationCommands(MakeCommandListKey(kTransferJSONWrite, false),
+                                                                         &pass, SerializationCache::Get(klass), object,
+                                                                         klass);
                                    });
-            }
-        });
+                           }
+                       });
 }
 struct JSONWriteRoutines
 {

@@ -36,9 +36,9 @@ struct IntCase
 TEST(JSONReadValueRules, IntFieldsTakeNumbersStringsAndDefaults)
 {
     const IntCase cases[] = {
-        {"1.0", 1},          {"-1", -1},         {"-1.0", 0},   {"3000000000", -1294967296},
-        {"5000000000", -1},  {"\"12abc\"", 12},  {"\" 12\"", 12}, {"\"\"", 0},
-        {"null", 0},         {"true", 0},        {"[1]", 0},    {"\"-7\"", -7},
+        {"1.0", 1},         {"-1", -1},        {"-1.0", 0},     {"3000000000", -1294967296},
+        {"5000000000", -1}, {"\"12abc\"", 12}, {"\" 12\"", 12}, {"\"\"", 0},
+        {"null", 0},        {"true", 0},       {"[1]", 0},      {"\"-7\"", -7},
     };
     for (const IntCase& c : cases)
         EXPECT_EQ(c.expected, ReadMember<int32_t>(c.json, 99)) << c.json;
@@ -194,7 +194,7 @@ TEST(JSONReadPass, DeepNestingIsRefusedOrReadWithoutRecursion)
     std::string open(100000, '[');
     core::string error;
     EXPECT_EQ(nullptr, JSONUtility::CreateReader(&open[0], error, kNoTransferInstructionFlags));
-    EXPECT_EQ("JSON parse error: Missing a comma or ']' after an array element.", error);
+    EXPECT_EQ("JSON parse error: Invalid value.", error);
 
     std::string nested = "{\"v\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
     JSONRead* reader = JSONUtility::CreateReader(&nested[0], error, kNoTransferInstructionFlags);

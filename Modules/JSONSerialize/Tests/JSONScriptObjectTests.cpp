@@ -292,6 +292,30 @@ TEST_F(JSONScriptObjectTest, NestedClassesAndClassArrays)
     EXPECT_NE(nullptr, (*c->leaves)[1]);
 }
 
+TEST_F(JSONScriptObjectTest, NativeRecordFieldsReadIntoFreshDefaults)
+{
+    Converted* c = New<Converted>();
+    c->curve = New<CurvePeer>();
+    c->curve->Record()->AddKey(AnimationCurve::Keyframe(1.0f, 2.0f));
+    c->curve->Record()->SetPreInfinity(1);
+    EXPECT_EQ("", Overwrite(Script(c), "{\"curve\": {\"m_Curve\": []}, \"offset\": {\"m_Left\": 3}, "
+                                       "\"offsets\": [{\"m_Top\": 1}, {}]}"));
+    EXPECT_EQ(0u, c->curve->Record()->GetKeys().size());
+    EXPECT_EQ(2, c->curve->Record()->GetPreInfinity());
+    ASSERT_NE(nullptr, c->offset);
+    EXPECT_EQ(3, c->offset->Record()->left);
+    ASSERT_NE(nullptr, c->offsets);
+    ASSERT_EQ(2, c->offsets->Length());
+    EXPECT_EQ(1, (*c->offsets)[0]->Record()->top);
+    EXPECT_EQ(0, (*c->offsets)[1]->Record()->top);
+
+    // A null field is written as its class's default and stays null.
+    const std::string text = ToJson(Script(c));
+    EXPECT_NE(std::string::npos, text.find("\"gradient\":{\"serializedVersion\":\"2\",\"key0\":{\"r\":1.0"));
+    EXPECT_EQ(nullptr, c->gradient);
+    EXPECT_NE(std::string::npos, text.find("\"offset\":{\"m_Left\":3,\"m_Right\":0,\"m_Top\":0,\"m_Bottom\":0}"));
+}
+
 TEST_F(JSONScriptObjectTest, ManagedReferencesAreSharedOnce)
 {
     SharedOwner* owner = New<SharedOwner>();
@@ -330,11 +354,16 @@ TEST_F(JSONScriptObjectTest, InternalCallsRaiseTheirErrors)
     auto nullObject = Raised([] { JsonUtility_CUSTOM_ToJsonInternal(nullptr, false); });
     EXPECT_EQ(Tarvik::ArgumentNullException::StaticClass(), nullObject.first);
     EXPECT_NE(std::string::npos, nullObject.second.find("obj"));
-    auto nullType = Raised([] { JsonUtility_CUSTOM_FromJsonInternal(Script(Tarvik::String::New("{}")), nullptr, nullptr); });
+    auto nullType =
+        Raised([] { JsonUtility_CUSTOM_FromJsonInternal(Script(Tarvik::String::New("{}")), nullptr, nullptr); });
     EXPECT_EQ(Tarvik::ArgumentNullException::StaticClass(), nullType.first);
     EXPECT_NE(std::string::npos, nullType.second.find("type"));
-    auto parse = Raised([] { JsonUtility_CUSTOM_FromJsonInternal(Script(Tarvik::String::New("[]")), nullptr,
-                                                                 Script(Leaf::StaticClass()->GetSystemType())); });
+    auto parse = Raised(
+        []
+        {
+            JsonUtility_CUSTOM_FromJsonInternal(Script(Tarvik::String::New("[]")), nullptr,
+                                                Script(Leaf::StaticClass()->GetSystemType()));
+        });
     EXPECT_EQ(Tarvik::ArgumentException::StaticClass(), parse.first);
     EXPECT_EQ("JSON must represent an object type.", parse.second);
 }
@@ -356,10 +385,13 @@ TEST_F(JSONScriptObjectTest, ScriptApiChecksArgumentsFirst)
 
     auto nullType = Raised([] { JsonUtility::FromJson(Tarvik::String::New("{}"), nullptr); });
     EXPECT_EQ(Tarvik::ArgumentNullException::StaticClass(), nullType.first);
-    auto abstract = Raised([] { JsonUtility::FromJson(Tarvik::String::New("{}"), JsonTests::Abstract::StaticClass()->GetSystemType()); });
+    auto abstract = Raised(
+        [] { JsonUtility::FromJson(Tarvik::String::New("{}"), JsonTests::Abstract::StaticClass()->GetSystemType()); });
     EXPECT_EQ(Tarvik::ArgumentException::StaticClass(), abstract.first);
     EXPECT_NE(std::string::npos, abstract.second.find("JsonAbstract"));
-    auto component = Raised([] { JsonUtility::FromJson(Tarvik::String::New("{}"), ZorvaEngine::Component::StaticClass()->GetSystemType()); });
+    auto component = Raised(
+        []
+        { JsonUtility::FromJson(Tarvik::String::New("{}"), ZorvaEngine::Component::StaticClass()->GetSystemType()); });
     EXPECT_EQ(Tarvik::ArgumentException::StaticClass(), component.first);
     auto write = Raised([] { JsonUtility::ToJson(Tarvik::New<ZorvaEngine::Component>()); });
     EXPECT_EQ(Tarvik::ArgumentException::StaticClass(), write.first);

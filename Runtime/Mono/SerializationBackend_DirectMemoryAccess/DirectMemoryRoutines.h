@@ -158,8 +158,8 @@ inline TransferTarget ElementTarget(const SerializationCommandData& data, const 
     {
         element.isObject = false;
         element.object = array;
-        element.structOffset =
-            static_cast<int32_t>(kScriptingArrayDataOffset) + index * ScriptingClassGetArrayElementSize(data.elementClass);
+        element.structOffset = static_cast<int32_t>(kScriptingArrayDataOffset) +
+                               index * ScriptingClassGetArrayElementSize(data.elementClass);
         return element;
     }
     void* slot = ScriptingArrayElementPtr(array, sizeof(ScriptingObjectPtr), index);
@@ -300,7 +300,6 @@ inline void InvokeCallbackMethod(const SerializationCommandData& data, const Tra
 
 // ---- Stored forms of the value types without a native transfer of their own ----
 
-
 struct StoredPropertyName
 {
     int32_t id;
@@ -317,10 +316,10 @@ struct StoredSphericalHarmonics
     static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
     template <class T> void Transfer(T& transfer)
     {
-        static const char* const kNames[27] = {
-            "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
-            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
-            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        static const char* const kNames[27] = {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]",
+                                               "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
+                                               "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
+                                               "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
         for (int i = 0; i < 27; ++i)
             transfer.Transfer(sh[i], kNames[i]);
     }

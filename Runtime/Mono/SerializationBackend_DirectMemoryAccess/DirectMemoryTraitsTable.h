@@ -156,7 +156,8 @@ void ScalarArray(const SerializationCommandData& data, TransferTarget& target, A
         if (!ResizeArray(data, elements, static_cast<int32_t>(values.size())))
             return;
         if (!values.empty())
-            std::memcpy(ScriptingArrayElementPtr(elements.array, sizeof(T), 0), values.data(), sizeof(T) * values.size());
+            std::memcpy(ScriptingArrayElementPtr(elements.array, sizeof(T), 0), values.data(),
+                        sizeof(T) * values.size());
     }
 }
 
@@ -205,7 +206,8 @@ template <class Pass, class T> void FixedBuffer(const SerializationCommandData& 
         dynamic_array<T> values(kMemTempAlloc);
         pass.TransferSTLStyleArray(values);
         pass.EndTransfer();
-        const size_t fill = values.size() < static_cast<size_t>(capacity) ? values.size() : static_cast<size_t>(capacity);
+        const size_t fill =
+            values.size() < static_cast<size_t>(capacity) ? values.size() : static_cast<size_t>(capacity);
         if (fill > 0)
             std::memcpy(buffer, values.data(), sizeof(T) * fill);
     }
@@ -453,7 +455,8 @@ void ConvertedArray(const SerializationCommandData& data, TransferTarget& target
         for (size_t i = 0; i < values.size(); ++i)
         {
             const int32_t index = static_cast<int32_t>(i);
-            StoreReference(slotAt(index), Converter::ToScript(data.elementClass, LoadReference(slotAt(index)), values[i]));
+            StoreReference(slotAt(index),
+                           Converter::ToScript(data.elementClass, LoadReference(slotAt(index)), values[i]));
         }
     }
     else if constexpr (kRemap<Pass>)
@@ -885,8 +888,8 @@ template <class Pass> struct Rows
 {
     template <class T> static ScriptingTypeTraits Scalar(ScriptingClassPtr klass, uint32_t metaFlags = 0)
     {
-        return ScriptingTypeTraits{klass, &ScalarField<Pass, T>, &ScalarArray<Pass, T>, &FixedBuffer<Pass, T>,
-                                   metaFlags, 0};
+        return ScriptingTypeTraits{
+            klass, &ScalarField<Pass, T>, &ScalarArray<Pass, T>, &FixedBuffer<Pass, T>, metaFlags, 0};
     }
     template <class Stored> static ScriptingTypeTraits Value(ScriptingClassPtr klass)
     {

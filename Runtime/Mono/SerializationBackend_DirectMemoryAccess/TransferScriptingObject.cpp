@@ -254,7 +254,8 @@ void TransferScriptFieldsOfHost(Object&, ScriptingObjectPtr instance, MonoScript
 {
     if (instance == nullptr || transfer == nullptr)
         return;
-    ScriptingClassPtr klass = cache != nullptr && cache->klass != nullptr ? cache->klass : ScriptingObjectGetClass(instance);
+    ScriptingClassPtr klass =
+        cache != nullptr && cache->klass != nullptr ? cache->klass : ScriptingObjectGetClass(instance);
     switch (pass)
     {
     case kManagedRefPassTypeTree:

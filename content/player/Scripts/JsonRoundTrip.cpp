@@ -39,7 +39,8 @@ struct JsonRoundTrip
         score->moves->Add(7);
         Tarvik::String* text = JsonUtility::ToJson(score);
         JsonScore* back = JsonUtility::FromJson<JsonScore>(text);
-        const std::string line = "Sample: JSON round trip " + text->ToUtf8() + " -> " + JsonUtility::ToJson(back)->ToUtf8();
+        const std::string line =
+            "Sample: JSON round trip " + text->ToUtf8() + " -> " + JsonUtility::ToJson(back)->ToUtf8();
         ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
                                                    Tarvik::String::New(line.c_str()), nullptr);
     }
