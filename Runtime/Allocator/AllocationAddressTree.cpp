@@ -351,7 +351,7 @@ bool AllocationAddressTree::Contains(const void* p) const
     return leaf && (Read(leaf->bits[LeafWord(a)]) & LeafBit(a)) != 0;
 }
 
-thread_local AllocationAddressTree::LeafMemo AllocationAddressTree::t_LeafMemos[2];
+thread_local AllocationAddressTree::LeafMemo AllocationAddressTree::t_LeafMemos[kLeafMemoCount];
 
 int AllocationAddressTree::TryContainsWalking(const void* p) const
 {
@@ -372,8 +372,7 @@ int AllocationAddressTree::TryContainsWalking(const void* p) const
         return -1;
     if (leaf)
     {
-        t_LeafMemos[1] = t_LeafMemos[0];
-        t_LeafMemos[0] = LeafMemo{m_Identity, before, a >> 13, &leaf->bits[0]};
+        t_LeafMemos[(a >> 13) & (kLeafMemoCount - 1)] = LeafMemo{m_Identity, before, a >> 13, &leaf->bits[0]};
     }
     return found ? 1 : 0;
 }

@@ -39,13 +39,12 @@ public:
     // (ask again under the lock).
     int TryContains(const void* p) const
     {
-        // A question in the 8 KB of one of this thread's last two, with no table gone since, reads the
-        // same leaf.
+        // A question in the 8 KB of a leaf this thread found before, with no table gone since, reads the
+        // same leaf. The memo is chosen by span, so that the blocks of neighbouring spans never evict each
+        // other's leaves, however their frees interleave.
         const uintptr_t a = (uintptr_t)p;
         const uint64_t before = m_Sequence.load(std::memory_order_acquire);
-        const LeafMemo* memo = &t_LeafMemos[0];
-        if (memo->span != (a >> 13))
-            memo = &t_LeafMemos[1];
+        const LeafMemo* memo = &t_LeafMemos[(a >> 13) & (kLeafMemoCount - 1)];
         if (memo->span != (a >> 13) || memo->sequence != before || memo->tree != m_Identity || (a & 15) != 0)
             return TryContainsWalking(p);
         const uint32_t word =
@@ -66,7 +65,7 @@ public:
     struct RegionSlot;
 
 private:
-    // The leaves of the last two lock-free questions on this thread. Trees are told apart by identity, not by
+    // The leaves of recent lock-free questions on this thread, by span. Trees are told apart by identity, not by
     // address, since a new tree may take a destroyed one's place.
     struct LeafMemo
     {
@@ -75,7 +74,8 @@ private:
         uintptr_t span;
         const uint32_t* bits;
     };
-    static thread_local LeafMemo t_LeafMemos[2];
+    static constexpr int kLeafMemoCount = 8;
+    static thread_local LeafMemo t_LeafMemos[kLeafMemoCount];
 
     int TryContainsWalking(const void* p) const;
     int FindRegionSlot(uint32_t key) const;

@@ -3,6 +3,7 @@
 // location for reports only. Options bit 0 (kAllocateOptionReturnNullIfOutOfMemory) lets a call fail
 // quietly.
 
+#include "Runtime/Allocator/HeapAllocatorFastPath.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/TempAllocatorFastPath.h"
 
@@ -24,6 +25,12 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
     }
     else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
         return AllocateJobTemp(jobTemp, size, alignment, label, options, file, line);
+    else if (BaseAllocator* heap = GetFastPathHeap(label))
+    {
+        if (size - 1 < kFastPathHeapMaxSize && alignment <= 16)
+            if (void* p = TakeKeptHeapBlock(heap, size))
+                return p;
+    }
     return AllocateWithLabelSlow(size, alignment, label, options, file, line);
 }
 void* NewWithLabel(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
@@ -48,6 +55,11 @@ inline void FreeWithLabel(void* p, MemLabelId label)
     {
         FreeJobTemp(jobTemp, p);
         return;
+    }
+    else if (BaseAllocator* heap = GetFastPathHeap(label))
+    {
+        if (p != nullptr && FreeToHeap(heap, p))
+            return;
     }
     FreeWithLabelSlow(p, label);
 }

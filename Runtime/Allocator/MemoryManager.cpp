@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include "Runtime/Allocator/DebugAllocator.h"
+#include "Runtime/Allocator/HeapAllocatorFastPath.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/JobTempAllocators.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 
 namespace
 {
@@ -83,7 +85,10 @@ void MemoryManager::BindLabel(MemLabelId label, BaseAllocator* allocator)
     if (label.identifier >= 0 && label.identifier < kMemLabelBuiltinCount)
         m_Labels[label.identifier].allocator = allocator;
     if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+    {
         ClearJobTempFastPath(label);
+        ClearHeapFastPath(label);
+    }
 }
 
 BaseAllocator* MemoryManager::GetBootstrapAllocator() const
@@ -122,7 +127,24 @@ void MemoryManager::InitializeAllocators()
     m_Initialized = true;
     m_Ready = true;
     if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
+    {
         g_ProcessTempHolderIdentifier.store(m_TLSHolder->GetHolderIdentifier());
+        PublishHeapFastPaths();
+    }
+}
+
+// Labels served by the heaps that keep small blocks per thread are reached from the entry points directly.
+void MemoryManager::PublishHeapFastPaths()
+{
+    if (m_DebugMode)
+        return;
+    for (int id = kMemLastTemporaryId + 1; id < kMemLabelBuiltinCount; ++id)
+    {
+        BaseAllocator* allocator = m_Labels[id].allocator;
+        if (allocator != nullptr && typeid(*allocator) == typeid(DefaultAllocator) &&
+            static_cast<DefaultAllocator*>(allocator)->KeepsThreadCaches())
+            PublishHeapFastPath(MemLabelId(id), allocator);
+    }
 }
 
 void MemoryManager::InitializeDebugAllocators(const char* guardValue)
@@ -193,6 +215,8 @@ void MemoryManager::ThreadCleanup()
     {
         for (int id = kMemTempJobAllocId; id <= kMemLastTemporaryId; ++id)
             ClearJobTempFastPath(MemLabelId(id));
+        for (int id = 0; id < kMemLabelBuiltinCount; ++id)
+            ClearHeapFastPath(MemLabelId(id));
     }
     m_TLSHolder = nullptr;
     m_Ready = false;

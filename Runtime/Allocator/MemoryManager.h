@@ -101,6 +101,7 @@ private:
     void InitializeAllocators();
     void InitializeDebugAllocators(const char* guardValue);
     void InitializeDefaultAllocators();
+    void PublishHeapFastPaths();
     void* AllocateFromArena(size_t size, size_t alignment);
     void AddAllocator(BaseAllocator* allocator);
     bool CheckRequest(size_t size, size_t& alignment, int options, const char* file, int line);

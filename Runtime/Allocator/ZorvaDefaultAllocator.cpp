@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/ZorvaDefaultAllocator.h"
 
+#include "Runtime/Allocator/HeapAllocatorFastPath.h"
+
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -512,3 +514,35 @@ template <class LLAlloc> size_t ZorvaDefaultAllocator<LLAlloc>::GetAllocationSiz
 }
 
 template class ZorvaDefaultAllocator<LowLevelAllocator>;
+
+// ---- the allocation entry points' path; only the memory manager's own heaps are published
+
+namespace
+{
+typedef ZorvaDefaultAllocator<LowLevelAllocator> PublishedHeap;
+}
+
+std::atomic<BaseAllocator*> g_FastPathHeaps[kMemLabelBuiltinCount];
+
+void* TakeKeptHeapBlock(BaseAllocator* heap, size_t size)
+{
+    return static_cast<PublishedHeap*>(heap)->TakeKeptBlock(size);
+}
+
+bool FreeToHeap(BaseAllocator* heap, void* p)
+{
+    return static_cast<PublishedHeap*>(heap)->PublishedHeap::TryDeallocate(p);
+}
+
+void PublishHeapFastPath(MemLabelId label, BaseAllocator* heap)
+{
+    if (label.IsTemporary() || label.identifier >= kMemLabelBuiltinCount)
+        return;
+    g_FastPathHeaps[label.identifier].store(heap, std::memory_order_release);
+}
+
+void ClearHeapFastPath(MemLabelId label)
+{
+    if (label.identifier >= 0 && label.identifier < kMemLabelBuiltinCount)
+        g_FastPathHeaps[label.identifier].store(nullptr, std::memory_order_release);
+}

@@ -46,6 +46,11 @@ public:
     size_t GetOverheadBytes() const override;
     uint32_t GetAllocationCount() const override;
 
+    // For the allocation entry points (HeapAllocatorFastPath.h): a block this thread kept for the size
+    // class, taken as Allocate takes it, or null.
+    void* TakeKeptBlock(size_t size) { return m_CacheSlot >= 0 ? TakeCachedBlock(size) : nullptr; }
+    bool KeepsThreadCaches() const { return m_CacheSlot >= 0; }
+
     struct ThreadCache;
     // Gives the thread's kept blocks back; run when a thread ends.
     static void ReleaseThreadCache(ThreadCache* cache);

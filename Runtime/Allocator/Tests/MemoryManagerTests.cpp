@@ -134,6 +134,24 @@ TEST(MemoryManager, JobTemporaryLabelBoundElsewhereIsServedThere)
     ZORVA_FREE(kMemTempJob2Frame, q);
 }
 
+// Small blocks a heap keeps for this thread must not serve a label once it is bound to another allocator.
+TEST(MemoryManager, HeapLabelBoundElsewhereIsServedThere)
+{
+    BaseAllocator* gfx = Memory().GetAllocator(kMemTexture);
+    BaseAllocator* gameObjects = Memory().GetAllocator(kMemBaseObject);
+    ZORVA_FREE(kMemTexture, ZORVA_MALLOC(kMemTexture, 32));
+    Memory().BindLabel(kMemTexture, gameObjects);
+    void* p = ZORVA_MALLOC(kMemTexture, 32);
+    EXPECT_TRUE(gameObjects->Contains(p));
+    EXPECT_FALSE(gfx->Contains(p));
+    ZORVA_FREE(kMemTexture, p);
+    EXPECT_FALSE(gameObjects->Contains(p));
+    Memory().BindLabel(kMemTexture, gfx);
+    void* q = ZORVA_MALLOC(kMemTexture, 32);
+    EXPECT_TRUE(gfx->Contains(q));
+    ZORVA_FREE(kMemTexture, q);
+}
+
 size_t UsedBytesInOverview(const std::string& name)
 {
     char buffer[8192];
