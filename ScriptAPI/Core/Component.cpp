@@ -4,4 +4,3 @@
 
 TARVIK_REGISTER(ZorvaEngine::Component, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Component") {}
 TARVIK_REGISTER(ZorvaEngine::Behaviour, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Behaviour") {}
-TARVIK_REGISTER(ZorvaEngine::MonoBehaviour, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "MonoBehaviour") {}

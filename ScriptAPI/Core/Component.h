@@ -1,7 +1,6 @@
 #pragma once
-// The script-side component classes: ZorvaEngine.Component, its switchable ZorvaEngine.Behaviour, and
-// ZorvaEngine.MonoBehaviour, the base of every script component. Their native peers hold the state; the
-// engine calls a script component's message methods (Awake, Update, ...) through its method cache.
+// The script-side component classes: ZorvaEngine.Component and its switchable ZorvaEngine.Behaviour, the
+// base of ZorvaEngine.MonoBehaviour (MonoBehaviour.h). Their native peers hold the state.
 
 #include "ScriptAPI/Core/Object.h"
 
@@ -15,10 +14,5 @@ class Component : public Object
 class Behaviour : public Component
 {
     TARVIK_CLASS(Behaviour, Component)
-};
-
-class MonoBehaviour : public Behaviour
-{
-    TARVIK_CLASS(MonoBehaviour, Behaviour)
 };
 } // namespace ZorvaEngine

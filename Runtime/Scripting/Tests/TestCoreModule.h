@@ -5,9 +5,10 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -55,7 +56,7 @@ struct State
     std::vector<const void*> displays;
     int displayListCalls = 0;
     int displaysUpdatedCalls = 0;
-    // The rect transform's wrapper handed to scripts for re-applying driven properties.
+    // The rect transform's wrapper handed to a reapplyDrivenProperties handler.
     Tarvik::Object* reapplied = nullptr;
     int reapplyCalls = 0;
 };
@@ -78,15 +79,8 @@ class ZGameObject final : public ZObject
     TARVIK_CLASS(ZGameObject, ZObject)
 };
 
-// The script side of the engine's RectTransform, in the core module where the class maps look: rect
-// transforms' wrappers are of this class.
-class RectTransform final : public ZComponent
-{
-    TARVIK_CLASS(RectTransform, ZComponent)
-
-public:
-    static void SendReapplyDrivenProperties(RectTransform* driven);
-};
+// The script side of the engine's RectTransform: rect transforms' wrappers are of this class.
+using RectTransform = ZorvaEngine::RectTransform;
 
 class ZorvaException : public Tarvik::Exception
 {

@@ -6,6 +6,7 @@
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Registration.h"
 
@@ -69,8 +70,7 @@ TEST_F(ScriptWrapperTest, OneWrapperPerObjectLinkedBothWays)
     ScriptingObjectPtr first = GetOrCreateScriptingWrapper(transform);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, GetOrCreateScriptingWrapper(transform));
-    // No script class of its own: the nearest ancestor's.
-    EXPECT_EQ(WrapperTestClassOf<TestCore::ZComponent>(), ScriptingObjectGetClass(first));
+    EXPECT_EQ(WrapperTestClassOf<ZorvaEngine::Transform>(), ScriptingObjectGetClass(first));
     EXPECT_EQ(transform, ScriptingObjectGetCachedPtr(first));
     EXPECT_EQ(transform->GetInstanceID(), GetInstanceIDFromScriptingWrapper(first));
     EXPECT_EQ(first, GetScriptingWrapperForInstanceID(transform->GetInstanceID()));
@@ -78,7 +78,7 @@ TEST_F(ScriptWrapperTest, OneWrapperPerObjectLinkedBothWays)
     EXPECT_EQ(WrapperTestClassOf<TestCore::ZGameObject>(), ScriptingObjectGetClass(GetOrCreateScriptingWrapper(&go)));
 
     // A second candidate is refused and stays unlinked.
-    ScriptingObjectPtr other = ScriptingObjectNew(WrapperTestClassOf<TestCore::ZComponent>());
+    ScriptingObjectPtr other = ScriptingObjectNew(WrapperTestClassOf<ZorvaEngine::Transform>());
     EXPECT_EQ(first, AttachScriptingWrapper(other, transform));
     EXPECT_EQ(nullptr, ScriptingObjectGetCachedPtr(other));
 
