@@ -4,10 +4,10 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/ZorvaException.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
-#include "Tarvik/Metadata.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine
@@ -44,16 +44,6 @@ Tarvik::InternalCall<MonoBehaviour_SetBool_Function>
 Tarvik::InternalCall<MonoBehaviour_GetScriptClassName_Function>
     s_GetScriptClassName("ZorvaEngine.MonoBehaviour::GetScriptClassName()");
 
-[[noreturn]] void ThrowZorvaException(const char* message)
-{
-    Tarvik::Image* core = Tarvik::FindImage(kCoreModuleImage);
-    Tarvik::Class* klass = core != nullptr ? core->ClassFromName("ZorvaEngine", "ZorvaException") : nullptr;
-    Tarvik::Exception* exception = klass != nullptr ? Tarvik::CreateException(klass, message) : nullptr;
-    if (exception == nullptr)
-        exception = Tarvik::New<Tarvik::Exception>(Tarvik::String::New(message));
-    Tarvik::Raise(exception);
-}
-
 ScriptingObjectPtr EnumeratorObject(Tarvik::IEnumerator* routine)
 {
     return ToScriptingObject(Tarvik::AsObject(routine));
@@ -68,7 +58,7 @@ void MonoBehaviour::Invoke(Tarvik::String* methodName, float time)
 void MonoBehaviour::InvokeRepeating(Tarvik::String* methodName, float time, float repeatRate)
 {
     if (repeatRate <= 0.00001f && repeatRate != 0.0f)
-        ThrowZorvaException("Invoke repeat rate has to be larger than 0.00001F");
+        Tarvik::Throw<ZorvaException>("Invoke repeat rate has to be larger than 0.00001F");
     s_InvokeDelayed(ToScriptingObject(this), ToScriptingObject(methodName), time, repeatRate);
 }
 

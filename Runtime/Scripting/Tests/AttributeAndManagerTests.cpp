@@ -2,8 +2,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
@@ -183,7 +183,7 @@ TEST_F(ScriptingManagerTest, EngineClassesMapToTheScriptClassOfTheirNearestAnces
               m_Manager->GetScriptClassOfEngineClass(TypeOf<Transform>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(TypeOf<Transform>(), m_Manager->GetEngineTypeOfScriptClass(ClassOf<ZorvaEngine::Transform>()));
     // No script class of its own: the nearest ancestor's, and no way back.
-    EXPECT_EQ(object, m_Manager->GetScriptClassOfEngineClass(TypeOf<DelayedCallManager>()->GetRuntimeTypeIndex()));
+    EXPECT_EQ(object, m_Manager->GetScriptClassOfEngineClass(TypeOf<PreloadData>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(TypeOf<Component>(), m_Manager->GetEngineTypeOfScriptClass(component));
     EXPECT_EQ(TypeOf<GameObject>(), m_Manager->GetEngineTypeOfScriptClass(gameObject));
     EXPECT_EQ(TypeOf<Component>(), ScriptingClassGetEngineType(component));

@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/ZorvaException.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -298,7 +299,7 @@ TEST_F(BehaviourScriptApiTest, InvokeLaterOnceOrRepeatedly)
     {
         Tarvik::Exception* raised = RaisedBy([&] { Script().InvokeRepeating(Text("Tick"), 1.0f, rate); });
         ASSERT_NE(nullptr, raised);
-        EXPECT_EQ(TestCore::ZorvaException::StaticClass(), raised->GetClass());
+        EXPECT_EQ(ZorvaEngine::ZorvaException::StaticClass(), raised->GetClass());
     }
     EXPECT_FALSE(Script().IsInvoking());
 

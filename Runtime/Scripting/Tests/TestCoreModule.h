@@ -5,8 +5,9 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
@@ -65,7 +66,7 @@ State& GetState();
 // The engine's own ZorvaEngine.Object stands at the root of the test classes.
 using ZObject = ZorvaEngine::Object;
 
-// The engine's own component classes and attributes.
+// The engine's own game object, component classes and attributes.
 using ZComponent = ZorvaEngine::Component;
 using ZBehaviour = ZorvaEngine::Behaviour;
 using ZMonoBehaviour = ZorvaEngine::MonoBehaviour;
@@ -74,18 +75,10 @@ using ZorvaEngine::DefaultExecutionOrder;
 using ZorvaEngine::DisallowMultipleComponent;
 using ZorvaEngine::RequireComponent;
 
-class ZGameObject final : public ZObject
-{
-    TARVIK_CLASS(ZGameObject, ZObject)
-};
+using ZGameObject = ZorvaEngine::GameObject;
 
 // The script side of the engine's RectTransform: rect transforms' wrappers are of this class.
 using RectTransform = ZorvaEngine::RectTransform;
-
-class ZorvaException : public Tarvik::Exception
-{
-    TARVIK_CLASS(ZorvaException, Tarvik::Exception)
-};
 
 // Test classes ("BridgeTests.dll").
 class Walker : public ZComponent

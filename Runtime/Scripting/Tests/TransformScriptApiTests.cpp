@@ -10,6 +10,7 @@
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ZorvaException.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -139,7 +140,7 @@ TEST_F(TransformScriptApiTest, ChildrenByIndexAndTheirBounds)
         SCOPED_TRACE(index);
         Tarvik::Exception* raised = Raised([&] { t->GetChild(index); });
         ASSERT_NE(nullptr, raised);
-        EXPECT_EQ(TestCore::ZorvaException::StaticClass(), raised->GetClass());
+        EXPECT_EQ(ZorvaEngine::ZorvaException::StaticClass(), raised->GetClass());
         EXPECT_EQ("Transform child out of bounds", MessageOf(raised));
     }
 

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/Transform.h"

@@ -1,84 +1,98 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
+#include "Runtime/Export/Scripting/GameObjectBindings.h"
 #include "Runtime/Export/Scripting/MonoBehaviourBindings.h"
+#include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
-// type, so a native end of any other type does not compile.
+// type, so a native end of any other type does not compile; or it calls the call's registration function.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.Behaviour
+    Register_ZorvaEngine_Behaviour_get_enabled();
+    Register_ZorvaEngine_Behaviour_set_enabled();
+    Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.Component
+    Register_ZorvaEngine_Component_get_transform();
+    Register_ZorvaEngine_Component_get_gameObject();
+    Register_ZorvaEngine_Component_GetComponentFastPath();
+    Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
                                                                          &DebugLogHandler_CUSTOM_Internal_Log);
+    // ZorvaEngine.GameObject
+    Register_ZorvaEngine_GameObject_GetComponent();
+    Register_ZorvaEngine_GameObject_GetComponentFastPath();
+    Register_ZorvaEngine_GameObject_GetComponentInChildren();
+    Register_ZorvaEngine_GameObject_GetComponentInParent();
+    Register_ZorvaEngine_GameObject_GetComponentsInternal();
+    Register_ZorvaEngine_GameObject_Internal_AddComponentWithType();
+    Register_ZorvaEngine_GameObject_get_transform();
+    Register_ZorvaEngine_GameObject_get_layer();
+    Register_ZorvaEngine_GameObject_set_layer();
+    Register_ZorvaEngine_GameObject_SetActive();
+    Register_ZorvaEngine_GameObject_get_activeSelf();
+    Register_ZorvaEngine_GameObject_get_activeInHierarchy();
+    Register_ZorvaEngine_GameObject_set_isStatic();
+    Register_ZorvaEngine_GameObject_SendMessage();
+    Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
+    Register_ZorvaEngine_GameObject_Find();
+    Register_ZorvaEngine_GameObject_get_scene_Injected();
     // ZorvaEngine.MonoBehaviour
-    ScriptingApi::AddInternalCall<MonoBehaviour_StartCoroutineManaged_Function>(
-        "ZorvaEngine.MonoBehaviour::StartCoroutineManaged", &MonoBehaviour_CUSTOM_StartCoroutineManaged);
-    ScriptingApi::AddInternalCall<MonoBehaviour_StartCoroutineManaged2_Function>(
-        "ZorvaEngine.MonoBehaviour::StartCoroutineManaged2", &MonoBehaviour_CUSTOM_StartCoroutineManaged2);
-    ScriptingApi::AddInternalCall<MonoBehaviour_NameAction_Function>("ZorvaEngine.MonoBehaviour::StopCoroutine",
-                                                                     &MonoBehaviour_CUSTOM_StopCoroutine);
-    ScriptingApi::AddInternalCall<MonoBehaviour_ObjectAction_Function>(
-        "ZorvaEngine.MonoBehaviour::StopCoroutineManaged", &MonoBehaviour_CUSTOM_StopCoroutineManaged);
-    ScriptingApi::AddInternalCall<MonoBehaviour_ObjectAction_Function>(
-        "ZorvaEngine.MonoBehaviour::StopCoroutineFromEnumeratorManaged",
-        &MonoBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged);
-    ScriptingApi::AddInternalCall<MonoBehaviour_Action_Function>("ZorvaEngine.MonoBehaviour::StopAllCoroutines",
-                                                                 &MonoBehaviour_CUSTOM_StopAllCoroutines);
-    ScriptingApi::AddInternalCall<MonoBehaviour_InvokeDelayed_Function>("ZorvaEngine.MonoBehaviour::InvokeDelayed",
-                                                                        &MonoBehaviour_CUSTOM_InvokeDelayed);
-    ScriptingApi::AddInternalCall<MonoBehaviour_NameAction_Function>("ZorvaEngine.MonoBehaviour::CancelInvoke",
-                                                                     &MonoBehaviour_CUSTOM_CancelInvoke);
-    ScriptingApi::AddInternalCall<MonoBehaviour_NameQuery_Function>("ZorvaEngine.MonoBehaviour::IsInvoking",
-                                                                    &MonoBehaviour_CUSTOM_IsInvoking);
-    ScriptingApi::AddInternalCall<MonoBehaviour_Action_Function>("ZorvaEngine.MonoBehaviour::Internal_CancelInvokeAll",
-                                                                 &MonoBehaviour_CUSTOM_Internal_CancelInvokeAll);
-    ScriptingApi::AddInternalCall<MonoBehaviour_Query_Function>("ZorvaEngine.MonoBehaviour::Internal_IsInvokingAll",
-                                                                &MonoBehaviour_CUSTOM_Internal_IsInvokingAll);
-    ScriptingApi::AddInternalCall<MonoBehaviour_Query_Function>("ZorvaEngine.MonoBehaviour::IsObjectMonoBehaviour",
-                                                                &MonoBehaviour_CUSTOM_IsObjectMonoBehaviour);
-    ScriptingApi::AddInternalCall<MonoBehaviour_Query_Function>("ZorvaEngine.MonoBehaviour::get_useGUILayout",
-                                                                &MonoBehaviour_CUSTOM_get_useGUILayout);
-    ScriptingApi::AddInternalCall<MonoBehaviour_SetBool_Function>("ZorvaEngine.MonoBehaviour::set_useGUILayout",
-                                                                  &MonoBehaviour_CUSTOM_set_useGUILayout);
-    ScriptingApi::AddInternalCall<MonoBehaviour_GetScriptClassName_Function>(
-        "ZorvaEngine.MonoBehaviour::GetScriptClassName", &MonoBehaviour_CUSTOM_GetScriptClassName);
+    Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
+    Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutine();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutineManaged();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutineFromEnumeratorManaged();
+    Register_ZorvaEngine_MonoBehaviour_StopAllCoroutines();
+    Register_ZorvaEngine_MonoBehaviour_InvokeDelayed();
+    Register_ZorvaEngine_MonoBehaviour_CancelInvoke();
+    Register_ZorvaEngine_MonoBehaviour_IsInvoking();
+    Register_ZorvaEngine_MonoBehaviour_Internal_CancelInvokeAll();
+    Register_ZorvaEngine_MonoBehaviour_Internal_IsInvokingAll();
+    Register_ZorvaEngine_MonoBehaviour_IsObjectMonoBehaviour();
+    Register_ZorvaEngine_MonoBehaviour_get_useGUILayout();
+    Register_ZorvaEngine_MonoBehaviour_set_useGUILayout();
+    Register_ZorvaEngine_MonoBehaviour_GetScriptClassName();
+    // ZorvaEngine.Object
+    Register_ZorvaEngine_Object_Destroy();
+    Register_ZorvaEngine_Object_DestroyImmediate();
+    Register_ZorvaEngine_Object_FindObjectsOfType();
+    Register_ZorvaEngine_Object_DontDestroyOnLoad();
+    Register_ZorvaEngine_Object_get_hideFlags();
+    Register_ZorvaEngine_Object_set_hideFlags();
+    Register_ZorvaEngine_Object_GetOffsetOfInstanceIDInCPlusPlusObject();
+    Register_ZorvaEngine_Object_Internal_CloneSingle();
+    Register_ZorvaEngine_Object_Internal_CloneSingleWithParent();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingle_Injected();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingleWithParent_Injected();
+    Register_ZorvaEngine_Object_ToString();
+    Register_ZorvaEngine_Object_GetName();
+    Register_ZorvaEngine_Object_SetName();
+    Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.RectTransform
-    ScriptingApi::AddInternalCall<RectTransform_GetRect_Function>("ZorvaEngine.RectTransform::get_rect_Injected",
-                                                                  &RectTransform_CUSTOM_get_rect_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_GetVector2_Function>(
-        "ZorvaEngine.RectTransform::get_anchorMin_Injected", &RectTransform_CUSTOM_get_anchorMin_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_SetVector2_Function>(
-        "ZorvaEngine.RectTransform::set_anchorMin_Injected", &RectTransform_CUSTOM_set_anchorMin_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_GetVector2_Function>(
-        "ZorvaEngine.RectTransform::get_anchorMax_Injected", &RectTransform_CUSTOM_get_anchorMax_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_SetVector2_Function>(
-        "ZorvaEngine.RectTransform::set_anchorMax_Injected", &RectTransform_CUSTOM_set_anchorMax_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_GetVector2_Function>(
-        "ZorvaEngine.RectTransform::get_anchoredPosition_Injected",
-        &RectTransform_CUSTOM_get_anchoredPosition_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_SetVector2_Function>(
-        "ZorvaEngine.RectTransform::set_anchoredPosition_Injected",
-        &RectTransform_CUSTOM_set_anchoredPosition_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_GetVector2_Function>(
-        "ZorvaEngine.RectTransform::get_sizeDelta_Injected", &RectTransform_CUSTOM_get_sizeDelta_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_SetVector2_Function>(
-        "ZorvaEngine.RectTransform::set_sizeDelta_Injected", &RectTransform_CUSTOM_set_sizeDelta_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_GetVector2_Function>("ZorvaEngine.RectTransform::get_pivot_Injected",
-                                                                     &RectTransform_CUSTOM_get_pivot_Injected);
-    ScriptingApi::AddInternalCall<RectTransform_SetVector2_Function>("ZorvaEngine.RectTransform::set_pivot_Injected",
-                                                                     &RectTransform_CUSTOM_set_pivot_Injected);
+    Register_ZorvaEngine_RectTransform_get_rect_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchorMin_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchorMin_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchorMax_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchorMax_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchoredPosition_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchoredPosition_Injected();
+    Register_ZorvaEngine_RectTransform_get_sizeDelta_Injected();
+    Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
+    Register_ZorvaEngine_RectTransform_get_pivot_Injected();
+    Register_ZorvaEngine_RectTransform_set_pivot_Injected();
     // ZorvaEngine.ScriptableObject
-    ScriptingApi::AddInternalCall<ScriptableObject_CreateScriptableObject_Function>(
-        "ZorvaEngine.ScriptableObject::CreateScriptableObject", &ScriptableObject_CUSTOM_CreateScriptableObject);
-    ScriptingApi::AddInternalCall<ScriptableObject_CreateScriptableObjectInstanceFromType_Function>(
-        "ZorvaEngine.ScriptableObject::CreateScriptableObjectInstanceFromType",
-        &ScriptableObject_CUSTOM_CreateScriptableObjectInstanceFromType);
+    Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
+    Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);
@@ -148,4 +162,37 @@ void RegisterAllInternalCalls()
                                                               &Transform_CUSTOM_set_hasChanged);
     ScriptingApi::AddInternalCall<Transform_GetChild_Function>("ZorvaEngine.Transform::GetChild",
                                                                &Transform_CUSTOM_GetChild);
+    // ZorvaEngine.Transform
+    Register_ZorvaEngine_Transform_get_position_Injected();
+    Register_ZorvaEngine_Transform_set_position_Injected();
+    Register_ZorvaEngine_Transform_get_localPosition_Injected();
+    Register_ZorvaEngine_Transform_set_localPosition_Injected();
+    Register_ZorvaEngine_Transform_get_rotation_Injected();
+    Register_ZorvaEngine_Transform_set_rotation_Injected();
+    Register_ZorvaEngine_Transform_get_localRotation_Injected();
+    Register_ZorvaEngine_Transform_set_localRotation_Injected();
+    Register_ZorvaEngine_Transform_get_localScale_Injected();
+    Register_ZorvaEngine_Transform_set_localScale_Injected();
+    Register_ZorvaEngine_Transform_GetParent();
+    Register_ZorvaEngine_Transform_SetParent();
+    Register_ZorvaEngine_Transform_get_worldToLocalMatrix_Injected();
+    Register_ZorvaEngine_Transform_get_localToWorldMatrix_Injected();
+    Register_ZorvaEngine_Transform_SetPositionAndRotation_Injected();
+    Register_ZorvaEngine_Transform_RotateAroundInternal_Injected();
+    Register_ZorvaEngine_Transform_TransformDirection_Injected();
+    Register_ZorvaEngine_Transform_InverseTransformDirection_Injected();
+    Register_ZorvaEngine_Transform_TransformPoint_Injected();
+    Register_ZorvaEngine_Transform_InverseTransformPoint_Injected();
+    Register_ZorvaEngine_Transform_GetRoot();
+    Register_ZorvaEngine_Transform_get_childCount();
+    Register_ZorvaEngine_Transform_SetAsFirstSibling();
+    Register_ZorvaEngine_Transform_SetAsLastSibling();
+    Register_ZorvaEngine_Transform_SetSiblingIndex();
+    Register_ZorvaEngine_Transform_GetSiblingIndex();
+    Register_ZorvaEngine_Transform_FindRelativeTransformWithPath();
+    Register_ZorvaEngine_Transform_get_lossyScale_Injected();
+    Register_ZorvaEngine_Transform_IsChildOf();
+    Register_ZorvaEngine_Transform_get_hasChanged();
+    Register_ZorvaEngine_Transform_set_hasChanged();
+    Register_ZorvaEngine_Transform_GetChild();
 }
