@@ -33,33 +33,6 @@ ZORVA_RECT_CALL(RectTransform_GetVector2, s_GetPivot, "get_pivot_Injected(ZorvaE
 ZORVA_RECT_CALL(RectTransform_SetVector2, s_SetPivot, "set_pivot_Injected(ZorvaEngine.Vector2&)");
 #undef ZORVA_RECT_CALL
 
-// The Vector2 indexer: component 0 or 1, anything else out of range.
-float& At(Vector2& v, int32_t index)
-{
-    if (index == 0)
-        return v.x;
-    if (index == 1)
-        return v.y;
-    Tarvik::Throw<Tarvik::IndexOutOfRangeException>("Invalid Vector2 index!");
-}
-
-Vector2 Scale(const Vector2& a, const Vector2& b)
-{
-    return Vector2{a.x * b.x, a.y * b.y};
-}
-Vector2 Plus(const Vector2& a, const Vector2& b)
-{
-    return Vector2{a.x + b.x, a.y + b.y};
-}
-Vector2 Minus(const Vector2& a, const Vector2& b)
-{
-    return Vector2{a.x - b.x, a.y - b.y};
-}
-Vector2 OneMinus(const Vector2& v)
-{
-    return Vector2{1.0f - v.x, 1.0f - v.y};
-}
-
 void LogCornerError(const char* text, RectTransform* context)
 {
     DebugLogHandler::Internal_Log(LogType::Error, LogOption::None, Tarvik::String::New(text), context);
@@ -117,16 +90,17 @@ void RectTransform::set_anchoredPosition3D(Vector3 value)
 
 void RectTransform::set_offsetMin(Vector2 value)
 {
-    const Vector2 offset = Minus(value, Minus(get_anchoredPosition(), Scale(get_sizeDelta(), get_pivot())));
-    set_sizeDelta(Minus(get_sizeDelta(), offset));
-    set_anchoredPosition(Plus(get_anchoredPosition(), Scale(offset, OneMinus(get_pivot()))));
+    const Vector2 offset = value - (get_anchoredPosition() - Vector2::Scale(get_sizeDelta(), get_pivot()));
+    set_sizeDelta(get_sizeDelta() - offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, Vector2::get_one() - get_pivot()));
 }
 
 void RectTransform::set_offsetMax(Vector2 value)
 {
-    const Vector2 offset = Minus(value, Plus(get_anchoredPosition(), Scale(get_sizeDelta(), OneMinus(get_pivot()))));
-    set_sizeDelta(Plus(get_sizeDelta(), offset));
-    set_anchoredPosition(Plus(get_anchoredPosition(), Scale(offset, get_pivot())));
+    const Vector2 offset =
+        value - (get_anchoredPosition() + Vector2::Scale(get_sizeDelta(), Vector2::get_one() - get_pivot()));
+    set_sizeDelta(get_sizeDelta() + offset);
+    set_anchoredPosition(get_anchoredPosition() + Vector2::Scale(offset, get_pivot()));
 }
 
 void RectTransform::GetLocalCorners(Tarvik::Array<Vector3>* fourCornersArray)
@@ -148,6 +122,19 @@ void RectTransform::GetLocalCorners(Tarvik::Array<Vector3>* fourCornersArray)
     corners[3] = Vector3{xMax, y, 0.0f};
 }
 
+void RectTransform::GetWorldCorners(Tarvik::Array<Vector3>* fourCornersArray)
+{
+    if (fourCornersArray == nullptr || fourCornersArray->Length() < 4)
+    {
+        LogCornerError("Calling GetWorldCorners with an array that is null or has less than 4 elements.", this);
+        return;
+    }
+    GetLocalCorners(fourCornersArray);
+    const Matrix4x4 localToWorld = get_localToWorldMatrix();
+    for (int32_t i = 0; i < 4; ++i)
+        (*fourCornersArray)[i] = localToWorld.MultiplyPoint((*fourCornersArray)[i]);
+}
+
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)
 {
     const int32_t axis = edge == Edge::Top || edge == Edge::Bottom ? 1 : 0;
@@ -155,19 +142,19 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     const float anchor = end ? 1.0f : 0.0f;
 
     Vector2 anchorMin = get_anchorMin();
-    At(anchorMin, axis) = anchor;
+    anchorMin.set_Item(axis, anchor);
     set_anchorMin(anchorMin);
     Vector2 anchorMax = get_anchorMax();
-    At(anchorMax, axis) = anchor;
+    anchorMax.set_Item(axis, anchor);
     set_anchorMax(anchorMax);
 
     Vector2 sizeDelta = get_sizeDelta();
-    At(sizeDelta, axis) = size;
+    sizeDelta.set_Item(axis, size);
     set_sizeDelta(sizeDelta);
 
     Vector2 anchored = get_anchoredPosition();
-    Vector2 pivot = get_pivot();
-    At(anchored, axis) = end ? -inset - (1.0f - At(pivot, axis)) * size : inset + At(pivot, axis) * size;
+    const float pivot = get_pivot().get_Item(axis);
+    anchored.set_Item(axis, end ? -inset - (1.0f - pivot) * size : inset + pivot * size);
     set_anchoredPosition(anchored);
 }
 
@@ -175,10 +162,8 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size)
 {
     const int32_t index = static_cast<int32_t>(axis);
     Vector2 sizeDelta = get_sizeDelta();
-    Vector2 parentSize = GetParentSize();
-    Vector2 anchorMax = get_anchorMax();
-    Vector2 anchorMin = get_anchorMin();
-    At(sizeDelta, index) = size - At(parentSize, index) * (At(anchorMax, index) - At(anchorMin, index));
+    const float parentSize = GetParentSize().get_Item(index);
+    sizeDelta.set_Item(index, size - parentSize * (get_anchorMax().get_Item(index) - get_anchorMin().get_Item(index)));
     set_sizeDelta(sizeDelta);
 }
 
@@ -222,6 +207,7 @@ TARVIK_REGISTER(RectTransform, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Re
     r.Method("set_offsetMin", &RectTransform::set_offsetMin);
     r.Method("set_offsetMax", &RectTransform::set_offsetMax);
     r.Method("GetLocalCorners", &RectTransform::GetLocalCorners);
+    r.Method("GetWorldCorners", &RectTransform::GetWorldCorners);
     r.Method("SetInsetAndSizeFromParentEdge", &RectTransform::SetInsetAndSizeFromParentEdge);
     r.Method("SetSizeWithCurrentAnchors", &RectTransform::SetSizeWithCurrentAnchors);
     r.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);

@@ -53,6 +53,7 @@ public:
 
     // Corners counter-clockwise from the bottom left; a null or short array is an error entry, untouched.
     void GetLocalCorners(Tarvik::Array<Vector3>* fourCornersArray);
+    void GetWorldCorners(Tarvik::Array<Vector3>* fourCornersArray);
     void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 

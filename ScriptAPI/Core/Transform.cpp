@@ -73,11 +73,6 @@ ZORVA_TRANSFORM_CALL(Transform_GetBool, s_GetHasChanged, "get_hasChanged()");
 ZORVA_TRANSFORM_CALL(Transform_SetBool, s_SetHasChanged, "set_hasChanged(System.Boolean)");
 ZORVA_TRANSFORM_CALL(Transform_GetChild, s_GetChild, "GetChild(System.Int32)");
 #undef ZORVA_TRANSFORM_CALL
-
-Vector3 Add(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
 } // namespace
 
 Vector3 Transform::get_position()
@@ -214,7 +209,7 @@ void Transform::Translate(Vector3 translation, Space relativeTo)
     const Vector3 position = get_position();
     if (relativeTo != Space::World)
         translation = TransformDirection(translation);
-    set_position(Add(position, translation));
+    set_position(position + translation);
 }
 
 void Transform::Translate(Vector3 translation)
@@ -225,6 +220,71 @@ void Transform::Translate(Vector3 translation)
 void Transform::Translate(float x, float y, float z)
 {
     Translate(Vector3{x, y, z}, Space::Self);
+}
+
+Vector3 Transform::get_eulerAngles()
+{
+    return get_rotation().get_eulerAngles();
+}
+
+void Transform::set_eulerAngles(Vector3 value)
+{
+    set_rotation(Quaternion::Euler(value));
+}
+
+Vector3 Transform::get_localEulerAngles()
+{
+    return get_localRotation().get_eulerAngles();
+}
+
+void Transform::set_localEulerAngles(Vector3 value)
+{
+    set_localRotation(Quaternion::Euler(value));
+}
+
+Vector3 Transform::get_right()
+{
+    return get_rotation() * Vector3(1.0f, 0.0f, 0.0f);
+}
+
+Vector3 Transform::get_up()
+{
+    return get_rotation() * Vector3(0.0f, 1.0f, 0.0f);
+}
+
+Vector3 Transform::get_forward()
+{
+    return get_rotation() * Vector3(0.0f, 0.0f, 1.0f);
+}
+
+void Transform::Rotate(Vector3 eulers, Space relativeTo)
+{
+    const Quaternion e = Quaternion::Euler(eulers.x, eulers.y, eulers.z);
+    if (relativeTo == Space::Self)
+    {
+        set_localRotation(get_localRotation() * e);
+        return;
+    }
+    const Quaternion r = get_rotation();
+    set_rotation(get_rotation() * (Quaternion::Inverse(r) * e * r));
+}
+
+void Transform::Rotate(Vector3 eulers)
+{
+    Rotate(eulers, Space::Self);
+}
+
+void Transform::Rotate(float xAngle, float yAngle, float zAngle)
+{
+    Rotate(Vector3(xAngle, yAngle, zAngle), Space::Self);
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float angle)
+{
+    const Vector3 position = get_position();
+    const Quaternion q = Quaternion::AngleAxis(angle, axis);
+    set_position(point + q * (position - point));
+    RotateAroundInternal(axis, angle * 0.017453292f);
 }
 
 void Transform::RotateAroundInternal(Vector3 axis, float angle)
@@ -357,6 +417,13 @@ TARVIK_REGISTER(Transform, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Transf
     r.Method("set_position", &Transform::set_position);
     r.Method("get_localPosition", &Transform::get_localPosition);
     r.Method("set_localPosition", &Transform::set_localPosition);
+    r.Method("get_eulerAngles", &Transform::get_eulerAngles);
+    r.Method("set_eulerAngles", &Transform::set_eulerAngles);
+    r.Method("get_localEulerAngles", &Transform::get_localEulerAngles);
+    r.Method("set_localEulerAngles", &Transform::set_localEulerAngles);
+    r.Method("get_right", &Transform::get_right);
+    r.Method("get_up", &Transform::get_up);
+    r.Method("get_forward", &Transform::get_forward);
     r.Method("get_rotation", &Transform::get_rotation);
     r.Method("set_rotation", &Transform::set_rotation);
     r.Method("get_localRotation", &Transform::get_localRotation);
@@ -377,7 +444,11 @@ TARVIK_REGISTER(Transform, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Transf
     r.Method("Translate", static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Translate));
     r.Method("Translate", static_cast<void (Transform::*)(Vector3)>(&Transform::Translate));
     r.Method("Translate", static_cast<void (Transform::*)(float, float, float)>(&Transform::Translate));
+    r.Method("Rotate", static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Rotate));
+    r.Method("Rotate", static_cast<void (Transform::*)(Vector3)>(&Transform::Rotate));
+    r.Method("Rotate", static_cast<void (Transform::*)(float, float, float)>(&Transform::Rotate));
     r.Method("RotateAroundInternal", &Transform::RotateAroundInternal);
+    r.Method("RotateAround", &Transform::RotateAround);
     r.Method("TransformDirection", &Transform::TransformDirection);
     r.Method("InverseTransformDirection", &Transform::InverseTransformDirection);
     r.Method("TransformPoint", &Transform::TransformPoint);

@@ -30,6 +30,14 @@ public:
     void set_position(Vector3 value);
     Vector3 get_localPosition();
     void set_localPosition(Vector3 value);
+    // Degrees.
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
     Quaternion get_rotation();
     void set_rotation(Quaternion value);
     Quaternion get_localRotation();
@@ -54,8 +62,14 @@ public:
     void Translate(Vector3 translation, Space relativeTo);
     void Translate(Vector3 translation);
     void Translate(float x, float y, float z);
+    // Degrees, about the local axes (Self) or the world axes.
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers);
+    void Rotate(float xAngle, float yAngle, float zAngle);
     // Radians.
     void RotateAroundInternal(Vector3 axis, float angle);
+    // Degrees, about a world axis through a world point.
+    void RotateAround(Vector3 point, Vector3 axis, float angle);
 
     Vector3 TransformDirection(Vector3 direction);
     Vector3 InverseTransformDirection(Vector3 direction);

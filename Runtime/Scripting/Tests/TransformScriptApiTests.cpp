@@ -301,6 +301,34 @@ TEST_F(TransformScriptApiTest, RotateAroundInternalTurnsAboutAWorldAxisInRadians
     ExpectNear(Vector3{1, 0, 0}, t->InverseTransformPoint(Vector3{0, 0, 4}));
 }
 
+TEST_F(TransformScriptApiTest, RotationsInDegreesAboutLocalWorldAndPointAxes)
+{
+    GameObject& go = Make("orbiter");
+    ScriptTransform* t = Script(go);
+    t->set_position(Vector3{1, 0, 0});
+    t->RotateAround(Vector3{0, 0, 0}, Vector3{0, 1, 0}, 0);
+    ExpectNear(Vector3{1, 0, 0}, t->get_position());
+    ExpectNear(Vector3{0, 0, 1}, t->get_forward());
+    t->RotateAround(Vector3{0, 0, 0}, Vector3{0, 1, 0}, 90);
+    ExpectNear(Vector3{0, 0, -1}, t->get_position());
+    ExpectNear(Vector3{1, 0, 0}, t->get_forward()); // turned a quarter about y
+    ExpectNear(Vector3{0, 90, 0}, t->get_eulerAngles(), 1e-3f);
+
+    // Self turns about the local axes (applied after the rotation), World about the world's.
+    const Quaternion tilted = Quaternion::Euler(90, 0, 0);
+    const Quaternion turn = Quaternion::Euler(0, 90, 0);
+    t->set_rotation(tilted);
+    t->Rotate(Vector3{0, 90, 0});
+    ExpectNear((tilted * turn) * Vector3(0, 0, 1), t->get_forward());
+    ExpectNear((tilted * turn) * Vector3(0, 1, 0), t->get_up());
+    t->set_rotation(tilted);
+    t->Rotate(Vector3{0, 90, 0}, Space::World);
+    ExpectNear((turn * tilted) * Vector3(0, 0, 1), t->get_forward());
+    ExpectNear((turn * tilted) * Vector3(1, 0, 0), t->get_right());
+    t->set_localEulerAngles(Vector3{0, 0, 90});
+    ExpectNear(Vector3{0, 1, 0}, t->get_right());
+}
+
 class RectTransformScriptApiTest : public TransformScriptApiTest
 {
 protected:
@@ -408,8 +436,18 @@ TEST_F(RectTransformScriptApiTest, TinyAnchorChangesAreIgnoredAndParentAssignmen
     EXPECT_EQ(2, m_Log->Count("Parent of RectTransform is being set with parent property"));
 }
 
-TEST_F(RectTransformScriptApiTest, LocalCornersNeedFourSlots)
+TEST_F(RectTransformScriptApiTest, CornersNeedFourSlots)
 {
+    auto* world = Tarvik::Array<Vector3>::New(4);
+    Rect(*m_Child)->GetWorldCorners(world);
+    ExpectNear(Vector3{10, 10, 0}, (*world)[0]);
+    ExpectNear(Vector3{190, 90, 0}, (*world)[2]);
+    auto* short3 = Tarvik::Array<Vector3>::New(3);
+    m_Log->Clear();
+    Rect(*m_Child)->GetWorldCorners(short3);
+    EXPECT_EQ(1, m_Log->Count("GetWorldCorners"));
+    EXPECT_EQ(0.0f, (*short3)[0].x);
+
     ScriptRect* child = Rect(*m_Child);
     auto* three = Tarvik::Array<Vector3>::New(3);
     m_Log->Clear();
