@@ -2,7 +2,8 @@
 //   - GameObject.layer through its resolved internal-call slot against a direct call of the same native end
 //     (what the slot's load and indirect call add);
 //   - GetComponent<T>() through the fast path against GetComponent(Type) through the component search, on a
-//     game object holding a Transform, two other script components and the searched one last.
+//     game object holding a Transform, two other script components and the searched one last; for a script
+//     class (the fast path runs the same search) and for an engine class (the fast path's type-range test).
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
@@ -60,6 +62,7 @@ struct World
         }
         manager->SetAssemblyList(names, types);
         manager->OpenAssemblies();
+        manager->RebuildEngineClassMaps();
         CoreScriptingClasses::Get();
         RegisterAllInternalCalls();
 
@@ -122,6 +125,23 @@ void BM_GetComponentByType(benchmark::State& state)
         Keep(gameObject->GetComponent(type));
 }
 BENCHMARK(BM_GetComponentByType);
+
+void BM_GenericGetComponentFastPathOfAnEngineClass(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    for (auto _ : state)
+        Keep(gameObject->GetComponent<ZorvaEngine::Transform>());
+}
+BENCHMARK(BM_GenericGetComponentFastPathOfAnEngineClass);
+
+void BM_GetComponentByTypeOfAnEngineClass(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    Tarvik::SystemType* type = Tarvik::TypeOf<ZorvaEngine::Transform>();
+    for (auto _ : state)
+        Keep(gameObject->GetComponent(type));
+}
+BENCHMARK(BM_GetComponentByTypeOfAnEngineClass);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN();

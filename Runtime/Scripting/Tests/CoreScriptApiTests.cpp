@@ -32,6 +32,10 @@ namespace CoreScriptApiTests
 class Mover : public ZorvaEngine::MonoBehaviour
 {
     TARVIK_CLASS(Mover, ZorvaEngine::MonoBehaviour)
+
+public:
+    void Ping(Tarvik::String* text) { pings += text->ToUtf8(); }
+    std::string pings;
 };
 class Looker : public ZorvaEngine::MonoBehaviour
 {
@@ -69,7 +73,10 @@ Tarvik::String* Text(const char* text)
 }
 } // namespace CoreScriptApiTests
 
-TARVIK_REGISTER(CoreScriptApiTests::Mover, TestCore::kTestImage, "Tests", "ApiMover") {}
+TARVIK_REGISTER(CoreScriptApiTests::Mover, TestCore::kTestImage, "Tests", "ApiMover")
+{
+    r.Method("Ping", &CoreScriptApiTests::Mover::Ping);
+}
 TARVIK_REGISTER(CoreScriptApiTests::Looker, TestCore::kTestImage, "Tests", "ApiLooker") {}
 
 namespace CoreScriptApiTests
@@ -286,6 +293,32 @@ TEST_F(CoreScriptApiTest, ComponentsAreAddedFoundAndRefusedAsTheEngineSays)
     Mover* loose = Tarvik::New<Mover>();
     EXPECT_TRUE(ZObject::op_Equality(loose, nullptr));
     EXPECT_EQ("NullReferenceException: ", RaisedBy([&] { loose->GetComponent(ScriptType<Mover>()); }));
+}
+
+TEST_F(CoreScriptApiTest, SearchesReachChildrenAndParentsAndMessagesReachReceivers)
+{
+    ZGameObject* parent = Make("Parent");
+    ZGameObject* child = Make("Child");
+    SetParent(Native(child), &Native(parent));
+    Mover* mover = parent->AddComponent<Mover>();
+    Looker* looker = child->AddComponent<Looker>();
+
+    EXPECT_EQ(looker, parent->GetComponentInChildren<Looker>());
+    EXPECT_EQ(mover, looker->GetComponentInParent<Mover>());
+    EXPECT_EQ(4, parent->GetComponentsInChildren(ScriptType<Component>())->Length());
+    EXPECT_EQ(4, looker->GetComponentsInParent(ScriptType<Component>())->Length());
+    child->SetActive(false);
+    EXPECT_EQ(nullptr, parent->GetComponentInChildren<Looker>());
+    EXPECT_EQ(looker, parent->GetComponentInChildren<Looker>(true));
+    EXPECT_EQ(2, parent->GetComponentsInChildren(ScriptType<Component>())->Length());
+
+    parent->SendMessage(Text("Ping"), Text("a"));
+    parent->SendMessage(Text("Ping"), Text("b"), ZorvaEngine::SendMessageOptions::DontRequireReceiver);
+    child->SendMessage(Text("Ping"), Text("inactive"));
+    m_Log->Clear();
+    parent->SendMessage(Text("Nobody"), ZorvaEngine::SendMessageOptions::RequireReceiver);
+    EXPECT_EQ("ab", mover->pings);
+    EXPECT_TRUE(m_Log->Entries().empty()) << "a message without receiver reports nothing";
 }
 
 TEST_F(CoreScriptApiTest, ADetachedComponentHasNoTransform)
