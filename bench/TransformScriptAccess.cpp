@@ -6,6 +6,7 @@
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
@@ -41,6 +42,9 @@ struct World
         types.push_back(2);
         manager->SetAssemblyList(names, types);
         manager->OpenAssemblies();
+        SetManagerInSlot(ManagerContext::kMonoManager, manager);
+        // Transforms' wrappers are of the script Transform class.
+        manager->RebuildEngineClassMaps();
         CoreScriptingClasses::Get();
 
         GameObject& parent = CreateGameObject("Parent", "Transform", nullptr);
