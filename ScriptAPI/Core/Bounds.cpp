@@ -1,13 +1,14 @@
 #include "ScriptAPI/Core/Bounds.h"
 
+#include "Runtime/Geometry/AABB.h"
 #include "ScriptAPI/Core/FormatText.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/ValueTypeHash.h"
 
 #include "Tarvik/Registration.h"
 
-// Engine calls read it in place as an axis-aligned box of two float triples.
-static_assert(sizeof(ZorvaEngine::Bounds) == 24);
+// Engine calls read it in place as the engine's box.
+static_assert(sizeof(ZorvaEngine::Bounds) == sizeof(AABB));
 
 namespace ZorvaEngine
 {

@@ -1,5 +1,6 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
 #include "Runtime/Export/Scripting/ComponentBindings.h"
@@ -47,6 +48,11 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
     Register_ZorvaEngine_GameObject_Find();
     Register_ZorvaEngine_GameObject_get_scene_Injected();
+    // ZorvaEngine.JsonUtility
+    ScriptingApi::AddInternalCall<JsonUtility_ToJsonInternal_Function>("ZorvaEngine.JsonUtility::ToJsonInternal",
+                                                                       &JsonUtility_CUSTOM_ToJsonInternal);
+    ScriptingApi::AddInternalCall<JsonUtility_FromJsonInternal_Function>("ZorvaEngine.JsonUtility::FromJsonInternal",
+                                                                         &JsonUtility_CUSTOM_FromJsonInternal);
     // ZorvaEngine.Mathf
     Register_ZorvaEngine_Mathf_GammaToLinearSpace();
     Register_ZorvaEngine_Mathf_LinearToGammaSpace();
