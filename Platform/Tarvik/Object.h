@@ -92,6 +92,18 @@ private:
 static_assert(sizeof(Object) == 16, "the object header is two words");
 
 // Creates a script object of class T and runs its constructor.
+namespace detail
+{
+// A class may declare `static void AfterConstruction(Base* object)`: it runs once the whole object,
+// derived classes included, is constructed, by whichever path constructed it. Work that script code
+// would do in a base constructor but that must see every field initialised goes there.
+template <class T> void AfterConstruction(T* object)
+{
+    if constexpr (requires { T::AfterConstruction(object); })
+        T::AfterConstruction(object);
+}
+} // namespace detail
+
 template <class T, class... A> T* New(A&&... args)
 {
     static_assert(std::is_base_of_v<Object, T>, "New<T> makes script objects");
@@ -100,6 +112,7 @@ template <class T, class... A> T* New(A&&... args)
     detail::t_constructingClass = klass;
     T* object = ::new (memory) T(std::forward<A>(args)...);
     object->Object::m_class = klass;
+    detail::AfterConstruction(object);
     return object;
 }
 

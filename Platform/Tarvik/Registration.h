@@ -213,6 +213,7 @@ Object* ConstructorUnpacked(void* target, [[maybe_unused]] void* const* args, st
     else
         ::new (static_cast<void*>(object)) T(ArgumentFrom<A>(args[I])...);
     ObjectAccess::SetClass(object, klass);
+    AfterConstruction(static_cast<T*>(object));
     return nullptr;
 }
 
@@ -487,13 +488,15 @@ Class* DefineClass(const char* image, const char* nameSpace, const char* name, C
     return klass;
 }
 
-template <class E> Class* DefineEnum(const char* image, const char* nameSpace, const char* name)
+template <class E>
+Class* DefineEnum(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)() = nullptr)
 {
     static_assert(std::is_enum_v<E>);
     ClassDescription description;
     description.image = image;
     description.nameSpace = nameSpace;
     description.name = name;
+    description.declaringType = declaringType != nullptr ? declaringType() : nullptr;
     description.parent = EnumClass();
     description.valueType = true;
     description.isEnum = true;
@@ -567,3 +570,13 @@ struct AutoRegister
 
 #define TARVIK_REGISTER_ENUM(Enum, imageName, nameSpace, className)                                                    \
     TARVIK_REGISTER_ENUM_IMPL(Enum, imageName, nameSpace, className, TARVIK_UNIQUE(tarvikAutoRegister))
+
+// An enum declared inside a registered class ("Outer/Name").
+#define TARVIK_REGISTER_NESTED_ENUM(Enum, Outer, imageName, className)                                                 \
+    ::Tarvik::Class* Tarvik::ExternalClass<Enum>::Get()                                                                \
+    {                                                                                                                  \
+        static ::Tarvik::Class* const tarvikClass =                                                                    \
+            ::Tarvik::detail::DefineEnum<Enum>(imageName, "", className, &Outer::StaticClass);                         \
+        return tarvikClass;                                                                                            \
+    }                                                                                                                  \
+    static const ::Tarvik::detail::AutoRegister TARVIK_UNIQUE(tarvikAutoRegister)(&::Tarvik::ExternalClass<Enum>::Get)

@@ -59,6 +59,9 @@ public:
     bool AwakeCalled() const { return m_AwakeCalled != 0; }
     bool StartCalled() const { return m_StartCalled != 0; }
     bool IsDestroying() const { return m_IsDestroying != 0; }
+    // Whether the immediate-mode GUI lays this behaviour out (scripts' useGUILayout).
+    bool GetUseGUILayout() const { return m_UseGUILayout != 0; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use ? 1 : 0; }
 
     // Coroutines: the start calls answer a script handle on a coroutine that still runs, else null.
     ScriptingObjectPtr StartCoroutine(const char* methodName, ScriptingObjectPtr argument);

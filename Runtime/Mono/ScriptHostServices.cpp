@@ -12,6 +12,22 @@ MonoScript* FindScriptAsset(InstanceID scriptID)
     return dynamic_cast<MonoScript*>(Object::IDToPointer(scriptID));
 }
 
+namespace
+{
+// Constructors may create further hosts: each construction keeps the one it interrupted.
+struct ConstructingInstance
+{
+    ScriptingObjectPtr instance;
+    Object* host;
+};
+thread_local ConstructingInstance t_Constructing = {nullptr, nullptr};
+} // namespace
+
+Object* FindHostConstructingInstance(ScriptingObjectPtr instance)
+{
+    return instance != nullptr && t_Constructing.instance == instance ? t_Constructing.host : nullptr;
+}
+
 ScriptingObjectPtr NewScriptInstanceForHost(ScriptingClassPtr klass, Object& host)
 {
     ScriptingObjectPtr instance = ScriptingObjectNew(klass);
@@ -20,8 +36,12 @@ ScriptingObjectPtr NewScriptInstanceForHost(ScriptingClassPtr klass, Object& hos
     // The host keeps the instance alive while the constructor runs; the peer is written after it, since
     // the constructor initialises every field, the peer included.
     host.SetCachedScriptingObject(instance);
+    const ConstructingInstance interrupted = t_Constructing;
+    t_Constructing = {instance, &host};
     ScriptingExceptionPtr exception = nullptr;
-    if (!ScriptingObjectRunDefaultConstructor(instance, &exception) && exception != nullptr)
+    const bool constructed = ScriptingObjectRunDefaultConstructor(instance, &exception);
+    t_Constructing = interrupted;
+    if (!constructed && exception != nullptr)
         LogScriptingException(exception, host.GetInstanceID(), nullptr, true);
     ScriptingObjectSetCachedPtr(instance, &host);
     return instance;

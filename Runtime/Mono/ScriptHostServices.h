@@ -14,6 +14,9 @@ class MonoScript;
 MonoScript* FindScriptAsset(InstanceID scriptID);
 // A new instance with its constructor run; a constructor exception is logged with the host's ID.
 ScriptingObjectPtr NewScriptInstanceForHost(ScriptingClassPtr klass, Object& host);
+// The host whose new instance this is while its constructor runs (the peer is written after it); null
+// otherwise. A scriptable object's constructor asks, so that it does not make a second host.
+Object* FindHostConstructingInstance(ScriptingObjectPtr instance);
 // Links the instance to the host as its script wrapper.
 void AttachScriptWrapper(ScriptingObjectPtr instance, Object& host);
 // The script-cache status of a class (see MonoScriptCache::scriptStatus).

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/LazyScriptCache.h"
+#include "Runtime/Mono/ScriptHostServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Transform/Transform.h"
@@ -601,4 +602,63 @@ bool IsInvoking(MonoBehaviour& behaviour, const char* methodName)
     DelayedCallManager* calls = ScriptDelayedCalls();
     return calls != nullptr && calls->HasDelayedCall(behaviour.GetInstanceID(), &RunInvokeTimer, &HasTimerName,
                                                      const_cast<char*>(methodName));
+}
+
+namespace
+{
+MonoBehaviour* NewScriptableObjectHost()
+{
+    return static_cast<MonoBehaviour*>(Object::Produce(TypeOf<MonoBehaviour>(), TypeOf<MonoBehaviour>(),
+                                                       kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+}
+
+void ResetAndAwakeScriptableObject(MonoBehaviour& host)
+{
+    host.Reset();
+    host.AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+}
+} // namespace
+
+void CreateScriptableObjectFromScript(ScriptingObjectPtr instance)
+{
+    if (instance == nullptr || ScriptingObjectGetCachedPtr(instance) != nullptr ||
+        FindHostConstructingInstance(instance) != nullptr)
+        return;
+    ScriptingClassPtr klass = ScriptingObjectGetClass(instance);
+    const char* nameSpace = ScriptingClassGetNamespace(klass);
+    const char* name = ScriptingClassGetName(klass);
+    DebugStringToFilePrintf(kScriptingFile, 0, kLogModeScriptingWarning,
+                            "%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of "
+                            "new %s.",
+                            nameSpace, nameSpace[0] != '\0' ? "." : "", name, name);
+    MonoBehaviour* host = NewScriptableObjectHost();
+    if (host == nullptr)
+        return;
+    host->GetManagedReference()->SetScriptByClass(*host, klass, instance);
+    ResetAndAwakeScriptableObject(*host);
+}
+
+ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingObjectPtr systemType, bool initialise)
+{
+    ScriptingClassPtr klass = systemType != nullptr ? ScriptingClassFromSystemType(systemType) : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    MonoBehaviour* host = NewScriptableObjectHost();
+    if (host == nullptr)
+        return nullptr;
+    const InstanceID hostID = host->GetInstanceID();
+    host->GetManagedReference()->SetScriptByClass(*host, klass);
+    // The constructor may have destroyed its own host.
+    if (Object::IDToPointer(hostID) != host)
+        return nullptr;
+    ScriptingObjectPtr instance = host->GetInstance();
+    if (instance == nullptr)
+    {
+        // A class that cannot be a scriptable object leaves a host with nothing to host.
+        DestroyObjectHighLevel(host);
+        return nullptr;
+    }
+    if (initialise)
+        ResetAndAwakeScriptableObject(*host);
+    return Object::IDToPointer(hostID) == host ? host->GetInstance() : nullptr;
 }

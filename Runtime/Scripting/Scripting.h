@@ -93,3 +93,11 @@ void CancelInvoke(MonoBehaviour& behaviour, const char* methodName);
 void CancelInvokeAll(MonoBehaviour& behaviour);
 bool IsInvokingAll(MonoBehaviour& behaviour);
 bool IsInvoking(MonoBehaviour& behaviour, const char* methodName);
+
+// Scriptable objects: their native host is a MonoBehaviour without game object.
+// A script object built by script code's own constructor gets its host here: warned about (it should come
+// from CreateInstance), attached, reset and awoken. Nothing happens when it has a host already.
+void CreateScriptableObjectFromScript(ScriptingObjectPtr instance);
+// A new host with a new instance of the Type's class (its constructor runs); with `initialise` it is reset
+// and awoken. Null for a Type without class, or when the class gives no instance (its host is dropped).
+ScriptingObjectPtr CreateScriptableObjectWithType(ScriptingObjectPtr systemType, bool initialise);

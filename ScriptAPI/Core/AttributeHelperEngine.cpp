@@ -1,6 +1,6 @@
 #include "ScriptAPI/Core/AttributeHelperEngine.h"
 
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 
 #include "Tarvik/Exception.h"

@@ -91,4 +91,3 @@ TARVIK_REGISTER(ZorvaEngine::Behaviour, ZorvaEngine::kCoreModuleImage, "ZorvaEng
     r.Method("set_enabled", &Behaviour::set_enabled);
     r.Method("get_isActiveAndEnabled", &Behaviour::get_isActiveAndEnabled);
 }
-TARVIK_REGISTER(ZorvaEngine::MonoBehaviour, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "MonoBehaviour") {}

@@ -1,7 +1,7 @@
 #pragma once
-// The script-side component classes: ZorvaEngine.Component, its switchable ZorvaEngine.Behaviour, and
-// ZorvaEngine.MonoBehaviour, the base of every script component. Their native peers hold the state; the
-// engine calls a script component's message methods (Awake, Update, ...) through its method cache.
+// The script-side component classes: ZorvaEngine.Component and its switchable ZorvaEngine.Behaviour, the
+// base of ZorvaEngine.MonoBehaviour (MonoBehaviour.h). Their native peers hold the state; the engine calls
+// a script component's message methods (Awake, Update, ...) through its method cache.
 // Constructing a component from script code creates no native object: such a component equals null.
 
 #include "ScriptAPI/Core/GameObject.h"
@@ -73,10 +73,5 @@ public:
     void set_enabled(bool value);
     // Enabled and on a game object active in the hierarchy: registered with its update manager.
     bool get_isActiveAndEnabled();
-};
-
-class MonoBehaviour : public Behaviour
-{
-    TARVIK_CLASS(MonoBehaviour, Behaviour)
 };
 } // namespace ZorvaEngine

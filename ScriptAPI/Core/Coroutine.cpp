@@ -16,6 +16,24 @@ namespace ZorvaEngine
 namespace
 {
 Tarvik::InternalCall<void(void*)> s_ReleaseCoroutine("ZorvaEngine.Coroutine::ReleaseCoroutine(System.IntPtr)");
+Tarvik::InternalCall<float()> s_RealtimeSinceStartup("ZorvaEngine.Time::get_realtimeSinceStartup()");
+} // namespace
+
+bool WaitForSecondsRealtime::get_stillWaiting()
+{
+    if (m_WaitUntilTime < 0.0f)
+        m_WaitUntilTime = s_RealtimeSinceStartup() + m_WaitTime;
+    const bool waiting = s_RealtimeSinceStartup() < m_WaitUntilTime;
+    if (!waiting)
+        m_WaitUntilTime = -1.0f;
+    return waiting;
+}
+
+bool WaitWhileTrue::get_stillWaiting()
+{
+    if (m_Predicate == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    return m_Predicate->Invoke();
 }
 
 void Coroutine::Finalize()
@@ -78,6 +96,29 @@ TARVIK_REGISTER(WaitForSeconds, kCoreModuleImage, "ZorvaEngine", "WaitForSeconds
 }
 TARVIK_REGISTER(WaitForFixedUpdate, kCoreModuleImage, "ZorvaEngine", "WaitForFixedUpdate") {}
 TARVIK_REGISTER(WaitForEndOfFrame, kCoreModuleImage, "ZorvaEngine", "WaitForEndOfFrame") {}
+TARVIK_REGISTER(PollingYieldInstruction, kCoreModuleImage, "ZorvaEngine", "PollingYieldInstruction")
+{
+    r.Implements<Tarvik::IEnumerator>();
+    r.Method("get_stillWaiting", &PollingYieldInstruction::get_stillWaiting);
+    r.Method("MoveNext", &PollingYieldInstruction::MoveNext);
+    r.Method("get_Current", &PollingYieldInstruction::get_Current);
+    r.Method("Reset", &PollingYieldInstruction::Reset);
+}
+TARVIK_REGISTER(WaitForSecondsRealtime, kCoreModuleImage, "ZorvaEngine", "WaitForSecondsRealtime")
+{
+    r.Field("m_WaitTime", &WaitForSecondsRealtime::m_WaitTime).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_WaitUntilTime", &WaitForSecondsRealtime::m_WaitUntilTime).Flags(Tarvik::FieldAttributes::Private);
+    r.Constructor<float>();
+    r.Method("get_waitTime", &WaitForSecondsRealtime::get_waitTime);
+    r.Method("set_waitTime", &WaitForSecondsRealtime::set_waitTime);
+    r.Method("get_stillWaiting", &WaitForSecondsRealtime::get_stillWaiting);
+}
+TARVIK_REGISTER(WaitWhileTrue, kCoreModuleImage, "ZorvaEngine", "WaitWhileTrue")
+{
+    r.Field("m_Predicate", &WaitWhileTrue::m_Predicate).Flags(Tarvik::FieldAttributes::Private);
+    r.Constructor<WaitWhileTrue::Predicate*>();
+    r.Method("get_stillWaiting", &WaitWhileTrue::get_stillWaiting);
+}
 TARVIK_REGISTER(AsyncOperation, kCoreModuleImage, "ZorvaEngine", "AsyncOperation")
 {
     r.Field("m_OperationPtr", &AsyncOperation::m_OperationPtr);

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Registration.h"
@@ -178,6 +179,9 @@ TEST_F(ScriptingManagerTest, EngineClassesMapToTheScriptClassOfTheirNearestAnces
     EXPECT_EQ(object, m_Manager->GetScriptClassOfEngineClass(TypeOf<Object>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(gameObject, m_Manager->GetScriptClassOfEngineClass(TypeOf<GameObject>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(component, m_Manager->GetScriptClassOfEngineClass(TypeOf<Component>()->GetRuntimeTypeIndex()));
+    EXPECT_EQ(ClassOf<ZorvaEngine::Transform>(),
+              m_Manager->GetScriptClassOfEngineClass(TypeOf<Transform>()->GetRuntimeTypeIndex()));
+    EXPECT_EQ(TypeOf<Transform>(), m_Manager->GetEngineTypeOfScriptClass(ClassOf<ZorvaEngine::Transform>()));
     // No script class of its own: the nearest ancestor's, and no way back.
     EXPECT_EQ(object, m_Manager->GetScriptClassOfEngineClass(TypeOf<PreloadData>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(TypeOf<Component>(), m_Manager->GetEngineTypeOfScriptClass(component));

@@ -85,15 +85,29 @@ TEST_F(CoreCallersTest, TheDisplayListReachesDisplayAsPointersWithEmptyRecordsNu
     EXPECT_EQ(1, GetState().displaysUpdatedCalls);
 }
 
-TEST_F(CoreCallersTest, ARectTransformHandsItsOwnWrapperForReapplyingDrivenProperties)
+void RecordReapply(ZorvaEngine::RectTransform* driven)
 {
+    ++GetState().reapplyCalls;
+    GetState().reapplied = driven;
+}
+
+TEST_F(CoreCallersTest, ARectTransformHandsItsOwnWrapperToTheReapplyHandlers)
+{
+    using Handler = ZorvaEngine::RectTransform::ReapplyDrivenProperties;
     GameObject* go = CreateObjectFromCode<GameObject>();
     UI::RectTransform& rect = static_cast<UI::RectTransform&>(AddComponentOfType(*go, TypeOf<UI::RectTransform>()));
     GetState() = TestCore::State();
+    rect.SendReapplyDrivenProperties(); // no handler: nothing to call
+    EXPECT_EQ(0, GetState().reapplyCalls);
+
+    Handler* handler = Tarvik::Action<ZorvaEngine::RectTransform*>::Create<Handler>(&RecordReapply);
+    ZorvaEngine::RectTransform::add_reapplyDrivenProperties(handler);
     rect.SendReapplyDrivenProperties();
+    ZorvaEngine::RectTransform::remove_reapplyDrivenProperties(handler);
     EXPECT_EQ(1, GetState().reapplyCalls);
     EXPECT_NE(nullptr, GetState().reapplied);
     EXPECT_EQ(reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&rect)), GetState().reapplied);
+    EXPECT_EQ(nullptr, ZorvaEngine::RectTransform::reapplyDrivenProperties);
     DestroyObjectHighLevel(go);
 }
 } // namespace

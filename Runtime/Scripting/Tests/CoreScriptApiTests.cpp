@@ -356,6 +356,7 @@ TEST_F(CoreScriptApiTest, InstantiateClonesWithTheirNamesAndChecksItsArguments)
               RaisedBy([&] { ZObject::Instantiate(nullptr); }));
     auto* asset = Tarvik::New<ZorvaEngine::ScriptableObject>();
     EXPECT_TRUE(RaisedBy([&] { ZObject::Instantiate(asset, position, rotation); }).starts_with("ArgumentException"));
+    DestroyObjectHighLevel(static_cast<Object*>(asset->GetCachedPtr())); // the host its constructor made
 }
 
 TEST_F(CoreScriptApiTest, DestroyWithNoDelayDisablesBehavioursAtOnce)

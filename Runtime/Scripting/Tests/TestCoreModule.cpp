@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -65,12 +66,6 @@ struct Display
     }
     static void FireDisplaysUpdated() { ++GetState().displaysUpdatedCalls; }
 };
-
-void RectTransform::SendReapplyDrivenProperties(RectTransform* driven)
-{
-    ++GetState().reapplyCalls;
-    GetState().reapplied = driven;
-}
 
 struct StackTraceUtility
 {
@@ -174,10 +169,6 @@ TARVIK_REGISTER(Display, kCoreModule, "ZorvaEngine", "Display")
     r.Method("RecreateDisplayList", &Display::RecreateDisplayList);
     r.Method("FireDisplaysUpdated", &Display::FireDisplaysUpdated);
 }
-TARVIK_REGISTER(RectTransform, kCoreModule, "ZorvaEngine", "RectTransform")
-{
-    r.Method("SendReapplyDrivenProperties", &RectTransform::SendReapplyDrivenProperties);
-}
 TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
 {
     r.Method("CallOverridenDebugHandler", &Debug::CallOverridenDebugHandler);
@@ -250,6 +241,8 @@ void ScriptingBridgeTest::SetUpTestSuite()
     }
     // As scripting start does once its domain exists.
     ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
+    // Script API members reach the engine through the internal calls.
+    RegisterAllInternalCalls();
 }
 
 void ScriptingBridgeTest::SetUp()

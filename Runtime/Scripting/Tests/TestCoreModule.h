@@ -5,10 +5,11 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/RectTransform.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
@@ -56,7 +57,7 @@ struct State
     std::vector<const void*> displays;
     int displayListCalls = 0;
     int displaysUpdatedCalls = 0;
-    // The rect transform's wrapper handed to scripts for re-applying driven properties.
+    // The rect transform's wrapper handed to a reapplyDrivenProperties handler.
     Tarvik::Object* reapplied = nullptr;
     int reapplyCalls = 0;
 };
@@ -76,15 +77,8 @@ using ZorvaEngine::RequireComponent;
 
 using ZGameObject = ZorvaEngine::GameObject;
 
-// The script side of the engine's RectTransform, in the core module where the class maps look: rect
-// transforms' wrappers are of this class.
-class RectTransform final : public ZComponent
-{
-    TARVIK_CLASS(RectTransform, ZComponent)
-
-public:
-    static void SendReapplyDrivenProperties(RectTransform* driven);
-};
+// The script side of the engine's RectTransform: rect transforms' wrappers are of this class.
+using RectTransform = ZorvaEngine::RectTransform;
 
 // Test classes ("BridgeTests.dll").
 class Walker : public ZComponent

@@ -7,6 +7,7 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Registration.h"
 
@@ -78,7 +79,7 @@ TEST_F(ScriptWrapperTest, OneWrapperPerObjectLinkedBothWays)
     EXPECT_EQ(WrapperTestClassOf<TestCore::ZGameObject>(), ScriptingObjectGetClass(GetOrCreateScriptingWrapper(&go)));
 
     // A second candidate is refused and stays unlinked.
-    ScriptingObjectPtr other = ScriptingObjectNew(WrapperTestClassOf<TestCore::ZComponent>());
+    ScriptingObjectPtr other = ScriptingObjectNew(WrapperTestClassOf<ZorvaEngine::Transform>());
     EXPECT_EQ(first, AttachScriptingWrapper(other, transform));
     EXPECT_EQ(nullptr, ScriptingObjectGetCachedPtr(other));
 

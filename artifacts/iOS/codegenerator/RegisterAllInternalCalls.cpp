@@ -6,8 +6,10 @@
 #include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
 #include "Runtime/Export/Scripting/GameObjectBindings.h"
+#include "Runtime/Export/Scripting/MonoBehaviourBindings.h"
 #include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
+#include "Runtime/Export/Transform/TransformBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
@@ -59,6 +61,22 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Matrix4x4
     Register_ZorvaEngine_Matrix4x4_GetLossyScale_Injected();
     Register_ZorvaEngine_Matrix4x4_TRS_Injected();
+    // ZorvaEngine.MonoBehaviour
+    Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
+    Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutine();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutineManaged();
+    Register_ZorvaEngine_MonoBehaviour_StopCoroutineFromEnumeratorManaged();
+    Register_ZorvaEngine_MonoBehaviour_StopAllCoroutines();
+    Register_ZorvaEngine_MonoBehaviour_InvokeDelayed();
+    Register_ZorvaEngine_MonoBehaviour_CancelInvoke();
+    Register_ZorvaEngine_MonoBehaviour_IsInvoking();
+    Register_ZorvaEngine_MonoBehaviour_Internal_CancelInvokeAll();
+    Register_ZorvaEngine_MonoBehaviour_Internal_IsInvokingAll();
+    Register_ZorvaEngine_MonoBehaviour_IsObjectMonoBehaviour();
+    Register_ZorvaEngine_MonoBehaviour_get_useGUILayout();
+    Register_ZorvaEngine_MonoBehaviour_set_useGUILayout();
+    Register_ZorvaEngine_MonoBehaviour_GetScriptClassName();
     // ZorvaEngine.Object
     Register_ZorvaEngine_Object_Destroy();
     Register_ZorvaEngine_Object_DestroyImmediate();
@@ -92,7 +110,121 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Random_Range();
     Register_ZorvaEngine_Random_RandomRangeInt();
     Register_ZorvaEngine_Random_set_state_Injected();
+    // ZorvaEngine.RectTransform
+    Register_ZorvaEngine_RectTransform_get_rect_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchorMin_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchorMin_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchorMax_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchorMax_Injected();
+    Register_ZorvaEngine_RectTransform_get_anchoredPosition_Injected();
+    Register_ZorvaEngine_RectTransform_set_anchoredPosition_Injected();
+    Register_ZorvaEngine_RectTransform_get_sizeDelta_Injected();
+    Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
+    Register_ZorvaEngine_RectTransform_get_pivot_Injected();
+    Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.ScriptableObject
+    Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
+    Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);
+    // ZorvaEngine.Transform
+    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_position_Injected",
+                                                                 &Transform_CUSTOM_get_position_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_position_Injected",
+                                                                 &Transform_CUSTOM_set_position_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_localPosition_Injected",
+                                                                 &Transform_CUSTOM_get_localPosition_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_localPosition_Injected",
+                                                                 &Transform_CUSTOM_set_localPosition_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetQuaternion_Function>("ZorvaEngine.Transform::get_rotation_Injected",
+                                                                    &Transform_CUSTOM_get_rotation_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetQuaternion_Function>("ZorvaEngine.Transform::set_rotation_Injected",
+                                                                    &Transform_CUSTOM_set_rotation_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetQuaternion_Function>("ZorvaEngine.Transform::get_localRotation_Injected",
+                                                                    &Transform_CUSTOM_get_localRotation_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetQuaternion_Function>("ZorvaEngine.Transform::set_localRotation_Injected",
+                                                                    &Transform_CUSTOM_set_localRotation_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_localScale_Injected",
+                                                                 &Transform_CUSTOM_get_localScale_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_localScale_Injected",
+                                                                 &Transform_CUSTOM_set_localScale_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetTransform_Function>("ZorvaEngine.Transform::GetParent",
+                                                                   &Transform_CUSTOM_GetParent);
+    ScriptingApi::AddInternalCall<Transform_SetParentResult_Function>("ZorvaEngine.Transform::SetParent",
+                                                                      &Transform_CUSTOM_SetParent);
+    ScriptingApi::AddInternalCall<Transform_GetMatrix_Function>(
+        "ZorvaEngine.Transform::get_worldToLocalMatrix_Injected", &Transform_CUSTOM_get_worldToLocalMatrix_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetMatrix_Function>(
+        "ZorvaEngine.Transform::get_localToWorldMatrix_Injected", &Transform_CUSTOM_get_localToWorldMatrix_Injected);
+    ScriptingApi::AddInternalCall<Transform_SetPositionAndRotation_Function>(
+        "ZorvaEngine.Transform::SetPositionAndRotation_Injected", &Transform_CUSTOM_SetPositionAndRotation_Injected);
+    ScriptingApi::AddInternalCall<Transform_RotateAroundInternal_Function>(
+        "ZorvaEngine.Transform::RotateAroundInternal_Injected", &Transform_CUSTOM_RotateAroundInternal_Injected);
+    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>("ZorvaEngine.Transform::TransformDirection_Injected",
+                                                                 &Transform_CUSTOM_TransformDirection_Injected);
+    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>(
+        "ZorvaEngine.Transform::InverseTransformDirection_Injected",
+        &Transform_CUSTOM_InverseTransformDirection_Injected);
+    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>("ZorvaEngine.Transform::TransformPoint_Injected",
+                                                                 &Transform_CUSTOM_TransformPoint_Injected);
+    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>(
+        "ZorvaEngine.Transform::InverseTransformPoint_Injected", &Transform_CUSTOM_InverseTransformPoint_Injected);
+    ScriptingApi::AddInternalCall<Transform_GetTransform_Function>("ZorvaEngine.Transform::GetRoot",
+                                                                   &Transform_CUSTOM_GetRoot);
+    ScriptingApi::AddInternalCall<Transform_GetInt_Function>("ZorvaEngine.Transform::get_childCount",
+                                                             &Transform_CUSTOM_get_childCount);
+    ScriptingApi::AddInternalCall<Transform_Action_Function>("ZorvaEngine.Transform::SetAsFirstSibling",
+                                                             &Transform_CUSTOM_SetAsFirstSibling);
+    ScriptingApi::AddInternalCall<Transform_Action_Function>("ZorvaEngine.Transform::SetAsLastSibling",
+                                                             &Transform_CUSTOM_SetAsLastSibling);
+    ScriptingApi::AddInternalCall<Transform_SetInt_Function>("ZorvaEngine.Transform::SetSiblingIndex",
+                                                             &Transform_CUSTOM_SetSiblingIndex);
+    ScriptingApi::AddInternalCall<Transform_GetInt_Function>("ZorvaEngine.Transform::GetSiblingIndex",
+                                                             &Transform_CUSTOM_GetSiblingIndex);
+    ScriptingApi::AddInternalCall<Transform_FindRelativeTransformWithPath_Function>(
+        "ZorvaEngine.Transform::FindRelativeTransformWithPath", &Transform_CUSTOM_FindRelativeTransformWithPath);
+    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_lossyScale_Injected",
+                                                                 &Transform_CUSTOM_get_lossyScale_Injected);
+    ScriptingApi::AddInternalCall<Transform_IsChildOf_Function>("ZorvaEngine.Transform::IsChildOf",
+                                                                &Transform_CUSTOM_IsChildOf);
+    ScriptingApi::AddInternalCall<Transform_GetBool_Function>("ZorvaEngine.Transform::get_hasChanged",
+                                                              &Transform_CUSTOM_get_hasChanged);
+    ScriptingApi::AddInternalCall<Transform_SetBool_Function>("ZorvaEngine.Transform::set_hasChanged",
+                                                              &Transform_CUSTOM_set_hasChanged);
+    ScriptingApi::AddInternalCall<Transform_GetChild_Function>("ZorvaEngine.Transform::GetChild",
+                                                               &Transform_CUSTOM_GetChild);
+    // ZorvaEngine.Transform
+    Register_ZorvaEngine_Transform_get_position_Injected();
+    Register_ZorvaEngine_Transform_set_position_Injected();
+    Register_ZorvaEngine_Transform_get_localPosition_Injected();
+    Register_ZorvaEngine_Transform_set_localPosition_Injected();
+    Register_ZorvaEngine_Transform_get_rotation_Injected();
+    Register_ZorvaEngine_Transform_set_rotation_Injected();
+    Register_ZorvaEngine_Transform_get_localRotation_Injected();
+    Register_ZorvaEngine_Transform_set_localRotation_Injected();
+    Register_ZorvaEngine_Transform_get_localScale_Injected();
+    Register_ZorvaEngine_Transform_set_localScale_Injected();
+    Register_ZorvaEngine_Transform_GetParent();
+    Register_ZorvaEngine_Transform_SetParent();
+    Register_ZorvaEngine_Transform_get_worldToLocalMatrix_Injected();
+    Register_ZorvaEngine_Transform_get_localToWorldMatrix_Injected();
+    Register_ZorvaEngine_Transform_SetPositionAndRotation_Injected();
+    Register_ZorvaEngine_Transform_RotateAroundInternal_Injected();
+    Register_ZorvaEngine_Transform_TransformDirection_Injected();
+    Register_ZorvaEngine_Transform_InverseTransformDirection_Injected();
+    Register_ZorvaEngine_Transform_TransformPoint_Injected();
+    Register_ZorvaEngine_Transform_InverseTransformPoint_Injected();
+    Register_ZorvaEngine_Transform_GetRoot();
+    Register_ZorvaEngine_Transform_get_childCount();
+    Register_ZorvaEngine_Transform_SetAsFirstSibling();
+    Register_ZorvaEngine_Transform_SetAsLastSibling();
+    Register_ZorvaEngine_Transform_SetSiblingIndex();
+    Register_ZorvaEngine_Transform_GetSiblingIndex();
+    Register_ZorvaEngine_Transform_FindRelativeTransformWithPath();
+    Register_ZorvaEngine_Transform_get_lossyScale_Injected();
+    Register_ZorvaEngine_Transform_IsChildOf();
+    Register_ZorvaEngine_Transform_get_hasChanged();
+    Register_ZorvaEngine_Transform_set_hasChanged();
+    Register_ZorvaEngine_Transform_GetChild();
 }

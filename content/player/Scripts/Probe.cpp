@@ -1,13 +1,16 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
 // area adds its own step to Start.
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Quaternion.h"
 #include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Transform.h"
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Enumerator.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 #include "Tarvik/TypeOf.h"
@@ -31,6 +34,8 @@ public:
     {
         ProbeObjects();
         ProbeMath();
+        ProbeTransforms();
+        StartCoroutine(Ticks());
     }
 
 private:
@@ -46,6 +51,8 @@ private:
         GameObject* found = GameObject::Find(Tarvik::String::New("Row1"));
         GameObject* clone = ZorvaEngine::Object::op_Implicit(found) ? ZorvaEngine::Object::Instantiate(found) : nullptr;
         ProbeMark* mark = clone != nullptr ? clone->AddComponent<ProbeMark>() : nullptr;
+        original = found;
+        copy = clone;
         const int32_t count = ZorvaEngine::Object::FindObjectsOfType(Tarvik::TypeOf<GameObject>())->Length();
         Say("found " + Name(found) + ", cloned " + Name(clone) + (mark != nullptr ? " with a ProbeMark" : "") + ", " +
             std::to_string(count) + " game objects");
@@ -65,6 +72,40 @@ private:
         Say("forward turned a quarter about up is " + turned.ToString()->ToUtf8() + ", seed 42 draws " + draws);
     }
 
+    // Transforms: the clone becomes a child of the original, moves along its own right and turns about up.
+    void ProbeTransforms()
+    {
+        using namespace ZorvaEngine;
+        if (!Object::op_Implicit(original) || !Object::op_Implicit(copy))
+            return;
+        Transform* parent = original->get_transform();
+        Transform* child = copy->get_transform();
+        child->SetParent(parent, false);
+        child->set_localPosition(Vector3::get_zero());
+        child->set_localRotation(Quaternion::get_identity());
+        child->Translate(Vector3(2, 0, 0));
+        child->Rotate(Vector3(0, 90, 0));
+        Say("moved " + Name(copy) + " under " + Name(parent->Find(Tarvik::String::New(""))) + " to " +
+            child->get_localPosition().ToString()->ToUtf8() + ", facing " + child->get_forward().ToString()->ToUtf8() +
+            ", child " + std::to_string(child->GetSiblingIndex() + 1) + " of " +
+            std::to_string(parent->get_childCount()));
+    }
+
+public:
+    // Coroutines: three waits of half a second, one line after each.
+    Tarvik::Enumerator Ticks()
+    {
+        for (int32_t tick = 1; tick <= 3; ++tick)
+        {
+            co_yield Tarvik::New<ZorvaEngine::WaitForSeconds>(0.5f);
+            Say("tick " + std::to_string(tick) + " after WaitForSeconds(0.5)");
+        }
+    }
+
+private:
+    ZorvaEngine::GameObject* original = nullptr;
+    ZorvaEngine::GameObject* copy = nullptr;
+
     void Say(const std::string& text)
     {
         ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
@@ -77,4 +118,5 @@ TARVIK_REGISTER(Sample::ProbeMark, "SampleScripts.dll", "Sample", "ProbeMark") {
 TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
 {
     r.Method("Start", &Sample::Probe::Start);
+    r.Method("Ticks", &Sample::Probe::Ticks);
 }

@@ -1,7 +1,7 @@
 // The sample's coroutine: Pulse's Start is a coroutine that logs, waits one frame, logs again, then pulses
 // every half second, so that a run of the player shows a coroutine resuming frame by frame and after a wait.
 // It counts the frames it has seen end (in LateUpdate) itself: the frame number in its lines.
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 

@@ -1,7 +1,7 @@
 // The sample's script component: it logs each step of its life and counts the Updates it receives, so that
 // a run of the player shows the order in which the engine calls a script component; its serialized fields
 // come from its line in the scene's source and it logs them at Start.
-#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 
