@@ -57,11 +57,9 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
     if (now)
         frameBuffer->ApplyPendingRenderTargets();
     ApplySRGBRule();
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*)
-{
-    // Resolves come with the device's copies and readback.
+    // A new target takes the stereo viewports again.
+    if (const int32_t mode = GetSinglePassStereo(); mode != 0)
+        m_StereoSupport.SetMode(mode);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
@@ -144,6 +142,7 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
 {
+    AssignRenderSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     surface.format = format;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
@@ -154,6 +153,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, ui
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t depthFormat)
 {
+    AssignRenderSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     // Depth-buffer codes: 0 none, 1 16-bit, otherwise 24-bit with stencil.
     surface.format = depthFormat == 0 ? kFormatNone : depthFormat == 1 ? kFormatD16_UNorm : kFormatD24_UNorm_S8_UInt;
@@ -183,38 +183,6 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     m_Api.DeleteRenderbuffer(surface.renderbuffer);
     m_Api.DeleteRenderbuffer(surface.stencilRenderbuffer);
 }
-
-void GfxDeviceGLES::DeleteTexture(TextureID id)
-{
-    GLESTexture* texture = m_Textures.Get(id);
-    if (texture == nullptr)
-        return;
-    m_State.ForgetTexture(texture->texture);
-    m_Api.DeleteTexture(texture->texture);
-    m_Textures.Remove(id);
-}
-
-// Texture uploads and readback belong to the device's texture and readback paths, which this build does not
-// have yet: they leave the texture as it is and report nothing read.
-void GfxDeviceGLES::UploadTexture2D(TextureID, const TextureUploadDesc&) {}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, uint32_t, int32_t, const RectInt&, uint32_t) {}
-
-void GfxDeviceGLES::UploadTextureCube(TextureID, const TextureUploadDesc&) {}
-
-void GfxDeviceGLES::UploadTexture3D(TextureID, const TextureUploadDesc&) {}
-
-bool GfxDeviceGLES::CaptureScreenshot(const RectInt&, uint8_t*)
-{
-    return false;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, const RectInt&, int32_t, int32_t)
-{
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&) {}
 
 // FrameBufferDeviceGLES.
 
