@@ -70,15 +70,29 @@ const char* ExecutableFolder(char (&folder)[PATH_MAX])
     return folder;
 }
 
-// Threads of this process still alive (the shutdown leaves only the main thread).
+// Threads of this process still alive (the shutdown leaves only the main thread). The script runtime's
+// collector keeps its marker threads for the life of the process: they are not the engine's.
 int CountThreads()
 {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            char path[64];
+            char name[32] = {};
+            std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
+            if (FILE* comm = std::fopen(path, "r"))
+            {
+                if (std::fgets(name, sizeof(name), comm) == nullptr)
+                    name[0] = 0;
+                std::fclose(comm);
+            }
+            if (std::strncmp(name, "GC-marker", 9) != 0)
                 ++count;
+        }
         closedir(tasks);
     }
     return count;

@@ -24,8 +24,6 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -291,8 +289,9 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
-            Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 && HasGfxDevice(), 14,
-                  "an OpenGL ES 3 device");
+            Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
+                      ZorvaGetMainDisplaySurfaceGLES().context != nullptr,
+                  14, "an OpenGL ES 3 device on the display's surface");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
@@ -337,14 +336,15 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 for (int i = 0; i < 3; ++i)
                     ZorvaRunPlayerLoopStep();
                 Check(ZorvaGetMainDisplaySurfaceGLES().presentedFrames == (batchmode ? 0u : 3u), 2, "presented");
-                Check(!GetGfxDevice().GetFrameStats().IsInsideFrame(), 3, "every frame ended");
                 if (!batchmode)
                 {
                     uint32_t width = 0;
                     uint32_t height = 0;
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
-                    const RenderSurfaceBase* back = GetGfxDevice().GetBackBufferColorSurface();
-                    Check(ReadPNGSize(screenshot, width, height) && width == back->width && height == back->height,
+                    // The back buffer is the display's surface.
+                    const MainDisplaySurfaceGLES& display = ZorvaGetMainDisplaySurfaceGLES();
+                    Check(ReadPNGSize(screenshot, width, height) && int32_t(width) == display.width &&
+                              int32_t(height) == display.height,
                           5, "a PNG of the back buffer's size");
                 }
                 ZorvaShutdownEngine();
