@@ -182,6 +182,13 @@ TARVIK_REGISTER(AttributeUsageAttribute, kCorlib, "System", "AttributeUsageAttri
     r.Attribute<AttributeUsageAttribute>(+[]() -> Object*
                                          { return New<AttributeUsageAttribute>(AttributeTargets::Class); });
 }
+TARVIK_REGISTER(ObsoleteAttribute, kCorlib, "System", "ObsoleteAttribute")
+{
+    r.Field("_message", &ObsoleteAttribute::m_message).Flags(FieldAttributes::Private);
+    r.Field("_error", &ObsoleteAttribute::m_error).Flags(FieldAttributes::Private);
+    r.Constructor<String*>();
+    r.Constructor<String*, bool>();
+}
 TARVIK_REGISTER(FixedBufferAttribute, kCorlib, "System.Runtime.CompilerServices", "FixedBufferAttribute")
 {
     r.Field("elementType", &FixedBufferAttribute::m_elementType).Flags(FieldAttributes::Private);

@@ -52,14 +52,7 @@ bool HasNoComponents(uint32_t format)
 }
 } // namespace
 
-// Surfaces.
-
-void GfxDeviceGLES::AssignRenderSurfaceTextureID(RenderSurfaceBase* surface)
-{
-    if (surface != nullptr && surface->textureID == 0 && surface->depth >= 2 && surface->samples >= 2 &&
-        (surface->flags & kSurfaceNoStorage) == 0)
-        surface->textureID = CreateTextureID();
-}
+// Resolves.
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
@@ -77,6 +70,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         DebugStringToFile("RenderTexture: Resolving NULL buffers.", kSource, __LINE__, kLogModeScriptingWarning);
         return;
     }
+    IssueBarrierNow(kBarrierKindFramebuffer, texture->imageWriteStamp);
     frameBuffer->ApplyPendingRenderTargets();
     ResolveColorInto(*frameBuffer, AsGLES(destination), AsGLES(source));
 }
@@ -86,6 +80,8 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBas
     FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
     if (frameBuffer == nullptr || depth == nullptr)
         return;
+    if (const GLESTexture* texture = m_Textures.Get(depth->textureID))
+        IssueBarrierNow(kBarrierKindFramebuffer, texture->imageWriteStamp);
     frameBuffer->ApplyPendingRenderTargets();
     if (!GetGraphicsCaps().gles.hasFramebufferBlit)
         return;
@@ -256,6 +252,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     // 2.
     if (NeedsResolve(*source, &destination))
     {
+        IssueBarrierNow(kBarrierKindFramebuffer, target->imageWriteStamp);
         const bool whole = x == 0 && y == 0 && width == source->width && height == source->height;
         const uint32_t from = EffectiveFormat(*source), to = EffectiveFormat(destination);
         if (whole && (from == to || ComponentsCover(from, to)))
@@ -274,6 +271,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     }
     // 3.
     m_State.SetTexture(0, target->texture, target->target, -1);
+    IssueBarrierNow(kBarrierKindTextureUpdate, target->imageWriteStamp);
     // 4.
     const uint32_t S = EffectiveFormat(*source), D = EffectiveFormat(destination);
     const GLESTexture* sourceTexture = source->textureID != 0 ? m_Textures.Get(source->textureID) : nullptr;
@@ -304,6 +302,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     }
     else
     {
+        IssueBarrierNow(kBarrierKindPixelBuffer, GetBarrierStamp());
         std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
         m_Api.BindFramebuffer(1, sourceFramebuffer);
         m_Api.gl.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

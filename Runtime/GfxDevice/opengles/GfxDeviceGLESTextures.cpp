@@ -28,8 +28,9 @@ GLESTexture* GfxDeviceGLES::PrepareTextureForUpload(TextureID id, uint32_t targe
         texture->texture = m_Api.GenTexture();
         texture->target = target;
     }
-    // Finishing GL work before the first upload of a frame is a driver workaround that stays off here; a
-    // texture last written by compute gets its update barrier with the device's barrier bookkeeping.
+    // Finishing GL work before the first upload of a frame is a driver workaround that stays off here.
+    // A texture a shader wrote into needs the texture-update barrier before new pixels replace it.
+    RequireBarrier(kBarrierKindTextureUpdate, texture->imageWriteStamp);
     return texture;
 }
 
@@ -83,6 +84,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID id)
     ForgetSparseTextureGLES(id);
     m_State.ForgetTexture(texture->texture);
     m_Api.DeleteTexture(texture->texture);
+    if (texture->linearView != 0)
+        m_Api.DeleteTexture(texture->linearView);
     m_Textures.Remove(id);
 }
 

@@ -1,19 +1,65 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
+#include "Runtime/Export/Scripting/GameObjectBindings.h"
+#include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
-// type, so a native end of any other type does not compile.
+// type, so a native end of any other type does not compile; or it calls the call's registration function.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.Behaviour
+    Register_ZorvaEngine_Behaviour_get_enabled();
+    Register_ZorvaEngine_Behaviour_set_enabled();
+    Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.Component
+    Register_ZorvaEngine_Component_get_transform();
+    Register_ZorvaEngine_Component_get_gameObject();
+    Register_ZorvaEngine_Component_GetComponentFastPath();
+    Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.DebugLogHandler
     ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
                                                                          &DebugLogHandler_CUSTOM_Internal_Log);
+    // ZorvaEngine.GameObject
+    Register_ZorvaEngine_GameObject_GetComponent();
+    Register_ZorvaEngine_GameObject_GetComponentFastPath();
+    Register_ZorvaEngine_GameObject_GetComponentInChildren();
+    Register_ZorvaEngine_GameObject_GetComponentInParent();
+    Register_ZorvaEngine_GameObject_GetComponentsInternal();
+    Register_ZorvaEngine_GameObject_Internal_AddComponentWithType();
+    Register_ZorvaEngine_GameObject_get_transform();
+    Register_ZorvaEngine_GameObject_get_layer();
+    Register_ZorvaEngine_GameObject_set_layer();
+    Register_ZorvaEngine_GameObject_SetActive();
+    Register_ZorvaEngine_GameObject_get_activeSelf();
+    Register_ZorvaEngine_GameObject_get_activeInHierarchy();
+    Register_ZorvaEngine_GameObject_set_isStatic();
+    Register_ZorvaEngine_GameObject_SendMessage();
+    Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
+    Register_ZorvaEngine_GameObject_Find();
+    Register_ZorvaEngine_GameObject_get_scene_Injected();
+    // ZorvaEngine.Object
+    Register_ZorvaEngine_Object_Destroy();
+    Register_ZorvaEngine_Object_DestroyImmediate();
+    Register_ZorvaEngine_Object_FindObjectsOfType();
+    Register_ZorvaEngine_Object_DontDestroyOnLoad();
+    Register_ZorvaEngine_Object_get_hideFlags();
+    Register_ZorvaEngine_Object_set_hideFlags();
+    Register_ZorvaEngine_Object_GetOffsetOfInstanceIDInCPlusPlusObject();
+    Register_ZorvaEngine_Object_Internal_CloneSingle();
+    Register_ZorvaEngine_Object_Internal_CloneSingleWithParent();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingle_Injected();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingleWithParent_Injected();
+    Register_ZorvaEngine_Object_ToString();
+    Register_ZorvaEngine_Object_GetName();
+    Register_ZorvaEngine_Object_SetName();
+    Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);

@@ -458,7 +458,7 @@ TEST_F(GfxDeviceGLESPixelTest, NativeTexturesStayTheirOwnersAndLayeredMultisampl
         surface->samples = uint8_t(c.samples);
         surface->depth = uint16_t(c.depth);
         surface->flags = c.flags;
-        m_Device->AssignRenderSurfaceTextureID(surface);
+        m_Device->EnsureSurfaceTextureID(surface);
         EXPECT_EQ(c.getsID, surface->textureID != 0) << c.samples << " samples, " << c.depth << " layers";
         if (surface->textureID != 0)
             m_Device->FreeTextureID(surface->textureID);
