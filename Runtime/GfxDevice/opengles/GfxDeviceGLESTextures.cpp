@@ -28,7 +28,12 @@ GLESTexture* GfxDeviceGLES::PrepareTextureForUpload(TextureID id, uint32_t targe
         texture->texture = m_Api.GenTexture();
         texture->target = target;
     }
-    // Finishing GL work before the first upload of a frame is a driver workaround that stays off here.
+    // Drivers with the workaround finish the GPU's work once a frame, before its first upload.
+    if (GetGraphicsCaps().gles.finishBeforeFirstUpload && !GetFinishedThisFrameGLES())
+    {
+        m_Api.Submit(1);
+        SetFinishedThisFrameGLES(true);
+    }
     // A texture a shader wrote into needs the texture-update barrier before new pixels replace it.
     RequireBarrier(kBarrierKindTextureUpdate, texture->imageWriteStamp);
     return texture;

@@ -466,6 +466,23 @@ TEST_F(GfxDeviceGLESPixelTest, NativeTexturesStayTheirOwnersAndLayeredMultisampl
     }
 }
 
+TEST_F(GfxDeviceGLESPixelTest, WithTheWorkaroundTheFirstUploadOfAFrameFinishesOnce)
+{
+    GetGraphicsCaps().gles.finishBeforeFirstUpload = true;
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    m_Device->EndFrame();
+    m_Device->BeginFrame();
+    GLCallCounter counter(m_Device->GetApi());
+    Upload(1, 1, kFormatRGBA8_UNorm, texel);
+    Upload(1, 1, kFormatRGBA8_UNorm, texel);
+    EXPECT_EQ(1, counter.Count("glFinish"));
+    m_Device->EndFrame();
+    m_Device->BeginFrame();
+    Upload(1, 1, kFormatRGBA8_UNorm, texel);
+    EXPECT_EQ(2, counter.Count("glFinish"));
+    GetGraphicsCaps().gles.finishBeforeFirstUpload = false;
+}
+
 TEST_F(GfxDeviceGLESPixelTest, SubDataToANewIDMakesA2DTextureAndPluginUpdatesEndWithoutData)
 {
     const TextureID id = NewTextureID();
