@@ -267,6 +267,7 @@ TARVIK_REGISTER(MissingMemberException, kCorlib, "System", "MissingMemberExcepti
 TARVIK_REGISTER(MissingMethodException, kCorlib, "System", "MissingMethodException") {}
 TARVIK_REGISTER(ArithmeticException, kCorlib, "System", "ArithmeticException") {}
 TARVIK_REGISTER(OverflowException, kCorlib, "System", "OverflowException") {}
+TARVIK_REGISTER(FormatException, kCorlib, "System", "FormatException") {}
 TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
 {
     r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);

@@ -24,55 +24,31 @@ namespace
 // A boxed value: the header, then the value. Its class is the value's class.
 //
 // System.Object's virtual members reach the value type's own Equals, GetHashCode and ToString when it
-// declares them: the adjustor passes the address of the value (the box plus its header) as the target, so
-// the method reads the same fields as on the unboxed value. Without them the box compares, hashes and
-// prints its bytes.
+// declares them: the class's adjusting entries (BoxedEntries, filled at registration from the C++ members)
+// take the address of the value (the box plus its header), so the member reads the same fields as on the
+// unboxed value. Without them the box compares, hashes and prints its bytes.
 class BoxedValue final : public Object
 {
 public:
     explicit BoxedValue(UninitTag tag) : Object(tag) {}
 
-    void* Value() { return reinterpret_cast<char*>(this) + 16; }
     const void* Value() const { return reinterpret_cast<const char*>(this) + 16; }
     std::size_t Size() const { return static_cast<std::size_t>(GetClass()->ValueSize()); }
 
     bool Equals(Object* other) override
     {
-        if (const Method* own = OwnMethod("Equals", 1))
-        {
-            void* args[] = {other}; // reference arguments are the objects themselves
-            return Unbox<bool>(CallOnValue(own, args));
-        }
+        if (auto equals = GetClass()->Boxed().equals)
+            return equals(Value(), other);
         return other != nullptr && other->GetClass() == GetClass() &&
                std::memcmp(Value(), static_cast<BoxedValue*>(other)->Value(), Size()) == 0;
     }
     int32_t GetHashCode() override
     {
-        if (const Method* own = OwnMethod("GetHashCode", 0))
-            return Unbox<int32_t>(CallOnValue(own, nullptr));
+        if (auto hash = GetClass()->Boxed().getHashCode)
+            return hash(Value());
         return detail::HashBytes(Value(), Size());
     }
     String* ToString() override;
-
-private:
-    // The value class's own instance method of that name and parameter count; only value types declare
-    // them (enums and primitives use the box's own answers).
-    const Method* OwnMethod(const char* name, int32_t paramCount) const
-    {
-        Class* klass = GetClass();
-        if (klass->Code() != TypeCode::ValueType || klass->IsEnum())
-            return nullptr;
-        return klass->FindMethod(name, paramCount, MethodSearch::Instance | MethodSearch::ThisClassOnly);
-    }
-    // The adjustor: the method runs on the value inside the box; its exception goes on to the caller.
-    Object* CallOnValue(const Method* method, void* const* args)
-    {
-        Exception* exception = nullptr;
-        Object* result = Invoke(method, Value(), args, &exception);
-        if (exception != nullptr)
-            Raise(exception);
-        return result;
-    }
 };
 
 template <class T> std::string Format(const void* value)
@@ -86,8 +62,8 @@ template <class T> std::string Format(const void* value)
 
 String* BoxedValue::ToString()
 {
-    if (const Method* own = OwnMethod("ToString", 0))
-        return static_cast<String*>(CallOnValue(own, nullptr));
+    if (auto toString = GetClass()->Boxed().toString)
+        return toString(Value());
     const void* v = Value();
     switch (GetClass()->Code())
     {

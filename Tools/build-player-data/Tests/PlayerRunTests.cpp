@@ -257,7 +257,9 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
-        ::testing::ExitedWithCode(0), "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n");
+        ::testing::ExitedWithCode(0),
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
+        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n");
 }
 
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)

@@ -1,6 +1,8 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Math/MathBindings.h"
 #include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
 #include "Runtime/Export/Scripting/GameObjectBindings.h"
@@ -44,6 +46,19 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
     Register_ZorvaEngine_GameObject_Find();
     Register_ZorvaEngine_GameObject_get_scene_Injected();
+    // ZorvaEngine.JsonUtility
+    ScriptingApi::AddInternalCall<JsonUtility_ToJsonInternal_Function>("ZorvaEngine.JsonUtility::ToJsonInternal",
+                                                                       &JsonUtility_CUSTOM_ToJsonInternal);
+    ScriptingApi::AddInternalCall<JsonUtility_FromJsonInternal_Function>("ZorvaEngine.JsonUtility::FromJsonInternal",
+                                                                         &JsonUtility_CUSTOM_FromJsonInternal);
+    // ZorvaEngine.Mathf
+    Register_ZorvaEngine_Mathf_GammaToLinearSpace();
+    Register_ZorvaEngine_Mathf_LinearToGammaSpace();
+    Register_ZorvaEngine_Mathf_NextPowerOfTwo();
+    Register_ZorvaEngine_Mathf_PerlinNoise();
+    // ZorvaEngine.Matrix4x4
+    Register_ZorvaEngine_Matrix4x4_GetLossyScale_Injected();
+    Register_ZorvaEngine_Matrix4x4_TRS_Injected();
     // ZorvaEngine.Object
     Register_ZorvaEngine_Object_Destroy();
     Register_ZorvaEngine_Object_DestroyImmediate();
@@ -60,6 +75,23 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
+    // ZorvaEngine.Quaternion
+    Register_ZorvaEngine_Quaternion_AngleAxis_Injected();
+    Register_ZorvaEngine_Quaternion_Internal_FromEulerRad_Injected();
+    Register_ZorvaEngine_Quaternion_Internal_ToEulerRad_Injected();
+    Register_ZorvaEngine_Quaternion_Inverse_Injected();
+    Register_ZorvaEngine_Quaternion_Lerp_Injected();
+    Register_ZorvaEngine_Quaternion_LookRotation_Injected();
+    Register_ZorvaEngine_Quaternion_Slerp_Injected();
+    // ZorvaEngine.Random
+    Register_ZorvaEngine_Random_get_insideUnitSphere_Injected();
+    Register_ZorvaEngine_Random_get_state_Injected();
+    Register_ZorvaEngine_Random_get_value();
+    Register_ZorvaEngine_Random_GetRandomUnitCircle();
+    Register_ZorvaEngine_Random_InitState();
+    Register_ZorvaEngine_Random_Range();
+    Register_ZorvaEngine_Random_RandomRangeInt();
+    Register_ZorvaEngine_Random_set_state_Injected();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);

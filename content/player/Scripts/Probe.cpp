@@ -4,6 +4,8 @@
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Quaternion.h"
+#include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Registration.h"
@@ -25,7 +27,11 @@ class Probe : public ZorvaEngine::MonoBehaviour
     TARVIK_CLASS(Probe, ZorvaEngine::MonoBehaviour)
 
 public:
-    void Start() { ProbeObjects(); }
+    void Start()
+    {
+        ProbeObjects();
+        ProbeMath();
+    }
 
 private:
     static std::string Name(ZorvaEngine::Object* object)
@@ -43,6 +49,20 @@ private:
         const int32_t count = ZorvaEngine::Object::FindObjectsOfType(Tarvik::TypeOf<GameObject>())->Length();
         Say("found " + Name(found) + ", cloned " + Name(clone) + (mark != nullptr ? " with a ProbeMark" : "") + ", " +
             std::to_string(count) + " game objects");
+    }
+
+    // Math: forward turned a quarter about up, and the first draws of a fixed seed.
+    void ProbeMath()
+    {
+        using namespace ZorvaEngine;
+        const Vector3 turned = Quaternion::AngleAxis(90, Vector3::get_up()) * Vector3::get_forward();
+        const Random::State saved = Random::get_state();
+        Random::InitState(42);
+        std::string draws;
+        for (int i = 0; i < 8; ++i)
+            draws += (i > 0 ? " " : "") + std::to_string(Random::Range(0, 10));
+        Random::set_state(saved);
+        Say("forward turned a quarter about up is " + turned.ToString()->ToUtf8() + ", seed 42 draws " + draws);
     }
 
     void Say(const std::string& text)
