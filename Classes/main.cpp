@@ -1,15 +1,20 @@
 // The player program: the shell's entry steps in the order the application delegate runs them, then one
 // player-loop step per frame until the engine asks to quit or the frame limit is reached.
 //
-//   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [boot options...]
+//   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
+//                [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
-// and the bundle unloaded again. Without a
-// graphics device layer the player always runs in batch mode.
+// and the bundle unloaded again. The player draws with the rendering interface the build settings ask for
+// and presents every frame; "-batchmode" runs the frames without rendering. "-screenshot" writes the back
+// buffer after the last frame as a PNG file.
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
+#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/ScreenshotPNG.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -31,10 +36,16 @@
 namespace
 {
 bool s_Running = true;
+bool s_GraphicsReady = false;
 
 void StopFrames()
 {
     s_Running = false;
+}
+
+void GraphicsInitialized()
+{
+    s_GraphicsReady = true;
 }
 
 const char* FindOption(int argc, char** argv, const char* name)
@@ -59,15 +70,29 @@ const char* ExecutableFolder(char (&folder)[PATH_MAX])
     return folder;
 }
 
-// Threads of this process still alive (the shutdown leaves only the main thread).
+// Threads of this process still alive (the shutdown leaves only the main thread). The script runtime's
+// collector keeps its marker threads for the life of the process: they are not the engine's.
 int CountThreads()
 {
     int count = 0;
     if (DIR* tasks = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.')
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+            char path[64];
+            char name[32] = {};
+            std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
+            if (FILE* comm = std::fopen(path, "r"))
+            {
+                if (std::fgets(name, sizeof(name), comm) == nullptr)
+                    name[0] = 0;
+                std::fclose(comm);
+            }
+            if (std::strncmp(name, "GC-marker", 9) != 0)
                 ++count;
+        }
         closedir(tasks);
     }
     return count;
@@ -139,24 +164,27 @@ int main(int argc, char** argv)
     if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, frameLimit)))
     {
         frameText = frameText != nullptr ? frameText : "";
-        std::fprintf(stderr, "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [boot options...]\n"
+        std::fprintf(stderr, "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
+                             "[boot options...]\n"
                              "  -frames takes a non-negative whole number, not \"%s\"\n",
                      frameText);
         return 2;
     }
 
     ZorvaPrepareRuntime(argc, argv);
-    // Nothing draws without the graphics device layer: the rendering systems take their batch-mode paths.
-    SetIsBatchmode(true);
     // A closed pipe on the other end of a socket or the console must not end the player.
     std::signal(SIGPIPE, SIG_IGN);
 
     ZorvaShellHandlers handlers;
     handlers.quitApplication = &StopFrames;
     handlers.destroyDisplayLink = &StopFrames;
+    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+    handlers.graphicsInitialized = &GraphicsInitialized;
     ZorvaSetShellHandlers(handlers);
 
     ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
+    // The build settings are read by now: they name the interfaces to try.
+    ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
     ZorvaLoadFirstScene();
     ZorvaSetApplicationFocus(true);
@@ -175,7 +203,18 @@ int main(int argc, char** argv)
         ++frames;
     }
     PrintConsole("Ran %ld frames\n", frames);
+    // The headless display counts what reached it.
+    PrintConsole("Presented %llu frames\n",
+                 static_cast<unsigned long long>(ZorvaGetMainDisplaySurfaceGLES().presentedFrames));
+    const char* screenshot = FindOption(argc, argv, "-screenshot");
+    int status = 0;
+    if (screenshot != nullptr && (!s_GraphicsReady || !ZorvaWriteScreenshotPNG(screenshot)))
+    {
+        PrintConsole("The screenshot could not be written to %s\n", screenshot);
+        status = 1;
+    }
     ZorvaShutdownEngine();
+    ZorvaReleaseRenderingAPI();
     PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
-    return 0;
+    return status;
 }

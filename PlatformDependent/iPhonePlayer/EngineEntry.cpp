@@ -146,8 +146,11 @@ void ZorvaStartEngineNoGraphics(const char* bundlePath)
 
 void ZorvaStartEngineGraphics()
 {
-    // The graphics device is created here (InitializeGfxDevice, "gfx device intialization failed" on
-    // failure) once a back end draws; until then the player runs in batch mode and renders nothing.
+    // The device asks the shell which rendering interface it chose and tells it once graphics is ready.
+    SetGfxDeviceShellCallbacks({s_Handlers.renderingAPI, s_Handlers.graphicsInitialized});
+    if (InitializeGfxDevice() == nullptr)
+        FailStartup("gfx device intialization failed");
+    // The screen manager's lower-resolution blit texture is made here once render textures exist.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
     // The motion sensors and the input back ends start here once the input subsystem exists.
@@ -353,8 +356,9 @@ void ZorvaShutdownEngine()
         }
         if (s_Entry.engineStarted)
             PlayerQuit(true);
-        // Display connections release their rendering state here once they exist.
+        // The shell releases its own contexts after this; the display's surface goes with the device.
         DestroyGfxDevice();
+        SetGfxDeviceShellCallbacks({nullptr, nullptr});
     }
     PlayerCleanupRuntime();
 }

@@ -37,6 +37,10 @@ struct ZorvaShellHandlers
 {
     void (*quitApplication)() = nullptr;
     void (*destroyDisplayLink)() = nullptr;
+    // The rendering interface the shell chose (0 none, 2 OpenGL ES 2, 3 OpenGL ES 3, 4 Metal), and the
+    // notice that the graphics device is ready. Without a choice no device can be made.
+    int32_t (*renderingAPI)() = nullptr;
+    void (*graphicsInitialized)() = nullptr;
 };
 void ZorvaSetShellHandlers(const ZorvaShellHandlers& handlers);
 

@@ -5,6 +5,9 @@
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -12,9 +15,11 @@
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/PluginMessageQueue.h"
 #include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -174,8 +179,37 @@ void PlayerSendFrameComplete()
 
 void PresentAfterDraw()
 {
-    if (Rendering() && !IsBatchmode() && s_Frame.presentMode == 1)
+    if (!Rendering() || IsBatchmode())
+        return;
+    if (HasGfxDevice() && GetGfxDevice().GetFrameStats().IsInsideFrame())
+        GetGfxDevice().EndFrame();
+    if (s_Frame.presentMode == 1)
         PlayerPresentFrame();
+}
+
+// Intermediate renderers of the render manager's lists are cleared here once the render manager exists.
+void BatchModeUpdate()
+{
+    if (Rendering() && IsBatchmode())
+        SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);
+}
+
+void ResetDeviceFrameStats()
+{
+    if (HasGfxDevice())
+        GetGfxDevice().ResetFrameStats();
+}
+
+void ResetFrameStatsAfterPresent()
+{
+    if (s_Frame.presentMode == 0)
+        ResetDeviceFrameStats();
+}
+
+void ProfilerEndFrame()
+{
+    if (s_Frame.presentMode == 1)
+        ResetDeviceFrameStats();
 }
 
 void PlayerSendFramePostPresent()
@@ -211,6 +245,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs},
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
+    {kPlayerLoop_EarlyUpdate_ResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
     {kPlayerLoop_EarlyUpdate_UpdateInputManager, &UpdateInputManager},
     {kPlayerLoop_EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame},
@@ -227,6 +262,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_PlayerUpdateCanvases, &PlayerUpdateCanvases},
     {kPlayerLoop_PostLateUpdate_PlayerEmitCanvasGeometry, &PlayerEmitCanvasGeometry},
     {kPlayerLoop_PostLateUpdate_FinishFrameRendering, &FinishFrameRendering},
+    {kPlayerLoop_PostLateUpdate_BatchModeUpdate, &BatchModeUpdate},
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete},
     {kPlayerLoop_PostLateUpdate_PresentAfterDraw, &PresentAfterDraw},
     {kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent},
@@ -237,6 +273,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_GUIClearEvents, &GUIClearEvents},
     {kPlayerLoop_PostLateUpdate_ResetInputAxis, &ResetInputAxis},
     {kPlayerLoop_PostLateUpdate_MemoryFrameMaintenance, &MemoryFrameMaintenance},
+    {kPlayerLoop_PostLateUpdate_ProfilerEndFrame, &ProfilerEndFrame},
 };
 } // namespace
 
@@ -271,18 +308,47 @@ int32_t IsFrameWaitingForPresent()
 
 void PlayerRenderFrame(bool present)
 {
-    // The device-state check, cameras, the render manager's overlays and the shell's display list join here
-    // with the graphics device and the shell; until then the frame has the main display only.
+    GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr && !device->IsValidState())
+    {
+        LogString("Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+        return;
+    }
+    if (device != nullptr)
+    {
+        device->SetSRGBWrite(GetActiveColorSpace() == 1);
+        // Cameras render here once they exist; then the back buffer takes the overlays.
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        if (!device->GetFrameStats().IsInsideFrame())
+            device->BeginFrame();
+    }
+    // The render manager's overlays and the shell's display list join here; until then the frame has the
+    // main display only.
     const int kMainDisplay = 0;
     CallHook(kFrameHookRenderOverlayCanvases, kMainDisplay);
     CallHook(kFrameHookRenderGUI, kMainDisplay);
+    if (device != nullptr)
+    {
+        SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+    }
     s_Frame.frameWaitingForPresent = 1;
     if (present)
+    {
+        if (device != nullptr)
+            device->EndFrame();
         PlayerPresentFrame();
+    }
 }
 
 void PlayerPresentFrame()
 {
+    if (HasGfxDevice())
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.SetInvertProjectionMatrix(false);
+        device.PresentFrame();
+    }
     s_Frame.frameWaitingForPresent = 0;
 }
 

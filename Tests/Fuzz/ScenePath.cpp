@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Classes/RenderingAPISelection.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -84,7 +85,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     char* argv[] = {program, nullptr};
     ZorvaPrepareRuntime(1, argv);
     SetIsBatchmode(true);
+    ZorvaShellHandlers handlers;
+    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+    ZorvaSetShellHandlers(handlers);
     ZorvaStartEngineNoGraphics(s_Bundle.c_str());
+    ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
     ZorvaLoadFirstScene();
     return 0;

@@ -46,6 +46,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -150,6 +152,23 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     BuildSettings* build = CreateObjectFromCode<BuildSettings>();
     for (const std::string& scene : scenes)
         build->scenes.push_back(core::string(scene.c_str()));
+    // The graphics interfaces of the build in order of preference; without the file the list stays empty.
+    bool hasInterfaces = false;
+    for (const std::string& line : ReadSourceLines(content + "/graphicsapis.txt", hasInterfaces))
+    {
+        char* end = nullptr;
+        const long code = std::strtol(line.c_str(), &end, 10);
+        if (end == line.c_str() || (*end != 0 && *end != ' ' && *end != '\t' && *end != '\r') || code < 0 ||
+            code > INT32_MAX)
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s/graphicsapis.txt: not an interface code: %s\n",
+                         content.c_str(), line.c_str());
+            DestroyObjectHighLevel(player);
+            DestroyObjectHighLevel(build);
+            return false;
+        }
+        build->m_GraphicsAPIs.push_back(int32_t(code));
+    }
     // The engine version that wrote the data; the player refuses build settings older than it accepts.
     build->m_Version = SerializedFileWriter().engineVersion.c_str();
     TimeManager* time = CreateObjectFromCode<TimeManager>();

@@ -94,6 +94,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (initialised)
         MakeMasterContextCurrent();
     ReleaseBaseResources();
+    if (initialised && GetCurrentNativeContext() != kNoNativeContext)
+        BlitProgramGLES::Destroy(m_BlitProgram);
     m_ConstantBuffers.Clear();
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         DestroyBufferManagerGLES();

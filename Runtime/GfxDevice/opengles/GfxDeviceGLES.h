@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/ContextManagerGLES.h"
 #include "Runtime/GfxDevice/opengles/DeviceContextGLES.h"
@@ -144,7 +145,7 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t depthFormat) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
 
-    // Textures (the upload paths come with the texture work of this device).
+    // Textures.
     void UploadTexture2D(TextureID texture, const TextureUploadDesc& desc) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
                                 const RectInt& region, uint32_t format) override;
@@ -156,6 +157,29 @@ public:
     bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override;
     bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override;
     void GrabIntoRenderTexture(RenderSurfaceBase* destination, const RectInt& region) override;
+
+    // Textures, copies, native resources and labels (GfxDeviceGLESTextures.cpp).
+    void UploadTexture2DArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void UploadTextureCubeArray(TextureID texture, const TextureUploadDesc& desc) override;
+    void GenerateMips(RenderSurfaceBase* surface) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int32_t sourceElement, int32_t sourceMip, TextureID destination,
+                            int32_t destinationElement, int32_t destinationMip) override;
+    void CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, const RectInt& region,
+                           TextureID destination, int32_t destinationElement, int32_t destinationMip, int32_t x,
+                           int32_t y) override;
+    void RegisterNativeTexture(TextureID texture, void* nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
+
+    // Resolves and readback (GfxDeviceGLESReadback.cpp).
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
 
     // FrameBufferDeviceGLES.
     void ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
@@ -199,6 +223,10 @@ public:
     bool HasGPUFencePassed(uint64_t sequence) override;
     // Barrier bookkeeping: issue what is pending (masked), or one kind now when its last barrier is older
     // than stamp; RequireBarrier marks a kind pending for a resource written at stamp.
+    // Barrier kinds the texture paths use (bits 0x80, 0x100 and 0x400 of glMemoryBarrier).
+    static constexpr int kBarrierKindPixelBuffer = 6;
+    static constexpr int kBarrierKindTextureUpdate = 7;
+    static constexpr int kBarrierKindFramebuffer = 9;
     void IssuePendingBarriers();
     void IssueBarrierNow(int kind, uint64_t stamp);
     void RequireBarrier(int kind, uint64_t stamp);
@@ -220,6 +248,20 @@ public:
     void DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances);
 
 private:
+    // The record of id with a GL texture of target made when it has none; null for ids out of range.
+    GLESTexture* PrepareTextureForUpload(TextureID id, uint32_t target);
+    // Both records when a copy between them may go ahead; otherwise the error is logged and null answered.
+    const GLESTexture* CheckTextureCopy(TextureID source, TextureID destination, const GLESTexture*& target);
+    // Resolves and copies: whether the source must be resolved before it is read (for a destination, or
+    // null), a temporary single-sample copy of it bound for reading (null when none is needed), its release,
+    // the resolve into a colour surface, and a draw of a texture rectangle filling the viewport.
+    bool NeedsResolve(const RenderSurfaceGLES& source, const RenderSurfaceGLES* destination);
+    RenderSurfaceGLES* MakeResolveSurface(FrameBufferGLES& frameBuffer, RenderSurfaceGLES& source,
+                                          const RenderSurfaceGLES* destination);
+    void ReleaseResolveSurface(RenderSurfaceGLES* surface);
+    void ResolveColorInto(FrameBufferGLES& frameBuffer, RenderSurfaceGLES& destination, RenderSurfaceGLES& source);
+    void DrawWithBlitProgram(int32_t sourceWidth, int32_t sourceHeight, TextureID source, const RectInt& region,
+                             const RectInt& viewport);
     void BindRandomWriteTargets();
     void CheckGeometryTopology(uint32_t topology);
     void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
@@ -238,6 +280,7 @@ private:
     dynamic_array<TextureID> m_PendingMipmaps;
     SinglePassStereoGLES m_Stereo;
     DeviceContextGLES m_DeviceContext = {};
+    BlitProgramGLES m_BlitProgram = {};
 
     GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_Parameters = nullptr;

@@ -71,11 +71,9 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
         m_TargetNotBackBuffer = vrStorage ? 0 : (first == nullptr || !first->backBuffer) ? 1 : 0;
     }
     ApplySRGBRule();
-}
-
-void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*)
-{
-    // Resolves come with the device's copies and readback.
+    // A new target takes the stereo viewports again.
+    if (const int32_t mode = GetSinglePassStereo(); mode != 0)
+        m_StereoSupport.SetMode(mode);
 }
 
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
@@ -239,40 +237,6 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     m_Api.DeleteRenderbuffer(surface.renderbuffer);
     m_Api.DeleteRenderbuffer(surface.stencilRenderbuffer);
 }
-
-void GfxDeviceGLES::DeleteTexture(TextureID id)
-{
-    GLESTexture* texture = m_Textures.Get(id);
-    if (texture == nullptr)
-        return;
-    m_State.ForgetTexture(texture->texture);
-    m_Api.DeleteTexture(texture->texture);
-    if (texture->linearView != 0)
-        m_Api.DeleteTexture(texture->linearView);
-    m_Textures.Remove(id);
-}
-
-// Texture uploads and readback belong to the device's texture and readback paths, which this build does not
-// have yet: they leave the texture as it is and report nothing read.
-void GfxDeviceGLES::UploadTexture2D(TextureID, const TextureUploadDesc&) {}
-
-void GfxDeviceGLES::UploadTextureSubData2D(TextureID, const uint8_t*, uint32_t, int32_t, const RectInt&, uint32_t) {}
-
-void GfxDeviceGLES::UploadTextureCube(TextureID, const TextureUploadDesc&) {}
-
-void GfxDeviceGLES::UploadTexture3D(TextureID, const TextureUploadDesc&) {}
-
-bool GfxDeviceGLES::CaptureScreenshot(const RectInt&, uint8_t*)
-{
-    return false;
-}
-
-bool GfxDeviceGLES::ReadbackImage(ImageReference&, const RectInt&, int32_t, int32_t)
-{
-    return false;
-}
-
-void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase*, const RectInt&) {}
 
 // FrameBufferDeviceGLES.
 

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,6 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/ScreenshotPNG.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -125,6 +129,12 @@ void QuitApplication()
     ++s_QuitApplication;
 }
 
+int s_GraphicsInitialized = 0;
+void GraphicsInitialized()
+{
+    ++s_GraphicsInitialized;
+}
+
 int s_PauseCallbacks = 0;
 void CountPause(bool)
 {
@@ -152,7 +162,7 @@ protected:
     }
 
     // The host's start: folders, preferences file, the runtime, the engine and the first scene.
-    void StartPlayer(const std::string& bundle)
+    void StartPlayer(const std::string& bundle, bool batchmode = true)
     {
         SetConsoleLogCallback(&ConsoleToStandardError);
         HostFolders folders;
@@ -162,12 +172,15 @@ protected:
         char program[] = "zorva-player";
         char* argv[] = {program, nullptr};
         ZorvaPrepareRuntime(1, argv);
-        SetIsBatchmode(true);
+        SetIsBatchmode(batchmode);
         ZorvaShellHandlers handlers;
         handlers.destroyDisplayLink = &DestroyDisplayLink;
         handlers.quitApplication = &QuitApplication;
+        handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+        handlers.graphicsInitialized = &GraphicsInitialized;
         ZorvaSetShellHandlers(handlers);
         ZorvaStartEngineNoGraphics(bundle.c_str());
+        ZorvaSelectRenderingAPI();
         ZorvaStartEngineGraphics();
         ZorvaLoadFirstScene();
     }
@@ -292,13 +305,85 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
+            // The device was made for the interface the build settings list first.
+            Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
+                      ZorvaGetMainDisplaySurfaceGLES().context != nullptr,
+                  14, "an OpenGL ES 3 device on the display's surface");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
+            ZorvaReleaseRenderingAPI();
             Check(CountThreads() == 1, 5, "only the main thread");
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The size of a PNG file from its header, or false when it is no readable PNG.
+bool ReadPNGSize(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
+    {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+        ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return ok;
+}
+
+TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBufferBecomesAPNG)
+{
+    BuildSampleData();
+    const std::string screenshot = m_Folder.Path("frame.png");
+    for (const bool batchmode : {false, true})
+    {
+        EXPECT_EXIT(
+            {
+                StartPlayer(Bundle(), batchmode);
+                for (int i = 0; i < 3; ++i)
+                    ZorvaRunPlayerLoopStep();
+                Check(ZorvaGetMainDisplaySurfaceGLES().presentedFrames == (batchmode ? 0u : 3u), 2, "presented");
+                if (!batchmode)
+                {
+                    uint32_t width = 0;
+                    uint32_t height = 0;
+                    Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
+                    // The back buffer is the display's surface.
+                    const MainDisplaySurfaceGLES& display = ZorvaGetMainDisplaySurfaceGLES();
+                    Check(ReadPNGSize(screenshot, width, height) && int32_t(width) == display.width &&
+                              int32_t(height) == display.height,
+                          5, "a PNG of the back buffer's size");
+                }
+                ZorvaShutdownEngine();
+                ZorvaReleaseRenderingAPI();
+                Check(CountThreads() == 1, 6, "only the main thread");
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(PlayerRunTest, WithoutAGraphicsDeviceTheStartEndsWithOne)
+{
+    BuildSampleData();
+    // No driver for the EGL stand-in: no rendering interface, so no device.
+    EXPECT_EXIT(
+        {
+            setenv("LIBGL_DRIVERS_PATH", m_Folder.Path("no-drivers").c_str(), 1);
+            StartPlayer(Bundle());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "   gfx device intialization failed\n");
 }
 
 TEST_F(PlayerRunTest, AManagerMissingFromItsSlotOrMissingPreloadDataStopsTheStartWithItsMessage)

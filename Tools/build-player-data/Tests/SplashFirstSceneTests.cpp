@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "Classes/RenderingAPISelection.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/TimeManager.h"
@@ -48,7 +49,11 @@ void RunBehindSplash(const std::string& bundle, const std::string& preferences)
     char* argv[] = {program, nullptr};
     ZorvaPrepareRuntime(1, argv);
     SetIsBatchmode(true);
+    ZorvaShellHandlers handlers;
+    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+    ZorvaSetShellHandlers(handlers);
     ZorvaStartEngineNoGraphics(bundle.c_str());
+    ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
 
     SplashScreenState splash;
@@ -81,6 +86,7 @@ void RunBehindSplash(const std::string& bundle, const std::string& preferences)
     Require(s_ClockPauses == 1 && GetTimeManager().GetFrameCount() == frames + 2, 8, "normal steps afterwards");
     SetSplashScreenState(SplashScreenState());
     ZorvaShutdownEngine();
+    ZorvaReleaseRenderingAPI();
 }
 
 TEST(SplashFirstSceneTest, SceneLoadsBehindTheSplashAndActivatesOnceItCloses)

@@ -1,0 +1,148 @@
+// Texture uploads and readback through the OpenGL ES device against the raw GL calls that do the same work,
+// in one run on Mesa's llvmpipe: UploadTexture2D of a 256 x 256 RGBA8 texture with its nine mips against
+// glTexImage2D of the same levels into one texture, and CaptureScreenshot of the 64 x 64 back buffer against
+// glReadPixels of it. Each upload is finished before the next so that the driver's queue stays short.
+
+#include "Classes/MainDisplayGLES.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Math/Color.h"
+#include "bench/BenchmarkMain.h"
+#include "iOS/EAGLContext.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+int32_t SelectES3ForUploads()
+{
+    return 3;
+}
+
+constexpr int32_t kSize = 256;
+constexpr int32_t kMips = 9;
+constexpr int32_t kScreen = 64;
+
+struct TextureBench
+{
+    std::unique_ptr<ios::EAGLContext> shellContext;
+    GfxDeviceGLES* device = nullptr;
+    std::vector<uint8_t> levels;
+    TextureID texture = 0;
+
+    TextureBench() : shellContext(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    {
+        if (shellContext == nullptr)
+            return;
+        ZorvaSetEAGLContext(shellContext.get());
+        ZorvaSetMainScreenSize(kScreen, kScreen);
+        SetGfxDeviceShellCallbacks({&SelectES3ForUploads, nullptr});
+        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        if (device == nullptr)
+            return;
+        SetRealGfxDevice(device);
+        levels.resize(size_t(ComputeMipChainSize(kSize, kSize, kFormatRGBA8_UNorm, kMips)));
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = uint8_t(i * 7);
+        texture = device->CreateTextureID();
+        device->BeginFrame();
+        device->Clear(1, ColorRGBAf(0.25f, 0.5f, 0.75f, 1), 1.0f, 0);
+    }
+};
+
+TextureBench& Bench()
+{
+    static TextureBench s_Bench;
+    return s_Bench;
+}
+
+void DeviceUploadTexture2DWithMips(benchmark::State& state)
+{
+    TextureBench& bench = Bench();
+    if (bench.device == nullptr)
+        return state.SkipWithError("no OpenGL ES device");
+    GfxDevice& device = *Opaque(static_cast<GfxDevice*>(bench.device));
+    TextureUploadDesc desc;
+    desc.data = bench.levels.data();
+    desc.dataSize = bench.levels.size();
+    desc.width = desc.height = kSize;
+    desc.format = kFormatRGBA8_UNorm;
+    desc.mipCount = kMips;
+    for (auto _ : state)
+    {
+        device.UploadTexture2D(bench.texture, desc);
+        device.FinishCommands();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.levels.size()));
+}
+
+void RawTexImage2DLevels(benchmark::State& state)
+{
+    TextureBench& bench = Bench();
+    if (bench.device == nullptr)
+        return state.SkipWithError("no OpenGL ES device");
+    const GLESEntryPoints& gl = *Opaque(&bench.device->GetApi().gl);
+    GLuint name = 0;
+    gl.glGenTextures(1, &name);
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    for (auto _ : state)
+    {
+        const uint8_t* level = bench.levels.data();
+        for (int32_t mip = 0; mip < kMips; ++mip)
+        {
+            const int32_t size = std::max(1, kSize >> mip);
+            gl.glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, level);
+            level += size_t(size) * size_t(size) * 4;
+        }
+        gl.glFinish();
+    }
+    gl.glDeleteTextures(1, &name);
+    // The device's texture cache still names its own binding of unit 0.
+    bench.device->InvalidateState();
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bench.levels.size()));
+}
+
+void DeviceCaptureScreenshot(benchmark::State& state)
+{
+    TextureBench& bench = Bench();
+    if (bench.device == nullptr)
+        return state.SkipWithError("no OpenGL ES device");
+    GfxDevice& device = *Opaque(static_cast<GfxDevice*>(bench.device));
+    std::vector<uint8_t> pixels(size_t(kScreen) * kScreen * 4);
+    for (auto _ : state)
+    {
+        device.CaptureScreenshot(RectInt(0, 0, kScreen, kScreen), pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+void RawReadPixels(benchmark::State& state)
+{
+    TextureBench& bench = Bench();
+    if (bench.device == nullptr)
+        return state.SkipWithError("no OpenGL ES device");
+    bench.device->GetCurrentFrameBuffer()->ApplyPendingRenderTargets();
+    ApiGLES& api = bench.device->GetApi();
+    api.BindFramebuffer(1, api.GetFramebufferBinding(0));
+    const GLESEntryPoints& gl = *Opaque(&api.gl);
+    std::vector<uint8_t> pixels(size_t(kScreen) * kScreen * 4);
+    for (auto _ : state)
+    {
+        gl.glReadPixels(0, 0, kScreen, kScreen, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+BENCHMARK(DeviceUploadTexture2DWithMips);
+BENCHMARK(RawTexImage2DLevels);
+BENCHMARK(DeviceCaptureScreenshot);
+BENCHMARK(RawReadPixels);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN();
