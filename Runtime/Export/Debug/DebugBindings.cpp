@@ -1,14 +1,29 @@
 #include "Runtime/Export/Debug/DebugBindings.h"
 
+#include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdlib>
 
 namespace
 {
 constexpr uint32_t kNoNativeFileInScriptTrace = 0x4000;
 constexpr uint32_t kNoStackTraceOption = 1;
+
+// The instance ID is read only where objects cannot change under us; a context whose native object is gone
+// names none.
+int ContextInstanceID(ScriptingObjectPtr context)
+{
+    if (context == nullptr || !Thread::CurrentThreadIsMainThread())
+        return 0;
+    const Object* native = static_cast<const Object*>(ScriptingObjectGetCachedPtr(context));
+    return native != nullptr ? native->GetInstanceID() : 0;
+}
 } // namespace
 
 uint32_t ScriptLogTypeToMode(int32_t type)
@@ -21,13 +36,6 @@ void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, int32_t option, Scripting
                                          ScriptingObjectPtr context)
 {
     const core::string text = ScriptingStringToUtf8(message);
-    // The instance ID is read only where objects cannot change under us; a context whose native object is
-    // gone names none.
-    int instanceID = 0;
-    if (context != nullptr && Thread::CurrentThreadIsMainThread())
-        if (const Object* native = static_cast<const Object*>(ScriptingObjectGetCachedPtr(context)))
-            instanceID = native->GetInstanceID();
-
     LogEntry entry;
     entry.message = text.c_str();
     entry.strippedStackTrace = "";
@@ -36,6 +44,35 @@ void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, int32_t option, Scripting
     entry.line = 48;
     entry.mode = ScriptLogTypeToMode(type) | kNoNativeFileInScriptTrace |
                  ((static_cast<uint32_t>(option) & kNoStackTraceOption) != 0 ? kLogModeNoStackTrace : 0u);
-    entry.instanceID = instanceID;
+    entry.instanceID = ContextInstanceID(context);
     PostLogEntry(entry);
+}
+
+void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)
+{
+    LogScriptingException(static_cast<ScriptingExceptionPtr>(exception), ContextInstanceID(context), nullptr, true);
+}
+
+bool Debug_CUSTOM_get_isDebugBuild()
+{
+    return GetBuildSettings().isDebugBuild;
+}
+
+void ZorvaLogWriter_CUSTOM_WriteStringToZorvaLogImpl(ScriptingStringPtr text)
+{
+    PrintConsole("%s", ScriptingStringToUtf8(text).c_str());
+}
+
+void UnhandledExceptionHandler_CUSTOM_iOSNativeUnhandledExceptionHandler(ScriptingStringPtr typeName,
+                                                                          ScriptingStringPtr message,
+                                                                          ScriptingStringPtr stackTrace)
+{
+    const core::string type = ScriptingStringToUtf8(typeName);
+    const core::string text = ScriptingStringToUtf8(message);
+    const core::string trace = ScriptingStringToUtf8(stackTrace);
+    if (!Thread::CurrentThreadIsMainThread())
+        return;
+    RecordUnhandledException(type.c_str(), text.c_str(), trace.c_str());
+    // At once, as a crash: the crash reporter finds the record in place.
+    std::abort();
 }

@@ -1,0 +1,43 @@
+#pragma once
+// Native ends of the internal calls of ZorvaEngine.Application, and the script log callback that
+// SetLogCallbackDefined switches on. Each call's function type is declared once: the native end is
+// registered under it and the script side calls through it.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+typedef void Application_Quit_Function(int32_t exitCode);
+typedef bool Application_CanStreamedLevelBeLoaded_Function(ScriptingStringPtr levelName);
+typedef bool Application_GetBool_Function();
+typedef int32_t Application_GetInt_Function();
+typedef void Application_SetBool_Function(bool value);
+typedef void Application_SetInt_Function(int32_t value);
+typedef ScriptingStringPtr Application_GetString_Function();
+typedef bool Application_RequestAdvertisingIdentifierAsync_Function(ScriptingObjectPtr callback);
+typedef void Application_OpenURL_Function(ScriptingStringPtr url);
+typedef Application_SetBool_Function Application_SetLogCallbackDefined_Function;
+
+Application_Quit_Function Application_CUSTOM_Quit;
+Application_CanStreamedLevelBeLoaded_Function Application_CUSTOM_CanStreamedLevelBeLoaded;
+Application_GetBool_Function Application_CUSTOM_get_isPlaying;
+Application_GetBool_Function Application_CUSTOM_get_isFocused;
+Application_GetInt_Function Application_CUSTOM_get_platform;
+Application_SetBool_Function Application_CUSTOM_set_runInBackground;
+Application_GetString_Function Application_CUSTOM_get_dataPath;
+Application_GetString_Function Application_CUSTOM_get_streamingAssetsPath;
+Application_GetString_Function Application_CUSTOM_get_persistentDataPath;
+Application_GetString_Function Application_CUSTOM_get_zorvaVersion;
+Application_GetString_Function Application_CUSTOM_get_version;
+Application_GetString_Function Application_CUSTOM_get_identifier;
+Application_GetString_Function Application_CUSTOM_get_cloudProjectId;
+Application_RequestAdvertisingIdentifierAsync_Function Application_CUSTOM_RequestAdvertisingIdentifierAsync;
+Application_OpenURL_Function Application_CUSTOM_OpenURL;
+Application_SetInt_Function Application_CUSTOM_set_targetFrameRate;
+Application_SetLogCallbackDefined_Function Application_CUSTOM_SetLogCallbackDefined;
+Application_GetInt_Function Application_CUSTOM_get_internetReachability;
+
+// The answer of get_internetReachability for a reachability reading (0 none, 1 carrier, 2 local network).
+int32_t InternetReachabilityFromFlags(bool readable, uint32_t flags);
+// Whether the script log callback is in the log core's callback array.
+bool IsScriptLogCallbackDefined();
