@@ -4,17 +4,16 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -81,7 +80,7 @@ template <class F> ScriptingStringPtr CachedString(core::string& cache, bool& co
         cache = compute();
         computed = true;
     }
-    return ScriptingStringNew(cache.c_str());
+    return ScriptingStringResult(cache);
 }
 } // namespace
 
@@ -107,9 +106,10 @@ void Application_CUSTOM_Quit(int32_t exitCode)
     GetInputManager().RequestQuit(exitCode);
 }
 
-bool Application_CUSTOM_CanStreamedLevelBeLoaded(ScriptingStringPtr levelName)
+bool Application_CUSTOM_CanStreamedLevelBeLoaded(ScriptingStringPtr levelName_)
 {
-    const core::string name = ScriptingStringToUtf8(levelName);
+    ScriptingStringArgument levelName(levelName_);
+    const core::string& name = levelName.ToUtf8();
     if (GetBuildSettings().GetSceneIndex(name.c_str()) >= 0)
         return true;
     core::string registeredPath, sceneFile, sharedAssets;
@@ -140,28 +140,26 @@ void Application_CUSTOM_set_runInBackground(bool)
 
 ScriptingStringPtr Application_CUSTOM_get_dataPath()
 {
-    return ScriptingStringNew(DataPath().c_str());
+    return ScriptingStringResult(DataPath());
 }
 
 ScriptingStringPtr Application_CUSTOM_get_streamingAssetsPath()
 {
-    return ScriptingStringNew(AppendPathName(DataPath(), "Raw").c_str());
+    return ScriptingStringResult(AppendPathName(DataPath(), "Raw"));
 }
 
 ScriptingStringPtr Application_CUSTOM_get_persistentDataPath()
 {
     const char* documents = ZorvaGetDocumentsPath();
-    if (documents == nullptr || documents[0] == '\0')
-        return ScriptingStringNew("");
-    const core::string path(documents);
-    if (IsDirectoryCreated(path) || CreateDirectoryRecursive(path))
-        return ScriptingStringNew(path.c_str());
-    return ScriptingStringNew("");
+    const core::string path(documents != nullptr ? documents : "");
+    if (!path.empty() && (IsDirectoryCreated(path) || CreateDirectoryRecursive(path)))
+        return ScriptingStringResult(path);
+    return ScriptingStringResult(core::string());
 }
 
 ScriptingStringPtr Application_CUSTOM_get_zorvaVersion()
 {
-    return ScriptingStringNew(SerializedFile::GetEngineVersionString());
+    return ScriptingStringResult(SerializedFile::GetEngineVersionString());
 }
 
 ScriptingStringPtr Application_CUSTOM_get_version()
@@ -180,14 +178,15 @@ ScriptingStringPtr Application_CUSTOM_get_identifier()
 
 ScriptingStringPtr Application_CUSTOM_get_cloudProjectId()
 {
-    return ScriptingStringNew(GetPlayerSettings().cloudProjectId.c_str());
+    return ScriptingStringResult(GetPlayerSettings().cloudProjectId);
 }
 
-bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr callback)
+bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr callback_)
 {
+    ScriptingReferenceSlot callback(callback_);
     AdvertisingIdentifierRequests& requests = AdvertisingRequests();
     requests.pending.emplace_back();
-    requests.pending.back().AcquireStrong(callback);
+    requests.pending.back().AcquireStrong(callback.Get());
 
     const double now = TimeManager::GetRealTime();
     if (!requests.answerValid || now - requests.answeredAt >= kAdvertisingAnswerLifetime)
@@ -222,9 +221,10 @@ bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr cal
     return true;
 }
 
-void Application_CUSTOM_OpenURL(ScriptingStringPtr url)
+void Application_CUSTOM_OpenURL(ScriptingStringPtr url_)
 {
-    ios::Application::Shared().OpenURL(ScriptingStringToUtf8(url).c_str());
+    ScriptingStringArgument url(url_);
+    ios::Application::Shared().OpenURL(url.ToUtf8().c_str());
 }
 
 void Application_CUSTOM_set_targetFrameRate(int32_t frameRate)
@@ -247,3 +247,22 @@ int32_t Application_CUSTOM_get_internetReachability()
     const bool readable = ios::NetworkReachability::GetFlagsForZeroAddress(flags);
     return InternetReachabilityFromFlags(readable, flags);
 }
+
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, Quit)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, CanStreamedLevelBeLoaded)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_isPlaying)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_isFocused)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_platform)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, set_runInBackground)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_dataPath)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_streamingAssetsPath)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_persistentDataPath)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_zorvaVersion)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_version)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_identifier)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_cloudProjectId)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, RequestAdvertisingIdentifierAsync)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, OpenURL)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, set_targetFrameRate)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, SetLogCallbackDefined)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Application, get_internetReachability)

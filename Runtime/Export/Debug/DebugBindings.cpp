@@ -2,9 +2,8 @@
 
 #include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Scripting/Scripting.h"
-#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -17,11 +16,11 @@ constexpr uint32_t kNoStackTraceOption = 1;
 
 // The instance ID is read only where objects cannot change under us; a context whose native object is gone
 // names none.
-int ContextInstanceID(ScriptingObjectPtr context)
+int ContextInstanceID(const ScriptingReferenceSlot& context)
 {
-    if (context == nullptr || !Thread::CurrentThreadIsMainThread())
+    if (!Thread::CurrentThreadIsMainThread())
         return 0;
-    const Object* native = static_cast<const Object*>(ScriptingObjectGetCachedPtr(context));
+    const Object* native = static_cast<const Object*>(context.GetCachedPtr());
     return native != nullptr ? native->GetInstanceID() : 0;
 }
 } // namespace
@@ -32,12 +31,13 @@ uint32_t ScriptLogTypeToMode(int32_t type)
     return type >= 0 && type < 5 ? kModes[type] : 0x200000;
 }
 
-void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, int32_t option, ScriptingStringPtr message,
-                                         ScriptingObjectPtr context)
+void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, int32_t option, ScriptingStringPtr message_,
+                                         ScriptingObjectPtr context_)
 {
-    const core::string text = ScriptingStringToUtf8(message);
+    ScriptingStringArgument message(message_);
+    ScriptingReferenceSlot context(context_);
     LogEntry entry;
-    entry.message = text.c_str();
+    entry.message = message.ToUtf8().c_str();
     entry.strippedStackTrace = "";
     entry.stackTrace = "";
     entry.file = "./Runtime/Export/Debug/Debug.bindings";
@@ -48,9 +48,11 @@ void DebugLogHandler_CUSTOM_Internal_Log(int32_t type, int32_t option, Scripting
     PostLogEntry(entry);
 }
 
-void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingObjectPtr exception, ScriptingObjectPtr context)
+void DebugLogHandler_CUSTOM_Internal_LogException(ScriptingObjectPtr exception_, ScriptingObjectPtr context_)
 {
-    LogScriptingException(static_cast<ScriptingExceptionPtr>(exception), ContextInstanceID(context), nullptr, true);
+    ScriptingReferenceSlot exception(exception_);
+    ScriptingReferenceSlot context(context_);
+    LogScriptingException(exception.Get(), ContextInstanceID(context), nullptr, true);
 }
 
 bool Debug_CUSTOM_get_isDebugBuild()
@@ -58,21 +60,28 @@ bool Debug_CUSTOM_get_isDebugBuild()
     return GetBuildSettings().isDebugBuild;
 }
 
-void ZorvaLogWriter_CUSTOM_WriteStringToZorvaLogImpl(ScriptingStringPtr text)
+void ZorvaLogWriter_CUSTOM_WriteStringToZorvaLogImpl(ScriptingStringPtr text_)
 {
-    PrintConsole("%s", ScriptingStringToUtf8(text).c_str());
+    ScriptingStringArgument text(text_);
+    PrintConsole("%s", text.ToUtf8().c_str());
 }
 
-void UnhandledExceptionHandler_CUSTOM_iOSNativeUnhandledExceptionHandler(ScriptingStringPtr typeName,
-                                                                          ScriptingStringPtr message,
-                                                                          ScriptingStringPtr stackTrace)
+void UnhandledExceptionHandler_CUSTOM_iOSNativeUnhandledExceptionHandler(ScriptingStringPtr typeName_,
+                                                                          ScriptingStringPtr message_,
+                                                                          ScriptingStringPtr stackTrace_)
 {
-    const core::string type = ScriptingStringToUtf8(typeName);
-    const core::string text = ScriptingStringToUtf8(message);
-    const core::string trace = ScriptingStringToUtf8(stackTrace);
+    ScriptingStringArgument typeName(typeName_);
+    ScriptingStringArgument message(message_);
+    ScriptingStringArgument stackTrace(stackTrace_);
     if (!Thread::CurrentThreadIsMainThread())
         return;
-    RecordUnhandledException(type.c_str(), text.c_str(), trace.c_str());
+    RecordUnhandledException(typeName.ToUtf8().c_str(), message.ToUtf8().c_str(), stackTrace.ToUtf8().c_str());
     // At once, as a crash: the crash reporter finds the record in place.
     std::abort();
 }
+
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(DebugLogHandler, Internal_Log)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(DebugLogHandler, Internal_LogException)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Debug, get_isDebugBuild)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(ZorvaLogWriter, WriteStringToZorvaLogImpl)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(UnhandledExceptionHandler, iOSNativeUnhandledExceptionHandler)

@@ -28,5 +28,11 @@ ZorvaLogWriter_WriteStringToZorvaLogImpl_Function ZorvaLogWriter_CUSTOM_WriteStr
 UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler_Function
     UnhandledExceptionHandler_CUSTOM_iOSNativeUnhandledExceptionHandler;
 
+void Register_ZorvaEngine_DebugLogHandler_Internal_Log();
+void Register_ZorvaEngine_DebugLogHandler_Internal_LogException();
+void Register_ZorvaEngine_Debug_get_isDebugBuild();
+void Register_ZorvaEngine_ZorvaLogWriter_WriteStringToZorvaLogImpl();
+void Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
+
 // Log mode bits of a script log type; unknown types (negative ones too) take the assert bits.
 uint32_t ScriptLogTypeToMode(int32_t type);

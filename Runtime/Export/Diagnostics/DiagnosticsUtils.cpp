@@ -1,6 +1,6 @@
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 
-#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstdlib>
@@ -25,9 +25,21 @@ void CrashThroughPureVirtualCall()
 {
     PureVirtualDerived derived;
 }
+
+void ForceCrashOrRefuse(int32_t crashCategory, ScriptingExceptionPtr& exception);
 } // namespace
 
 void DiagnosticsUtils::ForceCrash(int32_t crashCategory)
+{
+    RunInternalCall([&](ScriptingExceptionPtr& exception) { ForceCrashOrRefuse(crashCategory, exception); });
+}
+
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Diagnostics_Utils_ForceCrash, DiagnosticsUtils_ForceCrash_Function,
+                                  "ZorvaEngine.Diagnostics.Utils::ForceCrash", DiagnosticsUtils::ForceCrash)
+
+namespace
+{
+void ForceCrashOrRefuse(int32_t crashCategory, ScriptingExceptionPtr& exception)
 {
     switch (crashCategory)
     {
@@ -45,9 +57,10 @@ void DiagnosticsUtils::ForceCrash(int32_t crashCategory)
         CrashThroughPureVirtualCall();
         std::abort(); // not reached: the runtime ends the process in the pure call
     default:
-        RaiseArgumentException("Invalid crash type: %d", crashCategory);
+        exception = CreateArgumentException("Invalid crash type: %d", crashCategory);
     }
 }
+} // namespace
 
 namespace Permission
 {

@@ -15,6 +15,8 @@ namespace DiagnosticsUtils
 DiagnosticsUtils_ForceCrash_Function ForceCrash;
 } // namespace DiagnosticsUtils
 
+void Register_ZorvaEngine_Diagnostics_Utils_ForceCrash();
+
 namespace Permission
 {
 const core::string& Camera();

@@ -1,11 +1,19 @@
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
 
-#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
-#include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 
-void* CustomSampler_CUSTOM_CreateInternal(ScriptingStringPtr name)
+void* CustomSampler_CUSTOM_CreateInternal(ScriptingStringPtr name_)
 {
-    if (name == nullptr)
-        RaiseScriptingException(CreateArgumentNullException("name"));
-    return nullptr;
+    return RunInternalCall(
+        [&](ScriptingExceptionPtr& exception) -> void*
+        {
+            ScriptingStringArgument name(name_);
+            if (name.IsNull())
+                exception = CreateArgumentNullException("name");
+            return nullptr;
+        });
 }
+
+DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Profiling_CustomSampler_CreateInternal,
+                                  CustomSampler_CreateInternal_Function,
+                                  "ZorvaEngine.Profiling.CustomSampler::CreateInternal", CustomSampler_CUSTOM_CreateInternal)

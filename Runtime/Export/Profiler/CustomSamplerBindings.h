@@ -7,3 +7,5 @@
 typedef void* CustomSampler_CreateInternal_Function(ScriptingStringPtr name);
 
 CustomSampler_CreateInternal_Function CustomSampler_CUSTOM_CreateInternal;
+
+void Register_ZorvaEngine_Profiling_CustomSampler_CreateInternal();

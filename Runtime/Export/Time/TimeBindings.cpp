@@ -1,5 +1,6 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Input/TimeManager.h"
 
 float Time_CUSTOM_get_time()
@@ -42,3 +43,12 @@ float Time_CUSTOM_get_realtimeSinceStartup()
     // The difference is taken in 64 bits; only the answer is narrowed.
     return static_cast<float>(GetTimeManager().GetRealtimeSinceStartup());
 }
+
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_time)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_deltaTime)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_unscaledTime)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_unscaledDeltaTime)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_smoothDeltaTime)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_timeScale)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, set_timeScale)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Time, get_realtimeSinceStartup)
