@@ -9,12 +9,14 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 
 #include <cstdarg>
@@ -50,7 +52,7 @@ TARVIK_REGISTER(Bench::Chatter, "BenchLogging.dll", "Bench", "Chatter")
 
 namespace
 {
-bool Silence(LogType, const char*, va_list)
+bool Silence(::LogType, const char*, va_list)
 {
     return false;
 }
