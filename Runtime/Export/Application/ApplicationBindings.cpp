@@ -18,7 +18,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "iOS/Application.h"
 #include "iOS/NetworkReachability.h"
 
@@ -41,7 +41,9 @@ void ScriptLogCallback(const LogEntry& entry, LogType type, bool isMainThread)
 {
     if (GetScriptingManager() == nullptr || !ScriptingIsThreadAttached())
         return;
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().application_CallLogCallback;
+    // Looked up on each entry: the assemblies may have been reloaded since the last one.
+    ScriptingMethodPtr method = ScriptingMethodLookup("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Application",
+                                                      "CallLogCallback");
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);

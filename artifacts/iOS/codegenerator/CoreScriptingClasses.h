@@ -145,7 +145,6 @@
     CLASS(animationCurve, false, "ZorvaEngine", "AnimationCurve")                                                      \
     METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                           \
            "Internal_ApplicationWantsToQuit")                                                                          \
-    METHOD(application_CallLogCallback, false, "ZorvaEngine", "Application", "CallLogCallback")                        \
     METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
