@@ -16,7 +16,7 @@
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"
@@ -183,26 +183,7 @@ struct World
 {
     World()
     {
-        BringUpObjectModel();
-        Tarvik::InitializeRuntime();
-        ScriptingDomainSettings settings;
-        settings.name = "Bench Domain";
-        ScriptingCreateRootDomain(settings);
-        auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
-                                                                  kInstanceIDNone, kMemBaseObject,
-                                                                  kCreateObjectDefault));
-        dynamic_array<core::string> names(kMemTempAlloc);
-        names.push_back(core::string("ZorvaEngine.CoreModule.dll"));
-        names.push_back(core::string("BenchFieldScripts.dll"));
-        dynamic_array<int32_t> types(kMemTempAlloc);
-        types.push_back(0);
-        types.push_back(0);
-        manager->SetAssemblyList(names, types);
-        manager->OpenAssemblies();
-        SetManagerInSlot(ManagerContext::kMonoManager, manager);
-        CommonScriptingClasses::Initialize(manager->GetCommonClasses());
-        CoreScriptingClasses::Get();
-        CreateTransferFunctionScriptingTraits();
+        BringUpScriptFields("Bench Domain", "BenchFieldScripts.dll");
         object = Tarvik::New<Bench::ThirtyTwo>();
         handle = Tarvik::NewStrongHandle(object);
         klass = reinterpret_cast<ScriptingClassPtr>(Bench::ThirtyTwo::StaticClass());

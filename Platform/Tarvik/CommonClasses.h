@@ -54,6 +54,19 @@ public:
     int32_t m_length = 0;
 };
 
+// System.ObsoleteAttribute: marks a member or type as obsolete, with a message and an error flag.
+class ObsoleteAttribute final : public Attribute
+{
+    TARVIK_CLASS(ObsoleteAttribute, Attribute)
+
+public:
+    ObsoleteAttribute() = default;
+    explicit ObsoleteAttribute(String* message, bool error = false) : m_message(message), m_error(error) {}
+
+    String* m_message = nullptr;
+    bool m_error = false;
+};
+
 // System.Collections.IList and IDictionary: the non-generic collection interfaces.
 class IList
 {

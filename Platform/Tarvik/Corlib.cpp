@@ -182,6 +182,13 @@ TARVIK_REGISTER(AttributeUsageAttribute, kCorlib, "System", "AttributeUsageAttri
     r.Attribute<AttributeUsageAttribute>(+[]() -> Object*
                                          { return New<AttributeUsageAttribute>(AttributeTargets::Class); });
 }
+TARVIK_REGISTER(ObsoleteAttribute, kCorlib, "System", "ObsoleteAttribute")
+{
+    r.Field("_message", &ObsoleteAttribute::m_message).Flags(FieldAttributes::Private);
+    r.Field("_error", &ObsoleteAttribute::m_error).Flags(FieldAttributes::Private);
+    r.Constructor<String*>();
+    r.Constructor<String*, bool>();
+}
 TARVIK_REGISTER(FixedBufferAttribute, kCorlib, "System.Runtime.CompilerServices", "FixedBufferAttribute")
 {
     r.Field("elementType", &FixedBufferAttribute::m_elementType).Flags(FieldAttributes::Private);
@@ -261,6 +268,7 @@ TARVIK_REGISTER(MissingMemberException, kCorlib, "System", "MissingMemberExcepti
 TARVIK_REGISTER(MissingMethodException, kCorlib, "System", "MissingMethodException") {}
 TARVIK_REGISTER(ArithmeticException, kCorlib, "System", "ArithmeticException") {}
 TARVIK_REGISTER(OverflowException, kCorlib, "System", "OverflowException") {}
+TARVIK_REGISTER(FormatException, kCorlib, "System", "FormatException") {}
 TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
 {
     r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);

@@ -1,6 +1,7 @@
 // Default equality and hashing of script values, as the collections use them: objects through their
 // virtual Equals/GetHashCode (strings compare by content), interfaces by identity, numbers and enums
-// by value, structs through operator== and GetHashCode() when they have them, else by their bytes.
+// by value, structs through Equals (else operator==) and GetHashCode() when they have them, else by their
+// bytes.
 #pragma once
 
 #include "Tarvik/Object.h"
@@ -34,6 +35,8 @@ template <class T> struct EqualityComparer
                    (a != nullptr && b != nullptr && const_cast<Object*>(static_cast<const Object*>(a))->Equals(b));
         else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_pointer_v<T>)
             return a == b;
+        else if constexpr (requires { a.Equals(b); })
+            return a.Equals(b); // a struct's own exact equality, even where its operator is approximate
         else if constexpr (requires { a == b; })
             return a == b;
         else

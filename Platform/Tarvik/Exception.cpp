@@ -81,6 +81,7 @@ TARVIK_DEFINE_EXCEPTION(ArithmeticException, SystemException, 0x80070216,
                         "Overflow or underflow in the arithmetic operation.")
 TARVIK_DEFINE_EXCEPTION(OverflowException, ArithmeticException, 0x80131516,
                         "Arithmetic operation resulted in an overflow.")
+TARVIK_DEFINE_EXCEPTION(FormatException, SystemException, 0x80131537, "One of the identified items was in an invalid format.")
 
 ArgumentException::ArgumentException()
 {

@@ -113,6 +113,7 @@ TARVIK_EXCEPTION_CLASS(MissingMemberException, MemberAccessException)
 TARVIK_EXCEPTION_CLASS(MissingMethodException, MissingMemberException)
 TARVIK_EXCEPTION_CLASS(ArithmeticException, SystemException)
 TARVIK_EXCEPTION_CLASS(OverflowException, ArithmeticException)
+TARVIK_EXCEPTION_CLASS(FormatException, SystemException)
 
 // ArgumentException and its kind carry the parameter name.
 class ArgumentException : public SystemException

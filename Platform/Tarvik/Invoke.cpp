@@ -22,6 +22,11 @@ namespace Tarvik
 namespace
 {
 // A boxed value: the header, then the value. Its class is the value's class.
+//
+// System.Object's virtual members reach the value type's own Equals, GetHashCode and ToString when it
+// declares them: the class's adjusting entries (BoxedEntries, filled at registration from the C++ members)
+// take the address of the value (the box plus its header), so the member reads the same fields as on the
+// unboxed value. Without them the box compares, hashes and prints its bytes.
 class BoxedValue final : public Object
 {
 public:
@@ -32,10 +37,17 @@ public:
 
     bool Equals(Object* other) override
     {
+        if (auto equals = GetClass()->Boxed().equals)
+            return equals(Value(), other);
         return other != nullptr && other->GetClass() == GetClass() &&
                std::memcmp(Value(), static_cast<BoxedValue*>(other)->Value(), Size()) == 0;
     }
-    int32_t GetHashCode() override { return detail::HashBytes(Value(), Size()); }
+    int32_t GetHashCode() override
+    {
+        if (auto hash = GetClass()->Boxed().getHashCode)
+            return hash(Value());
+        return detail::HashBytes(Value(), Size());
+    }
     String* ToString() override;
 };
 
@@ -50,6 +62,8 @@ template <class T> std::string Format(const void* value)
 
 String* BoxedValue::ToString()
 {
+    if (auto toString = GetClass()->Boxed().toString)
+        return toString(Value());
     const void* v = Value();
     switch (GetClass()->Code())
     {

@@ -123,6 +123,7 @@ Class* detail::CreateClass(const ClassDescription& description)
         description.hasFinalizer || (description.parent != nullptr && description.parent->m_hasFinalizer);
     k->m_enumUnderlying = description.enumUnderlying;
     k->m_construct = description.construct;
+    k->m_boxed = description.boxed;
     k->m_describe = description.describe;
     k->m_thisType.m_class = k;
     k->m_byRefType.m_class = k;

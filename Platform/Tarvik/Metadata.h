@@ -22,6 +22,8 @@ class Field;
 class Image;
 class Method;
 class SystemType;
+class Object;
+class String;
 template <class T> class Array;
 
 namespace detail
@@ -257,6 +259,16 @@ private:
     std::vector<Class*> m_classes;
 };
 
+// The adjusting entries of a value type: how a boxed value reaches its type's own Equals, GetHashCode and
+// ToString. Each takes the value's address (the box plus its header); a null entry keeps the runtime's
+// default (bytes compared and hashed, the class name as text).
+struct BoxedEntries
+{
+    bool (*equals)(const void* value, Object* other) = nullptr;
+    int32_t (*getHashCode)(const void* value) = nullptr;
+    String* (*toString)(const void* value) = nullptr;
+};
+
 namespace detail
 {
 // What a registration knows about a class when the class record is created. Members (fields,
@@ -285,6 +297,7 @@ struct ClassDescription
     // classes that cannot be instantiated this way (abstract, interfaces, strings, arrays).
     Object* (*construct)(void* memory) = nullptr;
     void (*describe)(Class* klass) = nullptr;
+    BoxedEntries boxed;
 };
 
 Class* CreateClass(const ClassDescription& description);
@@ -364,6 +377,8 @@ public:
 
     // Makes an uninitialised object's C++ part; null for classes without one.
     Object* (*Constructor() const)(void*) { return m_construct; }
+    // Value types: the entries a boxed value of this class calls for System.Object's virtual members.
+    const BoxedEntries& Boxed() const { return m_boxed; }
 
     // Runs the registered member description once (registration is lazy, so records of classes that
     // refer to each other can be made in any order).
@@ -405,6 +420,7 @@ private:
     bool m_hasReferences = true;
     bool m_hasFinalizer = false;
     Object* (*m_construct)(void*) = nullptr;
+    BoxedEntries m_boxed;
     void (*m_describe)(Class*) = nullptr;
     mutable std::once_flag m_describeOnce;
     std::vector<Field*> m_fields;

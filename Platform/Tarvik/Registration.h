@@ -37,6 +37,7 @@
 #include "Tarvik/Object.h"
 
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -421,6 +422,26 @@ template <class T> bool OverridesFinalize()
         return false;
 }
 
+// A value type's own Equals(Object*), GetHashCode() and ToString(), when it has them, become the entries
+// its boxed values call: the adjustor takes the box's value address and calls the member on it.
+template <class T> BoxedEntries BoxedEntriesOf()
+{
+    BoxedEntries entries;
+    if constexpr (requires(const T& v, Object* o) {
+                      { v.Equals(o) } -> std::same_as<bool>;
+                  })
+        entries.equals = [](const void* value, Object* other) { return static_cast<const T*>(value)->Equals(other); };
+    if constexpr (requires(const T& v) {
+                      { v.GetHashCode() } -> std::same_as<int32_t>;
+                  })
+        entries.getHashCode = [](const void* value) { return static_cast<const T*>(value)->GetHashCode(); };
+    if constexpr (requires(const T& v) {
+                      { v.ToString() } -> std::same_as<String*>;
+                  })
+        entries.toString = [](const void* value) { return static_cast<const T*>(value)->ToString(); };
+    return entries;
+}
+
 template <class T>
 Class* DefineClass(const char* image, const char* nameSpace, const char* name, Class* (*declaringType)(),
                    void (*describe)(Class*))
@@ -456,6 +477,7 @@ Class* DefineClass(const char* image, const char* nameSpace, const char* name, C
         description.instanceSize = static_cast<int32_t>(16 + sizeof(T));
         description.valueSize = static_cast<int32_t>(sizeof(T));
         description.construct = &ConstructBoxed;
+        description.boxed = BoxedEntriesOf<T>();
     }
     Class* klass = CreateClass(description);
     if constexpr (std::is_base_of_v<Object, T> || std::is_polymorphic_v<T>)

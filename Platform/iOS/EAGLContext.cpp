@@ -36,6 +36,26 @@ DisplayState& GetDisplayState()
 
 thread_local EAGLContext* t_CurrentContext = nullptr;
 
+EGLenum EGLAPIOf(int api)
+{
+    return api == kEAGLRenderingAPIDesktopGL45 ? EGL_OPENGL_API : EGL_OPENGL_ES_API;
+}
+
+// EGL keeps one current context per client API: the context of the other API is released first, so that
+// at most one of ours is current on the thread. The ES API stays bound afterwards.
+bool MakeCurrentEGL(EGLDisplay display, EAGLContext* previous, int previousAPI, int api, EGLContext context)
+{
+    if (previous != nullptr && EGLAPIOf(previousAPI) != EGLAPIOf(api))
+    {
+        eglBindAPI(EGLAPIOf(previousAPI));
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    eglBindAPI(EGLAPIOf(api));
+    const bool made = eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context);
+    eglBindAPI(EGL_OPENGL_ES_API);
+    return made;
+}
+
 bool HasClientExtension(const char* name)
 {
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -91,19 +111,24 @@ EAGLContext* EAGLContext::Create(int api)
 
 EAGLContext* EAGLContext::Create(int api, EAGLSharegroup* sharegroup)
 {
-    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3)
+    if (api != kEAGLRenderingAPIOpenGLES2 && api != kEAGLRenderingAPIOpenGLES3 && api != kEAGLRenderingAPIDesktopGL45)
         return nullptr;
     DisplayState& state = GetDisplayState();
     std::lock_guard<std::mutex> lock(state.mutex);
     EGLDisplay display = OpenDisplay(state);
     if (display == EGL_NO_DISPLAY)
         return nullptr;
-    eglBindAPI(EGL_OPENGL_ES_API);
     EGLContext share = EGL_NO_CONTEXT;
     if (sharegroup != nullptr && !sharegroup->eglContexts.empty())
         share = sharegroup->eglContexts.front();
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    EGLContext eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, attributes);
+    const bool desktop = api == kEAGLRenderingAPIDesktopGL45;
+    const EGLint es[] = {EGL_CONTEXT_MAJOR_VERSION, api, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    const EGLint core[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    eglBindAPI(EGLAPIOf(api));
+    EGLContext eglContext = eglCreateContext(display, EGL_NO_CONFIG_KHR, share, desktop ? core : es);
+    eglBindAPI(EGL_OPENGL_ES_API);
     if (eglContext == EGL_NO_CONTEXT)
     {
         CloseDisplayIfUnused(state);
@@ -130,7 +155,7 @@ EAGLContext::~EAGLContext()
     std::lock_guard<std::mutex> lock(state.mutex);
     if (t_CurrentContext == this)
     {
-        eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        MakeCurrentEGL(state.display, nullptr, m_API, m_API, EGL_NO_CONTEXT);
         t_CurrentContext = nullptr;
     }
     eglDestroyContext(state.display, m_EGLContext);
@@ -159,9 +184,11 @@ bool EAGLContext::setCurrentContext(EAGLContext* context)
         t_CurrentContext = nullptr;
         return context == nullptr;
     }
-    eglBindAPI(EGL_OPENGL_ES_API);
     const EGLContext eglContext = context != nullptr ? context->m_EGLContext : EGL_NO_CONTEXT;
-    if (!eglMakeCurrent(state.display, EGL_NO_SURFACE, EGL_NO_SURFACE, eglContext))
+    const int previousAPI = t_CurrentContext != nullptr ? t_CurrentContext->m_API : kEAGLRenderingAPIOpenGLES3;
+    // Releasing makes the current context's API let go of it.
+    const int api = context != nullptr ? context->m_API : previousAPI;
+    if (!MakeCurrentEGL(state.display, t_CurrentContext, previousAPI, api, eglContext))
         return false;
     t_CurrentContext = context;
     return true;

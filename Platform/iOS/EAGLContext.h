@@ -14,6 +14,8 @@ enum EAGLRenderingAPI
 {
     kEAGLRenderingAPIOpenGLES2 = 2,
     kEAGLRenderingAPIOpenGLES3 = 3,
+    // Host only: a desktop OpenGL 4.5 core context, for the engine's desktop OpenGL renderer.
+    kEAGLRenderingAPIDesktopGL45 = 45,
 };
 
 // The set of contexts that share GL objects.
@@ -22,7 +24,7 @@ class EAGLSharegroup;
 class EAGLContext
 {
 public:
-    // A new context of API 2 or 3 with its own share group, or null when EGL cannot give one.
+    // A new context of API 2, 3 or 45 with its own share group, or null when EGL cannot give one.
     static EAGLContext* Create(int api);
     // A new context in the share group of another (null: its own group).
     static EAGLContext* Create(int api, EAGLSharegroup* sharegroup);

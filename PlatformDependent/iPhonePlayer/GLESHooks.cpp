@@ -7,6 +7,7 @@ namespace
 {
 ios::EAGLContext* s_MasterContext = nullptr;
 ios::EAGLContext* s_SurfaceContext = nullptr;
+PresentedFrameGLES s_LastFrame = {};
 
 ios::EAGLContext* SurfaceContext()
 {
@@ -53,9 +54,17 @@ bool CheckGraphicsContextValid(bool& lost)
     return true;
 }
 
-void ReportFrameStats()
+void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing)
 {
+    s_LastFrame.stats = stats;
+    s_LastFrame.timing = timing != nullptr && timing->GetCapturedCount() > 0 ? timing->GetCaptured(0) : FrameTiming();
+    ++s_LastFrame.frame;
     ZorvaPresentMainDisplay();
+}
+
+const PresentedFrameGLES& GetLastPresentedFrameGLES()
+{
+    return s_LastFrame;
 }
 
 void ReleaseGraphicsContexts()

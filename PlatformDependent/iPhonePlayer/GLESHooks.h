@@ -2,6 +2,11 @@
 // What the OpenGL ES device calls of the platform: the master context and the main display surface's
 // context, context validity, and the hand-off of each finished frame to the display.
 
+#include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxDeviceStats.h"
+
+#include <cstdint>
+
 namespace ios
 {
 class EAGLContext;
@@ -17,7 +22,16 @@ ios::EAGLContext* GetCurrentGraphicsContext();
 ios::EAGLContext* GetMasterGraphicsContext();
 // Usable; lost is always false here.
 bool CheckGraphicsContextValid(bool& lost);
-// After the device presents: the main display shows the frame.
-void ReportFrameStats();
+// What the device hands over with each frame it presents: the frame's statistics, its newest timing and
+// the number of frames presented so far.
+struct PresentedFrameGLES
+{
+    GfxDrawStats stats;
+    FrameTiming timing;
+    uint64_t frame;
+};
+// After the device presents: the frame's record is kept and the main display shows the frame.
+void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
+const PresentedFrameGLES& GetLastPresentedFrameGLES();
 // The device is gone: the display's surface and the remembered contexts are released.
 void ReleaseGraphicsContexts();

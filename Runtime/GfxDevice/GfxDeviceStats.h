@@ -19,6 +19,8 @@ struct GfxDrawStats
     int64_t vertexUploadBytes;
     int64_t indexUploadBytes;
     int64_t dynamicBatchingTicks;
+    // Draw calls counted once per call, whatever its number of ranges.
+    int32_t batches;
 };
 
 class GfxDeviceStats

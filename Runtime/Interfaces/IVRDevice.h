@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct RenderSurfaceBase;
+
 class IVRDevice
 {
 public:
@@ -17,5 +19,17 @@ public:
     {
         (void)eventCode;
         (void)data;
+    }
+    // Eye textures of surfaces the VR device makes or owns: true when the device took care of the surface's
+    // texture (the graphics back end then makes or deletes none of its own).
+    virtual bool CreateEyeTextureResources(RenderSurfaceBase& surface)
+    {
+        (void)surface;
+        return false;
+    }
+    virtual bool DestroyEyeTextureResources(RenderSurfaceBase& surface)
+    {
+        (void)surface;
+        return false;
     }
 };

@@ -37,6 +37,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
 void CleanupAssetBundleModule();
+// The "JSONSerialize" module (Modules/JSONSerialize): no engine classes.
+void InitializeJSONSerializeModule();
+void CleanupJSONSerializeModule();
 
 namespace
 {
@@ -168,6 +171,7 @@ void NoModuleHook() {}
 const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
 };
 } // namespace
 

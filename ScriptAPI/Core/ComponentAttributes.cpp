@@ -18,6 +18,8 @@ TARVIK_REGISTER(RequireComponent, kCoreModuleImage, "ZorvaEngine", "RequireCompo
     r.Field("m_Type0", &RequireComponent::m_Type0);
     r.Field("m_Type1", &RequireComponent::m_Type1);
     r.Field("m_Type2", &RequireComponent::m_Type2);
+    r.Constructor<Tarvik::SystemType*>();
+    r.Constructor<Tarvik::SystemType*, Tarvik::SystemType*>();
     r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
                                          { return Tarvik::New<AttributeUsageAttribute>(Class, true, true); });
 }
@@ -25,6 +27,16 @@ TARVIK_REGISTER(DefaultExecutionOrder, kCoreModuleImage, "ZorvaEngine", "Default
 {
     r.Field("m_Order", &DefaultExecutionOrder::m_Order);
     r.Method("get_order", &DefaultExecutionOrder::get_order);
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
+TARVIK_REGISTER(ExecuteAlways, kCoreModuleImage, "ZorvaEngine", "ExecuteAlways")
+{
+    r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
+                                         { return Tarvik::New<AttributeUsageAttribute>(Class); });
+}
+TARVIK_REGISTER(ExecuteInEditMode, kCoreModuleImage, "ZorvaEngine", "ExecuteInEditMode")
+{
     r.Attribute<AttributeUsageAttribute>(+[]() -> Tarvik::Object*
                                          { return Tarvik::New<AttributeUsageAttribute>(Class); });
 }

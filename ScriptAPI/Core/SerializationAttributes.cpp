@@ -27,3 +27,9 @@ TARVIK_REGISTER(ISerializationCallbackReceiver, kCoreModuleImage, "ZorvaEngine",
     r.Method("OnBeforeSerialize", &ISerializationCallbackReceiver::OnBeforeSerialize);
     r.Method("OnAfterDeserialize", &ISerializationCallbackReceiver::OnAfterDeserialize);
 }
+TARVIK_REGISTER(Serialization::FormerlySerializedAsAttribute, kCoreModuleImage, "ZorvaEngine.Serialization",
+                "FormerlySerializedAsAttribute")
+{
+    r.Field("m_oldName", &Serialization::FormerlySerializedAsAttribute::m_oldName);
+    r.Constructor<Tarvik::String*>();
+}

@@ -1,76 +1,26 @@
 #pragma once
 // The core module's value types as the engine reads them in place: plain structs whose fields follow each
 // other without gaps, in the order and widths of the engine's own vectors, colours, rectangles, boxes and
-// matrices. Their script-side members come with the script API of each type.
+// matrices. The vectors, rotations, matrices, colours and geometry types live in a file each; the rest are
+// here.
 
+#include "ScriptAPI/Core/Bounds.h"
+#include "ScriptAPI/Core/Color.h"
+#include "ScriptAPI/Core/Matrix4x4.h"
+#include "ScriptAPI/Core/Pose.h"
+#include "ScriptAPI/Core/Quaternion.h"
+#include "ScriptAPI/Core/Ray.h"
+#include "ScriptAPI/Core/Rect.h"
+#include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/Vector2Int.h"
+#include "ScriptAPI/Core/Vector3.h"
+#include "ScriptAPI/Core/Vector4.h"
 #include "Tarvik/ClassOf.h"
 
 #include <cstdint>
 
 namespace ZorvaEngine
 {
-struct Vector2
-{
-    TARVIK_STRUCT(Vector2)
-    float x, y;
-};
-struct Vector3
-{
-    TARVIK_STRUCT(Vector3)
-    float x, y, z;
-};
-struct Vector4
-{
-    TARVIK_STRUCT(Vector4)
-    float x, y, z, w;
-};
-struct Vector2Int
-{
-    TARVIK_STRUCT(Vector2Int)
-    int32_t m_X, m_Y;
-};
-struct Vector3Int
-{
-    TARVIK_STRUCT(Vector3Int)
-    int32_t m_X, m_Y, m_Z;
-};
-struct Quaternion
-{
-    TARVIK_STRUCT(Quaternion)
-    float x, y, z, w;
-};
-// Column by column: row r, column c is float c * 4 + r.
-struct Matrix4x4
-{
-    TARVIK_STRUCT(Matrix4x4)
-    float m00, m10, m20, m30, m01, m11, m21, m31, m02, m12, m22, m32, m03, m13, m23, m33;
-};
-struct Color
-{
-    TARVIK_STRUCT(Color)
-    float r, g, b, a;
-};
-struct Color32
-{
-    TARVIK_STRUCT(Color32)
-    uint8_t r, g, b, a;
-};
-struct Rect
-{
-    TARVIK_STRUCT(Rect)
-    float m_XMin, m_YMin, m_Width, m_Height;
-};
-struct RectInt
-{
-    TARVIK_STRUCT(RectInt)
-    int32_t m_XMin, m_YMin, m_Width, m_Height;
-};
-struct Bounds
-{
-    TARVIK_STRUCT(Bounds)
-    Vector3 m_Center;
-    Vector3 m_Extents;
-};
 struct BoundsInt
 {
     TARVIK_STRUCT(BoundsInt)

@@ -28,7 +28,7 @@
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 #include "ScriptAPI/Core/ValueTypes.h"
-#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ScriptFieldsBringUp.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Array.h"
@@ -142,26 +142,8 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    BringUpObjectModel();
+    BringUpScriptFields("Script Field Fuzz Domain", kImage);
     SetConsoleLogCallback(&Quiet);
-    Tarvik::InitializeRuntime();
-    ScriptingDomainSettings settings;
-    settings.name = "Script Field Fuzz Domain";
-    ScriptingCreateRootDomain(settings);
-    MonoManager* manager = static_cast<MonoManager*>(Object::Produce(
-        TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-    dynamic_array<core::string> names(kMemTempAlloc);
-    names.push_back("ZorvaEngine.CoreModule.dll");
-    names.push_back(kImage);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    types.push_back(0);
-    types.push_back(0);
-    manager->SetAssemblyList(names, types);
-    manager->OpenAssemblies();
-    SetManagerInSlot(ManagerContext::kMonoManager, manager);
-    CommonScriptingClasses::Initialize(manager->GetCommonClasses());
-    CoreScriptingClasses::Get();
-    CreateTransferFunctionScriptingTraits();
     RegisterBasicConversions();
 
     s_Class = reinterpret_cast<ScriptingClassPtr>(Component::StaticClass());

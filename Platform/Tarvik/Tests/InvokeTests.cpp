@@ -2,9 +2,12 @@
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/String.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 using namespace Tarvik;
@@ -208,4 +211,51 @@ TEST(Invoke, VirtualMethodLookup)
     void* args[] = {&steps};
     Object* walk = Invoke(Find(Animal::StaticClass(), "Walk", 1), dog, args, nullptr);
     EXPECT_EQ(GetVirtualMethod(walk, moveNext)->GetClass(), CoroutineEnumerator::StaticClass());
+}
+
+namespace BoxedAdjustorTests
+{
+// A value type with its own System.Object members; they compare and print the value's first field only.
+struct Tagged
+{
+    TARVIK_STRUCT(Tagged)
+    int32_t tag;
+    int32_t ignored;
+
+    bool Equals(Object* other) const
+    {
+        return As<Object>(other) != nullptr && other->GetClass() == StaticClass() &&
+               static_cast<const Tagged*>(Unbox(other))->tag == tag;
+    }
+    int32_t GetHashCode() const { return tag * 7; }
+    String* ToString() const { return String::New(("tag " + std::to_string(tag)).c_str()); }
+};
+} // namespace BoxedAdjustorTests
+
+TARVIK_REGISTER(BoxedAdjustorTests::Tagged, "TarvikTests.dll", "Tests", "Tagged")
+{
+    using BoxedAdjustorTests::Tagged;
+    r.Field("tag", &Tagged::tag);
+    r.Field("ignored", &Tagged::ignored);
+    r.Method("Equals", &Tagged::Equals);
+    r.Method("GetHashCode", &Tagged::GetHashCode);
+    r.Method("ToString", &Tagged::ToString);
+}
+
+TEST(Invoke, SystemObjectMembersOfABoxedValueRunTheValueTypesOwnMethodsOnTheValue)
+{
+    using BoxedAdjustorTests::Tagged;
+    Object* a = Box(Tagged{3, 1});
+    Object* b = Box(Tagged{3, 2});
+    Object* c = Box(Tagged{4, 1});
+    EXPECT_TRUE(a->Equals(b)) << "the value type's Equals, not a byte comparison";
+    EXPECT_FALSE(a->Equals(c));
+    EXPECT_FALSE(a->Equals(nullptr));
+    EXPECT_EQ(21, a->GetHashCode());
+    EXPECT_EQ("tag 4", c->ToString()->ToUtf8());
+
+    // Value types without their own members keep the box's answers.
+    Object* number = Box<int32_t>(5);
+    EXPECT_TRUE(number->Equals(Box<int32_t>(5)));
+    EXPECT_EQ("5", number->ToString()->ToUtf8());
 }

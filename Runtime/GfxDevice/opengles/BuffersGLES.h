@@ -33,6 +33,9 @@ public:
     uint32_t GetUsageKind() const { return m_Usage; }
     DataBufferGLES* GetDataBuffer() const { return m_Data; }
     DataBufferGLES* GetCounterBuffer() const { return m_Counter; }
+    // Barrier stamp of the last shader write into the buffer (0: never).
+    uint64_t GetWriteStamp() const { return m_WriteStamp; }
+    void SetWriteStamp(uint64_t stamp) { m_WriteStamp = stamp; }
 
 private:
     void EnsureDataBuffer(uint64_t size);
@@ -43,6 +46,7 @@ private:
     std::vector<uint8_t> m_Staging;
     bool m_Mapped = false;
     uint64_t m_WriteOffset = 0;
+    uint64_t m_WriteStamp = 0;
 };
 
 // The usage kind of a buffer description.
@@ -75,6 +79,7 @@ public:
     int GetBindingSlot(int index) const { return m_Buffers[size_t(index)].record->slot; }
     DataBufferGLES* GetDataBuffer(int index) const { return m_Buffers[size_t(index)].record->data; }
     size_t Count() const { return m_Buffers.size(); }
+    uint64_t GetKey(int index) const { return m_Buffers[size_t(index)].key; }
 
 private:
     struct Record

@@ -93,6 +93,12 @@ DeviceStateGLES::~DeviceStateGLES()
             m_Api.DeleteSampler(sampler);
 }
 
+void DeviceStateGLES::ReleaseSamplers()
+{
+    for (uint32_t& sampler : m_Samplers)
+        m_Api.DeleteSampler(sampler);
+}
+
 const DeviceBlendStateGLES* DeviceStateGLES::CreateBlendState(const GfxBlendState& desc)
 {
     auto& slot = m_BlendCache[desc];

@@ -60,6 +60,8 @@ public:
     // Key: bits 0-1 filter, 2-3 wrap U, 4-5 wrap V, 6-7 wrap W; keys from 512 on bind sampler 0.
     void SetTexture(int unit, uint32_t name, uint32_t target, int samplerKey);
     void ForgetTexture(uint32_t name);
+    // Deletes the cached sampler objects (the context must still be current).
+    void ReleaseSamplers();
     void SetProgram(uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipDistanceMask);
     void Reset(const ContextRecordGLES& context);
 

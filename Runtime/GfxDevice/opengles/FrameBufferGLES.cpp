@@ -156,32 +156,6 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
     const FramebufferHandle previous = m_Api.GetFramebufferBinding(0);
     m_Api.BindFramebuffer(0, handle);
 
-    auto attachTexture = [&](uint32_t attachment, uint32_t name, uint32_t textureTarget, int32_t mipCount)
-    {
-        int32_t level = setup.mipLevel;
-        if (level != 0 && !gles.hasFboRenderMipmap)
-        {
-            WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
-            level = 0;
-        }
-        level = std::max(0, std::min(level, mipCount - 1));
-        if (textureTarget == GL_TEXTURE_CUBE_MAP)
-        {
-            const int32_t face = std::max(0, std::min(setup.cubemapFace, 5));
-            m_Api.gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, name, level);
-        }
-        else if (textureTarget == GL_TEXTURE_3D || textureTarget == GL_TEXTURE_2D_ARRAY ||
-                 textureTarget == GL_TEXTURE_CUBE_MAP_ARRAY)
-        {
-            if (setup.depthSlice == -1 && m_Api.gl.glFramebufferTexture != nullptr)
-                m_Api.gl.glFramebufferTexture(target, attachment, name, level);
-            else
-                m_Api.gl.glFramebufferTextureLayer(target, attachment, name, level, std::max(0, setup.depthSlice));
-        }
-        else
-            m_Api.gl.glFramebufferTexture2D(target, attachment, textureTarget, name, level);
-    };
-
     uint32_t drawBuffers[kMaxColorRenderTargets];
     for (uint32_t i = 0; i < key.colorCount; ++i)
     {
@@ -194,7 +168,7 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
         int32_t mipCount = 1;
         const uint32_t name = m_Device.GetTextureName(surface->textureID, textureTarget, mipCount);
         if (name != 0 && surface->format != 0)
-            attachTexture(GL_COLOR_ATTACHMENT0 + i, name, textureTarget, mipCount);
+            AttachTexture(target, GL_COLOR_ATTACHMENT0 + i, setup, *surface, name, textureTarget, mipCount);
         else
             m_Api.gl.glFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER,
                                                surface->renderbuffer);
@@ -208,14 +182,14 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
         const uint32_t name = m_Device.GetTextureName(surface->textureID, textureTarget, mipCount);
         if (name != 0)
         {
-            attachTexture(GL_DEPTH_ATTACHMENT, name, textureTarget, mipCount);
+            AttachTexture(target, GL_DEPTH_ATTACHMENT, setup, *surface, name, textureTarget, mipCount);
             if (!stencil || gles.noStencilOnDepthAttachment)
                 m_Api.gl.glFramebufferTexture2D(target, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
             else if (surface->stencilRenderbuffer != 0)
                 m_Api.gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                                    surface->stencilRenderbuffer);
             else
-                attachTexture(GL_STENCIL_ATTACHMENT, name, textureTarget, mipCount);
+                AttachTexture(target, GL_STENCIL_ATTACHMENT, setup, *surface, name, textureTarget, mipCount);
         }
         else
         {
@@ -233,9 +207,123 @@ FramebufferHandle FrameBufferGLES::GetFramebuffer(const RenderTargetSetup& setup
         m_Api.DrawBuffers(1, &none);
     }
 
+    if (gles.hasDebugLabels)
+        LabelFramebuffer(key, handle.name);
     m_Api.BindFramebuffer(0, previous);
     m_Cache.emplace(key, handle);
     return handle;
+}
+
+void FrameBufferGLES::AttachTexture(uint32_t target, uint32_t attachment, const RenderTargetSetup& setup,
+                                    const RenderSurfaceGLES& surface, uint32_t name, uint32_t textureTarget,
+                                    int32_t mipCount)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    int32_t level = setup.mipLevel;
+    if (level != 0 && !caps.gles.hasFboRenderMipmap)
+    {
+        WarningString("Warning: Rendering to mipmap levels other than zero is not supported on this device");
+        level = 0;
+    }
+    level = std::max(0, std::min(level, mipCount - 1));
+    const bool layered = setup.depthSlice == -1 && m_Api.gl.glFramebufferTexture != nullptr;
+    switch (surface.dim)
+    {
+    case 4:
+        if (layered)
+            m_Api.gl.glFramebufferTexture(target, attachment, name, level);
+        else
+        {
+            const int32_t face = std::max(0, std::min(setup.cubemapFace, 5));
+            m_Api.gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, name, level);
+        }
+        return;
+    case 5:
+        // Multiview: every layer is one view, drawn by one draw call.
+        if (setup.depthSlice == -1 && (surface.flags & kSurfaceMultiview) && caps.gles.hasMultiview &&
+            m_Api.gl.glFramebufferTextureMultiviewOVR != nullptr)
+        {
+            const bool multisampled = surface.samples > 1 && caps.hasMultiviewMultiSampleAutoResolve &&
+                                      m_Api.gl.glFramebufferTextureMultisampleMultiviewOVR != nullptr;
+            for (uint32_t point : {attachment, uint32_t(GL_DEPTH_STENCIL_ATTACHMENT)})
+            {
+                if (multisampled)
+                    m_Api.gl.glFramebufferTextureMultisampleMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, name, level,
+                                                                         surface.samples, 0, surface.depth);
+                else
+                    m_Api.gl.glFramebufferTextureMultiviewOVR(GL_DRAW_FRAMEBUFFER, point, name, level, 0,
+                                                              surface.depth);
+                if (attachment != GL_STENCIL_ATTACHMENT)
+                    break;
+            }
+            return;
+        }
+        [[fallthrough]];
+    case 3:
+    case 6:
+        if (layered)
+            m_Api.gl.glFramebufferTexture(target, attachment, name, level);
+        else
+            m_Api.gl.glFramebufferTextureLayer(target, attachment, name, level, std::max(0, setup.depthSlice));
+        return;
+    default:
+        if (surface.flags & kSurfaceMultisampledTexture)
+            m_Api.gl.glFramebufferTexture2D(target, attachment, GL_TEXTURE_2D_MULTISAMPLE, name, level);
+        else if (surface.samples >= 2 && caps.hasMultiSampleAutoResolve &&
+                 m_Api.gl.glFramebufferTexture2DMultisampleEXT != nullptr)
+            m_Api.gl.glFramebufferTexture2DMultisampleEXT(target, attachment, GL_TEXTURE_2D, name, level,
+                                                          surface.samples);
+        else
+            m_Api.gl.glFramebufferTexture2D(
+                target, attachment,
+                textureTarget == GL_TEXTURE_2D_MULTISAMPLE ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, name, level);
+        return;
+    }
+}
+
+// A framebuffer whose attachments all carry one label takes it too; any difference leaves it unlabelled.
+void FrameBufferGLES::LabelFramebuffer(const FramebufferKeyGLES& key, uint32_t name)
+{
+    char label[129] = {};
+    bool any = false;
+    auto same = [&](ObjectLabelKindGLES kind, uint32_t object)
+    {
+        char text[129] = {};
+        int32_t length = 0;
+        m_Api.GetObjectLabel(kind, object, sizeof(text), &length, text);
+        if (!any)
+        {
+            std::memcpy(label, text, sizeof(label));
+            any = true;
+            return true;
+        }
+        return std::strcmp(label, text) == 0;
+    };
+    auto textureName = [&](uint32_t id)
+    {
+        uint32_t target = 0;
+        int32_t mips = 0;
+        return m_Device.GetTextureName(id, target, mips);
+    };
+    for (uint32_t i = 0; i < key.colorCount; ++i)
+    {
+        const uint32_t texture = key.colorTextures[i] != 0 ? textureName(key.colorTextures[i]) : 0;
+        if (texture == 0 && key.colorRenderbuffers[i] == 0)
+            continue;
+        if (!(texture != 0 ? same(kLabelTexture, texture) : same(kLabelRenderbuffer, key.colorRenderbuffers[i])))
+            return;
+    }
+    if (key.hasDepth)
+    {
+        const uint32_t texture = key.depthTexture != 0 ? textureName(key.depthTexture) : 0;
+        if (texture != 0 || key.depthRenderbuffer != 0)
+        {
+            if (!(texture != 0 ? same(kLabelTexture, texture) : same(kLabelRenderbuffer, key.depthRenderbuffer)))
+                return;
+        }
+    }
+    if (any && label[0] != 0)
+        m_Api.SetObjectLabel(kLabelFramebuffer, name, label);
 }
 
 void FrameBufferGLES::RegisterFramebuffer(const RenderTargetSetup& setup, FramebufferHandle handle)
@@ -269,6 +357,10 @@ void FrameBufferGLES::SetRenderTargets(const RenderTargetSetup& setup)
     for (int i = 0; i < setup.colorCount; ++i)
         m_PendingLoad[i] = setup.colorLoadAction[i];
     m_PendingLoad[kMaxColorRenderTargets] = setup.depthLoadAction;
+    // 6. Layered multisampled targets resolve through a framebuffer of their own.
+    const RenderSurfaceBase* color0 = setup.colorCount > 0 ? setup.color[0] : nullptr;
+    if (color0 != nullptr && color0->depth > 1 && color0->samples > 1 && m_ScratchHandle.name == 0xFFFFFFFFu)
+        m_ScratchHandle = m_Api.GenFramebuffer();
 }
 
 void FrameBufferGLES::IssueViewportAndScissor()
@@ -536,6 +628,11 @@ void FrameBufferGLES::DeleteCachedIf(bool (*match)(const FramebufferKeyGLES&, co
 
 void FrameBufferGLES::ReleaseSurface(RenderSurfaceGLES& surface, ContextManagerGLES& contexts)
 {
+    if (m_ScratchHandle.name != 0xFFFFFFFFu)
+    {
+        m_Api.DeleteFramebuffer(m_ScratchHandle, m_DefaultHandle);
+        m_ScratchHandle = {0xFFFFFFFFu, kNoNativeContext};
+    }
     contexts.ForgetSurfaceInOtherContexts(surface);
     m_Device.ForgetMipmapGeneration(surface.textureID);
     DeleteCachedIf([](const FramebufferKeyGLES& key, const void* s)

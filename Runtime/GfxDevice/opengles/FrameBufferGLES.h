@@ -60,9 +60,13 @@ struct RenderSurfaceGLES : RenderSurfaceBase
 
 // Surface flags the framebuffer code reads.
 constexpr uint32_t kSurfaceVRDeviceStorage = 0x4;
+constexpr uint32_t kSurfaceShadowCompare = 0x8;
 // One bit with the device layer's failed-creation flag: a surface that failed to create holds no storage.
 constexpr uint32_t kSurfaceNoStorage = kSurfaceCreateFailed;
 constexpr uint32_t kSurfaceRegenerateMips = 0x80;
+constexpr uint32_t kSurfaceMultiview = 0x200;
+constexpr uint32_t kSurfaceVRDeviceCreates = 0x400;
+constexpr uint32_t kSurfaceMultisampledTexture = 0x4000;
 
 struct FramebufferKeyGLES
 {
@@ -141,12 +145,17 @@ public:
     size_t GetCachedFramebufferCount() const { return m_Cache.size(); }
     RenderSurfaceGLES& GetBackBufferColor() { return m_BackColor; }
     RenderSurfaceGLES& GetBackBufferDepth() { return m_BackDepth; }
+    // Resolves of multisampled layered surfaces go through it; unset (name -1) until such a setup is used.
+    FramebufferHandle GetScratchHandle() const { return m_ScratchHandle; }
 
 private:
     void MakeDefaultSetup(RenderTargetSetup& setup);
     void DeleteCachedIf(bool (*match)(const FramebufferKeyGLES&, const void*), const void* context);
     void IssueViewportAndScissor();
     void RunDeferredDeletions();
+    void AttachTexture(uint32_t target, uint32_t attachment, const RenderTargetSetup& setup,
+                       const RenderSurfaceGLES& surface, uint32_t name, uint32_t textureTarget, int32_t mipCount);
+    void LabelFramebuffer(const FramebufferKeyGLES& key, uint32_t name);
 
     ApiGLES& m_Api;
     ContextRecordGLES& m_Context;
@@ -171,4 +180,5 @@ private:
     RenderSurfaceGLES m_BackDepth = {};
     dynamic_array<uint32_t> m_DeferredTextures;
     std::vector<uint32_t> m_DeferredRenderbuffers;
+    FramebufferHandle m_ScratchHandle = {0xFFFFFFFFu, kNoNativeContext};
 };

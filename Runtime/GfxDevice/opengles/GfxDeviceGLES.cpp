@@ -18,6 +18,8 @@ namespace
 {
 // The level the device was created for; GLES code without a device at hand reads it.
 int32_t s_ContextLevel = 0;
+// Set by the first texture upload of a frame that finished GL work first.
+bool s_FinishedThisFrame = false;
 
 int32_t RequestedLevel(int32_t renderer)
 {
@@ -37,6 +39,16 @@ int32_t RequestedLevel(int32_t renderer)
     }
 }
 } // namespace
+
+bool GetFinishedThisFrameGLES()
+{
+    return s_FinishedThisFrame;
+}
+
+void SetFinishedThisFrameGLES(bool finished)
+{
+    s_FinishedThisFrame = finished;
+}
 
 const char* GetContextLevelDescription(int32_t level)
 {
@@ -87,6 +99,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
         DestroyBufferManagerGLES();
     ZORVA_DELETE(m_FrameTimingManager, kMemGfxDevice);
     m_FrameTimingManager = nullptr;
+    if (initialised && GetGraphicsCaps().gles.hasSamplerObjects && GetCurrentNativeContext() != kNoNativeContext)
+        m_State.ReleaseSamplers();
     delete m_ContextManager;
     m_ContextManager = nullptr;
     if (GetDeviceContextGLES() == &m_DeviceContext)
@@ -127,8 +141,11 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     m_DefaultDepth = m_State.CreateDepthState(depth);
     GfxBlendState blend;
     std::memset(&blend, 0, sizeof(blend));
+    // Either way colour stays untouched; some drivers ignore a zero write mask.
+    const bool zeroMaskUnreliable = GetGraphicsCaps().gles.unreliableZeroWriteMask;
     for (GfxBlendTargetState& target : blend.targets)
-        target = GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
+        target =
+            zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
     m_DefaultBlend = m_State.CreateBlendState(blend);
     m_State.SetDefaultStates(m_DefaultDepth, m_DefaultBlend);
     // 8.
@@ -218,16 +235,27 @@ void GfxDeviceGLES::BeginFrame()
 void GfxDeviceGLES::EndFrame()
 {
     if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
-        frameBuffer->EndFrame(false);
+        frameBuffer->EndFrame(GetGraphicsCaps().gles.separateStencilInvalidation);
     GetBufferManagerGLES().AdvanceFrame();
+    if (GetGraphicsCaps().gles.finishBeforeFirstUpload)
+        s_FinishedThisFrame = false;
     m_Stats.EndFrameStats();
     m_BuiltinParamValues.stateDirty = true;
 }
 
 void GfxDeviceGLES::PresentFrame()
 {
-    // The display presents its own renderbuffer: no GL call here.
-    ReportFrameStats();
+    // The display presents its own renderbuffer: no GL call here unless the driver needs opaque alpha.
+    if (GetGraphicsCaps().gles.forceAlphaOneBeforePresent)
+    {
+        if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
+        {
+            frameBuffer->BindBackBuffer();
+            const float opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            m_Api.Clear(GL_COLOR_BUFFER_BIT, opaque, true, 0, 1.0f);
+        }
+    }
+    ReportFrameStats(m_Stats.GetDrawStats(), m_FrameTimingManager);
 }
 
 bool GfxDeviceGLES::IsValidState()

@@ -6,6 +6,7 @@
 // programs) reach its call layer through the published DeviceContextGLES.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
@@ -164,6 +165,46 @@ public:
     void ForgetMipmapGeneration(TextureID texture) override;
     uint32_t GetTextureName(TextureID texture, uint32_t& target, int32_t& mipCount) override;
 
+    // Batched, indirect and procedural draws, barriers, stereo target and frame fences
+    // (GfxDeviceGLESBatch.cpp, GfxDeviceGLESBarriers.cpp).
+    void DrawBuffersBatch(const GfxDrawBatch& batch) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                             int32_t streamCount, const GfxIndirectDrawArgs& arguments,
+                             VertexDeclaration* declaration) override;
+    void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawProceduralIndirect(int32_t topology, GfxBuffer* arguments, uint32_t offset) override;
+    void DrawProceduralIndexed(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount,
+                               int32_t instanceCount) override;
+    void DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, int32_t topology, GfxBuffer* arguments,
+                                       uint32_t offset) override;
+    // Aliases share GL objects; layered multisampled surfaces get a texture ID (RenderSurfaceGLES.cpp).
+    void RebindRenderSurfaceId(RenderSurfaceBase* surface, TextureID sourceID) override;
+    void EnsureSurfaceTextureID(RenderSurfaceBase* surface) override;
+    // First index of DrawProceduralIndexed; the device layer's slot has no parameter for it.
+    void DrawProceduralIndexedFrom(GfxBuffer* indexBuffer, int32_t topology, int32_t indexCount, int32_t instanceCount,
+                                   int32_t firstIndex);
+    void RemapConstantBuffers(const int32_t* oldIDs, const int32_t* newIDs, int32_t count, uint32_t flags) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTargets() override;
+    // The display-target slots select the back buffer's side and drop its depth and stencil.
+    void SetDisplayTarget(void* display, bool right) override;
+    void RestoreDisplayTarget(void* display) override;
+    void SetStereoTarget(bool right);
+    void InvalidateDepthStencil();
+    void BlendBarrier();
+    // Frame fences: the buffer pool's frame counter.
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override;
+    bool HasGPUFencePassed(uint64_t sequence) override;
+    // Barrier bookkeeping: issue what is pending (masked), or one kind now when its last barrier is older
+    // than stamp; RequireBarrier marks a kind pending for a resource written at stamp.
+    void IssuePendingBarriers();
+    void IssueBarrierNow(int kind, uint64_t stamp);
+    void RequireBarrier(int kind, uint64_t stamp);
+    uint32_t GetPendingBarriers() const { return m_Barriers.pending; }
+    uint64_t GetBarrierStamp() const { return m_Barriers.counter; }
+
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }
     ConstantBufferListGLES& GetConstantBuffers() { return m_ConstantBuffers; }
@@ -179,6 +220,9 @@ public:
     void DrawRangesSinglePass(const StereoDrawArguments& arguments, bool doubleInstances);
 
 private:
+    void BindRandomWriteTargets();
+    void CheckGeometryTopology(uint32_t topology);
+    void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
     void ActivateContext(NativeContextGLES context);
     void ApplySRGBRule();
     void ApplyFrontFace();
@@ -215,9 +259,29 @@ private:
     friend class SinglePassStereoGLES;
     float m_DepthBias = 0.0f;
     float m_DepthSlope = 0.0f;
+
+    // Memory barriers: the last stamp each of the 13 kinds was issued at, the stamp counter, the bits a
+    // coming use needs and the bits the next issue point may issue.
+    struct BarrierStateGLES
+    {
+        uint64_t last[13] = {};
+        uint64_t counter = 1;
+        uint32_t pending = 0;
+        uint32_t mask = 0x3C2F;
+    };
+    BarrierStateGLES m_Barriers;
+    // Random-write targets: at most one of texture and buffer per index; highest -1 when none.
+    TextureID m_RandomWriteTextures[8] = {};
+    GfxBuffer* m_RandomWriteBuffers[8] = {};
+    int32_t m_RandomWriteHighest = -1;
+    dynamic_array<uint8_t> m_PropertyScratch;
 };
 
 // Creation for a renderer id: 8 ES 2.0, 11 ES 3.x (the shell's rendering interface picks the level), 17
 // desktop OpenGL 4.5. Null when the renderer is none of these or initialisation fails.
 GfxDeviceGLES* GfxDeviceCreateGLES(int32_t renderer);
+// Whether GL work was finished before this frame's first texture upload; cleared at frame end when the
+// driver needs that finish.
+bool GetFinishedThisFrameGLES();
+void SetFinishedThisFrameGLES(bool finished);
 const char* GetContextLevelDescription(int32_t level);

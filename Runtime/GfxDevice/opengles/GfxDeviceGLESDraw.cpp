@@ -9,7 +9,9 @@
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/LogStringOnce.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,10 +104,20 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t ste
 
 void GfxDeviceGLES::ApplySRGBRule()
 {
-    // The driver here has no sRGB write control: the wanted state is only recorded.
-    if (!GetGraphicsCaps().hasSRGBReadWrite)
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!caps.hasSRGBReadWrite)
         return;
-    m_SRGBApplied = m_SRGBWrite;
+    const bool want = m_SRGBWrite && !(caps.gles.restrictSRGBWrite && m_TargetNotBackBuffer != 0);
+    if (want == m_SRGBApplied)
+        return;
+    if (caps.gles.hasSRGBWriteControl)
+    {
+        if (want)
+            m_Api.Enable(kCapFramebufferSRGB);
+        else
+            m_Api.Disable(kCapFramebufferSRGB);
+    }
+    m_SRGBApplied = want;
 }
 
 void GfxDeviceGLES::SetSRGBWrite(bool enable)
@@ -116,7 +128,8 @@ void GfxDeviceGLES::SetSRGBWrite(bool enable)
 
 bool GfxDeviceGLES::GetSRGBWrite()
 {
-    return false;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.hasSRGBReadWrite && caps.gles.hasSRGBWriteControl && m_SRGBWrite;
 }
 
 void GfxDeviceGLES::ApplyFrontFace()
@@ -240,7 +253,11 @@ void GfxDeviceGLES::SetTextures(int32_t, int32_t count, const GfxTextureBinding*
         if (texture == nullptr || texture->texture == 0)
             m_State.SetTexture(bindings[i].textureIndex, 0, GL_TEXTURE_2D, -1);
         else
+        {
+            // A texture a shader wrote is sampled only after a texture-fetch barrier.
+            RequireBarrier(3, texture->imageWriteStamp);
             m_State.SetTexture(bindings[i].textureIndex, texture->texture, texture->target, -1);
+        }
     }
 }
 
@@ -291,9 +308,14 @@ void GfxDeviceGLES::SetShadersThreadable(GpuProgram* const* programs, const GpuP
     }
 }
 
-void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet*)
+void GfxDeviceGLES::SetShaderPropertiesShared(const ShaderPropertySheet* properties)
 {
-    // Property sheets reach programs through the value streams of SetShadersThreadable.
+    if (properties == nullptr || properties->GetPropertyCount() == 0 || m_Program == nullptr || m_Parameters == nullptr)
+        return;
+    m_PropertyScratch.clear();
+    m_Parameters->PrepareValuesFromSheet(*properties, m_PropertyScratch);
+    m_Program->ApplyParameters(m_ApplyStamp, *m_Parameters, m_PropertyScratch.data(), false);
+    ++m_ApplyStamp;
 }
 
 bool GfxDeviceGLES::IsShaderActive(int32_t stage)
@@ -448,6 +470,9 @@ void GfxDeviceGLES::BeforeDrawCall()
     m_WorldDirty = false;
     m_State.ClearVertexInputDirty();
     m_StereoSupport.BeforeDraw();
+    // Without random-write support no barrier is issued before draws.
+    if (GetGraphicsCaps().shaderCaps & kShaderRequireRandomWrite)
+        BindRandomWriteTargets();
 }
 
 void GfxDeviceGLES::AfterDrawCall()
@@ -475,6 +500,23 @@ struct DrawInputsGLES
 };
 } // namespace
 
+void GfxDeviceGLES::BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount)
+{
+    if (m_Program == nullptr || arguments.declaration == nullptr)
+        return;
+    const DrawInputsGLES inputs(arguments);
+    BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
+                             inputs.streamCount, baseVertex, vertexCount);
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(uint32_t topology)
+{
+    if (m_Program != nullptr && m_Program->HasStage(kGlslStageGeometry) &&
+        uint32_t(m_Program->GetGeometryInputTopology()) != topology)
+        LogStringOnce("The given primitive topology does not match with the topology expected by the geometry shader",
+                      256);
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
                                 const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
                                 int32_t rangeCount, VertexDeclaration* declaration)
@@ -488,11 +530,7 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxB
     for (int32_t i = 0; i < rangeCount; ++i)
         maxVertex = std::max(maxVertex, ranges[i].vertexCount);
     if (GetGraphicsCaps().gles.hasBaseVertex)
-    {
-        const DrawInputsGLES inputs(arguments);
-        BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
-                                 inputs.streamCount, 0, int(maxVertex));
-    }
+        BindDrawInputs(arguments, 0, int(maxVertex));
     BeforeDrawCall();
     m_StereoSupport.Draw(arguments);
     MarkBufferUsed(indexBuffer);
@@ -515,11 +553,10 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
             instances = instances == 0 ? 2 : instances * 2;
         if (!baseVertex && int64_t(range.baseVertex) != lastBase && m_Program != nullptr)
         {
-            const DrawInputsGLES inputs(arguments);
-            BindVertexAttributesGLES(m_Api, uint32_t(m_Program->GetSourceMap()), inputs.words, inputs.streams,
-                                     inputs.streamCount, int(range.baseVertex), int(range.vertexCount));
+            BindDrawInputs(arguments, int(range.baseVertex), int(range.vertexCount));
             lastBase = range.baseVertex;
         }
+        CheckGeometryTopology(range.topology);
         uint32_t n;
         if (arguments.indexBuffer != nullptr)
         {
@@ -539,6 +576,8 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
         stats.primitives += primitives;
         stats.batchedPrimitives += primitives;
         stats.vertices += counted * int32_t(range.vertexCount);
+        if (r == 0)
+            ++stats.batches;
     }
 }
 

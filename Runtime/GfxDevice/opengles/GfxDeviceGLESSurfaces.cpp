@@ -2,6 +2,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <algorithm>
@@ -24,7 +26,10 @@ uint32_t SurfaceTarget(const RenderSurfaceBase& surface)
     case 4:
         return GL_TEXTURE_CUBE_MAP;
     case 5:
-        return multisampled ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_ARRAY;
+        // Multisampled views render into a multisampled array unless the driver resolves multiview itself.
+        return multisampled || (surface.samples >= 2 && !GetGraphicsCaps().hasMultiviewMultiSampleAutoResolve)
+                   ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY
+                   : GL_TEXTURE_2D_ARRAY;
     case 6:
         return GL_TEXTURE_CUBE_MAP_ARRAY;
     default:
@@ -56,6 +61,15 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
     frameBuffer->SetRenderTargets(setup);
     if (now)
         frameBuffer->ApplyPendingRenderTargets();
+    if (GetGraphicsCaps().gles.restrictSRGBWrite)
+    {
+        // sRGB writing stays on for the back buffer and for surfaces the VR device owns.
+        bool vrStorage = false;
+        for (int32_t i = 0; i < setup.colorCount; ++i)
+            vrStorage |= setup.color[i] != nullptr && (setup.color[i]->flags & kSurfaceVRDeviceStorage) != 0;
+        const RenderSurfaceBase* first = setup.color[0];
+        m_TargetNotBackBuffer = vrStorage ? 0 : (first == nullptr || !first->backBuffer) ? 1 : 0;
+    }
     ApplySRGBRule();
 }
 
@@ -120,6 +134,17 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
 {
     if (texture != nullptr && texture->texture != 0)
     {
+        // The VR device may supply the eye texture itself; a name it replaced is ours to delete.
+        if (surface.flags & kSurfaceVRDeviceCreates)
+        {
+            IVRDevice* vr = GetIVRDevice();
+            uint32_t ours = texture->texture;
+            const bool created = vr != nullptr && vr->CreateEyeTextureResources(surface);
+            if (texture->texture != ours)
+                api.DeleteTexture(ours);
+            if (created)
+                return;
+        }
         const int32_t depth = surface.dim == 3 ? surface.depth : 1;
         const int32_t mips =
             (surface.flags & kSurfaceCreateMipmap) ? FullMipChain(surface.width, surface.height, depth) : 1;
@@ -140,26 +165,54 @@ void CreateSurfaceStorage(RenderSurfaceGLES& surface, GLESTexture* texture, ApiG
         surface.stencilRenderbuffer =
             api.CreateRenderbuffer(surface.samples, kFormatS8_UInt, surface.width, surface.height);
 }
+
+// A 2D render texture samples bilinear and clamped until its texture settings say otherwise; without this
+// its single level would read as incomplete under the GL default mipmapped filter.
+void ApplySurfaceSampling(const RenderSurfaceGLES& surface, const GLESTexture* texture, DeviceStateGLES& state,
+                          ApiGLES& api)
+{
+    if (texture == nullptr || texture->texture == 0 || texture->target != GL_TEXTURE_2D ||
+        (surface.flags & kSurfaceNoStorage) != 0)
+        return;
+    state.SetTexture(0, texture->texture, texture->target, -1);
+    SamplerSettingsGLES settings = {};
+    settings.filter = 1;
+    settings.wrap[0] = settings.wrap[1] = settings.wrap[2] = 1;
+    settings.anisoLevel = 1;
+    settings.compareMode = -1; // left as it is
+    api.ApplySamplerSettings(texture->format, texture->target, settings, 1);
+}
 } // namespace
 
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
 {
+    EnsureSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     surface.format = format;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
     if ((surface.flags & kSurfaceNoStorage) == 0)
         CreateSurfaceStorage(surface, texture, m_Api);
+    ApplySurfaceSampling(surface, texture, m_State, m_Api);
     return true;
 }
 
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t depthFormat)
 {
+    EnsureSurfaceTextureID(base);
     RenderSurfaceGLES& surface = AsGLES(base);
     // Depth-buffer codes: 0 none, 1 16-bit, otherwise 24-bit with stencil.
     surface.format = depthFormat == 0 ? kFormatNone : depthFormat == 1 ? kFormatD16_UNorm : kFormatD24_UNorm_S8_UInt;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
     if ((surface.flags & kSurfaceNoStorage) == 0 && surface.format != kFormatNone)
         CreateSurfaceStorage(surface, texture, m_Api);
+    ApplySurfaceSampling(surface, texture, m_State, m_Api);
+    // Shadow maps compare in the sampler.
+    if (texture != nullptr && texture->texture != 0 && (surface.flags & kSurfaceShadowCompare) && surface.samples < 2)
+    {
+        m_State.SetTexture(0, texture->texture, texture->target, -1);
+        m_Api.gl.glTexParameteri(texture->target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        m_Api.gl.glTexParameteri(texture->target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    }
     return true;
 }
 
@@ -178,7 +231,10 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
     }
     delete surface.referenceCount;
     surface.referenceCount = nullptr;
-    if (surface.textureID != 0)
+    IVRDevice* vr = (surface.flags & kSurfaceVRDeviceStorage) ? GetIVRDevice() : nullptr;
+    if (vr != nullptr && vr->DestroyEyeTextureResources(surface))
+        m_Textures.Remove(surface.textureID); // the texture was the VR device's
+    else if (surface.textureID != 0)
         DeleteTexture(surface.textureID);
     m_Api.DeleteRenderbuffer(surface.renderbuffer);
     m_Api.DeleteRenderbuffer(surface.stencilRenderbuffer);
@@ -191,6 +247,8 @@ void GfxDeviceGLES::DeleteTexture(TextureID id)
         return;
     m_State.ForgetTexture(texture->texture);
     m_Api.DeleteTexture(texture->texture);
+    if (texture->linearView != 0)
+        m_Api.DeleteTexture(texture->linearView);
     m_Textures.Remove(id);
 }
 

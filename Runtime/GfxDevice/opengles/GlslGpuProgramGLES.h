@@ -60,6 +60,8 @@ public:
     const core::string& GetKeptStageSource(int32_t stage) const { return m_StageSources[stage]; }
     uint32_t GetClipDistanceMask() const { return m_ClipDistanceMask; }
     bool HasStage(int32_t stage) const { return m_StagePresent[stage]; }
+    // The draw topology the geometry stage reads (0 triangles, 3 lines, 5 points, ...).
+    int32_t GetGeometryInputTopology() const { return m_GeometryInputTopology; }
 
 private:
     bool CreateGlslProgram(const core::string& source, GpuProgramCreationParameters& info);

@@ -111,6 +111,18 @@ struct GraphicsCapsGLES
     bool hasDepthNonlinear = false;
     bool hasCoverageSample = false;
     bool hasFboRenderMipmap = false;
+    // Driver workarounds no reader rule sets on this platform; off, the device takes the plain path.
+    // Present clears the back buffer's alpha to one first.
+    bool forceAlphaOneBeforePresent = false;
+    // GL work is finished before the first texture upload of a frame.
+    bool finishBeforeFirstUpload = false;
+    // Stencil is invalidated by a call of its own before depth.
+    bool separateStencilInvalidation = false;
+    // A zero colour write mask is not honoured: the default blend state writes with Zero/One factors.
+    bool unreliableZeroWriteMask = false;
+    // GL_FRAMEBUFFER_SRGB can be switched; sRGB writing only to the back buffer and VR-device surfaces.
+    bool hasSRGBWriteControl = false;
+    bool restrictSRGBWrite = false;
 
     int32_t majorVersion = 0;
     int32_t minorVersion = 0;

@@ -19,6 +19,10 @@ struct GLESTexture
     int32_t height = 0;
     int32_t depth = 0; // 6 for a cube, layers for arrays
     int32_t mipCount = 0;
+    // Barrier stamp of the last shader image write into the texture (0: never).
+    uint64_t imageWriteStamp = 0;
+    // A linear view of an sRGB texture, for image stores (0: none); deleted with the texture.
+    uint32_t linearView = 0;
 };
 
 // sliceStride: bytes between cube faces or array layers. Answers the bytes transferred; 0 when the format

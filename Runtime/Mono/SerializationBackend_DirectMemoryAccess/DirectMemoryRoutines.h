@@ -8,7 +8,12 @@
 // cannot fit fails the reader with its corruption message. Elements whose stored form may be empty (nested
 // objects without fields) are bounded at one element per remaining byte.
 
+#include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/BoundsInt.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector3Int.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ManagedReferencesRegistry.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/ScriptingConverter.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
@@ -23,6 +28,7 @@
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Utilities/BitField.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cstring>
@@ -101,8 +107,10 @@ inline NestedRun TakeNestedCommands(const SerializationCommandData& data, Transf
     return NestedRun{begin, begin + count};
 }
 
-// The target of a nested object: a struct in place, or the object in a class field (made when null).
-inline TransferTarget NestedTarget(const SerializationCommandData& data, const TransferTarget& outer)
+// The target of a nested object: a struct in place, or the object in a class field (made when null, and
+// stored into the field unless the pass only writes).
+inline TransferTarget NestedTarget(const SerializationCommandData& data, const TransferTarget& outer,
+                                   bool storeNew = true)
 {
     TransferTarget nested = {};
     nested.klass = data.fieldClass;
@@ -126,10 +134,17 @@ inline TransferTarget NestedTarget(const SerializationCommandData& data, const T
     if (object == nullptr)
     {
         object = NewConstructed(data.fieldClass);
-        StoreReference(slot, object);
+        if (storeNew)
+            StoreReference(slot, object);
     }
     nested.object = object;
     return nested;
+}
+
+// The type name of a nested object's node: its class's name.
+inline const char* NestedTypeName(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? ScriptingClassGetName(klass) : "Generic Mono";
 }
 
 // Element i of an array of nested objects; a null class element gets a new constructed object.
@@ -143,8 +158,8 @@ inline TransferTarget ElementTarget(const SerializationCommandData& data, const 
     {
         element.isObject = false;
         element.object = array;
-        element.structOffset =
-            static_cast<int32_t>(kScriptingArrayDataOffset) + index * ScriptingClassGetArrayElementSize(data.elementClass);
+        element.structOffset = static_cast<int32_t>(kScriptingArrayDataOffset) +
+                               index * ScriptingClassGetArrayElementSize(data.elementClass);
         return element;
     }
     void* slot = ScriptingArrayElementPtr(array, sizeof(ScriptingObjectPtr), index);
@@ -285,84 +300,6 @@ inline void InvokeCallbackMethod(const SerializationCommandData& data, const Tra
 
 // ---- Stored forms of the value types without a native transfer of their own ----
 
-struct StoredInt3
-{
-    int32_t x, y, z;
-    static const char* GetTypeString() { return "int3_storage"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.AddMetaFlag(MetaInlineStyle);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
-    }
-};
-struct StoredInt2
-{
-    int32_t x, y;
-    static const char* GetTypeString() { return "int2_storage"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.AddMetaFlag(MetaInlineStyle);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-    }
-};
-struct StoredAABB
-{
-    Vector3f center, extent;
-    static const char* GetTypeString() { return "AABB"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.Transfer(center, "m_Center", MetaInlineStyle);
-        transfer.Transfer(extent, "m_Extent", MetaInlineStyle);
-    }
-};
-struct StoredBoundsInt
-{
-    StoredInt3 position, size;
-    static const char* GetTypeString() { return "BoundsInt"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.Transfer(position, "m_Position", MetaInlineStyle);
-        transfer.Transfer(size, "m_Size", MetaInlineStyle);
-    }
-};
-struct StoredRect
-{
-    float x, y, width, height;
-    static const char* GetTypeString() { return "Rectf"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
-struct StoredRectInt
-{
-    int32_t x, y, width, height;
-    static const char* GetTypeString() { return "RectInt"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(width, "width");
-        transfer.Transfer(height, "height");
-    }
-};
-struct StoredBitField
-{
-    uint32_t bits;
-    static const char* GetTypeString() { return "BitField"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(bits, "m_Bits", MetaBitFieldWord | MetaHideInEditor);
-    }
-};
 struct StoredPropertyName
 {
     int32_t id;
@@ -379,12 +316,55 @@ struct StoredSphericalHarmonics
     static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
     template <class T> void Transfer(T& transfer)
     {
-        static const char* const kNames[27] = {
-            "sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]", "sh[ 7]", "sh[ 8]",
-            "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]", "sh[14]", "sh[15]", "sh[16]", "sh[17]",
-            "sh[18]", "sh[19]", "sh[20]", "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
+        static const char* const kNames[27] = {"sh[ 0]", "sh[ 1]", "sh[ 2]", "sh[ 3]", "sh[ 4]", "sh[ 5]", "sh[ 6]",
+                                               "sh[ 7]", "sh[ 8]", "sh[ 9]", "sh[10]", "sh[11]", "sh[12]", "sh[13]",
+                                               "sh[14]", "sh[15]", "sh[16]", "sh[17]", "sh[18]", "sh[19]", "sh[20]",
+                                               "sh[21]", "sh[22]", "sh[23]", "sh[24]", "sh[25]", "sh[26]"};
         for (int i = 0; i < 27; ++i)
             transfer.Transfer(sh[i], kNames[i]);
     }
 };
+
+// The built-in rows of every pass's table, in the command builder's order. Rows gives each kind of row its
+// routines: Scalar<T> (with a fixed-buffer routine), Value<Stored>, Converted<Native> and String.
+template <class Rows> void FillScriptingTypeRows(dynamic_array<ScriptingTypeTraits>& types)
+{
+    const CoreScriptingClasses& core = CoreScriptingClasses::Get();
+    ScriptingImagePtr corlib = ScriptingCorlibImage();
+    auto system = [&](const char* name) { return ScriptingClassFromName(corlib, "System", name); };
+
+    types.clear_dealloc();
+    types.push_back(Rows::template Scalar<int32_t>(system("Int32")));
+    types.push_back(Rows::template Scalar<uint8_t>(system("Boolean"), MetaBooleanByte));
+    types.push_back(Rows::template Scalar<float>(system("Single")));
+    types.push_back(Rows::String(system("String")));
+    types.push_back(Rows::template Value<Vector3f>(core.vector3));
+    types.push_back(Rows::template Value<Vector3Int>(core.vector3Int));
+    types.push_back(Rows::template Value<Vector2f>(core.vector2));
+    types.push_back(Rows::template Value<Vector2Int>(core.vector2Int));
+    types.push_back(Rows::template Value<Quaternionf>(core.quaternion));
+    types.push_back(Rows::template Value<ColorRGBAf>(core.color));
+    types.push_back(Rows::template Value<AABB>(core.bounds));
+    types.push_back(Rows::template Value<BoundsInt>(core.boundsInt));
+    types.push_back(Rows::template Scalar<uint8_t>(system("Byte")));
+    types.push_back(Rows::template Scalar<int16_t>(system("Int16")));
+    types.push_back(Rows::template Scalar<int64_t>(system("Int64")));
+    types.push_back(Rows::template Scalar<uint16_t>(system("Char"), 0x2000000));
+    types.push_back(Rows::template Value<Vector4f>(core.vector4));
+    types.push_back(Rows::template Value<Rectf>(core.rect));
+    types.push_back(Rows::template Value<RectInt>(core.rectInt));
+    types.push_back(Rows::template Value<Matrix4x4f>(core.matrix4x4));
+    types.push_back(Rows::template Value<ColorRGBA32>(core.color32));
+    types.push_back(Rows::template Value<BitField>(core.layerMask));
+    types.push_back(Rows::template Value<StoredPropertyName>(core.propertyName));
+    types.push_back(Rows::template Value<StoredSphericalHarmonics>(core.sphericalHarmonicsL2));
+    types.push_back(Rows::template Converted<AnimationCurve>(core.animationCurve));
+    types.push_back(Rows::template Converted<Gradient>(core.gradient));
+    types.push_back(Rows::template Converted<RectOffset>(core.rectOffset));
+    types.push_back(Rows::template Scalar<int8_t>(system("SByte")));
+    types.push_back(Rows::template Scalar<uint16_t>(system("UInt16")));
+    types.push_back(Rows::template Scalar<uint32_t>(system("UInt32")));
+    types.push_back(Rows::template Scalar<uint64_t>(system("UInt64")));
+    types.push_back(Rows::template Scalar<double>(system("Double")));
+}
 } // namespace DirectMemory

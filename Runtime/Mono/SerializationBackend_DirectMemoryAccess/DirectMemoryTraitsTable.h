@@ -2,7 +2,6 @@
 // The routines of one pass and the table that binds them to the built-in types (see DirectMemoryRoutines.h).
 // Included by exactly one file per pass.
 
-#include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/DirectMemoryRoutines.h"
 
 namespace DirectMemory
@@ -157,7 +156,8 @@ void ScalarArray(const SerializationCommandData& data, TransferTarget& target, A
         if (!ResizeArray(data, elements, static_cast<int32_t>(values.size())))
             return;
         if (!values.empty())
-            std::memcpy(ScriptingArrayElementPtr(elements.array, sizeof(T), 0), values.data(), sizeof(T) * values.size());
+            std::memcpy(ScriptingArrayElementPtr(elements.array, sizeof(T), 0), values.data(),
+                        sizeof(T) * values.size());
     }
 }
 
@@ -206,7 +206,8 @@ template <class Pass, class T> void FixedBuffer(const SerializationCommandData& 
         dynamic_array<T> values(kMemTempAlloc);
         pass.TransferSTLStyleArray(values);
         pass.EndTransfer();
-        const size_t fill = values.size() < static_cast<size_t>(capacity) ? values.size() : static_cast<size_t>(capacity);
+        const size_t fill =
+            values.size() < static_cast<size_t>(capacity) ? values.size() : static_cast<size_t>(capacity);
         if (fill > 0)
             std::memcpy(buffer, values.data(), sizeof(T) * fill);
     }
@@ -454,7 +455,8 @@ void ConvertedArray(const SerializationCommandData& data, TransferTarget& target
         for (size_t i = 0; i < values.size(); ++i)
         {
             const int32_t index = static_cast<int32_t>(i);
-            StoreReference(slotAt(index), Converter::ToScript(data.elementClass, LoadReference(slotAt(index)), values[i]));
+            StoreReference(slotAt(index),
+                           Converter::ToScript(data.elementClass, LoadReference(slotAt(index)), values[i]));
         }
     }
     else if constexpr (kRemap<Pass>)
@@ -602,11 +604,6 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
 }
 
 // ---- Nested script objects ----
-
-inline const char* NestedTypeName(ScriptingClassPtr klass)
-{
-    return klass != nullptr ? ScriptingClassGetName(klass) : "Generic Mono";
-}
 
 template <class Pass> void NestedField(const SerializationCommandData& data, TransferTarget& target)
 {
@@ -887,60 +884,31 @@ template <class Pass> void ArrayField(const SerializationCommandData& data, Tran
 
 // ---- The table ----
 
-template <class Pass, class T> ScriptingTypeTraits ScalarTraits(ScriptingClassPtr klass, uint32_t metaFlags = 0)
+template <class Pass> struct Rows
 {
-    return ScriptingTypeTraits{klass, &ScalarField<Pass, T>, &ScalarArray<Pass, T>, &FixedBuffer<Pass, T>, metaFlags, 0};
-}
-
-template <class Pass, class Stored> ScriptingTypeTraits ValueTraits(ScriptingClassPtr klass)
-{
-    return ScriptingTypeTraits{klass, &ValueField<Pass, Stored>, &ValueArray<Pass, Stored>, nullptr, 0, 0};
-}
-
-template <class Pass, class Native> ScriptingTypeTraits ConvertedTraits(ScriptingClassPtr klass)
-{
-    return ScriptingTypeTraits{klass, &ConvertedField<Pass, Native>, &ConvertedArray<Pass, Native>, nullptr, 0, 0};
-}
+    template <class T> static ScriptingTypeTraits Scalar(ScriptingClassPtr klass, uint32_t metaFlags = 0)
+    {
+        return ScriptingTypeTraits{
+            klass, &ScalarField<Pass, T>, &ScalarArray<Pass, T>, &FixedBuffer<Pass, T>, metaFlags, 0};
+    }
+    template <class Stored> static ScriptingTypeTraits Value(ScriptingClassPtr klass)
+    {
+        return ScriptingTypeTraits{klass, &ValueField<Pass, Stored>, &ValueArray<Pass, Stored>, nullptr, 0, 0};
+    }
+    template <class Native> static ScriptingTypeTraits Converted(ScriptingClassPtr klass)
+    {
+        return ScriptingTypeTraits{klass, &ConvertedField<Pass, Native>, &ConvertedArray<Pass, Native>, nullptr, 0, 0};
+    }
+    static ScriptingTypeTraits String(ScriptingClassPtr klass)
+    {
+        return ScriptingTypeTraits{klass, &StringField<Pass>, &StringArray<Pass>, nullptr, 0, 0};
+    }
+};
 
 template <class Pass> void FillTransferFunctionScriptingTraits(TransferFunctionScriptingTraits& traits)
 {
     const CoreScriptingClasses& core = CoreScriptingClasses::Get();
-    ScriptingImagePtr corlib = ScriptingCorlibImage();
-    auto system = [&](const char* name) { return ScriptingClassFromName(corlib, "System", name); };
-
-    traits.types.clear_dealloc();
-    traits.types.push_back(ScalarTraits<Pass, int32_t>(system("Int32")));
-    traits.types.push_back(ScalarTraits<Pass, uint8_t>(system("Boolean"), MetaBooleanByte));
-    traits.types.push_back(ScalarTraits<Pass, float>(system("Single")));
-    traits.types.push_back(ScriptingTypeTraits{system("String"), &StringField<Pass>, &StringArray<Pass>, nullptr, 0, 0});
-    traits.types.push_back(ValueTraits<Pass, Vector3f>(core.vector3));
-    traits.types.push_back(ValueTraits<Pass, StoredInt3>(core.vector3Int));
-    traits.types.push_back(ValueTraits<Pass, Vector2f>(core.vector2));
-    traits.types.push_back(ValueTraits<Pass, StoredInt2>(core.vector2Int));
-    traits.types.push_back(ValueTraits<Pass, Quaternionf>(core.quaternion));
-    traits.types.push_back(ValueTraits<Pass, ColorRGBAf>(core.color));
-    traits.types.push_back(ValueTraits<Pass, StoredAABB>(core.bounds));
-    traits.types.push_back(ValueTraits<Pass, StoredBoundsInt>(core.boundsInt));
-    traits.types.push_back(ScalarTraits<Pass, uint8_t>(system("Byte")));
-    traits.types.push_back(ScalarTraits<Pass, int16_t>(system("Int16")));
-    traits.types.push_back(ScalarTraits<Pass, int64_t>(system("Int64")));
-    traits.types.push_back(ScalarTraits<Pass, uint16_t>(system("Char"), 0x2000000));
-    traits.types.push_back(ValueTraits<Pass, Vector4f>(core.vector4));
-    traits.types.push_back(ValueTraits<Pass, StoredRect>(core.rect));
-    traits.types.push_back(ValueTraits<Pass, StoredRectInt>(core.rectInt));
-    traits.types.push_back(ValueTraits<Pass, Matrix4x4f>(core.matrix4x4));
-    traits.types.push_back(ValueTraits<Pass, ColorRGBA32>(core.color32));
-    traits.types.push_back(ValueTraits<Pass, StoredBitField>(core.layerMask));
-    traits.types.push_back(ValueTraits<Pass, StoredPropertyName>(core.propertyName));
-    traits.types.push_back(ValueTraits<Pass, StoredSphericalHarmonics>(core.sphericalHarmonicsL2));
-    traits.types.push_back(ConvertedTraits<Pass, AnimationCurve>(core.animationCurve));
-    traits.types.push_back(ConvertedTraits<Pass, Gradient>(core.gradient));
-    traits.types.push_back(ConvertedTraits<Pass, RectOffset>(core.rectOffset));
-    traits.types.push_back(ScalarTraits<Pass, int8_t>(system("SByte")));
-    traits.types.push_back(ScalarTraits<Pass, uint16_t>(system("UInt16")));
-    traits.types.push_back(ScalarTraits<Pass, uint32_t>(system("UInt32")));
-    traits.types.push_back(ScalarTraits<Pass, uint64_t>(system("UInt64")));
-    traits.types.push_back(ScalarTraits<Pass, double>(system("Double")));
+    FillScriptingTypeRows<Rows<Pass>>(traits.types);
 
     traits.invokeCallbackMethod = &CallbackCommand<Pass>;
     traits.transferArrayField = &ArrayField<Pass>;

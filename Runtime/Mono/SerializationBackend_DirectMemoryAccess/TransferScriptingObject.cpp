@@ -28,21 +28,7 @@ template <class Pass> constexpr CommandListKey KeyOf()
 template <class Pass>
 void RunClassCommands(Pass& pass, ClassSerializationCommands* entry, ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
-    const CommandListKey key = KeyOf<Pass>();
-    const SerializationCommandList* list = SerializationCache::FindCommandList(entry, key);
-    SerializationCommandList local;
-    if (list == nullptr)
-    {
-        SerializationCache::BuildStandaloneCommandList(key, klass, local);
-        list = &local;
-    }
-    TransferTarget target = {};
-    target.isObject = true;
-    target.object = object;
-    target.klass = klass;
-    target.structOffset = -1;
-    target.transfer = &pass;
-    RunSerializationCommands(list->commands.begin(), list->commands.end(), target);
+    RunClassSerializationCommands(KeyOf<Pass>(), &pass, entry, object, klass);
 }
 
 template <class Pass> void TransferIdentity(Pass& pass, ReferencedManagedType& identity)
@@ -169,15 +155,7 @@ void TransferScriptingObjectImpl(Pass& pass, ScriptingObjectPtr object, Scriptin
 {
     if (object == nullptr || klass == nullptr)
         return;
-    ClassSerializationCommands* entry;
-    if (cache != nullptr)
-    {
-        if (cache->serializationCommands == nullptr)
-            cache->serializationCommands = SerializationCache::Get(klass);
-        entry = static_cast<ClassSerializationCommands*>(cache->serializationCommands);
-    }
-    else
-        entry = SerializationCache::Get(klass);
+    ClassSerializationCommands* entry = GetClassSerializationCommands(klass, cache);
 
     ManagedReferencesRegistry registry;
     ManagedReferencesRegistry* previous = pass.GetManagedReferencesRegistry();
@@ -214,6 +192,34 @@ void TransferScriptingObjectImpl(Pass& pass, ScriptingObjectPtr object, Scriptin
 }
 } // namespace
 
+ClassSerializationCommands* GetClassSerializationCommands(ScriptingClassPtr klass, MonoScriptCache* cache)
+{
+    if (cache == nullptr)
+        return SerializationCache::Get(klass);
+    if (cache->serializationCommands == nullptr)
+        cache->serializationCommands = SerializationCache::Get(klass);
+    return static_cast<ClassSerializationCommands*>(cache->serializationCommands);
+}
+
+void RunClassSerializationCommands(CommandListKey key, void* pass, ClassSerializationCommands* entry,
+                                   ScriptingObjectPtr object, ScriptingClassPtr klass)
+{
+    const SerializationCommandList* list = SerializationCache::FindCommandList(entry, key);
+    SerializationCommandList local;
+    if (list == nullptr)
+    {
+        SerializationCache::BuildStandaloneCommandList(key, klass, local);
+        list = &local;
+    }
+    TransferTarget target = {};
+    target.isObject = true;
+    target.object = object;
+    target.klass = klass;
+    target.structOffset = -1;
+    target.transfer = pass;
+    RunSerializationCommands(list->commands.begin(), list->commands.end(), target);
+}
+
 void TransferScriptingObject(FastBinaryRead& transfer, ScriptingObjectPtr object, ScriptingClassPtr klass,
                              MonoScriptCache* cache)
 {
@@ -248,7 +254,8 @@ void TransferScriptFieldsOfHost(Object&, ScriptingObjectPtr instance, MonoScript
 {
     if (instance == nullptr || transfer == nullptr)
         return;
-    ScriptingClassPtr klass = cache != nullptr && cache->klass != nullptr ? cache->klass : ScriptingObjectGetClass(instance);
+    ScriptingClassPtr klass =
+        cache != nullptr && cache->klass != nullptr ? cache->klass : ScriptingObjectGetClass(instance);
     switch (pass)
     {
     case kManagedRefPassTypeTree:

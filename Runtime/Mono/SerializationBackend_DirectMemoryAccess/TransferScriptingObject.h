@@ -3,6 +3,7 @@
 // class's command list of the pass (memoized in the script cache when one is given), runs it over the
 // object, then transfers the registry of objects serialized by reference when any was met.
 
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class FastBinaryRead;
@@ -27,3 +28,9 @@ void TransferScriptingObject(ReferenceRemapTransfer& transfer, ScriptingObjectPt
 // The script-field transfer of script hosts (the ScriptFieldTransfer link).
 void TransferScriptFieldsOfHost(Object& host, ScriptingObjectPtr instance, MonoScriptCache* cache, int pass,
                                 void* transfer);
+
+// The class's command lists: memoized in the script cache when one is given.
+ClassSerializationCommands* GetClassSerializationCommands(ScriptingClassPtr klass, MonoScriptCache* cache);
+// Runs the class's list of one pass over a script object; a list the entry lacks is built for this call.
+void RunClassSerializationCommands(CommandListKey key, void* pass, ClassSerializationCommands* entry,
+                                   ScriptingObjectPtr object, ScriptingClassPtr klass);

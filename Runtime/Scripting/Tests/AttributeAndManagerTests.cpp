@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Scripting/ManagedAttributeManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
@@ -178,7 +179,7 @@ TEST_F(ScriptingManagerTest, EngineClassesMapToTheScriptClassOfTheirNearestAnces
     EXPECT_EQ(gameObject, m_Manager->GetScriptClassOfEngineClass(TypeOf<GameObject>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(component, m_Manager->GetScriptClassOfEngineClass(TypeOf<Component>()->GetRuntimeTypeIndex()));
     // No script class of its own: the nearest ancestor's, and no way back.
-    EXPECT_EQ(component, m_Manager->GetScriptClassOfEngineClass(TypeOf<Transform>()->GetRuntimeTypeIndex()));
+    EXPECT_EQ(object, m_Manager->GetScriptClassOfEngineClass(TypeOf<PreloadData>()->GetRuntimeTypeIndex()));
     EXPECT_EQ(TypeOf<Component>(), m_Manager->GetEngineTypeOfScriptClass(component));
     EXPECT_EQ(TypeOf<GameObject>(), m_Manager->GetEngineTypeOfScriptClass(gameObject));
     EXPECT_EQ(TypeOf<Component>(), ScriptingClassGetEngineType(component));

@@ -287,7 +287,7 @@ TEST_F(ScriptingFacadeTest, LivenessWalkFindsObjectsOfTheFilterClassThroughAnyMe
 {
     Holder* holder = Tarvik::New<Holder>();
     holder->known = Tarvik::New<TestCore::ZObject>();
-    holder->unregistered = Tarvik::New<TestCore::ZGameObject>();
+    holder->unregistered = Tarvik::New<TestCore::ZBehaviour>();
     holder->list = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
     holder->list->Add(Tarvik::New<TestCore::ZComponent>());
     holder->list->Add(Tarvik::New<Holder>());

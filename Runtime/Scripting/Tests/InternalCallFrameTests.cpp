@@ -72,6 +72,11 @@ struct EndWitness
 class InternalCallFrameTest : public ScriptingBridgeTest
 {
 protected:
+    void SetUp() override
+    {
+        ScriptingBridgeTest::SetUp();
+        m_Manager->RebuildEngineClassMaps();
+    }
     void TearDown() override
     {
         for (InstanceID id : m_GameObjects)

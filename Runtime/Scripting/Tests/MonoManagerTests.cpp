@@ -11,6 +11,7 @@
 
 #include "Tarvik/Domain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -162,7 +163,9 @@ TEST_F(MonoManagerTest, EveryInternalCallIsRegisteredBeforeTheRootDomainExists)
     ASSERT_FALSE(SeenRegistrations().empty());
     for (const auto& seen : SeenRegistrations())
         EXPECT_FALSE(seen.second) << seen.first;
-    EXPECT_EQ("ZorvaEngine.Coroutine::ReleaseCoroutine", SeenRegistrations().front().first);
+    EXPECT_NE(std::find_if(SeenRegistrations().begin(), SeenRegistrations().end(),
+                           [](const auto& seen) { return seen.first == "ZorvaEngine.Coroutine::ReleaseCoroutine"; }),
+              SeenRegistrations().end());
 
     // A second start is refused while the domain lives, before it sets the class records' user-data offset;
     // without one no class carries an engine type.

@@ -162,8 +162,6 @@ void Walker::RaiseForNull()
 
 using namespace TestCore;
 
-TARVIK_REGISTER(ZGameObject, kCoreModule, "ZorvaEngine", "GameObject") {}
-TARVIK_REGISTER(ZorvaException, kCoreModule, "ZorvaEngine", "ZorvaException") {}
 TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
 {
     r.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);

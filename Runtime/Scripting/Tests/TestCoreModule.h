@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/ComponentAttributes.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -64,7 +65,7 @@ State& GetState();
 // The engine's own ZorvaEngine.Object stands at the root of the test classes.
 using ZObject = ZorvaEngine::Object;
 
-// The engine's own component classes and attributes.
+// The engine's own game object, component classes and attributes.
 using ZComponent = ZorvaEngine::Component;
 using ZBehaviour = ZorvaEngine::Behaviour;
 using ZMonoBehaviour = ZorvaEngine::MonoBehaviour;
@@ -73,10 +74,7 @@ using ZorvaEngine::DefaultExecutionOrder;
 using ZorvaEngine::DisallowMultipleComponent;
 using ZorvaEngine::RequireComponent;
 
-class ZGameObject final : public ZObject
-{
-    TARVIK_CLASS(ZGameObject, ZObject)
-};
+using ZGameObject = ZorvaEngine::GameObject;
 
 // The script side of the engine's RectTransform, in the core module where the class maps look: rect
 // transforms' wrappers are of this class.
@@ -86,11 +84,6 @@ class RectTransform final : public ZComponent
 
 public:
     static void SendReapplyDrivenProperties(RectTransform* driven);
-};
-
-class ZorvaException : public Tarvik::Exception
-{
-    TARVIK_CLASS(ZorvaException, Tarvik::Exception)
 };
 
 // Test classes ("BridgeTests.dll").

@@ -4,6 +4,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -69,8 +70,7 @@ TEST_F(ScriptWrapperTest, OneWrapperPerObjectLinkedBothWays)
     ScriptingObjectPtr first = GetOrCreateScriptingWrapper(transform);
     ASSERT_NE(nullptr, first);
     EXPECT_EQ(first, GetOrCreateScriptingWrapper(transform));
-    // No script class of its own: the nearest ancestor's.
-    EXPECT_EQ(WrapperTestClassOf<TestCore::ZComponent>(), ScriptingObjectGetClass(first));
+    EXPECT_EQ(WrapperTestClassOf<ZorvaEngine::Transform>(), ScriptingObjectGetClass(first));
     EXPECT_EQ(transform, ScriptingObjectGetCachedPtr(first));
     EXPECT_EQ(transform->GetInstanceID(), GetInstanceIDFromScriptingWrapper(first));
     EXPECT_EQ(first, GetScriptingWrapperForInstanceID(transform->GetInstanceID()));

@@ -234,6 +234,21 @@ TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
         "Pulse: started in frame 0\n(.|\n)*Pulse: resumed in frame 1\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
 }
 
+TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
+        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n");
+}
+
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
 {
     BuildSampleData();
@@ -257,14 +272,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's sixteen game objects, each with its transform; the last four lay out a UI.
-            Check(CountLive(TypeOf<GameObject>()) == 16, 4, "game objects");
+            // The sample scene's seventeen game objects, each with its transform; four of them lay out a UI, the
+            // last one holds the probe.
+            Check(CountLive(TypeOf<GameObject>()) == 17, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 2,
+                      GetMonoManager()->GetScripts().size() == 4,
                   12, "the listed spinner script");
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 2, 13, "the spinner's and the pulse's script components");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 3, 13, "the spinner's, the pulse's and the probe's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -370,8 +386,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 32, 3, "both scenes' objects");
-            Check(second.GetRootCount() == 4, 4, "four roots");
+            Check(CountLive(TypeOf<GameObject>()) == 34, 3, "both scenes' objects");
+            Check(second.GetRootCount() == 5, 4, "five roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -387,14 +403,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 7, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 9, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 17, 15, "new scene plus the kept root");
+            Check(CountLive(TypeOf<GameObject>()) == 18, 15, "new scene plus the kept root");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -467,12 +483,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 4"},
+     "Scene roots: 5"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 4"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 16", "Scene roots: 4"},
+     "Scene roots: 5"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 17", "Scene roots: 5"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };

@@ -154,10 +154,15 @@
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
     CLASS(color32, true, "ZorvaEngine", "Color32")                                                                     \
     CLASS(component, true, "ZorvaEngine", "Component")                                                                 \
+    CLASS(contextMenu, true, "ZorvaEngine", "ContextMenu")                                                             \
     CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                 \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
     CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
     CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
+    CLASS(excludeFromObjectFactoryAttribute, true, "ZorvaEngine", "ExcludeFromObjectFactoryAttribute")                 \
+    CLASS(excludeFromPresetAttribute, true, "ZorvaEngine", "ExcludeFromPresetAttribute")                               \
+    CLASS(executeAlways, true, "ZorvaEngine", "ExecuteAlways")                                                         \
+    CLASS(executeInEditMode, true, "ZorvaEngine", "ExecuteInEditMode")                                                 \
     METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
     METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
     ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
@@ -177,7 +182,10 @@
     METHOD(scriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",    \
            "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
            "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
+    CLASS(extensionOfNativeClassAttribute, true, "ZorvaEngine", "ExtensionOfNativeClassAttribute")                     \
     CLASS(gradient, false, "ZorvaEngine", "Gradient")                                                                  \
+    CLASS(helpURLAttribute, true, "ZorvaEngine", "HelpURLAttribute")                                                   \
+    CLASS(hideInInspector, true, "ZorvaEngine", "HideInInspector")                                                     \
     CLASS(iSerializationCallbackReceiver, true, "ZorvaEngine", "ISerializationCallbackReceiver")                       \
     CLASS(layerMask, true, "ZorvaEngine", "LayerMask")                                                                 \
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
@@ -197,8 +205,11 @@
     METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                \
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
+    CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
+    CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \
+    CLASS(formerlySerializedAsAttribute, true, "ZorvaEngine.Serialization", "FormerlySerializedAsAttribute")           \
     CLASS(serializeField, true, "ZorvaEngine", "SerializeField")                                                       \
     CLASS(serializePrivateVariables, true, "ZorvaEngine", "SerializePrivateVariables")                                 \
     CLASS(serializeReference, true, "ZorvaEngine", "SerializeReference")                                               \
@@ -208,6 +219,7 @@
     METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
     METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")         \
+    CLASS(trackedReference, true, "ZorvaEngine", "TrackedReference")                                                   \
     CLASS(vector2, true, "ZorvaEngine", "Vector2")                                                                     \
     CLASS(vector2Int, true, "ZorvaEngine", "Vector2Int")                                                               \
     CLASS(vector3, true, "ZorvaEngine", "Vector3")                                                                     \
@@ -216,6 +228,7 @@
     CLASS(waitForEndOfFrame, true, "ZorvaEngine", "WaitForEndOfFrame")                                                 \
     CLASS(waitForFixedUpdate, true, "ZorvaEngine", "WaitForFixedUpdate")                                               \
     CLASS(waitForSeconds, true, "ZorvaEngine", "WaitForSeconds")                                                       \
+    CLASS(zorvaException, true, "ZorvaEngine", "ZorvaException")                                                       \
     METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
     METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \

@@ -1,13 +1,18 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
+#include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
+#include "Runtime/Export/Math/MathBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
+#include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
+#include "Runtime/Export/Scripting/GameObjectBindings.h"
+#include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
@@ -36,6 +41,15 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Application_set_targetFrameRate();
     Register_ZorvaEngine_Application_SetLogCallbackDefined();
     Register_ZorvaEngine_Application_get_internetReachability();
+    // ZorvaEngine.Behaviour
+    Register_ZorvaEngine_Behaviour_get_enabled();
+    Register_ZorvaEngine_Behaviour_set_enabled();
+    Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.Component
+    Register_ZorvaEngine_Component_get_transform();
+    Register_ZorvaEngine_Component_get_gameObject();
+    Register_ZorvaEngine_Component_GetComponentFastPath();
+    Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.Debug
@@ -45,6 +59,24 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_DebugLogHandler_Internal_LogException();
     // ZorvaEngine.Diagnostics.Utils
     Register_ZorvaEngine_Diagnostics_Utils_ForceCrash();
+    // ZorvaEngine.GameObject
+    Register_ZorvaEngine_GameObject_GetComponent();
+    Register_ZorvaEngine_GameObject_GetComponentFastPath();
+    Register_ZorvaEngine_GameObject_GetComponentInChildren();
+    Register_ZorvaEngine_GameObject_GetComponentInParent();
+    Register_ZorvaEngine_GameObject_GetComponentsInternal();
+    Register_ZorvaEngine_GameObject_Internal_AddComponentWithType();
+    Register_ZorvaEngine_GameObject_get_transform();
+    Register_ZorvaEngine_GameObject_get_layer();
+    Register_ZorvaEngine_GameObject_set_layer();
+    Register_ZorvaEngine_GameObject_SetActive();
+    Register_ZorvaEngine_GameObject_get_activeSelf();
+    Register_ZorvaEngine_GameObject_get_activeInHierarchy();
+    Register_ZorvaEngine_GameObject_set_isStatic();
+    Register_ZorvaEngine_GameObject_SendMessage();
+    Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
+    Register_ZorvaEngine_GameObject_Find();
+    Register_ZorvaEngine_GameObject_get_scene_Injected();
     // ZorvaEngine.Gizmos
     Register_ZorvaEngine_Gizmos_DrawLine_Injected();
     Register_ZorvaEngine_Gizmos_DrawWireSphere_Injected();
@@ -53,6 +85,35 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.iOS.NotificationHelper
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal();
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyRemote();
+    // ZorvaEngine.JsonUtility
+    ScriptingApi::AddInternalCall<JsonUtility_ToJsonInternal_Function>("ZorvaEngine.JsonUtility::ToJsonInternal",
+                                                                       &JsonUtility_CUSTOM_ToJsonInternal);
+    ScriptingApi::AddInternalCall<JsonUtility_FromJsonInternal_Function>("ZorvaEngine.JsonUtility::FromJsonInternal",
+                                                                         &JsonUtility_CUSTOM_FromJsonInternal);
+    // ZorvaEngine.Mathf
+    Register_ZorvaEngine_Mathf_GammaToLinearSpace();
+    Register_ZorvaEngine_Mathf_LinearToGammaSpace();
+    Register_ZorvaEngine_Mathf_NextPowerOfTwo();
+    Register_ZorvaEngine_Mathf_PerlinNoise();
+    // ZorvaEngine.Matrix4x4
+    Register_ZorvaEngine_Matrix4x4_GetLossyScale_Injected();
+    Register_ZorvaEngine_Matrix4x4_TRS_Injected();
+    // ZorvaEngine.Object
+    Register_ZorvaEngine_Object_Destroy();
+    Register_ZorvaEngine_Object_DestroyImmediate();
+    Register_ZorvaEngine_Object_FindObjectsOfType();
+    Register_ZorvaEngine_Object_DontDestroyOnLoad();
+    Register_ZorvaEngine_Object_get_hideFlags();
+    Register_ZorvaEngine_Object_set_hideFlags();
+    Register_ZorvaEngine_Object_GetOffsetOfInstanceIDInCPlusPlusObject();
+    Register_ZorvaEngine_Object_Internal_CloneSingle();
+    Register_ZorvaEngine_Object_Internal_CloneSingleWithParent();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingle_Injected();
+    Register_ZorvaEngine_Object_Internal_InstantiateSingleWithParent_Injected();
+    Register_ZorvaEngine_Object_ToString();
+    Register_ZorvaEngine_Object_GetName();
+    Register_ZorvaEngine_Object_SetName();
+    Register_ZorvaEngine_Object_FindObjectFromInstanceID();
     // ZorvaEngine.PlayerConnectionInternal
     Register_ZorvaEngine_PlayerConnectionInternal_IsConnected();
     Register_ZorvaEngine_PlayerConnectionInternal_Initialize();
@@ -74,6 +135,23 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_PlayerPrefs_Save();
     // ZorvaEngine.Profiling.CustomSampler
     Register_ZorvaEngine_Profiling_CustomSampler_CreateInternal();
+    // ZorvaEngine.Quaternion
+    Register_ZorvaEngine_Quaternion_AngleAxis_Injected();
+    Register_ZorvaEngine_Quaternion_Internal_FromEulerRad_Injected();
+    Register_ZorvaEngine_Quaternion_Internal_ToEulerRad_Injected();
+    Register_ZorvaEngine_Quaternion_Inverse_Injected();
+    Register_ZorvaEngine_Quaternion_Lerp_Injected();
+    Register_ZorvaEngine_Quaternion_LookRotation_Injected();
+    Register_ZorvaEngine_Quaternion_Slerp_Injected();
+    // ZorvaEngine.Random
+    Register_ZorvaEngine_Random_get_insideUnitSphere_Injected();
+    Register_ZorvaEngine_Random_get_state_Injected();
+    Register_ZorvaEngine_Random_get_value();
+    Register_ZorvaEngine_Random_GetRandomUnitCircle();
+    Register_ZorvaEngine_Random_InitState();
+    Register_ZorvaEngine_Random_Range();
+    Register_ZorvaEngine_Random_RandomRangeInt();
+    Register_ZorvaEngine_Random_set_state_Injected();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);

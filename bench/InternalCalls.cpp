@@ -1,0 +1,147 @@
+// Script code calling the engine, each pair in one run:
+//   - GameObject.layer through its resolved internal-call slot against a direct call of the same native end
+//     (what the slot's load and indirect call add);
+//   - GetComponent<T>() through the fast path against GetComponent(Type) through the component search, on a
+//     game object holding a Transform, two other script components and the searched one last; for a script
+//     class (the fast path runs the same search) and for an engine class (the fast path's type-range test).
+#include "bench/BenchmarkMain.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/Scripting/GameObjectBindings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/Component.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
+
+#include "Tarvik/GC.h"
+#include "Tarvik/InternalCalls.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
+
+namespace Bench
+{
+class Filler : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(Filler, ZorvaEngine::MonoBehaviour)
+};
+class Sought : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(Sought, ZorvaEngine::MonoBehaviour)
+};
+} // namespace Bench
+
+TARVIK_REGISTER(Bench::Filler, "BenchCalls.dll", "Bench", "Filler") {}
+TARVIK_REGISTER(Bench::Sought, "BenchCalls.dll", "Bench", "Sought") {}
+
+namespace
+{
+struct World
+{
+    World()
+    {
+        BringUpObjectModel([] {});
+        Tarvik::InitializeRuntime();
+        ScriptingDomainSettings settings;
+        settings.name = "Bench Domain";
+        ScriptingCreateRootDomain(settings);
+        auto* manager = static_cast<MonoManager*>(Object::Produce(
+            TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+        dynamic_array<core::string> names(kMemTempAlloc);
+        dynamic_array<int32_t> types(kMemTempAlloc);
+        for (const char* name : {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "BenchCalls.dll"})
+        {
+            names.push_back(core::string(name));
+            types.push_back(names.size() == 2 ? 2 : 0);
+        }
+        manager->SetAssemblyList(names, types);
+        manager->OpenAssemblies();
+        manager->RebuildEngineClassMaps();
+        CoreScriptingClasses::Get();
+        RegisterAllInternalCalls();
+
+        GameObject& native = CreateGameObject("Holder", "Transform", nullptr);
+        for (ScriptingClassPtr klass : {Class<Bench::Filler>(), Class<Bench::Filler>(), Class<Bench::Sought>()})
+        {
+            core::string error;
+            AddComponent(native, TypeOf<MonoBehaviour>(), klass, &error);
+        }
+        gameObject = reinterpret_cast<ZorvaEngine::GameObject*>(GetOrCreateScriptingWrapper(&native));
+    }
+    template <class T> static ScriptingClassPtr Class()
+    {
+        return reinterpret_cast<ScriptingClassPtr>(T::StaticClass());
+    }
+
+    ZorvaEngine::GameObject* gameObject = nullptr;
+};
+
+World& Shared()
+{
+    static World world;
+    return world;
+}
+
+void BM_LayerThroughTheResolvedInternalCall(benchmark::State& state)
+{
+    World& world = Shared();
+    static Tarvik::InternalCall<GameObject_get_layer_Function> slot("ZorvaEngine.GameObject::get_layer()");
+    auto self = reinterpret_cast<ScriptingObjectPtr>(Opaque(world.gameObject));
+    Keep(slot(self));
+    for (auto _ : state)
+        Keep(slot(self));
+}
+BENCHMARK(BM_LayerThroughTheResolvedInternalCall);
+
+void BM_LayerThroughADirectCallOfTheNativeEnd(benchmark::State& state)
+{
+    World& world = Shared();
+    GameObject_get_layer_Function* direct = Opaque(&GameObject_CUSTOM_get_layer);
+    auto self = reinterpret_cast<ScriptingObjectPtr>(Opaque(world.gameObject));
+    for (auto _ : state)
+        Keep(direct(self));
+}
+BENCHMARK(BM_LayerThroughADirectCallOfTheNativeEnd);
+
+void BM_GenericGetComponentFastPath(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    for (auto _ : state)
+        Keep(gameObject->GetComponent<Bench::Sought>());
+}
+BENCHMARK(BM_GenericGetComponentFastPath);
+
+void BM_GetComponentByType(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    Tarvik::SystemType* type = Tarvik::TypeOf<Bench::Sought>();
+    for (auto _ : state)
+        Keep(gameObject->GetComponent(type));
+}
+BENCHMARK(BM_GetComponentByType);
+
+void BM_GenericGetComponentFastPathOfAnEngineClass(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    for (auto _ : state)
+        Keep(gameObject->GetComponent<ZorvaEngine::Transform>());
+}
+BENCHMARK(BM_GenericGetComponentFastPathOfAnEngineClass);
+
+void BM_GetComponentByTypeOfAnEngineClass(benchmark::State& state)
+{
+    ZorvaEngine::GameObject* gameObject = Opaque(Shared().gameObject);
+    Tarvik::SystemType* type = Tarvik::TypeOf<ZorvaEngine::Transform>();
+    for (auto _ : state)
+        Keep(gameObject->GetComponent(type));
+}
+BENCHMARK(BM_GetComponentByTypeOfAnEngineClass);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN();
