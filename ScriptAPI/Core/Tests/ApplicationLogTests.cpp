@@ -294,7 +294,7 @@ TEST_F(DebugLogTest, ScriptStackTracesNameTheCallChain)
     const std::string inner = "Tests.Caller:Inner (Int32,String) (at ";
     ASSERT_EQ(0u, lines[4].find(inner)) << lines[4];
     const std::string location = ":" + std::to_string(Caller::s_LogLine) + ")";
-    EXPECT_NE(std::string::npos, lines[4].find("DebugLogTests.cpp" + location)) << lines[4];
+    EXPECT_NE(std::string::npos, lines[4].find("ApplicationLogTests.cpp" + location)) << lines[4];
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(0u, lines[5].find("Tests.Caller:Outer (Int32) (at ")) << lines[5];
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Assert.h"
 #include "ScriptAPI/Core/UnhandledExceptionHandler.h"
 #include "ScriptAPI/Core/ZorvaLogWriter.h"
