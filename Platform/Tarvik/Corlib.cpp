@@ -251,6 +251,7 @@ TARVIK_REGISTER(Exception, kCorlib, "System", "Exception")
     r.Field("_stackTraceString", &Exception::m_stackTraceString).Flags(FieldAttributes::Private);
     r.Field("_HResult", &Exception::m_hresult).Flags(FieldAttributes::Private);
     r.Method("get_Message", &Exception::GetMessage);
+    r.Method("get_StackTrace", &Exception::GetStackTrace);
 }
 TARVIK_REGISTER(SystemException, kCorlib, "System", "SystemException") {}
 TARVIK_REGISTER(NullReferenceException, kCorlib, "System", "NullReferenceException") {}

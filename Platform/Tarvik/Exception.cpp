@@ -7,6 +7,7 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/StackTrace.h"
 
 #include <cstring>
 #include <string>
@@ -169,10 +170,36 @@ Exception* ThrownException::Get() const
     return static_cast<Exception*>(HandleTarget(m_handle));
 }
 
+String* Exception::GetStackTrace()
+{
+    if (m_stackTraceString != nullptr)
+        return m_stackTraceString;
+    if (m_raisePoint == nullptr)
+        return String::Empty();
+    static_assert(sizeof(uint64_t) == sizeof(uintptr_t));
+    std::string text = StackTrace::FromMachineFrames(reinterpret_cast<const uintptr_t*>(m_raisePoint->Items()),
+                                                     m_raisePoint->Length(), true)
+                           ->ToString()
+                           ->ToUtf8();
+    // Lines are separated, not terminated.
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return String::New(text);
+}
+
 void Raise(Exception* exception)
 {
     if (exception == nullptr)
         exception = New<NullReferenceException>();
+    // A rethrow keeps the first raise point.
+    if (exception->m_raisePoint == nullptr)
+    {
+        uintptr_t addresses[StackTrace::kMaxMachineFrames];
+        int32_t count = CaptureMachineFrames(addresses, StackTrace::kMaxMachineFrames, 0);
+        Array<uint64_t>* raisePoint = Array<uint64_t>::New(count);
+        std::memcpy(raisePoint->Items(), addresses, static_cast<std::size_t>(count) * sizeof(uintptr_t));
+        exception->m_raisePoint = raisePoint;
+    }
     throw ThrownException(exception);
 }
 

@@ -10,6 +10,7 @@
 // slot.
 #pragma once
 
+#include "Tarvik/Array.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
@@ -35,6 +36,9 @@ public:
     int32_t GetHResult() const { return m_hresult; }
     void SetHResult(int32_t hresult) { m_hresult = hresult; }
     String* ToString() override;
+    // The script frames from where the exception was first raised, in the runtime's text (one line per
+    // frame); the stored text when one was set; empty for an exception never raised.
+    String* GetStackTrace();
 
     // Fields, in layout order (registered as "_message", "_innerException", "_stackTraceString",
     // "_HResult").
@@ -42,6 +46,8 @@ public:
     Exception* m_innerException = nullptr;
     String* m_stackTraceString = nullptr;
     int32_t m_hresult = static_cast<int32_t>(0x80131500);
+    // Return addresses recorded when the exception is first raised; formatted only when asked for.
+    Array<uint64_t>* m_raisePoint = nullptr;
 
 protected:
     virtual const char* DefaultMessage() const;

@@ -1,5 +1,6 @@
 #include "Tarvik/GC.h"
 
+#include "Tarvik/AppDomain.h"
 #include "Tarvik/Domain.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/Internal.h"
@@ -36,8 +37,12 @@ void RunFinalizer(void* object, void*)
     }
     catch (const ThrownException& e)
     {
+        // Nothing of script code called the finalizer: without the engine's handler the exception is an
+        // unhandled one.
         if (auto handler = g_finalizerExceptionHandler.load())
             handler(e.Get());
+        else
+            ReportUnhandledException(e.Get());
     }
     catch (...)
     {

@@ -67,10 +67,12 @@ Class* Image::ClassAt(int32_t index) const
 Class* Image::ClassFromName(std::string_view nameSpace, std::string_view name) const
 {
     std::lock_guard lock(Registry::Mutex());
-    for (Class* klass : m_classes)
+    // The latest registration of a name wins, as for internal calls: a test module's stand-in for a class
+    // of a linked module shadows it.
+    for (auto it = m_classes.rbegin(); it != m_classes.rend(); ++it)
     {
-        if (klass->m_lookupName == name && klass->m_lookupNamespace == nameSpace)
-            return klass;
+        if ((*it)->m_lookupName == name && (*it)->m_lookupNamespace == nameSpace)
+            return *it;
     }
     return nullptr;
 }

@@ -247,7 +247,8 @@ public:
     const std::string& Name() const { return m_name; }
     int32_t ClassCount() const;
     Class* ClassAt(int32_t index) const;
-    // Exact lookup; a nested class is found under its enclosing class's namespace and "Outer/Inner".
+    // Exact lookup; a nested class is found under its enclosing class's namespace and "Outer/Inner". When a
+    // name was registered twice, the later class is found.
     Class* ClassFromName(std::string_view nameSpace, std::string_view name) const;
 
 private:

@@ -49,6 +49,11 @@ DeviceFacts ReadHostDeviceFacts()
     }
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     facts.processorCount = processors > 0 ? static_cast<int>(processors) : 1;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        facts.physicalMemory = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    facts.architectureName = facts.machine;
     // "de_CH.UTF-8" becomes "de-CH", as the platform names languages.
     const char* language = std::getenv("LANGUAGE");
     if (language == nullptr || language[0] == 0)

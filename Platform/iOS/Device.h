@@ -3,6 +3,7 @@
 // device's names and versions and the user's preferred languages. Answers come from the host system
 // unless a test or the host replaced them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct DeviceFacts
 {
     std::string machine;                         // "iPhone10,3"; the host's architecture by default
     int processorCount = 0;                      // 0 asks the system
+    uint64_t physicalMemory = 0;                 // bytes; 0 when the system gives no answer
+    std::string architectureName;                // the local architecture record's name; empty for none
     std::string name;                            // the host name by default
     std::string systemName;                      // "Linux" by default
     std::string systemVersion;                   // the kernel release by default

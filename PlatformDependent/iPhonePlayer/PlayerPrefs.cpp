@@ -86,6 +86,12 @@ void PlayerPrefs::DeleteAll()
         Store().RemoveObjectForKey(key);
 }
 
+CallbackArray<bool>& GetPreferencesDeletionCallbacks()
+{
+    static CallbackArray<bool> callbacks;
+    return callbacks;
+}
+
 void PlayerPrefs::Sync()
 {
     Store().Synchronize();

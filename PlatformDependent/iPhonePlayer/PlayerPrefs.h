@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Core/Containers/String.h"
 
 class PlayerPrefs
@@ -22,6 +23,9 @@ public:
     static void DeleteAll();
     static void Sync();
 };
+
+// Told of a deletion of all preferences: with false before it, with true after it. Made on first use.
+CallbackArray<bool>& GetPreferencesDeletionCallbacks();
 
 namespace ios
 {

@@ -248,9 +248,11 @@ void TimeManager::Sync(int point)
 
 void TimeManager::SetTimeScale(float scale)
 {
-    if (scale < 0.0f)
+    // NaN is refused like a negative scale: stored, it would turn every later frame time into NaN.
+    if (!(scale >= 0.0f))
     {
-        ErrorStringMsg("Time.timeScale is out of range. The value cannot be less than %.1f", 0.0);
+        DebugStringToFilePrintf("./Runtime/Input/TimeManager", 598, kLogModeError,
+                                "Time.timeScale is out of range. The value cannot be less than %.1f", 0.0);
         return;
     }
     m_TimeScale = scale;

@@ -56,7 +56,7 @@ public:
         m_UseDefaultStep = true;
     }
 
-    // Logs and keeps the old scale for a value below 0.
+    // Logs and keeps the old scale for a value below 0 or NaN.
     void SetTimeScale(float scale);
     float GetTimeScale() const { return m_TimeScale; }
     double GetRealtimeSinceStartup() const { return GetRealTime() - m_RealZeroTime; }

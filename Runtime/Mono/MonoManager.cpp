@@ -135,6 +135,10 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     ScriptingInvocation catcher("ZorvaEngine.dll", "ZorvaEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
     if (catcher.method != nullptr)
         catcher.Invoke();
+    // The class library's console output goes to the engine's console from here on.
+    ScriptingInvocation classLibrary("ZorvaEngine.dll", "ZorvaEngine", "ClassLibraryInitializer", "Init");
+    if (classLibrary.method != nullptr)
+        classLibrary.Invoke();
 
     CommonScriptingClasses::Initialize(GetCommonClasses());
     m_CommonClassesBuilt = true;

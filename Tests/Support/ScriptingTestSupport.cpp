@@ -1,5 +1,7 @@
 #include "Tests/Support/ScriptingTestSupport.h"
 
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
 
@@ -24,6 +26,18 @@ namespace scriptingtest
 void StartScriptRuntime()
 {
     Tarvik::InitializeRuntime();
+}
+
+void StartScriptDomain(const char* name)
+{
+    StartScriptRuntime();
+    if (GetScriptingDomain() == nullptr)
+    {
+        ScriptingDomainSettings settings;
+        settings.name = name;
+        ScriptingCreateRootDomain(settings);
+    }
+    ScriptingSetClassUserDataOffset(ScriptingGetClassUserDataOffset());
 }
 
 ScriptingObjectPtr NewWrapper(void* native)

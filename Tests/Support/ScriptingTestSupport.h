@@ -8,6 +8,9 @@ namespace scriptingtest
 {
 // Idempotent; call on the main thread before making script objects.
 void StartScriptRuntime();
+// The runtime, a root domain of that name when there is none yet, and the class user-data offset set as
+// scripting start sets it.
+void StartScriptDomain(const char* name);
 // A new wrapper ("TestSupport.dll", Tests.TestWrapper) pointing at `native`.
 ScriptingObjectPtr NewWrapper(void* native);
 } // namespace scriptingtest

@@ -2,6 +2,7 @@
 // printed for a missing object or receiver, paths, and conversion of nested values.
 
 #include "Runtime/Scripting/PluginMessageQueue.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/Tests/ScriptComponentTest.h"
 
 #include "Tarvik/Registration.h"

@@ -429,7 +429,7 @@ TEST_F(PlayerRunTest, SampleDataPlayerSettingsReachThePlayer)
                       !settings->GetAutoRotationAllowed(3),
                   6, "portrait only");
             // Awakening the loaded settings set the log's stack-trace modes.
-            Check(GetStackTraceLogType(kLogTypeLog) == kStackTraceLogNone &&
+            Check(GetStackTraceLogType(kLogTypeLog) == kStackTraceLogScriptOnly &&
                       GetStackTraceLogType(kLogTypeError) == kStackTraceLogScriptOnly,
                   7, "stack-trace modes");
             ZorvaShutdownEngine();

@@ -1,21 +1,48 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
+#include "Runtime/Export/Debug/GizmoBindings.h"
+#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/MathBindings.h"
+#include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
+#include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
+#include "Runtime/Export/Profiler/CustomSamplerBindings.h"
 #include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
 #include "Runtime/Export/Scripting/GameObjectBindings.h"
 #include "Runtime/Export/Scripting/MonoBehaviourBindings.h"
 #include "Runtime/Export/Scripting/ObjectBindings.h"
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
+#include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
+#include "Runtime/Export/iOS/NotificationHelperBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
 // type, so a native end of any other type does not compile; or it calls the call's registration function.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.Application
+    Register_ZorvaEngine_Application_Quit();
+    Register_ZorvaEngine_Application_CanStreamedLevelBeLoaded();
+    Register_ZorvaEngine_Application_get_isPlaying();
+    Register_ZorvaEngine_Application_get_isFocused();
+    Register_ZorvaEngine_Application_get_platform();
+    Register_ZorvaEngine_Application_set_runInBackground();
+    Register_ZorvaEngine_Application_get_dataPath();
+    Register_ZorvaEngine_Application_get_streamingAssetsPath();
+    Register_ZorvaEngine_Application_get_persistentDataPath();
+    Register_ZorvaEngine_Application_get_zorvaVersion();
+    Register_ZorvaEngine_Application_get_version();
+    Register_ZorvaEngine_Application_get_identifier();
+    Register_ZorvaEngine_Application_get_cloudProjectId();
+    Register_ZorvaEngine_Application_RequestAdvertisingIdentifierAsync();
+    Register_ZorvaEngine_Application_OpenURL();
+    Register_ZorvaEngine_Application_set_targetFrameRate();
+    Register_ZorvaEngine_Application_SetLogCallbackDefined();
+    Register_ZorvaEngine_Application_get_internetReachability();
     // ZorvaEngine.Behaviour
     Register_ZorvaEngine_Behaviour_get_enabled();
     Register_ZorvaEngine_Behaviour_set_enabled();
@@ -27,9 +54,13 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
+    // ZorvaEngine.Debug
+    Register_ZorvaEngine_Debug_get_isDebugBuild();
     // ZorvaEngine.DebugLogHandler
-    ScriptingApi::AddInternalCall<DebugLogHandler_Internal_Log_Function>("ZorvaEngine.DebugLogHandler::Internal_Log",
-                                                                         &DebugLogHandler_CUSTOM_Internal_Log);
+    Register_ZorvaEngine_DebugLogHandler_Internal_Log();
+    Register_ZorvaEngine_DebugLogHandler_Internal_LogException();
+    // ZorvaEngine.Diagnostics.Utils
+    Register_ZorvaEngine_Diagnostics_Utils_ForceCrash();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -48,6 +79,14 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_GameObject_Internal_CreateGameObject();
     Register_ZorvaEngine_GameObject_Find();
     Register_ZorvaEngine_GameObject_get_scene_Injected();
+    // ZorvaEngine.Gizmos
+    Register_ZorvaEngine_Gizmos_DrawLine_Injected();
+    Register_ZorvaEngine_Gizmos_DrawWireSphere_Injected();
+    Register_ZorvaEngine_Gizmos_DrawSphere_Injected();
+    Register_ZorvaEngine_Gizmos_set_color_Injected();
+    // ZorvaEngine.iOS.NotificationHelper
+    Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal();
+    Register_ZorvaEngine_iOS_NotificationHelper_DestroyRemote();
     // ZorvaEngine.JsonUtility
     ScriptingApi::AddInternalCall<JsonUtility_ToJsonInternal_Function>("ZorvaEngine.JsonUtility::ToJsonInternal",
                                                                        &JsonUtility_CUSTOM_ToJsonInternal);
@@ -93,6 +132,27 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
+    // ZorvaEngine.PlayerConnectionInternal
+    Register_ZorvaEngine_PlayerConnectionInternal_IsConnected();
+    Register_ZorvaEngine_PlayerConnectionInternal_Initialize();
+    Register_ZorvaEngine_PlayerConnectionInternal_RegisterInternal();
+    Register_ZorvaEngine_PlayerConnectionInternal_UnregisterInternal();
+    Register_ZorvaEngine_PlayerConnectionInternal_SendMessage();
+    Register_ZorvaEngine_PlayerConnectionInternal_PollInternal();
+    Register_ZorvaEngine_PlayerConnectionInternal_DisconnectAll();
+    // ZorvaEngine.PlayerPrefs
+    Register_ZorvaEngine_PlayerPrefs_TrySetInt();
+    Register_ZorvaEngine_PlayerPrefs_TrySetFloat();
+    Register_ZorvaEngine_PlayerPrefs_TrySetSetString();
+    Register_ZorvaEngine_PlayerPrefs_GetInt();
+    Register_ZorvaEngine_PlayerPrefs_GetFloat();
+    Register_ZorvaEngine_PlayerPrefs_GetString();
+    Register_ZorvaEngine_PlayerPrefs_HasKey();
+    Register_ZorvaEngine_PlayerPrefs_DeleteKey();
+    Register_ZorvaEngine_PlayerPrefs_DeleteAll();
+    Register_ZorvaEngine_PlayerPrefs_Save();
+    // ZorvaEngine.Profiling.CustomSampler
+    Register_ZorvaEngine_Profiling_CustomSampler_CreateInternal();
     // ZorvaEngine.Quaternion
     Register_ZorvaEngine_Quaternion_AngleAxis_Injected();
     Register_ZorvaEngine_Quaternion_Internal_FromEulerRad_Injected();
@@ -128,72 +188,15 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);
-    // ZorvaEngine.Transform
-    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_position_Injected",
-                                                                 &Transform_CUSTOM_get_position_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_position_Injected",
-                                                                 &Transform_CUSTOM_set_position_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_localPosition_Injected",
-                                                                 &Transform_CUSTOM_get_localPosition_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_localPosition_Injected",
-                                                                 &Transform_CUSTOM_set_localPosition_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetQuaternion_Function>("ZorvaEngine.Transform::get_rotation_Injected",
-                                                                    &Transform_CUSTOM_get_rotation_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetQuaternion_Function>("ZorvaEngine.Transform::set_rotation_Injected",
-                                                                    &Transform_CUSTOM_set_rotation_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetQuaternion_Function>("ZorvaEngine.Transform::get_localRotation_Injected",
-                                                                    &Transform_CUSTOM_get_localRotation_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetQuaternion_Function>("ZorvaEngine.Transform::set_localRotation_Injected",
-                                                                    &Transform_CUSTOM_set_localRotation_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_localScale_Injected",
-                                                                 &Transform_CUSTOM_get_localScale_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetVector3_Function>("ZorvaEngine.Transform::set_localScale_Injected",
-                                                                 &Transform_CUSTOM_set_localScale_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetTransform_Function>("ZorvaEngine.Transform::GetParent",
-                                                                   &Transform_CUSTOM_GetParent);
-    ScriptingApi::AddInternalCall<Transform_SetParentResult_Function>("ZorvaEngine.Transform::SetParent",
-                                                                      &Transform_CUSTOM_SetParent);
-    ScriptingApi::AddInternalCall<Transform_GetMatrix_Function>(
-        "ZorvaEngine.Transform::get_worldToLocalMatrix_Injected", &Transform_CUSTOM_get_worldToLocalMatrix_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetMatrix_Function>(
-        "ZorvaEngine.Transform::get_localToWorldMatrix_Injected", &Transform_CUSTOM_get_localToWorldMatrix_Injected);
-    ScriptingApi::AddInternalCall<Transform_SetPositionAndRotation_Function>(
-        "ZorvaEngine.Transform::SetPositionAndRotation_Injected", &Transform_CUSTOM_SetPositionAndRotation_Injected);
-    ScriptingApi::AddInternalCall<Transform_RotateAroundInternal_Function>(
-        "ZorvaEngine.Transform::RotateAroundInternal_Injected", &Transform_CUSTOM_RotateAroundInternal_Injected);
-    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>("ZorvaEngine.Transform::TransformDirection_Injected",
-                                                                 &Transform_CUSTOM_TransformDirection_Injected);
-    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>(
-        "ZorvaEngine.Transform::InverseTransformDirection_Injected",
-        &Transform_CUSTOM_InverseTransformDirection_Injected);
-    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>("ZorvaEngine.Transform::TransformPoint_Injected",
-                                                                 &Transform_CUSTOM_TransformPoint_Injected);
-    ScriptingApi::AddInternalCall<Transform_MapVector3_Function>(
-        "ZorvaEngine.Transform::InverseTransformPoint_Injected", &Transform_CUSTOM_InverseTransformPoint_Injected);
-    ScriptingApi::AddInternalCall<Transform_GetTransform_Function>("ZorvaEngine.Transform::GetRoot",
-                                                                   &Transform_CUSTOM_GetRoot);
-    ScriptingApi::AddInternalCall<Transform_GetInt_Function>("ZorvaEngine.Transform::get_childCount",
-                                                             &Transform_CUSTOM_get_childCount);
-    ScriptingApi::AddInternalCall<Transform_Action_Function>("ZorvaEngine.Transform::SetAsFirstSibling",
-                                                             &Transform_CUSTOM_SetAsFirstSibling);
-    ScriptingApi::AddInternalCall<Transform_Action_Function>("ZorvaEngine.Transform::SetAsLastSibling",
-                                                             &Transform_CUSTOM_SetAsLastSibling);
-    ScriptingApi::AddInternalCall<Transform_SetInt_Function>("ZorvaEngine.Transform::SetSiblingIndex",
-                                                             &Transform_CUSTOM_SetSiblingIndex);
-    ScriptingApi::AddInternalCall<Transform_GetInt_Function>("ZorvaEngine.Transform::GetSiblingIndex",
-                                                             &Transform_CUSTOM_GetSiblingIndex);
-    ScriptingApi::AddInternalCall<Transform_FindRelativeTransformWithPath_Function>(
-        "ZorvaEngine.Transform::FindRelativeTransformWithPath", &Transform_CUSTOM_FindRelativeTransformWithPath);
-    ScriptingApi::AddInternalCall<Transform_GetVector3_Function>("ZorvaEngine.Transform::get_lossyScale_Injected",
-                                                                 &Transform_CUSTOM_get_lossyScale_Injected);
-    ScriptingApi::AddInternalCall<Transform_IsChildOf_Function>("ZorvaEngine.Transform::IsChildOf",
-                                                                &Transform_CUSTOM_IsChildOf);
-    ScriptingApi::AddInternalCall<Transform_GetBool_Function>("ZorvaEngine.Transform::get_hasChanged",
-                                                              &Transform_CUSTOM_get_hasChanged);
-    ScriptingApi::AddInternalCall<Transform_SetBool_Function>("ZorvaEngine.Transform::set_hasChanged",
-                                                              &Transform_CUSTOM_set_hasChanged);
-    ScriptingApi::AddInternalCall<Transform_GetChild_Function>("ZorvaEngine.Transform::GetChild",
-                                                               &Transform_CUSTOM_GetChild);
+    // ZorvaEngine.Time
+    Register_ZorvaEngine_Time_get_time();
+    Register_ZorvaEngine_Time_get_deltaTime();
+    Register_ZorvaEngine_Time_get_unscaledTime();
+    Register_ZorvaEngine_Time_get_unscaledDeltaTime();
+    Register_ZorvaEngine_Time_get_smoothDeltaTime();
+    Register_ZorvaEngine_Time_get_timeScale();
+    Register_ZorvaEngine_Time_set_timeScale();
+    Register_ZorvaEngine_Time_get_realtimeSinceStartup();
     // ZorvaEngine.Transform
     Register_ZorvaEngine_Transform_get_position_Injected();
     Register_ZorvaEngine_Transform_set_position_Injected();
@@ -227,4 +230,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Transform_get_hasChanged();
     Register_ZorvaEngine_Transform_set_hasChanged();
     Register_ZorvaEngine_Transform_GetChild();
+    // ZorvaEngine.UnhandledExceptionHandler
+    Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
+    // ZorvaEngine.ZorvaLogWriter
+    Register_ZorvaEngine_ZorvaLogWriter_WriteStringToZorvaLogImpl();
 }

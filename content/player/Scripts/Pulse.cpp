@@ -3,7 +3,7 @@
 // It counts the frames it has seen end (in LateUpdate) itself: the frame number in its lines.
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/Coroutine.h"
-#include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Enumerator.h"
 #include "Tarvik/Registration.h"
@@ -40,8 +40,7 @@ private:
 
     void Say(const std::string& text)
     {
-        ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
-                                                   Tarvik::String::New(("Pulse: " + text).c_str()), this);
+        ZorvaEngine::Debug::Log(Tarvik::String::New(("Pulse: " + text).c_str()), this);
     }
 };
 } // namespace Sample

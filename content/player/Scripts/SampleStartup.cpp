@@ -1,6 +1,6 @@
 // The sample's start-up methods: one per initialize-on-load point, each logging one line, so that a run of
 // the player shows that scripting starts, the assemblies open and the engine calls scripts in order.
-#include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/RuntimeInitializeOnLoadMethodAttribute.h"
 
 #include "Tarvik/Registration.h"
@@ -15,8 +15,7 @@ struct SampleStartup
 
     static void Say(const char* text)
     {
-        ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
-                                                   Tarvik::String::New(text), nullptr);
+        ZorvaEngine::Debug::Log(Tarvik::String::New(text));
     }
     static void AfterAssembliesLoaded() { Say("Sample: after assemblies loaded"); }
     static void BeforeSplashScreen() { Say("Sample: before splash screen"); }

@@ -1,8 +1,8 @@
 // The sample's script component: it logs each step of its life and counts the Updates it receives, so that
 // a run of the player shows the order in which the engine calls a script component; its serialized fields
 // come from its line in the scene's source and it logs them at Start.
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
-#include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/SerializationAttributes.h"
 
 #include "Tarvik/List.h"
@@ -82,8 +82,7 @@ private:
 
     void Say(const std::string& text)
     {
-        ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
-                                                   Tarvik::String::New(("Spinner: " + text).c_str()), this);
+        ZorvaEngine::Debug::Log(Tarvik::String::New(("Spinner: " + text).c_str()), this);
     }
 };
 } // namespace Sample

@@ -1,0 +1,70 @@
+#pragma once
+// Native ends of the internal calls of ZorvaEngine.Application, and the script log callback that
+// SetLogCallbackDefined switches on. Each call's function type is declared once: the native end is
+// registered under it and the script side calls through it.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+typedef void Application_Quit_Function(int32_t exitCode);
+typedef bool Application_CanStreamedLevelBeLoaded_Function(ScriptingStringPtr levelName);
+typedef bool Application_get_isPlaying_Function();
+typedef bool Application_get_isFocused_Function();
+typedef int32_t Application_get_platform_Function();
+typedef void Application_set_runInBackground_Function(bool value);
+typedef ScriptingStringPtr Application_get_dataPath_Function();
+typedef ScriptingStringPtr Application_get_streamingAssetsPath_Function();
+typedef ScriptingStringPtr Application_get_persistentDataPath_Function();
+typedef ScriptingStringPtr Application_get_zorvaVersion_Function();
+typedef ScriptingStringPtr Application_get_version_Function();
+typedef ScriptingStringPtr Application_get_identifier_Function();
+typedef ScriptingStringPtr Application_get_cloudProjectId_Function();
+typedef bool Application_RequestAdvertisingIdentifierAsync_Function(ScriptingObjectPtr callback);
+typedef void Application_OpenURL_Function(ScriptingStringPtr url);
+typedef void Application_set_targetFrameRate_Function(int32_t frameRate);
+typedef void Application_SetLogCallbackDefined_Function(bool defined);
+typedef int32_t Application_get_internetReachability_Function();
+
+Application_Quit_Function Application_CUSTOM_Quit;
+Application_CanStreamedLevelBeLoaded_Function Application_CUSTOM_CanStreamedLevelBeLoaded;
+Application_get_isPlaying_Function Application_CUSTOM_get_isPlaying;
+Application_get_isFocused_Function Application_CUSTOM_get_isFocused;
+Application_get_platform_Function Application_CUSTOM_get_platform;
+Application_set_runInBackground_Function Application_CUSTOM_set_runInBackground;
+Application_get_dataPath_Function Application_CUSTOM_get_dataPath;
+Application_get_streamingAssetsPath_Function Application_CUSTOM_get_streamingAssetsPath;
+Application_get_persistentDataPath_Function Application_CUSTOM_get_persistentDataPath;
+Application_get_zorvaVersion_Function Application_CUSTOM_get_zorvaVersion;
+Application_get_version_Function Application_CUSTOM_get_version;
+Application_get_identifier_Function Application_CUSTOM_get_identifier;
+Application_get_cloudProjectId_Function Application_CUSTOM_get_cloudProjectId;
+Application_RequestAdvertisingIdentifierAsync_Function Application_CUSTOM_RequestAdvertisingIdentifierAsync;
+Application_OpenURL_Function Application_CUSTOM_OpenURL;
+Application_set_targetFrameRate_Function Application_CUSTOM_set_targetFrameRate;
+Application_SetLogCallbackDefined_Function Application_CUSTOM_SetLogCallbackDefined;
+Application_get_internetReachability_Function Application_CUSTOM_get_internetReachability;
+
+void Register_ZorvaEngine_Application_Quit();
+void Register_ZorvaEngine_Application_CanStreamedLevelBeLoaded();
+void Register_ZorvaEngine_Application_get_isPlaying();
+void Register_ZorvaEngine_Application_get_isFocused();
+void Register_ZorvaEngine_Application_get_platform();
+void Register_ZorvaEngine_Application_set_runInBackground();
+void Register_ZorvaEngine_Application_get_dataPath();
+void Register_ZorvaEngine_Application_get_streamingAssetsPath();
+void Register_ZorvaEngine_Application_get_persistentDataPath();
+void Register_ZorvaEngine_Application_get_zorvaVersion();
+void Register_ZorvaEngine_Application_get_version();
+void Register_ZorvaEngine_Application_get_identifier();
+void Register_ZorvaEngine_Application_get_cloudProjectId();
+void Register_ZorvaEngine_Application_RequestAdvertisingIdentifierAsync();
+void Register_ZorvaEngine_Application_OpenURL();
+void Register_ZorvaEngine_Application_set_targetFrameRate();
+void Register_ZorvaEngine_Application_SetLogCallbackDefined();
+void Register_ZorvaEngine_Application_get_internetReachability();
+
+// The answer of get_internetReachability for a reachability reading (0 none, 1 carrier, 2 local network).
+int32_t InternetReachabilityFromFlags(bool readable, uint32_t flags);
+// Whether the script log callback is in the log core's callback array.
+bool IsScriptLogCallbackDefined();

@@ -1,0 +1,31 @@
+#pragma once
+// Native ends of the internal calls of ZorvaEngine.PlayerConnectionInternal. The player connection is not
+// built into this player: the calls convert their arguments and drop them.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+typedef bool PlayerConnectionInternal_IsConnected_Function();
+typedef void PlayerConnectionInternal_Initialize_Function();
+typedef void PlayerConnectionInternal_RegisterInternal_Function(ScriptingStringPtr messageId);
+typedef void PlayerConnectionInternal_UnregisterInternal_Function(ScriptingStringPtr messageId);
+typedef void PlayerConnectionInternal_SendMessage_Function(ScriptingStringPtr messageId, ScriptingArrayPtr data, int32_t playerId);
+typedef void PlayerConnectionInternal_PollInternal_Function();
+typedef void PlayerConnectionInternal_DisconnectAll_Function();
+
+PlayerConnectionInternal_IsConnected_Function PlayerConnectionInternal_CUSTOM_IsConnected;
+PlayerConnectionInternal_Initialize_Function PlayerConnectionInternal_CUSTOM_Initialize;
+PlayerConnectionInternal_RegisterInternal_Function PlayerConnectionInternal_CUSTOM_RegisterInternal;
+PlayerConnectionInternal_UnregisterInternal_Function PlayerConnectionInternal_CUSTOM_UnregisterInternal;
+PlayerConnectionInternal_SendMessage_Function PlayerConnectionInternal_CUSTOM_SendMessage;
+PlayerConnectionInternal_PollInternal_Function PlayerConnectionInternal_CUSTOM_PollInternal;
+PlayerConnectionInternal_DisconnectAll_Function PlayerConnectionInternal_CUSTOM_DisconnectAll;
+
+void Register_ZorvaEngine_PlayerConnectionInternal_IsConnected();
+void Register_ZorvaEngine_PlayerConnectionInternal_Initialize();
+void Register_ZorvaEngine_PlayerConnectionInternal_RegisterInternal();
+void Register_ZorvaEngine_PlayerConnectionInternal_UnregisterInternal();
+void Register_ZorvaEngine_PlayerConnectionInternal_SendMessage();
+void Register_ZorvaEngine_PlayerConnectionInternal_PollInternal();
+void Register_ZorvaEngine_PlayerConnectionInternal_DisconnectAll();
