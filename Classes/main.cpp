@@ -81,10 +81,9 @@ int CountThreads()
         {
             if (entry->d_name[0] == '.')
                 continue;
-            char path[64];
             char name[32] = {};
-            std::snprintf(path, sizeof(path), "/proc/self/task/%s/comm", entry->d_name);
-            if (FILE* comm = std::fopen(path, "r"))
+            const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
+            if (FILE* comm = std::fopen(path.c_str(), "r"))
             {
                 if (std::fgets(name, sizeof(name), comm) == nullptr)
                     name[0] = 0;
