@@ -28,24 +28,24 @@ struct Specifier
 
 Specifier ParseSpecifier(std::string_view text)
 {
-    Specifier spec;
+    Specifier fmt;
     if (text.empty())
-        return spec;
+        return fmt;
     const char letter = text[0];
     if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) || text.size() > 3)
         Throw<FormatException>(kBadSpecifier);
-    spec.letter = letter;
+    fmt.letter = letter;
     if (text.size() > 1)
     {
-        spec.precision = 0;
+        fmt.precision = 0;
         for (char c : text.substr(1))
         {
             if (c < '0' || c > '9')
                 Throw<FormatException>(kBadSpecifier);
-            spec.precision = spec.precision * 10 + (c - '0');
+            fmt.precision = fmt.precision * 10 + (c - '0');
         }
     }
-    return spec;
+    return fmt;
 }
 
 char Upper(char c)
@@ -133,7 +133,7 @@ void GeneralFromDigits(bool negative, std::string digits, int exponent, int limi
     AppendExponent(expLetter, exponent, 2, out);
 }
 
-template <class F> void FormatFloating(const NumberFormat& culture, F value, Specifier spec, std::string& out)
+template <class F> void FormatFloating(const NumberFormat& culture, F value, Specifier fmt, std::string& out)
 {
     if (std::isnan(value))
     {
@@ -148,22 +148,22 @@ template <class F> void FormatFloating(const NumberFormat& culture, F value, Spe
     const bool negative = std::signbit(value);
     std::string neutral;
     char buffer[512];
-    switch (Upper(spec.letter))
+    switch (Upper(fmt.letter))
     {
     case 'G':
     case 'R':
     {
         std::string digits;
         int exponent = 0;
-        const bool shortest = spec.precision <= 0 || Upper(spec.letter) == 'R';
-        ScientificDigits(value, shortest ? -1 : spec.precision, digits, exponent);
-        GeneralFromDigits(negative, digits, exponent, shortest ? 15 : spec.precision,
-                          spec.letter == 'g' ? 'e' : 'E', neutral);
+        const bool shortest = fmt.precision <= 0 || Upper(fmt.letter) == 'R';
+        ScientificDigits(value, shortest ? -1 : fmt.precision, digits, exponent);
+        GeneralFromDigits(negative, digits, exponent, shortest ? 15 : fmt.precision,
+                          fmt.letter == 'g' ? 'e' : 'E', neutral);
         break;
     }
     case 'F':
     {
-        const int precision = spec.precision < 0 ? 2 : spec.precision;
+        const int precision = fmt.precision < 0 ? 2 : fmt.precision;
         auto result = std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(value),
                                     std::chars_format::fixed, precision);
         neutral.assign(buffer, result.ptr);
@@ -171,7 +171,7 @@ template <class F> void FormatFloating(const NumberFormat& culture, F value, Spe
     }
     case 'E':
     {
-        const int precision = spec.precision < 0 ? 6 : spec.precision;
+        const int precision = fmt.precision < 0 ? 6 : fmt.precision;
         std::string digits;
         int exponent = 0;
         ScientificDigits(static_cast<double>(value), precision + 1, digits, exponent);
@@ -183,7 +183,7 @@ template <class F> void FormatFloating(const NumberFormat& culture, F value, Spe
             neutral += '.';
             neutral.append(digits, 1);
         }
-        AppendExponent(spec.letter, exponent, 3, neutral);
+        AppendExponent(fmt.letter, exponent, 3, neutral);
         break;
     }
     default:
@@ -194,7 +194,7 @@ template <class F> void FormatFloating(const NumberFormat& culture, F value, Spe
 
 // Integers: `bits` is the two's complement of the value in `size` bytes (for X).
 void FormatInteger(const NumberFormat& culture, bool isSigned, int64_t signedValue, uint64_t unsignedValue, int size,
-                   Specifier spec, std::string& out)
+                   Specifier fmt, std::string& out)
 {
     const bool negative = isSigned && signedValue < 0;
     const uint64_t magnitude =
@@ -204,22 +204,22 @@ void FormatInteger(const NumberFormat& culture, bool isSigned, int64_t signedVal
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), magnitude);
     std::string digits(buffer, result.ptr);
     std::string neutral;
-    switch (Upper(spec.letter))
+    switch (Upper(fmt.letter))
     {
     case 'G':
     case 'R':
-        if (spec.precision > 0 && static_cast<int>(digits.size()) > spec.precision)
+        if (fmt.precision > 0 && static_cast<int>(digits.size()) > fmt.precision)
         {
             FormatFloating(culture, isSigned ? static_cast<double>(signedValue) : static_cast<double>(unsignedValue),
-                           spec, out);
+                           fmt, out);
             return;
         }
         [[fallthrough]];
     case 'D':
         if (negative)
             neutral += '-';
-        if (static_cast<int>(digits.size()) < spec.precision)
-            neutral.append(static_cast<std::size_t>(spec.precision) - digits.size(), '0');
+        if (static_cast<int>(digits.size()) < fmt.precision)
+            neutral.append(static_cast<std::size_t>(fmt.precision) - digits.size(), '0');
         neutral += digits;
         break;
     case 'X':
@@ -228,15 +228,15 @@ void FormatInteger(const NumberFormat& culture, bool isSigned, int64_t signedVal
         const uint64_t mask = size >= 8 ? ~0ull : (1ull << (size * 8)) - 1;
         result = std::to_chars(buffer, buffer + sizeof(buffer), bits & mask, 16);
         std::string hex(buffer, result.ptr);
-        if (static_cast<int>(hex.size()) < spec.precision)
-            neutral.append(static_cast<std::size_t>(spec.precision) - hex.size(), '0');
+        if (static_cast<int>(hex.size()) < fmt.precision)
+            neutral.append(static_cast<std::size_t>(fmt.precision) - hex.size(), '0');
         for (char c : hex)
-            neutral += spec.letter == 'X' ? Upper(c) : c;
+            neutral += fmt.letter == 'X' ? Upper(c) : c;
         break;
     }
     case 'F':
     case 'E':
-        FormatFloating(culture, isSigned ? static_cast<double>(signedValue) : static_cast<double>(unsignedValue), spec,
+        FormatFloating(culture, isSigned ? static_cast<double>(signedValue) : static_cast<double>(unsignedValue), fmt,
                        out);
         return;
     default:
@@ -294,34 +294,34 @@ bool FormatPrimitive(const NumberFormat& culture, Object* boxed, std::string_vie
     default:
         break;
     }
-    const Specifier spec = ParseSpecifier(formatString);
+    const Specifier fmt = ParseSpecifier(formatString);
     switch (code)
     {
     case TypeCode::I1:
-        FormatInteger(culture, true, Read<int8_t>(v), 0, 1, spec, out);
+        FormatInteger(culture, true, Read<int8_t>(v), 0, 1, fmt, out);
         return true;
     case TypeCode::U1:
-        FormatInteger(culture, false, 0, Read<uint8_t>(v), 1, spec, out);
+        FormatInteger(culture, false, 0, Read<uint8_t>(v), 1, fmt, out);
         return true;
     case TypeCode::I2:
-        FormatInteger(culture, true, Read<int16_t>(v), 0, 2, spec, out);
+        FormatInteger(culture, true, Read<int16_t>(v), 0, 2, fmt, out);
         return true;
     case TypeCode::U2:
-        FormatInteger(culture, false, 0, Read<uint16_t>(v), 2, spec, out);
+        FormatInteger(culture, false, 0, Read<uint16_t>(v), 2, fmt, out);
         return true;
     case TypeCode::I4:
-        FormatInteger(culture, true, Read<int32_t>(v), 0, 4, spec, out);
+        FormatInteger(culture, true, Read<int32_t>(v), 0, 4, fmt, out);
         return true;
     case TypeCode::U4:
-        FormatInteger(culture, false, 0, Read<uint32_t>(v), 4, spec, out);
+        FormatInteger(culture, false, 0, Read<uint32_t>(v), 4, fmt, out);
         return true;
     case TypeCode::I8:
     case TypeCode::I:
-        FormatInteger(culture, true, Read<int64_t>(v), 0, 8, spec, out);
+        FormatInteger(culture, true, Read<int64_t>(v), 0, 8, fmt, out);
         return true;
     case TypeCode::U8:
     case TypeCode::U:
-        FormatInteger(culture, false, 0, Read<uint64_t>(v), 8, spec, out);
+        FormatInteger(culture, false, 0, Read<uint64_t>(v), 8, fmt, out);
         return true;
     default:
         return false;
