@@ -18,6 +18,7 @@
 #include "Tests/Support/GLCallCounter.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/UnitQuadGLES.h"
 
 #include <gtest/gtest.h>
 
@@ -79,24 +80,7 @@ protected:
         m_Parameters.reset(info.TakeParameters());
         m_Sheet = ShaderPropertySheet::Create(kMemTempAlloc);
 
-        const float vertices[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
-        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-        GfxBufferDesc vertexDesc;
-        vertexDesc.size = sizeof(vertices);
-        vertexDesc.target = kGfxBufferTargetVertex;
-        vertexDesc.stride = 12;
-        m_Vertices = device.CreateBuffer(vertexDesc);
-        device.InitializeBuffer(m_Vertices, vertices, 0);
-        GfxBufferDesc indexDesc;
-        indexDesc.size = sizeof(indices);
-        indexDesc.target = kGfxBufferTargetIndex;
-        indexDesc.stride = 2;
-        m_Indices = device.CreateBuffer(indexDesc);
-        device.InitializeBuffer(m_Indices, indices, 0);
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[0] = ChannelInfo{0, 0, 0, 3};
-        m_Declaration = device.CreateVertexDeclaration(channels);
+        CreateUnitQuadGLES(device, m_Vertices, m_Indices, m_Declaration);
         GfxRasterState raster;
         std::memset(&raster, 0, sizeof(raster));
         device.SetRasterState(device.CreateRasterState(raster));
