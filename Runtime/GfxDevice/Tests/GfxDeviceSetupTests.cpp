@@ -202,7 +202,7 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
 TEST_F(GfxDeviceSetupTest, StartUpWithoutADeviceLeavesTheGlobalsAlone)
 {
     SetJobQueueProcessorCountOverride(4);
-    // Metal in the threaded mode needs the recording client; without one no device results.
+    // Metal in the threaded mode: the recording client finds no Metal back end behind it, so no device results.
     GetGlobalBootConfig().Set("force-gfx-mt", "1");
     InstallRecordingShell(4);
     EXPECT_EQ(nullptr, InitializeGfxDevice());

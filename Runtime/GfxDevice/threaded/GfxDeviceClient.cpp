@@ -136,20 +136,16 @@ void GfxDeviceClient::FinishRecord(int32_t command)
     }
 }
 
-template <class R, class Call> R GfxDeviceClient::CallOwned(Call call)
+GfxDeviceClient::OwnershipScope::OwnershipScope(GfxDeviceClient& client, bool take) : m_Client(take ? &client : nullptr)
 {
-    AcquireThreadOwnership();
-    if constexpr (std::is_void_v<R>)
-    {
-        call();
-        ReleaseThreadOwnership();
-    }
-    else
-    {
-        R result = call();
-        ReleaseThreadOwnership();
-        return result;
-    }
+    if (m_Client != nullptr)
+        m_Client->AcquireThreadOwnership();
+}
+
+GfxDeviceClient::OwnershipScope::~OwnershipScope()
+{
+    if (m_Client != nullptr)
+        m_Client->ReleaseThreadOwnership();
 }
 
 // ---- Operations made from their disposition. Each operation's kind is listed below; unlisted ones are
@@ -157,8 +153,8 @@ template <class R, class Call> R GfxDeviceClient::CallOwned(Call call)
 //   BASE     the GfxDevice behaviour runs on the client
 //   NONE     nothing happens
 //   REC      recorded into the current stream while serializing, else forwarded
-//   RECTHR   recorded whenever a render thread exists (also while this thread owns the device)
-//   RECANY   recorded when threaded or serializing
+//   RECTHR   recorded for the render thread; forwarded without one or while this thread owns the device
+//   RECANY   recorded for the render thread or a recording; forwarded otherwise
 //   WAIT     as REC, then the worker's acknowledgement
 //   OWN      the real device, taken for the call
 //   INTERIM  no record for it yet: the real device taken for the call while a render thread drives it
@@ -474,19 +470,21 @@ template <class R, class Call> R GfxDeviceClient::CallOwned(Call call)
     }
 #define ZORVA_CLIENT_BODY_REC(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
 #define ZORVA_CLIENT_BODY_WAIT(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
-#define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Threaded, ret, name, params, args)
-#define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args)                                                              \
-    ZORVA_CLIENT_RECORD_WHEN(m_Threaded || m_Serialize, ret, name, params, args)
+// While this thread owns the device the render thread has given it away and must not drive it: what would be
+// written for it then goes to the device directly, after everything the render thread already ran.
+#define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args)                                                              \
+    ZORVA_CLIENT_RECORD_WHEN(m_Threaded&& m_Serialize, ret, name, params, args)
+#define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
 #define ZORVA_CLIENT_BODY_OWN(ret, name, params, args)                                                                 \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
-        return CallOwned<ret>([&]() -> ret { return m_RealDevice->name args; });                                       \
+        OwnershipScope owned(*this, true);                                                                             \
+        return m_RealDevice->name args;                                                                                \
     }
 #define ZORVA_CLIENT_BODY_INTERIM(ret, name, params, args)                                                             \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
-        if (m_Threaded && m_Serialize)                                                                                 \
-            return CallOwned<ret>([&]() -> ret { return m_RealDevice->name args; });                                   \
+        OwnershipScope owned(*this, m_Threaded&& m_Serialize);                                                         \
         return m_RealDevice->name args;                                                                                \
     }
 
@@ -678,10 +676,8 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID textu
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
 {
     m_RandomWriteTargetsActive = true;
-    if (m_Threaded && m_Serialize)
-        CallOwned<void>([&] { m_RealDevice->SetRandomWriteTargetBuffer(index, buffer); });
-    else
-        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
+    m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
@@ -762,25 +758,20 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
         if (programs[stage]->GetBackendType() == 6)
             m_StageActive[1] = m_StageActive[2] = true;
     }
-    // The prepared values travel to the threadable device.
-    auto apply = [&]
+    // The prepared values travel to the threadable device; no record carries them yet, so a render thread
+    // lends the device for the call.
+    dynamic_array<uint8_t> data[kGfxShaderStageCount];
+    const uint8_t* stageData[kGfxShaderStageCount] = {};
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
     {
-        dynamic_array<uint8_t> data[kGfxShaderStageCount];
-        const uint8_t* stageData[kGfxShaderStageCount] = {};
-        for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
-        {
-            if (programs[stage] == nullptr || parameters[stage] == nullptr)
-                continue;
-            parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0, nullptr, nullptr);
-            stageData[stage] = data[stage].data();
-        }
-        m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
-        m_RealDevice->SetMatrixChangeBits(0);
-    };
-    if (m_Threaded && m_Serialize)
-        CallOwned<void>(apply);
-    else
-        apply();
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0, nullptr, nullptr);
+        stageData[stage] = data[stage].data();
+    }
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
+    m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
+    m_RealDevice->SetMatrixChangeBits(0);
 }
 
 bool GfxDeviceClient::IsShaderActive(int32_t stage)
@@ -794,7 +785,7 @@ void GfxDeviceClient::CompleteGeometryJob(uint32_t& fenceNumber)
 {
     if (fenceNumber == UINT32_MAX)
         return;
-    if (!m_Threaded)
+    if (!m_Threaded || !m_Serialize)
     {
         m_RealDevice->CompleteGeometryJob(fenceNumber);
         return;
@@ -846,7 +837,8 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return nullptr;
-    return CallOwned<void*>([&] { return m_RealDevice->GetNativeBufferPointer(buffer); });
+    OwnershipScope owned(*this, true);
+    return m_RealDevice->GetNativeBufferPointer(buffer);
 }
 
 bool GfxDeviceClient::CaptureScreenshot(const RectInt& region, uint8_t* pixels)
@@ -961,8 +953,7 @@ bool GfxDeviceClient::IsValidState()
     if (m_RealDevice == nullptr)
         return true;
     // A back end may touch its context here: the render thread lends it for the call.
-    if (m_Threaded && m_Serialize)
-        return CallOwned<bool>([&] { return m_RealDevice->IsValidState(); });
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
     return m_RealDevice->IsValidState();
 }
 

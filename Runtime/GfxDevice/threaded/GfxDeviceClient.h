@@ -76,7 +76,18 @@ public:
     void FinishRecord(int32_t command);
 
 private:
-    template <class R, class Call> R CallOwned(Call call);
+    // Holds the real device for this thread while it lives, when asked to.
+    class OwnershipScope
+    {
+    public:
+        OwnershipScope(GfxDeviceClient& client, bool take);
+        ~OwnershipScope();
+        OwnershipScope(const OwnershipScope&) = delete;
+        OwnershipScope& operator=(const OwnershipScope&) = delete;
+
+    private:
+        GfxDeviceClient* m_Client;
+    };
     void WaitForPresent();
     void ResetBuiltinMatrices();
 

@@ -273,9 +273,9 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         ReportUnhandledCommand(command, reader);
         break;
     }
+    m_LastCommand = command;
     // Commands whose writer waits are acknowledged once they took effect.
     if (GetGfxCommandAfter(command) == kGfxAfterWait)
         m_Acknowledge.Signal();
-    m_LastCommand = command;
     return end;
 }

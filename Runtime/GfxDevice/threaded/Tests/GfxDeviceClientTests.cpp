@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
@@ -33,7 +33,6 @@
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
-#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -153,7 +152,7 @@ std::string CallsOf(const RecordingGfxDevice& device, GfxDeviceOperation operati
 struct ForwardedOperation
 {
     GfxDeviceOperation operation;
-    std::function<void(GfxDevice&)> call;
+    void (*call)(GfxDevice&);
 };
 
 #define ZORVA_TEST_DEFAULT_CALL(name)                                                                                  \
@@ -467,6 +466,9 @@ TEST_F(GfxDeviceClientTest, NestedOwnershipHandsTheDeviceOverOnce)
     EXPECT_LT(real.Describe().find("ReleaseThreadOwnership"), real.Describe().find("AcquireThreadOwnership"));
     m_Client->SetWireframe(true);
     EXPECT_EQ(1u, real.CountCalls(kGfxOpSetWireframe)) << "while owned, calls go straight to the device";
+    // Also those otherwise written for the render thread, which has given the device away.
+    m_Client->RecordSetPass();
+    EXPECT_EQ(1u, real.CountCalls(kGfxOpRecordSetPass));
     m_Client->ReleaseThreadOwnership();
     EXPECT_EQ(1u, real.CountCalls(kGfxOpReleaseThreadOwnership)) << "the inner release hands nothing over";
     m_Client->ReleaseThreadOwnership();
@@ -561,4 +563,22 @@ TEST_F(GfxDeviceClientTest, QuitLeavesNoRenderThread)
     Destroy();
     EXPECT_EQ(before, CountProcessThreads());
     EXPECT_EQ(nullptr, GetUncheckedRealGfxDevice()) << "the worker destroyed the real device";
+}
+
+// Recorded bytes run on the calling thread up to their end marker, whatever follows them.
+TEST_F(GfxDeviceClientTest, DisplayListBytesRunUpToTheirEnd)
+{
+    Create(kGfxThreadingModeNonThreadedClient);
+    ThreadedStreamBuffer recording(kMemGfxThread);
+    recording.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxWriteRecord<kGfxCmdSetViewport>(recording, RectInt(0, 0, 8, 8));
+    GfxWriteRecord<kGfxCmdSetWireframe>(recording, true);
+    GfxWriteCommandID(recording, kGfxCmdEndRecording);
+    GfxWriteRecord<kGfxCmdDisableScissor>(recording);
+
+    RecordingGfxDevice& real = Real();
+    real.ClearCalls();
+    m_Client->GetWorker()->RunDisplayList(recording.GetBuffer(), recording.GetAllocatedSize());
+    EXPECT_EQ("SetViewport({0 0 8 8})\nSetWireframe(true)\n", real.Describe());
+    EXPECT_EQ(kGfxCmdEndRecording, m_Client->GetWorker()->GetLastCommand());
 }
