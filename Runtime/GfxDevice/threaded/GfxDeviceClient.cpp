@@ -473,7 +473,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 // While this thread owns the device the render thread has given it away and must not drive it: what would be
 // written for it then goes to the device directly, after everything the render thread already ran.
 #define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args)                                                              \
-    ZORVA_CLIENT_RECORD_WHEN(m_Threaded&& m_Serialize, ret, name, params, args)
+    ZORVA_CLIENT_RECORD_WHEN(WritesForRenderThread(), ret, name, params, args)
 #define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
 #define ZORVA_CLIENT_BODY_OWN(ret, name, params, args)                                                                 \
     ret GfxDeviceClient::name params                                                                                   \
@@ -484,7 +484,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_BODY_INTERIM(ret, name, params, args)                                                             \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
-        OwnershipScope owned(*this, m_Threaded&& m_Serialize);                                                         \
+        OwnershipScope owned(*this, WritesForRenderThread());                                                          \
         return m_RealDevice->name args;                                                                                \
     }
 

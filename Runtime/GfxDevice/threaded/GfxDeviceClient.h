@@ -89,6 +89,11 @@ private:
         GfxDeviceClient* m_Client;
     };
     void WaitForPresent();
+    // A render thread drives the device and calls are written for it.
+    bool WritesForRenderThread() const
+    {
+        return m_Threaded && m_Serialize;
+    }
     void ResetBuiltinMatrices();
 
     GfxThreadableDevice* m_RealDevice = nullptr;
