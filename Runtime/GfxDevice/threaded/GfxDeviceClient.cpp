@@ -1080,7 +1080,8 @@ void GfxDeviceClient::RestoreDrawStats()
 
 void GfxDeviceClient::FlushFrameStats()
 {
-    if (!m_Threaded)
+    // Without a render thread, or while this thread holds the device, its statistics are read directly.
+    if (!WritesForRenderThread())
     {
         m_Stats = m_RealDevice->GetFrameStats();
         return;
