@@ -111,6 +111,9 @@ template <int32_t command> struct GfxCommandRecord;
         using Items = std::tuple<__VA_ARGS__>;                                                                         \
     };
 ZORVA_GFX_DIRECT_RECORDS(ZORVA_GFX_RECORD)
+// First stage and count, then the count's 16-byte texture bindings (8-byte sampler bindings).
+ZORVA_GFX_RECORD(SetTextures, int32_t, int32_t)
+ZORVA_GFX_RECORD(SetSamplers, int32_t, int32_t)
 ZORVA_GFX_RECORD(BeginFrame)
 ZORVA_GFX_RECORD(CompleteGeometryJob, uint32_t)
 ZORVA_GFX_RECORD(InvokeOnRenderThread, int64_t, GfxDeviceFunction)

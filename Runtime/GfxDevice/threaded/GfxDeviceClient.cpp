@@ -14,6 +14,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <type_traits>
 
 namespace
@@ -319,8 +320,8 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetStencilState ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetStereoViewport ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetTextures ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetSamplers ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetTextures ~, HAND
+#define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextureParams ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, INTERIM
@@ -772,6 +773,24 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
     OwnershipScope owned(*this, m_Threaded && m_Serialize);
     m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
     m_RealDevice->SetMatrixChangeBits(0);
+}
+
+void GfxDeviceClient::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextures(stage, count, bindings);
+    GfxWriteRecord<kGfxCmdSetTextures>(*m_CurrentStream, stage, count);
+    GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)std::max(count, 0));
+    FinishRecord(kGfxCmdSetTextures);
+}
+
+void GfxDeviceClient::SetSamplers(int32_t stage, int32_t count, const GfxSamplerBinding* bindings)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetSamplers(stage, count, bindings);
+    GfxWriteRecord<kGfxCmdSetSamplers>(*m_CurrentStream, stage, count);
+    GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)std::max(count, 0));
+    FinishRecord(kGfxCmdSetSamplers);
 }
 
 bool GfxDeviceClient::IsShaderActive(int32_t stage)

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/Input/TimeHelper.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -226,6 +228,20 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     {
         Mutex::AutoLock lock(m_StatsMutex);
         m_StatsCopy = device.GetFrameStats();
+        break;
+    }
+    case kGfxCmdSetTextures:
+    {
+        auto [stage, count] = GfxReadRecord<kGfxCmdSetTextures>(reader);
+        const uint32_t elements = (uint32_t)std::max(count, 0);
+        device.SetTextures(stage, count, GfxReadArray<GfxTextureBinding>(reader, elements));
+        break;
+    }
+    case kGfxCmdSetSamplers:
+    {
+        auto [stage, count] = GfxReadRecord<kGfxCmdSetSamplers>(reader);
+        const uint32_t elements = (uint32_t)std::max(count, 0);
+        device.SetSamplers(stage, count, GfxReadArray<GfxSamplerBinding>(reader, elements));
         break;
     }
     case kGfxCmdBeginFrame:

@@ -32,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <thread>
@@ -58,7 +59,13 @@ public:
         creations.push_back({programType, sourceSize, Thread::CurrentThreadIsMainThread()});
         return reinterpret_cast<GpuProgram*>(uintptr_t(0x1000 + programType));
     }
+    void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings) override
+    {
+        RecordingGfxDevice::SetTextures(stage, count, bindings);
+        textures.assign(bindings, bindings + count);
+    }
     std::vector<Creation> creations;
+    std::vector<GfxTextureBinding> textures;
 };
 
 GfxDevice* MakeClientTestDevice(int32_t)
@@ -355,6 +362,10 @@ TEST_F(GfxDeviceClientTest, RenderThreadReplaysRecordsWithTheirArguments)
     m_Client->Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.25f, 0.0f, 1.0f), 1.0f, 3);
     m_Client->SetTextureName(7, "");
     m_Client->SetGpuProgramName(nullptr, "Lit");
+    const GfxTextureBinding bindings[2] = {{0, 1, 2, 33}, {4, 5, 0x102, 44}};
+    m_Client->SetTextures(1, 2, bindings);
+    const GfxSamplerBinding samplers[1] = {{3, 0xABCD}};
+    m_Client->SetSamplers(1, 1, samplers);
     uint32_t fence = 5;
     m_Client->CompleteGeometryJob(fence);
     EXPECT_EQ(UINT32_MAX, fence) << "the caller's fence is spent";
@@ -366,6 +377,11 @@ TEST_F(GfxDeviceClientTest, RenderThreadReplaysRecordsWithTheirArguments)
     EXPECT_EQ("1, (0.5 0.25 0 1), 1, 3", real.LastArguments(kGfxOpClear));
     EXPECT_EQ("7, \"\"", real.LastArguments(kGfxOpSetTextureName));
     EXPECT_EQ("null, \"Lit\"", real.LastArguments(kGfxOpSetGpuProgramName));
+    EXPECT_EQ("1, 2, ptr", real.LastArguments(kGfxOpSetTextures));
+    const std::vector<GfxTextureBinding>& textures = static_cast<ClientTestDevice&>(real).textures;
+    ASSERT_EQ(2u, textures.size());
+    EXPECT_EQ(0, memcmp(bindings, textures.data(), sizeof(bindings)));
+    EXPECT_EQ("1, 1, ptr", real.LastArguments(kGfxOpSetSamplers));
     EXPECT_EQ(1u, real.CountCalls(kGfxOpCompleteGeometryJob)) << "nothing is written for fence -1";
     EXPECT_EQ("5", real.LastArguments(kGfxOpCompleteGeometryJob));
 }
