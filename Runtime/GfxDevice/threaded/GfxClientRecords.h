@@ -63,12 +63,22 @@ public:
     std::atomic<int32_t> realStatus{kStatusNone};
 };
 
+// A compute program handle given out by the client: the real device's handle, null until created.
+struct GfxComputeProgramRecord
+{
+    void* real;
+};
+
 // The real object a payload item stands for: records give their real object, everything else is itself.
 template <class T> T GfxRealObject(T item)
 {
     return item;
 }
 template <class Device> const Device* GfxRealObject(const GfxClientStateRecord<Device>* record)
+{
+    return record != nullptr ? record->real : nullptr;
+}
+inline void* GfxRealObject(GfxComputeProgramRecord* record)
 {
     return record != nullptr ? record->real : nullptr;
 }

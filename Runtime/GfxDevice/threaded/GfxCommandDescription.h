@@ -94,6 +94,10 @@
     X(DrawProceduralIndexedIndirect, GfxBuffer*, int32_t, GfxBuffer*, uint32_t)                                        \
     X(SetDisplayTarget, void*, bool)                                                                                   \
     X(RestoreDisplayTarget, void*)                                                                                     \
+    X(ResolveComputeProgramResources, GfxComputeProgramRecord*, void*, void*, void*, bool)                             \
+    X(SetComputeProgram, GfxComputeProgramRecord*)                                                                     \
+    X(DispatchComputeProgram, GfxComputeProgramRecord*, uint32_t, uint32_t, uint32_t)                                  \
+    X(DispatchComputeProgramIndirect, GfxComputeProgramRecord*, GfxBuffer*, uint32_t)                                  \
     X(SetSinglePassStereo, int32_t)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
@@ -166,6 +170,9 @@ ZORVA_GFX_RECORD(DrawBuffers, GfxBuffer*, uint32_t, int32_t, int32_t, VertexDecl
 ZORVA_GFX_RECORD(CreateAsyncReadbackData, ThreadedAsyncReadbackData*)
 ZORVA_GFX_RECORD(DeleteAsyncReadbackData, ThreadedAsyncReadbackData*)
 ZORVA_GFX_RECORD(UpdateAsyncReadbackData, ThreadedAsyncReadbackData*, bool, int32_t)
+// The handle record, the name's length (0: no name), the code size n; the code follows as a data block.
+ZORVA_GFX_RECORD(CreateComputeProgram, GfxComputeProgramRecord*, uint64_t, uint64_t)
+ZORVA_GFX_RECORD(DestroyComputeProgram, GfxComputeProgramRecord*)
 // First stage and count, then the count's 16-byte texture bindings (8-byte sampler bindings).
 ZORVA_GFX_RECORD(SetTextures, int32_t, int32_t)
 ZORVA_GFX_RECORD(SetSamplers, int32_t, int32_t)

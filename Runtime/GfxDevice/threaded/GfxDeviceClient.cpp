@@ -402,16 +402,16 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, HAND
 #define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateAsyncReadbackData ~, HAND
-#define ZORVA_CLIENT_KIND_CreateComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
 #define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, HAND
 #define ZORVA_CLIENT_KIND_DrawProceduralIndirect ~, REC
 #define ZORVA_CLIENT_KIND_DrawProceduralIndexed ~, REC
 #define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, REC
@@ -999,6 +999,77 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
         m_Worker->WaitForAcknowledge();
         takeCompleted();
     }
+}
+
+// ---- Compute programs: the handles given out are the client's records
+
+void* GfxDeviceClient::CreateComputeProgram(const uint8_t* data, size_t size)
+{
+    GfxComputeProgramRecord* record = ZORVA_NEW(GfxComputeProgramRecord, kMemGfxThread)(GfxComputeProgramRecord{});
+    if (!m_Serialize)
+    {
+        record->real = m_RealDevice->CreateComputeProgram(data, size);
+        return record;
+    }
+    GfxWriteRecord<kGfxCmdCreateComputeProgram>(*m_CurrentStream, record, uint64_t(0), (uint64_t)size);
+    GfxWriteDataBlock(*m_CurrentStream, data, (uint32_t)size, false);
+    FinishRecord(kGfxCmdCreateComputeProgram);
+    return record;
+}
+
+void GfxDeviceClient::DestroyComputeProgram(void*& program)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (m_Serialize)
+    {
+        GfxWriteRecord<kGfxCmdDestroyComputeProgram>(*m_CurrentStream, record);
+        FinishRecord(kGfxCmdDestroyComputeProgram);
+    }
+    else
+    {
+        m_RealDevice->DestroyComputeProgram(record->real);
+        ZORVA_DELETE(record, kMemGfxThread);
+    }
+    program = nullptr;
+}
+
+void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resources, void* constantBuffers,
+                                                     void* buffers, bool flag)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(ResolveComputeProgramResources, record, resources, constantBuffers, buffers, flag))
+        m_RealDevice->ResolveComputeProgramResources(record->real, resources, constantBuffers, buffers, flag);
+}
+
+void GfxDeviceClient::SetComputeProgram(void* program)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(SetComputeProgram, record))
+        m_RealDevice->SetComputeProgram(record->real);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(DispatchComputeProgram, record, groupsX, groupsY, groupsZ))
+        m_RealDevice->DispatchComputeProgram(record->real, groupsX, groupsY, groupsZ);
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(DispatchComputeProgramIndirect, record, arguments, offset))
+        m_RealDevice->DispatchComputeProgramIndirect(record->real, arguments, offset);
 }
 
 // ---- Shaders and programs

@@ -343,6 +343,23 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
             m_Acknowledge.Signal();
         break;
     }
+    case kGfxCmdCreateComputeProgram:
+    {
+        auto [record, nameLength, size] = GfxReadRecord<kGfxCmdCreateComputeProgram>(reader);
+        if (nameLength != 0)
+            GfxReadText(reader, (uint32_t)nameLength);
+        const uint8_t* code = static_cast<const uint8_t*>(ReadData(reader, (uint32_t)size, false));
+        record->real = device.CreateComputeProgram(code, (size_t)size);
+        ReleaseData(reader);
+        break;
+    }
+    case kGfxCmdDestroyComputeProgram:
+    {
+        GfxComputeProgramRecord* record = std::get<0>(GfxReadRecord<kGfxCmdDestroyComputeProgram>(reader));
+        device.DestroyComputeProgram(record->real);
+        ZORVA_DELETE(record, kMemGfxThread);
+        break;
+    }
     case kGfxCmdCompleteGeometryJob:
     {
         uint32_t fence = std::get<0>(GfxReadRecord<kGfxCmdCompleteGeometryJob>(reader));

@@ -38,6 +38,7 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -95,13 +96,22 @@ public:
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
     {
         RecordingGfxDevice::CreateBuffer(desc);
-        return ZORVA_NEW(GfxBuffer, kMemGfxDevice)(desc);
+        GfxBuffer* buffer = ZORVA_NEW(GfxBuffer, kMemGfxDevice)(desc);
+        liveBuffers.insert(buffer);
+        return buffer;
+    }
+    // Buffers that callers never deleted (defaults of the forwarding table) go with the device.
+    ~ClientTestDevice() override
+    {
+        for (GfxBuffer* buffer : liveBuffers)
+            ZORVA_DELETE(buffer, kMemGfxDevice);
     }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
         RecordingGfxDevice::DeleteBuffer(buffer);
         contents.erase(buffer);
-        ZORVA_DELETE(buffer, kMemGfxDevice);
+        if (liveBuffers.erase(buffer) != 0)
+            ZORVA_DELETE(buffer, kMemGfxDevice);
     }
     void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override
     {
@@ -116,6 +126,8 @@ public:
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
         RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
+        if (buffer == nullptr)
+            return nullptr;
         std::vector<uint8_t>& bytes = contents[buffer];
         bytes.resize(buffer->GetSize());
         return offset + size <= bytes.size() ? bytes.data() + offset : nullptr;
@@ -140,6 +152,24 @@ public:
             shaderDataPresent.push_back(stageData[stage] != nullptr);
         SetMatrixChangeBits(kGfxViewMatrixChanged);
     }
+    // Compute programs named by their code size; the handles the device is given are noted.
+    void* CreateComputeProgram(const uint8_t* data, size_t size) override
+    {
+        RecordingGfxDevice::CreateComputeProgram(data, size);
+        computeCode.assign(data, data + size);
+        return reinterpret_cast<void*>(uintptr_t(0x5000 + size));
+    }
+    void DestroyComputeProgram(void*& program) override
+    {
+        RecordingGfxDevice::DestroyComputeProgram(program);
+        computeHandles.push_back(program);
+        program = nullptr;
+    }
+    void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override
+    {
+        RecordingGfxDevice::DispatchComputeProgram(program, groupsX, groupsY, groupsZ);
+        computeHandles.push_back(program);
+    }
     // Readbacks go in flight when requested and complete when waited for.
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
     {
@@ -160,6 +190,8 @@ public:
     void EndBufferWriteThreadable(GfxBuffer*, size_t) override {}
     void Store(GfxBuffer* buffer, const void* data)
     {
+        if (buffer == nullptr)
+            return;
         std::vector<uint8_t>& bytes = contents[buffer];
         bytes.assign(buffer->GetSize(), 0);
         if (data != nullptr)
@@ -177,6 +209,9 @@ public:
     std::vector<DrawRange> drawRanges;
     std::vector<GpuProgram*> shaderPrograms;
     std::vector<bool> shaderDataPresent;
+    std::vector<uint8_t> computeCode;
+    std::vector<void*> computeHandles;
+    std::set<GfxBuffer*> liveBuffers;
 };
 
 GfxDevice* MakeClientTestDevice(int32_t)
@@ -929,4 +964,35 @@ TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
     EXPECT_EQ(3u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
     m_Client->DeleteAsyncReadbackData(data);
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpDeleteAsyncReadbackData));
+}
+
+TEST_F(GfxDeviceClientTest, ComputeHandlesStandForTheRealProgramsOnTheRenderThread)
+{
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint8_t code[5] = {1, 2, 3, 4, 5};
+        void* program = m_Client->CreateComputeProgram(code, sizeof(code));
+        ASSERT_NE(nullptr, program);
+        m_Client->DispatchComputeProgram(program, 2, 3, 4);
+        m_Client->DispatchComputeProgram(nullptr, 2, 3, 4);
+        m_Client->SetComputeProgram(nullptr);
+        void* kept = program;
+        m_Client->DestroyComputeProgram(program);
+        EXPECT_EQ(nullptr, program) << "the caller's slot is cleared";
+        m_Client->DestroyComputeProgram(program);
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(std::vector<uint8_t>(code, code + 5), real.computeCode);
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpDispatchComputeProgram)) << "nothing without a handle";
+        EXPECT_EQ(0u, real.CountCalls(kGfxOpSetComputeProgram));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpDestroyComputeProgram));
+        const void* realProgram = reinterpret_cast<void*>(uintptr_t(0x5005));
+        EXPECT_EQ(std::vector<void*>({const_cast<void*>(realProgram), const_cast<void*>(realProgram)}),
+                  real.computeHandles);
+        EXPECT_NE(realProgram, kept) << "the client hands out its own record";
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
 }
