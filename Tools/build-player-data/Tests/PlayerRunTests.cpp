@@ -15,8 +15,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "Classes/MainDisplayGLES.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Classes/ScreenshotPNG.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -307,7 +308,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
             Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
-                      ZorvaGetMainDisplaySurfaceGLES().context != nullptr,
+                      ZorvaGetMainDisplaySurfaceGLES()->context != nullptr,
                   14, "an OpenGL ES 3 device on the display's surface");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
@@ -352,16 +353,16 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 StartPlayer(Bundle(), batchmode);
                 for (int i = 0; i < 3; ++i)
                     ZorvaRunPlayerLoopStep();
-                Check(ZorvaGetMainDisplaySurfaceGLES().presentedFrames == (batchmode ? 0u : 3u), 2, "presented");
+                Check(GetLastPresentedFrameGLES().frame == (batchmode ? 0u : 3u), 2, "presented");
                 if (!batchmode)
                 {
                     uint32_t width = 0;
                     uint32_t height = 0;
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
                     // The back buffer is the display's surface.
-                    const MainDisplaySurfaceGLES& display = ZorvaGetMainDisplaySurfaceGLES();
-                    Check(ReadPNGSize(screenshot, width, height) && int32_t(width) == display.width &&
-                              int32_t(height) == display.height,
+                    const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+                    Check(ReadPNGSize(screenshot, width, height) && width == display.targetW &&
+                              height == display.targetH,
                           5, "a PNG of the back buffer's size");
                 }
                 ZorvaShutdownEngine();
