@@ -149,6 +149,13 @@ void TerminateOnSignal(int)
 
 class PlayerAppController : public ZorvaAppController
 {
+    // Enough frames: the application terminates at the next turn of the run loop.
+    static void CountFrame()
+    {
+        if (++s_Frames >= s_Options.frameLimit && s_Options.frameLimit >= 0)
+            ios::RequestTerminateApplication();
+    }
+
 public:
     void showGameUI() override
     {
@@ -156,16 +163,15 @@ public:
                      CountLiveObjects(TypeOf<Object>()));
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
+        // The first frame is drawn here, the others by the display link.
         ZorvaAppController::showGameUI();
-        if (s_Options.frameLimit == 0)
-            ios::RequestTerminateApplication();
+        CountFrame();
     }
 
     void repaint() override
     {
         ZorvaAppController::repaint();
-        if (s_Options.frameLimit >= 0 && s_Frames < s_Options.frameLimit && ++s_Frames == s_Options.frameLimit)
-            ios::RequestTerminateApplication();
+        CountFrame();
     }
 
     void applicationWillTerminate() override
