@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <dirent.h>
 #include <string>
 #include <thread>
@@ -19,6 +22,9 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/ZorvaAppController.h"
+#include "iOS/ApplicationMain.h"
+#include "iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -165,14 +171,7 @@ protected:
     // The host's start: folders, preferences file, the runtime, the engine and the first scene.
     void StartPlayer(const std::string& bundle, bool batchmode = true)
     {
-        SetConsoleLogCallback(&ConsoleToStandardError);
-        HostFolders folders;
-        folders.bundle = bundle.c_str();
-        SetHostFolders(folders);
-        ios::UserDefaults::SetStandardPath(m_Preferences);
-        char program[] = "zorva-player";
-        char* argv[] = {program, nullptr};
-        ZorvaPrepareRuntime(1, argv);
+        PrepareHost(bundle);
         SetIsBatchmode(batchmode);
         ZorvaShellHandlers handlers;
         handlers.destroyDisplayLink = &DestroyDisplayLink;
@@ -187,6 +186,22 @@ protected:
     }
 
     std::string Bundle() const { return m_Folder.Path("Bundle"); }
+
+    // The host's part of the program entry: folders, preferences file and the runtime.
+    void PrepareHost(const std::string& bundle)
+    {
+        SetConsoleLogCallback(&ConsoleToStandardError);
+        m_BundlePath = bundle;
+        HostFolders folders;
+        folders.bundle = m_BundlePath.c_str();
+        SetHostFolders(folders);
+        ios::UserDefaults::SetStandardPath(m_Preferences);
+        // The command line is kept by reference for the life of the run.
+        static char program[] = "zorva-player";
+        static char* argv[] = {program, nullptr};
+        ZorvaPrepareRuntime(1, argv);
+    }
+    std::string m_BundlePath;
 
     TemporaryFolder m_Folder;
     std::string m_Preferences;
@@ -708,3 +723,64 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 } // namespace
+
+namespace
+{
+// The run loop's clock, stepped instead of slept on.
+double s_AppClock = 100.0;
+double AppClock()
+{
+    return s_AppClock;
+}
+void AppSleep(double seconds)
+{
+    s_AppClock += seconds;
+}
+std::vector<double> s_PresentTimes;
+
+// Ends the run as the host does on SIGTERM after ten shown frames.
+class SignalledController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive;
+        ZorvaAppController::callbackPresent(stats);
+        if (shown)
+            s_PresentTimes.push_back(ios::RunLoop::Main().Now());
+        if (s_PresentTimes.size() == 10)
+            std::raise(SIGTERM);
+    }
+};
+} // namespace
+
+// The whole application on the sample data, under the run loop's stepped clock; ends the child.
+void RunSignalledApplication(const std::function<void()>& prepareHost)
+{
+    // The delegate's lines go to standard output: here to standard error, where the test reads them.
+    dup2(2, 1);
+    prepareHost();
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    std::signal(SIGTERM, [](int) { ios::RequestTerminateApplication(); });
+    ios::RegisterApplicationDelegateClass("SignalledController",
+                                          []() -> ios::ApplicationDelegate* { return new SignalledController(); });
+    char program[] = "zorva-player";
+    char* argv[] = {program, nullptr};
+    Check(ios::ApplicationMain(1, argv, "SignalledController") == 0, 2, "the application ends normally");
+    Check(s_PresentTimes.size() == 10, 3, "ten frames shown, none after the signal");
+    // The first frame comes with the start, the others with the display link: 30 a second.
+    for (size_t i = 2; i < s_PresentTimes.size(); ++i)
+        Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 30.0) < 1e-6, 4, "paced at 30");
+    Check(ZorvaIsEngineShutDown(), 5, "the engine shut down at termination");
+    ZorvaReleaseRenderingAPI();
+    Check(CountThreads() == 1, 6, "only the main thread");
+    std::_Exit(0);
+}
+
+TEST_F(PlayerRunTest, TheApplicationDelegateRunsFramesAtThirtyASecondUntilSIGTERMTerminatesIt)
+{
+    BuildSampleData();
+    EXPECT_EXIT(RunSignalledApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+        "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
+        "-> applicationWillTerminate\\(\\)\n");
+}
