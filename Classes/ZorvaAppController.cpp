@@ -207,22 +207,25 @@ void ZorvaAppController::applicationWillResignActive()
         ZorvaSetApplicationFocus(false);
         s_Flags.pausedAtResignation = ZorvaIsPausedState();
         const PlayerSettings* settings = GetPlayerSettingsPtr();
-        const uint32_t background = settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0;
+        const uint32_t background =
+            settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0;
         if (!s_Flags.pausedAtResignation && background < 2)
         {
             ZorvaBeforeResignActive();
             repaint();
             ZorvaPause(1);
-            ios::RunLoop::Main().DispatchAsync([this] {
-                if (!s_Flags.inactive)
-                    return;
-                ios::View* snapshot = createSnapshotView();
-                if (snapshot == nullptr)
-                    return;
-                m_SnapshotView.reset(snapshot);
-                if (m_RootView != nullptr)
-                    m_RootView->addSubview(snapshot);
-            });
+            ios::RunLoop::Main().DispatchAsync(
+                [this]
+                {
+                    if (!s_Flags.inactive)
+                        return;
+                    ios::View* snapshot = createSnapshotView();
+                    if (snapshot == nullptr)
+                        return;
+                    m_SnapshotView.reset(snapshot);
+                    if (m_RootView != nullptr)
+                        m_RootView->addSubview(snapshot);
+                });
         }
     }
     s_Flags.inactive = true;
@@ -259,13 +262,15 @@ void ZorvaAppController::applicationWillTerminate()
 
 void ZorvaAppController::removeSnapshotView()
 {
-    ios::RunLoop::Main().DispatchAsync([this] {
-        if (m_SnapshotView != nullptr)
+    ios::RunLoop::Main().DispatchAsync(
+        [this]
         {
-            m_SnapshotView->removeFromSuperview();
-            m_SnapshotView.reset();
-        }
-    });
+            if (m_SnapshotView != nullptr)
+            {
+                m_SnapshotView->removeFromSuperview();
+                m_SnapshotView.reset();
+            }
+        });
 }
 
 ios::View* ZorvaAppController::createZorvaView()
@@ -331,4 +336,58 @@ ios::View* ZorvaGetMainView()
 RenderPluginDelegate* ZorvaGetRenderDelegate()
 {
     return GetAppController() != nullptr ? GetAppController()->renderDelegate() : nullptr;
+}
+
+bool ZorvaAppController::openURL(const std::string& url, const std::string* sourceApplication,
+                                 const std::string* annotation)
+{
+    std::map<std::string, std::string> info;
+    info["url"] = url;
+    if (sourceApplication != nullptr)
+        info["sourceApplication"] = *sourceApplication;
+    if (annotation != nullptr)
+        info["annotation"] = *annotation;
+    ZorvaPostAppControllerNotification(kZorvaOnOpenURL, info);
+    return true;
+}
+
+void ZorvaAppController::didReceiveLocalNotification(const std::map<std::string, std::string>& notification)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveLocalNotification, notification);
+}
+
+void ZorvaAppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+                                                      const std::function<void(int)>& fetchCompletion)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, payload);
+    // No new data.
+    if (fetchCompletion)
+        fetchCompletion(1);
+}
+
+void ZorvaAppController::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
+                                       {{"deviceToken", token}});
+}
+
+void ZorvaAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidFailToRegisterForRemoteNotificationsWithError,
+                                       {{"error", description}});
+    std::printf("\nFailed to register for remote notifications:\n%s\n\n", description.c_str());
+    std::fflush(stdout);
+}
+
+uint32_t ZorvaAppController::supportedInterfaceOrientationsForWindow(const ios::Window* window) const
+{
+    // View controllers come with the views; without a root view controller every orientation is allowed.
+    // (With one, its own orientations joined with the status bar's coming orientation.)
+    (void)window;
+    return 30;
+}
+
+void ZorvaAppController::willChangeStatusBarOrientation(int64_t orientation)
+{
+    s_Flags.extraOrientationBit = 1u << (static_cast<uint64_t>(orientation) % 32);
 }

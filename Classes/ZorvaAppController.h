@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 class DisplayConnection;
 struct RenderSurfaceBase;
@@ -37,6 +39,19 @@ public:
     void applicationWillEnterForeground() override;
     void applicationDidReceiveMemoryWarning() override;
     void applicationWillTerminate() override;
+
+    // Opened URLs and notifications are posted to the application's observers. The received notifications'
+    // records come with the notifications package.
+    bool openURL(const std::string& url, const std::string* sourceApplication, const std::string* annotation);
+    void didReceiveLocalNotification(const std::map<std::string, std::string>& notification);
+    void didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+                                      const std::function<void(int)>& fetchCompletion = nullptr);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& description);
+    // The root view controller's orientations (all four, 30, without one) and the bit of the orientation
+    // the status bar is turning to.
+    uint32_t supportedInterfaceOrientationsForWindow(const ios::Window* window) const;
+    void willChangeStatusBarOrientation(int64_t orientation);
 
     // The first start of the engine with graphics; a second call is a programming error.
     virtual void startZorva();

@@ -3,9 +3,9 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ZorvaAppController.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/Interfaces/IVRDevice.h"
@@ -48,7 +48,9 @@ void ZorvaAppController::destroyDisplayLink()
     if (m_DisplayLink == nullptr)
         return;
     m_DisplayLink->invalidate();
-    m_DisplayLink.reset();
+    // A quit request comes from inside the link's own callback: the link goes once that has returned.
+    std::shared_ptr<ios::DisplayLink> released(m_DisplayLink.release());
+    ios::RunLoop::Main().DispatchAsync([released] {});
     SetTargetFrameRateListener(nullptr);
 }
 
@@ -133,8 +135,9 @@ void ZorvaAppController::recreateRenderingSurface()
     ZorvaGetRequestedScreenSize(&width, &height);
     const ZorvaDisplaySurfaceBase* current = m_MainDisplay->surface();
     // No resolution asked for: the drawable's own size.
-    const bool requested = current != nullptr && width > 0 && height > 0 &&
-                           (static_cast<uint32_t>(width) != current->systemW || static_cast<uint32_t>(height) != current->systemH);
+    const bool requested =
+        current != nullptr && width > 0 && height > 0 &&
+        (static_cast<uint32_t>(width) != current->systemW || static_cast<uint32_t>(height) != current->systemH);
     params.renderW = requested ? width : -1;
     params.renderH = requested ? height : -1;
     params.srgb = ZorvaIsLinearColorSpace();

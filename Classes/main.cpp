@@ -12,12 +12,12 @@
 // "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
 // frame as a PNG file.
 
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
-#include "Classes/ZorvaAppController.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -29,8 +29,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -157,6 +157,12 @@ class PlayerAppController : public ZorvaAppController
     }
 
 public:
+    // A quit from scripts ends the run as a termination does, with the summary and the thread count.
+    PlayerAppController()
+    {
+        setQuitHandler([] { ios::RequestTerminateApplication(); });
+    }
+
     void showGameUI() override
     {
         PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
@@ -214,9 +220,10 @@ int main(int argc, char** argv)
     if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
     {
         frameText = frameText != nullptr ? frameText : "";
-        std::fprintf(stderr, "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
-                             "[boot options...]\n"
-                             "  -frames takes a non-negative whole number, not \"%s\"\n",
+        std::fprintf(stderr,
+                     "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
+                     "[boot options...]\n"
+                     "  -frames takes a non-negative whole number, not \"%s\"\n",
                      frameText);
         return 2;
     }

@@ -77,8 +77,8 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     const char* base = std::getenv("TMPDIR");
-    const std::string folder = std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-frame-" +
-                               std::to_string(getpid());
+    const std::string folder =
+        std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-frame-" + std::to_string(getpid());
     mkdir(folder.c_str(), 0700);
     s_Bundle = folder + "/Bundle";
     if (!WriteSampleData(s_Bundle))

@@ -1,6 +1,7 @@
 // The application controller with the engine's object model up (no graphics): resignation and activation,
 // the deferred start, the frame pump's rate and the rendering-interface choice.
 
+#include "Classes/AppDelegateListener.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -13,19 +14,23 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
+#include "iOS/EAGLContext.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
-#include "iOS/EAGLContext.h"
 #include "iOS/View.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -242,7 +247,8 @@ TEST_F(AppControllerTest, InterfaceChoiceTakesTheFirstBuildInterfaceThatMakesACo
     {
         LogCapture log;
         EXPECT_EQ(0, controller.renderingAPI());
-        EXPECT_EQ(1, log.Count("[ZorvaAppController renderingAPI] called before [ZorvaAppController selectRenderingApi]"));
+        EXPECT_EQ(1,
+                  log.Count("[ZorvaAppController renderingAPI] called before [ZorvaAppController selectRenderingApi]"));
     }
     BuildSettings* build = m_Build;
     struct Case
@@ -263,4 +269,51 @@ TEST_F(AppControllerTest, InterfaceChoiceTakesTheFirstBuildInterfaceThatMakesACo
         EXPECT_EQ(c.selected, ZorvaGetEAGLContext()->API());
         ZorvaReleaseRenderingAPI();
     }
+}
+
+TEST_F(AppControllerTest, OpenedURLsPostOnlyTheEntriesTheyCarryAndAFetchIsAnsweredWithNoNewData)
+{
+    CountingController controller;
+    std::vector<std::map<std::string, std::string>> posted;
+    int token = 0;
+    ios::NotificationCenter::Default().AddObserver(&token, kZorvaOnOpenURL,
+                                                   [&](const ios::Notification& n) { posted.push_back(n.userInfo); });
+    const std::string source = "com.example.mail";
+    EXPECT_TRUE(controller.openURL("zorva://level/3", nullptr, nullptr));
+    EXPECT_TRUE(controller.openURL("zorva://level/4", &source, nullptr));
+    ios::NotificationCenter::Default().RemoveObserver(&token);
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ((std::map<std::string, std::string>{{"url", "zorva://level/3"}}), posted[0]);
+    EXPECT_EQ((std::map<std::string, std::string>{{"sourceApplication", source}, {"url", "zorva://level/4"}}),
+              posted[1]);
+    int answer = -1;
+    controller.didReceiveRemoteNotification({{"aps", "x"}}, [&](int result) { answer = result; });
+    EXPECT_EQ(1, answer);
+    controller.didReceiveRemoteNotification({{"aps", "x"}}); // no handler: nothing to call
+    EXPECT_EQ(30u, controller.supportedInterfaceOrientationsForWindow(nullptr));
+}
+
+TEST(ShellEntry, SystemVersionFlagsCompareTheEmulatedVersionNumberByNumber)
+{
+    struct Case
+    {
+        const char* system;
+        const char* version;
+        bool atLeast;
+    };
+    const Case cases[] = {{"13.0", "9.1", true},  {"9.0", "9.1", false},     {"9.1", "9.1", true},
+                          {"11", "11.0", true},   {"10.3.3", "11.0", false}, {"13.10", "13.9", true},
+                          {"9.1.1", "9.1", true}, {"", "9.1", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.atLeast, ZorvaSystemVersionAtLeast(c.system, c.version)) << c.system << " vs " << c.version;
+    // The device stand-in emulates 13.0 unless the host sets ZORVA_SYSTEM_VERSION.
+    if (std::getenv("ZORVA_SYSTEM_VERSION") == nullptr)
+    {
+        EXPECT_EQ("13.0", ios::ReadHostDeviceFacts().systemVersion);
+    }
+    ZorvaInitShellRuntime();
+    EXPECT_EQ(ZorvaSystemVersionAtLeast(ios::GetDeviceFacts().systemVersion.c_str(), "11.0"),
+              ZorvaOSVersionAtLeast11_0());
+    // The console route to the system log is the program's; the other tests keep the default.
+    SetConsoleLogCallback(nullptr);
 }

@@ -8,8 +8,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Math/Color.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
 #include "Tests/Support/GLTestContext.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/Screen.h"
@@ -120,7 +120,8 @@ TEST_F(DisplaySurfaceTest, SystemSizeTargetRendersIntoTheDrawableAndTheSameParam
     {
         ContextScopeGLES scope(surface->context);
         DisplayTestGL<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer")(GL_FRAMEBUFFER, surface->systemFB);
-        EXPECT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE), DisplayTestGL<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")(GL_FRAMEBUFFER));
+        EXPECT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE),
+                  DisplayTestGL<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus")(GL_FRAMEBUFFER));
     }
     const uint32_t created = GetGlesHelperCounters().objectsCreated;
     EXPECT_EQ(3u, created); // drawable renderbuffer, its framebuffer, depth

@@ -162,7 +162,8 @@ void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
     // 5.-8.
     const bool rebuildSystem = systemSizeChanged || surface->systemFB == 0;
     const bool rebuildTarget = systemSizeChanged || targetSizeChanged || msaaChanged || cacheChanged;
-    const bool rebuildDepth = systemSizeChanged || targetSizeChanged || msaaChanged || depthChanged || memorylessChanged;
+    const bool rebuildDepth =
+        systemSizeChanged || targetSizeChanged || msaaChanged || depthChanged || memorylessChanged;
     if (rebuildSystem)
         BuildDrawableBufferGLES(surface);
     if (rebuildTarget)
@@ -238,12 +239,12 @@ void DisplayManager::Destroy()
 DisplayManager::DisplayManager()
 {
     ios::NotificationCenter& center = ios::NotificationCenter::Default();
-    center.AddObserver(this, ios::kScreenDidConnectNotification, [this](const ios::Notification& n) {
-        screenDidConnect(static_cast<ios::Screen*>(const_cast<void*>(n.object)));
-    });
-    center.AddObserver(this, ios::kScreenDidDisconnectNotification, [this](const ios::Notification& n) {
-        screenDidDisconnect(static_cast<ios::Screen*>(const_cast<void*>(n.object)));
-    });
+    center.AddObserver(this, ios::kScreenDidConnectNotification,
+                       [this](const ios::Notification& n)
+                       { screenDidConnect(static_cast<ios::Screen*>(const_cast<void*>(n.object))); });
+    center.AddObserver(this, ios::kScreenDidDisconnectNotification,
+                       [this](const ios::Notification& n)
+                       { screenDidDisconnect(static_cast<ios::Screen*>(const_cast<void*>(n.object))); });
     for (ios::Screen* screen : ios::Screen::screens())
         registerScreen(screen);
     m_MainDisplay = display(ios::Screen::mainScreen());
@@ -414,8 +415,8 @@ void ZorvaDestroyDisplayRenderBuffers()
 {
     if (!DisplayManager::HasInstance())
         return;
-    DisplayManager::Instance().enumerateDisplaysWithBlock(
-        [](DisplayConnection* c) { ReleaseEngineSurfacesGLES(c->surfaceGLES()); });
+    DisplayManager::Instance().enumerateDisplaysWithBlock([](DisplayConnection* c)
+                                                          { ReleaseEngineSurfacesGLES(c->surfaceGLES()); });
 }
 
 double ZorvaScreenScale(const ios::Screen* screen)

@@ -2,8 +2,8 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ZorvaAppController.h"
 #include "Classes/Zorva/DisplayManager.h"
+#include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
@@ -11,6 +11,7 @@
 
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
+// The extension header needs the core header first.
 #include <GLES2/gl2ext.h>
 
 namespace
@@ -79,7 +80,8 @@ void Discard(const ZorvaDisplaySurfaceGLES* surface, GLenum target, int count, c
     if (IsES3(surface))
         glInvalidateFramebuffer(target, count, attachments);
     else if (auto discard = Proc<PFNGLDISCARDFRAMEBUFFEREXTPROC>("glDiscardFramebufferEXT"))
-        discard(target == GL_READ_FRAMEBUFFER ? GL_FRAMEBUFFER : target, count, attachments);
+        discard(GL_FRAMEBUFFER, count, attachments); // OpenGL ES 2 knows only the combined target
+    (void)target;
 }
 
 bool UsesMultisampling(const ZorvaDisplaySurfaceGLES* surface)
@@ -89,7 +91,8 @@ bool UsesMultisampling(const ZorvaDisplaySurfaceGLES* surface)
 
 ZorvaRenderSurfaceDesc TargetDesc(const ZorvaDisplaySurfaceGLES* surface)
 {
-    return ZorvaRenderSurfaceDesc{surface->targetW, surface->targetH, 1, static_cast<uint32_t>(surface->msaaSamples > 1 ? surface->msaaSamples : 1), true};
+    return ZorvaRenderSurfaceDesc{surface->targetW, surface->targetH, 1,
+                                  static_cast<uint32_t>(surface->msaaSamples > 1 ? surface->msaaSamples : 1), true};
 }
 
 ZorvaRenderSurfaceDesc SystemDesc(const ZorvaDisplaySurfaceGLES* surface)
@@ -292,8 +295,9 @@ void BuildDepthBufferGLES(ZorvaDisplaySurfaceGLES* surface)
         glRenderbufferStorage(GL_RENDERBUFFER, surface->depthFormat, surface->targetW, surface->targetH);
     else
         MultisampleStorage(surface, surface->depthFormat);
-    ZorvaBindGLESFramebuffer(0, surface->msaaFB != 0 ? surface->msaaFB : surface->targetFB != 0 ? surface->targetFB
-                                                                                                  : surface->systemFB);
+    ZorvaBindGLESFramebuffer(0, surface->msaaFB != 0     ? surface->msaaFB
+                                : surface->targetFB != 0 ? surface->targetFB
+                                                         : surface->systemFB);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB);
     if (s_Caps.packedDepthStencil)
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, surface->depthRB);
@@ -324,7 +328,9 @@ void BuildEngineSurfacesGLES(ZorvaDisplaySurfaceGLES* surface)
     const uint32_t framebuffer = EngineFramebufferGLES(surface);
     const bool msaa = surface->msaaFB != 0;
     const bool target = !msaa && surface->targetFB != 0;
-    const uint32_t colorSource = msaa ? surface->msaaColorRB : target ? surface->targetColorTex : surface->systemColorRB;
+    const uint32_t colorSource = msaa     ? surface->msaaColorRB
+                                 : target ? surface->targetColorTex
+                                          : surface->systemColorRB;
     const ZorvaRenderSurfaceDesc targetDesc = TargetDesc(surface);
     ZorvaCreateGLESRenderSurface(&surface->engineColorBuffer, true, surface->colorFormat, colorSource, target,
                                  targetDesc);
@@ -351,22 +357,18 @@ void BuildEngineSurfacesGLES(ZorvaDisplaySurfaceGLES* surface)
 
 void ReleaseEngineSurfacesGLES(ZorvaDisplaySurfaceGLES* surface)
 {
-    for (RenderSurfaceBase** part : {&surface->engineColorBuffer, &surface->systemColorBuffer,
-                                     &surface->engineDepthBuffer, &surface->systemDepthBuffer,
-                                     &surface->resolvedColorBuffer})
+    for (RenderSurfaceBase** part :
+         {&surface->engineColorBuffer, &surface->systemColorBuffer, &surface->engineDepthBuffer,
+          &surface->systemDepthBuffer, &surface->resolvedColorBuffer})
     {
         ZorvaDestroyRenderSurface(*part);
         *part = nullptr;
     }
 }
 
-void StartFrameRenderingGLES(ZorvaDisplaySurfaceGLES*)
-{
-}
+void StartFrameRenderingGLES(ZorvaDisplaySurfaceGLES*) {}
 
-void EndFrameRenderingGLES(ZorvaDisplaySurfaceGLES*)
-{
-}
+void EndFrameRenderingGLES(ZorvaDisplaySurfaceGLES*) {}
 
 void PreparePresentGLES(ZorvaDisplaySurfaceGLES* surface)
 {
@@ -385,7 +387,8 @@ void PreparePresentGLES(ZorvaDisplaySurfaceGLES* surface)
             if (IsES3(surface))
                 glBlitFramebuffer(0, 0, surface->targetW, surface->targetH, 0, 0, surface->targetW, surface->targetH,
                                   GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            else if (auto resolve = Proc<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>("glResolveMultisampleFramebufferAPPLE"))
+            else if (auto resolve =
+                         Proc<PFNGLRESOLVEMULTISAMPLEFRAMEBUFFERAPPLEPROC>("glResolveMultisampleFramebufferAPPLE"))
                 resolve();
         }
         if (surface->allowScreenshot && ZorvaIsScreenshotCapturePending())
@@ -435,6 +438,4 @@ void PresentGLES(ZorvaDisplaySurfaceGLES* surface)
         ++s_Counters.presents;
 }
 
-void ZorvaGLESReservedRequest()
-{
-}
+void ZorvaGLESReservedRequest() {}

@@ -1,9 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ZorvaAppController.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
 #include "Runtime/Threads/Thread.h"
 #include "iOS/EAGLContext.h"

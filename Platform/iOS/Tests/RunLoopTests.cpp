@@ -103,11 +103,13 @@ TEST_F(RunLoopFixture, MainQueueTimersAndDelayedWorkRunOnLaterTurnsInOrder)
     std::vector<std::string> order;
     ios::RunLoop& loop = ios::RunLoop::Main();
     loop.PerformAfterDelay(0.0, [&] { order.push_back("delay0"); });
-    loop.DispatchAsync([&] {
-        order.push_back("block1");
-        // Queued while the queue runs: waits for the next turn.
-        loop.DispatchAsync([&] { order.push_back("block3"); });
-    });
+    loop.DispatchAsync(
+        [&]
+        {
+            order.push_back("block1");
+            // Queued while the queue runs: waits for the next turn.
+            loop.DispatchAsync([&] { order.push_back("block3"); });
+        });
     loop.DispatchAsync([&] { order.push_back("block2"); });
     loop.PerformAfterDelay(0.5, [&] { order.push_back("delay0.5"); });
     const uint64_t cancelled = loop.AddTimer(0.1, 0.0, [&] { order.push_back("cancelled"); });
@@ -138,9 +140,10 @@ TEST_F(RunLoopFixture, ScreensConnectAndDisconnectWithTheirNotifications)
     std::vector<std::pair<std::string, const void*>> seen;
     int token = 0;
     for (const char* name : {ios::kScreenDidConnectNotification, ios::kScreenDidDisconnectNotification})
-        ios::NotificationCenter::Default().AddObserver(&token, name, [&](const ios::Notification& n) {
-            seen.push_back({n.name, n.object});
-        });
+        ios::NotificationCenter::Default().AddObserver(&token, name,
+                                                       [&](const ios::Notification& n) {
+                                                           seen.push_back({n.name, n.object});
+                                                       });
     ios::Screen* tv = ios::Screen::Connect(ios::ScreenSpec{1920.0, 1080.0, 1.0, 1.0, 60});
     EXPECT_EQ(2u, ios::Screen::screens().size());
     EXPECT_EQ(main, ios::Screen::screens()[0]);
@@ -190,9 +193,8 @@ TEST(ApplicationMain, DelegateByNameLaunchesBecomesActiveAndTerminates)
     char program[] = "zorva";
     char* argv[] = {program, nullptr};
     EXPECT_EQ(1, ios::ApplicationMain(1, argv, "NoSuchController"));
-    ios::RegisterApplicationDelegateClass("RecordingDelegate", []() -> ios::ApplicationDelegate* {
-        return new RecordingDelegate();
-    });
+    ios::RegisterApplicationDelegateClass("RecordingDelegate",
+                                          []() -> ios::ApplicationDelegate* { return new RecordingDelegate(); });
     s_DelegateCalls.clear();
     EXPECT_EQ(0, ios::ApplicationMain(1, argv, "RecordingDelegate"));
     EXPECT_EQ((std::vector<std::string>{"launch", "active", "terminate"}), s_DelegateCalls);

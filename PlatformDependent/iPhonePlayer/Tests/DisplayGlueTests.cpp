@@ -43,11 +43,13 @@ TEST(PlatformHooks, UnhandledExceptionFromAWorkerReturnsAndOnTheMainThreadEndsWi
     EXPECT_DEATH(
         {
             // What a crash reporter reads when the process ends.
-            std::signal(SIGABRT, [](int) {
-                const UnhandledExceptionRecord& r = GetUnhandledExceptionRecord();
-                std::fprintf(stderr, "crash log: %s|%s|%s\n", r.typeName, r.message, r.stackTrace);
-                std::_Exit(3);
-            });
+            std::signal(SIGABRT,
+                        [](int)
+                        {
+                            const UnhandledExceptionRecord& r = GetUnhandledExceptionRecord();
+                            std::fprintf(stderr, "crash log: %s|%s|%s\n", r.typeName, r.message, r.stackTrace);
+                            std::_Exit(3);
+                        });
             ReportNativeUnhandledException("System.Exception", "boom", "at Game.Update()");
             std::fprintf(stderr, "still running\n");
             std::_Exit(0);

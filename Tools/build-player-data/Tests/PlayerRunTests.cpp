@@ -12,20 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <dirent.h>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Classes/ZorvaAppController.h"
-#include "iOS/ApplicationMain.h"
-#include "iOS/RunLoop.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -51,6 +49,8 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "iOS/ApplicationMain.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 
 namespace
@@ -781,6 +781,6 @@ TEST_F(PlayerRunTest, TheApplicationDelegateRunsFramesAtThirtyASecondUntilSIGTER
 {
     BuildSampleData();
     EXPECT_EXIT(RunSignalledApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
-        "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
-        "-> applicationWillTerminate\\(\\)\n");
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
+                "-> applicationWillTerminate\\(\\)\n");
 }
