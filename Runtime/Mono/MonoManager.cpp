@@ -81,6 +81,9 @@ void CleanupScripting()
     TimeManager::SetIdleTimeHandler(nullptr);
     SerializationCache::Clear();
     DestroyTransferFunctionScriptingTraits();
+    // Script objects nobody reaches any more still hold engine records (coroutines) that only their
+    // finalizers free: collect once, so that the domain's shutdown runs those finalizers too.
+    ScriptingGCCollect();
     ScriptingShutdownRootDomain(0);
     ScriptingProfiler::Shutdown();
 }
