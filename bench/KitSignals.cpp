@@ -1,0 +1,106 @@
+// One signal record fired on the kit's signal bus to 4 subscribers, against 4 direct virtual calls that do
+// the same work; both in one run.
+
+#include "bench/BenchmarkMain.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Registration.h"
+
+namespace KitBench
+{
+class CountSignal final : public Tarvik::Object
+{
+    TARVIK_CLASS(CountSignal, Tarvik::Object)
+
+public:
+    int32_t Value = 0;
+};
+
+class Receiver
+{
+public:
+    virtual ~Receiver() = default;
+    virtual void OnCount(CountSignal* signal) = 0;
+};
+
+class Counter final : public Tarvik::Object, public Receiver
+{
+    TARVIK_CLASS(Counter, Tarvik::Object)
+
+public:
+    void OnCount(CountSignal* signal) override { total += signal->Value; }
+    int64_t total = 0;
+};
+} // namespace KitBench
+
+TARVIK_REGISTER(KitBench::CountSignal, "KitBench.dll", "Bench", "CountSignal") {}
+TARVIK_REGISTER(KitBench::Counter, "KitBench.dll", "Bench", "Counter") {}
+
+namespace
+{
+using KitBench::Counter;
+using KitBench::CountSignal;
+
+constexpr int kSubscribers = 4;
+
+struct Listeners
+{
+    Listeners()
+    {
+        Tarvik::InitializeRuntime();
+        bus = Tarvik::New<Zorva::Kits::SignalBus>();
+        for (int i = 0; i < kSubscribers; ++i)
+        {
+            counters[i] = Tarvik::New<Counter>();
+            bus->Subscribe<CountSignal>(Tarvik::Action<CountSignal*>::Create(counters[i], &Counter::OnCount));
+        }
+    }
+    // Static storage, which the collector scans.
+    Zorva::Kits::SignalBus* bus = nullptr;
+    Counter* counters[kSubscribers] = {};
+};
+
+Listeners& Shared()
+{
+    static Listeners listeners;
+    return listeners;
+}
+
+void BM_SignalFiredToFourSubscribers(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    for (auto _ : state)
+    {
+        // A record is made for each firing, as senders do.
+        CountSignal* signal = Tarvik::New<CountSignal>();
+        signal->Value = 1;
+        Opaque(listeners.bus)->Fire(signal);
+    }
+    Keep(listeners.counters[0]->total);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SignalFiredToFourSubscribers);
+
+void BM_FourDirectVirtualCalls(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    KitBench::Receiver* receivers[kSubscribers];
+    for (int i = 0; i < kSubscribers; ++i)
+        receivers[i] = listeners.counters[i];
+    for (auto _ : state)
+    {
+        CountSignal* signal = Tarvik::New<CountSignal>();
+        signal->Value = 1;
+        for (KitBench::Receiver* receiver : receivers)
+            Opaque(receiver)->OnCount(signal);
+    }
+    Keep(listeners.counters[0]->total);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FourDirectVirtualCalls);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN()
