@@ -14,7 +14,8 @@ using Tarvik::SystemType;
 
 SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
 
-void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler, bool takesSignal)
+void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
+                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal))
 {
     if (signalType == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
@@ -28,7 +29,7 @@ void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
     }
     auto* subscription = Tarvik::New<SignalSubscription>();
     subscription->handler = handler;
-    subscription->takesSignal = takesSignal;
+    subscription->invoke = invoke;
     list->Add(subscription);
 }
 
@@ -72,11 +73,7 @@ void SignalBus::Fire(Object* signal)
             SignalSubscription* subscription = (*list)[i];
             if (subscription == nullptr)
                 continue;
-            // Every Action<T*> of a script class calls through the same entry as Action<Object*>.
-            if (subscription->takesSignal)
-                static_cast<Tarvik::Action<Object*>*>(subscription->handler)->Invoke(signal);
-            else
-                static_cast<Tarvik::Action<>*>(subscription->handler)->Invoke();
+            subscription->invoke(subscription->handler, signal);
         }
     }
     catch (...)

@@ -13,6 +13,8 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/TypeOf.h"
 
+#include <type_traits>
+
 namespace Zorva::Kits
 {
 class SignalSubscription final : public Tarvik::Object
@@ -21,7 +23,8 @@ class SignalSubscription final : public Tarvik::Object
 
 public:
     Tarvik::DelegateBase* handler = nullptr;
-    bool takesSignal = false; // Action<Signal> rather than Action
+    // Calls the handler through its own delegate type.
+    void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal) = nullptr;
 };
 
 class SignalBus final : public Tarvik::Object
@@ -31,10 +34,21 @@ class SignalBus final : public Tarvik::Object
 public:
     SignalBus();
 
-    // Handlers take the record (any Action<T*> of a class T the record class derives from), or nothing.
-    void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler, bool takesSignal);
-    template <class S> void Subscribe(Tarvik::Action<S*>* handler) { Subscribe(Tarvik::TypeOf<S>(), handler, true); }
-    template <class S> void Subscribe(Tarvik::Action<>* handler) { Subscribe(Tarvik::TypeOf<S>(), handler, false); }
+    // Handlers take the record (as its class or any base of it), or nothing.
+    template <class S, class H = S> void Subscribe(Tarvik::Action<H*>* handler)
+    {
+        static_assert(std::is_base_of_v<H, S>, "the handler takes the record's class or a base of it");
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object* signal)
+                  { static_cast<Tarvik::Action<H*>*>(d)->Invoke(static_cast<S*>(signal)); });
+    }
+    template <class S> void Subscribe(Tarvik::Action<>* handler)
+    {
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
+    }
+    void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
+                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
 
     // Removes the first subscription of an equal handler; false when there is none.
     bool Unsubscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler);

@@ -11,6 +11,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ILogHandler.h"
 #include "ScriptAPI/Core/Logger.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
@@ -19,6 +20,12 @@
 
 namespace kitstest
 {
+std::vector<std::string>& LoggedLines()
+{
+    static std::vector<std::string> s_Lines;
+    return s_Lines;
+}
+
 // Keeps each script log line as its formatted text.
 class RecordingLogHandler final : public Tarvik::Object, public ZorvaEngine::ILogHandler
 {
@@ -28,18 +35,17 @@ public:
     void LogFormat(ZorvaEngine::LogType, ZorvaEngine::Object*, Tarvik::String* format,
                    Tarvik::Array<Tarvik::Object*>* args) override
     {
-        Logged().push_back(Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), format, args)->ToUtf8());
+        LoggedLines().push_back(Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), format, args)->ToUtf8());
     }
     void LogException(Tarvik::Exception* exception, ZorvaEngine::Object*) override
     {
-        Logged().push_back("exception: " + exception->ToString()->ToUtf8());
+        LoggedLines().push_back("exception: " + exception->ToString()->ToUtf8());
     }
 };
 
 std::vector<std::string>& KitsTest::Logged()
 {
-    static std::vector<std::string> s_Lines;
-    return s_Lines;
+    return LoggedLines();
 }
 
 void KitsTest::SetUpTestSuite()
@@ -67,8 +73,12 @@ void KitsTest::SetUp()
     m_Manager->SetAssemblyList(names, types);
     m_Manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
-    CoreScriptingClasses::Get();
-    m_Manager->RebuildEngineClassMaps();
+    {
+        // The core table names the classes a full core module has and this one lacks; not the kits' business.
+        LogCapture quiet;
+        CoreScriptingClasses::Get();
+        m_Manager->RebuildEngineClassMaps();
+    }
     ZorvaEngine::Debug::get_logger();
     ZorvaEngine::Debug::s_Logger = Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<RecordingLogHandler>());
     Logged().clear();

@@ -1,13 +1,17 @@
 // One signal record fired on the kit's signal bus to 4 subscribers, against 4 direct virtual calls that do
-// the same work; both in one run.
+// the same work; and a routine's 1 ms delay resumed through the main thread's drain (the virtual clock moved
+// on, the drain run), against a direct call of the code after the await. All in one run.
 
 #include "bench/BenchmarkMain.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Domain.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
 
 namespace KitBench
 {
@@ -50,7 +54,9 @@ struct Listeners
 {
     Listeners()
     {
-        Tarvik::InitializeRuntime();
+        Tarvik::DomainOptions options;
+        options.name = "Kit Bench Domain";
+        Tarvik::CreateRootDomain(options);
         bus = Tarvik::New<Zorva::Kits::SignalBus>();
         for (int i = 0; i < kSubscribers; ++i)
         {
@@ -101,6 +107,48 @@ void BM_FourDirectVirtualCalls(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FourDirectVirtualCalls);
+
+int64_t s_Resumed = 0;
+
+__attribute__((noinline)) void AfterTheWait()
+{
+    ++s_Resumed;
+}
+
+Tarvik::Async<> WaitOneMillisecond()
+{
+    co_await Tarvik::Task::Delay(1);
+    AfterTheWait();
+}
+
+void BM_DelayResumedThroughTheMainThreadDrain(benchmark::State& state)
+{
+    Shared();
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    for (auto _ : state)
+    {
+        WaitOneMillisecond();
+        clock.Advance(1);
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    Tarvik::SetTaskClock(nullptr);
+    if (s_Resumed != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a delay did not resume");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DelayResumedThroughTheMainThreadDrain);
+
+void BM_DirectCallOfTheCodeAfterTheWait(benchmark::State& state)
+{
+    void (*after)() = &AfterTheWait;
+    for (auto _ : state)
+        Opaque(after)();
+    Keep(s_Resumed);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectCallOfTheCodeAfterTheWait);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN()
