@@ -26,8 +26,10 @@ public:
 class Receiver
 {
 public:
-    virtual ~Receiver() = default;
     virtual void OnCount(CountSignal* signal) = 0;
+
+protected:
+    ~Receiver() = default;
 };
 
 class Counter final : public Tarvik::Object, public Receiver

@@ -7,6 +7,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Tests/KitsTestFixture.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
@@ -91,6 +92,15 @@ public:
     Loop* self = nullptr;
 };
 
+// A scene component that asks for a service.
+class Hud final : public ZorvaEngine::MonoBehaviour
+{
+    TARVIK_CLASS(Hud, ZorvaEngine::MonoBehaviour)
+
+public:
+    IScore* score = nullptr;
+};
+
 class PlainInstaller final : public InstallerBase
 {
     TARVIK_CLASS(PlainInstaller, InstallerBase)
@@ -141,6 +151,10 @@ TARVIK_REGISTER(InjectionTests::Needy, kitstest::kTestImage, "KitsTests", "Needy
 TARVIK_REGISTER(InjectionTests::Loop, kitstest::kTestImage, "KitsTests", "Loop")
 {
     Zorva::Kits::InjectField(r, "self", &InjectionTests::Loop::self);
+}
+TARVIK_REGISTER(InjectionTests::Hud, kitstest::kTestImage, "KitsTests", "Hud")
+{
+    Zorva::Kits::InjectField(r, "score", &InjectionTests::Hud::score);
 }
 TARVIK_REGISTER(InjectionTests::PlainInstaller, kitstest::kTestImage, "KitsTests", "PlainInstaller") {}
 TARVIK_REGISTER(InjectionTests::SceneInstaller, kitstest::kTestImage, "KitsTests", "SceneInstaller") {}
@@ -270,5 +284,17 @@ TEST_F(InjectionTest, ProjectContextRunsItsInstallersStartsTheLifecycleAndTicksO
     ZorvaEngine::Object::DestroyImmediate(context->get_GameObject());
     EXPECT_FALSE(ProjectContext::HasInstance());
     EXPECT_EQ("autosave disposed", Journal().back());
+}
+TEST_F(InjectionTest, SceneInjectorFillsTheSceneComponentsThatAskForServices)
+{
+    ProjectContext::AddInstaller(Tarvik::TypeOf<PlainInstaller>());
+    auto* scene = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("Scene"));
+    Hud* hud = scene->AddComponent<Hud>();
+    EXPECT_EQ(nullptr, hud->score);
+    scene->AddComponent<Zorva::Kits::SceneInjector>();
+    ASSERT_NE(nullptr, hud->score);
+    EXPECT_EQ(42, hud->score->Points());
+    EXPECT_EQ(ProjectContext::Get()->get_Container()->Resolve<IScore>(), hud->score);
+    ZorvaEngine::Object::DestroyImmediate(scene);
 }
 } // namespace

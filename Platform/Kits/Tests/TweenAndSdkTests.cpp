@@ -7,6 +7,8 @@
 #include "Platform/Kits/Tests/KitsTestFixture.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Input/TimeManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 #include "Tarvik/Registration.h"
@@ -87,6 +89,46 @@ TEST_F(TweenKitTest, FloatTweensStepOnTheirOwnTimeAndCompleteOnceAtTheEndValue)
     EXPECT_EQ(1, scaled->completions);
     EXPECT_EQ(1, unscaled->completions);
     EXPECT_EQ(0, TweenKit::ActiveCount());
+}
+
+double s_TweenClockNow = 50.0;
+double TweenClockNow()
+{
+    return s_TweenClockNow;
+}
+
+TEST_F(TweenKitTest, RunnerStepsTweensOnceAFrameOnTheEngineFrameTimes)
+{
+    TimeManager::SetRealTimeSource(&TweenClockNow);
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    auto frame = [&]
+    {
+        s_TweenClockNow += 0.1;
+        time->Update();
+        RunBehaviourUpdate();
+    };
+    frame();
+    frame();
+
+    Gauge* scaled = Tarvik::New<Gauge>();
+    Gauge* unscaled = Tarvik::New<Gauge>();
+    Tween(scaled, 1.0f, 0.4f);
+    Tween(unscaled, 1.0f, 0.4f)->SetUpdate(true);
+    // The runner's first update comes with the next frame; a stopped time scale holds the scaled tween.
+    time->SetTimeScale(0.0f);
+    frame();
+    frame();
+    EXPECT_FLOAT_EQ(0.0f, scaled->fill);
+    EXPECT_NEAR(0.5f, unscaled->fill, 1e-4f);
+    time->SetTimeScale(1.0f);
+    frame();
+    EXPECT_NEAR(0.25f, scaled->fill, 1e-4f);
+
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 
 TEST_F(TweenKitTest, KilledTweenStopsWithoutItsCallback)
