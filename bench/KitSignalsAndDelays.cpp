@@ -129,6 +129,7 @@ void BM_DelayResumedThroughTheMainThreadDrain(benchmark::State& state)
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    const int64_t resumedBefore = s_Resumed;
     for (auto _ : state)
     {
         WaitOneMillisecond();
@@ -136,7 +137,7 @@ void BM_DelayResumedThroughTheMainThreadDrain(benchmark::State& state)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
     }
     Tarvik::SetTaskClock(nullptr);
-    if (s_Resumed != static_cast<int64_t>(state.iterations()))
+    if (s_Resumed - resumedBefore != static_cast<int64_t>(state.iterations()))
         state.SkipWithError("a delay did not resume");
     state.SetItemsProcessed(state.iterations());
 }
