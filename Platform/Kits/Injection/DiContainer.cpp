@@ -1,6 +1,8 @@
 #include "Platform/Kits/Injection/DiContainer.h"
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
+#include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 
 #include "Tarvik/Enumerator.h"
 #include "Tarvik/Exception.h"
@@ -101,6 +103,21 @@ BindingBuilder* BindingBuilder::To(SystemType* concrete)
     return this;
 }
 
+BindingBuilder* BindingBuilder::FromResource(Tarvik::String* resourcePath)
+{
+    if (Tarvik::String::IsNullOrEmpty(resourcePath))
+        Tarvik::Throw<Tarvik::ArgumentException>("a resource path is expected", "resourcePath");
+    for (SystemType* contract : *contracts)
+    {
+        Class* klass = contract->TypeClass();
+        if (!klass->IsInterface() && !klass->IsSubclassOf(ZorvaEngine::ScriptableObject::StaticClass()))
+            Tarvik::Throw<Tarvik::ArgumentException>(
+                ("'" + NameOf(klass) + "' is neither a settings asset nor an interface").c_str(), "resourcePath");
+    }
+    provider->resourcePath = resourcePath;
+    return this;
+}
+
 BindingBuilder* BindingBuilder::AsSingle()
 {
     return this;
@@ -183,7 +200,17 @@ Object* DiContainer::ProvideInstance(SingleProvider* provider, SystemType* contr
     provider->creating = true;
     try
     {
-        provider->instance = Instantiate(provider->concrete);
+        if (provider->resourcePath != nullptr)
+        {
+            Object* asset = ZorvaEngine::Resources::Load(provider->resourcePath, provider->concrete);
+            if (asset == nullptr || !asset->GetClass()->IsSubclassOf(contract->TypeClass()))
+                Fail("Unable to resolve '" + NameOf(contract->TypeClass()) + "': no such settings asset at \"" +
+                     provider->resourcePath->ToUtf8() + "\" in the resources");
+            Inject(asset);
+            provider->instance = asset;
+        }
+        else
+            provider->instance = Instantiate(provider->concrete);
     }
     catch (...)
     {
@@ -291,6 +318,7 @@ TARVIK_REGISTER(Zorva::Kits::SingleProvider, Zorva::Kits::kImage, "Zorva.Kits.In
 TARVIK_REGISTER(Zorva::Kits::BindingBuilder, Zorva::Kits::kImage, "Zorva.Kits.Injection", "BindingBuilder")
 {
     using Zorva::Kits::BindingBuilder;
+    r.Method("FromResource", &BindingBuilder::FromResource);
     r.Method("AsSingle", &BindingBuilder::AsSingle);
 }
 TARVIK_REGISTER(Zorva::Kits::DiContainer, Zorva::Kits::kImage, "Zorva.Kits.Injection", "DiContainer")

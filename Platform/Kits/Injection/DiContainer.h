@@ -16,6 +16,7 @@
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/String.h"
 #include "Tarvik/TypeOf.h"
 
 namespace Zorva::Kits
@@ -50,6 +51,7 @@ class SingleProvider final : public Tarvik::Object
 
 public:
     Tarvik::SystemType* concrete = nullptr;
+    Tarvik::String* resourcePath = nullptr; // set: the instance is this settings asset of the resources
     Tarvik::Object* instance = nullptr;
     bool creating = false;  // set while the instance is being made: a cycle back to it is an error
     bool lifecycle = false; // registered under its interfaces: the lifecycle reaches it
@@ -66,6 +68,10 @@ public:
     // The class made for the registration (by default the contract itself).
     BindingBuilder* To(Tarvik::SystemType* concrete);
     template <class T> BindingBuilder* To() { return To(Tarvik::TypeOf<T>()); }
+    // The instance is the settings asset loaded from the resources under that path (on first resolution)
+    // rather than a new object. ArgumentException for an empty path and for a contract that is neither a
+    // settings-asset class nor an interface.
+    BindingBuilder* FromResource(Tarvik::String* resourcePath);
     // One instance per container, made on first resolution: the only scope there is.
     BindingBuilder* AsSingle();
 

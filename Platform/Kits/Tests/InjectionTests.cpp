@@ -7,6 +7,8 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Platform/Kits/Tests/KitsTestFixture.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 #include "Tarvik/Exception.h"
@@ -92,6 +94,15 @@ public:
     Loop* self = nullptr;
 };
 
+// A settings asset that asks for a service.
+class GameSettings final : public ZorvaEngine::ScriptableObject
+{
+    TARVIK_CLASS(GameSettings, ZorvaEngine::ScriptableObject)
+
+public:
+    IScore* score = nullptr;
+};
+
 // A scene component that asks for a service.
 class Hud final : public ZorvaEngine::MonoBehaviour
 {
@@ -151,6 +162,10 @@ TARVIK_REGISTER(InjectionTests::Needy, kitstest::kTestImage, "KitsTests", "Needy
 TARVIK_REGISTER(InjectionTests::Loop, kitstest::kTestImage, "KitsTests", "Loop")
 {
     Zorva::Kits::InjectField(r, "self", &InjectionTests::Loop::self);
+}
+TARVIK_REGISTER(InjectionTests::GameSettings, kitstest::kTestImage, "KitsTests", "GameSettings")
+{
+    Zorva::Kits::InjectField(r, "score", &InjectionTests::GameSettings::score);
 }
 TARVIK_REGISTER(InjectionTests::Hud, kitstest::kTestImage, "KitsTests", "Hud")
 {
@@ -296,5 +311,33 @@ TEST_F(InjectionTest, SceneInjectorFillsTheSceneComponentsThatAskForServices)
     EXPECT_EQ(42, hud->score->Points());
     EXPECT_EQ(ProjectContext::Get()->get_Container()->Resolve<IScore>(), hud->score);
     ZorvaEngine::Object::DestroyImmediate(scene);
+}
+TEST_F(InjectionTest, SettingsAssetComesFromTheResourcesUnderItsPathWhenFirstResolved)
+{
+    ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
+    SetManagerInSlot(ManagerContext::kResourceManager, resources);
+    GameSettings* asset = ZorvaEngine::ScriptableObject::CreateInstance<GameSettings>();
+    resources->AddResource("settings/game", PPtr<::Object>(static_cast<::Object*>(asset->GetCachedPtr())));
+
+    DiContainer* container = Tarvik::New<DiContainer>();
+    container->Bind<IScore>()->To<ScoreService>()->AsSingle();
+    container->Bind<GameSettings>()->FromResource(Tarvik::String::New("Settings/Game"))->AsSingle();
+    EXPECT_EQ(asset, container->Resolve<GameSettings>());
+    EXPECT_EQ(42, asset->score->Points()) << "the asset is injected like any made object";
+    DiContainer* other = Tarvik::New<DiContainer>();
+    other->Bind<GameSettings>()->FromResource(Tarvik::String::New("Settings/Missing"))->AsSingle();
+    EXPECT_EQ("InvalidOperationException: Unable to resolve 'KitsTests.GameSettings': no such settings asset at "
+              "\"Settings/Missing\" in the resources",
+              RaisedBy([&] { other->Resolve<GameSettings>(); }));
+
+    EXPECT_EQ("ArgumentException: a resource path is expected\nParameter name: resourcePath",
+              RaisedBy([&] { container->Bind<GameSettings>()->FromResource(Tarvik::String::New("")); }));
+    EXPECT_EQ("ArgumentException: 'KitsTests.ScoreService' is neither a settings asset nor an interface\n"
+              "Parameter name: resourcePath",
+              RaisedBy([&] { container->Bind<ScoreService>()->FromResource(Tarvik::String::New("Settings/Game")); }));
+
+    ZorvaEngine::Object::DestroyImmediate(asset);
+    SetManagerInSlot(ManagerContext::kResourceManager, nullptr);
+    DeleteObjectAndUnregister(resources);
 }
 } // namespace
