@@ -22,6 +22,7 @@
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -279,6 +280,21 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
         "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n");
+}
+
+TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
+            std::fprintf(stderr, "table: %s, %d texts\n",
+                         table->Get(Tarvik::String::New("popup.button.ok"))->ToUtf8().c_str(), table->Count());
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
 }
 
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
