@@ -1,0 +1,35 @@
+#pragma once
+// ZorvaEngine.BeforeRenderCallbacks: the callbacks Application.InvokeOnBeforeRender runs every frame before
+// rendering, each with an order value. Nothing in this program registers one yet.
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/List.h"
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Object.h"
+
+#include <cstdint>
+
+namespace ZorvaEngine
+{
+class BeforeRenderCallbacks final : public Tarvik::Object
+{
+    TARVIK_CLASS(BeforeRenderCallbacks, Tarvik::Object)
+
+public:
+    using Callback = Tarvik::Action<>;
+
+    struct OrderBlock
+    {
+        TARVIK_STRUCT(OrderBlock)
+
+        int32_t order;
+        Callback* callback;
+    };
+
+    static void InitializeClass();
+    // Walks the list by index, re-reading its count each step; a throwing callback ends the walk.
+    static void Invoke();
+
+    static Tarvik::List<OrderBlock>* s_OrderBlocks;
+};
+} // namespace ZorvaEngine
