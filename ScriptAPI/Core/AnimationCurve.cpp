@@ -2,6 +2,7 @@
 
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/NativeValueEquality.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/InternalCalls.h"
@@ -100,27 +101,17 @@ void AnimationCurve::set_postWrapMode(WrapMode value)
 
 bool AnimationCurve::Equals(Tarvik::Object* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == this)
-        return true;
-    if (other->GetClass() != GetClass())
-        return false;
-    return Equals(Tarvik::Cast<AnimationCurve>(other));
+    return NativeValueEquals(this, other);
 }
 
 bool AnimationCurve::Equals(AnimationCurve* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == this || other->m_NativePtr == m_NativePtr)
-        return true;
-    return s_Equals(ToScriptingObject(this), static_cast<::AnimationCurve*>(other->m_NativePtr));
+    return NativeValueEquals<::AnimationCurve>(this, other, s_Equals);
 }
 
 int32_t AnimationCurve::GetHashCode()
 {
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_NativePtr));
+    return NativeValueHash(m_NativePtr);
 }
 } // namespace ZorvaEngine
 

@@ -5,6 +5,7 @@
 
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
 namespace ZorvaEngine
 {
@@ -19,6 +20,8 @@ void BeforeRenderCallbacks::Invoke()
 {
     Tarvik::EnsureClassInitialized<BeforeRenderCallbacks>();
     Tarvik::List<OrderBlock>* blocks = s_OrderBlocks;
+    // Registrations from other threads wait for the walk; a throwing callback leaves the lock on its way out.
+    Tarvik::Monitor::Lock lock(blocks);
     for (int32_t i = 0; i < blocks->Count(); ++i)
     {
         if (Callback* callback = (*blocks)[i].callback)

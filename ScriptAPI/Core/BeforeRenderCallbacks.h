@@ -27,7 +27,8 @@ public:
     };
 
     static void InitializeClass();
-    // Walks the list by index, re-reading its count each step; a throwing callback ends the walk.
+    // Walks the list by index under its lock, re-reading its count each step; a throwing callback ends the
+    // walk.
     static void Invoke();
 
     static Tarvik::List<OrderBlock>* s_OrderBlocks;

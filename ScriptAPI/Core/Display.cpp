@@ -32,32 +32,35 @@ void Display::InitializeClass()
     onDisplaysUpdated = nullptr;
 }
 
+namespace
+{
+// One of the two sizes the engine gives for a display; both stay 0 where it gives none.
+template <void (*Query)(void*, int32_t&, int32_t&)> int32_t SizePart(void* nativeDisplay, bool height)
+{
+    int32_t width = 0, heightValue = 0;
+    Query(nativeDisplay, width, heightValue);
+    return height ? heightValue : width;
+}
+} // namespace
+
 int32_t Display::get_renderingWidth()
 {
-    int32_t width = 0, height = 0;
-    GetRenderingExtImpl(m_NativeDisplay, width, height);
-    return width;
+    return SizePart<&Display::GetRenderingExtImpl>(m_NativeDisplay, false);
 }
 
 int32_t Display::get_renderingHeight()
 {
-    int32_t width = 0, height = 0;
-    GetRenderingExtImpl(m_NativeDisplay, width, height);
-    return height;
+    return SizePart<&Display::GetRenderingExtImpl>(m_NativeDisplay, true);
 }
 
 int32_t Display::get_systemWidth()
 {
-    int32_t width = 0, height = 0;
-    GetSystemExtImpl(m_NativeDisplay, width, height);
-    return width;
+    return SizePart<&Display::GetSystemExtImpl>(m_NativeDisplay, false);
 }
 
 int32_t Display::get_systemHeight()
 {
-    int32_t width = 0, height = 0;
-    GetSystemExtImpl(m_NativeDisplay, width, height);
-    return height;
+    return SizePart<&Display::GetSystemExtImpl>(m_NativeDisplay, true);
 }
 
 Vector3 Display::RelativeMouseAt(Vector3 inputMouseCoordinates)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/NativeValueEquality.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/InternalCalls.h"
@@ -46,27 +47,17 @@ Tarvik::Array<GradientColorKey>* Gradient::get_colorKeys()
 
 bool Gradient::Equals(Tarvik::Object* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == this)
-        return true;
-    if (other->GetClass() != GetClass())
-        return false;
-    return Equals(Tarvik::Cast<Gradient>(other));
+    return NativeValueEquals(this, other);
 }
 
 bool Gradient::Equals(Gradient* other)
 {
-    if (other == nullptr)
-        return false;
-    if (other == this || other->m_NativePtr == m_NativePtr)
-        return true;
-    return s_Equals(ToScriptingObject(this), static_cast<::Gradient*>(other->m_NativePtr));
+    return NativeValueEquals<::Gradient>(this, other, s_Equals);
 }
 
 int32_t Gradient::GetHashCode()
 {
-    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_NativePtr));
+    return NativeValueHash(m_NativePtr);
 }
 } // namespace ZorvaEngine
 

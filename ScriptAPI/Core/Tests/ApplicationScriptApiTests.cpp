@@ -3,6 +3,7 @@
 // metadata, the stream helpers and the wall clock.
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
 
+#include "Runtime/Misc/BeforeRenderStep.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/BeforeRenderCallbacks.h"
 #include "ScriptAPI/Core/CustomSampler.h"
@@ -137,7 +138,8 @@ TEST_F(ApplicationScriptApiTest, EngineCallbacksReachTheirDelegatesOnlyWhenSet)
 
     Invoke_Application_InvokeFocusChanged(false);
     Application::CallLowMemory();
-    Application::InvokeOnBeforeRender();
+    // The player loop's before-render hook finds the method through the core table.
+    InvokeOnBeforeRenderHook(0);
     Invoke_Application_Internal_ApplicationQuit();
     EXPECT_EQ((std::vector<std::string>{"no focus", "low memory", "before render", "quitting"}), heard);
     blocks->Clear();
