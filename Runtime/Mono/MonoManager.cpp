@@ -1,7 +1,10 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Export/SceneManager/SceneManagerBindings.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Export/SceneManager/SceneManagerBindings.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -131,6 +134,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     OpenAssemblies();
 
     Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
+    InstallSceneAndOperationScriptEvents();
     // Optional on the script side: a build without the catcher simply has none.
     ScriptingInvocation catcher("ZorvaEngine.dll", "ZorvaEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
     if (catcher.method != nullptr)

@@ -82,15 +82,25 @@ TEST(Monitor, MisuseRaises)
     EXPECT_EQ("System.Threading.SynchronizationLockException", ThreadingRaised([&] { Monitor::Exit(gate); }));
     EXPECT_EQ("System.ArgumentNullException", ThreadingRaised([] { Monitor::Enter(nullptr); }));
     // A lock held by another thread is not this thread's to leave.
+    std::atomic<int> step{0};
     std::thread owner(
         [&]
         {
             ThreadAttach(nullptr);
             Monitor::Enter(gate);
+            step = 1;
+            while (step.load() != 2)
+                std::this_thread::yield();
+            Monitor::Exit(gate);
         });
-    owner.join();
+    while (step.load() != 1)
+        std::this_thread::yield();
     EXPECT_FALSE(Monitor::TryEnter(gate));
     EXPECT_EQ("System.Threading.SynchronizationLockException", ThreadingRaised([&] { Monitor::Exit(gate); }));
+    step = 2;
+    owner.join();
+    EXPECT_TRUE(Monitor::TryEnter(gate));
+    Monitor::Exit(gate);
     // A lock left by an exception is free again.
     Object* other = New<Object>();
     EXPECT_EQ("System.InvalidOperationException", ThreadingRaised(
