@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/SceneManager.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/InternalCalls.h"
 #include "Tarvik/Registration.h"
@@ -57,6 +58,11 @@ Tarvik::Action<>* Application::quitting = nullptr;
 void Application::Quit(int32_t exitCode)
 {
     s_Quit(exitCode);
+}
+
+bool Application::CanStreamedLevelBeLoaded(int32_t levelIndex)
+{
+    return levelIndex >= 0 && levelIndex < SceneManagement::SceneManager::get_sceneCountInBuildSettings();
 }
 
 bool Application::CanStreamedLevelBeLoaded(Tarvik::String* levelName)
@@ -283,6 +289,7 @@ TARVIK_REGISTER(Application, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Appl
         .Flags(Tarvik::FieldAttributes::Private | Tarvik::FieldAttributes::Static);
     r.Method("Quit", static_cast<void (*)(int32_t)>(&Application::Quit));
     r.Method("Quit", static_cast<void (*)()>(&Application::Quit));
+    r.Method("CanStreamedLevelBeLoaded", static_cast<bool (*)(int32_t)>(&Application::CanStreamedLevelBeLoaded));
     r.Method("CanStreamedLevelBeLoaded", static_cast<bool (*)(Tarvik::String*)>(&Application::CanStreamedLevelBeLoaded));
     r.Method("get_isPlaying", &Application::get_isPlaying);
     r.Method("get_isFocused", &Application::get_isFocused);

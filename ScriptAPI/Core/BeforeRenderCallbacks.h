@@ -2,7 +2,8 @@
 // ZorvaEngine.BeforeRenderCallbacks: the callbacks Application.InvokeOnBeforeRender runs every frame before
 // rendering, each with an order value. Nothing in this program registers one yet.
 
-#include "Tarvik/Delegate.h"
+#include "ScriptAPI/Core/ListenerCall.h"
+
 #include "Tarvik/List.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Object.h"
@@ -16,7 +17,7 @@ class BeforeRenderCallbacks final : public Tarvik::Object
     TARVIK_CLASS(BeforeRenderCallbacks, Tarvik::Object)
 
 public:
-    using Callback = Tarvik::Action<>;
+    using Callback = Events::EventCallback;
 
     struct OrderBlock
     {

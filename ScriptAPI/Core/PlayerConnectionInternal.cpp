@@ -45,7 +45,7 @@ void PlayerConnectionInternal::DisconnectAll()
 void PlayerConnectionInternal::SendMessage(Tarvik::Guid messageId, Tarvik::Array<uint8_t>* data, int32_t playerId)
 {
     if (messageId.IsEmpty())
-        Tarvik::Throw<Tarvik::ArgumentException>("Cant send message when messageId is empty");
+        Tarvik::Throw<Tarvik::ArgumentException>("A message needs a non-empty identifier");
     s_SendMessage(IdentifierText(messageId), ToScriptingObject(data), playerId);
 }
 

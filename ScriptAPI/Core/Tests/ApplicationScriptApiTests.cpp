@@ -3,7 +3,9 @@
 // metadata, the stream helpers and the wall clock.
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/BeforeRenderStep.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/BeforeRenderCallbacks.h"
 #include "ScriptAPI/Core/CustomSampler.h"
@@ -132,7 +134,7 @@ TEST_F(ApplicationScriptApiTest, EngineCallbacksReachTheirDelegatesOnlyWhenSet)
         [record] { record->push_back("low memory"); }));
     Tarvik::EnsureClassInitialized<ZorvaEngine::BeforeRenderCallbacks>();
     auto* blocks = ZorvaEngine::BeforeRenderCallbacks::s_OrderBlocks;
-    blocks->Add({0, ZorvaEngine::BeforeRenderCallbacks::Callback::FromLambda(
+    blocks->Add({0, Tarvik::Delegate<void()>::FromLambda<ZorvaEngine::BeforeRenderCallbacks::Callback>(
                         [record] { record->push_back("before render"); })});
     blocks->Add({1, nullptr});
 
@@ -144,6 +146,20 @@ TEST_F(ApplicationScriptApiTest, EngineCallbacksReachTheirDelegatesOnlyWhenSet)
     EXPECT_EQ((std::vector<std::string>{"no focus", "low memory", "before render", "quitting"}), heard);
     blocks->Clear();
     EXPECT_FALSE(Application::get_isEditor());
+}
+
+TEST_F(ApplicationScriptApiTest, StreamedLevelsAreTheScenesOfTheBuildSettings)
+{
+    EXPECT_FALSE(Application::CanStreamedLevelBeLoaded(0)); // no build settings, no scenes
+    auto* build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+    build->scenes.push_back(core::string("Assets/Board.zorva"));
+    build->scenes.push_back(core::string("Assets/Meta.zorva"));
+    SetManagerInSlot(ManagerContext::kBuildSettings, build);
+    const std::pair<int32_t, bool> cases[] = {{-1, false}, {0, true}, {1, true}, {2, false}};
+    for (auto [index, loadable] : cases)
+        EXPECT_EQ(loadable, Application::CanStreamedLevelBeLoaded(index)) << index;
+    SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+    DeleteObjectAndUnregister(build);
 }
 
 TEST_F(ApplicationScriptApiTest, PreferencesGiveTheirDefaultsForMissingKeys)

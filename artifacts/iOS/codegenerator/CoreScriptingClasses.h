@@ -202,6 +202,12 @@
            "PrepareMetadata")                                                                                          \
     METHOD(memoryProfiler_FinalizeSnapshot, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",      \
            "FinalizeSnapshot")                                                                                         \
+    METHOD(playerConnection_ConnectedCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",               \
+           "PlayerConnection", "ConnectedCallbackInternal")                                                            \
+    METHOD(playerConnection_DisconnectedCallback, true, "ZorvaEngine.Networking.PlayerConnection", "PlayerConnection", \
+           "DisconnectedCallback")                                                                                     \
+    METHOD(playerConnection_MessageCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                 \
+           "PlayerConnection", "MessageCallbackInternal")                                                              \
     CLASS(quaternion, true, "ZorvaEngine", "Quaternion")                                                               \
     CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
     CLASS(rectInt, true, "ZorvaEngine", "RectInt")                                                                     \
