@@ -5,6 +5,7 @@
 
 #include "bench/BenchmarkMain.h"
 
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
 #include "Tests/Support/EngineBringUp.h"
