@@ -155,10 +155,13 @@ private:
     // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
     void ProbeEvents()
     {
-        Say("raising an event with " + std::to_string(relayed != nullptr ? relayed->GetPersistentEventCount() : 0) +
-            " stored listener(s)");
-        if (relayed != nullptr)
-            relayed->Invoke();
+        if (relayed == nullptr)
+        {
+            Say("has no event to raise");
+            return;
+        }
+        Say("raising an event with " + std::to_string(relayed->GetPersistentEventCount()) + " stored listener(s)");
+        relayed->Invoke();
     }
 
     static std::string SceneText(ZorvaEngine::SceneManagement::Scene scene)
