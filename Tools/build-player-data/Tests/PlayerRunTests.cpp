@@ -258,18 +258,19 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Probe: active scene changed from \"none\" to \"Board\"\nProbe: scene loaded: \"Board\", mode 2\n(.|\n)*"
+        "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
         "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n"
-        "(.|\n)*Probe: screen [0-9]+x[0-9]+, device model [^,]+, run 1, linear curve at half 5\\.0+\n");
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
 {
     BuildSampleData();
-    for (const char* expected : {"Probe: [^\n]*, run 1,", "Probe: [^\n]*, run 2,"})
+    for (const char* expected :
+         {"Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 1, linear curve at half 5\\.0+\n",
+          "Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 2, linear curve at half 5\\.0+\n"})
         EXPECT_EXIT(
             {
                 StartPlayer(Bundle());
