@@ -297,6 +297,22 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
 }
 
+TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
+{
+    BuildSampleData();
+    for (const char* expected :
+         {"Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 1, linear curve at half 5\\.0+\n",
+          "Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 2, linear curve at half 5\\.0+\n"})
+        EXPECT_EXIT(
+            {
+                StartPlayer(Bundle());
+                ZorvaRunPlayerLoopStep();
+                ZorvaShutdownEngine();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), expected);
+}
+
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
 {
     BuildSampleData();
