@@ -89,29 +89,35 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocationSize(con
     return allocator ? allocator->GetAllocationSize(p) : 0;
 }
 
+// The calling thread's own stack answers at once; the others with what their threads last summed.
 template <class Allocator>
-size_t TLSAllocator<Allocator>::SumOverStacks(size_t (BaseAllocator::*statistic)() const) const
+size_t TLSAllocator<Allocator>::SumOverStacks(size_t (Allocator::*own)() const,
+                                              size_t (Allocator::*other)() const) const
 {
+    Allocator* current = GetCurrentAllocator();
     Mutex::AutoLock lock(m_Mutex);
     size_t total = 0;
     for (Allocator* allocator : m_Registry)
-        total += allocator ? (allocator->*statistic)() : 0;
+    {
+        if (allocator)
+            total += (allocator->*(allocator == current ? own : other))();
+    }
     return total;
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetUsedBytes() const
 {
-    return SumOverStacks(&BaseAllocator::GetUsedBytes);
+    return SumOverStacks(&Allocator::GetUsedBytes, &Allocator::GetSummedUsedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedBytes() const
 {
-    return SumOverStacks(&BaseAllocator::GetReservedBytes);
+    return SumOverStacks(&Allocator::GetReservedBytes, &Allocator::GetReservedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetOverheadBytes() const
 {
-    return SumOverStacks(&BaseAllocator::GetOverheadBytes);
+    return SumOverStacks(&Allocator::GetOverheadBytes, &Allocator::GetSummedOverheadBytes);
 }
 
 template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)
