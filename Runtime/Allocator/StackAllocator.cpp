@@ -58,31 +58,6 @@ void* StackAllocator::OverflowAllocate(size_t size, size_t alignment)
     return overflow ? overflow->Allocate(size, std::max<size_t>(alignment, 16)) : nullptr;
 }
 
-uint64_t StackAllocator::SumLiveBlocks() const
-{
-    uint64_t used = 0;
-    uint64_t count = 0;
-    for (char* block = Top(); block; block = TopOf(HeaderOf(block).previous))
-    {
-        if (!IsFreed(block))
-        {
-            used += SizeOf(block);
-            ++count;
-        }
-    }
-    m_Summed.store(used | (count << 32), std::memory_order_relaxed);
-    if ((uint32_t)used > m_PeakUsed.load(std::memory_order_relaxed))
-        m_PeakUsed.store((uint32_t)used, std::memory_order_relaxed);
-    return used | (count << 32);
-}
-
-// The largest used bytes that a sum found: a peak between two sums goes unseen.
-size_t StackAllocator::GetPeakUsedBytes() const
-{
-    SumLiveBlocks();
-    return m_PeakUsed.load(std::memory_order_relaxed);
-}
-
 void StackAllocator::DeallocateSlow(void* p)
 {
     if (!p)
@@ -102,7 +77,9 @@ void StackAllocator::DeallocateSlow(void* p)
 
 void StackAllocator::PopTop(char* top)
 {
-    uint64_t position = HeaderOf(top).previous;
+    Header& header = HeaderOf(top);
+    SubtractStats(header.sizeAndFreed >> 1);
+    uint64_t position = header.previous;
     for (char* below = TopOf(position); below && IsFreed(below); below = TopOf(position))
     {
         --m_MarkedBlocks;
@@ -118,6 +95,7 @@ void StackAllocator::ReleaseBlock(char* block)
     Header& header = HeaderOf(block);
     if (header.sizeAndFreed & 1)
         return;
+    SubtractStats(header.sizeAndFreed >> 1);
     header.sizeAndFreed |= 1;
     ++m_MarkedBlocks;
     m_Position |= kSlowPathFlag;
@@ -138,8 +116,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     char* top = Top();
     if (top)
     {
-        // From the top's exact end: the kept end is rounded up to 16.
-        char* topEnd = AlignUp(top + SizeOf(top), alignment);
+        char* topEnd = AlignUp(m_Block + EndOffset(m_Position), alignment);
         if (topEnd < m_Limit)
             room = (size_t)(m_Limit - topEnd);
     }
@@ -151,10 +128,12 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
         if (p == top)
         {
             uint32_t offset = (uint32_t)((char*)p - m_Block);
-            m_Position = MakePosition(offset, offset + (uint32_t)AlignUp(size, 16)) | (m_Position & kSlowPathFlag);
+            m_Position = MakePosition(offset, offset + (uint32_t)size) | (m_Position & kSlowPathFlag);
         }
         else
             SetEndBelowBlockAbove((char*)p);
+        SubtractStats(oldSize); // and the block count back by the one that AddStats adds
+        AddStats(size);
         return p;
     }
 
@@ -174,7 +153,7 @@ void StackAllocator::SetEndBelowBlockAbove(char* block)
         uint64_t& below = HeaderOf(above).previous;
         if (TopOf(below) == block)
         {
-            below = WithEndOffset(below, (uint32_t)AlignUp((size_t)(block + SizeOf(block) - m_Block), 16));
+            below = WithEndOffset(below, (uint32_t)(block + SizeOf(block) - m_Block));
             return;
         }
     }
@@ -200,7 +179,6 @@ size_t StackAllocator::GetAllocationSize(const void* p) const
 
 void StackAllocator::FrameUpdate(bool)
 {
-    SumLiveBlocks();
     if (!IsEmpty() || m_CurrentSize == m_ConfiguredSize)
         return;
     char* block = AllocateMemory(m_ConfiguredSize);
@@ -222,5 +200,5 @@ void StackAllocator::ReleaseAll()
     m_Position = 0;
     m_MarkedBlocks = 0;
     // Everything the statistics count lives in the stack's memory: overflow blocks are the overflow's.
-    m_Summed.store(0, std::memory_order_relaxed);
+    m_UsedAndCount.store(0, std::memory_order_relaxed);
 }

@@ -7,12 +7,7 @@
 // The stack's whole position is one word, the top block and where it ends, each as an offset into the
 // memory (0 when empty); a block's header keeps the word from before it, so a pop is one load and one store.
 // Bit 0 of the top offset (blocks start at even offsets) is set while marked blocks lie under the top: the
-// pop's one comparison then fails and the slow path runs. The end is kept rounded up to 16 bytes, where the
-// next block's header starts at the least alignment.
-//
-// Nothing is counted as blocks come and go: used bytes and live blocks are summed from the headers when they
-// are read on the owning thread. Another thread cannot walk a live stack; it reads the totals as the owner
-// last summed them (on its own reads and on each frame update of the stack).
+// pop's one comparison then fails and the slow path runs.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -45,12 +40,10 @@ public:
             alignment = 16;
         // Offsets throughout: the chain from one bump to the next is a few additions on the end offset.
         uint64_t position = m_Position;
-        // The end is a multiple of 16; the memory starts on a page, so up to that alignment an aligned offset
-        // is an aligned address.
-        size_t end = EndOffset(position);
-        size_t p = alignment == 16                  ? end
-                   : alignment <= kMemoryAlignment ? AlignUp(end, alignment)
-                                                   : AlignUp((size_t)m_Block + end, alignment) - (size_t)m_Block;
+        // The memory starts on a page: up to that alignment an aligned offset is an aligned address.
+        size_t p = alignment <= kMemoryAlignment
+                       ? AlignUp((size_t)EndOffset(position), alignment)
+                       : AlignUp((size_t)m_Block + EndOffset(position), alignment) - (size_t)m_Block;
         size_t headerRoom = AlignUp(kHeaderSize, alignment);
         // One comparison says both that p lies inside the memory and that the rest holds the request.
         if (size >= (1u << 31) || p + AlignUp(size + headerRoom, alignment) > m_CurrentSize)
@@ -60,7 +53,8 @@ public:
         Header& header = HeaderOf(block);
         header.previous = position;
         header.sizeAndFreed = (uint32_t)(size << 1);
-        m_Position = MakePosition(top, top + (uint32_t)AlignUp(size, 16)) | (position & kSlowPathFlag);
+        m_Position = MakePosition(top, top + (uint32_t)size) | (position & kSlowPathFlag);
+        AddStats(size);
         return block;
     }
 
@@ -70,7 +64,9 @@ public:
         uint64_t position = m_Position;
         if (p == m_Block + (position >> 32))
         {
-            m_Position = HeaderOf(p).previous;
+            Header& header = HeaderOf(p);
+            SubtractStats(header.sizeAndFreed >> 1);
+            m_Position = header.previous;
             return;
         }
         DeallocateSlow(p);
@@ -86,16 +82,13 @@ public:
     size_t GetAllocationSize(const void* p) const override;
     void FrameUpdate(bool isFinal) override;
 
-    // Summed from the headers: on the owning thread only.
-    size_t GetUsedBytes() const override { return (uint32_t)SumLiveBlocks(); }
-    size_t GetPeakUsedBytes() const override;
+    // Counted on the owning thread, read from any: the holder sums the stacks of all threads.
+    size_t GetUsedBytes() const override { return (uint32_t)m_UsedAndCount.load(std::memory_order_relaxed); }
+    size_t GetPeakUsedBytes() const override { return m_PeakUsed.load(std::memory_order_relaxed); }
     size_t GetOverheadBytes() const override { return kHeaderSize * GetAllocationCount(); }
-    uint32_t GetAllocationCount() const override { return (uint32_t)(SumLiveBlocks() >> 32); }
-    // The totals as the owner last summed them: for readers on other threads.
-    size_t GetSummedUsedBytes() const { return (uint32_t)m_Summed.load(std::memory_order_relaxed); }
-    size_t GetSummedOverheadBytes() const
+    uint32_t GetAllocationCount() const override
     {
-        return kHeaderSize * (uint32_t)(m_Summed.load(std::memory_order_relaxed) >> 32);
+        return (uint32_t)(m_UsedAndCount.load(std::memory_order_relaxed) >> 32);
     }
 
     // Marks every live block freed and empties the stack.
@@ -115,6 +108,7 @@ private:
         uint32_t sizeAndFreed;
         uint32_t padding;
     };
+    static constexpr uint64_t kOneAllocation = 1ull << 32;
     static constexpr size_t kMemoryAlignment = 4096;
     // Bit 0 of the top offset.
     static constexpr uint64_t kSlowPathFlag = 1ull << 32;
@@ -147,9 +141,20 @@ private:
     }
     static size_t AlignUp(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
 
-    // Live bytes in the low 32 bits, live blocks in the high 32 bits, summed over the blocks on the stack;
-    // the sum is kept for other threads and raises the peak.
-    uint64_t SumLiveBlocks() const;
+    // Only the owning thread writes the statistics, so a plain load and store suffice; they are atomics so
+    // that another thread may read them.
+    void AddStats(size_t size)
+    {
+        uint64_t word = m_UsedAndCount.load(std::memory_order_relaxed) + kOneAllocation + size;
+        m_UsedAndCount.store(word, std::memory_order_relaxed);
+        if ((uint32_t)word > m_PeakUsed.load(std::memory_order_relaxed))
+            m_PeakUsed.store((uint32_t)word, std::memory_order_relaxed);
+    }
+    void SubtractStats(size_t size)
+    {
+        m_UsedAndCount.store(m_UsedAndCount.load(std::memory_order_relaxed) - kOneAllocation - size,
+                             std::memory_order_relaxed);
+    }
 
     // The position with the flag as the marked blocks require.
     uint64_t Flagged(uint64_t position) const
@@ -172,9 +177,9 @@ private:
     char* m_Limit;
     // Blocks marked freed that still lie under the top.
     uint32_t m_MarkedBlocks = 0;
-    // The last sum of SumLiveBlocks (the memory stays below 4 GB) and the largest used bytes it found.
-    mutable std::atomic<uint64_t> m_Summed{0};
-    mutable std::atomic<uint32_t> m_PeakUsed{0};
+    // Live bytes in the low 32 bits (the memory stays below 4 GB), live blocks in the high 32 bits.
+    std::atomic<uint64_t> m_UsedAndCount{0};
+    std::atomic<uint32_t> m_PeakUsed{0};
     size_t m_CurrentSize;
     size_t m_ConfiguredSize;
     MemLabelId m_OverflowLabel;

@@ -89,35 +89,29 @@ template <class Allocator> size_t TLSAllocator<Allocator>::GetAllocationSize(con
     return allocator ? allocator->GetAllocationSize(p) : 0;
 }
 
-// The calling thread's own stack answers at once; the others with what their threads last summed.
 template <class Allocator>
-size_t TLSAllocator<Allocator>::SumOverStacks(size_t (Allocator::*own)() const,
-                                              size_t (Allocator::*other)() const) const
+size_t TLSAllocator<Allocator>::SumOverStacks(size_t (BaseAllocator::*statistic)() const) const
 {
-    Allocator* current = GetCurrentAllocator();
     Mutex::AutoLock lock(m_Mutex);
     size_t total = 0;
     for (Allocator* allocator : m_Registry)
-    {
-        if (allocator)
-            total += (allocator->*(allocator == current ? own : other))();
-    }
+        total += allocator ? (allocator->*statistic)() : 0;
     return total;
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetUsedBytes() const
 {
-    return SumOverStacks(&Allocator::GetUsedBytes, &Allocator::GetSummedUsedBytes);
+    return SumOverStacks(&BaseAllocator::GetUsedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetReservedBytes() const
 {
-    return SumOverStacks(&Allocator::GetReservedBytes, &Allocator::GetReservedBytes);
+    return SumOverStacks(&BaseAllocator::GetReservedBytes);
 }
 
 template <class Allocator> size_t TLSAllocator<Allocator>::GetOverheadBytes() const
 {
-    return SumOverStacks(&Allocator::GetOverheadBytes, &Allocator::GetSummedOverheadBytes);
+    return SumOverStacks(&BaseAllocator::GetOverheadBytes);
 }
 
 template <class Allocator> void TLSAllocator<Allocator>::ThreadInitialize(BaseAllocator* allocator)

@@ -52,7 +52,7 @@ public:
 
 private:
     void DestroyAllocator(Allocator* allocator);
-    size_t SumOverStacks(size_t (Allocator::*own)() const, size_t (Allocator::*other)() const) const;
+    size_t SumOverStacks(size_t (BaseAllocator::*statistic)() const) const;
     void SetCurrentAllocator(Allocator* allocator);
 
     uint64_t m_HolderIdentifier;

@@ -521,9 +521,8 @@ TEST(TLSAllocator, ThreadExitDestroysTheThreadsStack)
     EXPECT_EQ(reservedBefore, holder->GetReservedBytes());
 }
 
-// Nothing is counted as a stack's blocks come and go: its own thread sums them when it reads, and other
-// threads read that sum instead of walking a stack that its thread is changing.
-TEST(TLSAllocator, OtherThreadsReadAStackAsItsThreadLastSummedIt)
+// The holder's statistics sum every thread's stack, read from any thread while the stacks' threads use them.
+TEST(TLSAllocator, StatisticsSumTheStacksOfAllThreads)
 {
     MemoryManager& memory = GetMemoryManager();
     BaseAllocator* holder = memory.GetAllocator(kMemTempAlloc);
