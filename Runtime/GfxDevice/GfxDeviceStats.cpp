@@ -27,3 +27,16 @@ void GfxDeviceStats::RestoreDrawStats()
     m_RenderTime = m_SavedRenderTime;
     m_RenderThreadTime = m_SavedRenderThreadTime;
 }
+
+void GfxDeviceStats::BeginRenderThreadFrame()
+{
+    m_InsideFrame = true;
+    m_FrameStartTime = TimeManager::GetRealTime();
+}
+
+void GfxDeviceStats::EndRenderThreadFrame(double idleSeconds)
+{
+    m_InsideFrame = false;
+    m_RenderThreadTime += (float)(TimeManager::GetRealTime() - m_FrameStartTime);
+    m_RenderThreadTime -= (float)idleSeconds;
+}

@@ -35,11 +35,17 @@ public:
     void SaveDrawStats();
     void RestoreDrawStats();
     void RecordSetPass() { ++m_Draw.setPassCalls; }
+    // The render thread's own frame: its time accumulates without the time it spent waiting for commands.
+    void BeginRenderThreadFrame();
+    void EndRenderThreadFrame(double idleSeconds);
+    // The recording client takes the time its thread waited for ring space out of its render time.
+    void SubtractRenderTime(float seconds) { m_RenderTime -= seconds; }
 
     GfxDrawStats& GetDrawStats() { return m_Draw; }
     const GfxDrawStats& GetDrawStats() const { return m_Draw; }
     bool IsInsideFrame() const { return m_InsideFrame; }
     float GetRenderTime() const { return m_RenderTime; }
+    float GetRenderThreadTime() const { return m_RenderThreadTime; }
     // Accumulated only by the render thread's own helpers.
     float& RenderThreadTime() { return m_RenderThreadTime; }
 

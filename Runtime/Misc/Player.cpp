@@ -16,10 +16,13 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/PluginMessageQueue.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 namespace
 {
@@ -75,6 +78,14 @@ void ScriptRunDelayedFixedFrameRate()
 void ScriptRunDelayedDynamicFrameRate()
 {
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+// Work that other threads handed to the main thread's script synchronization context; only while
+// scripting runs.
+void ScriptRunDelayedTasks()
+{
+    if (GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt())
+        Invoke_ZorvaSynchronizationContext_ExecuteTasks();
 }
 
 void UpdateInputManager()
@@ -256,6 +267,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PreUpdate_CheckTexFieldInput, &CheckTexFieldInput},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
     {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
+    {kPlayerLoop_Update_ScriptRunDelayedTasks, &ScriptRunDelayedTasks},
     {kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, &ScriptRunBehaviourLateUpdate},
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameStarted, &PlayerSendFrameStarted},
     {kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},

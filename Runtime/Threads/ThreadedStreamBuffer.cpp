@@ -124,6 +124,10 @@ ThreadedStreamBuffer::Range ThreadedStreamBuffer::HandleWriteOverflow(Range rang
         m_Writer.limit = std::min<uint32_t>(m_Writer.size, (uint32_t)std::max<int32_t>(0, free));
         if (range.end <= m_Writer.limit)
             return range;
+        // Space comes back only for what the reader saw: a writer that had not published yet would wait for
+        // ever. What is written so far becomes visible before the wait.
+        if (passes == 0)
+            m_WriterPublished.store(m_Writer.lapBase + m_Writer.position);
         if (passes < kSpinPasses)
         {
             ++passes;

@@ -199,20 +199,48 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
     EXPECT_EQ(nullptr, GetPlayerLoopCallbacks().systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate]);
 }
 
+GfxDevice* RefuseDevice(int32_t)
+{
+    return nullptr;
+}
+
+TEST_F(GfxDeviceSetupTest, StartUpInTheThreadedModePutsTheClientInFrontOfTheBackEnd)
+{
+    SetJobQueueProcessorCountOverride(4);
+    GetGlobalBootConfig().Set("force-gfx-mt", "1");
+    InstallRecordingShell(4);
+    GfxDevice* device = InitializeGfxDevice();
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(kGfxThreadingModeThreaded, GetGfxThreadingMode());
+    EXPECT_EQ(device, GetUncheckedGfxDevice());
+    ASSERT_NE(nullptr, s_CreatedDevice);
+    EXPECT_EQ(s_CreatedDevice, GetUncheckedRealGfxDevice());
+    EXPECT_NE(static_cast<GfxDevice*>(s_CreatedDevice), device);
+    EXPECT_FALSE(IsGfxDeviceOwnerThread()) << "the render thread drives the back end";
+    EXPECT_EQ(1, s_GraphicsInitializedNotices);
+
+    DestroyGfxDevice();
+    EXPECT_FALSE(HasGfxDevice());
+    EXPECT_EQ(nullptr, GetUncheckedRealGfxDevice()) << "the render thread's side destroyed the back end";
+    EXPECT_TRUE(IsGfxDeviceOwnerThread());
+}
+
 TEST_F(GfxDeviceSetupTest, StartUpWithoutADeviceLeavesTheGlobalsAlone)
 {
     SetJobQueueProcessorCountOverride(4);
-    // Metal in the threaded mode needs the recording client; without one no device results.
+    // Metal in the threaded mode, but the back end cannot be made: the client goes again, no device results.
     GetGlobalBootConfig().Set("force-gfx-mt", "1");
     InstallRecordingShell(4);
+    SetRealGfxDeviceFactoryForTests(&RefuseDevice);
     EXPECT_EQ(nullptr, InitializeGfxDevice());
     EXPECT_EQ(kGfxThreadingModeThreaded, GetGfxThreadingMode());
     EXPECT_FALSE(HasGfxDevice());
     EXPECT_FALSE(HasRenderTextureRegistry());
     EXPECT_EQ(0, s_GraphicsInitializedNotices);
 
-    // No rendering interface at all: renderer 4, nothing created.
+    // No rendering interface at all: renderer 4, which has no back end here.
     InstallRecordingShell(0);
+    SetRealGfxDeviceFactoryForTests(&RefuseDevice);
     GetGlobalBootConfig().Clear();
     EXPECT_EQ(nullptr, InitializeGfxDevice());
     EXPECT_EQ(nullptr, s_CreatedDevice);

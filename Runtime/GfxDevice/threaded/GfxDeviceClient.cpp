@@ -1,17 +1,1163 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
+#include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace
+{
+ProfilerMarker s_WaitForPresentMarker(kProfilerCategoryRender, "Gfx.WaitForPresent");
+
+// Time the writer spent waiting for ring space inside the current statistics frame (the writing thread only).
+uint64_t s_WriterWaitStartTicks = 0;
+uint64_t s_WriterWaitedTicks = 0;
+
+void OnWriterWaiting(int waiting)
+{
+    if (waiting != 0)
+        s_WriterWaitStartTicks = ReadTimerTicks();
+    else
+        s_WriterWaitedTicks += ReadTimerTicks() - s_WriterWaitStartTicks;
+}
+
+template <class R> R ClientNeutral()
+{
+    if constexpr (!std::is_void_v<R>)
+        return R{};
+}
+
+template <class... Args> void ClientIgnore(const Args&...) {}
+
+// Writes a described record from a call's argument list: GfxRecordWriter<command>{stream}(a, b).
+template <GfxCommand command> struct GfxRecordWriter
+{
+    ThreadedStreamBuffer& stream;
+    template <class... Args> void operator()(const Args&... args) { GfxWriteRecord<command>(stream, args...); }
+};
+} // namespace
+
+GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
+    : GfxDevice(kMemGfxDevice), m_Threaded(threaded), m_Serialize(threaded)
+{
+    if (threaded)
+    {
+        m_RenderThreadStream = ZORVA_NEW_ALIGNED(ThreadedStreamBuffer, kMemGfxThread,
+                                                 64)(ThreadedStreamBuffer::kModeThreaded, ringSize, kMemGfxDevice);
+        m_RenderThreadStream->SetWriterWaitCallback(&OnWriterWaiting);
+        m_CurrentStream = m_RenderThreadStream;
+    }
+    ResetBuiltinMatrices();
+    m_BuiltinParamValues.stateDirty = true;
+    m_Worker = ZORVA_NEW(GfxDeviceWorker, kMemGfxThread)(m_RenderThreadStream);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    // Buffers the base made go while the real device still exists.
+    ReleaseBaseResources();
+    if (m_Threaded && m_RealDevice != nullptr)
+    {
+        GfxWriteRecord<kGfxCmdQuit>(*m_RenderThreadStream);
+        m_CurrentStream = m_RenderThreadStream;
+        FinishRecord(kGfxCmdQuit);
+    }
+    // The worker joins the render thread before the stream it reads goes away, then destroys the real device.
+    ZORVA_DELETE(m_Worker, kMemGfxThread);
+    m_Worker = nullptr;
+    m_RealDevice = nullptr;
+    if (m_RenderThreadStream != nullptr)
+        ZORVA_DELETE(m_RenderThreadStream, kMemGfxThread);
+    m_RenderThreadStream = m_CurrentStream = nullptr;
+}
+
+void GfxDeviceClient::SetRealDevice(GfxThreadableDevice* device)
+{
+    m_RealDevice = device;
+    if (device == nullptr)
+    {
+        m_Renderer = kGfxRendererNull;
+        m_DeviceOption = 1;
+        m_DeviceInstanceKey = 0;
+        return;
+    }
+    m_Renderer = device->GetRenderer();
+    m_DeviceOption = device->GetDeviceOption();
+    m_DeviceInstanceKey = device->GetDeviceInstanceKey();
+    m_Worker->SetDeviceInstanceKey(m_DeviceInstanceKey);
+    // Until the client keeps surface records of its own, the back-buffer surfaces are the real device's.
+    m_BackBufferColor = device->GetBackBufferColorSurface();
+    m_BackBufferDepth = device->GetBackBufferDepthSurface();
+}
+
+void GfxDeviceClient::ResetBuiltinMatrices()
+{
+    BuiltinShaderParamValues& values = m_BuiltinParamValues;
+    values.world.SetIdentity();
+    values.worldView.SetIdentity();
+    for (int32_t matrix :
+         {kBuiltinMatrixProjection, kBuiltinMatrixView, kBuiltinMatrixInverseView, kBuiltinMatrixViewProjection})
+        values.matrices[matrix].SetIdentity();
+    m_MatrixChangeBits = kGfxViewMatrixChanged | kGfxProjectionMatrixChanged;
+}
+
+void GfxDeviceClient::FinishRecord(int32_t command)
+{
+    switch (GetGfxCommandAfter(command))
+    {
+    case kGfxAfterNone:
+    case kGfxAfterWaitWhenFlagged:
+        break;
+    case kGfxAfterPublish:
+    case kGfxAfterDataBlock:
+        GfxPublish(*m_CurrentStream);
+        break;
+    case kGfxAfterPublishWake:
+        GfxPublish(*m_CurrentStream);
+        GfxWake(*m_CurrentStream);
+        break;
+    case kGfxAfterWait:
+        GfxPublish(*m_CurrentStream);
+        GfxWake(*m_CurrentStream);
+        if (m_CurrentStream == m_RenderThreadStream)
+            m_Worker->WaitForAcknowledge();
+        break;
+    }
+}
+
+GfxDeviceClient::OwnershipScope::OwnershipScope(GfxDeviceClient& client, bool take) : m_Client(take ? &client : nullptr)
+{
+    if (m_Client != nullptr)
+        m_Client->AcquireThreadOwnership();
+}
+
+GfxDeviceClient::OwnershipScope::~OwnershipScope()
+{
+    if (m_Client != nullptr)
+        m_Client->ReleaseThreadOwnership();
+}
+
+// ---- Operations made from their disposition. Each operation's kind is listed below; unlisted ones are
+// forwarded to the real device on the calling thread.
+//   BASE     the GfxDevice behaviour runs on the client
+//   NONE     nothing happens
+//   REC      recorded into the current stream while serializing, else forwarded
+//   RECTHR   recorded for the render thread; forwarded without one or while this thread owns the device
+//   RECANY   recorded for the render thread or a recording; forwarded otherwise
+//   WAIT     as REC, then the worker's acknowledgement
+//   OWN      the real device, taken for the call
+//   INTERIM  no record for it yet: the real device taken for the call while a render thread drives it
+//   HAND     written out below
+#define ZORVA_CLIENT_KIND_InvalidateState ~, HAND
+#define ZORVA_CLIENT_KIND_SetDeviceOption ~, HAND
+#define ZORVA_CLIENT_KIND_SetInvertProjectionMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_SetStencilRefMask ~, HAND
+#define ZORVA_CLIENT_KIND_SetSRGBWrite ~, HAND
+#define ZORVA_CLIENT_KIND_GetSRGBWrite ~, HAND
+#define ZORVA_CLIENT_KIND_SetUserBackfaceMode ~, HAND
+#define ZORVA_CLIENT_KIND_SetWireframe ~, HAND
+#define ZORVA_CLIENT_KIND_GetWireframe ~, HAND
+#define ZORVA_CLIENT_KIND_SetWorldMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_SetViewMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_SetProjectionMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateViewProjectionMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateStereoMatrices ~, HAND
+#define ZORVA_CLIENT_KIND_SetStereoMatrix ~, HAND
+#define ZORVA_CLIENT_KIND_SetStereoActiveEye ~, HAND
+#define ZORVA_CLIENT_KIND_SetViewport ~, HAND
+#define ZORVA_CLIENT_KIND_GetViewport ~, HAND
+#define ZORVA_CLIENT_KIND_SetScissorRect ~, HAND
+#define ZORVA_CLIENT_KIND_DisableScissor ~, HAND
+#define ZORVA_CLIENT_KIND_IsScissorEnabled ~, HAND
+#define ZORVA_CLIENT_KIND_GetScissorRect ~, HAND
+#define ZORVA_CLIENT_KIND_CreateGpuProgram ~, HAND
+#define ZORVA_CLIENT_KIND_SetShadersMainThread ~, HAND
+#define ZORVA_CLIENT_KIND_IsShaderActive ~, HAND
+#define ZORVA_CLIENT_KIND_DestroyGpuProgram ~, HAND
+#define ZORVA_CLIENT_KIND_CompleteGeometryJob ~, HAND
+#define ZORVA_CLIENT_KIND_DeleteTexture ~, HAND
+#define ZORVA_CLIENT_KIND_IsReadyForFrame ~, HAND
+#define ZORVA_CLIENT_KIND_BeginFrame ~, HAND
+#define ZORVA_CLIENT_KIND_EndFrame ~, HAND
+#define ZORVA_CLIENT_KIND_InvokeOnRenderThread ~, HAND
+#define ZORVA_CLIENT_KIND_PresentFrame ~, HAND
+#define ZORVA_CLIENT_KIND_SubmitPresentFrame ~, HAND
+#define ZORVA_CLIENT_KIND_IsValidState ~, HAND
+#define ZORVA_CLIENT_KIND_HandleInvalidState ~, HAND
+#define ZORVA_CLIENT_KIND_InsertCPUFence ~, HAND
+#define ZORVA_CLIENT_KIND_HasCPUFencePassed ~, HAND
+#define ZORVA_CLIENT_KIND_WaitOnCPUFence ~, HAND
+#define ZORVA_CLIENT_KIND_AcquireThreadOwnership ~, HAND
+#define ZORVA_CLIENT_KIND_ReleaseThreadOwnership ~, HAND
+#define ZORVA_CLIENT_KIND_CaptureScreenshot ~, HAND
+#define ZORVA_CLIENT_KIND_ResetFrameStats ~, HAND
+#define ZORVA_CLIENT_KIND_BeginFrameStats ~, HAND
+#define ZORVA_CLIENT_KIND_EndFrameStats ~, HAND
+#define ZORVA_CLIENT_KIND_SaveDrawStats ~, HAND
+#define ZORVA_CLIENT_KIND_RestoreDrawStats ~, HAND
+#define ZORVA_CLIENT_KIND_FlushFrameStats ~, HAND
+#define ZORVA_CLIENT_KIND_SetGlobalDepthBias ~, HAND
+#define ZORVA_CLIENT_KIND_SetTextureName ~, HAND
+#define ZORVA_CLIENT_KIND_SetBufferName ~, HAND
+#define ZORVA_CLIENT_KIND_SetGpuProgramName ~, HAND
+#define ZORVA_CLIENT_KIND_GetNativeBufferPointer ~, HAND
+#define ZORVA_CLIENT_KIND_SetRandomWriteTargetTexture ~, HAND
+#define ZORVA_CLIENT_KIND_SetRandomWriteTargetBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_ClearRandomWriteTargets ~, HAND
+#define ZORVA_CLIENT_KIND_HasActiveRandomWriteTargets ~, HAND
+#define ZORVA_CLIENT_KIND_SetSinglePassStereo ~, HAND
+#define ZORVA_CLIENT_KIND_GetDeviceInstanceKey ~, HAND
+#define ZORVA_CLIENT_KIND_CopyBuiltinParamStateFrom ~, HAND
+#define ZORVA_CLIENT_KIND_InvokeDeviceCallbacks ~, HAND
+#define ZORVA_CLIENT_KIND_SetShaderPlatform ~, BASE
+#define ZORVA_CLIENT_KIND_SetWorldMatrixAndType ~, BASE
+#define ZORVA_CLIENT_KIND_GetStereoMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetWorldViewMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetWorldMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetViewMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetProjectionMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetDeviceProjectionMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_CalculateDeviceProjectionMatrix ~, BASE
+#define ZORVA_CLIENT_KIND_GetActiveViewport ~, BASE
+#define ZORVA_CLIENT_KIND_GetDefaultVertexBuffer ~, BASE
+#define ZORVA_CLIENT_KIND_CompleteAllPendingJobFences ~, BASE
+#define ZORVA_CLIENT_KIND_CreateSkinPoseBuffer ~, BASE
+#define ZORVA_CLIENT_KIND_SkinOnGPU ~, BASE
+#define ZORVA_CLIENT_KIND_ApplyBlendShapesOnGPU ~, BASE
+#define ZORVA_CLIENT_KIND_CreateRenderColorSurface ~, BASE
+#define ZORVA_CLIENT_KIND_CreateRenderDepthSurface ~, BASE
+#define ZORVA_CLIENT_KIND_DestroyRenderSurface ~, BASE
+#define ZORVA_CLIENT_KIND_GetActiveRenderTargets ~, BASE
+#define ZORVA_CLIENT_KIND_GetBackBufferColorSurface ~, BASE
+#define ZORVA_CLIENT_KIND_GetBackBufferDepthSurface ~, BASE
+#define ZORVA_CLIENT_KIND_CreateTextureID ~, BASE
+#define ZORVA_CLIENT_KIND_EnsureSurfaceTextureID ~, BASE
+#define ZORVA_CLIENT_KIND_FreeTextureID ~, BASE
+#define ZORVA_CLIENT_KIND_GetTextureUploadInfo ~, BASE
+#define ZORVA_CLIENT_KIND_CreateTextureUploadTarget ~, BASE
+#define ZORVA_CLIENT_KIND_BeginTextureUpload ~, BASE
+#define ZORVA_CLIENT_KIND_EndTextureUpload ~, BASE
+#define ZORVA_CLIENT_KIND_ReleaseTextureUploadBuffer ~, BASE
+#define ZORVA_CLIENT_KIND_ReleaseTextureUploadData ~, BASE
+#define ZORVA_CLIENT_KIND_AfterDrawCall ~, BASE
+#define ZORVA_CLIENT_KIND_GetGlobalDepthBias ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookA ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookB ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookC ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookD ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookE ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookF ~, BASE
+#define ZORVA_CLIENT_KIND_GpuProfilerHookG ~, BASE
+#define ZORVA_CLIENT_KIND_CreateAsyncFence ~, BASE
+#define ZORVA_CLIENT_KIND_ReleaseAsyncFence ~, BASE
+#define ZORVA_CLIENT_KIND_UpdateComputeConstantBuffers ~, BASE
+#define ZORVA_CLIENT_KIND_QueryDisplayValue ~, BASE
+#define ZORVA_CLIENT_KIND_GetBuiltinParamState ~, BASE
+#define ZORVA_CLIENT_KIND_SetBuiltinParamState ~, BASE
+#define ZORVA_CLIENT_KIND_OnOwnerThreadChanged ~, BASE
+#define ZORVA_CLIENT_KIND_ExecuteAsync ~, BASE
+#define ZORVA_CLIENT_KIND_HasGPUFencePassed ~, BASE
+#define ZORVA_CLIENT_KIND_ReleaseGPUFence ~, BASE
+#define ZORVA_CLIENT_KIND_BeforePluginRender ~, NONE
+#define ZORVA_CLIENT_KIND_AfterPluginRender ~, NONE
+#define ZORVA_CLIENT_KIND_Clear ~, REC
+#define ZORVA_CLIENT_KIND_SyncDriverState ~, REC
+#define ZORVA_CLIENT_KIND_SetForceCullMode ~, REC
+#define ZORVA_CLIENT_KIND_SetStereoScissorRects ~, REC
+#define ZORVA_CLIENT_KIND_PushStereoMatrices ~, REC
+#define ZORVA_CLIENT_KIND_PopStereoMatrices ~, REC
+#define ZORVA_CLIENT_KIND_SetBackfaceMode ~, REC
+#define ZORVA_CLIENT_KIND_DestroyGpuProgramParameters ~, REC
+#define ZORVA_CLIENT_KIND_UnregisterNativeTexture ~, REC
+#define ZORVA_CLIENT_KIND_PrepareFrame ~, REC
+#define ZORVA_CLIENT_KIND_FlushCommands ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateVertex ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateNormal ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateColor ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateTexCoordAll ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateTexCoord ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateBegin ~, REC
+#define ZORVA_CLIENT_KIND_ImmediateEnd ~, REC
+#define ZORVA_CLIENT_KIND_BeginProfileEvent ~, REC
+#define ZORVA_CLIENT_KIND_EndProfileEvent ~, REC
+#define ZORVA_CLIENT_KIND_SetComputeBufferCounterValue ~, REC
+#define ZORVA_CLIENT_KIND_CopyComputeBufferCount ~, REC
+#define ZORVA_CLIENT_KIND_CopyBuffer ~, REC
+#define ZORVA_CLIENT_KIND_SetActiveQueueType ~, REC
+#define ZORVA_CLIENT_KIND_DrawProcedural ~, REC
+#define ZORVA_CLIENT_KIND_SyncAllGeometryJobs ~, RECTHR
+#define ZORVA_CLIENT_KIND_EndDynamicBatching ~, RECTHR
+#define ZORVA_CLIENT_KIND_RecordSetPass ~, RECTHR
+#define ZORVA_CLIENT_KIND_ReleaseSharedMeshData ~, RECTHR
+#define ZORVA_CLIENT_KIND_ReleaseSharedArrayData ~, RECTHR
+#define ZORVA_CLIENT_KIND_ReleaseSharedObject ~, RECTHR
+#define ZORVA_CLIENT_KIND_InitializeSkinPoseBuffer ~, RECTHR
+#define ZORVA_CLIENT_KIND_DeleteSkinPoseBuffer ~, RECTHR
+#define ZORVA_CLIENT_KIND_UpdateSkinPoseBuffer ~, RECTHR
+#define ZORVA_CLIENT_KIND_CopyTexture ~, RECANY
+#define ZORVA_CLIENT_KIND_FinishCommands ~, WAIT
+#define ZORVA_CLIENT_KIND_GetNativeGfxDevice ~, OWN
+#define ZORVA_CLIENT_KIND_GetNativeTexturePointer ~, OWN
+#define ZORVA_CLIENT_KIND_CreateBlendState ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateDepthState ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateStencilState ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateRasterState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetBlendState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRasterState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetDepthState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetStencilState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetStereoViewport ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetTextures ~, HAND
+#define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
+#define ZORVA_CLIENT_KIND_SetTextureParams ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, INTERIM
+#define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_InitializeBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateBufferRanges ~, INTERIM
+#define ZORVA_CLIENT_KIND_BeginBufferWrite ~, INTERIM
+#define ZORVA_CLIENT_KIND_EndBufferWrite ~, INTERIM
+#define ZORVA_CLIENT_KIND_DeleteBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffersBatch ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffersIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_ReserveDynamicGeometry ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawDynamicGeometry ~, INTERIM
+#define ZORVA_CLIENT_KIND_ScheduleGeometryJobs ~, INTERIM
+#define ZORVA_CLIENT_KIND_ScheduleDynamicVBOGeometryJobs ~, INTERIM
+#define ZORVA_CLIENT_KIND_BeginDynamicBatching ~, INTERIM
+#define ZORVA_CLIENT_KIND_DynamicBatchMesh ~, INTERIM
+#define ZORVA_CLIENT_KIND_ReleaseSkinningResource ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateSkinningResource ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResolveColorSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResolveDepthIntoTexture ~, INTERIM
+#define ZORVA_CLIENT_KIND_DiscardContents ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResetActiveSurfacesState ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResetSurfaceState ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetActiveRenderColorSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetActiveRenderDepthSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetActiveRenderTargetCount ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceWidth ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceHeight ~, INTERIM
+#define ZORVA_CLIENT_KIND_IsActiveRenderSurfaceBackBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetBackBufferColorDepthSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, INTERIM
+#define ZORVA_CLIENT_KIND_AllocRenderSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_DeallocRenderSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateColorRenderSurfacePlatform ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateDepthRenderSurfacePlatform ~, INTERIM
+#define ZORVA_CLIENT_KIND_NotifyColorSurfaceReleased ~, INTERIM
+#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceReleased ~, INTERIM
+#define ZORVA_CLIENT_KIND_NotifyColorSurfaceAcquired ~, INTERIM
+#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceAcquired ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceScale ~, INTERIM
+#define ZORVA_CLIENT_KIND_DestroyRenderSurfacePlatform ~, INTERIM
+#define ZORVA_CLIENT_KIND_AliasRenderSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, INTERIM
+#define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTexture2D ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTextureCube ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTexture3D ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, INTERIM
+#define ZORVA_CLIENT_KIND_GenerateMips ~, INTERIM
+#define ZORVA_CLIENT_KIND_CopyTextureElement ~, INTERIM
+#define ZORVA_CLIENT_KIND_CopyTextureRegion ~, INTERIM
+#define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, INTERIM
+#define ZORVA_CLIENT_KIND_ReadbackImage ~, INTERIM
+#define ZORVA_CLIENT_KIND_GrabIntoRenderTexture ~, INTERIM
+#define ZORVA_CLIENT_KIND_BeforeDrawCall ~, INTERIM
+#define ZORVA_CLIENT_KIND_RestoreDeviceState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertPluginEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
+#define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeBufferData ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetComputeBufferData ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateAsyncReadbackData ~, INTERIM
+#define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, INTERIM
+#define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateAsyncReadbackData ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateComputeProgram ~, INTERIM
+#define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeProgram ~, INTERIM
+#define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, INTERIM
+#define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawProceduralIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawProceduralIndexed ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetDisplayTarget ~, INTERIM
+#define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, INTERIM
+#define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_EndDisplayFrame ~, INTERIM
+#define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, INTERIM
+#define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, INTERIM
+#define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, INTERIM
+#define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertGPUFence ~, INTERIM
+#define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRenderTargets ~, INTERIM
+#define ZORVA_CLIENT_KIND_BeginRenderPass ~, INTERIM
+#define ZORVA_CLIENT_KIND_NextSubPass ~, INTERIM
+#define ZORVA_CLIENT_KIND_EndRenderPass ~, INTERIM
+
+#define ZORVA_CLIENT_APPLY(macro, arguments) macro arguments
+#define ZORVA_CLIENT_SECOND(first, second, ...) second
+#define ZORVA_CLIENT_CONCAT(a, b) ZORVA_CLIENT_CONCAT_(a, b)
+#define ZORVA_CLIENT_CONCAT_(a, b) a##b
+#define ZORVA_CLIENT_KIND(name) ZORVA_CLIENT_APPLY(ZORVA_CLIENT_SECOND, (ZORVA_CLIENT_KIND_##name, FWD, ~))
+
+#define ZORVA_CLIENT_BODY_HAND(ret, name, params, args)
+#define ZORVA_CLIENT_BODY_FWD(ret, name, params, args)                                                                 \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        if (m_RealDevice == nullptr)                                                                                   \
+        {                                                                                                              \
+            ClientIgnore args;                                                                                         \
+            return ClientNeutral<ret>();                                                                               \
+        }                                                                                                              \
+        return m_RealDevice->name args;                                                                                \
+    }
+#define ZORVA_CLIENT_BODY_BASE(ret, name, params, args)                                                                \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        return GfxDevice::name args;                                                                                   \
+    }
+#define ZORVA_CLIENT_BODY_NONE(ret, name, params, args)                                                                \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        ClientIgnore args;                                                                                             \
+        return ClientNeutral<ret>();                                                                                   \
+    }
+#define ZORVA_CLIENT_RECORD_WHEN(condition, ret, name, params, args)                                                   \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        if (condition)                                                                                                 \
+        {                                                                                                              \
+            GfxRecordWriter<kGfxCmd##name>{*m_CurrentStream} args;                                                     \
+            FinishRecord(kGfxCmd##name);                                                                               \
+            return;                                                                                                    \
+        }                                                                                                              \
+        return m_RealDevice->name args;                                                                                \
+    }
+#define ZORVA_CLIENT_BODY_REC(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
+#define ZORVA_CLIENT_BODY_WAIT(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
+// While this thread owns the device the render thread has given it away and must not drive it: what would be
+// written for it then goes to the device directly, after everything the render thread already ran.
+#define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args)                                                              \
+    ZORVA_CLIENT_RECORD_WHEN(WritesForRenderThread(), ret, name, params, args)
+#define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
+#define ZORVA_CLIENT_BODY_OWN(ret, name, params, args)                                                                 \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        OwnershipScope owned(*this, true);                                                                             \
+        return m_RealDevice->name args;                                                                                \
+    }
+#define ZORVA_CLIENT_BODY_INTERIM(ret, name, params, args)                                                             \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        OwnershipScope owned(*this, WritesForRenderThread());                                                          \
+        return m_RealDevice->name args;                                                                                \
+    }
+
+#define ZORVA_CLIENT_DEFINE(kind, ret, name, params, args)                                                             \
+    ZORVA_CLIENT_CONCAT(ZORVA_CLIENT_BODY_, ZORVA_CLIENT_KIND(name))(ret, name, params, args)
+ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_CLIENT_DEFINE)
+#undef ZORVA_CLIENT_DEFINE
+
+// Records a described command into the current stream while serializing; answers whether it did.
+#define ZORVA_CLIENT_RECORD(name, ...)                                                                                 \
+    (m_Serialize ? (GfxWriteRecord<kGfxCmd##name>(*m_CurrentStream, ##__VA_ARGS__), FinishRecord(kGfxCmd##name), true) \
+                 : false)
+
+// ---- State the client mirrors or keeps in the base first
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    ResetBuiltinMatrices();
+    if (!ZORVA_CLIENT_RECORD(InvalidateState))
+        m_RealDevice->InvalidateState();
+}
+
+void GfxDeviceClient::SetDeviceOption(int32_t option)
+{
+    m_DeviceOption = option;
+    if (!ZORVA_CLIENT_RECORD(SetDeviceOption, option))
+        m_RealDevice->SetDeviceOption(option);
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
+{
+    if (enable == IsInvertProjectionMatrix())
+        return;
+    GfxDevice::SetInvertProjectionMatrix(enable);
+    if (!ZORVA_CLIENT_RECORD(SetInvertProjectionMatrix, enable))
+        m_RealDevice->SetInvertProjectionMatrix(enable);
+}
+
+void GfxDeviceClient::SetStencilRefMask(uint32_t bits)
+{
+    m_StencilRefMask = bits;
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (!ZORVA_CLIENT_RECORD(SetSRGBWrite, enable))
+        m_RealDevice->SetSRGBWrite(enable);
+}
+
+bool GfxDeviceClient::GetSRGBWrite()
+{
+    return m_SRGBWrite;
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_UserBackfaceMode = enable;
+    m_BuiltinParamValues.stateDirty = true;
+    if (!ZORVA_CLIENT_RECORD(SetUserBackfaceMode, enable))
+        m_RealDevice->SetUserBackfaceMode(enable);
+}
+
+void GfxDeviceClient::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    if (!ZORVA_CLIENT_RECORD(SetWireframe, wire))
+        m_RealDevice->SetWireframe(wire);
+}
+
+bool GfxDeviceClient::GetWireframe()
+{
+    return m_Wireframe;
+}
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (!ZORVA_CLIENT_RECORD(SetWorldMatrix, matrix))
+        m_RealDevice->SetWorldMatrix(matrix);
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    if (!ZORVA_CLIENT_RECORD(SetViewMatrix, matrix))
+        m_RealDevice->SetViewMatrix(matrix);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (!ZORVA_CLIENT_RECORD(SetProjectionMatrix, matrix))
+        m_RealDevice->SetProjectionMatrix(matrix);
+}
+
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (!ZORVA_CLIENT_RECORD(UpdateViewProjectionMatrix))
+        m_RealDevice->UpdateViewProjectionMatrix();
+}
+
+void GfxDeviceClient::UpdateStereoMatrices(int32_t eye)
+{
+    GfxDevice::UpdateStereoMatrices(eye);
+    if (!ZORVA_CLIENT_RECORD(UpdateStereoMatrices, eye))
+        m_RealDevice->UpdateStereoMatrices(eye);
+}
+
+void GfxDeviceClient::SetStereoMatrix(int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetStereoMatrix(eye, kind, matrix);
+    if (!ZORVA_CLIENT_RECORD(SetStereoMatrix, eye, kind, matrix))
+        m_RealDevice->SetStereoMatrix(eye, kind, matrix);
+}
+
+void GfxDeviceClient::SetStereoActiveEye(uint32_t eyeMask)
+{
+    if (eyeMask == GetStereoActiveEye())
+        return;
+    GfxDevice::SetStereoActiveEye(eyeMask);
+    if (!ZORVA_CLIENT_RECORD(SetStereoActiveEye, eyeMask))
+        m_RealDevice->SetStereoActiveEye(eyeMask);
+}
+
+void GfxDeviceClient::SetSinglePassStereo(int32_t mode)
+{
+    if (mode == GetSinglePassStereo())
+        return;
+    GfxDevice::SetSinglePassStereo(mode);
+    m_BuiltinParamValues.stateDirty = true;
+    if (!ZORVA_CLIENT_RECORD(SetSinglePassStereo, mode))
+        m_RealDevice->SetSinglePassStereo(mode);
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    if (!ZORVA_CLIENT_RECORD(SetGlobalDepthBias, bias, slopeBias))
+        m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
+}
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!ZORVA_CLIENT_RECORD(SetViewport, rect))
+        m_RealDevice->SetViewport(rect);
+}
+
+RectInt GfxDeviceClient::GetViewport()
+{
+    return m_Viewport;
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_ScissorRect = rect;
+    m_ScissorState = 1;
+    if (!ZORVA_CLIENT_RECORD(SetScissorRect, rect))
+        m_RealDevice->SetScissorRect(rect);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (!ZORVA_CLIENT_RECORD(DisableScissor))
+        m_RealDevice->DisableScissor();
+}
+
+bool GfxDeviceClient::IsScissorEnabled()
+{
+    return m_ScissorState == 1;
+}
+
+RectInt GfxDeviceClient::GetScissorRect()
+{
+    return m_ScissorRect;
+}
+
+void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID texture)
+{
+    m_RandomWriteTargetsActive = true;
+    if (!ZORVA_CLIENT_RECORD(SetRandomWriteTargetTexture, index, texture))
+        m_RealDevice->SetRandomWriteTargetTexture(index, texture);
+}
+
+void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
+{
+    m_RandomWriteTargetsActive = true;
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
+    m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+}
+
+void GfxDeviceClient::ClearRandomWriteTargets()
+{
+    m_RandomWriteTargetsActive = false;
+    if (!ZORVA_CLIENT_RECORD(ClearRandomWriteTargets))
+        m_RealDevice->ClearRandomWriteTargets();
+}
+
+bool GfxDeviceClient::HasActiveRandomWriteTargets()
+{
+    return GetGraphicsCaps().maxRandomWriteTargets > 0 && m_RandomWriteTargetsActive;
+}
+
+uint32_t GfxDeviceClient::GetDeviceInstanceKey()
+{
+    return m_DeviceInstanceKey;
+}
+
+void GfxDeviceClient::CopyBuiltinParamStateFrom(GfxDevice& other)
+{
+    if (&other == this)
+        return;
+    GfxDevice::CopyBuiltinParamStateFrom(other);
+    m_SRGBWrite = other.GetSRGBWrite();
+}
+
+// ---- Shaders and programs
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
+                                              GpuProgramCreationParameters& parameters)
+{
+    if (!m_Threaded || IsGfxDeviceOwnerThread())
+        return m_RealDevice->CreateGpuProgram(programType, source, sourceSize, parameters);
+    GpuProgram* program = nullptr;
+    GpuProgramCreationRequest* request = EnqueueGpuProgramCreation(m_Worker->GetGpuProgramQueue(), programType, source,
+                                                                   sourceSize, parameters, &program);
+    // Into the render-thread stream itself: a display-list recording must not capture it.
+    GfxWriteRecord<kGfxCmdCreateGpuProgram>(*m_RenderThreadStream);
+    GfxPublish(*m_RenderThreadStream);
+    GfxWake(*m_RenderThreadStream);
+    request->done.Wait();
+    DestroyGpuProgramCreationRequest(request);
+    return program;
+}
+
+void GfxDeviceClient::DestroyGpuProgram(GpuProgram* program)
+{
+    if (!m_Threaded || IsGfxDeviceOwnerThread())
+    {
+        m_RealDevice->DestroyGpuProgram(program);
+        return;
+    }
+    GfxWriteRecord<kGfxCmdDestroyGpuProgram>(*m_CurrentStream, program);
+    FinishRecord(kGfxCmdDestroyGpuProgram);
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
+                                           const ShaderPropertySheet* localProperties,
+                                           const ShaderPropertySheet* globalProperties)
+{
+    GpuProgram* programs[kGfxShaderStageCount] = {};
+    const GpuProgramParameters* parameters[kGfxShaderStageCount] = {};
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+    {
+        m_StageActive[stage] = false;
+        if (stages == nullptr || stages[stage].program == nullptr)
+            continue;
+        programs[stage] = stages[stage].program;
+        parameters[stage] = stages[stage].parameters;
+    }
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        m_StageActive[stage] = true;
+        // A program of type 6 serves the first two programmable stages at once.
+        if (programs[stage]->GetBackendType() == 6)
+            m_StageActive[1] = m_StageActive[2] = true;
+    }
+    // The prepared values travel to the threadable device; no record carries them yet, so a render thread
+    // lends the device for the call.
+    dynamic_array<uint8_t> data[kGfxShaderStageCount];
+    const uint8_t* stageData[kGfxShaderStageCount] = {};
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr || parameters[stage] == nullptr)
+            continue;
+        parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0, nullptr, nullptr);
+        stageData[stage] = data[stage].data();
+    }
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
+    m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
+    m_RealDevice->SetMatrixChangeBits(0);
+}
+
+void GfxDeviceClient::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextures(stage, count, bindings);
+    GfxWriteRecord<kGfxCmdSetTextures>(*m_CurrentStream, stage, count);
+    GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)std::max(count, 0));
+    FinishRecord(kGfxCmdSetTextures);
+}
+
+void GfxDeviceClient::SetSamplers(int32_t stage, int32_t count, const GfxSamplerBinding* bindings)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetSamplers(stage, count, bindings);
+    GfxWriteRecord<kGfxCmdSetSamplers>(*m_CurrentStream, stage, count);
+    GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)std::max(count, 0));
+    FinishRecord(kGfxCmdSetSamplers);
+}
+
+bool GfxDeviceClient::IsShaderActive(int32_t stage)
+{
+    return stage >= 0 && stage < kGfxShaderStageCount && m_StageActive[stage];
+}
+
+// ---- Geometry jobs and textures
+
+void GfxDeviceClient::CompleteGeometryJob(uint32_t& fenceNumber)
+{
+    if (fenceNumber == UINT32_MAX)
+        return;
+    if (!m_Threaded || !m_Serialize)
+    {
+        m_RealDevice->CompleteGeometryJob(fenceNumber);
+        return;
+    }
+    GfxWriteRecord<kGfxCmdCompleteGeometryJob>(*m_CurrentStream, fenceNumber);
+    FinishRecord(kGfxCmdCompleteGeometryJob);
+    fenceNumber = UINT32_MAX;
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    CompleteAllPendingJobFences();
+    if (!ZORVA_CLIENT_RECORD(DeleteTexture, texture))
+        m_RealDevice->DeleteTexture(texture);
+}
+
+void GfxDeviceClient::SetTextureName(TextureID texture, const char* name)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetTextureName(texture, name);
+    const uint32_t length = GfxNameLength(name);
+    GfxWriteRecord<kGfxCmdSetTextureName>(*m_CurrentStream, texture, length);
+    GfxWriteNameText(*m_CurrentStream, name, length);
+    FinishRecord(kGfxCmdSetTextureName);
+}
+
+void GfxDeviceClient::SetBufferName(GfxBuffer* buffer, const char* name)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetBufferName(buffer, name);
+    const uint32_t length = GfxNameLength(name);
+    GfxWriteRecord<kGfxCmdSetBufferName>(*m_CurrentStream, GfxNamedObjectRecord<GfxBuffer>{buffer, (int32_t)length});
+    GfxWriteNameText(*m_CurrentStream, name, length);
+    FinishRecord(kGfxCmdSetBufferName);
+}
+
+void GfxDeviceClient::SetGpuProgramName(GpuProgram* program, const char* name)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetGpuProgramName(program, name);
+    const uint32_t length = GfxNameLength(name);
+    GfxWriteRecord<kGfxCmdSetGpuProgramName>(*m_CurrentStream,
+                                             GfxNamedObjectRecord<GpuProgram>{program, (int32_t)length});
+    GfxWriteNameText(*m_CurrentStream, name, length);
+    FinishRecord(kGfxCmdSetGpuProgramName);
+}
+
+void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    OwnershipScope owned(*this, true);
+    return m_RealDevice->GetNativeBufferPointer(buffer);
+}
+
+bool GfxDeviceClient::CaptureScreenshot(const RectInt& region, uint8_t* pixels)
+{
+    if (!m_Serialize)
+        return m_RealDevice->CaptureScreenshot(region, pixels);
+    bool result = false;
+    GfxWriteRecord<kGfxCmdCaptureScreenshot>(*m_CurrentStream, GfxCaptureScreenshotRecord{region, pixels, &result});
+    FinishRecord(kGfxCmdCaptureScreenshot);
+    return result;
+}
+
+// ---- Frames
+
+bool GfxDeviceClient::IsReadyForFrame()
+{
+    return m_Threaded || m_RealDevice->IsReadyForFrame();
+}
+
+void GfxDeviceClient::WaitForPresent()
+{
+    SyncGraphicsJobsAtPoint(kGraphicsJobsSyncWaitForPresent);
+    if (!m_PresentPending)
+        return;
+    ProfilerMarkerScope marker(s_WaitForPresentMarker);
+    m_Worker->WaitForPresent();
+    m_PresentPending = false;
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_InsideFrame = true;
+    m_BuiltinParamValues.stateDirty = true;
+    if (m_Serialize)
+    {
+        WaitForPresent();
+        GfxWriteRecord<kGfxCmdBeginFrame>(*m_CurrentStream);
+        FinishRecord(kGfxCmdBeginFrame);
+    }
+    else
+        m_RealDevice->BeginFrame();
+    // While the render thread drives the device, its own reading after its BeginFrame: the main thread
+    // does not read the device's fields under it.
+    m_DeviceInstanceKey =
+        m_Threaded && m_Serialize ? m_Worker->GetDeviceInstanceKey() : m_RealDevice->GetDeviceInstanceKey();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_InsideFrame)
+        return;
+    m_InsideFrame = false;
+    m_BuiltinParamValues.stateDirty = true;
+    if (!ZORVA_CLIENT_RECORD(EndFrame))
+        m_RealDevice->EndFrame();
+}
+
+void GfxDeviceClient::PresentFrame()
+{
+    SubmitPresentFrame(-1);
+}
+
+void GfxDeviceClient::SubmitPresentFrame(int32_t value)
+{
+    if (!m_Serialize)
+    {
+        if (value == -1)
+            m_RealDevice->PresentFrame();
+        else
+            m_RealDevice->SubmitPresentFrame(value);
+        return;
+    }
+    GfxPresentRecord present = {};
+    present.signal = m_PresentPending ? 0 : 1;
+    m_PresentPending = true;
+    present.argument = value;
+    present.presentNumber = ++m_PresentCount;
+    GfxWriteRecord<kGfxCmdSubmitPresentFrame>(*m_CurrentStream, present);
+    FinishRecord(kGfxCmdSubmitPresentFrame);
+}
+
+void GfxDeviceClient::InvokeOnRenderThread(GfxDeviceFunction function)
+{
+    if (!m_Serialize)
+    {
+        function(this, 1);
+        return;
+    }
+    function(this, 0);
+    GfxWriteRecord<kGfxCmdInvokeOnRenderThread>(*m_CurrentStream, int64_t(1), function);
+    FinishRecord(kGfxCmdInvokeOnRenderThread);
+}
+
+void GfxDeviceClient::InvokeDeviceCallbacks()
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->InvokeDeviceCallbacks();
+        return;
+    }
+    if (m_DeviceCallbacks.empty())
+        return;
+    for (GfxDeviceCallback callback : m_DeviceCallbacks)
+        callback(this, 0);
+    GfxWriteRecord<kGfxCmdInvokeDeviceCallbacks>(*m_CurrentStream, (int64_t)m_DeviceCallbacks.size());
+    GfxWriteArray(*m_CurrentStream, m_DeviceCallbacks.data(), (uint32_t)m_DeviceCallbacks.size());
+    FinishRecord(kGfxCmdInvokeDeviceCallbacks);
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    if (m_RealDevice == nullptr)
+        return true;
+    // A back end may touch its context here: the render thread lends it for the call.
+    OwnershipScope owned(*this, m_Threaded && m_Serialize);
+    return m_RealDevice->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    SyncClientGraphicsJobs(*this);
+    const bool wasInsideFrame = m_InsideFrame;
+    if (wasInsideFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool handled = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (wasInsideFrame && handled)
+        BeginFrame();
+    return handled;
+}
+
+// ---- CPU fences and ownership
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    GfxWriteRecord<kGfxCmdInsertCPUFence>(*m_RenderThreadStream);
+    GfxPublish(*m_RenderThreadStream);
+    GfxWake(*m_RenderThreadStream);
+    // 0 is never a fence, also after the wrap-around; the worker counts the same way.
+    if (++m_LastCPUFence == 0)
+        m_LastCPUFence = 1;
+    return m_LastCPUFence;
+}
+
+bool GfxDeviceClient::HasCPUFencePassed(uint32_t fence)
+{
+    return !m_Threaded || m_Worker->HasCPUFencePassed(fence);
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    if ((int32_t)(fence - m_LastCPUFence) > 0)
+    {
+        ErrorString("CPU fence is invalid or very old!");
+        return;
+    }
+    m_Worker->WaitOnCPUFence(fence);
+}
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_OwnershipDepth++ > 0)
+        return;
+    // The render thread gives the device up before this thread takes it.
+    GfxWriteRecord<kGfxCmdAcquireThreadOwnership>(*m_RenderThreadStream);
+    GfxPublish(*m_RenderThreadStream);
+    GfxWake(*m_RenderThreadStream);
+    m_Worker->WaitForAcknowledge();
+    m_RealDevice->AcquireThreadOwnership();
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_OwnershipDepth-- > 1)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    GfxWriteRecord<kGfxCmdReleaseThreadOwnership>(*m_RenderThreadStream);
+    GfxPublish(*m_RenderThreadStream);
+    GfxWake(*m_RenderThreadStream);
+    m_Worker->WaitForAcknowledge();
+}
+
+// ---- Statistics
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    m_Stats.ResetFrameStats();
+    if (!ZORVA_CLIENT_RECORD(ResetFrameStats))
+        m_RealDevice->ResetFrameStats();
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    m_Stats.BeginFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->BeginFrameStats();
+    s_WriterWaitedTicks = 0;
+    GfxWriteRecord<kGfxCmdBeginFrameStats>(*m_CurrentStream);
+    FinishRecord(kGfxCmdBeginFrameStats);
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    m_Stats.EndFrameStats();
+    if (!m_Serialize)
+        return m_RealDevice->EndFrameStats();
+    m_Stats.SubtractRenderTime((float)(TicksToNanoseconds(s_WriterWaitedTicks) / 1e9));
+    GfxWriteRecord<kGfxCmdEndFrameStats>(*m_CurrentStream);
+    FinishRecord(kGfxCmdEndFrameStats);
+}
+
+void GfxDeviceClient::SaveDrawStats()
+{
+    m_Stats.SaveDrawStats();
+    if (!ZORVA_CLIENT_RECORD(SaveDrawStats))
+        m_RealDevice->SaveDrawStats();
+}
+
+void GfxDeviceClient::RestoreDrawStats()
+{
+    m_Stats.RestoreDrawStats();
+    if (!ZORVA_CLIENT_RECORD(RestoreDrawStats))
+        m_RealDevice->RestoreDrawStats();
+}
+
+void GfxDeviceClient::FlushFrameStats()
+{
+    // Without a render thread, or while this thread holds the device, its statistics are read directly.
+    if (!WritesForRenderThread())
+    {
+        m_Stats = m_RealDevice->GetFrameStats();
+        return;
+    }
+    // The render thread's statistics as of the previous flush; this one's arrive with the next.
+    m_Worker->GetFrameStats(m_Stats);
+    GfxWriteRecord<kGfxCmdFlushFrameStats>(*m_RenderThreadStream);
+}
+
+// ---- Display lists: recorded by the threaded display list, which this build does not have yet
+
+bool GfxDeviceClient::BeginRecording()
+{
+    return false;
+}
+
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const void*)
+{
+    if (outList != nullptr)
+        *outList = nullptr;
+    return false;
+}
+
+// ---- Creation
 
 GfxDevice* CreateClientGfxDevice(int32_t renderer, uint32_t flags)
 {
     (void)flags;
     const int32_t mode = GetGfxThreadingMode();
-    if (mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeSplitJobs)
+    if (mode == kGfxThreadingModeDirect || mode == kGfxThreadingModeSplitJobs)
+    {
+        GfxDevice* device = CreateRealGfxDevice(renderer);
+        if (device == nullptr)
+            return nullptr;
+        SetRealGfxDevice(device);
+        SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+        return device;
+    }
+    const bool threaded = mode != kGfxThreadingModeNonThreadedClient;
+    PrintConsole("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+    GfxDeviceClient* client = ZORVA_NEW_ALIGNED(GfxDeviceClient, kMemGfxDevice, 32)(threaded, 0x800000);
+    GfxDevice* real = CreateRealGfxDevice(renderer);
+    if (real == nullptr || !real->IsThreadable())
+    {
+        if (real != nullptr)
+            ZORVA_DELETE(real, kMemGfxDevice);
+        ZORVA_DELETE(client, kMemGfxDevice);
         return nullptr;
-    GfxDevice* device = CreateRealGfxDevice(renderer);
-    if (device == nullptr)
-        return nullptr;
-    SetRealGfxDevice(device);
-    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
-    return device;
+    }
+    GfxThreadableDevice* threadable = static_cast<GfxThreadableDevice*>(real);
+    client->GetWorker()->SetRealDevice(threadable);
+    client->SetRealDevice(threadable);
+    SetRealGfxDevice(real);
+    if (threaded)
+        client->GetWorker()->StartGfxDeviceWorkerThread();
+    client->AcquireThreadOwnership();
+    threadable->SetRunningOnRenderThread(false);
+    client->ReleaseThreadOwnership();
+    return client;
 }

@@ -1,10 +1,124 @@
 #pragma once
-// The device that the main thread talks to. In the direct modes (0 and 5) it is the real device itself; in
-// modes 1 to 4 a recording client stands in front of the real device, which no build has yet, so creation in
-// those modes fails.
+// The recording client: the device the main thread talks to in the client modes (1 to 4). It stands in front
+// of the real device and, for each operation, records it into the render-thread command stream, forwards it
+// to the real device, answers it from state it mirrors, or takes the real device for the length of the call.
+// In mode 1 there is no render thread and everything reaches the real device on the calling thread.
+//
+// Operations whose records the stream does not describe yet (the client-side resource records, shader and
+// texture data, draws, compute, plug-in events) take the real device for the call while a render thread
+// drives it: slower, but in order and on one thread at a time. Display lists (BeginRecording,
+// EndRecording) are not recorded yet: BeginRecording answers false and the caller renders directly.
+//
+// One thread uses the client at a time (the main thread, or one that took ownership); it takes no locks.
+
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 #include <cstdint>
 
-class GfxDevice;
+class GfxDeviceWorker;
+class ThreadedStreamBuffer;
+class ThreadedDisplayList;
 
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // A ring of ringSize bytes when threaded (mode not 1); the worker is created either way.
+    GfxDeviceClient(bool threaded, uint32_t ringSize);
+    ~GfxDeviceClient() override;
+
+#define ZORVA_GFX_CLIENT_DECLARE(kind, ret, name, params, args) ret name params override;
+    ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_GFX_CLIENT_DECLARE)
+#undef ZORVA_GFX_CLIENT_DECLARE
+    virtual bool BeginRecording();
+    virtual bool EndRecording(ThreadedDisplayList** outList, const void* callArgument);
+
+    void SetRealDevice(GfxThreadableDevice* device);
+    GfxThreadableDevice* GetRealDevice() const
+    {
+        return m_RealDevice;
+    }
+    GfxDeviceWorker* GetWorker() const
+    {
+        return m_Worker;
+    }
+    bool IsThreaded() const
+    {
+        return m_Threaded;
+    }
+    bool IsSerializing() const
+    {
+        return m_Serialize;
+    }
+    // The stream calls are written to now; null in mode 1.
+    ThreadedStreamBuffer* GetCurrentStream() const
+    {
+        return m_CurrentStream;
+    }
+    int32_t GetPresentCount() const
+    {
+        return m_PresentCount;
+    }
+    bool IsPresentPending() const
+    {
+        return m_PresentPending;
+    }
+    uint32_t GetLastCPUFence() const
+    {
+        return m_LastCPUFence;
+    }
+    // Tests start the fence numbering elsewhere to reach the wrap-around.
+    void SetLastCPUFenceForTests(uint32_t fence)
+    {
+        m_LastCPUFence = fence;
+    }
+
+    // The writer's step after a record: publish, wake, and for waiting commands the worker's acknowledgement.
+    void FinishRecord(int32_t command);
+
+private:
+    // Holds the real device for this thread while it lives, when asked to.
+    class OwnershipScope
+    {
+    public:
+        OwnershipScope(GfxDeviceClient& client, bool take);
+        ~OwnershipScope();
+        OwnershipScope(const OwnershipScope&) = delete;
+        OwnershipScope& operator=(const OwnershipScope&) = delete;
+
+    private:
+        GfxDeviceClient* m_Client;
+    };
+    void WaitForPresent();
+    // A render thread drives the device and calls are written for it.
+    bool WritesForRenderThread() const
+    {
+        return m_Threaded && m_Serialize;
+    }
+    void ResetBuiltinMatrices();
+
+    GfxThreadableDevice* m_RealDevice = nullptr;
+    GfxDeviceWorker* m_Worker = nullptr;
+    bool m_Threaded = false;
+    bool m_Serialize = false;
+    ThreadedStreamBuffer* m_RenderThreadStream = nullptr;
+    ThreadedStreamBuffer* m_CurrentStream = nullptr;
+    RectInt m_Viewport = {0, 0, 0, 0};
+    RectInt m_ScissorRect = {0, 0, 0, 0};
+    // -1 until set or disabled, 1 after SetScissorRect, 0 after DisableScissor.
+    int32_t m_ScissorState = -1;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_RandomWriteTargetsActive = false;
+    bool m_InsideFrame = false;
+    bool m_PresentPending = false;
+    bool m_StageActive[kGfxShaderStageCount] = {};
+    int32_t m_OwnershipDepth = 0;
+    uint32_t m_LastCPUFence = 0;
+    int32_t m_PresentCount = 0;
+    uint32_t m_DeviceInstanceKey = 0;
+};
+
+// The device for a renderer in the current threading mode: the real device alone in modes 0 and 5, a client
+// in front of it in modes 1 to 4 (with the render thread in modes 2 to 4). Null when the real device cannot be
+// made.
 GfxDevice* CreateClientGfxDevice(int32_t renderer, uint32_t flags);

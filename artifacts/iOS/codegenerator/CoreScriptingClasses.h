@@ -149,6 +149,7 @@
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
     CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                       \
+    METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")      \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
     CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
@@ -206,6 +207,12 @@
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
+    METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                    \
+           "Internal_SceneLoaded")                                                                                     \
+    METHOD(sceneManager_Internal_SceneUnloaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                  \
+           "Internal_SceneUnloaded")                                                                                   \
+    METHOD(sceneManager_Internal_ActiveSceneChanged, true, "ZorvaEngine.SceneManagement", "SceneManager",             \
+           "Internal_ActiveSceneChanged")                                                                              \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \

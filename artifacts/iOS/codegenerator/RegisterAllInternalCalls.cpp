@@ -9,6 +9,8 @@
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
+#include "Runtime/Export/SceneManager/ResourcesBindings.h"
+#include "Runtime/Export/SceneManager/SceneManagerBindings.h"
 #include "Runtime/Export/Scripting/ComponentBindings.h"
 #include "Runtime/Export/Scripting/CoroutineBindings.h"
 #include "Runtime/Export/Scripting/GameObjectBindings.h"
@@ -43,6 +45,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Application_set_targetFrameRate();
     Register_ZorvaEngine_Application_SetLogCallbackDefined();
     Register_ZorvaEngine_Application_get_internetReachability();
+    // ZorvaEngine.AsyncOperation
+    Register_ZorvaEngine_AsyncOperation_InternalDestroy();
+    Register_ZorvaEngine_AsyncOperation_get_isDone();
+    Register_ZorvaEngine_AsyncOperation_set_allowSceneActivation();
     // ZorvaEngine.Behaviour
     Register_ZorvaEngine_Behaviour_get_enabled();
     Register_ZorvaEngine_Behaviour_set_enabled();
@@ -182,12 +188,36 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.Resources
+    Register_ZorvaEngine_Resources_FindObjectsOfTypeAll();
+    Register_ZorvaEngine_Resources_Load();
+    Register_ZorvaEngine_Resources_LoadAll();
+    Register_ZorvaEngine_Resources_GetBuiltinResource();
+    Register_ZorvaEngine_Resources_UnloadUnusedAssets();
+    // ZorvaEngine.SceneManagement.Scene
+    Register_ZorvaEngine_SceneManagement_Scene_IsValidInternal();
+    Register_ZorvaEngine_SceneManagement_Scene_GetNameInternal();
+    Register_ZorvaEngine_SceneManagement_Scene_GetIsLoadedInternal();
+    Register_ZorvaEngine_SceneManagement_Scene_GetBuildIndexInternal();
+    Register_ZorvaEngine_SceneManagement_Scene_GetRootCountInternal();
+    Register_ZorvaEngine_SceneManagement_Scene_GetRootGameObjectsInternal();
+    // ZorvaEngine.SceneManagement.SceneManager
+    Register_ZorvaEngine_SceneManagement_SceneManager_get_sceneCount();
+    Register_ZorvaEngine_SceneManagement_SceneManager_get_sceneCountInBuildSettings();
+    Register_ZorvaEngine_SceneManagement_SceneManager_GetActiveScene_Injected();
+    Register_ZorvaEngine_SceneManagement_SceneManager_SetActiveScene_Injected();
+    Register_ZorvaEngine_SceneManagement_SceneManager_GetSceneByName_Injected();
+    Register_ZorvaEngine_SceneManagement_SceneManager_GetSceneAt_Injected();
+    Register_ZorvaEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal_Injected();
+    Register_ZorvaEngine_SceneManagement_SceneManager_UnloadSceneNameIndexInternal();
     // ZorvaEngine.ScriptableObject
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);
+    ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
+                                                               &TextAsset_CUSTOM_get_text);
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();

@@ -1,0 +1,159 @@
+#pragma once
+// The record layouts of the render-thread command stream, from which the recording client's writer and the
+// worker's reader are both built: each described command lists its items in stream order (GfxCommandStream.h
+// gives each type's size and placement). Commands whose items are exactly the device operation's parameters
+// are listed once in ZORVA_GFX_DIRECT_RECORDS; the client writes them from the call's arguments and the
+// worker calls the same operation with the items it read. The others have their record types here and their
+// steps in the client and the worker.
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <tuple>
+#include <utility>
+
+// X(name, item types...): the command kGfxCmd<name> stands for the device operation <name>.
+#define ZORVA_GFX_DIRECT_RECORDS(X)                                                                                    \
+    X(InvalidateState)                                                                                                 \
+    X(SetDeviceOption, int32_t)                                                                                        \
+    X(Clear, uint32_t, ColorRGBAf, float, uint32_t)                                                                    \
+    X(SetUserBackfaceMode, bool)                                                                                       \
+    X(SetForceCullMode, int32_t)                                                                                       \
+    X(SetInvertProjectionMatrix, bool)                                                                                 \
+    X(SyncDriverState)                                                                                                 \
+    X(SetSRGBWrite, bool)                                                                                              \
+    X(SetWorldMatrix, Matrix4x4f)                                                                                      \
+    X(SetViewMatrix, Matrix4x4f)                                                                                       \
+    X(SetProjectionMatrix, Matrix4x4f)                                                                                 \
+    X(UpdateViewProjectionMatrix)                                                                                      \
+    X(SetStereoMatrix, int32_t, int32_t, Matrix4x4f)                                                                   \
+    X(UpdateStereoMatrices, int32_t)                                                                                   \
+    X(SetStereoActiveEye, uint32_t)                                                                                    \
+    X(PushStereoMatrices)                                                                                              \
+    X(PopStereoMatrices)                                                                                               \
+    X(SetBackfaceMode, bool)                                                                                           \
+    X(SetViewport, RectInt)                                                                                            \
+    X(SetStereoScissorRects, RectInt, RectInt)                                                                         \
+    X(SetScissorRect, RectInt)                                                                                         \
+    X(DisableScissor)                                                                                                  \
+    X(DestroyGpuProgramParameters, GpuProgramParameters*)                                                              \
+    X(SyncAllGeometryJobs, uint32_t)                                                                                   \
+    X(EndDynamicBatching, uint32_t)                                                                                    \
+    X(RecordSetPass)                                                                                                   \
+    X(ReleaseSharedMeshData, GfxSharedObject*)                                                                         \
+    X(ReleaseSharedArrayData, GfxSharedObject*)                                                                        \
+    X(ReleaseSharedObject, GfxSharedObject*)                                                                           \
+    X(InitializeSkinPoseBuffer, GfxBuffer*)                                                                            \
+    X(DeleteSkinPoseBuffer, GfxBuffer*)                                                                                \
+    X(UpdateSkinPoseBuffer, GfxBuffer*, SkinPoseData*)                                                                 \
+    X(UnregisterNativeTexture, TextureID)                                                                              \
+    X(DeleteTexture, TextureID)                                                                                        \
+    X(CopyTexture, TextureID, TextureID)                                                                               \
+    X(PrepareFrame)                                                                                                    \
+    X(EndFrame)                                                                                                        \
+    X(FlushCommands)                                                                                                   \
+    X(FinishCommands)                                                                                                  \
+    X(ImmediateVertex, float, float, float)                                                                            \
+    X(ImmediateNormal, float, float, float)                                                                            \
+    X(ImmediateColor, float, float, float, float)                                                                      \
+    X(ImmediateTexCoordAll, float, float, float)                                                                       \
+    X(ImmediateTexCoord, int32_t, float, float, float)                                                                 \
+    X(ImmediateBegin, int32_t, uint32_t)                                                                               \
+    X(ImmediateEnd)                                                                                                    \
+    X(ResetFrameStats)                                                                                                 \
+    X(SaveDrawStats)                                                                                                   \
+    X(RestoreDrawStats)                                                                                                \
+    X(SetWireframe, bool)                                                                                              \
+    X(SetGlobalDepthBias, float, float)                                                                                \
+    X(BeginProfileEvent, const ProfilerMarker*)                                                                        \
+    X(EndProfileEvent, const ProfilerMarker*)                                                                          \
+    X(SetComputeBufferCounterValue, GfxBuffer*, uint32_t)                                                              \
+    X(CopyComputeBufferCount, GfxBuffer*, GfxBuffer*, uint32_t)                                                        \
+    X(CopyBuffer, GfxBuffer*, GfxBuffer*)                                                                              \
+    X(SetRandomWriteTargetTexture, int32_t, TextureID)                                                                 \
+    X(ClearRandomWriteTargets)                                                                                         \
+    X(SetActiveQueueType, int32_t)                                                                                     \
+    X(DrawProcedural, int32_t, int32_t, int32_t)                                                                       \
+    X(DestroyGpuProgram, GpuProgram*)                                                                                  \
+    X(SetSinglePassStereo, int32_t)
+
+// The present record: the signal flag in the first byte, then the present argument (-1 for the
+// argument-less present) and the present number.
+struct GfxPresentRecord
+{
+    uint8_t signal;
+    uint8_t zero[3];
+    int32_t argument;
+    int32_t presentNumber;
+};
+
+// The screenshot record: the region, the caller's pixel buffer and its result byte.
+struct GfxCaptureScreenshotRecord
+{
+    RectInt region;
+    uint8_t* pixels;
+    bool* result;
+};
+
+// Names of engine objects: the object, then the name's length counting the NUL; the text follows.
+template <class T> struct GfxNamedObjectRecord
+{
+    T* object;
+    int32_t length;
+};
+
+template <int32_t command> struct GfxCommandRecord;
+#define ZORVA_GFX_RECORD(name, ...)                                                                                    \
+    template <> struct GfxCommandRecord<kGfxCmd##name>                                                                 \
+    {                                                                                                                  \
+        using Items = std::tuple<__VA_ARGS__>;                                                                         \
+    };
+ZORVA_GFX_DIRECT_RECORDS(ZORVA_GFX_RECORD)
+// First stage and count, then the count's 16-byte texture bindings (8-byte sampler bindings).
+ZORVA_GFX_RECORD(SetTextures, int32_t, int32_t)
+ZORVA_GFX_RECORD(SetSamplers, int32_t, int32_t)
+ZORVA_GFX_RECORD(BeginFrame)
+ZORVA_GFX_RECORD(CompleteGeometryJob, uint32_t)
+ZORVA_GFX_RECORD(InvokeOnRenderThread, int64_t, GfxDeviceFunction)
+ZORVA_GFX_RECORD(SubmitPresentFrame, GfxPresentRecord)
+ZORVA_GFX_RECORD(InsertCPUFence)
+ZORVA_GFX_RECORD(CaptureScreenshot, GfxCaptureScreenshotRecord)
+ZORVA_GFX_RECORD(BeginFrameStats)
+ZORVA_GFX_RECORD(EndFrameStats)
+ZORVA_GFX_RECORD(FlushFrameStats)
+ZORVA_GFX_RECORD(Quit)
+ZORVA_GFX_RECORD(ReleaseThreadOwnership)
+ZORVA_GFX_RECORD(AcquireThreadOwnership)
+ZORVA_GFX_RECORD(CreateGpuProgram)
+// Followed by the name's text (the length item counts the NUL).
+ZORVA_GFX_RECORD(SetTextureName, TextureID, int32_t)
+ZORVA_GFX_RECORD(SetBufferName, GfxNamedObjectRecord<GfxBuffer>)
+ZORVA_GFX_RECORD(SetGpuProgramName, GfxNamedObjectRecord<GpuProgram>)
+// Followed by the count's callbacks (8-byte items).
+ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
+#undef ZORVA_GFX_RECORD
+
+// Writes the identifier and the items of a described command, each argument converted to its item's type.
+// The step after the record is the caller's (GetGfxCommandAfter).
+template <GfxCommand command, class Items, size_t... I, class... Args>
+void GfxWriteRecordItems(ThreadedStreamBuffer& stream, std::index_sequence<I...>, const Args&... args)
+{
+    (GfxWriteItem(stream, static_cast<std::tuple_element_t<I, Items>>(args)), ...);
+}
+template <GfxCommand command, class... Args> void GfxWriteRecord(ThreadedStreamBuffer& stream, const Args&... args)
+{
+    using Items = typename GfxCommandRecord<command>::Items;
+    static_assert(sizeof...(Args) == std::tuple_size_v<Items>, "a record has one argument per item");
+    GfxWriteCommandID(stream, command);
+    GfxWriteRecordItems<command, Items>(stream, std::index_sequence_for<Args...>{}, args...);
+}
+
+// Reads the items of a described command whose identifier was already read.
+template <GfxCommand command> typename GfxCommandRecord<command>::Items GfxReadRecord(ThreadedStreamBuffer& stream)
+{
+    typename GfxCommandRecord<command>::Items items;
+    std::apply([&](auto&... item) { (GfxReadItem(stream, item), ...); }, items);
+    return items;
+}

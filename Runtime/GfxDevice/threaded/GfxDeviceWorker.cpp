@@ -1,0 +1,297 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
+#include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace
+{
+// The render thread's idle time inside the current statistics frame: the stream reports when the reader
+// blocks for lack of commands and when it wakes. Only the render thread touches these.
+uint64_t s_IdleStartTicks = 0;
+uint64_t s_IdleTotalTicks = 0;
+
+void OnRenderThreadIdle(int sleeping)
+{
+    if (sleeping != 0)
+        s_IdleStartTicks = ReadTimerTicks();
+    else
+        s_IdleTotalTicks += ReadTimerTicks() - s_IdleStartTicks;
+}
+
+const uint32_t kReleaseEveryCommands = 64;
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* commandStream)
+    : m_DataBlock(kMemGfxThread), m_CommandStream(commandStream), m_GpuProgramQueue(CreateGpuProgramCreationQueue())
+{
+    m_StatsCopy.ResetFrameStats();
+}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    if (m_Thread != nullptr)
+    {
+        m_Thread->WaitForExit(true);
+        ZORVA_DELETE(m_Thread, kMemThread);
+        m_Thread = nullptr;
+        if (m_Device != nullptr)
+            m_Device->AcquireThreadOwnership();
+    }
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    // The worker owns the real device's lifetime.
+    if (m_Device != nullptr)
+    {
+        if (GetUncheckedRealGfxDevice() == m_Device)
+            DestroyRealGfxDevice();
+        else
+            ZORVA_DELETE(m_Device, kMemGfxDevice);
+        m_Device = nullptr;
+    }
+    DestroyGpuProgramCreationQueue(m_GpuProgramQueue);
+    m_DataBlock.clear_dealloc();
+}
+
+void GfxDeviceWorker::StartGfxDeviceWorkerThread()
+{
+    m_Thread = ZORVA_NEW(Thread, kMemThread)();
+    m_Thread->SetName("ZorvaGfxDeviceWorker");
+    m_Thread->SetTempAllocatorBlockSize(0x40000);
+    m_Device->ReleaseThreadOwnership();
+    m_Thread->SetPriority(GetThreadPriority());
+    m_Thread->Run(&RenderThreadMain, this, 0, GetThreadProcessor());
+}
+
+void* GfxDeviceWorker::RenderThreadMain(void* userData)
+{
+    GfxDeviceWorker* worker = static_cast<GfxDeviceWorker*>(userData);
+    worker->m_Device->AcquireThreadOwnership();
+    SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+    worker->m_Device->SetRunningOnRenderThread(true);
+    worker->m_CommandStream->SetReaderWaitCallback(&OnRenderThreadIdle);
+    worker->Run(*worker->m_CommandStream);
+    // The device outlives this thread: it goes back before the thread ends (an OpenGL ES context must not
+    // stay bound to a thread that is gone), and the thread that destroys it takes it.
+    worker->m_Device->ReleaseThreadOwnership();
+    return nullptr;
+}
+
+void GfxDeviceWorker::Run(ThreadedStreamBuffer& stream)
+{
+    ThreadedStreamBuffer* previous = m_CurrentReader;
+    m_CurrentReader = &stream;
+    // The Metal device would wrap each command in an autorelease pool; no back end here needs one.
+    uint32_t count = 0;
+    for (;;)
+    {
+        const int end = RunCommand(stream);
+        // Consumed space goes back to the writer in batches.
+        if (++count == kReleaseEveryCommands || end != 0)
+        {
+            stream.ReadReleaseData();
+            count = 0;
+        }
+        if (end != 0)
+            break;
+    }
+    m_CurrentReader = previous;
+}
+
+void GfxDeviceWorker::RunDisplayList(const void* bytes, size_t size)
+{
+    ThreadedStreamBuffer reader(bytes, size);
+    ThreadedStreamBuffer* previous = m_CurrentReader;
+    m_CurrentReader = &reader;
+    while (RunCommand(reader) == 0)
+    {
+    }
+    m_CurrentReader = previous;
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(int32_t command, ThreadedStreamBuffer&)
+{
+    ErrorStringMsg("Gfx command not handled: %d (Last command: %d)", command, m_LastCommand);
+}
+
+const void* GfxDeviceWorker::ReadData(ThreadedStreamBuffer& reader, uint32_t size, bool pointerForm)
+{
+    return GfxReadDataBlock(reader, m_DataBlock, size, pointerForm);
+}
+
+void GfxDeviceWorker::ReleaseData(ThreadedStreamBuffer& reader)
+{
+    GfxReleaseDataBlock(reader, m_DataBlock);
+}
+
+void GfxDeviceWorker::PassCPUFence()
+{
+    uint32_t counter = m_CPUFenceCounter.load(std::memory_order_relaxed) + 1;
+    // 0 never names a passed fence, also after the wrap-around.
+    if (counter == 0)
+        counter = 1;
+    m_CPUFenceCounter.store(counter, std::memory_order_release);
+    m_CPUFence.Signal();
+}
+
+void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
+{
+    while ((int32_t)(fence - m_CPUFenceCounter.load(std::memory_order_acquire)) > 0)
+        m_CPUFence.Wait();
+}
+
+bool GfxDeviceWorker::HasCPUFencePassed(uint32_t fence) const
+{
+    return (int32_t)(fence - m_CPUFenceCounter.load(std::memory_order_acquire)) <= 0;
+}
+
+void GfxDeviceWorker::GetFrameStats(GfxDeviceStats& destination)
+{
+    Mutex::AutoLock lock(m_StatsMutex);
+    destination = m_StatsCopy;
+}
+
+int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
+{
+    const int32_t command = GfxReadItem<int32_t>(reader);
+    int end = 0;
+    GfxThreadableDevice& device = *m_Device;
+    switch (command)
+    {
+#define ZORVA_GFX_WORKER_DIRECT(name, ...)                                                                             \
+    case kGfxCmd##name:                                                                                                \
+        std::apply([&](auto&&... items) { device.name(items...); }, GfxReadRecord<kGfxCmd##name>(reader));             \
+        break;
+        ZORVA_GFX_DIRECT_RECORDS(ZORVA_GFX_WORKER_DIRECT)
+#undef ZORVA_GFX_WORKER_DIRECT
+    case kGfxCmdCompleteGeometryJob:
+    {
+        uint32_t fence = std::get<0>(GfxReadRecord<kGfxCmdCompleteGeometryJob>(reader));
+        device.CompleteGeometryJob(fence);
+        break;
+    }
+    case kGfxCmdInvokeOnRenderThread:
+    {
+        auto [count, function] = GfxReadRecord<kGfxCmdInvokeOnRenderThread>(reader);
+        (void)count;
+        function(&device, 1);
+        break;
+    }
+    case kGfxCmdInvokeDeviceCallbacks:
+    {
+        const uint32_t count = (uint32_t)std::get<0>(GfxReadRecord<kGfxCmdInvokeDeviceCallbacks>(reader));
+        const GfxDeviceCallback* callbacks = GfxReadArray<GfxDeviceCallback>(reader, count);
+        for (uint32_t i = 0; i < count; ++i)
+            callbacks[i](&device, 1);
+        break;
+    }
+    case kGfxCmdSubmitPresentFrame:
+    {
+        const GfxPresentRecord present = std::get<0>(GfxReadRecord<kGfxCmdSubmitPresentFrame>(reader));
+        if (present.argument == -1)
+            device.PresentFrame();
+        else
+            device.SubmitPresentFrame(present.argument);
+        m_PresentNumber.store(present.presentNumber, std::memory_order_release);
+        if ((present.signal & 1u) != 0)
+            m_Present.Signal();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        reader.ReadReleaseData();
+        break;
+    }
+    case kGfxCmdInsertCPUFence:
+        PassCPUFence();
+        break;
+    case kGfxCmdCaptureScreenshot:
+    {
+        const GfxCaptureScreenshotRecord record = std::get<0>(GfxReadRecord<kGfxCmdCaptureScreenshot>(reader));
+        *record.result = device.CaptureScreenshot(record.region, record.pixels);
+        break;
+    }
+    case kGfxCmdBeginFrameStats:
+        s_IdleTotalTicks = 0;
+        device.GetFrameStats().BeginRenderThreadFrame();
+        break;
+    case kGfxCmdEndFrameStats:
+        device.GetFrameStats().EndRenderThreadFrame(TicksToNanoseconds(s_IdleTotalTicks) / 1e9);
+        break;
+    case kGfxCmdFlushFrameStats:
+    {
+        Mutex::AutoLock lock(m_StatsMutex);
+        m_StatsCopy = device.GetFrameStats();
+        break;
+    }
+    case kGfxCmdSetTextures:
+    {
+        auto [stage, count] = GfxReadRecord<kGfxCmdSetTextures>(reader);
+        const uint32_t elements = (uint32_t)std::max(count, 0);
+        device.SetTextures(stage, count, GfxReadArray<GfxTextureBinding>(reader, elements));
+        break;
+    }
+    case kGfxCmdSetSamplers:
+    {
+        auto [stage, count] = GfxReadRecord<kGfxCmdSetSamplers>(reader);
+        const uint32_t elements = (uint32_t)std::max(count, 0);
+        device.SetSamplers(stage, count, GfxReadArray<GfxSamplerBinding>(reader, elements));
+        break;
+    }
+    case kGfxCmdBeginFrame:
+        device.BeginFrame();
+        m_DeviceInstanceKey.store(device.GetDeviceInstanceKey(), std::memory_order_release);
+        break;
+    case kGfxCmdQuit:
+        end = 1;
+        break;
+    case kGfxCmdReleaseThreadOwnership:
+        // The writer released the device; the render thread drives it again.
+        device.AcquireThreadOwnership();
+        SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
+        break;
+    case kGfxCmdAcquireThreadOwnership:
+        device.ReleaseThreadOwnership();
+        break;
+    case kGfxCmdCreateGpuProgram:
+        DrainGpuProgramCreationQueue(*m_GpuProgramQueue, device);
+        break;
+    case kGfxCmdSetTextureName:
+    {
+        auto [texture, length] = GfxReadRecord<kGfxCmdSetTextureName>(reader);
+        device.SetTextureName(texture, GfxReadText(reader, (uint32_t)length));
+        break;
+    }
+    case kGfxCmdSetBufferName:
+    {
+        const auto record = std::get<0>(GfxReadRecord<kGfxCmdSetBufferName>(reader));
+        device.SetBufferName(record.object, GfxReadText(reader, (uint32_t)record.length));
+        break;
+    }
+    case kGfxCmdSetGpuProgramName:
+    {
+        const auto record = std::get<0>(GfxReadRecord<kGfxCmdSetGpuProgramName>(reader));
+        device.SetGpuProgramName(record.object, GfxReadText(reader, (uint32_t)record.length));
+        break;
+    }
+    case kGfxCmdEndRecording:
+        end = 1;
+        break;
+    default:
+        // Identifiers outside the table or reserved, and records whose execution the worker does not carry out
+        // yet (the client writes none of those): the stream cannot be resynchronised after them.
+        ReportUnhandledCommand(command, reader);
+        break;
+    }
+    m_LastCommand = command;
+    // Commands whose writer waits are acknowledged once they took effect.
+    if (GetGfxCommandAfter(command) == kGfxAfterWait)
+        m_Acknowledge.Signal();
+    return end;
+}
