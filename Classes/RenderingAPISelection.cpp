@@ -1,6 +1,5 @@
 #include "Classes/RenderingAPISelection.h"
 
-#include "Classes/MainDisplayGLES.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
@@ -8,6 +7,8 @@
 namespace
 {
 int32_t s_Selected = kRenderingAPINone;
+ios::EAGLContext* s_Context = nullptr;     // made by the choice, owned
+ios::EAGLContext* s_HostContext = nullptr; // a host's own
 } // namespace
 
 int32_t ZorvaGetRequestedRenderingAPIs(int32_t maxCount, int32_t* apis)
@@ -37,8 +38,8 @@ bool ZorvaTryCreateEAGLContext(int32_t api)
     ios::EAGLContext* context = ios::EAGLContext::Create(api);
     if (context == nullptr)
         return false;
-    delete ZorvaGetEAGLContext();
-    ZorvaSetEAGLContext(context);
+    delete s_Context;
+    s_Context = context;
     return true;
 }
 
@@ -69,7 +70,27 @@ int32_t ZorvaSelectedRenderingAPI()
 
 void ZorvaReleaseRenderingAPI()
 {
-    delete ZorvaGetEAGLContext();
-    ZorvaSetEAGLContext(nullptr);
+    delete s_Context;
+    s_Context = nullptr;
     s_Selected = kRenderingAPINone;
+}
+
+ios::EAGLContext* ZorvaGetEAGLContext()
+{
+    return s_Context != nullptr ? s_Context : s_HostContext;
+}
+
+void ZorvaSetEAGLContext(ios::EAGLContext* context)
+{
+    s_HostContext = context;
+}
+
+void* ZorvaGetMetalBundle()
+{
+    return nullptr;
+}
+
+void* ZorvaGetMetalDevice()
+{
+    return nullptr;
 }

@@ -24,3 +24,15 @@ int32_t ZorvaSelectRenderingAPI();
 int32_t ZorvaSelectedRenderingAPI();
 // After the engine's shutdown: the kept context goes, and with the last context the driver's display.
 void ZorvaReleaseRenderingAPI();
+
+namespace ios
+{
+class EAGLContext;
+}
+// The context made when the rendering interface was chosen; null when none was made.
+ios::EAGLContext* ZorvaGetEAGLContext();
+// Hosts and tests that bring their own context (not owned; the choice is not touched).
+void ZorvaSetEAGLContext(ios::EAGLContext* context);
+// The Metal framework and device are not on this machine.
+void* ZorvaGetMetalBundle();
+void* ZorvaGetMetalDevice();

@@ -1,31 +1,36 @@
-// The player program: the shell's entry steps in the order the application delegate runs them, then one
-// player-loop step per frame until the engine asks to quit or the frame limit is reached.
+// The program entry: the shell's start-up steps, then the application framework with the application
+// delegate named by the process-wide class name. The player's delegate is a subclass of the application
+// controller that adds what this program offers on its command line:
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
 //                [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
-// and the bundle unloaded again. The player draws with the rendering interface the build settings ask for
-// and presents every frame; "-batchmode" runs the frames without rendering. "-screenshot" writes the back
-// buffer after the last frame as a PNG file.
+// and the bundle unloaded again. The display link presents frames at the engine's target rate; after N
+// frames ("-frames"), or on SIGTERM or SIGINT, the application terminates as the system would end it.
+// "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
+// frame as a PNG file.
 
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
-#include "Classes/MainDisplayGLES.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "iOS/ApplicationMain.h"
+#include "iOS/SystemLog.h"
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -35,18 +40,18 @@
 
 namespace
 {
-bool s_Running = true;
-bool s_GraphicsReady = false;
-
-void StopFrames()
+// What the command line asked of the player's delegate.
+struct PlayerOptions
 {
-    s_Running = false;
-}
-
-void GraphicsInitialized()
-{
-    s_GraphicsReady = true;
-}
+    long frameLimit = -1;
+    const char* assetBundle = nullptr;
+    const char* screenshot = nullptr;
+};
+PlayerOptions s_Options;
+long s_Frames = 0;
+int s_Status = 0;
+// The script modules linked into the program: none are registered statically here.
+const void* const s_StaticModules[1] = {nullptr};
 
 const char* FindOption(int argc, char** argv, const char* name)
 {
@@ -136,6 +141,59 @@ void ShowAssetBundle(const char* path)
     UnloadAssetBundle(bundle, true);
     PrintConsole("AssetBundle unloaded\n");
 }
+
+void TerminateOnSignal(int)
+{
+    ios::RequestTerminateApplication();
+}
+
+class PlayerAppController : public ZorvaAppController
+{
+    // Enough frames: the application terminates at the next turn of the run loop.
+    static void CountFrame()
+    {
+        if (++s_Frames >= s_Options.frameLimit && s_Options.frameLimit >= 0)
+            ios::RequestTerminateApplication();
+    }
+
+public:
+    // A quit from scripts ends the run as a termination does, with the summary and the thread count.
+    PlayerAppController()
+    {
+        setQuitHandler([] { ios::RequestTerminateApplication(); });
+    }
+
+    void showGameUI() override
+    {
+        PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
+                     CountLiveObjects(TypeOf<Object>()));
+        if (s_Options.assetBundle != nullptr)
+            ShowAssetBundle(s_Options.assetBundle);
+        // The first frame is drawn here, the others by the display link.
+        ZorvaAppController::showGameUI();
+        CountFrame();
+    }
+
+    void repaint() override
+    {
+        ZorvaAppController::repaint();
+        CountFrame();
+    }
+
+    void applicationWillTerminate() override
+    {
+        PrintConsole("Ran %ld frames\n", s_Frames);
+        // The headless display counts what reached it.
+        PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
+        if (s_Options.screenshot != nullptr &&
+            (!GetShellFlags().graphicsReady || !ZorvaWriteScreenshotPNG(s_Options.screenshot)))
+        {
+            PrintConsole("The screenshot could not be written to %s\n", s_Options.screenshot);
+            s_Status = 1;
+        }
+        ZorvaAppController::applicationWillTerminate();
+    }
+};
 } // namespace
 
 int main(int argc, char** argv)
@@ -158,61 +216,37 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* frameText = FindOption(argc, argv, "-frames");
-    long frameLimit = -1;
     const bool framesWithoutCount = argc > 1 && StrICmp(argv[argc - 1], "-frames") == 0;
-    if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, frameLimit)))
+    if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
     {
         frameText = frameText != nullptr ? frameText : "";
-        std::fprintf(stderr, "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
-                             "[boot options...]\n"
-                             "  -frames takes a non-negative whole number, not \"%s\"\n",
+        std::fprintf(stderr,
+                     "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
+                     "[boot options...]\n"
+                     "  -frames takes a non-negative whole number, not \"%s\"\n",
                      frameText);
         return 2;
     }
+    s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
+    s_Options.screenshot = FindOption(argc, argv, "-screenshot");
 
+    ZorvaInitShellRuntime();
     ZorvaPrepareRuntime(argc, argv);
+    ios::NSLog("-> registered mono modules %p\n", static_cast<const void*>(s_StaticModules));
     // A closed pipe on the other end of a socket or the console must not end the player.
     std::signal(SIGPIPE, SIG_IGN);
+    // Ended from outside, the player terminates as the system would end the application.
+    std::signal(SIGTERM, &TerminateOnSignal);
+    std::signal(SIGINT, &TerminateOnSignal);
 
-    ZorvaShellHandlers handlers;
-    handlers.quitApplication = &StopFrames;
-    handlers.destroyDisplayLink = &StopFrames;
-    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
-    handlers.graphicsInitialized = &GraphicsInitialized;
-    ZorvaSetShellHandlers(handlers);
-
-    ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
-    // The build settings are read by now: they name the interfaces to try.
-    ZorvaSelectRenderingAPI();
-    ZorvaStartEngineGraphics();
-    ZorvaLoadFirstScene();
-    ZorvaSetApplicationFocus(true);
-    PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
-                 CountLiveObjects(TypeOf<Object>()));
-    if (const char* assetBundle = FindOption(argc, argv, "-assetbundle"))
-        ShowAssetBundle(assetBundle);
-
-    long frames = 0;
-    while (s_Running && (frameLimit < 0 || frames < frameLimit))
-    {
-        // One repaint: the requests scripts left, then the frame's input and the step.
-        ZorvaProcessDeferredShellRequests();
-        ZorvaUpdateInputForFrame();
-        ZorvaRunPlayerLoopStep();
-        ++frames;
-    }
-    PrintConsole("Ran %ld frames\n", frames);
-    // The headless display counts what reached it.
-    PrintConsole("Presented %llu frames\n",
-                 static_cast<unsigned long long>(ZorvaGetMainDisplaySurfaceGLES().presentedFrames));
-    const char* screenshot = FindOption(argc, argv, "-screenshot");
-    int status = 0;
-    if (screenshot != nullptr && (!s_GraphicsReady || !ZorvaWriteScreenshotPNG(screenshot)))
-    {
-        PrintConsole("The screenshot could not be written to %s\n", screenshot);
-        status = 1;
-    }
-    ZorvaShutdownEngine();
+    ZorvaRegisterAppControllerClass();
+    // The player's delegate takes the controller's place, as a subclass's load hook does.
+    ios::RegisterApplicationDelegateClass("PlayerAppController",
+                                          []() -> ios::ApplicationDelegate* { return new PlayerAppController(); });
+    ZorvaSetAppControllerClassName("PlayerAppController");
+    int status = ios::ApplicationMain(argc, argv, ZorvaGetAppControllerClassName());
+    if (status == 0)
+        status = s_Status;
     ZorvaReleaseRenderingAPI();
     PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return status;

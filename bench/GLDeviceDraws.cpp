@@ -3,7 +3,8 @@
 // draws as raw glUniformMatrix4fv and glDrawElements on the same program and buffers, in one run on Mesa's
 // llvmpipe. Both flush every 256 draws so that the driver's queue stays short.
 
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

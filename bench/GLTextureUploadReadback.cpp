@@ -3,7 +3,8 @@
 // glTexImage2D of the same levels into one texture, and CaptureScreenshot of the 64 x 64 back buffer against
 // glReadPixels of it. Each upload is finished before the next so that the driver's queue stays short.
 
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"

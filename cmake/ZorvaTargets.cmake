@@ -208,6 +208,8 @@ function(zorva_add_benchmarks)
       OUTPUT_NAME ${name})
     zorva_link_layers(bench_${name})
     target_link_libraries(bench_${name} PRIVATE benchmark::benchmark)
+    # Benchmarks that build sample data read the content sources.
+    target_compile_definitions(bench_${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # zlib is a baseline of the benchmarks only.
     if(TARGET ZLIB::ZLIB)
       target_link_libraries(bench_${name} PRIVATE ZLIB::ZLIB)

@@ -168,7 +168,10 @@ Class* ArrayBase::StaticClass()
 static const detail::AutoRegister s_string(&String::StaticClass);
 static const detail::AutoRegister s_array(&ArrayBase::StaticClass);
 
-TARVIK_REGISTER(SystemType, kCorlib, "System", "Type") {}
+TARVIK_REGISTER(SystemType, kCorlib, "System", "Type")
+{
+    r.Method("GetType", &SystemType::GetType);
+}
 TARVIK_REGISTER(Attribute, kCorlib, "System", "Attribute")
 {
     r.Flags(TypeAttributes::Abstract);
@@ -209,10 +212,14 @@ TARVIK_REGISTER(Hashtable, kCorlib, "System.Collections", "Hashtable")
 TARVIK_REGISTER(DateTime, kCorlib, "System", "DateTime")
 {
     r.Field("_dateData", &DateTime::m_dateData).Flags(FieldAttributes::Private);
+    r.Method("get_Now", &DateTime::Now);
+    r.Method("get_UtcNow", &DateTime::UtcNow);
 }
 TARVIK_REGISTER(Thread, kCorlib, "System.Threading", "Thread")
 {
     r.Field("m_ManagedThreadId", &Thread::m_managedThreadId).Flags(FieldAttributes::Private);
+    r.Method("get_ManagedThreadId", &Thread::get_ManagedThreadId);
+    r.Method("get_CurrentThread", &Thread::get_CurrentThread);
 }
 
 TARVIK_REGISTER(IEnumerator, kCorlib, "System.Collections", "IEnumerator")
@@ -269,6 +276,7 @@ TARVIK_REGISTER(MissingMethodException, kCorlib, "System", "MissingMethodExcepti
 TARVIK_REGISTER(ArithmeticException, kCorlib, "System", "ArithmeticException") {}
 TARVIK_REGISTER(OverflowException, kCorlib, "System", "OverflowException") {}
 TARVIK_REGISTER(FormatException, kCorlib, "System", "FormatException") {}
+TARVIK_REGISTER(SynchronizationLockException, kCorlib, "System.Threading", "SynchronizationLockException") {}
 TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
 {
     r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);

@@ -44,6 +44,8 @@ public:
     // The C function behind a delegate made from a plain function (or from a function pointer);
     // ArgumentException for any other delegate.
     void* ToFunctionPointer() const;
+    // Whether both delegates call the same method on the same target (single entries compared).
+    bool SameTargetAndMethod(const DelegateBase* other) const { return other != nullptr && SameEntry(other); }
 
 protected:
     bool SameEntry(const DelegateBase* other) const;
@@ -73,6 +75,14 @@ namespace detail
 Class* DelegateClass(bool isAction, std::initializer_list<Class*> arguments, int32_t instanceSize,
                      Object* (*construct)(void*));
 [[noreturn]] void ThrowNullDelegateTarget();
+// How a reflected call takes one argument: a reference as the object itself, a value by its address.
+template <class T> void* ArgumentPointer(T& value)
+{
+    if constexpr (std::is_pointer_v<T> && kIsReferenceClass<std::remove_cv_t<std::remove_pointer_t<T>>>)
+        return AsObject(value);
+    else
+        return static_cast<void*>(&value);
+}
 void* AllocateClosure(std::size_t bytes);
 } // namespace detail
 
@@ -135,6 +145,18 @@ public:
         return d;
     }
 
+    // A delegate that calls a method found through reflection on the target (null for a static method), the
+    // way script code binds a method it found by name. Only for methods without a result.
+    template <class D = Delegate> static D* CreateForMethod(Object* target, const Method* method)
+    {
+        static_assert(std::is_void_v<R>, "reflected calls here return nothing");
+        D* d = New<D>();
+        d->m_thunk = reinterpret_cast<void*>(&MethodRecordThunk);
+        d->m_target = target;
+        std::memcpy(d->m_function, static_cast<const void*>(&method), sizeof(method));
+        return d;
+    }
+
     R Invoke(A... args) const
     {
         if (m_invocationList == nullptr)
@@ -169,6 +191,13 @@ private:
         else
             target = dynamic_cast<C*>(d->m_target);
         return (target->*member)(args...);
+    }
+    static R MethodRecordThunk(const DelegateBase* self, A... args)
+    {
+        const Method* method;
+        std::memcpy(static_cast<void*>(&method), static_cast<const Delegate*>(self)->m_function, sizeof(method));
+        void* argumentPointers[sizeof...(A) + 1] = {detail::ArgumentPointer(args)..., nullptr};
+        method->GetInvoker()(method, static_cast<const Delegate*>(self)->m_target, argumentPointers);
     }
     template <class L> static R LambdaThunk(const DelegateBase* self, A... args)
     {

@@ -56,8 +56,13 @@ class Thread final : public Object
 public:
     Thread() = default;
     int32_t ManagedThreadId() const { return m_managedThreadId; }
+    int32_t get_ManagedThreadId() const { return m_managedThreadId; }
+    static Thread* get_CurrentThread();
 
     int32_t m_managedThreadId = 0;
+    // The thread's current synchronization context (see Threading.h); reachable through the thread's
+    // strong handle.
+    Object* m_synchronizationContext = nullptr;
 };
 
 // Attaches the calling thread (registering it with the collector); returns the existing thread object

@@ -82,6 +82,8 @@ TARVIK_DEFINE_EXCEPTION(ArithmeticException, SystemException, 0x80070216,
 TARVIK_DEFINE_EXCEPTION(OverflowException, ArithmeticException, 0x80131516,
                         "Arithmetic operation resulted in an overflow.")
 TARVIK_DEFINE_EXCEPTION(FormatException, SystemException, 0x80131537, "One of the identified items was in an invalid format.")
+TARVIK_DEFINE_EXCEPTION(SynchronizationLockException, SystemException, 0x80131518,
+                        "Object synchronization method was called from an unsynchronized block of code.")
 
 ArgumentException::ArgumentException()
 {

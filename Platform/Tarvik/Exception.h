@@ -114,6 +114,7 @@ TARVIK_EXCEPTION_CLASS(MissingMethodException, MissingMemberException)
 TARVIK_EXCEPTION_CLASS(ArithmeticException, SystemException)
 TARVIK_EXCEPTION_CLASS(OverflowException, ArithmeticException)
 TARVIK_EXCEPTION_CLASS(FormatException, SystemException)
+TARVIK_EXCEPTION_CLASS(SynchronizationLockException, SystemException)
 
 // ArgumentException and its kind carry the parameter name.
 class ArgumentException : public SystemException

@@ -3,6 +3,7 @@
 // script exception unwind into the caller.
 #pragma once
 
+#include "Tarvik/Call.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"
@@ -61,6 +62,8 @@ class SystemType final : public Object
 public:
     SystemType() = default;
     Class* TypeClass() const { return m_typeClass; }
+    // Type.GetType(typeName): by assembly-qualified name (see TypeName.h); null when nothing has that name.
+    static SystemType* GetType(String* typeName);
 
     Class* m_typeClass = nullptr;
 };

@@ -17,6 +17,7 @@ namespace detail
 {
 Class* ListDefinition();
 [[noreturn]] void ThrowArgumentOutOfRange(const char* paramName);
+[[noreturn]] void ThrowArgumentNull(const char* paramName);
 [[noreturn]] void ThrowInvalidOperation(const char* message);
 } // namespace detail
 
@@ -65,6 +66,22 @@ public:
         if (m_size == m_items->Length())
             Grow(m_size + 1);
         m_items->Items()[m_size++] = item;
+        ++m_version;
+    }
+
+    // Appends the items of another list in order, with one growth at most.
+    void AddRange(const List* other)
+    {
+        if (other == nullptr)
+            detail::ThrowArgumentNull("collection");
+        const int32_t count = other->m_size;
+        if (count == 0)
+            return;
+        if (m_items->Length() - m_size < count)
+            Grow(m_size + count);
+        std::memmove(static_cast<void*>(m_items->Items() + m_size), static_cast<const void*>(other->m_items->Items()),
+                     sizeof(T) * static_cast<std::size_t>(count));
+        m_size += count;
         ++m_version;
     }
 

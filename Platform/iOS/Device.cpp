@@ -45,8 +45,10 @@ DeviceFacts ReadHostDeviceFacts()
         facts.machine = system.machine;
         facts.name = system.nodename;
         facts.systemName = system.sysname;
-        facts.systemVersion = system.release;
     }
+    // The system the player emulates, not the host's kernel: every version check reads this one value.
+    const char* version = std::getenv("ZORVA_SYSTEM_VERSION");
+    facts.systemVersion = version != nullptr && version[0] != 0 ? version : "13.0";
     const long processors = sysconf(_SC_NPROCESSORS_ONLN);
     facts.processorCount = processors > 0 ? static_cast<int>(processors) : 1;
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -17,7 +17,7 @@ struct DeviceFacts
     std::string architectureName;                // the local architecture record's name; empty for none
     std::string name;                            // the host name by default
     std::string systemName;                      // "Linux" by default
-    std::string systemVersion;                   // the kernel release by default
+    std::string systemVersion;                   // the emulated system version: "13.0" by default
     std::vector<std::string> preferredLanguages; // from LANGUAGE/LANG by default
     std::string bundleIdentifier = "com.zorva.player";
     std::string bundleVersion = "1";

@@ -2,6 +2,9 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include "Platform/iOS/View.h"
 
 #include <algorithm>
 #include <cstring>
@@ -199,5 +202,35 @@ int EAGLContext::LiveContextCount()
     DisplayState& state = GetDisplayState();
     std::lock_guard<std::mutex> lock(state.mutex);
     return state.liveContexts;
+}
+} // namespace ios
+
+namespace ios
+{
+bool EAGLContext::renderbufferStorage(unsigned target, const Layer* layer)
+{
+    if (currentContext() != this)
+        return false;
+    if (layer == nullptr)
+    {
+        // Detaching leaves the renderbuffer without storage.
+        glRenderbufferStorage(target, GL_RGBA8, 0, 0);
+        return true;
+    }
+    const int width = static_cast<int>(layer->bounds.width * layer->contentsScale);
+    const int height = static_cast<int>(layer->bounds.height * layer->contentsScale);
+    if (width <= 0 || height <= 0)
+        return false;
+    glRenderbufferStorage(target, GL_RGBA8, width, height);
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(unsigned)
+{
+    if (currentContext() != this)
+        return false;
+    glFlush();
+    ++m_Presented;
+    return true;
 }
 } // namespace ios

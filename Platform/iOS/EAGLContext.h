@@ -18,6 +18,8 @@ enum EAGLRenderingAPI
     kEAGLRenderingAPIDesktopGL45 = 45,
 };
 
+struct Layer;
+
 // The set of contexts that share GL objects.
 class EAGLSharegroup;
 
@@ -46,11 +48,20 @@ public:
     // The number of live contexts (the display is open while it is above 0).
     static int LiveContextCount();
 
+    // renderbufferStorage:fromDrawable:: the bound renderbuffer gets RGBA8 storage of the layer's bounds
+    // times its scale (headless: the layer's drawable is that renderbuffer); a null layer detaches it.
+    // This context must be current. False when it is not or the layer has no pixels.
+    bool renderbufferStorage(unsigned target, const Layer* layer);
+    // presentRenderbuffer:: the bound renderbuffer's image is what the display shows; counted here.
+    bool presentRenderbuffer(unsigned target);
+    unsigned long long PresentedCount() const { return m_Presented; }
+
 private:
     EAGLContext() = default;
 
     int m_API = 0;
     int m_Handle = 0;
+    unsigned long long m_Presented = 0;
     void* m_EGLContext = nullptr;
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;
 };

@@ -1,6 +1,8 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace
 {
@@ -87,4 +89,82 @@ void ResetDisplayList()
         s_Activated[i] = false;
     }
     s_Count = 0;
+}
+
+void ZorvaGetRequestedScreenSize(int32_t* width, int32_t* height)
+{
+    const IPhoneScreenState& state = GetIPhoneScreenState();
+    *width = state.requestedWidth > 0 ? state.requestedWidth : state.screenWidth;
+    *height = state.requestedHeight > 0 ? state.requestedHeight : state.screenHeight;
+}
+
+int32_t ZorvaReportViewSize(uint32_t width, uint32_t height, int32_t orientation)
+{
+    return UpdateScreenFromView(width, height, orientation);
+}
+
+void ZorvaReportSafeArea(float x, float y, float width, float height)
+{
+    SetScreenSafeArea(x, y, width, height);
+}
+
+int32_t ZorvaGetScreenOrientation()
+{
+    return GetEffectiveScreenOrientation();
+}
+
+double ZorvaTargetScaleFactor(int32_t mode, int32_t targetDensity, double fixedDPIFactor, double dpi,
+                              double nativeScale)
+{
+    if (mode != 1 || targetDensity <= 0)
+        return -1.0;
+    const double target = fixedDPIFactor * targetDensity;
+    return dpi > target ? nativeScale * target / dpi : -1.0;
+}
+
+double ZorvaGetTargetScaleFactor(double nativeScale)
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return -1.0;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    // No quality levels yet: their fixed-DPI factor is 1.
+    return ZorvaTargetScaleFactor(settings->resolutionScalingMode, settings->targetPixelDensity, 1.0,
+                                  screen != nullptr ? screen->GetDPI() : 0.0, nativeScale);
+}
+
+bool ZorvaGetDisableDepthAndStencil()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->disableDepthAndStencilBuffers;
+}
+
+bool ZorvaGetPreserveFramebufferAlpha()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->preserveFramebufferAlpha;
+}
+
+bool ZorvaGetMetalFramebufferOnly()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->metalFramebufferOnly;
+}
+
+int32_t ZorvaGetAntiAliasingSamples(int32_t fallback)
+{
+    // No quality settings exist yet: the caller's fallback stands for the quality level's value.
+    const int32_t samples = fallback;
+    return samples > 4 ? 4 : samples < 2 ? 1 : samples;
+}
+
+bool ZorvaIsLinearColorSpace()
+{
+    return GetPlayerSettingsPtr() != nullptr && GetActiveColorSpace() == 1;
+}
+
+bool ZorvaUseMemorylessDepth()
+{
+    // Memoryless render targets are a Metal capability; the OpenGL ES capabilities never report them.
+    return false;
 }

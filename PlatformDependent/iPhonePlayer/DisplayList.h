@@ -34,3 +34,62 @@ bool ZorvaIsMainDisplayIndex(int32_t index);
 int32_t GetDisplayRecordCount();
 // Empties the table (start-up).
 void ResetDisplayList();
+
+// Screen-manager queries of the views.
+void ZorvaGetRequestedScreenSize(int32_t* width, int32_t* height);
+int32_t ZorvaReportViewSize(uint32_t width, uint32_t height, int32_t orientation);
+void ZorvaReportSafeArea(float x, float y, float width, float height);
+int32_t ZorvaGetScreenOrientation();
+// -1 unless resolution scaling to a fixed density applies; then the screen scale that keeps the density.
+double ZorvaGetTargetScaleFactor(double nativeScale);
+// The same from its inputs: scaling mode, target density, the quality level's fixed-DPI factor, the
+// screen's DPI and native scale.
+double ZorvaTargetScaleFactor(int32_t mode, int32_t targetDensity, double fixedDPIFactor, double dpi,
+                              double nativeScale);
+
+// Settings for surface creation.
+bool ZorvaGetDisableDepthAndStencil();
+bool ZorvaGetPreserveFramebufferAlpha();
+bool ZorvaGetMetalFramebufferOnly();
+// The quality level's anti-aliasing when quality settings exist, else fallback; above 4 is 4, below 2 is 1.
+int32_t ZorvaGetAntiAliasingSamples(int32_t fallback);
+bool ZorvaIsLinearColorSpace();
+bool ZorvaUseMemorylessDepth();
+
+// Render-surface glue of the OpenGL ES back end. A description: size, depth 1, samples, back buffer.
+struct RenderSurfaceBase;
+namespace ios
+{
+class EAGLContext;
+}
+struct ZorvaRenderSurfaceDesc
+{
+    uint32_t width, height, depth, samples;
+    bool backBuffer;
+};
+// Creates the record when *surface is null, else updates it: a colour or depth surface of a GL texture
+// (isTexture) or renderbuffer in a format.
+void ZorvaCreateGLESRenderSurface(RenderSurfaceBase** surface, bool isColor, uint32_t format, uint32_t glName,
+                                  bool isTexture, const ZorvaRenderSurfaceDesc& desc);
+// A dummy surface (no GL storage) of the description's size; none for the rendering interface 0.
+void ZorvaRecreateRenderSurface(RenderSurfaceBase** surface, bool isColor, const ZorvaRenderSurfaceDesc& desc);
+void ZorvaDestroyRenderSurface(RenderSurfaceBase* surface);
+// The framebuffer a colour and depth pair belongs to.
+void ZorvaBindGLESTargets(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+uint32_t ZorvaGetGLESSurfaceFramebuffer(const RenderSurfaceBase* surface);
+uint32_t ZorvaGetGLESSurfaceName(const RenderSurfaceBase* surface);
+// The pair becomes the device's back buffer and render target; the screen size follows the colour surface.
+void ZorvaSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// Draws the engine's lower-resolution frame in `source` onto the pair (cleared to zero first).
+void ZorvaBlitLowerResTexture(RenderSurfaceBase* source, RenderSurfaceBase* color, RenderSurfaceBase* depth);
+// OpenGL ES finishes its work; cameras drawing into these surfaces go back to the default target.
+void ZorvaDetachDisplaySurfacesFromCameras(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+bool ZorvaHasGLESExtension(const char* name);
+void ZorvaFinishRendering();
+// Kind 0 draw (or both), 1 read; through the back end's binding cache when its context is current.
+void ZorvaBindGLESFramebuffer(int32_t kind, uint32_t framebuffer);
+void ZorvaSetGLESContextRecord(ios::EAGLContext* context);
+void ZorvaForgetGLESTexture(uint32_t texture);
+// No screenshot-capture module: nothing waits and nothing is captured.
+bool ZorvaIsScreenshotCapturePending();
+bool ZorvaCaptureScreenshotNow();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Serialize/SerializedFile.h"
 
+#include "Classes/Zorva/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
@@ -356,8 +357,9 @@ void ZorvaShutdownEngine()
         }
         if (s_Entry.engineStarted)
             PlayerQuit(true);
-        // The shell releases its own contexts after this; the display's surface goes with the device.
+        // The device tidies up in the displays' contexts, so their rendering state goes right after it.
         DestroyGfxDevice();
+        ZorvaReleaseDisplaysRendering();
         SetGfxDeviceShellCallbacks({nullptr, nullptr});
     }
     PlayerCleanupRuntime();

@@ -1,7 +1,14 @@
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
+#include "Runtime/Threads/Thread.h"
 #include "iOS/EAGLContext.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -23,24 +30,27 @@ bool CreateMasterGraphicsContext()
     s_MasterContext = ZorvaGetEAGLContext();
     ZorvaInitMainDisplayRendering();
     s_SurfaceContext = nullptr;
-    ios::EAGLContext::setCurrentContext(SurfaceContext());
+    SetCurrentContextGLES(SurfaceContext());
+    // Cameras that follow the screen's aspect are reset here once cameras exist.
     return s_MasterContext != nullptr;
 }
 
 bool MakeMasterContextCurrent()
 {
-    ios::EAGLContext::setCurrentContext(SurfaceContext());
+    ios::EAGLContext* context = SurfaceContext();
+    // After the displays let go of their surfaces, the device still tidies up in the shared group.
+    SetCurrentContextGLES(context != nullptr ? context : s_MasterContext);
     return true;
 }
 
 void ClearCurrentGraphicsContext()
 {
-    ios::EAGLContext::setCurrentContext(nullptr);
+    SetCurrentContextGLES(nullptr);
 }
 
 ios::EAGLContext* GetCurrentGraphicsContext()
 {
-    return ios::EAGLContext::currentContext();
+    return GetCurrentContextGLES();
 }
 
 ios::EAGLContext* GetMasterGraphicsContext()
@@ -54,12 +64,39 @@ bool CheckGraphicsContextValid(bool& lost)
     return true;
 }
 
+bool GetMainDisplayBackBufferGLES(uintptr_t context, uint32_t& framebuffer, int32_t& width, int32_t& height)
+{
+    const ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
+    if (surface == nullptr || context == 0 || reinterpret_cast<uintptr_t>(surface->context) != context)
+        return false;
+    framebuffer = EngineFramebufferGLES(surface);
+    width = static_cast<int32_t>(surface->targetW);
+    height = static_cast<int32_t>(surface->targetH);
+    return true;
+}
+
 void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing)
 {
     s_LastFrame.stats = stats;
     s_LastFrame.timing = timing != nullptr && timing->GetCapturedCount() > 0 ? timing->GetCaptured(0) : FrameTiming();
     ++s_LastFrame.frame;
-    ZorvaPresentMainDisplay();
+    ZorvaFrameStats record = {};
+    record.vertexUploadBytes = static_cast<uint64_t>(stats.vertexUploadBytes);
+    record.indexUploadBytes = static_cast<uint64_t>(stats.indexUploadBytes);
+    record.drawCalls = stats.drawCalls;
+    record.dynamicBatchingTicks = static_cast<uint64_t>(stats.dynamicBatchingTicks);
+    record.dynamicBatches = stats.dynamicBatches;
+    record.dynamicBatchedMeshes = stats.dynamicBatchedMeshes;
+    record.primitives = stats.primitives;
+    record.frame = s_LastFrame.frame;
+    record.batchedPrimitives = stats.batchedPrimitives;
+    record.vertices = stats.vertices;
+    record.setPassCalls = stats.setPassCalls;
+    record.renderTargetChanges = stats.renderTargetChanges;
+    record.vertexUploads = stats.vertexUploads;
+    record.indexUploads = stats.indexUploads;
+    record.batches = stats.batches;
+    ZorvaNotifyPresent(&record);
 }
 
 const PresentedFrameGLES& GetLastPresentedFrameGLES()
@@ -69,7 +106,16 @@ const PresentedFrameGLES& GetLastPresentedFrameGLES()
 
 void ReleaseGraphicsContexts()
 {
-    ZorvaDestroyMainDisplayRendering();
+    ZorvaReleaseDisplaysRendering();
     s_SurfaceContext = nullptr;
     s_MasterContext = nullptr;
+}
+
+void ReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace)
+{
+    if (!Thread::CurrentThreadIsMainThread())
+        return;
+    ZorvaSetManagedExceptionForCrashLog(typeName, message, stackTrace);
+    // At once, as a crash: the crash report carries the texts.
+    std::abort();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// What the OpenGL ES device calls of the platform: the master context and the main display surface's
-// context, context validity, and the hand-off of each finished frame to the display.
+// The player's platform hooks: what the OpenGL ES device calls of the platform (the master context and the
+// main display surface's context, context validity, the main display's back buffer, the hand-off of each
+// finished frame to the application controller), and the bridge for unhandled script exceptions.
 
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
@@ -12,16 +13,43 @@ namespace ios
 class EAGLContext;
 }
 
+// The record handed to the application controller with each presented frame; the controller only forwards
+// it. The player's own frame statistics (the first seven values and the first 32-bit one) are not kept by
+// anything yet and stay zero; the rest come from the device's statistics of the frame.
+struct ZorvaFrameStats
+{
+    uint64_t playerStats[7];
+    uint64_t vertexUploadBytes;
+    uint64_t indexUploadBytes;
+    int32_t playerFrameCount;
+    int32_t drawCalls;
+    uint64_t dynamicBatchingTicks;
+    int32_t dynamicBatches;
+    int32_t dynamicBatchedMeshes;
+    int32_t primitives;
+    uint64_t frame;
+    int32_t batchedPrimitives;
+    int32_t vertices;
+    int32_t setPassCalls;
+    int32_t renderTargetChanges;
+    int32_t vertexUploads;
+    int32_t indexUploads;
+    int32_t batches;
+    int32_t reserved;
+};
+
 // Remembers the rendering interface's context, lets the main display create its surface and makes the
-// surface's context current (none when the display has none); answers whether a master context exists.
+// surface's context current; answers whether a master context exists.
 bool CreateMasterGraphicsContext();
-// Makes the main display surface's context current; true.
+// Makes the main display surface's context current (the master context once the display has none); true.
 bool MakeMasterContextCurrent();
 void ClearCurrentGraphicsContext();
 ios::EAGLContext* GetCurrentGraphicsContext();
 ios::EAGLContext* GetMasterGraphicsContext();
 // Usable; lost is always false here.
 bool CheckGraphicsContextValid(bool& lost);
+// For the main display's context: the framebuffer the engine renders into and its size; false for others.
+bool GetMainDisplayBackBufferGLES(uintptr_t context, uint32_t& framebuffer, int32_t& width, int32_t& height);
 // What the device hands over with each frame it presents: the frame's statistics, its newest timing and
 // the number of frames presented so far.
 struct PresentedFrameGLES
@@ -30,8 +58,12 @@ struct PresentedFrameGLES
     FrameTiming timing;
     uint64_t frame;
 };
-// After the device presents: the frame's record is kept and the main display shows the frame.
+// After the device presents: the frame's record is kept and handed to the application controller.
 void ReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
 const PresentedFrameGLES& GetLastPresentedFrameGLES();
-// The device is gone: the display's surface and the remembered contexts are released.
+// The device is gone: the displays' rendering state and the remembered contexts are released.
 void ReleaseGraphicsContexts();
+
+// The script runtime's last word on an exception nobody caught: on the main thread the texts go to the
+// crash glue and the process ends at once, abnormally; any other thread returns.
+void ReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace);

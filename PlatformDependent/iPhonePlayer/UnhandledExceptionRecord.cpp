@@ -12,7 +12,7 @@ const UnhandledExceptionRecord& GetUnhandledExceptionRecord()
     return s_Record;
 }
 
-void RecordUnhandledException(const char* typeName, const char* message, const char* stackTrace)
+void ZorvaSetManagedExceptionForCrashLog(const char* typeName, const char* message, const char* stackTrace)
 {
     s_Record.typeName = strdup(typeName != nullptr ? typeName : "");
     s_Record.message = strdup(message != nullptr ? message : "");

@@ -11,4 +11,5 @@ struct UnhandledExceptionRecord
 };
 
 const UnhandledExceptionRecord& GetUnhandledExceptionRecord();
-void RecordUnhandledException(const char* typeName, const char* message, const char* stackTrace);
+// The crash glue keeps copies of the texts of the exception that ends the run.
+void ZorvaSetManagedExceptionForCrashLog(const char* typeName, const char* message, const char* stackTrace);

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Core/Containers/hash_set.h"
@@ -49,6 +50,7 @@ Mutex s_RegistryMutex;
 // (an insert may rehash). Writers take it inside the registry mutex.
 ReadWriteSpinLock s_IDMapLock;
 std::atomic<int64_t> s_InstanceIDCounter{-10};
+std::atomic<uint64_t> s_RegistryRemovals{0};
 std::atomic<uint32_t> s_ScriptCallRestrictions{0};
 
 MemoryPool* s_EventPool = nullptr;
@@ -98,7 +100,10 @@ void InsertIntoRegistry(Object* object)
 {
     {
         ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
-        s_Registry->idMap[object->GetInstanceID()] = object;
+        Object*& slot = s_Registry->idMap[object->GetInstanceID()];
+        if (slot != nullptr && slot != object)
+            s_RegistryRemovals.fetch_add(1, std::memory_order_release);
+        slot = object;
     }
     const RuntimeTypeIndex index = object->GetRuntimeTypeIndex();
     if (index < kMaxRuntimeTypeCount)
@@ -250,7 +255,12 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
         ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
         s_Registry->idMap.reserve(s_Registry->idMap.size() + count);
         for (size_t i = 0; i < count; ++i)
-            s_Registry->idMap[objects[i]->GetInstanceID()] = objects[i];
+        {
+            Object*& slot = s_Registry->idMap[objects[i]->GetInstanceID()];
+            if (slot != nullptr && slot != objects[i])
+                s_RegistryRemovals.fetch_add(1, std::memory_order_release);
+            slot = objects[i];
+        }
     }
     for (size_t index = 0; index < perType.size(); ++index)
         if (perType[index] != 0)
@@ -307,6 +317,11 @@ Object* LoadObjectByInstanceID(InstanceID instanceID)
     return persistent != nullptr ? persistent->LoadByInstanceID(instanceID) : Object::IDToPointer(instanceID);
 }
 
+uint64_t GetObjectRegistryRemovalCount()
+{
+    return s_RegistryRemovals.load(std::memory_order_acquire);
+}
+
 void Object::ClearLoadedInstanceIDs(InstanceID* instanceIDs, size_t count)
 {
     Mutex::AutoLock lock(s_RegistryMutex);
@@ -336,7 +351,10 @@ void Object::Unregister(Object* object)
         ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
         auto found = s_Registry->idMap.find(object->m_InstanceID);
         if (found != s_Registry->idMap.end() && found->second == object)
+        {
             s_Registry->idMap.erase(found);
+            s_RegistryRemovals.fetch_add(1, std::memory_order_release);
+        }
     }
     const RuntimeTypeIndex index = object->GetRuntimeTypeIndex();
     if (index < kMaxRuntimeTypeCount)

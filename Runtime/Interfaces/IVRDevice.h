@@ -32,4 +32,10 @@ public:
         (void)surface;
         return false;
     }
+    // The headset's refresh rate; false when the device does not say.
+    virtual bool GetRefreshRate(float& rate)
+    {
+        (void)rate;
+        return false;
+    }
 };

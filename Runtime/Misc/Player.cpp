@@ -13,13 +13,17 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/BeforeRenderStep.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/PluginMessageQueue.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 namespace
 {
@@ -75,6 +79,14 @@ void ScriptRunDelayedFixedFrameRate()
 void ScriptRunDelayedDynamicFrameRate()
 {
     RunDelayedCalls(DelayedCallManager::kRunDynamicFrameRate);
+}
+
+// Work that other threads handed to the main thread's script synchronization context; only while
+// scripting runs.
+void ScriptRunDelayedTasks()
+{
+    if (GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt())
+        Invoke_ZorvaSynchronizationContext_ExecuteTasks();
 }
 
 void UpdateInputManager()
@@ -256,6 +268,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PreUpdate_CheckTexFieldInput, &CheckTexFieldInput},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
     {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
+    {kPlayerLoop_Update_ScriptRunDelayedTasks, &ScriptRunDelayedTasks},
     {kPlayerLoop_PreLateUpdate_ScriptRunBehaviourLateUpdate, &ScriptRunBehaviourLateUpdate},
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameStarted, &PlayerSendFrameStarted},
     {kPlayerLoop_PostLateUpdate_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
@@ -282,6 +295,7 @@ void InitPlayerLoopCallbacks()
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     for (const CoreBinding& binding : kCoreBindings)
         callbacks.systems[binding.system] = binding.function;
+    callbacks.hooks[kFrameHookBeforeRender] = &InvokeOnBeforeRenderHook;
 }
 
 void CleanupPlayerLoopCallbacks()
@@ -289,6 +303,7 @@ void CleanupPlayerLoopCallbacks()
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     for (const CoreBinding& binding : kCoreBindings)
         callbacks.systems[binding.system] = nullptr;
+    callbacks.hooks[kFrameHookBeforeRender] = nullptr;
 }
 
 int32_t IsPlayerLoopRenderingEnabled()

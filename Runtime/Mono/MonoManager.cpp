@@ -1,7 +1,10 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Export/SceneManager/SceneManagerBindings.h"
+
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Export/SceneManager/SceneManagerBindings.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -81,6 +84,9 @@ void CleanupScripting()
     TimeManager::SetIdleTimeHandler(nullptr);
     SerializationCache::Clear();
     DestroyTransferFunctionScriptingTraits();
+    // Script objects nobody reaches any more still hold engine records (coroutines) that only their
+    // finalizers free: collect once, so that the domain's shutdown runs those finalizers too.
+    ScriptingGCCollect();
     ScriptingShutdownRootDomain(0);
     ScriptingProfiler::Shutdown();
 }
@@ -131,6 +137,7 @@ void MonoManager::AwakeFromLoad(AwakeFromLoadMode mode)
     OpenAssemblies();
 
     Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
+    InstallSceneAndOperationScriptEvents();
     // Optional on the script side: a build without the catcher simply has none.
     ScriptingInvocation catcher("ZorvaEngine.dll", "ZorvaEngine", "UnhandledExceptionHandler", "RegisterUECatcher");
     if (catcher.method != nullptr)

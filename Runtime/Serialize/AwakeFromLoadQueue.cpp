@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ObjectRegistryRemovals.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Mono/ExecutionOrderManager.h"
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
@@ -121,6 +122,7 @@ void AwakeFromLoadQueue::Add(Object& object)
 {
     const RuntimeType* type = object.GetType();
     m_Items[GetKind(type)].push_back({&object, object.GetInstanceID(), type});
+    ++m_Added;
 }
 
 void AwakeFromLoadQueue::Reserve(size_t count)
@@ -151,30 +153,36 @@ void AwakeFromLoadQueue::PublishInstanceIDs()
             objects.push_back(item.object);
     LockObjectRegistry();
     Object::RegisterInstanceIDsNoLock(objects.data(), objects.size());
+    m_PublishedRemovals = GetObjectRegistryRemovalCount();
+    m_PublishedSize = m_Added;
     UnlockObjectRegistry();
+}
+
+Object* AwakeFromLoadQueue::FindAlive(const AwakeQueueItem& item) const
+{
+    if (m_PublishedSize == m_Added && m_PublishedRemovals == GetObjectRegistryRemovalCount())
+        return item.object;
+    return Object::IDToPointer(item.instanceID);
 }
 
 void AwakeFromLoadQueue::CheckConsistencyAll()
 {
     // A repair may destroy other objects of the batch (a merged transform): each one is looked up anew.
     for (const AwakeQueueItem& item : m_Items[kTransformQueue])
-        if (Transform* transform = object_cast<Transform>(Object::IDToPointer(item.instanceID)))
+        if (Transform* transform = object_cast<Transform>(FindAlive(item)))
             transform->RepairHierarchyLinks();
     for (const dynamic_array<AwakeQueueItem>& items : m_Items)
         for (const AwakeQueueItem& item : items)
-            if (Object* object = Object::IDToPointer(item.instanceID))
+            if (Object* object = FindAlive(item))
                 object->CheckConsistency();
 }
 
-namespace
-{
-void AwakeItems(const dynamic_array<AwakeQueueItem>& items, AwakeFromLoadMode mode)
+void AwakeFromLoadQueue::AwakeItems(const dynamic_array<AwakeQueueItem>& items, AwakeFromLoadMode mode)
 {
     for (const AwakeQueueItem& item : items)
-        if (Object* object = Object::IDToPointer(item.instanceID))
+        if (Object* object = FindAlive(item))
             object->AwakeFromLoad(mode);
 }
-} // namespace
 
 void AwakeFromLoadQueue::AwakeFromLoadAll(AwakeFromLoadMode mode)
 {
@@ -191,7 +199,7 @@ void AwakeFromLoadQueue::AwakeFromLoadAll(AwakeFromLoadMode mode)
         const uint32_t previous = SetScriptCallRestrictions(kForbidSendMessage);
         if (mode == kDidLoadFromDisk)
             for (AwakeQueueItem& item : items)
-                if (GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(item.instanceID)))
+                if (GameObject* gameObject = object_cast<GameObject>(FindAlive(item)))
                     gameObject->MarkActiveNotComputed();
         AwakeItems(items, mode);
         SetScriptCallRestrictions(previous);
@@ -215,7 +223,7 @@ void AwakeFromLoadQueue::AwakeInExecutionOrder(AwakeFromLoadMode mode)
             keyed.reserve(items.size());
             for (const AwakeQueueItem& item : items)
             {
-                Object* object = Object::IDToPointer(item.instanceID);
+                Object* object = FindAlive(item);
                 keyed.push_back({object != nullptr ? GetExecutionOrder(*object) : 0, item});
             }
             std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b)

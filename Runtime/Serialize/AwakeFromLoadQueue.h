@@ -55,5 +55,14 @@ public:
     static int32_t GetExecutionOrder(Object& object);
 
 private:
+    // The queued object still registered under the item's ID, or null.
+    Object* FindAlive(const AwakeQueueItem& item) const;
+    void AwakeItems(const dynamic_array<AwakeQueueItem>& items, AwakeFromLoadMode mode);
+
     dynamic_array<AwakeQueueItem> m_Items[kMaxQueues];
+    // The registry's removal count and the queue's size when the queue was published: while both stand,
+    // every item's object is the one registered under its ID, and no lookup is needed.
+    uint64_t m_PublishedRemovals = 0;
+    size_t m_PublishedSize = SIZE_MAX;
+    size_t m_Added = 0;
 };

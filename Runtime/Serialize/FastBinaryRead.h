@@ -29,6 +29,7 @@ public:
 
     CachedReader& GetCachedReader() { return m_Cache; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
+    void SetMemoryLabel(MemLabelId label) { m_Label = label; }
     bool IsReading() const { return true; }
 
     template <class T> void Transfer(T& data, const char*, TransferMetaFlags = kNoTransferFlags)

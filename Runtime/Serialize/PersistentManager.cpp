@@ -896,10 +896,21 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, const int64_t
     }
     if (!preallocated)
     {
-        // A range that cannot fit in the ID space falls back to ordinary IDs.
-        for (int32_t i = 0; i < count; ++i)
-            instanceIDs[i] = m_Remapper->GetOrCreateInstanceID({fileIndex, localIdentifiers[i]});
-        DropLoadedIDs(instanceIDs, static_cast<size_t>(count), lockFlags);
+        // A range that cannot fit in the ID space falls back to ordinary IDs. Only IDs that existed before
+        // can name objects already loaded or being integrated.
+        dynamic_array<size_t> known(kMemTempAlloc);
+        m_Remapper->GetOrCreateInstanceIDs(fileIndex, localIdentifiers, instanceIDs, static_cast<size_t>(count), known);
+        dynamic_array<InstanceID> knownIDs(kMemTempAlloc);
+        knownIDs.reserve(known.size());
+        for (size_t index : known)
+            knownIDs.push_back(instanceIDs[index]);
+        DropLoadedIDs(knownIDs.data(), knownIDs.size(), lockFlags);
+        for (size_t k = 0; k < known.size(); ++k)
+            instanceIDs[known[k]] = knownIDs[k];
+    }
+    {
+        ScopedLock integration(*this, lockFlags, kIntegrationMutexLock);
+        m_Integration.reserve(m_Integration.size() + static_cast<size_t>(count));
     }
 
     for (int32_t i = 0; i < count && !m_Abort.load(std::memory_order_relaxed); ++i)

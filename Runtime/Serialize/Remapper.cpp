@@ -48,6 +48,43 @@ InstanceID Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& ide
     return id;
 }
 
+void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIdentifiers, InstanceID* instanceIDs,
+                                      size_t count, dynamic_array<size_t>& known)
+{
+    if (fileIndex == -1 || fileIndex == m_PreallocatedFileIndex)
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            instanceIDs[i] = GetOrCreateInstanceID({fileIndex, localIdentifiers[i]});
+            known.push_back(i);
+        }
+        return;
+    }
+    // The first entry after the identifier handled last; valid while identifiers ascend.
+    auto next = m_IdentifierToID.end();
+    bool ascending = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SerializedObjectIdentifier identifier{fileIndex, localIdentifiers[i]};
+        if (!ascending || !(next == m_IdentifierToID.end() || identifier < next->first || identifier == next->first))
+            next = m_IdentifierToID.lower_bound(identifier);
+        ascending = i + 1 < count && localIdentifiers[i] < localIdentifiers[i + 1];
+        if (next != m_IdentifierToID.end() && next->first == identifier)
+        {
+            instanceIDs[i] = next->second;
+            known.push_back(i);
+            ++next;
+            continue;
+        }
+        AdvanceHighest(2);
+        const InstanceID id = m_HighestInstanceID;
+        m_IdentifierToID.emplace_hint(next, identifier, id);
+        // The highest ID so far: its place is the end.
+        m_IDToIdentifier.emplace_hint(m_IDToIdentifier.end(), id, identifier);
+        instanceIDs[i] = id;
+    }
+}
+
 bool Remapper::InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const
 {
     if (IsPreallocated(instanceID))

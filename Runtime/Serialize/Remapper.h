@@ -67,6 +67,10 @@ public:
     Remapper& operator=(const Remapper&) = delete;
 
     InstanceID GetOrCreateInstanceID(const SerializedObjectIdentifier& identifier);
+    // The same for count identifiers of one file: identifiers in ascending order are placed beside the one
+    // before without a search. Appends to known the positions whose ID existed before the call.
+    void GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIdentifiers, InstanceID* instanceIDs,
+                                size_t count, dynamic_array<size_t>& known);
     bool InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIdentifier& identifier) const;
     void Remove(InstanceID instanceID);
     void RemoveFile(int32_t fileIndex, dynamic_array<InstanceID>& removed);

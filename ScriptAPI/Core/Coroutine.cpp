@@ -119,11 +119,6 @@ TARVIK_REGISTER(WaitWhileTrue, kCoreModuleImage, "ZorvaEngine", "WaitWhileTrue")
     r.Constructor<WaitWhileTrue::Predicate*>();
     r.Method("get_stillWaiting", &WaitWhileTrue::get_stillWaiting);
 }
-TARVIK_REGISTER(AsyncOperation, kCoreModuleImage, "ZorvaEngine", "AsyncOperation")
-{
-    r.Field("m_OperationPtr", &AsyncOperation::m_OperationPtr);
-    r.Field("m_CompletedHandlers", &AsyncOperation::m_CompletedHandlers);
-}
 TARVIK_REGISTER(SetupCoroutine, kCoreModuleImage, "ZorvaEngine", "SetupCoroutine")
 {
     r.Method("InvokeMoveNext", &SetupCoroutine::InvokeMoveNext);

@@ -96,16 +96,6 @@ public:
     Predicate* m_Predicate = nullptr;
 };
 
-// A native long-running operation handed to scripts; the engine creates the object and stores the pointer.
-class AsyncOperation : public YieldInstruction
-{
-    TARVIK_CLASS(AsyncOperation, YieldInstruction)
-
-public:
-    void* m_OperationPtr = nullptr;
-    Tarvik::Object* m_CompletedHandlers = nullptr;
-};
-
 // Entry points the engine calls to step a coroutine and to call a method by name with a value it could not
 // fit to the parameter itself.
 struct SetupCoroutine

@@ -158,7 +158,7 @@ void GameObject::set_isStatic(bool value)
 SceneManagement::Scene GameObject::get_scene()
 {
     SceneManagement::Scene scene{0};
-    s_GetScene(Handle(this), &scene.m_Handle);
+    s_GetScene(Handle(this), &scene.m_SceneHandle);
     return scene;
 }
 

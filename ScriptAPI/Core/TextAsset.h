@@ -16,5 +16,8 @@ class TextAsset : public Object
 public:
     // A copy of the content, NUL bytes included.
     Tarvik::Array<uint8_t>* get_bytes();
+    // The content decoded as UTF-8; ToString gives the same.
+    Tarvik::String* get_text();
+    Tarvik::String* ToString() override;
 };
 } // namespace ZorvaEngine

@@ -11,7 +11,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptAPI/Core/ZorvaEvent.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
@@ -72,6 +74,48 @@ ScriptingFieldPtr FirstTextField(ScriptingClassPtr klass)
         if (ScriptingTypeGetCode(ScriptingFieldGetType(field)) == kScriptingTypeString)
             return field;
     return nullptr;
+}
+// The persistent listeners "target/method/mode[/argument]", joined by "+", added to the event.
+bool AddPersistentListeners(ZorvaEngine::Events::ZorvaEventBase& theEvent, const std::string& value,
+                            const std::function<Object*(const std::string&)>& findObject)
+{
+    using namespace ZorvaEngine::Events;
+    for (const std::string& text : Split(value, '+'))
+    {
+        const std::vector<std::string> parts = Split(text, '/');
+        GameObject* gameObject = parts.size() >= 3 ? dynamic_cast<GameObject*>(findObject(parts[0])) : nullptr;
+        MonoBehaviour* behaviour = gameObject != nullptr ? gameObject->QueryComponent<MonoBehaviour>() : nullptr;
+        auto* target = behaviour != nullptr
+                           ? reinterpret_cast<ZorvaEngine::Object*>(GetOrCreateScriptingWrapper(behaviour))
+                           : nullptr;
+        if (target == nullptr)
+            return false;
+        auto* listener = Tarvik::New<PersistentListener>();
+        listener->m_Target = target;
+        listener->m_MethodName = Tarvik::String::New(parts[1]);
+        listener->m_Mode = static_cast<ListenerMode>(std::atoi(parts[2].c_str()));
+        const std::string argument = parts.size() > 3 ? parts[3] : std::string();
+        ListenerArguments& arguments = *listener->m_Arguments;
+        switch (listener->m_Mode)
+        {
+        case ListenerMode::Int:
+            arguments.m_IntArgument = std::atoi(argument.c_str());
+            break;
+        case ListenerMode::Float:
+            arguments.m_FloatArgument = std::strtof(argument.c_str(), nullptr);
+            break;
+        case ListenerMode::String:
+            arguments.m_StringArgument = Tarvik::String::New(argument);
+            break;
+        case ListenerMode::Bool:
+            arguments.m_BoolArgument = argument == "true";
+            break;
+        default:
+            break;
+        }
+        theEvent.m_PersistentCalls->m_Calls->Add(listener);
+    }
+    return true;
 }
 } // namespace
 
@@ -158,6 +202,15 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
                 byReference[name] = object;
                 ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address), object);
             }
+        }
+        else if (ScriptingClassIsSubclassOf(fieldClass, reinterpret_cast<ScriptingClassPtr>(
+                                                           ZorvaEngine::Events::ZorvaEventBase::StaticClass())))
+        {
+            auto** slot = reinterpret_cast<ZorvaEngine::Events::ZorvaEventBase**>(address);
+            if (*slot == nullptr)
+                ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address),
+                                          NewObjectConstructedLogged(fieldClass));
+            ok = *slot != nullptr && AddPersistentListeners(**slot, value, findObject);
         }
         else if (code == kScriptingTypeString)
             ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address), ScriptingStringNew(value.c_str()));

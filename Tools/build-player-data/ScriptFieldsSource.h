@@ -8,6 +8,9 @@
 //   an engine object     target=Board              (the named game object's transform)
 //   by reference         first=Note:hello          (a new object of that class of the script's namespace,
 //                        second=&first              its first text field set; "&field" shares another's)
+//   an engine event      onStarted=Probe/OnRelayed/3/42
+//                        (a persistent listener: the named game object's script component, the method, the
+//                        listener mode and, for modes 3 to 6, the stored argument; several joined by "+")
 //
 // The builder writes the component through the fast write pass, so these values reach the player as any
 // saved component's fields do.

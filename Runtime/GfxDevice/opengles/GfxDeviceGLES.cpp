@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "Classes/MainDisplayGLES.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
@@ -181,12 +180,11 @@ void GfxDeviceGLES::ActivateContext(NativeContextGLES context)
     ApplySRGBRule();
     DrainMipmapQueue();
     // The main display's surface is the back buffer of its context; other contexts draw into their own.
-    const MainDisplaySurfaceGLES& surface = ZorvaGetMainDisplaySurfaceGLES();
-    const bool mainDisplay = reinterpret_cast<NativeContextGLES>(surface.context) == record->context;
-    const FramebufferHandle backBuffer =
-        mainDisplay ? FramebufferHandle{surface.framebuffer, record->context} : FramebufferHandle{0, record->context};
-    record->frameBuffer->Reinitialize(backBuffer, mainDisplay ? surface.width : 0, mainDisplay ? surface.height : 0,
-                                      m_BackBufferColor, m_BackBufferDepth);
+    uint32_t framebuffer = 0;
+    int32_t width = 0, height = 0;
+    const bool mainDisplay = GetMainDisplayBackBufferGLES(record->context, framebuffer, width, height);
+    const FramebufferHandle backBuffer = FramebufferHandle{mainDisplay ? framebuffer : 0, record->context};
+    record->frameBuffer->Reinitialize(backBuffer, width, height, m_BackBufferColor, m_BackBufferDepth);
 }
 
 void GfxDeviceGLES::RestoreDeviceState(void* nativeContext)

@@ -72,6 +72,11 @@ public:
     void AcquireThreadOwnership() override;
     void ReleaseThreadOwnership() override;
     void RestoreDeviceState(void* nativeContext) override;
+    // The shell's lower-resolution copy: the GL texture (of the given size) is entered in the texture map
+    // under `id` and drawn with the blit program over the whole of `framebuffer`, cleared to zero first.
+    // False when the ID is out of the map's range or the program cannot be made.
+    bool BlitShellTexture(TextureID id, uint32_t texture, int32_t width, int32_t height, uint32_t framebuffer,
+                          int32_t framebufferWidth, int32_t framebufferHeight);
     // The device is always inside a frame.
     bool IsInsideFrame() const { return true; }
 

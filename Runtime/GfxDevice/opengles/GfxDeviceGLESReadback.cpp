@@ -399,3 +399,26 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     m_Api.BindFramebuffer(1, read);
     return true;
 }
+
+bool GfxDeviceGLES::BlitShellTexture(TextureID id, uint32_t texture, int32_t width, int32_t height,
+                                     uint32_t framebuffer, int32_t framebufferWidth, int32_t framebufferHeight)
+{
+    GLESTexture* record = m_Textures.GetOrCreate(id);
+    if (record == nullptr)
+        return false;
+    record->texture = texture;
+    record->target = GL_TEXTURE_2D;
+    record->width = width;
+    record->height = height;
+    record->mipCount = 1;
+    const FramebufferHandle previous = m_Api.GetFramebufferBinding(0);
+    m_Api.BindFramebuffer(0, FramebufferHandle{framebuffer, GetCurrentNativeContext()});
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    m_Api.Clear(GL_COLOR_BUFFER_BIT, zero, false, 0, 1.0f);
+    const bool made = BlitProgramGLES::Create(m_BlitProgram, kBlitOutputColorAndAlpha, false);
+    if (made)
+        DrawWithBlitProgram(width, height, id, RectInt(0, 0, width, height),
+                            RectInt(0, 0, framebufferWidth, framebufferHeight));
+    m_Api.BindFramebuffer(0, previous);
+    return made;
+}

@@ -404,7 +404,7 @@ TEST_F(CoreScriptApiTest, DontDestroyOnLoadTakesRootsOnly)
     ZObject::DontDestroyOnLoad(child);
     EXPECT_EQ(1, m_Log->Count("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects."));
     ZObject::DontDestroyOnLoad(root->get_transform());
-    EXPECT_EQ(GetSceneManager().GetDontDestroyOnLoadScene().GetHandle(), root->get_scene().m_Handle);
+    EXPECT_EQ(GetSceneManager().GetDontDestroyOnLoadScene().GetHandle(), root->get_scene().m_SceneHandle);
     EXPECT_EQ("NullReferenceException: ", RaisedBy([] { ZObject::DontDestroyOnLoad(nullptr); }));
 }
 

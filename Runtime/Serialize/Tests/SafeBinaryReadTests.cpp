@@ -538,3 +538,144 @@ TEST_F(SafeBinaryReadTest, MatchPlansGiveTheValuesOfThePlainSearchForEachStoredL
     EXPECT_STREQ("tttt", last.m_Title.c_str());
     EXPECT_EQ(42, last.m_Added);
 }
+
+namespace
+{
+// A nested member whose stored layout has a field more than the running one: it is read member by member
+// while its neighbours, stored as the code describes them, are read whole.
+struct PlanInnerStored
+{
+    int32_t m_Kept = 0;
+    core::string m_Gone;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Kept, "m_Kept");
+        transfer.Transfer(m_Gone, "m_Gone");
+    }
+    static const char* GetTypeString() { return "PlanInner"; }
+};
+struct PlanInnerRunning
+{
+    int32_t m_Kept = -1;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.Transfer(m_Kept, "m_Kept"); }
+    static const char* GetTypeString() { return "PlanInner"; }
+};
+struct PlanMixed : Mixed
+{
+    static const char* GetTypeString() { return "Mixed"; }
+};
+template <class Inner> struct PlanOuter
+{
+    PlanMixed m_Mixed;
+    Inner m_Inner;
+    std::vector<core::string> m_After;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Mixed, "m_Mixed");
+        transfer.Transfer(m_Inner, "m_Inner");
+        transfer.Transfer(m_After, "m_After");
+    }
+    static const char* GetTypeString() { return "PlanOuter"; }
+};
+} // namespace
+
+// Compound members stored as the running code describes them are read whole under a plan; the values are
+// those of the plain search, object after object, in any order the code asks for them, and a count that
+// cannot fit inside such a member still fails the read.
+TEST_F(SafeBinaryReadTest, MembersStoredAsTheCodeDescribesThemReadAlikeWithAndWithoutAPlan)
+{
+    PlanStoredObjects stored;
+    for (int i = 0; i < 5; ++i)
+    {
+        PlanOuter<PlanInnerStored> outer;
+        outer.m_Mixed.m_Name = std::string(i * 3, 'n').c_str();
+        outer.m_Mixed.m_A = i;
+        outer.m_Mixed.m_B = -i;
+        for (int k = 0; k < i; ++k)
+            outer.m_Mixed.m_Points.push_back({(float)k, (float)i, 0.5f});
+        outer.m_Mixed.m_Tags.assign((size_t)(4 - i % 4), core::string(std::string(i + 1, 't').c_str()));
+        outer.m_Inner.m_Kept = 100 + i;
+        outer.m_Inner.m_Gone = std::string(i + 2, 'g').c_str();
+        outer.m_After = {core::string(std::string(5 - i, 'a').c_str())};
+        stored.Add(outer);
+        if (i == 0)
+            stored.tree = BuildTree(outer, "PlanOuter");
+    }
+    dynamic_array<uint8_t> data;
+    data.assign(stored.bytes.data(), stored.bytes.data() + stored.bytes.size());
+    MemoryCacheReader cache(data);
+    SafeBinaryReadMatchPlan plan(stored.tree.GetNodeCount()), readerPlan(stored.tree.GetNodeCount());
+    SafeBinaryRead read, readerRead;
+    for (size_t i = 0; i < stored.starts.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const size_t start = stored.starts[i];
+        const size_t size = (i + 1 < stored.starts.size() ? stored.starts[i + 1] : stored.bytes.size()) - start;
+
+        PlanOuter<PlanInnerRunning> plain, planned;
+        ReadTolerant(plain, "PlanOuter", stored.bytes, stored.tree, 0, start, size);
+        read.InitSafeRead(cache, start, size, stored.tree.Root(), &plan);
+        ASSERT_NE(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "PlanOuter", nullptr, AcceptAnyType));
+        planned.Transfer(read);
+        read.EndTransfer();
+        EXPECT_FALSE(read.GetCachedReader().HasReadOutOfBounds());
+        EXPECT_EQ(100 + (int)i, planned.m_Inner.m_Kept);
+        for (const PlanOuter<PlanInnerRunning>* outer : {&plain, &planned})
+        {
+            EXPECT_STREQ(std::string(i * 3, 'n').c_str(), outer->m_Mixed.m_Name.c_str());
+            EXPECT_EQ((int)i, outer->m_Mixed.m_A);
+            EXPECT_EQ(-(int)i, outer->m_Mixed.m_B);
+            ASSERT_EQ(i, outer->m_Mixed.m_Points.size());
+            if (i > 0)
+            {
+                EXPECT_EQ((float)i, outer->m_Mixed.m_Points[i - 1].y);
+            }
+            ASSERT_EQ((size_t)(4 - i % 4), outer->m_Mixed.m_Tags.size());
+            EXPECT_STREQ(std::string(i + 1, 't').c_str(), outer->m_Mixed.m_Tags.back().c_str());
+            EXPECT_EQ(100 + (int)i, outer->m_Inner.m_Kept);
+            ASSERT_EQ(1u, outer->m_After.size());
+            EXPECT_STREQ(std::string(5 - i, 'a').c_str(), outer->m_After[0].c_str());
+        }
+
+        // The same stored layout read in another member order and with another type for one member.
+        const std::vector<uint8_t> mixedBytes(stored.bytes.begin() + start, stored.bytes.begin() + start + size);
+        MixedReader plainReader, plannedReader;
+        const TypeTree mixedTree = BuildTree(plain.m_Mixed, "Mixed");
+        ReadTolerant(plainReader, "Mixed", mixedBytes, mixedTree);
+        dynamic_array<uint8_t> mixedData;
+        mixedData.assign(mixedBytes.data(), mixedBytes.data() + mixedBytes.size());
+        MemoryCacheReader mixedCache(mixedData);
+        readerRead.InitSafeRead(mixedCache, 0, mixedBytes.size(), mixedTree.Root(), &readerPlan);
+        ASSERT_NE(SafeBinaryRead::kNotFound, readerRead.BeginTransfer("Base", "Mixed", nullptr, AcceptAnyType));
+        plannedReader.Transfer(readerRead);
+        readerRead.EndTransfer();
+        EXPECT_STREQ(plainReader.m_Name.c_str(), plannedReader.m_Name.c_str());
+        EXPECT_EQ(plainReader.m_A, plannedReader.m_A);
+        EXPECT_EQ(plainReader.m_Tags.size(), plannedReader.m_Tags.size());
+        EXPECT_EQ(plainReader.m_Points.size(), plannedReader.m_Points.size());
+        EXPECT_EQ(plainReader.m_AAsVector.x, plannedReader.m_AAsVector.x);
+    }
+
+    // A tag count inside the whole-read member m_Mixed claims more than the object holds.
+    const size_t last = stored.starts.back();
+    std::vector<uint8_t> corrupt = stored.bytes;
+    // Name: length, 12 bytes; m_A, m_B; points: count and 4 x 12 bytes; then the tag count.
+    const size_t tagCount = last + 4 + 12 + 8 + 4 + 48;
+    int32_t tags = 0;
+    memcpy(&tags, corrupt.data() + tagCount, 4);
+    ASSERT_EQ(4, tags);
+    const int32_t huge = 0x7FFFFFF0;
+    memcpy(corrupt.data() + tagCount, &huge, 4);
+    dynamic_array<uint8_t> corruptData;
+    corruptData.assign(corrupt.data(), corrupt.data() + corrupt.size());
+    MemoryCacheReader corruptCache(corruptData);
+    LogCapture log;
+    PlanOuter<PlanInnerRunning> failed;
+    read.InitSafeRead(corruptCache, last, corrupt.size() - last, stored.tree.Root(), &plan);
+    ASSERT_NE(SafeBinaryRead::kNotFound, read.BeginTransfer("Base", "PlanOuter", nullptr, AcceptAnyType));
+    failed.Transfer(read);
+    read.EndTransfer();
+    EXPECT_TRUE(read.GetCachedReader().HasReadOutOfBounds());
+    EXPECT_TRUE(failed.m_Mixed.m_Tags.empty());
+    EXPECT_GE(log.Count("[Position out of bounds!]"), 1);
+}

@@ -47,7 +47,7 @@ SafeBinaryReadMatchPlan::Parent* SafeBinaryReadMatchPlan::Find(size_t nodeIndex,
 
 SafeBinaryRead::SafeBinaryRead(TransferInstructionFlags flags, MemLabelId label)
     : TransferBase(flags), m_Label(label), m_BaseBytePosition(0), m_BaseByteSize(0), m_CurrentStackInfo(nullptr),
-      m_CurrentArrayPosition(nullptr), m_Plan(nullptr), m_PositionStack(kMemSerialization),
+      m_CurrentArrayPosition(nullptr), m_Plan(nullptr), m_LastStep(nullptr), m_PositionStack(kMemSerialization),
       m_PositionArrayStack(kMemSerialization), m_DidReadLastProperty(false)
 {
     m_PositionStack.reserve(64);
@@ -58,7 +58,7 @@ void SafeBinaryRead::InitSafeRead(CacheReaderBase& cache, size_t position, size_
                                   SafeBinaryReadMatchPlan* plan)
 {
     m_Plan = plan;
-    m_Cache.InitRead(cache, position, size);
+    Cache().InitRead(cache, position, size);
     m_BaseBytePosition = (int64_t)position;
     m_BaseByteSize = (int64_t)size;
     m_OldBaseType = storedRoot;
@@ -83,28 +83,29 @@ void SafeBinaryRead::PushEntry(TypeTreeIterator type, const char* requestedType,
     entry.plan = nullptr;
     entry.planResolved = false;
     entry.isArray = type.IsArray();
+    entry.knownEndFrom = -1;
     m_CurrentStackInfo = &entry;
 }
 
 void SafeBinaryRead::FailCount(int64_t position)
 {
     // Reported as any read outside the object: the reader's corruption message, and the reader stays failed.
-    m_Cache.SetPosition((size_t)position);
-    m_Cache.CheckRemaining(SIZE_MAX);
+    Cache().SetPosition((size_t)position);
+    Cache().CheckRemaining(SIZE_MAX);
 }
 
 int64_t SafeBinaryRead::WalkTypeTree(TypeTreeIterator node, int64_t position)
 {
     const TypeTreeEntry& entry = node.GetNode();
     const int64_t objectEnd = m_BaseBytePosition + m_BaseByteSize;
-    if (m_Cache.HasReadOutOfBounds() || position > objectEnd)
+    if (Cache().HasReadOutOfBounds() || position > objectEnd)
         return objectEnd + 1;
     if (entry.m_ByteSize < 0 || (entry.m_MetaFlag & MetaChildAligned) != 0)
     {
         if (node.IsArray())
         {
             int32_t count = 0;
-            m_Cache.ReadAt(count, (size_t)position);
+            Cache().ReadAt(count, (size_t)position);
             if (ConvertEndianess())
                 count = SwapBytes(count);
             position += 4;
@@ -178,6 +179,7 @@ int SafeBinaryRead::LocateMemberInline(const char* name, const char* typeName,
     ReadEntry& entry = *m_CurrentStackInfo;
     SafeBinaryReadMatchPlan::Step* step = nullptr;
     found = FindStoredChild(entry, name, position, step);
+    m_LastStep = step;
     if (found.IsNull())
         return kNotFound;
     entry.cachedIterator = found;
@@ -200,7 +202,7 @@ int SafeBinaryRead::LocateMemberInline(const char* name, const char* typeName,
                 at = record.cachedBytePosition;
                 k = record.cachedIndex;
             }
-            for (; k < index && !m_Cache.HasReadOutOfBounds(); ++k)
+            for (; k < index && !Cache().HasReadOutOfBounds(); ++k)
                 at = WalkTypeTree(found, at);
             record.cachedIndex = index;
             record.cachedBytePosition = at;
@@ -251,7 +253,7 @@ TypeTreeIterator SafeBinaryRead::SearchStoredChild(ReadEntry& entry, const char*
         if (strcmp(found.Name(), name) == 0)
             break;
         onlyFixed = onlyFixed && HasFixedSize(found.GetNode());
-        position = WalkTypeTree(found, position);
+        position = PassChild(entry, found, position);
     }
     bool fromStart = false;
     if (found.IsNull())
@@ -322,13 +324,13 @@ TypeTreeIterator SafeBinaryRead::FindStoredChild(ReadEntry& entry, const char* n
     const int64_t objectEnd = m_BaseBytePosition + m_BaseByteSize;
     // Only members of fixed size were passed, and none can run past the object: their sizes add up. Else
     // the members passed are walked as the search would walk them, reads and failures included.
-    const bool added = step.delta >= 0 && !m_Cache.HasReadOutOfBounds() && base + step.delta <= objectEnd;
+    const bool added = step.delta >= 0 && !Cache().HasReadOutOfBounds() && base + step.delta <= objectEnd;
     if (!added && !step.fromStart && step.found != SafeBinaryReadMatchPlan::kNoNode)
     {
         position = entry.cachedBytePosition;
         for (TypeTreeIterator passed = entry.cachedIterator; !passed.IsNull() && passed.GetIndex() != step.found;
              passed = passed.Next())
-            position = WalkTypeTree(passed, position);
+            position = PassChild(entry, passed, position);
         return entry.type.AtIndex(step.found);
     }
     if (!added)
@@ -370,9 +372,9 @@ bool SafeBinaryRead::CheckElementCount(int32_t count)
     // repeats beyond the object's size.
     const int64_t after = m_CurrentStackInfo->bytePosition + 4;
     const int64_t remaining = m_BaseBytePosition + m_BaseByteSize - after;
-    if (count >= 0 && count <= remaining && !m_Cache.HasReadOutOfBounds())
+    if (count >= 0 && count <= remaining && !Cache().HasReadOutOfBounds())
         return true;
-    if (!m_Cache.HasReadOutOfBounds())
+    if (!Cache().HasReadOutOfBounds())
         FailCount(after > m_BaseBytePosition + m_BaseByteSize ? m_BaseBytePosition : after);
     return false;
 }
@@ -395,7 +397,7 @@ void SafeBinaryRead::TransferTypeless(uint32_t& byteSize, const char* name, Tran
     if (!BeginArrayTransfer(name, "TypelessData", count))
         return;
     // The count was just read: the reader's cursor lies on the first byte.
-    if (count > 0 && m_Cache.CheckRemaining((size_t)count))
+    if (count > 0 && Cache().CheckRemaining((size_t)count))
         byteSize = (uint32_t)count;
     EndArrayTransfer();
 }
@@ -405,9 +407,9 @@ void SafeBinaryRead::TransferTypelessData(uint32_t byteSize, void* data)
     if (byteSize == 0)
         return;
     if (data != nullptr)
-        m_Cache.Read(data, byteSize);
+        Cache().Read(data, byteSize);
     else
-        m_Cache.Skip(byteSize);
+        Cache().Skip(byteSize);
 }
 
 size_t ReadObjectWithTypeTree(Object& object, CacheReaderBase& cache, size_t position, size_t size,

@@ -5,6 +5,11 @@
 // enclosing member; a missing member keeps its value, a member stored with another type goes through a
 // registered converter, and stored members the code no longer has are skipped by their sizes.
 //
+// With a match plan, a compound member whose stored description equals the one the running code gives
+// (same names, types, sizes, versions and alignment, in this byte order) is read by the fast pass at its
+// stored position: the plan remembers the comparison, so later objects skip the member-by-member search
+// inside it.
+//
 // Counts read from the data (arrays, strings, maps) are checked against the bytes that remain in the
 // object before a container is resized or a stored array is walked; a count that cannot fit fails the
 // reader with its corruption message.
@@ -12,10 +17,12 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/SerializationCaching/CachedReader.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstring>
@@ -47,6 +54,10 @@ public:
         // Whether the found member's stored type is the requested type last asked for with it.
         const char* typePointer = nullptr;
         bool typeMatches = false;
+        // The running type whose description was compared with the found member's, and whether they are
+        // equal (the member is then read by the fast pass).
+        const void* runningType = nullptr;
+        bool storedAsRunning = false;
         core::string name;
     };
     struct Parent
@@ -105,6 +116,11 @@ public:
         SafeBinaryReadMatchPlan::Parent* plan;
         bool planResolved;
         bool isArray;
+        // Where the child at knownEndNode, read whole by the fast pass from knownEndFrom, ended: the search
+        // passes it without a size walk.
+        uint32_t knownEndNode;
+        int64_t knownEndFrom;
+        int64_t knownEnd;
     };
     struct ArrayReadRecord
     {
@@ -126,7 +142,7 @@ public:
         m_Flags = flags;
         m_Label = label;
     }
-    CachedReader& GetCachedReader() { return m_Cache; }
+    CachedReader& GetCachedReader() { return Cache(); }
     MemLabelId GetMemoryLabel() const { return m_Label; }
     bool IsReading() const { return true; }
     bool ConvertEndianess() const { return (m_Flags & TransferSwapBytes) != 0; }
@@ -158,7 +174,7 @@ public:
     template <class T> void ReadStoredValue(T& value) { ReadStoredValueAt(value, m_CurrentStackInfo->bytePosition); }
     template <class T> void ReadStoredValueAt(T& value, int64_t position)
     {
-        m_Cache.ReadAt(value, (size_t)position);
+        Cache().ReadAt(value, (size_t)position);
         if (ConvertEndianess())
             value = SwapBytes(value);
     }
@@ -196,6 +212,14 @@ public:
                 return;
             }
         }
+        else
+        {
+            if (m_Plan != nullptr && m_CurrentStackInfo != nullptr)
+            {
+                TransferPlannedMember(data, name, typeName);
+                return;
+            }
+        }
         ConversionFunction converter = nullptr;
         const int result = BeginTransfer(name, typeName, &converter, kNoSafeBinaryReadOptions);
         if (result == kNotFound)
@@ -226,6 +250,49 @@ public:
             return;
         }
         m_DidReadLastProperty = true;
+    }
+    // A compound member under a plan: read by the fast pass when it is stored as the running code describes
+    // it, else member by member.
+    template <class T> void TransferPlannedMember(T& data, const char* name, const char* typeName)
+    {
+        m_DidReadLastProperty = false;
+        int64_t position = 0;
+        TypeTreeIterator found;
+        ConversionFunction converter = nullptr;
+        const int result = LocateMember(name, typeName, &converter, kNoSafeBinaryReadOptions, found, position);
+        if (result == kNotFound)
+            return;
+        SafeBinaryReadMatchPlan::Step* step = m_LastStep;
+        if (result > 0 && step != nullptr && !ConvertEndianess())
+        {
+            if (step->runningType != &RunningTypeKey<T>::key)
+            {
+                step->runningType = &RunningTypeKey<T>::key;
+                step->storedAsRunning = IsStoredAsRunning(data, found, name, typeName);
+            }
+            if (step->storedAsRunning)
+            {
+                m_Fast.SetFlags(m_Flags);
+                m_Fast.SetMemoryLabel(m_Label);
+                Cache().SetPosition((size_t)position);
+                SerializeTraits<T>::Transfer(data, m_Fast);
+                ReadEntry& parent = *m_CurrentStackInfo;
+                if (!parent.isArray && !Cache().HasReadOutOfBounds())
+                {
+                    parent.knownEndNode = (uint32_t)found.GetIndex();
+                    parent.knownEndFrom = position;
+                    parent.knownEnd = (int64_t)Cache().GetPosition();
+                }
+                m_DidReadLastProperty = true;
+                return;
+            }
+        }
+        PushEntry(found, typeName, position);
+        if (result > 0)
+            SerializeTraits<T>::Transfer(data, *this);
+        else if (converter != nullptr)
+            converter(&data, *this);
+        EndTransfer();
     }
     // A streaming-info member is read by its children's names whatever type it was stored as.
     void Transfer(StreamingInfo& data, const char* name, TransferMetaFlags = kNoTransferFlags)
@@ -282,6 +349,21 @@ public:
     int64_t WalkTypeTree(TypeTreeIterator node, int64_t position);
 
 private:
+    // One address per running type, to tell which type a plan step's comparison was made for.
+    template <class T> struct RunningTypeKey
+    {
+        static constexpr char key = 0;
+    };
+    // Whether the stored member equals the description the running code gives of the member.
+    template <class T> bool IsStoredAsRunning(T& data, TypeTreeIterator stored, const char* name, const char* typeName)
+    {
+        TypeTree running(kMemTempAlloc);
+        TypeTreeBuilder builder(running, m_Flags);
+        builder.TransferWithTypeString(data, name, typeName);
+        return TypeTreesEqual(stored, running.Root());
+    }
+    CachedReader& Cache() { return m_Fast.GetCachedReader(); }
+    const CachedReader& Cache() const { return const_cast<FastBinaryRead&>(m_Fast).GetCachedReader(); }
     int StoredVersion() const { return (int16_t)m_CurrentStackInfo->type.GetNode().m_Version; }
     // The stored member for the name under the open member, found as BeginTransfer finds it, with the open
     // member's search cursor and array record moved past it, and BeginTransfer's answer for it read under the
@@ -303,6 +385,13 @@ private:
     TypeTreeIterator SearchStoredChild(ReadEntry& entry, const char* name, int64_t& position,
                                        SafeBinaryReadMatchPlan::Step* record);
     void FailCount(int64_t position);
+    // The end of a child the search passes: known when the fast pass read it there, else walked.
+    int64_t PassChild(const ReadEntry& entry, TypeTreeIterator child, int64_t position)
+    {
+        if (position == entry.knownEndFrom && child.GetIndex() == entry.knownEndNode)
+            return entry.knownEnd;
+        return WalkTypeTree(child, position);
+    }
 
     template <class T> void ReadElements(T* elements, size_t count)
     {
@@ -325,8 +414,8 @@ private:
                 // Scalars stored at their own width in this byte order move in one piece.
                 if (size == (int64_t)sizeof(T) && !ConvertEndianess())
                 {
-                    m_Cache.SetPosition((size_t)first);
-                    m_Cache.ReadValues(elements, count);
+                    Cache().SetPosition((size_t)first);
+                    Cache().ReadValues(elements, count);
                     m_CurrentArrayPosition->index += (int32_t)count;
                     EndTransfer();
                     return;
@@ -346,18 +435,21 @@ private:
             return;
         }
         EndTransfer();
-        for (size_t k = 0; k < count && !m_Cache.HasReadOutOfBounds(); ++k)
+        for (size_t k = 0; k < count && !Cache().HasReadOutOfBounds(); ++k)
             Transfer(elements[k], "data");
     }
 
     MemLabelId m_Label;
-    CachedReader m_Cache;
+    // Its reader is this reader's: members stored as the running code describes them are read through it.
+    FastBinaryRead m_Fast;
     int64_t m_BaseBytePosition;
     int64_t m_BaseByteSize;
     TypeTreeIterator m_OldBaseType;
     ReadEntry* m_CurrentStackInfo;
     ArrayReadRecord* m_CurrentArrayPosition;
     SafeBinaryReadMatchPlan* m_Plan;
+    // The plan step of the last member located, or null when no step answered.
+    SafeBinaryReadMatchPlan::Step* m_LastStep;
     dynamic_array<ReadEntry> m_PositionStack;
     dynamic_array<ArrayReadRecord> m_PositionArrayStack;
     bool m_DidReadLastProperty;

@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <functional>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
-#include "Classes/MainDisplayGLES.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -44,6 +50,8 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "iOS/ApplicationMain.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 
 namespace
@@ -164,14 +172,7 @@ protected:
     // The host's start: folders, preferences file, the runtime, the engine and the first scene.
     void StartPlayer(const std::string& bundle, bool batchmode = true)
     {
-        SetConsoleLogCallback(&ConsoleToStandardError);
-        HostFolders folders;
-        folders.bundle = bundle.c_str();
-        SetHostFolders(folders);
-        ios::UserDefaults::SetStandardPath(m_Preferences);
-        char program[] = "zorva-player";
-        char* argv[] = {program, nullptr};
-        ZorvaPrepareRuntime(1, argv);
+        PrepareHost(bundle);
         SetIsBatchmode(batchmode);
         ZorvaShellHandlers handlers;
         handlers.destroyDisplayLink = &DestroyDisplayLink;
@@ -186,6 +187,22 @@ protected:
     }
 
     std::string Bundle() const { return m_Folder.Path("Bundle"); }
+
+    // The host's part of the program entry: folders, preferences file and the runtime.
+    void PrepareHost(const std::string& bundle)
+    {
+        SetConsoleLogCallback(&ConsoleToStandardError);
+        m_BundlePath = bundle;
+        HostFolders folders;
+        folders.bundle = m_BundlePath.c_str();
+        SetHostFolders(folders);
+        ios::UserDefaults::SetStandardPath(m_Preferences);
+        // The command line is kept by reference for the life of the run.
+        static char program[] = "zorva-player";
+        static char* argv[] = {program, nullptr};
+        ZorvaPrepareRuntime(1, argv);
+    }
+    std::string m_BundlePath;
 
     TemporaryFolder m_Folder;
     std::string m_Preferences;
@@ -258,9 +275,42 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
+        "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
         "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n"
-        "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n");
+        "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n");
+}
+
+TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
+            std::fprintf(stderr, "table: %s, %d texts\n",
+                         table->Get(Tarvik::String::New("popup.button.ok"))->ToUtf8().c_str(), table->Count());
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
+}
+
+TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
+{
+    BuildSampleData();
+    for (const char* expected :
+         {"Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 1, linear curve at half 5\\.0+\n",
+          "Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 2, linear curve at half 5\\.0+\n"})
+        EXPECT_EXIT(
+            {
+                StartPlayer(Bundle());
+                ZorvaRunPlayerLoopStep();
+                ZorvaShutdownEngine();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), expected);
 }
 
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
@@ -307,7 +357,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
             Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
-                      ZorvaGetMainDisplaySurfaceGLES().context != nullptr,
+                      ZorvaGetMainDisplaySurfaceGLES()->context != nullptr,
                   14, "an OpenGL ES 3 device on the display's surface");
             for (int i = 0; i < 5; ++i)
                 ZorvaRunPlayerLoopStep();
@@ -352,16 +402,16 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 StartPlayer(Bundle(), batchmode);
                 for (int i = 0; i < 3; ++i)
                     ZorvaRunPlayerLoopStep();
-                Check(ZorvaGetMainDisplaySurfaceGLES().presentedFrames == (batchmode ? 0u : 3u), 2, "presented");
+                Check(GetLastPresentedFrameGLES().frame == (batchmode ? 0u : 3u), 2, "presented");
                 if (!batchmode)
                 {
                     uint32_t width = 0;
                     uint32_t height = 0;
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
                     // The back buffer is the display's surface.
-                    const MainDisplaySurfaceGLES& display = ZorvaGetMainDisplaySurfaceGLES();
-                    Check(ReadPNGSize(screenshot, width, height) && int32_t(width) == display.width &&
-                              int32_t(height) == display.height,
+                    const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+                    Check(ReadPNGSize(screenshot, width, height) && width == display.targetW &&
+                              height == display.targetH,
                           5, "a PNG of the back buffer's size");
                 }
                 ZorvaShutdownEngine();
@@ -707,3 +757,64 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 } // namespace
+
+namespace
+{
+// The run loop's clock, stepped instead of slept on.
+double s_AppClock = 100.0;
+double AppClock()
+{
+    return s_AppClock;
+}
+void AppSleep(double seconds)
+{
+    s_AppClock += seconds;
+}
+std::vector<double> s_PresentTimes;
+
+// Ends the run as the host does on SIGTERM after ten shown frames.
+class SignalledController : public ZorvaAppController
+{
+public:
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive;
+        ZorvaAppController::callbackPresent(stats);
+        if (shown)
+            s_PresentTimes.push_back(ios::RunLoop::Main().Now());
+        if (s_PresentTimes.size() == 10)
+            std::raise(SIGTERM);
+    }
+};
+} // namespace
+
+// The whole application on the sample data, under the run loop's stepped clock; ends the child.
+void RunSignalledApplication(const std::function<void()>& prepareHost)
+{
+    // The delegate's lines go to standard output: here to standard error, where the test reads them.
+    dup2(2, 1);
+    prepareHost();
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    std::signal(SIGTERM, [](int) { ios::RequestTerminateApplication(); });
+    ios::RegisterApplicationDelegateClass("SignalledController",
+                                          []() -> ios::ApplicationDelegate* { return new SignalledController(); });
+    char program[] = "zorva-player";
+    char* argv[] = {program, nullptr};
+    Check(ios::ApplicationMain(1, argv, "SignalledController") == 0, 2, "the application ends normally");
+    Check(s_PresentTimes.size() == 10, 3, "ten frames shown, none after the signal");
+    // The first frame comes with the start, the others with the display link: 30 a second.
+    for (size_t i = 2; i < s_PresentTimes.size(); ++i)
+        Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 30.0) < 1e-6, 4, "paced at 30");
+    Check(ZorvaIsEngineShutDown(), 5, "the engine shut down at termination");
+    ZorvaReleaseRenderingAPI();
+    Check(CountThreads() == 1, 6, "only the main thread");
+    std::_Exit(0);
+}
+
+TEST_F(PlayerRunTest, TheApplicationDelegateRunsFramesAtThirtyASecondUntilSIGTERMTerminatesIt)
+{
+    BuildSampleData();
+    EXPECT_EXIT(RunSignalledApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
+                "-> applicationWillTerminate\\(\\)\n");
+}

@@ -196,3 +196,46 @@ void Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext(Scripti
     ScriptingInvocation invocation(method);
     RunVoid(invocation, exception);
 }
+
+void Invoke_SceneManager_Internal_SceneLoaded(int32_t handle, int32_t mode, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().sceneManager_Internal_SceneLoaded;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddStruct(&handle);
+    invocation.AddEnum(mode);
+    RunVoid(invocation, exception);
+}
+
+void Invoke_SceneManager_Internal_SceneUnloaded(int32_t handle, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().sceneManager_Internal_SceneUnloaded;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddStruct(&handle);
+    RunVoid(invocation, exception);
+}
+
+void Invoke_SceneManager_Internal_ActiveSceneChanged(int32_t previousHandle, int32_t newHandle,
+                                                     ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().sceneManager_Internal_ActiveSceneChanged;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddStruct(&previousHandle);
+    invocation.AddStruct(&newHandle);
+    RunVoid(invocation, exception);
+}
+
+void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().asyncOperation_InvokeCompletionEvent;
+    if (Missing(method, exception) || operation == nullptr)
+        return;
+    ScriptingInvocation invocation(operation, method);
+    RunVoid(invocation, exception);
+}
+

@@ -31,3 +31,10 @@ void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t 
 void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
+// Scene events: scenes travel as their handle (0: none); the load mode as the script enumeration's value.
+void Invoke_SceneManager_Internal_SceneLoaded(int32_t handle, int32_t mode, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_SceneManager_Internal_SceneUnloaded(int32_t handle, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_SceneManager_Internal_ActiveSceneChanged(int32_t previousHandle, int32_t newHandle,
+                                                     ScriptingExceptionPtr* exception = nullptr);
+void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation,
+                                                 ScriptingExceptionPtr* exception = nullptr);

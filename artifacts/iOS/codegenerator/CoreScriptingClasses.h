@@ -148,7 +148,9 @@
     METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
+    METHOD(application_InvokeOnBeforeRender, true, "ZorvaEngine", "Application", "InvokeOnBeforeRender")               \
     CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                       \
+    METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")      \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
     CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
@@ -188,10 +190,24 @@
     CLASS(hideInInspector, true, "ZorvaEngine", "HideInInspector")                                                     \
     CLASS(iSerializationCallbackReceiver, true, "ZorvaEngine", "ISerializationCallbackReceiver")                       \
     CLASS(layerMask, true, "ZorvaEngine", "LayerMask")                                                                 \
+    METHOD(managedStreamHelpers_ManagedStreamLength, true, "ZorvaEngine", "ManagedStreamHelpers",                      \
+           "ManagedStreamLength")                                                                                      \
+    METHOD(managedStreamHelpers_ManagedStreamRead, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamRead")   \
+    METHOD(managedStreamHelpers_ManagedStreamSeek, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamSeek")   \
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(propertyName, true, "ZorvaEngine", "PropertyName")                                                           \
+    METHOD(memoryProfiler_PrepareMetadata, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",       \
+           "PrepareMetadata")                                                                                          \
+    METHOD(memoryProfiler_FinalizeSnapshot, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",      \
+           "FinalizeSnapshot")                                                                                         \
+    METHOD(playerConnection_ConnectedCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",               \
+           "PlayerConnection", "ConnectedCallbackInternal")                                                            \
+    METHOD(playerConnection_DisconnectedCallback, true, "ZorvaEngine.Networking.PlayerConnection", "PlayerConnection", \
+           "DisconnectedCallback")                                                                                     \
+    METHOD(playerConnection_MessageCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                 \
+           "PlayerConnection", "MessageCallbackInternal")                                                              \
     CLASS(quaternion, true, "ZorvaEngine", "Quaternion")                                                               \
     CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
     CLASS(rectInt, true, "ZorvaEngine", "RectInt")                                                                     \
@@ -206,6 +222,12 @@
            "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
+    METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                    \
+           "Internal_SceneLoaded")                                                                                     \
+    METHOD(sceneManager_Internal_SceneUnloaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                  \
+           "Internal_SceneUnloaded")                                                                                   \
+    METHOD(sceneManager_Internal_ActiveSceneChanged, true, "ZorvaEngine.SceneManagement", "SceneManager",             \
+           "Internal_ActiveSceneChanged")                                                                              \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \

@@ -1,13 +1,21 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
 // area adds its own step to Start.
+#include "ScriptAPI/Core/AnimationCurve.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Quaternion.h"
+#include "ScriptAPI/Core/AsyncOperation.h"
 #include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/SceneManager.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "ScriptAPI/Core/ZorvaEvent.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -30,13 +38,33 @@ class Probe : public ZorvaEngine::MonoBehaviour
     TARVIK_CLASS(Probe, ZorvaEngine::MonoBehaviour)
 
 public:
+    // Scenes: the probe hears the scene events from its Awake on, the load of its own scene among them.
+    void Awake()
+    {
+        using namespace ZorvaEngine::SceneManagement;
+        SceneManager::add_sceneLoaded(SceneManager::SceneLoadedHandler::FromLambda(
+            [](Scene scene, LoadSceneMode mode)
+            { Announce("scene loaded: " + SceneText(scene) + ", mode " + std::to_string(static_cast<int>(mode))); }));
+        SceneManager::add_activeSceneChanged(SceneManager::ActiveSceneChangedHandler::FromLambda(
+            [](Scene previous, Scene next)
+            { Announce("active scene changed from " + SceneText(previous) + " to " + SceneText(next)); }));
+        SceneManager::add_sceneUnloaded(SceneManager::SceneUnloadedHandler::FromLambda(
+            [](Scene scene) { Announce("scene unloaded: " + SceneText(scene)); }));
+    }
+
     void Start()
     {
         ProbeObjects();
         ProbeMath();
         ProbeTransforms();
+        ProbeScenes();
+        ProbeEvents();
+        ProbeDevice();
         StartCoroutine(Ticks());
     }
+
+    // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
+    void OnRelayed(int32_t value) { Say("persistent listener from level0 called with " + std::to_string(value)); }
 
 private:
     static std::string Name(ZorvaEngine::Object* object)
@@ -91,6 +119,57 @@ private:
             std::to_string(parent->get_childCount()));
     }
 
+    // Screen, device and preferences: the screen size, the device model, a run count kept in the player's
+    // preferences from one run to the next, and a curve evaluated half way.
+    void ProbeDevice()
+    {
+        using namespace ZorvaEngine;
+        Tarvik::String* runsKey = Tarvik::String::New("Probe.Runs");
+        const int32_t runs = PlayerPrefs::GetInt(runsKey) + 1;
+        PlayerPrefs::SetInt(runsKey, runs);
+        PlayerPrefs::Save();
+        auto* keys = Tarvik::Array<Keyframe>::New(2);
+        (*keys)[0] = Keyframe(0, 0);
+        (*keys)[1] = Keyframe(1, 10);
+        auto* curve = Tarvik::New<AnimationCurve>(keys);
+        Tarvik::String* model = SystemInfo::get_deviceModel();
+        Say("screen " + std::to_string(Screen::get_width()) + "x" + std::to_string(Screen::get_height()) +
+            ", device model " + (model != nullptr ? model->ToUtf8() : "unknown") + ", run " + std::to_string(runs) +
+            ", linear curve at half " + std::to_string(curve->Evaluate(0.5f)));
+    }
+
+    // Scenes and operations: the active scene and the scene list, then an unload of unused assets followed to
+    // its completion.
+    void ProbeScenes()
+    {
+        using namespace ZorvaEngine::SceneManagement;
+        const Scene active = SceneManager::GetActiveScene();
+        Say("active scene " + SceneText(active) + ", build index " + std::to_string(active.get_buildIndex()) + ", " +
+            std::to_string(active.get_rootCount()) + " roots, " + std::to_string(SceneManager::get_sceneCount()) +
+            " scene(s) of " + std::to_string(SceneManager::get_sceneCountInBuildSettings()) + " in the build");
+        if (ZorvaEngine::AsyncOperation* unload = ZorvaEngine::Resources::UnloadUnusedAssets())
+            unload->add_completed(ZorvaEngine::AsyncOperation::CompletedHandler::FromLambda(
+                [](ZorvaEngine::AsyncOperation*) { Announce("unused assets unloaded"); }));
+    }
+
+    // Events: the serialised event whose persistent listener "level0" stores (this probe, OnRelayed, 42).
+    void ProbeEvents()
+    {
+        if (relayed == nullptr)
+        {
+            Say("has no event to raise");
+            return;
+        }
+        Say("raising an event with " + std::to_string(relayed->GetPersistentEventCount()) + " stored listener(s)");
+        relayed->Invoke();
+    }
+
+    static std::string SceneText(ZorvaEngine::SceneManagement::Scene scene)
+    {
+        Tarvik::String* name = scene.get_name();
+        return "\"" + (name != nullptr ? name->ToUtf8() : std::string("none")) + "\"";
+    }
+
 public:
     // Coroutines: three waits of half a second, one line after each.
     Tarvik::Enumerator Ticks()
@@ -102,6 +181,8 @@ public:
         }
     }
 
+    ZorvaEngine::Events::ZorvaEvent* relayed = Tarvik::New<ZorvaEngine::Events::ZorvaEvent>();
+
 private:
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
@@ -111,12 +192,21 @@ private:
         ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
                                                    Tarvik::String::New(("Probe: " + text).c_str()), this);
     }
+    // For listeners that hold no probe.
+    static void Announce(const std::string& text)
+    {
+        ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
+                                                   Tarvik::String::New(("Probe: " + text).c_str()), nullptr);
+    }
 };
 } // namespace Sample
 
 TARVIK_REGISTER(Sample::ProbeMark, "SampleScripts.dll", "Sample", "ProbeMark") {}
 TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
 {
+    r.Field("relayed", &Sample::Probe::relayed);
+    r.Method("Awake", &Sample::Probe::Awake);
     r.Method("Start", &Sample::Probe::Start);
     r.Method("Ticks", &Sample::Probe::Ticks);
+    r.Method("OnRelayed", &Sample::Probe::OnRelayed);
 }

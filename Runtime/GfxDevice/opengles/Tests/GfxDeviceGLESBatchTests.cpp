@@ -1,6 +1,7 @@
 // Batched, indirect and procedural draws, barriers, fences, frame hand-over and the driver workaround flags
 // of the OpenGL ES device, on an ES 3.2 context.
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

@@ -1,5 +1,6 @@
 // The OpenGL ES device on a desktop OpenGL 4.5 core context: the desktop renderer asks level 13.
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -41,7 +42,7 @@ TEST(GfxDeviceGLESDesktop, DesktopRendererDrawsOnALevel13Context)
     ApiGLES& api = device->GetApi();
     api.BindFramebuffer(1, api.GetFramebufferBinding(0));
     EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 255, 255}), GLTestContext::ReadPixel(api, 4, 4));
-    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES().framebuffer, api.GetFramebufferBinding(0).name);
+    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES()->systemFB, api.GetFramebufferBinding(0).name);
     device->EndFrame();
     device->PresentFrame();
     EXPECT_TRUE(api.CheckError(nullptr, __FILE__, __LINE__));

@@ -2,7 +2,8 @@
 // sampled, render textures, resolves of multisampled targets, copies and the readback rules (row pitch,
 // float formats, integer surfaces). The device runs on the shell's headless surface of 64 x 64.
 
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

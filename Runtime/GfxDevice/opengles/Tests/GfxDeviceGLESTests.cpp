@@ -1,4 +1,6 @@
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -139,15 +141,15 @@ TEST_F(GfxDeviceGLESTest, FramesPresentWithoutGLCallsOfTheirOwn)
     m_Device->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
     EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 0, 255}), ReadBound(10, 10));
     // The back buffer is the display's framebuffer.
-    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES().framebuffer, m_Device->GetApi().GetFramebufferBinding(0).name);
+    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES()->systemFB, m_Device->GetApi().GetFramebufferBinding(0).name);
     m_Device->EndFrame();
-    const uint64_t presented = ZorvaGetMainDisplaySurfaceGLES().presentedFrames;
+    const uint64_t presented = GetLastPresentedFrameGLES().frame;
     {
         GLCallCounter counter(m_Device->GetApi());
         m_Device->PresentFrame();
         EXPECT_EQ(0, counter.Total());
     }
-    EXPECT_EQ(presented + 1, ZorvaGetMainDisplaySurfaceGLES().presentedFrames);
+    EXPECT_EQ(presented + 1, GetLastPresentedFrameGLES().frame);
     EXPECT_TRUE(m_Device->IsValidState());
     EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
 }
@@ -409,7 +411,7 @@ TEST_F(GfxDeviceGLESTargetTest, RepeatedSetupIsDroppedAndFlag10AppliesAtOnce)
     // Drawing reaches the surface, not the back buffer.
     m_Device->Clear(1, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
     EXPECT_EQ((std::array<uint8_t, 4>{0, 255, 0, 255}), ReadBound(3, 3));
-    EXPECT_NE(ZorvaGetMainDisplaySurfaceGLES().framebuffer, m_Device->GetApi().GetFramebufferBinding(0).name);
+    EXPECT_NE(ZorvaGetMainDisplaySurfaceGLES()->systemFB, m_Device->GetApi().GetFramebufferBinding(0).name);
 }
 
 TEST_F(GfxDeviceGLESTargetTest, StoragelessColourKeysAsDepthOnly)
@@ -433,7 +435,7 @@ TEST_F(GfxDeviceGLESTargetTest, ReleasingTheActiveSurfaceFallsBackToTheBackBuffe
     EXPECT_EQ(cached - 1, frameBuffer.GetCachedFramebufferCount());
     EXPECT_EQ(&frameBuffer.GetBackBufferColor(), frameBuffer.GetCurrentSetup().color[0]);
     EXPECT_EQ(&frameBuffer.GetBackBufferColor(), m_Device->GetActiveRenderColorSurface(0));
-    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES().framebuffer, m_Device->GetApi().GetFramebufferBinding(0).name);
+    EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES()->systemFB, m_Device->GetApi().GetFramebufferBinding(0).name);
 }
 
 TEST_F(GfxDeviceGLESTargetTest, ClearWorkaroundClearsUnneededColour)

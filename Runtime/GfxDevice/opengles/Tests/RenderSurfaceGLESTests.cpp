@@ -1,6 +1,7 @@
 // Render surfaces of the OpenGL ES device: aliases, layered multisampled surfaces, the shell's wrapped GL
 // objects, surfaces the VR device supplies, framebuffer labels and the scratch framebuffer.
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"

@@ -2,7 +2,8 @@
 // the main thread borrows it through the client's ownership hand-over, and the context moves back. The
 // device normally runs direct; these runs set mode 2 themselves.
 
-#include "Classes/MainDisplayGLES.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"

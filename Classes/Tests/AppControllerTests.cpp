@@ -1,0 +1,319 @@
+// The application controller with the engine's object model up (no graphics): resignation and activation,
+// the deferred start, the frame pump's rate and the rendering-interface choice.
+
+#include "Classes/AppDelegateListener.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TemporaryFolder.h"
+#include "iOS/Device.h"
+#include "iOS/DisplayLink.h"
+#include "iOS/EAGLContext.h"
+#include "iOS/NotificationCenter.h"
+#include "iOS/RunLoop.h"
+#include "iOS/UserDefaults.h"
+#include "iOS/View.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+extern MessageIdentifier kOnApplicationPause;
+
+namespace
+{
+std::vector<std::string> s_ShellPauses;
+} // namespace
+
+class ShellPauseWitness : public Component
+{
+    ZORVA_DECLARE_OBJECT(ShellPauseWitness, Component)
+public:
+    ShellPauseWitness(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void InitializeClass()
+    {
+        MessageHandler::Get().SetClassMessageCallback(TypeOf<ShellPauseWitness>(), kOnApplicationPause, &OnPause,
+                                                      nullptr);
+    }
+
+private:
+    static void OnPause(Object*, int, MessageData& data)
+    {
+        s_ShellPauses.push_back(data.GetData<bool>() ? "pause" : "resume");
+    }
+};
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ShellPauseWitness, 915202, kTypeNoFlags, &ShellPauseWitness::InitializeClass,
+                                      nullptr, nullptr)
+ZORVA_REGISTER_TEST_CLASS(ShellPauseWitness)
+
+namespace
+{
+// Counts the repaints of resignation and of the deferred start, without a display.
+class CountingController : public ZorvaAppController
+{
+public:
+    void repaint() override
+    {
+        ++repaints;
+        ZorvaAppController::repaint();
+    }
+    // The start itself needs graphics and the player data: counted here instead.
+    void startZorva() override
+    {
+        ++starts;
+        GetShellFlags().engineStarted = true;
+    }
+    int repaints = 0;
+    int starts = 0;
+};
+
+class AppControllerTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ios::UserDefaults::SetStandardPath(m_Folder.Path("player.prefs"));
+        m_Settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+        m_PreviousSettings = GetManagerPtrFromSlot(ManagerContext::kPlayerSettings);
+        SetManagerInSlot(ManagerContext::kPlayerSettings, m_Settings);
+        // Pause and focus change only while build settings exist.
+        m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
+        SetPlayerPauseState(kPlayerRunning);
+        GetShellFlags() = {};
+        GetShellFlags().engineStarted = true;
+        m_Witness = &NewGameObject("Witness");
+        AddComponent<ShellPauseWitness>(*m_Witness);
+        DeliverIosPlatformEvents();
+        s_ShellPauses.clear();
+        ios::RunLoop::Main().Reset();
+    }
+    void TearDown() override
+    {
+        ios::RunLoop::Main().Reset();
+        SetPlayerPauseState(kPlayerRunning);
+        DestroyGameObject(*m_Witness);
+        SetManagerInSlot(ManagerContext::kPlayerSettings, m_PreviousSettings);
+        DeleteObjectAndUnregister(m_Settings);
+        SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+        DeleteObjectAndUnregister(m_Build);
+        GetShellFlags() = {};
+        ZorvaSetShellHandlers(ZorvaShellHandlers());
+        EngineTest::TearDown();
+    }
+    static Object* GetManagerPtrFromSlot(int slot) { return GetManagerBySlot(slot); }
+    // The main queue's blocks (snapshot creation and removal) run.
+    static void Turn() { ios::RunLoop::Main().RunOnce(0.0); }
+
+    TemporaryFolder m_Folder;
+    PlayerSettings* m_Settings = nullptr;
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousSettings = nullptr;
+    GameObject* m_Witness = nullptr;
+};
+} // namespace
+
+TEST_F(AppControllerTest, ResignationPausesWhatItMayAndActivationResumesOnlyWhatTheShellPaused)
+{
+    struct Case
+    {
+        const char* name;
+        bool pausedBefore;
+        int32_t background;
+        bool activateBeforeSnapshot;
+        int repaints;
+        bool pausedAfterResign;
+        bool snapshot;
+        bool pausedAfterActivation;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"running", false, 0, false, 1, true, true, false, {"pause", "resume"}},
+        {"running, background 1", false, 1, false, 1, true, true, false, {"pause", "resume"}},
+        {"quick return", false, 0, true, 1, true, false, false, {"pause", "resume"}},
+        {"already paused", true, 0, false, 0, true, false, true, {}},
+        {"background 2", false, 2, false, 0, false, false, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingController controller;
+        m_Settings->iosAppInBackgroundBehavior = c.background;
+        SetPlayerPauseState(c.pausedBefore ? kPlayerPaused : kPlayerRunning);
+        SetPlayerFocus(true, false);
+        controller.applicationWillResignActive();
+        EXPECT_FALSE(IsPlayerFocused());
+        EXPECT_TRUE(GetShellFlags().inactive);
+        EXPECT_EQ(c.repaints, controller.repaints);
+        EXPECT_EQ(c.pausedAfterResign, ZorvaIsPausedState());
+        if (c.activateBeforeSnapshot)
+            controller.applicationDidBecomeActive();
+        Turn();
+        EXPECT_EQ(c.snapshot, controller.snapshotView() != nullptr);
+        // The pause message comes with the next step's platform events, once.
+        DeliverIosPlatformEvents();
+        if (!c.activateBeforeSnapshot)
+            controller.applicationDidBecomeActive();
+        Turn();
+        EXPECT_EQ(nullptr, controller.snapshotView());
+        EXPECT_FALSE(GetShellFlags().inactive);
+        EXPECT_TRUE(IsPlayerFocused());
+        EXPECT_EQ(c.pausedAfterActivation, ZorvaIsPausedState());
+        DeliverIosPlatformEvents();
+        DeliverIosPlatformEvents();
+        // Each message once; a quick return sends its resume at once, before the queued pause is delivered.
+        std::sort(s_ShellPauses.begin(), s_ShellPauses.end());
+        std::vector<std::string> expected = c.messages;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, s_ShellPauses);
+        s_ShellPauses.clear();
+        SetPlayerPauseState(kPlayerRunning);
+    }
+}
+
+TEST_F(AppControllerTest, TwoActivationsBeforeTheDeferredStartStartOnceAndALaterStartIsReported)
+{
+    GetShellFlags() = {};
+    CountingController controller;
+    controller.applicationDidBecomeActive();
+    controller.applicationDidBecomeActive();
+    EXPECT_EQ(0, controller.starts); // on the next turn of the run loop
+    Turn();
+    Turn();
+    EXPECT_EQ(1, controller.starts);
+    controller.applicationDidBecomeActive();
+    Turn();
+    EXPECT_EQ(1, controller.starts);
+    LogCapture log;
+    controller.ZorvaAppController::startZorva();
+    EXPECT_EQ(1, log.Count("[ZorvaAppController startZorva:] called after Zorva has been initialized"));
+}
+
+TEST_F(AppControllerTest, DisplayLinkRateFollowsTheTargetFrameRateUpToTheScreensMaximum)
+{
+    struct Case
+    {
+        int32_t target;
+        int processors;
+        int preferred;
+        bool inputPump;
+    };
+    const Case cases[] = {
+        {120, 2, 60, true}, {120, 1, 60, false}, {60, 4, 60, true}, {30, 2, 30, false}, {-1, 2, 30, false},
+    };
+    const ios::DeviceFacts host = ios::GetDeviceFacts();
+    CountingController controller;
+    SetTargetFrameRate(-1);
+    controller.createDisplayLink();
+    ASSERT_NE(nullptr, controller.zorvaDisplayLink());
+    EXPECT_EQ(30, controller.zorvaDisplayLink()->preferredFramesPerSecond());
+    for (const Case& c : cases)
+    {
+        ios::DeviceFacts facts = host;
+        facts.processorCount = c.processors;
+        ios::SetDeviceFacts(facts);
+        // Scripts setting the target reach the display link through the engine's listener.
+        SetTargetFrameRate(c.target);
+        EXPECT_EQ(c.preferred, controller.zorvaDisplayLink()->preferredFramesPerSecond()) << c.target;
+        EXPECT_EQ(c.inputPump, controller.inputPumpEnabled()) << c.target << " on " << c.processors;
+    }
+    ios::SetDeviceFacts(host);
+    controller.destroyDisplayLink();
+    SetTargetFrameRate(-1);
+    EXPECT_EQ(nullptr, controller.zorvaDisplayLink());
+}
+
+TEST_F(AppControllerTest, InterfaceChoiceTakesTheFirstBuildInterfaceThatMakesAContext)
+{
+    ZorvaReleaseRenderingAPI();
+    CountingController controller;
+    {
+        LogCapture log;
+        EXPECT_EQ(0, controller.renderingAPI());
+        EXPECT_EQ(1,
+                  log.Count("[ZorvaAppController renderingAPI] called before [ZorvaAppController selectRenderingApi]"));
+    }
+    BuildSettings* build = m_Build;
+    struct Case
+    {
+        std::vector<int32_t> graphicsAPIs;
+        int32_t selected;
+    };
+    // Metal (16) has no framework here; 5 is no interface of this platform, so OpenGL ES 2 is tried.
+    const Case cases[] = {{{16, 11}, 3}, {{5}, 2}, {{}, 2}, {{8, 11}, 2}};
+    for (const Case& c : cases)
+    {
+        build->m_GraphicsAPIs.clear();
+        for (int32_t api : c.graphicsAPIs)
+            build->m_GraphicsAPIs.push_back(api);
+        controller.selectRenderingAPI();
+        EXPECT_EQ(c.selected, controller.renderingAPI());
+        ASSERT_NE(nullptr, ZorvaGetEAGLContext());
+        EXPECT_EQ(c.selected, ZorvaGetEAGLContext()->API());
+        ZorvaReleaseRenderingAPI();
+    }
+}
+
+TEST_F(AppControllerTest, OpenedURLsPostOnlyTheEntriesTheyCarryAndAFetchIsAnsweredWithNoNewData)
+{
+    CountingController controller;
+    std::vector<std::map<std::string, std::string>> posted;
+    int token = 0;
+    ios::NotificationCenter::Default().AddObserver(&token, kZorvaOnOpenURL,
+                                                   [&](const ios::Notification& n) { posted.push_back(n.userInfo); });
+    const std::string source = "com.example.mail";
+    EXPECT_TRUE(controller.openURL("zorva://level/3", nullptr, nullptr));
+    EXPECT_TRUE(controller.openURL("zorva://level/4", &source, nullptr));
+    ios::NotificationCenter::Default().RemoveObserver(&token);
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ((std::map<std::string, std::string>{{"url", "zorva://level/3"}}), posted[0]);
+    EXPECT_EQ((std::map<std::string, std::string>{{"sourceApplication", source}, {"url", "zorva://level/4"}}),
+              posted[1]);
+    int answer = -1;
+    controller.didReceiveRemoteNotification({{"aps", "x"}}, [&](int result) { answer = result; });
+    EXPECT_EQ(1, answer);
+    controller.didReceiveRemoteNotification({{"aps", "x"}}); // no handler: nothing to call
+    EXPECT_EQ(30u, controller.supportedInterfaceOrientationsForWindow(nullptr));
+}
+
+TEST(ShellEntry, SystemVersionFlagsCompareTheEmulatedVersionNumberByNumber)
+{
+    struct Case
+    {
+        const char* system;
+        const char* version;
+        bool atLeast;
+    };
+    const Case cases[] = {{"13.0", "9.1", true},  {"9.0", "9.1", false},     {"9.1", "9.1", true},
+                          {"11", "11.0", true},   {"10.3.3", "11.0", false}, {"13.10", "13.9", true},
+                          {"9.1.1", "9.1", true}, {"", "9.1", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.atLeast, ZorvaSystemVersionAtLeast(c.system, c.version)) << c.system << " vs " << c.version;
+    // The device stand-in emulates 13.0 unless the host sets ZORVA_SYSTEM_VERSION.
+    if (std::getenv("ZORVA_SYSTEM_VERSION") == nullptr)
+    {
+        EXPECT_EQ("13.0", ios::ReadHostDeviceFacts().systemVersion);
+    }
+    ZorvaInitShellRuntime();
+    EXPECT_EQ(ZorvaSystemVersionAtLeast(ios::GetDeviceFacts().systemVersion.c_str(), "11.0"),
+              ZorvaOSVersionAtLeast11_0());
+    // The console route to the system log is the program's; the other tests keep the default.
+    SetConsoleLogCallback(nullptr);
+}

@@ -1,0 +1,457 @@
+#include "Classes/Zorva/DisplayManager.h"
+
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/GlesHelper.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "iOS/EAGLContext.h"
+#include "iOS/NotificationCenter.h"
+#include "iOS/Screen.h"
+#include "iOS/View.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+DisplayManager* s_Instance = nullptr;
+
+ZorvaDisplaySurfaceGLES* MakeSurfaceGLES()
+{
+    ZorvaDisplaySurfaceGLES* surface = new ZorvaDisplaySurfaceGLES;
+    std::memset(static_cast<void*>(surface), 0, sizeof(*surface));
+    return surface;
+}
+
+// Surface activation of the display table: the screen's connection makes its surface and tells its size.
+void ActivateDisplay(const void* screen, int32_t& targetW, int32_t& targetH)
+{
+    ZorvaDisplayRenderingResolution(screen, &targetW, &targetH);
+}
+} // namespace
+
+DisplayConnection::DisplayConnection(ios::Screen* screen) : m_Screen(screen)
+{
+    m_Screen->setCurrentMode(m_Screen->preferredMode());
+    m_Screen->setOverscanCompensation(2);
+    m_ScreenSize = {m_Screen->currentMode().width, m_Screen->currentMode().height};
+}
+
+DisplayConnection::~DisplayConnection()
+{
+    releaseRendering();
+    m_View.reset();
+    m_Window.reset();
+}
+
+void DisplayConnection::releaseRendering()
+{
+    if (m_Surface == nullptr)
+        return;
+    ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
+    ReleaseDrawableBufferGLES(surface);
+    ReleaseTargetBufferGLES(surface);
+    ReleaseDepthBufferGLES(surface);
+    ReleaseEngineSurfacesGLES(surface);
+    if (GetCurrentContextGLES() == surface->context)
+        SetCurrentContextGLES(nullptr);
+    delete surface->context;
+    delete surface;
+    m_Surface = nullptr;
+}
+
+void DisplayConnection::createWithWindow(ios::Window* window, ios::View* view)
+{
+    if (m_Window.get() != window)
+        m_Window.reset(window);
+    if (m_View.get() != view)
+        m_View.reset(view);
+    const ios::Rect bounds = m_View->layer().bounds;
+    m_ScreenSize = {std::round(bounds.width) * m_View->contentScaleFactor(),
+                    std::round(bounds.height) * m_View->contentScaleFactor()};
+}
+
+void DisplayConnection::createView(bool useForRendering, bool showRightAway)
+{
+    AssertMsg(m_Screen != ios::Screen::mainScreen(),
+              "DisplayConnection for mainScreen should be created with createWithWindow:andView:");
+    if (m_View != nullptr)
+        return;
+    const ios::Rect bounds{0.0, 0.0, m_Screen->bounds().width, m_Screen->bounds().height};
+    ios::Window* window = new ios::Window(bounds);
+    window->setScreen(m_Screen);
+    // The rendering view comes with the views; a plain view's layer serves until then.
+    (void)useForRendering;
+    ios::View* view = new ios::View(bounds);
+    view->setContentScaleFactor(ZorvaScreenScale(m_Screen));
+    createWithWindow(window, view);
+    if (showRightAway)
+    {
+        window->addSubview(view);
+        window->setHidden(false);
+    }
+}
+
+void DisplayConnection::shouldShowWindow(bool show)
+{
+    if (m_Window == nullptr)
+        return;
+    m_Window->setHidden(!show);
+    m_Window->setScreen(show ? m_Screen : nullptr);
+}
+
+ZorvaDisplaySurfaceGLES* DisplayConnection::surfaceGLES() const
+{
+    if (m_Surface != nullptr && m_Surface->api == apiMetal)
+    {
+        ErrorString("_surface->api != apiMetal");
+        std::abort();
+    }
+    return static_cast<ZorvaDisplaySurfaceGLES*>(m_Surface);
+}
+
+void DisplayConnection::initRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    // Metal has no framework here: every surface is an OpenGL ES one.
+    ZorvaDisplaySurfaceGLES* surface = MakeSurfaceGLES();
+    surface->layer = m_View != nullptr ? &m_View->layer() : nullptr;
+    ios::EAGLContext* master = ZorvaGetEAGLContext();
+    surface->context = CreateContextGLES(master, ZorvaSelectedRenderingAPI());
+    // A host that brought its own context chose no interface: the context's API stands for the choice.
+    const int32_t selected = ZorvaSelectedRenderingAPI();
+    surface->api = selected != 0 ? selected : master != nullptr && master->API() == 2 ? apiOpenGLES2 : apiOpenGLES3;
+    m_Surface = surface;
+}
+
+void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
+{
+    initRendering();
+    ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
+    // 2.
+    const ios::Rect bounds = m_View != nullptr ? m_View->layer().bounds : ios::Rect{};
+    const double scale = m_View != nullptr ? m_View->contentScaleFactor() : 1.0;
+    const float systemW = static_cast<float>(bounds.width * scale);
+    const float systemH = static_cast<float>(bounds.height * scale);
+    m_ScreenSize = {systemW, systemH};
+    // 3.
+    const bool multisampling = GetGlesSurfaceCaps().multisampling;
+    const bool systemSizeChanged =
+        surface->systemW != static_cast<uint32_t>(systemW) || surface->systemH != static_cast<uint32_t>(systemH);
+    const bool msaaChanged = multisampling && surface->msaaSamples != params.msaaSampleCount;
+    const bool targetSizeChanged = (params.renderW > 0 && static_cast<uint32_t>(params.renderW) != surface->targetW) ||
+                                   (params.renderH > 0 && static_cast<uint32_t>(params.renderH) != surface->targetH) ||
+                                   (params.renderW <= 0 && surface->targetW != surface->systemW) ||
+                                   (params.renderH <= 0 && surface->targetH != surface->systemH);
+    const bool depthChanged = surface->disableDepthAndStencil != params.disableDepthAndStencil;
+    const bool cacheChanged = surface->useCVTextureCache != params.useCVTextureCache;
+    const bool memorylessChanged = surface->memorylessDepth != params.metalMemorylessDepth;
+    // 4.
+    surface->disableDepthAndStencil = params.disableDepthAndStencil;
+    surface->systemW = static_cast<uint32_t>(systemW);
+    surface->systemH = static_cast<uint32_t>(systemH);
+    surface->targetW = params.renderW > 0 ? static_cast<uint32_t>(params.renderW) : surface->systemW;
+    surface->targetH = params.renderH > 0 ? static_cast<uint32_t>(params.renderH) : surface->systemH;
+    surface->msaaSamples = multisampling ? params.msaaSampleCount : 0;
+    surface->srgb = params.srgb;
+    surface->wideColor = params.wideColor;
+    surface->useCVTextureCache = params.useCVTextureCache;
+    surface->memorylessDepth = params.metalMemorylessDepth;
+    // 5.-8.
+    const bool rebuildSystem = systemSizeChanged || surface->systemFB == 0;
+    const bool rebuildTarget = systemSizeChanged || targetSizeChanged || msaaChanged || cacheChanged;
+    const bool rebuildDepth =
+        systemSizeChanged || targetSizeChanged || msaaChanged || depthChanged || memorylessChanged;
+    if (rebuildSystem)
+        BuildDrawableBufferGLES(surface);
+    if (rebuildTarget)
+        BuildTargetBufferGLES(surface);
+    if (rebuildDepth)
+        BuildDepthBufferGLES(surface);
+    if (rebuildSystem || rebuildTarget || rebuildDepth)
+        BuildEngineSurfacesGLES(surface);
+    // 9.
+    ZorvaMarkDisplayInactive(m_Screen);
+}
+
+void DisplayConnection::requestRenderingResolution(double width, double height)
+{
+    m_RequestedRenderingSize = {width, height};
+    m_NeedRecreateSurface = true;
+}
+
+void DisplayConnection::present()
+{
+    if (m_Surface == nullptr)
+        return;
+    ZorvaDisplaySurfaceGLES* surface = surfaceGLES();
+    PreparePresentGLES(surface);
+    PresentGLES(surface);
+    if (m_NeedRecreateSurface)
+    {
+        RenderingSurfaceParams params = {};
+        params.msaaSampleCount = surface->msaaSamples;
+        params.renderW = static_cast<int32_t>(m_RequestedRenderingSize.first);
+        params.renderH = static_cast<int32_t>(m_RequestedRenderingSize.second);
+        params.srgb = surface->srgb;
+        params.wideColor = surface->wideColor;
+        params.disableDepthAndStencil = surface->disableDepthAndStencil;
+        params.useCVTextureCache = surface->cvTextureCache != nullptr ? 1 : 0;
+        recreateSurface(params);
+        m_NeedRecreateSurface = false;
+        m_RequestedRenderingSize = {static_cast<double>(surface->targetW), static_cast<double>(surface->targetH)};
+        // The engine renders into the rebuilt surfaces from the next frame on.
+        if (m_Screen == ios::Screen::mainScreen())
+            ZorvaSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    }
+}
+
+void DisplayManager::Initialize()
+{
+    if (s_Instance != nullptr)
+    {
+        ErrorString("[DisplayManager Initialize] called after creating handler");
+        return;
+    }
+    s_Instance = new DisplayManager();
+}
+
+DisplayManager& DisplayManager::Instance()
+{
+    if (s_Instance == nullptr)
+        s_Instance = new DisplayManager();
+    return *s_Instance;
+}
+
+bool DisplayManager::HasInstance()
+{
+    return s_Instance != nullptr;
+}
+
+void DisplayManager::Destroy()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
+
+DisplayManager::DisplayManager()
+{
+    ios::NotificationCenter& center = ios::NotificationCenter::Default();
+    center.AddObserver(this, ios::kScreenDidConnectNotification,
+                       [this](const ios::Notification& n)
+                       { screenDidConnect(static_cast<ios::Screen*>(const_cast<void*>(n.object))); });
+    center.AddObserver(this, ios::kScreenDidDisconnectNotification,
+                       [this](const ios::Notification& n)
+                       { screenDidDisconnect(static_cast<ios::Screen*>(const_cast<void*>(n.object))); });
+    for (ios::Screen* screen : ios::Screen::screens())
+        registerScreen(screen);
+    m_MainDisplay = display(ios::Screen::mainScreen());
+    SetDisplayActivation(&ActivateDisplay);
+}
+
+DisplayManager::~DisplayManager()
+{
+    ios::NotificationCenter::Default().RemoveObserver(this);
+    SetDisplayActivation(nullptr);
+    // Secondary displays first: their scopes may make the main context current again.
+    while (!m_Connections.empty())
+        m_Connections.pop_back();
+}
+
+void DisplayManager::registerScreen(ios::Screen* screen)
+{
+    if (screen != nullptr && !displayAvailable(screen))
+        m_Connections.emplace_back(screen, std::make_unique<DisplayConnection>(screen));
+}
+
+DisplayConnection* DisplayManager::display(const ios::Screen* screen) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.first == screen)
+            return entry.second.get();
+    return nullptr;
+}
+
+void DisplayManager::enumerateDisplaysWithBlock(const std::function<void(DisplayConnection*)>& block) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second->surface() != nullptr)
+            block(entry.second.get());
+}
+
+void DisplayManager::enumerateNonMainDisplaysWithBlock(const std::function<void(DisplayConnection*)>& block) const
+{
+    for (const auto& entry : m_Connections)
+        if (entry.second.get() != m_MainDisplay && entry.second->surface() != nullptr)
+            block(entry.second.get());
+}
+
+void DisplayManager::startFrameRendering()
+{
+    enumerateDisplaysWithBlock([](DisplayConnection* c) { StartFrameRenderingGLES(c->surfaceGLES()); });
+}
+
+void DisplayManager::endFrameRendering()
+{
+    enumerateDisplaysWithBlock([](DisplayConnection* c) { EndFrameRenderingGLES(c->surfaceGLES()); });
+}
+
+void DisplayManager::present()
+{
+    enumerateDisplaysWithBlock([](DisplayConnection* c) { c->present(); });
+}
+
+void DisplayManager::updateDisplayListCacheInZorva()
+{
+    std::vector<const void*> screens;
+    screens.push_back(ios::Screen::mainScreen());
+    for (const auto& entry : m_Connections)
+        if (entry.first != ios::Screen::mainScreen())
+            screens.push_back(entry.first);
+    ZorvaUpdateDisplayList(screens.data(), static_cast<int32_t>(screens.size()));
+}
+
+void DisplayManager::screenDidConnect(ios::Screen* screen)
+{
+    registerScreen(screen);
+    updateDisplayListCacheInZorva();
+}
+
+void DisplayManager::screenDidDisconnect(ios::Screen* screen)
+{
+    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
+    {
+        if (it->first != screen)
+            continue;
+        if (ZorvaDisplaySurfaceBase* surface = it->second->surface())
+            ZorvaDetachDisplaySurfacesFromCameras(surface->engineColorBuffer, surface->engineDepthBuffer);
+        if (it->second.get() == m_MainDisplay)
+            m_MainDisplay = nullptr;
+        m_Connections.erase(it);
+        break;
+    }
+    updateDisplayListCacheInZorva();
+}
+
+int32_t ZorvaDisplayCount()
+{
+    return DisplayManager::Instance().displayCount();
+}
+
+int32_t ZorvaMainDisplayIndex()
+{
+    return 0;
+}
+
+void ZorvaPrepareDisplay(DisplayConnection* connection)
+{
+    if (connection->view() == nullptr)
+        connection->createView(true);
+    const ZorvaDisplaySurfaceBase* surface = connection->surface();
+    if (surface == nullptr || (surface->api != apiMetal && connection->surfaceGLES()->systemFB == 0))
+    {
+        RenderingSurfaceParams params = {};
+        params.msaaSampleCount = ZorvaGetAntiAliasingSamples(1);
+        params.renderW = params.renderH = -1;
+        params.srgb = ZorvaIsLinearColorSpace();
+        params.metalFramebufferOnly = ZorvaGetMetalFramebufferOnly();
+        params.metalMemorylessDepth = ZorvaUseMemorylessDepth();
+        params.disableDepthAndStencil = ZorvaGetDisableDepthAndStencil();
+        connection->recreateSurface(params);
+        // The main display renders next: its context is made current again.
+        SetCurrentContextGLES(ZorvaGetMainDisplayContextGLES());
+    }
+}
+
+namespace
+{
+DisplayConnection* ConnectionOf(const void* screen)
+{
+    if (screen == nullptr)
+        return nullptr;
+    return DisplayManager::Instance().display(static_cast<const ios::Screen*>(screen));
+}
+} // namespace
+
+void ZorvaDisplaySystemResolution(const void* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = ConnectionOf(screen);
+    if (connection == nullptr)
+        return;
+    ZorvaPrepareDisplay(connection);
+    *width = static_cast<int32_t>(connection->surface()->systemW);
+    *height = static_cast<int32_t>(connection->surface()->systemH);
+}
+
+void ZorvaDisplayRenderingResolution(const void* screen, int32_t* width, int32_t* height)
+{
+    DisplayConnection* connection = ConnectionOf(screen);
+    if (connection == nullptr)
+        return;
+    ZorvaPrepareDisplay(connection);
+    *width = static_cast<int32_t>(connection->surface()->targetW);
+    *height = static_cast<int32_t>(connection->surface()->targetH);
+}
+
+ios::EAGLContext* ZorvaGetMainScreenContextGLES()
+{
+    ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->context : nullptr;
+}
+
+ios::EAGLContext* ZorvaGetMainDisplayContextGLES()
+{
+    return ZorvaGetMainScreenContextGLES();
+}
+
+void ZorvaStartFrameRendering()
+{
+    DisplayManager::Instance().startFrameRendering();
+}
+
+void ZorvaDestroyDisplayRenderBuffers()
+{
+    if (!DisplayManager::HasInstance())
+        return;
+    DisplayManager::Instance().enumerateDisplaysWithBlock([](DisplayConnection* c)
+                                                          { ReleaseEngineSurfacesGLES(c->surfaceGLES()); });
+}
+
+double ZorvaScreenScale(const ios::Screen* screen)
+{
+    double scale = screen->nativeScale();
+    if (std::isnan(scale) || scale == 0.0)
+        scale = 1.0;
+    const double target = ZorvaGetTargetScaleFactor(scale);
+    return target > 0.0 ? target : scale;
+}
+
+ZorvaDisplaySurfaceGLES* ZorvaGetMainDisplaySurfaceGLES()
+{
+    if (!DisplayManager::HasInstance() || DisplayManager::Instance().mainDisplay() == nullptr)
+        return nullptr;
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    return main->surface() != nullptr && main->surface()->api != apiMetal ? main->surfaceGLES() : nullptr;
+}
+
+void ZorvaSetMainScreenSize(int32_t width, int32_t height)
+{
+    DisplayManager::Destroy();
+    ios::ScreenSpec spec;
+    spec.widthPoints = width;
+    spec.heightPoints = height;
+    spec.scale = spec.nativeScale = 1.0;
+    ios::Screen::ResetScreens(spec);
+}
+
+void ZorvaReleaseDisplaysRendering()
+{
+    if (!DisplayManager::HasInstance())
+        return;
+    DisplayManager& manager = DisplayManager::Instance();
+    manager.enumerateNonMainDisplaysWithBlock([](DisplayConnection* c) { c->releaseRendering(); });
+    if (DisplayConnection* main = manager.mainDisplay())
+        main->releaseRendering();
+}

@@ -1,0 +1,393 @@
+#include "Classes/ZorvaAppController.h"
+
+#include "Classes/AppDelegateListener.h"
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "iOS/Device.h"
+#include "iOS/DisplayLink.h"
+#include "iOS/RunLoop.h"
+#include "iOS/Screen.h"
+#include "iOS/SystemLog.h"
+#include "iOS/View.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace
+{
+ZorvaAppController* s_Shared = nullptr;
+ZorvaShellFlags s_Flags = {};
+std::string s_ClassName = "ZorvaAppController";
+
+// Console lines also go to the system log while no debugger watches the console.
+bool ZorvaConsoleLogHandler(LogType, const char* format, va_list arguments)
+{
+    va_list copy;
+    va_copy(copy, arguments);
+    ios::NSLogv(format, copy);
+    va_end(copy);
+    return true;
+}
+
+// Compares dotted version texts number by number: "13.0" is below "13.10".
+int CompareVersions(const char* a, const char* b)
+{
+    while (*a != 0 || *b != 0)
+    {
+        char* endA = nullptr;
+        char* endB = nullptr;
+        const long x = *a != 0 ? std::strtol(a, &endA, 10) : 0;
+        const long y = *b != 0 ? std::strtol(b, &endB, 10) : 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+        a = endA != nullptr && endA != a ? endA : a + (*a != 0);
+        b = endB != nullptr && endB != b ? endB : b + (*b != 0);
+        while (*a != 0 && (*a < '0' || *a > '9'))
+            ++a;
+        while (*b != 0 && (*b < '0' || *b > '9'))
+            ++b;
+    }
+    return 0;
+}
+} // namespace
+
+ZorvaAppController* GetAppController()
+{
+    return s_Shared;
+}
+
+ZorvaShellFlags& GetShellFlags()
+{
+    return s_Flags;
+}
+
+const char* ZorvaGetAppControllerClassName()
+{
+    return s_ClassName.c_str();
+}
+
+void ZorvaSetAppControllerClassName(const char* name)
+{
+    s_ClassName = name != nullptr ? name : "ZorvaAppController";
+}
+
+void ZorvaRegisterAppControllerClass()
+{
+    ios::RegisterApplicationDelegateClass("ZorvaAppController",
+                                          []() -> ios::ApplicationDelegate* { return new ZorvaAppController(); });
+}
+
+bool ZorvaSystemVersionAtLeast(const char* systemVersion, const char* version)
+{
+    return CompareVersions(systemVersion, version) >= 0;
+}
+
+void ZorvaInitShellRuntime()
+{
+    // The crash reporter starts here once crash reports exist.
+    const std::string& version = ios::GetDeviceFacts().systemVersion;
+    s_Flags.osVersionAtLeast9_1 = ZorvaSystemVersionAtLeast(version.c_str(), "9.1");
+    s_Flags.osVersionAtLeast11_0 = ZorvaSystemVersionAtLeast(version.c_str(), "11.0");
+    // Every class here answers the calls that older systems lacked: nothing to patch.
+    bool readable = false;
+    const bool debugger = ios::IsDebuggerAttached(&readable);
+    if (!readable)
+    {
+        std::fprintf(stderr, "Assertion failed: junk == 0\n");
+        std::abort();
+    }
+    if (!debugger)
+        SetConsoleLogCallback(&ZorvaConsoleLogHandler);
+}
+
+bool ZorvaOSVersionAtLeast9_1()
+{
+    return s_Flags.osVersionAtLeast9_1;
+}
+
+bool ZorvaOSVersionAtLeast11_0()
+{
+    return s_Flags.osVersionAtLeast11_0;
+}
+
+ZorvaAppController::ZorvaAppController()
+{
+    s_Shared = this;
+    ZorvaShellHandlers handlers;
+    handlers.quitApplication = &ZorvaQuitApplication;
+    handlers.destroyDisplayLink = &ZorvaDestroyDisplayLink;
+    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+    handlers.graphicsInitialized = &ZorvaNotifyGfxInited;
+    ZorvaSetShellHandlers(handlers);
+}
+
+ZorvaAppController::~ZorvaAppController()
+{
+    destroyDisplayLink();
+    if (s_Shared == this)
+        s_Shared = nullptr;
+}
+
+bool ZorvaAppController::applicationWillFinishLaunching()
+{
+    ZorvaPostAppControllerNotification(kZorvaWillFinishLaunchingWithOptions, {});
+    return true;
+}
+
+bool ZorvaAppController::applicationDidFinishLaunching()
+{
+    std::printf("-> applicationDidFinishLaunching()\n");
+    std::fflush(stdout);
+    // No launch options here: nothing to record; orientation notifications need no switch headless.
+    ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
+    selectRenderingAPI();
+    const ios::Screen* screen = ios::Screen::mainScreen();
+    m_Window = new ios::Window(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
+    m_ZorvaView = createZorvaView();
+    DisplayManager::Initialize();
+    m_MainDisplay = DisplayManager::Instance().mainDisplay();
+    m_MainDisplay->createWithWindow(m_Window, m_ZorvaView);
+    createUI();
+    preStartZorva();
+    // The keyboard delegate starts here once the on-screen keyboard exists.
+    return true;
+}
+
+void ZorvaAppController::startZorva()
+{
+    if (s_Flags.engineStarted)
+    {
+        AssertMsg(false, "[ZorvaAppController startZorva:] called after Zorva has been initialized");
+        return;
+    }
+    ZorvaStartEngineGraphics();
+    DisplayManager::Instance().updateDisplayListCacheInZorva();
+    ZorvaLoadFirstScene();
+    showGameUI();
+    createDisplayLink();
+    ZorvaSetApplicationFocus(true);
+}
+
+void ZorvaAppController::applicationDidBecomeActive()
+{
+    std::printf("-> applicationDidBecomeActive()\n");
+    std::fflush(stdout);
+    removeSnapshotView();
+    if (s_Flags.engineStarted)
+    {
+        if (ZorvaIsPausedState() && !s_Flags.pausedAtResignation)
+        {
+            ZorvaAfterBecomeActive();
+            ZorvaPause(0);
+        }
+        // A full-screen movie asked to resume comes with movie playback.
+        ZorvaSetApplicationFocus(true);
+    }
+    else if (!s_Flags.startRequested)
+    {
+        s_Flags.startRequested = true;
+        ios::RunLoop::Main().PerformAfterDelay(0.0, [this] { startZorva(); });
+    }
+    s_Flags.inactive = false;
+}
+
+void ZorvaAppController::applicationWillResignActive()
+{
+    std::printf("-> applicationWillResignActive()\n");
+    std::fflush(stdout);
+    if (s_Flags.engineStarted)
+    {
+        ZorvaSetApplicationFocus(false);
+        s_Flags.pausedAtResignation = ZorvaIsPausedState();
+        const PlayerSettings* settings = GetPlayerSettingsPtr();
+        const uint32_t background =
+            settings != nullptr ? static_cast<uint32_t>(settings->iosAppInBackgroundBehavior) : 0;
+        if (!s_Flags.pausedAtResignation && background < 2)
+        {
+            ZorvaBeforeResignActive();
+            repaint();
+            ZorvaPause(1);
+            ios::RunLoop::Main().DispatchAsync(
+                [this]
+                {
+                    if (!s_Flags.inactive)
+                        return;
+                    ios::View* snapshot = createSnapshotView();
+                    if (snapshot == nullptr)
+                        return;
+                    m_SnapshotView.reset(snapshot);
+                    if (m_RootView != nullptr)
+                        m_RootView->addSubview(snapshot);
+                });
+        }
+    }
+    s_Flags.inactive = true;
+}
+
+void ZorvaAppController::applicationDidEnterBackground()
+{
+    std::printf("-> applicationDidEnterBackground()\n");
+    std::fflush(stdout);
+}
+
+void ZorvaAppController::applicationWillEnterForeground()
+{
+    std::printf("-> applicationWillEnterForeground()\n");
+    std::fflush(stdout);
+    if (s_Flags.engineStarted)
+        recreateRenderingSurfaceIfNeeded();
+}
+
+void ZorvaAppController::applicationDidReceiveMemoryWarning()
+{
+    std::printf("WARNING -> applicationDidReceiveMemoryWarning()\n");
+    std::fflush(stdout);
+    ZorvaReportLowMemory();
+}
+
+void ZorvaAppController::applicationWillTerminate()
+{
+    std::printf("-> applicationWillTerminate()\n");
+    std::fflush(stdout);
+    ZorvaShutdownEngine();
+    // The motion sensors stop here once they exist.
+}
+
+void ZorvaAppController::removeSnapshotView()
+{
+    ios::RunLoop::Main().DispatchAsync(
+        [this]
+        {
+            if (m_SnapshotView != nullptr)
+            {
+                m_SnapshotView->removeFromSuperview();
+                m_SnapshotView.reset();
+            }
+        });
+}
+
+ios::View* ZorvaAppController::createZorvaView()
+{
+    const ios::Screen* screen = ios::Screen::mainScreen();
+    ios::View* view = new ios::View(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
+    view->setContentScaleFactor(ZorvaScreenScale(screen));
+    return view;
+}
+
+void ZorvaAppController::createUI()
+{
+    // The splash screen and the view controllers come with the views; the window shows the engine view.
+    m_RootView = m_ZorvaView;
+    m_Window->addSubview(m_ZorvaView);
+    m_Window->makeKeyAndVisible();
+}
+
+void ZorvaAppController::showGameUI()
+{
+    s_Flags.engineStarted = true;
+    // The first frame.
+    ZorvaRenderFrame();
+}
+
+ios::View* ZorvaAppController::createSnapshotView()
+{
+    const ios::Screen* screen = ios::Screen::mainScreen();
+    return new ios::View(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
+}
+
+bool ZorvaAppController::paused() const
+{
+    return ZorvaIsPausedState();
+}
+
+void ZorvaAppController::setPaused(bool paused)
+{
+    ZorvaPause(paused ? 1 : 0);
+}
+
+void ZorvaQuitApplication()
+{
+    s_Flags.inactive = true;
+    ZorvaAppController* controller = GetAppController();
+    if (controller != nullptr && controller->quitHandler())
+        controller->quitHandler()();
+    else
+        std::exit(0);
+}
+
+void ZorvaDestroyDisplayLink()
+{
+    if (ZorvaAppController* controller = GetAppController())
+        controller->destroyDisplayLink();
+}
+
+ios::View* ZorvaGetMainView()
+{
+    return GetAppController() != nullptr ? GetAppController()->zorvaView() : nullptr;
+}
+
+RenderPluginDelegate* ZorvaGetRenderDelegate()
+{
+    return GetAppController() != nullptr ? GetAppController()->renderDelegate() : nullptr;
+}
+
+bool ZorvaAppController::openURL(const std::string& url, const std::string* sourceApplication,
+                                 const std::string* annotation)
+{
+    std::map<std::string, std::string> info;
+    info["url"] = url;
+    if (sourceApplication != nullptr)
+        info["sourceApplication"] = *sourceApplication;
+    if (annotation != nullptr)
+        info["annotation"] = *annotation;
+    ZorvaPostAppControllerNotification(kZorvaOnOpenURL, info);
+    return true;
+}
+
+void ZorvaAppController::didReceiveLocalNotification(const std::map<std::string, std::string>& notification)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveLocalNotification, notification);
+}
+
+void ZorvaAppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+                                                      const std::function<void(int)>& fetchCompletion)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, payload);
+    // No new data.
+    if (fetchCompletion)
+        fetchCompletion(1);
+}
+
+void ZorvaAppController::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
+                                       {{"deviceToken", token}});
+}
+
+void ZorvaAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
+{
+    ZorvaPostAppControllerNotification(kZorvaDidFailToRegisterForRemoteNotificationsWithError,
+                                       {{"error", description}});
+    std::printf("\nFailed to register for remote notifications:\n%s\n\n", description.c_str());
+    std::fflush(stdout);
+}
+
+uint32_t ZorvaAppController::supportedInterfaceOrientationsForWindow(const ios::Window* window) const
+{
+    // View controllers come with the views; without a root view controller every orientation is allowed.
+    // (With one, its own orientations joined with the status bar's coming orientation.)
+    (void)window;
+    return 30;
+}
+
+void ZorvaAppController::willChangeStatusBarOrientation(int64_t orientation)
+{
+    s_Flags.extraOrientationBit = 1u << (static_cast<uint64_t>(orientation) % 32);
+}

@@ -1,0 +1,230 @@
+// The frame pump and the rendering-interface choice of the application controller: a display link on the
+// main run loop runs one repaint per refresh at the rate the engine's target frame rate asks for.
+
+#include "Classes/RenderPluginDelegate.h"
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Classes/Zorva/GlesHelper.h"
+#include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "iOS/ApplicationMain.h"
+#include "iOS/Device.h"
+#include "iOS/DisplayLink.h"
+#include "iOS/RunLoop.h"
+#include "iOS/Screen.h"
+#include "iOS/View.h"
+
+#include <algorithm>
+
+void ZorvaAppController::selectRenderingAPI()
+{
+    ZorvaSelectRenderingAPI();
+}
+
+int32_t ZorvaAppController::renderingAPI() const
+{
+    const int32_t api = ZorvaSelectedRenderingAPI();
+    if (api == kRenderingAPINone)
+        AssertMsg(false, "[ZorvaAppController renderingAPI] called before [ZorvaAppController selectRenderingApi]");
+    return api;
+}
+
+void ZorvaAppController::createDisplayLink()
+{
+    m_DisplayLink = std::make_unique<ios::DisplayLink>([this] { repaintDisplayLink(); });
+    callbackFramerateChange(-1);
+    m_DisplayLink->addToRunLoop(ios::RunLoop::Main());
+    // The engine tells the shell when scripts change the target frame rate.
+    SetTargetFrameRateListener(&ZorvaNotifyFramerateChange);
+}
+
+void ZorvaAppController::destroyDisplayLink()
+{
+    if (m_DisplayLink == nullptr)
+        return;
+    m_DisplayLink->invalidate();
+    // A quit request comes from inside the link's own callback: the link goes once that has returned.
+    std::shared_ptr<ios::DisplayLink> released(m_DisplayLink.release());
+    ios::RunLoop::Main().DispatchAsync([released] {});
+    SetTargetFrameRateListener(nullptr);
+}
+
+void ZorvaAppController::repaintDisplayLink()
+{
+    // The link was released by a quit request during a frame: nothing to resume.
+    ios::DisplayLink* link = m_DisplayLink.get();
+    link->setPaused(true);
+    if (!GetShellFlags().inactive)
+    {
+        repaint();
+        processTouchEvents();
+    }
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setPaused(false);
+}
+
+void ZorvaAppController::repaint()
+{
+    checkOrientationRequest();
+    recreateRenderingSurfaceIfNeeded();
+    ZorvaProcessDeferredShellRequests();
+    if (!ZorvaIsPausedState())
+        ZorvaRenderFrame();
+}
+
+void ZorvaAppController::processTouchEvents()
+{
+    if (m_InputPump && !ios::IsIgnoringInteractionEvents())
+        ios::RunLoop::Main().RunOnce(0.0); // a limit date long past: handle what is pending, never wait
+}
+
+void ZorvaAppController::callbackGfxInited()
+{
+    InitRenderingGLES();
+    GetShellFlags().graphicsReady = true;
+    shouldAttachRenderDelegate();
+    ZorvaDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
+    if (m_RenderDelegate != nullptr)
+        m_RenderDelegate->MainDisplayInited(surface);
+    recreateRenderingSurface();
+    if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
+        m_MainDisplay->surface()->allowScreenshot = 1;
+}
+
+void ZorvaAppController::callbackPresent(const ZorvaFrameStats*)
+{
+    const ZorvaShellFlags& flags = GetShellFlags();
+    if (flags.presentSuppressed || flags.inactive)
+        return;
+    if (DisplayManager::HasInstance())
+        DisplayManager::Instance().present();
+}
+
+void ZorvaAppController::callbackFramerateChange(int32_t rate)
+{
+    const int32_t maximum = ios::Screen::mainScreen()->maximumFramesPerSecond();
+    if (rate <= 0)
+        rate = GetDisplayLinkFrameRate();
+    m_InputPump = rate >= maximum && ios::GetDeviceFacts().processorCount > 1;
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->setPreferredFramesPerSecond(std::min(rate, maximum));
+}
+
+void ZorvaAppController::recreateRenderingSurfaceIfNeeded()
+{
+    if (!GetShellFlags().graphicsReady || m_MainDisplay == nullptr)
+        return;
+    const ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
+    // The view's size is fixed headless: only a surface without its drawable needs building.
+    if (surface == nullptr || surface->systemFB == 0)
+        recreateRenderingSurface();
+}
+
+void ZorvaAppController::recreateRenderingSurface()
+{
+    if (!GetShellFlags().graphicsReady || m_MainDisplay == nullptr)
+        return;
+    RenderingSurfaceParams params = {};
+    params.msaaSampleCount = ZorvaGetAntiAliasingSamples(1);
+    int32_t width = -1, height = -1;
+    ZorvaGetRequestedScreenSize(&width, &height);
+    const ZorvaDisplaySurfaceBase* current = m_MainDisplay->surface();
+    // No resolution asked for: the drawable's own size.
+    const bool requested =
+        current != nullptr && width > 0 && height > 0 &&
+        (static_cast<uint32_t>(width) != current->systemW || static_cast<uint32_t>(height) != current->systemH);
+    params.renderW = requested ? width : -1;
+    params.renderH = requested ? height : -1;
+    params.srgb = ZorvaIsLinearColorSpace();
+    params.disableDepthAndStencil = ZorvaGetDisableDepthAndStencil();
+    if (m_RenderDelegate != nullptr &&
+        (m_RenderDelegate->RenderRespondsTo() & RenderPluginDelegate::kOnBeforeMainDisplaySurfaceRecreate) != 0)
+        m_RenderDelegate->OnBeforeMainDisplaySurfaceRecreate(&params);
+    m_MainDisplay->recreateSurface(params);
+    const ZorvaDisplaySurfaceBase* surface = m_MainDisplay->surface();
+    ZorvaSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
+    if (m_RenderDelegate != nullptr &&
+        (m_RenderDelegate->RenderRespondsTo() & RenderPluginDelegate::kOnAfterMainDisplaySurfaceRecreate) != 0)
+        m_RenderDelegate->OnAfterMainDisplaySurfaceRecreate();
+}
+
+int32_t GetDisplayLinkFrameRate()
+{
+    const int32_t target = GetTargetFrameRate();
+    if (target >= 1)
+        return target;
+    float refresh = 0.0f;
+    if (IVRDevice* vr = GetIVRDevice(); vr != nullptr && vr->GetRefreshRate(refresh) && refresh >= 1.0f)
+        return static_cast<int32_t>(refresh);
+    return 30;
+}
+
+void ZorvaNotifyGfxInited()
+{
+    if (ZorvaAppController* controller = GetAppController())
+        controller->callbackGfxInited();
+}
+
+void ZorvaNotifyPresent(const ZorvaFrameStats* stats)
+{
+    if (ZorvaAppController* controller = GetAppController())
+        controller->callbackPresent(stats);
+}
+
+void ZorvaNotifyFramerateChange(int32_t rate)
+{
+    if (ZorvaAppController* controller = GetAppController())
+        controller->callbackFramerateChange(rate);
+}
+
+void ZorvaRenderFrame()
+{
+    ContextScopeGLES scope(static_cast<const ZorvaDisplaySurfaceBase*>(ZorvaGetMainDisplaySurfaceGLES()));
+    ZorvaUpdateInputForFrame();
+    ZorvaRunPlayerLoopStep();
+}
+
+void ZorvaInitMainDisplayRendering()
+{
+    DisplayConnection* main = DisplayManager::Instance().mainDisplay();
+    // Nothing without a rendering-interface context.
+    if (main == nullptr || ZorvaGetEAGLContext() == nullptr)
+        return;
+    if (main->view() == nullptr)
+    {
+        // A host without the application controller (tools, tests): the window and view the launch makes.
+        const ios::Screen* screen = main->screen();
+        const ios::Rect bounds{0.0, 0.0, screen->bounds().width, screen->bounds().height};
+        ios::View* view = new ios::View(bounds);
+        view->setContentScaleFactor(ZorvaScreenScale(screen));
+        main->createWithWindow(new ios::Window(bounds), view);
+    }
+    main->initRendering();
+    // The surface's capabilities decide how its parts are built.
+    InitRenderingGLES();
+    // Headless the view's layer exists from launch: the drawable is built now, not at the first layout.
+    ZorvaPrepareDisplay(main);
+}
+
+RenderSurfaceBase* ZorvaGetMainDisplayColorSurface()
+{
+    const ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->engineColorBuffer : nullptr;
+}
+
+RenderSurfaceBase* ZorvaGetMainDisplayDepthSurface()
+{
+    const ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
+    return surface != nullptr ? surface->engineDepthBuffer : nullptr;
+}
+
+void ZorvaEndFrameRendering()
+{
+    if (DisplayManager::HasInstance())
+        DisplayManager::Instance().endFrameRendering();
+}

@@ -1,0 +1,182 @@
+// Monitor locks, manual-reset events, managed thread IDs and the per-thread synchronization context.
+#include "Tarvik/Domain.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Threading.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Tarvik;
+
+namespace
+{
+template <class F> std::string ThreadingRaised(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ThrownException& e)
+    {
+        return e.Get()->GetClass()->FullName();
+    }
+    return "";
+}
+} // namespace
+
+TEST(Monitor, KeepsOtherThreadsOutUntilTheLastExit)
+{
+    ThreadAttach(nullptr);
+    Object* gate = New<Object>();
+    Monitor::Enter(gate);
+    Monitor::Enter(gate); // the owner enters again
+    std::atomic<bool> entered{false};
+    std::thread other(
+        [&]
+        {
+            ThreadAttach(nullptr);
+            Monitor::Lock lock(gate);
+            entered = true;
+        });
+    Monitor::Exit(gate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(entered.load()); // still held once
+    EXPECT_TRUE(Monitor::IsEntered(gate));
+    Monitor::Exit(gate);
+    other.join();
+    EXPECT_TRUE(entered.load());
+    EXPECT_FALSE(Monitor::IsEntered(gate));
+}
+
+TEST(Monitor, CountsStayExactUnderContention)
+{
+    ThreadAttach(nullptr);
+    Object* gate = New<Object>();
+    int counter = 0; // not atomic: the monitor is what protects it
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                ThreadAttach(nullptr);
+                for (int i = 0; i < 2000; ++i)
+                {
+                    Monitor::Lock lock(gate);
+                    ++counter;
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(8000, counter);
+}
+
+TEST(Monitor, MisuseRaises)
+{
+    ThreadAttach(nullptr);
+    Object* gate = New<Object>();
+    EXPECT_EQ("System.Threading.SynchronizationLockException", ThreadingRaised([&] { Monitor::Exit(gate); }));
+    EXPECT_EQ("System.ArgumentNullException", ThreadingRaised([] { Monitor::Enter(nullptr); }));
+    // A lock held by another thread is not this thread's to leave.
+    std::atomic<int> step{0};
+    std::thread owner(
+        [&]
+        {
+            ThreadAttach(nullptr);
+            Monitor::Enter(gate);
+            step = 1;
+            while (step.load() != 2)
+                std::this_thread::yield();
+            Monitor::Exit(gate);
+        });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    EXPECT_FALSE(Monitor::TryEnter(gate));
+    EXPECT_EQ("System.Threading.SynchronizationLockException", ThreadingRaised([&] { Monitor::Exit(gate); }));
+    step = 2;
+    owner.join();
+    EXPECT_TRUE(Monitor::TryEnter(gate));
+    Monitor::Exit(gate);
+    // A lock left by an exception is free again.
+    Object* other = New<Object>();
+    EXPECT_EQ("System.InvalidOperationException", ThreadingRaised(
+                                                      [&]
+                                                      {
+                                                          Monitor::Lock lock(other);
+                                                          Throw<InvalidOperationException>("inside");
+                                                      }));
+    EXPECT_FALSE(Monitor::IsEntered(other));
+}
+
+TEST(ManualResetEvent, ReleasesEveryWaiterUntilReset)
+{
+    ThreadAttach(nullptr);
+    ManualResetEvent* ready = New<ManualResetEvent>(false);
+    EXPECT_FALSE(ready->WaitOne(10));
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int t = 0; t < 3; ++t)
+        waiters.emplace_back(
+            [&]
+            {
+                ThreadAttach(nullptr);
+                ready->WaitOne();
+                ++released;
+            });
+    ready->Set();
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_EQ(3, released.load());
+    EXPECT_TRUE(ready->WaitOne(0)); // stays signalled
+    ready->Reset();
+    EXPECT_FALSE(ready->WaitOne(0));
+    ready->Dispose();
+    EXPECT_EQ("System.ObjectDisposedException", ThreadingRaised([&] { ready->Set(); }));
+    EXPECT_EQ("System.ObjectDisposedException", ThreadingRaised([&] { ready->WaitOne(); }));
+}
+
+TEST(Thread, ManagedIdsAreStablePerThreadAndDistinct)
+{
+    const int32_t mine = CurrentManagedThreadId();
+    EXPECT_EQ(mine, CurrentManagedThreadId());
+    EXPECT_EQ(mine, Thread::get_CurrentThread()->get_ManagedThreadId());
+    int32_t theirs = mine;
+    std::thread other([&] { theirs = CurrentManagedThreadId(); }); // attaches on first use
+    other.join();
+    EXPECT_NE(mine, theirs);
+    EXPECT_GT(theirs, 0);
+}
+
+namespace
+{
+int g_SentState = 0;
+void SetSentState(Object* state)
+{
+    g_SentState = state == nullptr ? -1 : 1;
+}
+} // namespace
+
+TEST(SynchronizationContext, CurrentIsPerThreadAndTheBaseRunsSendInline)
+{
+    ThreadAttach(nullptr);
+    SynchronizationContext* saved = SynchronizationContext::get_Current();
+    SynchronizationContext* context = New<SynchronizationContext>();
+    SynchronizationContext::SetSynchronizationContext(context);
+    EXPECT_EQ(context, SynchronizationContext::get_Current());
+    SynchronizationContext* seenByOther = context;
+    std::thread other([&] { seenByOther = SynchronizationContext::get_Current(); });
+    other.join();
+    EXPECT_EQ(nullptr, seenByOther);
+
+    SendOrPostCallback* callback = SendOrPostCallbackBase::Create<SendOrPostCallback>(&SetSentState);
+    g_SentState = 0;
+    context->Send(callback, New<Object>());
+    EXPECT_EQ(1, g_SentState);
+    EXPECT_EQ("System.NotSupportedException", ThreadingRaised([&] { context->Post(callback, nullptr); }));
+    EXPECT_EQ("System.NullReferenceException", ThreadingRaised([&] { context->Send(nullptr, nullptr); }));
+    SynchronizationContext::SetSynchronizationContext(saved);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Stand-in for the application's start and life cycle: the delegate class found by name, the launch, the
+// run loop that runs the application, and the life-cycle events. Headless: nothing outside the process
+// activates or suspends the application, so hosts and tests send the events themselves; each reaches the
+// delegate first and is then posted to the default notification centre, as the platform does.
+
+#include <functional>
+#include <string>
+
+namespace ios
+{
+class ApplicationDelegate
+{
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationWillFinishLaunching() { return true; }
+    virtual bool applicationDidFinishLaunching() { return true; }
+    virtual void applicationDidBecomeActive() {}
+    virtual void applicationWillResignActive() {}
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void applicationDidReceiveMemoryWarning() {}
+    virtual void applicationWillTerminate() {}
+};
+
+typedef ApplicationDelegate* (*ApplicationDelegateFactory)();
+// Makes a delegate class known under its name (a later registration of the name replaces the earlier).
+void RegisterApplicationDelegateClass(const std::string& name, ApplicationDelegateFactory factory);
+
+// UIApplicationMain: makes the delegate of the named class, launches, becomes active on the run loop's
+// first turn and runs the main run loop until the application terminates. Answers 0 after termination,
+// 1 when no class of that name is known. The delegate is destroyed before it returns.
+int ApplicationMain(int argc, char** argv, const std::string& delegateClassName);
+
+// The running application's delegate, null outside ApplicationMain.
+ApplicationDelegate* GetApplicationDelegate();
+
+// Life-cycle events, main thread. Each does nothing outside ApplicationMain.
+void SendBecomeActive();
+void SendResignActive();
+void SendEnterBackground();
+void SendEnterForeground();
+void SendMemoryWarning();
+// applicationWillTerminate: then the run loop stops and ApplicationMain returns; once only.
+void TerminateApplication();
+// Safe in a signal handler: the run loop terminates the application at its next turn.
+void RequestTerminateApplication();
+
+// Touch handling switched off by the application (beginIgnoringInteractionEvents).
+bool IsIgnoringInteractionEvents();
+void SetIgnoringInteractionEvents(bool ignoring);
+} // namespace ios

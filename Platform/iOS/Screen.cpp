@@ -1,0 +1,73 @@
+#include "Platform/iOS/Screen.h"
+
+#include "Platform/iOS/NotificationCenter.h"
+
+#include <algorithm>
+
+namespace ios
+{
+const char* const kScreenDidConnectNotification = "UIScreenDidConnectNotification";
+const char* const kScreenDidDisconnectNotification = "UIScreenDidDisconnectNotification";
+
+namespace
+{
+std::vector<std::unique_ptr<Screen>>& ScreenList()
+{
+    static std::vector<std::unique_ptr<Screen>> s_Screens;
+    if (s_Screens.empty())
+        s_Screens.push_back(std::make_unique<Screen>(ScreenSpec()));
+    return s_Screens;
+}
+
+void PostScreenNotification(const char* name, Screen* screen)
+{
+    Notification notification;
+    notification.name = name;
+    notification.object = screen;
+    NotificationCenter::Default().Post(notification);
+}
+} // namespace
+
+Screen::Screen(const ScreenSpec& spec) : m_Spec(spec)
+{
+    m_CurrentMode = preferredMode();
+}
+
+Screen* Screen::mainScreen()
+{
+    return ScreenList().front().get();
+}
+
+std::vector<Screen*> Screen::screens()
+{
+    std::vector<Screen*> screens;
+    for (const std::unique_ptr<Screen>& screen : ScreenList())
+        screens.push_back(screen.get());
+    return screens;
+}
+
+Screen* Screen::Connect(const ScreenSpec& spec)
+{
+    ScreenList().push_back(std::make_unique<Screen>(spec));
+    Screen* screen = ScreenList().back().get();
+    PostScreenNotification(kScreenDidConnectNotification, screen);
+    return screen;
+}
+
+void Screen::Disconnect(Screen* screen)
+{
+    auto& list = ScreenList();
+    auto it = std::find_if(list.begin() + 1, list.end(), [screen](const auto& s) { return s.get() == screen; });
+    if (it == list.end())
+        return; // the main screen never leaves
+    PostScreenNotification(kScreenDidDisconnectNotification, screen);
+    list.erase(std::find_if(list.begin() + 1, list.end(), [screen](const auto& s) { return s.get() == screen; }));
+}
+
+void Screen::ResetScreens(const ScreenSpec& main)
+{
+    auto& list = ScreenList();
+    list.clear();
+    list.push_back(std::make_unique<Screen>(main));
+}
+} // namespace ios

@@ -1,0 +1,212 @@
+// The main thread's synchronization context: work handed over from any thread runs in the next drain, in
+// order, with failures logged; the scripting start installs it and the player loop drains it.
+#include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
+
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+
+#include "Tarvik/Domain.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace scriptlogging
+{
+namespace
+{
+using ZorvaEngine::ZorvaSynchronizationContext;
+using Tarvik::List;
+using Tarvik::SendOrPostCallback;
+using Tarvik::SynchronizationContext;
+
+// A callback that appends its tag to the run list; a negative tag throws after appending.
+SendOrPostCallback* Recording(List<int32_t>* runs, int32_t tag)
+{
+    return Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+        [runs, tag](Tarvik::Object*)
+        {
+            runs->Add(tag);
+            if (tag < 0)
+                Tarvik::Throw<Tarvik::InvalidOperationException>("work failed");
+        });
+}
+
+int32_t PendingWork(ZorvaSynchronizationContext* context)
+{
+    Tarvik::Monitor::Lock lock(context->m_AsyncWorkQueue);
+    return context->m_AsyncWorkQueue->Count();
+}
+
+// Waits (bounded) until the context holds that much pending work.
+bool WaitForPendingWork(ZorvaSynchronizationContext* context, int32_t count)
+{
+    for (int i = 0; i < 2000 && PendingWork(context) < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return PendingWork(context) == count;
+}
+} // namespace
+
+class SynchronizationContextTest : public ScriptLoggingTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptLoggingTest::SetUp();
+        SynchronizationContext::SetSynchronizationContext(nullptr);
+        ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        m_Context = Tarvik::As<ZorvaSynchronizationContext>(SynchronizationContext::get_Current());
+        m_Runs = Tarvik::New<List<int32_t>>();
+    }
+    void TearDown() override
+    {
+        SynchronizationContext::SetSynchronizationContext(nullptr);
+        ScriptLoggingTest::TearDown();
+    }
+
+    ZorvaSynchronizationContext* m_Context = nullptr;
+    List<int32_t>* m_Runs = nullptr;
+};
+
+TEST_F(SynchronizationContextTest, InstalledOnceForTheMainThread)
+{
+    ASSERT_NE(nullptr, m_Context);
+    EXPECT_EQ(Tarvik::CurrentManagedThreadId(), m_Context->m_MainThreadID);
+    ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    EXPECT_EQ(m_Context, SynchronizationContext::get_Current());
+    // A copy feeds the same queue.
+    auto* copy = Tarvik::As<ZorvaSynchronizationContext>(m_Context->CreateCopy());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_NE(m_Context, copy);
+    copy->Post(Recording(m_Runs, 1), nullptr);
+    ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, m_Runs->Count());
+}
+
+TEST_F(SynchronizationContextTest, PostFromTheMainThreadRunsAtTheNextDrainInOrder)
+{
+    m_Context->Post(Recording(m_Runs, 1), nullptr);
+    m_Context->Post(Recording(m_Runs, 2), nullptr);
+    EXPECT_EQ(0, m_Runs->Count()); // never inline
+    ZorvaSynchronizationContext::ExecuteTasks();
+    ASSERT_EQ(2, m_Runs->Count());
+    EXPECT_EQ(1, (*m_Runs)[0]);
+    EXPECT_EQ(2, (*m_Runs)[1]);
+    ZorvaSynchronizationContext::ExecuteTasks(); // drained work does not run twice
+    EXPECT_EQ(2, m_Runs->Count());
+    // A Send from the main thread runs at once.
+    m_Context->Send(Recording(m_Runs, 3), nullptr);
+    EXPECT_EQ(3, m_Runs->Count());
+}
+
+TEST_F(SynchronizationContextTest, WorkPostedDuringADrainWaitsForTheNextFrame)
+{
+    ZorvaSynchronizationContext* context = m_Context;
+    List<int32_t>* runs = m_Runs;
+    m_Context->Post(Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+                        [context, runs](Tarvik::Object*)
+                        {
+                            runs->Add(1);
+                            context->Post(Recording(runs, 2), nullptr);
+                        }),
+                    nullptr);
+    ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(1, m_Runs->Count());
+    ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(2, m_Runs->Count());
+}
+
+TEST_F(SynchronizationContextTest, AThrowingCallbackIsLoggedTheFrameGoesOnAndTheSenderIsReleased)
+{
+    std::atomic<bool> sendReturned{false};
+    std::thread worker(
+        [&]
+        {
+            Tarvik::ThreadAttach(nullptr);
+            m_Context->Send(Recording(m_Runs, -1), nullptr);
+            sendReturned = true;
+        });
+    ASSERT_TRUE(WaitForPendingWork(m_Context, 1));
+    m_Context->Post(Recording(m_Runs, 2), nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(sendReturned.load()); // waits for the main thread
+    ZorvaSynchronizationContext::ExecuteTasks();
+    worker.join();
+    EXPECT_TRUE(sendReturned.load());
+    ASSERT_EQ(2, m_Runs->Count());
+    EXPECT_EQ(-1, (*m_Runs)[0]);
+    EXPECT_EQ(2, (*m_Runs)[1]);
+    EXPECT_EQ(1, m_Log->Count("work failed"));
+    // A null callback is a failure of its own request only.
+    m_Context->Post(nullptr, nullptr);
+    m_Context->Post(Recording(m_Runs, 3), nullptr);
+    ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_EQ(3, m_Runs->Count());
+    EXPECT_EQ(1, m_Log->Count("NullReferenceException"));
+}
+
+TEST_F(SynchronizationContextTest, ASendFromAWorkerRunsOnTheMainThread)
+{
+    std::atomic<int32_t> ranOn{0};
+    std::atomic<bool> sendReturned{false};
+    std::thread worker(
+        [&]
+        {
+            Tarvik::ThreadAttach(nullptr);
+            m_Context->Send(Tarvik::SendOrPostCallbackBase::FromLambda<SendOrPostCallback>(
+                                [&ranOn](Tarvik::Object*) { ranOn = Tarvik::CurrentManagedThreadId(); }),
+                            nullptr);
+            sendReturned = true;
+        });
+    ASSERT_TRUE(WaitForPendingWork(m_Context, 1));
+    EXPECT_EQ(0, ranOn.load());
+    ZorvaSynchronizationContext::ExecuteTasks();
+    worker.join();
+    EXPECT_TRUE(sendReturned.load());
+    EXPECT_EQ(m_Context->m_MainThreadID, ranOn.load());
+}
+
+namespace
+{
+// Another context class: the per-frame drain must leave it alone.
+class OtherContext final : public SynchronizationContext
+{
+    TARVIK_CLASS(OtherContext, SynchronizationContext)
+
+public:
+    OtherContext() = default;
+};
+} // namespace
+
+TEST_F(SynchronizationContextTest, TheEngineReachesItThroughTheCoreTableAndThePlayerLoop)
+{
+    InitPlayerLoopCallbacks();
+    PlayerLoopFunction system = GetPlayerLoopCallbacks().systems[kPlayerLoop_Update_ScriptRunDelayedTasks];
+    ASSERT_NE(nullptr, system);
+    m_Context->Post(Recording(m_Runs, 1), nullptr);
+    system();
+    EXPECT_EQ(1, m_Runs->Count());
+
+    // The scripting start's invoker installs a context when none is there.
+    SynchronizationContext::SetSynchronizationContext(nullptr);
+    Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
+    auto* installed = Tarvik::As<ZorvaSynchronizationContext>(SynchronizationContext::get_Current());
+    ASSERT_NE(nullptr, installed);
+    installed->Post(Recording(m_Runs, 2), nullptr);
+    Invoke_ZorvaSynchronizationContext_ExecuteTasks();
+    EXPECT_EQ(2, m_Runs->Count());
+
+    // Another class's context is not drained.
+    installed->Post(Recording(m_Runs, 3), nullptr);
+    SynchronizationContext::SetSynchronizationContext(Tarvik::New<OtherContext>());
+    system();
+    EXPECT_EQ(2, m_Runs->Count());
+    CleanupPlayerLoopCallbacks();
+}
+} // namespace scriptlogging
+
+TARVIK_REGISTER(scriptlogging::OtherContext, scriptlogging::kTestImage, "Tests", "OtherContext") {}

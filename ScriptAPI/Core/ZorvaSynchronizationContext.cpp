@@ -1,0 +1,129 @@
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+namespace ZorvaEngine
+{
+using Tarvik::List;
+using Tarvik::Monitor;
+
+ZorvaSynchronizationContext::ZorvaSynchronizationContext(int32_t mainThreadID)
+    : m_AsyncWorkQueue(Tarvik::New<List<WorkRequest>>(kInitialCapacity)),
+      m_CurrentFrameWork(Tarvik::New<List<WorkRequest>>(kInitialCapacity)), m_MainThreadID(mainThreadID)
+{
+}
+
+ZorvaSynchronizationContext::ZorvaSynchronizationContext(List<WorkRequest>* queue, int32_t mainThreadID)
+    : m_AsyncWorkQueue(queue), m_CurrentFrameWork(Tarvik::New<List<WorkRequest>>(kInitialCapacity)),
+      m_MainThreadID(mainThreadID)
+{
+}
+
+void ZorvaSynchronizationContext::Send(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
+{
+    // The main thread never waits for itself.
+    if (m_MainThreadID == Tarvik::CurrentManagedThreadId())
+    {
+        Tarvik::Ref<Tarvik::SendOrPostCallback>(callback)->Invoke(state);
+        return;
+    }
+    Tarvik::ManualResetEvent* waitHandle = Tarvik::New<Tarvik::ManualResetEvent>(false);
+    struct DisposeOnExit
+    {
+        Tarvik::ManualResetEvent* handle;
+        ~DisposeOnExit() { handle->Dispose(); }
+    } dispose{waitHandle};
+    {
+        Monitor::Lock lock(m_AsyncWorkQueue);
+        m_AsyncWorkQueue->Add(WorkRequest{callback, state, waitHandle});
+    }
+    waitHandle->WaitOne();
+}
+
+void ZorvaSynchronizationContext::Post(Tarvik::SendOrPostCallback* callback, Tarvik::Object* state)
+{
+    Monitor::Lock lock(m_AsyncWorkQueue);
+    m_AsyncWorkQueue->Add(WorkRequest{callback, state, nullptr});
+}
+
+Tarvik::SynchronizationContext* ZorvaSynchronizationContext::CreateCopy()
+{
+    return Tarvik::New<ZorvaSynchronizationContext>(m_AsyncWorkQueue, m_MainThreadID);
+}
+
+void ZorvaSynchronizationContext::Exec()
+{
+    {
+        Monitor::Lock lock(m_AsyncWorkQueue);
+        m_CurrentFrameWork->AddRange(m_AsyncWorkQueue);
+        m_AsyncWorkQueue->Clear();
+    }
+    // The lock is not held here, so a callback may post more work (for the next frame) without deadlock.
+    const int32_t count = m_CurrentFrameWork->Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        WorkRequest work = (*m_CurrentFrameWork)[i];
+        work.Invoke();
+    }
+    m_CurrentFrameWork->Clear();
+}
+
+void ZorvaSynchronizationContext::InitializeSynchronizationContext()
+{
+    if (SynchronizationContext::get_Current() == nullptr)
+        SynchronizationContext::SetSynchronizationContext(
+            Tarvik::New<ZorvaSynchronizationContext>(Tarvik::CurrentManagedThreadId()));
+}
+
+void ZorvaSynchronizationContext::ExecuteTasks()
+{
+    SynchronizationContext* current = SynchronizationContext::get_Current();
+    if (current != nullptr && current->GetClass() == StaticClass())
+        static_cast<ZorvaSynchronizationContext*>(current)->Exec();
+}
+
+void ZorvaSynchronizationContext::WorkRequest::Invoke()
+{
+    try
+    {
+        Tarvik::Ref<Tarvik::SendOrPostCallback>(m_DelegateCallback)->Invoke(m_DelegateState);
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        Debug::LogException(e.Get());
+    }
+    if (m_WaitHandle != nullptr)
+        m_WaitHandle->Set();
+}
+} // namespace ZorvaEngine
+
+TARVIK_REGISTER(ZorvaEngine::ZorvaSynchronizationContext, ZorvaEngine::kCoreModuleImage, "ZorvaEngine",
+                "ZorvaSynchronizationContext")
+{
+    using ZorvaEngine::ZorvaSynchronizationContext;
+    r.Field("m_AsyncWorkQueue", &ZorvaSynchronizationContext::m_AsyncWorkQueue).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_CurrentFrameWork", &ZorvaSynchronizationContext::m_CurrentFrameWork)
+        .Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_MainThreadID", &ZorvaSynchronizationContext::m_MainThreadID).Flags(Tarvik::FieldAttributes::Private);
+    r.Constructor<int32_t>();
+    r.Method("Send", &ZorvaSynchronizationContext::Send);
+    r.Method("Post", &ZorvaSynchronizationContext::Post);
+    r.Method("CreateCopy", &ZorvaSynchronizationContext::CreateCopy);
+    r.Method("Exec", &ZorvaSynchronizationContext::Exec);
+    r.Method("InitializeSynchronizationContext", &ZorvaSynchronizationContext::InitializeSynchronizationContext);
+    r.Method("ExecuteTasks", &ZorvaSynchronizationContext::ExecuteTasks);
+}
+
+TARVIK_REGISTER_NESTED(ZorvaEngine::ZorvaSynchronizationContext::WorkRequest, ZorvaEngine::ZorvaSynchronizationContext,
+                       ZorvaEngine::kCoreModuleImage, "WorkRequest")
+{
+    using WorkRequest = ZorvaEngine::ZorvaSynchronizationContext::WorkRequest;
+    r.Field("m_DelegateCallback", &WorkRequest::m_DelegateCallback).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_DelegateState", &WorkRequest::m_DelegateState).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("m_WaitHandle", &WorkRequest::m_WaitHandle).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("Invoke", &WorkRequest::Invoke);
+}

@@ -1,0 +1,110 @@
+// The frame pump's frame, ZorvaRenderFrame (the main display's context scope, the frame's input, one
+// player-loop step that renders and presents), against one player-loop step with rendering off, on the
+// sample player data in the same run.
+
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "bench/BenchmarkMain.h"
+#include "iOS/UserDefaults.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The data builder and the writers it uses are compiled into this program, as the builder tool does.
+#include "Tests/Support/AssetBundleWriter.cpp"
+#include "Tests/Support/ObjectFileWriter.cpp"
+#include "Tests/Support/SerializedFileWriter.cpp"
+#include "Tools/build-player-data/PlayerDataBuilder.cpp"
+#include "Tools/build-player-data/PlayerSettingsSource.cpp"
+#include "Tools/build-player-data/ScriptFieldsSource.cpp"
+#include "Tools/build-player-data/ScriptManagersSource.cpp"
+
+namespace
+{
+std::string s_Bundle;
+
+bool QuietConsole(LogType, const char*, va_list)
+{
+    return false;
+}
+
+// The engine starts once per process: the data is written by a child.
+bool WriteSampleData(const std::string& bundle)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        SetConsoleLogCallback(&QuietConsole);
+        PlayerInitRuntime();
+        InitializeEngine();
+        const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle);
+        std::_Exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void ZorvaRenderFrameOfTheSampleScene(benchmark::State& state)
+{
+    for (auto _ : state)
+        ZorvaRenderFrame();
+}
+BENCHMARK(ZorvaRenderFrameOfTheSampleScene)->Unit(benchmark::kMicrosecond);
+
+void PlayerLoopStepWithRenderingOff(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        SetPlayerLoopRenderingEnabled(0);
+        PlayerLoop();
+    }
+}
+BENCHMARK(PlayerLoopStepWithRenderingOff)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().EnsureMainThreadInitialized();
+    const char* base = std::getenv("TMPDIR");
+    const std::string folder =
+        std::string(base && base[0] ? base : "/tmp") + "/zorva-bench-frame-" + std::to_string(getpid());
+    mkdir(folder.c_str(), 0700);
+    s_Bundle = folder + "/Bundle";
+    if (!WriteSampleData(s_Bundle))
+        return 1;
+    SetConsoleLogCallback(&QuietConsole);
+    HostFolders folders;
+    folders.bundle = s_Bundle.c_str();
+    SetHostFolders(folders);
+    ios::UserDefaults::SetStandardPath(folder + "/player.prefs");
+    static char program[] = "bench_FramePump";
+    static char* arguments[] = {program, nullptr};
+    ZorvaPrepareRuntime(1, arguments);
+    ZorvaShellHandlers handlers;
+    handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
+    ZorvaSetShellHandlers(handlers);
+    ZorvaStartEngineNoGraphics(s_Bundle.c_str());
+    ZorvaSelectRenderingAPI();
+    ZorvaStartEngineGraphics();
+    ZorvaLoadFirstScene();
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    ZorvaShutdownEngine();
+    ZorvaReleaseRenderingAPI();
+    const std::string remove = "rm -rf '" + folder + "'";
+    return std::system(remove.c_str()) == 0 ? 0 : 1;
+}
