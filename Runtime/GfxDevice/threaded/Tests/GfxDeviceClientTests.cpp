@@ -424,8 +424,9 @@ TEST_F(GfxDeviceClientTest, CreationReportsWhetherARenderThreadRuns)
     {
         LogCapture log;
         Create(mode);
-        EXPECT_NE(std::string::npos, log.Console().find(std::string("GfxDevice: creating device client; threaded=") +
-                                                        (mode == 2 ? "1" : "0")));
+        const char* expected = mode == 2 ? "GfxDevice: creating device client; threaded=1"
+                                         : "GfxDevice: creating device client; threaded=0";
+        EXPECT_NE(std::string::npos, log.Console().find(expected));
         EXPECT_EQ(mode == 2, m_Client->IsThreaded());
         EXPECT_EQ(mode == 2, m_Client->GetWorker()->HasThread());
         Destroy();
