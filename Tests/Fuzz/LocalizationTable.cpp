@@ -50,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     GetMemoryManager().EnsureMainThreadInitialized();
     Tarvik::InitializeRuntime();
+    // The class constructor runs first, so it cannot put the engine's log handler back afterwards.
+    ZorvaEngine::Debug::get_logger();
     ZorvaEngine::Debug::s_Logger = Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<LocalizationFuzz::QuietLogHandler>());
     s_Path = "/tmp/zorva-fuzz-localization-" + std::to_string(getpid()) + ".txt";
     return 0;
