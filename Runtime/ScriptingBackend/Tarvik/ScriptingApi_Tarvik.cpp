@@ -797,28 +797,65 @@ int64_t ScriptingGCGetTimeSlice()
     return Tarvik::GC::GetTimeSlice();
 }
 
+// The engine's callbacks take engine pointer types; calling them through the runtime's own function types
+// would be undefined, so the walk calls these adapters, which hold the engine's callbacks.
+struct ScriptingLivenessState
+{
+    Tarvik::LivenessWalk* walk = nullptr;
+    ScriptingLivenessBatchCallback onBatch;
+    ScriptingLivenessWorldCallback onEnd;
+    ScriptingLivenessWorldCallback onBegin;
+    void* userData;
+
+    static void Batch(Tarvik::Object** objects, int32_t count, void* self)
+    {
+        ScriptingLivenessState* state = static_cast<ScriptingLivenessState*>(self);
+        state->onBatch(reinterpret_cast<ScriptingObjectPtr*>(objects), count, state->userData);
+    }
+    static void End(void* self)
+    {
+        ScriptingLivenessState* state = static_cast<ScriptingLivenessState*>(self);
+        state->onEnd(state->userData);
+    }
+    static void Begin(void* self)
+    {
+        ScriptingLivenessState* state = static_cast<ScriptingLivenessState*>(self);
+        state->onBegin(state->userData);
+    }
+};
+
 ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int batchCapacity,
                                                ScriptingLivenessBatchCallback onBatch, void* userData,
                                                ScriptingLivenessWorldCallback onEnd,
                                                ScriptingLivenessWorldCallback onBegin)
 {
-    return reinterpret_cast<ScriptingLivenessState*>(Tarvik::LivenessBegin(
-        C(filter), batchCapacity, reinterpret_cast<Tarvik::LivenessBatchCallback>(onBatch), userData, onEnd, onBegin));
+    ScriptingLivenessState* state = new ScriptingLivenessState{nullptr, onBatch, onEnd, onBegin, userData};
+    state->walk = Tarvik::LivenessBegin(C(filter), batchCapacity,
+                                        onBatch != nullptr ? &ScriptingLivenessState::Batch : nullptr, state,
+                                        onEnd != nullptr ? &ScriptingLivenessState::End : nullptr,
+                                        onBegin != nullptr ? &ScriptingLivenessState::Begin : nullptr);
+    if (state->walk == nullptr)
+    {
+        delete state;
+        return nullptr;
+    }
+    return state;
 }
 
 void ScriptingLivenessFromRoot(ScriptingObjectPtr root, ScriptingLivenessState* state)
 {
-    Tarvik::LivenessFromRoot(O(root), reinterpret_cast<Tarvik::LivenessWalk*>(state));
+    Tarvik::LivenessFromRoot(O(root), state->walk);
 }
 
 void ScriptingLivenessFromStatics(ScriptingLivenessState* state)
 {
-    Tarvik::LivenessFromStatics(reinterpret_cast<Tarvik::LivenessWalk*>(state));
+    Tarvik::LivenessFromStatics(state->walk);
 }
 
 void ScriptingLivenessEnd(ScriptingLivenessState* state)
 {
-    Tarvik::LivenessEnd(reinterpret_cast<Tarvik::LivenessWalk*>(state));
+    Tarvik::LivenessEnd(state->walk);
+    delete state;
 }
 
 // ---- Exceptions ----
