@@ -101,11 +101,46 @@ public:
     Hashtable() = default;
 };
 
+// System.TimeSpan: a signed count of 100-nanosecond ticks.
+struct TimeSpan
+{
+    TARVIK_STRUCT(TimeSpan)
+    int64_t _ticks;
+
+    double TotalMilliseconds() const { return static_cast<double>(_ticks) / 10000.0; }
+};
+
 // System.DateTime: 100-nanosecond ticks since 0001-01-01 with the kind in the top two bits.
 struct DateTime
 {
     TARVIK_STRUCT(DateTime)
     uint64_t m_dateData;
+
+    enum Kind : uint64_t
+    {
+        kUnspecified = 0,
+        kUtc = 1,
+        kLocal = 2,
+    };
+    static constexpr int64_t kTicksPerSecond = 10000000;
+    // Ticks at 1970-01-01 00:00:00.
+    static constexpr int64_t kUnixEpochTicks = 621355968000000000;
+
+    // Gregorian calendar date and time of day; the parts are not range-checked beyond the month.
+    static DateTime FromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                              int32_t second, Kind kind);
+    static DateTime FromTicks(int64_t ticks, Kind kind)
+    {
+        return DateTime{static_cast<uint64_t>(ticks) | (static_cast<uint64_t>(kind) << 62)};
+    }
+    // The system clock, as UTC and in the local time zone.
+    static DateTime UtcNow();
+    static DateTime Now();
+
+    int64_t Ticks() const { return static_cast<int64_t>(m_dateData & 0x3fffffffffffffffull); }
+    Kind GetKind() const { return static_cast<Kind>(m_dateData >> 62); }
+    // The difference of the ticks, whatever the kinds (as the class library does).
+    TimeSpan operator-(const DateTime& other) const { return TimeSpan{Ticks() - other.Ticks()}; }
 };
 
 } // namespace Tarvik

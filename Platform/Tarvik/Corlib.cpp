@@ -212,6 +212,8 @@ TARVIK_REGISTER(Hashtable, kCorlib, "System.Collections", "Hashtable")
 TARVIK_REGISTER(DateTime, kCorlib, "System", "DateTime")
 {
     r.Field("_dateData", &DateTime::m_dateData).Flags(FieldAttributes::Private);
+    r.Method("get_Now", &DateTime::Now);
+    r.Method("get_UtcNow", &DateTime::UtcNow);
 }
 TARVIK_REGISTER(Thread, kCorlib, "System.Threading", "Thread")
 {

@@ -136,10 +136,7 @@ Object* detail::ConstructBoxed(void* memory)
 
 // ---- Invocation ----
 
-namespace
-{
-// Called from a catch (...) handler: the exception in flight into the slot (a forced unwind goes on).
-void CatchInto(Exception** slot)
+void detail::CatchInto(Exception** slot)
 {
     try
     {
@@ -166,6 +163,10 @@ void CatchInto(Exception** slot)
         *slot = NativeFailure("unknown");
     }
 }
+
+namespace
+{
+using detail::CatchInto;
 
 // The call wrapper inside the handler's reach and nothing else: a handler needs only the slot kept. A null
 // slot (the caller does not want the exception) is cleared by nobody and caught into a local.
@@ -220,9 +221,9 @@ void CatchInto(Exception** slot)
 
 Object* Invoke(const Method* method, void* target, void* const* args, Exception** exception)
 {
-    // The common case in a few tests, with no call before the wrapper's: a method with a wrapper, no class
-    // initialisation, and a target of exactly the method's class (or none to check).
-    if (method == nullptr || method->GetInvoker() == nullptr || method->InitializesClass() ||
+    // The common case, with no call before the wrapper's: a method with a wrapper, no class initialisation,
+    // and a target of exactly the method's class (or none to check).
+    if (method == nullptr || method->NeedsSlowCall() ||
         (method->ChecksTarget() && target != nullptr &&
          static_cast<Object*>(target)->GetClass() != method->GetClass()))
         return InvokeChecked(method, target, args, exception);

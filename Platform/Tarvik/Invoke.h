@@ -3,6 +3,7 @@
 // script exception unwind into the caller.
 #pragma once
 
+#include "Tarvik/Call.h"
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"

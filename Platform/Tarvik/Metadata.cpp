@@ -8,6 +8,7 @@
 #include "Tarvik/String.h"
 
 #include <cstring>
+#include <type_traits>
 #include <map>
 
 namespace Tarvik
@@ -349,12 +350,16 @@ const Type* Method::ParamType(int32_t index) const
     return m_params[static_cast<std::size_t>(index)];
 }
 
+// No vtable pointer: the head is the record's first word, where InvokeInline reads it.
+static_assert(!std::is_polymorphic_v<Method>);
+
 void Method::UpdateKind()
 {
     const bool constructor = std::strcmp(m_name, ".ctor") == 0;
     const bool initializes = constructor || IsStatic();
     m_kind = static_cast<uint8_t>((constructor ? kKindConstructor : 0) | (initializes ? kKindInitializesClass : 0) |
-                                  (!initializes && !m_class->IsValueType() ? kKindChecksTarget : 0));
+                                  (!initializes && !m_class->IsValueType() ? kKindChecksTarget : 0) |
+                                  (initializes || m_invoker == nullptr ? kKindSlowCall : 0));
 }
 
 // ---- Types ----

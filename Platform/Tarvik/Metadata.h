@@ -4,6 +4,7 @@
 // they are plain C++ memory and never hold the only reference to a script object.
 #pragma once
 
+#include "Tarvik/Call.h"
 #include "Tarvik/Object.h"
 
 #include <atomic>
@@ -175,13 +176,8 @@ private:
     CustomAttributes m_attributes;
 };
 
-// The generated call wrapper of a method. `target` is the object (instance methods of reference types),
-// the address of the value (instance methods of value types) or null (static methods). Each argument
-// pointer is the object itself for reference types, else the address of the value (or of the variable
-// for by-reference parameters). Script exceptions leave as C++ exceptions; Invoke catches them.
-using Invoker = Object* (*)(const Method* method, void* target, void* const* args);
-
-class Method
+// The record starts with its head (Call.h): the call wrapper, the class and the kind bits.
+class Method : private detail::MethodHead
 {
 public:
     const char* Name() const { return m_name; }
@@ -198,6 +194,8 @@ public:
     // Static methods and constructors run the class's static constructor first.
     bool InitializesClass() const { return (m_kind & kKindInitializesClass) != 0; }
     bool ChecksTarget() const { return (m_kind & kKindChecksTarget) != 0; }
+    // No call wrapper, or class initialisation before the call.
+    bool NeedsSlowCall() const { return (m_kind & kKindSlowCall) != 0; }
     // An open generic method (a template that was not instantiated) has no call wrapper.
     bool IsGenericDefinition() const { return m_genericDefinition; }
     bool IsGenericInstance() const { return m_genericInstance; }
@@ -215,25 +213,16 @@ private:
     friend class MethodBuilder;
     friend class Registry;
     friend class Class;
-    // Derived from the name and flags once, when registration sets them, so that a call tests one bit
-    // instead of comparing the name.
-    enum : uint8_t
-    {
-        kKindConstructor = 1,
-        kKindInitializesClass = 2,
-        kKindChecksTarget = 4, // an instance method of a reference type: the target must be of its class
-    };
+    // Derived from the name, flags and wrapper once, when registration sets them, so that a call tests one
+    // bit instead of comparing the name.
     void UpdateKind();
 
     const char* m_name = "";
-    Class* m_class = nullptr;
     std::vector<const Type*> m_params;
     const Type* m_return = nullptr;
     uint32_t m_flags = MethodAttributes::Public | MethodAttributes::HideBySig;
-    uint8_t m_kind = 0;
     bool m_genericDefinition = false;
     bool m_genericInstance = false;
-    Invoker m_invoker = nullptr;
     FunctionBytes m_function{};
     CustomAttributes m_attributes;
 };

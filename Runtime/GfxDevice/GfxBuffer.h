@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct GfxBufferWriteRecord;
+
 enum GfxBufferTarget : uint32_t
 {
     kGfxBufferTargetVertex = 1u << 0,
@@ -50,6 +52,9 @@ public:
     uint32_t GetSize() const { return m_Desc.size; }
     uint32_t GetStride() const { return m_Desc.stride; }
     uint32_t GetTarget() const { return m_Desc.target; }
+
+    // The recording client's staging of a write in progress; null for buffers a device made directly.
+    GfxBufferWriteRecord* threadedWrite = nullptr;
 
 protected:
     GfxBufferDesc m_Desc;

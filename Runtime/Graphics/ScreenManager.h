@@ -83,7 +83,8 @@ private:
     // Nothing requested: -1 everywhere.
     Resolution m_Requested = {-1, -1, -1};
     int32_t m_RequestedFullScreenMode = -1;
-    int32_t m_FullScreenMode = 0;
+    // -1 until a resolution request sets one.
+    int32_t m_FullScreenMode = -1;
     bool m_ResolutionRequestPending = false;
     int32_t m_SleepTimeout = -2;
     int32_t m_CursorLockState = 0;

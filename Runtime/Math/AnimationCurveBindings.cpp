@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace AnimationCurveBindings
 {
@@ -12,7 +13,9 @@ AnimationCurve* Internal_Create(const Keyframe* keys, int count)
     if (keys != nullptr && count > 0)
         curve->Assign(keys, keys + count);
     auto& stored = curve->GetKeys();
-    std::sort(stored.begin(), stored.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    // A strict weak order even for NaN times (they go last): a plain `<` breaks the sort's invariant.
+    std::sort(stored.begin(), stored.end(), [](const Keyframe& a, const Keyframe& b)
+              { return std::isnan(b.time) ? !std::isnan(a.time) : a.time < b.time; });
     curve->InvalidateCache();
     return curve;
 }

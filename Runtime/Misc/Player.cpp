@@ -13,6 +13,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
+#include "Runtime/Misc/BeforeRenderStep.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -294,6 +295,7 @@ void InitPlayerLoopCallbacks()
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     for (const CoreBinding& binding : kCoreBindings)
         callbacks.systems[binding.system] = binding.function;
+    callbacks.hooks[kFrameHookBeforeRender] = &InvokeOnBeforeRenderHook;
 }
 
 void CleanupPlayerLoopCallbacks()
@@ -301,6 +303,7 @@ void CleanupPlayerLoopCallbacks()
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     for (const CoreBinding& binding : kCoreBindings)
         callbacks.systems[binding.system] = nullptr;
+    callbacks.hooks[kFrameHookBeforeRender] = nullptr;
 }
 
 int32_t IsPlayerLoopRenderingEnabled()

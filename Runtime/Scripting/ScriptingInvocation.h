@@ -173,7 +173,9 @@ public:
         ScriptingExceptionPtr local = nullptr;
         ScriptingExceptionPtr* slot = exception != nullptr ? exception : &local;
         void* target = object != nullptr ? static_cast<void*>(object) : targetAddress;
-        ScriptingObjectPtr result = ScriptingMethodInvoke(method, target, *this, slot, convertArguments);
+        ScriptingObjectPtr result = convertArguments
+                                        ? ScriptingMethodInvoke(method, target, *this, slot, true)
+                                        : ScriptingMethodInvokeArguments(method, target, GetArgumentPointers(), slot);
         if (*slot == nullptr) [[likely]]
             return result;
         ReportException(*slot);

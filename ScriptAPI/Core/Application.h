@@ -1,6 +1,7 @@
 #pragma once
-// ZorvaEngine.Application: the two script log events that the engine feeds with every log entry, and the
-// method through which it does.
+// ZorvaEngine.Application: the application's facts and requests (paths, versions, quitting, frame rate, URLs,
+// reachability), the callbacks the engine invokes (quit question and quit, focus, low memory, before-render)
+// and the two script log events that the engine feeds with every log entry.
 
 #include "ScriptAPI/Core/DebugLogTypes.h"
 
@@ -42,7 +43,58 @@ public:
 
     static void SetLogCallbackDefined(bool defined);
 
+    // Application.LowMemoryCallback.
+    using LowMemoryCallbackBase = Tarvik::Delegate<void()>;
+    class LowMemoryCallback final : public LowMemoryCallbackBase
+    {
+        TARVIK_CLASS(LowMemoryCallback, LowMemoryCallbackBase)
+    };
+
+    static void Quit(int32_t exitCode);
+    static void Quit() { Quit(0); }
+    // Within the build settings' scene list.
+    static bool CanStreamedLevelBeLoaded(int32_t levelIndex);
+    static bool CanStreamedLevelBeLoaded(Tarvik::String* levelName);
+    static bool get_isPlaying();
+    static bool get_isFocused();
+    static int32_t get_platform();
+    static void set_runInBackground(bool value);
+    static Tarvik::String* get_dataPath();
+    static Tarvik::String* get_streamingAssetsPath();
+    static Tarvik::String* get_persistentDataPath();
+    static Tarvik::String* get_zorvaVersion();
+    static Tarvik::String* get_version();
+    static Tarvik::String* get_identifier();
+    static Tarvik::String* get_cloudProjectId();
+    static bool RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback* delegateMethod);
+    static void OpenURL(Tarvik::String* url);
+    static void set_targetFrameRate(int32_t value);
+    // 0 not reachable, 1 through the carrier's data network, 2 through a local-area network.
+    static int32_t get_internetReachability();
+    static bool get_isEditor() { return false; }
+
+    static void add_lowMemory(LowMemoryCallback* handler);
+    static void remove_lowMemory(LowMemoryCallback* handler);
+    static void add_focusChanged(Tarvik::Action<bool>* handler);
+    static void remove_focusChanged(Tarvik::Action<bool>* handler);
+    static void add_wantsToQuit(Tarvik::Func<bool>* handler);
+    static void remove_wantsToQuit(Tarvik::Func<bool>* handler);
+    static void add_quitting(Tarvik::Action<>* handler);
+    static void remove_quitting(Tarvik::Action<>* handler);
+
+    // Called by the engine. The quit question asks each handler in order and stops at the first false; a
+    // handler that throws is logged and counts as consent.
+    static bool Internal_ApplicationWantsToQuit();
+    static void Internal_ApplicationQuit();
+    static void CallLowMemory();
+    static void InvokeFocusChanged(bool focus);
+    static void InvokeOnBeforeRender();
+
+    static LowMemoryCallback* lowMemory;
     static LogCallback* s_LogCallbackHandler;
     static LogCallback* s_LogCallbackHandlerThreaded;
+    static Tarvik::Action<bool>* focusChanged;
+    static Tarvik::Func<bool>* wantsToQuit;
+    static Tarvik::Action<>* quitting;
 };
 } // namespace ZorvaEngine

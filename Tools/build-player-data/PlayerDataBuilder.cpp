@@ -2,9 +2,10 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the sample's component
 // classes, which the scripting manager lists), "Data/level0" (the first scene's game objects with their
 // transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
-// "Data/boot.config" and the sample asset bundle "Data/Raw/sample.bundle". Objects are made by the engine
-// and written through its own transfer functions, so the player reads exactly what the engine writes;
-// references into another file go through that file's external entry.
+// "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
+// "Data/Raw/localization.txt". Objects are made by the engine and written through its own transfer
+// functions, so the player reads exactly what the engine writes; references into another file go through
+// that file's external entry.
 
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
@@ -447,5 +448,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
+    ok = ok && CopyFile(content + "/localization.txt", data + "/Raw/localization.txt");
     return ok;
 }

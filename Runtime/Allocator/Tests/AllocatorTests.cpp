@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 #include <atomic>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -518,6 +519,40 @@ TEST(TLSAllocator, ThreadExitDestroysTheThreadsStack)
         })
         .join();
     EXPECT_EQ(reservedBefore, holder->GetReservedBytes());
+}
+
+// The holder's statistics sum every thread's stack, read from any thread while the stacks' threads use them.
+TEST(TLSAllocator, StatisticsSumTheStacksOfAllThreads)
+{
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* holder = memory.GetAllocator(kMemTempAlloc);
+    const size_t usedBefore = holder->GetUsedBytes();
+    const size_t overheadBefore = holder->GetOverheadBytes();
+    std::binary_semaphore summed(0), proceed(0);
+    std::thread worker(
+        [&]
+        {
+            memory.ThreadInitialize(32 * 1024);
+            void* p = AllocateWithLabel(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+            EXPECT_EQ(usedBefore + 100, holder->GetUsedBytes());
+            summed.release();
+            proceed.acquire();
+            FreeWithLabel(p, kMemTempAlloc);
+            EXPECT_EQ(usedBefore, holder->GetUsedBytes());
+            summed.release();
+            proceed.acquire();
+            memory.ThreadCleanup();
+        });
+    summed.acquire();
+    EXPECT_EQ(usedBefore + 100, holder->GetUsedBytes());
+    EXPECT_EQ(overheadBefore + StackAllocator::kHeaderSize, holder->GetOverheadBytes());
+    proceed.release();
+    summed.acquire();
+    EXPECT_EQ(usedBefore, holder->GetUsedBytes());
+    EXPECT_EQ(overheadBefore, holder->GetOverheadBytes());
+    proceed.release();
+    worker.join();
+    EXPECT_EQ(usedBefore, holder->GetUsedBytes());
 }
 
 bool IsMapped(const void* p, size_t pageSize)

@@ -3,10 +3,11 @@
 // worker's reader are both built: each described command lists its items in stream order (GfxCommandStream.h
 // gives each type's size and placement). Commands whose items are exactly the device operation's parameters
 // are listed once in ZORVA_GFX_DIRECT_RECORDS; the client writes them from the call's arguments and the
-// worker calls the same operation with the items it read. The others have their record types here and their
-// steps in the client and the worker.
+// worker calls the same operation with the items it read, each client record replaced by its real object. The others
+// have their record types here and their steps in the client and the worker.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -23,6 +24,10 @@
     X(SetForceCullMode, int32_t)                                                                                       \
     X(SetInvertProjectionMatrix, bool)                                                                                 \
     X(SyncDriverState)                                                                                                 \
+    X(SetBlendState, const ClientBlendState*)                                                                          \
+    X(SetDepthState, const ClientDepthState*)                                                                          \
+    X(SetStencilState, const ClientStencilState*, int32_t)                                                             \
+    X(SetRasterState, const ClientRasterState*)                                                                        \
     X(SetSRGBWrite, bool)                                                                                              \
     X(SetWorldMatrix, Matrix4x4f)                                                                                      \
     X(SetViewMatrix, Matrix4x4f)                                                                                       \
@@ -72,11 +77,27 @@
     X(SetComputeBufferCounterValue, GfxBuffer*, uint32_t)                                                              \
     X(CopyComputeBufferCount, GfxBuffer*, GfxBuffer*, uint32_t)                                                        \
     X(CopyBuffer, GfxBuffer*, GfxBuffer*)                                                                              \
+    X(DeleteBuffer, GfxBuffer*)                                                                                        \
     X(SetRandomWriteTargetTexture, int32_t, TextureID)                                                                 \
     X(ClearRandomWriteTargets)                                                                                         \
     X(SetActiveQueueType, int32_t)                                                                                     \
     X(DrawProcedural, int32_t, int32_t, int32_t)                                                                       \
     X(DestroyGpuProgram, GpuProgram*)                                                                                  \
+    X(SetStereoViewport, int32_t, RectInt)                                                                             \
+    X(CopyTextureElement, TextureID, int32_t, int32_t, TextureID, int32_t, int32_t)                                    \
+    X(RegisterNativeTexture, TextureID, void*)                                                                         \
+    X(InsertPluginEvent, GfxPluginEventCallback, int32_t)                                                              \
+    X(InvokePluginCallbackWithState, GfxPluginStateCallback, void*)                                                    \
+    X(SetRandomWriteTargetBuffer, int32_t, GfxBuffer*)                                                                 \
+    X(DrawProceduralIndirect, int32_t, GfxBuffer*, uint32_t)                                                           \
+    X(DrawProceduralIndexed, GfxBuffer*, int32_t, int32_t, int32_t)                                                    \
+    X(DrawProceduralIndexedIndirect, GfxBuffer*, int32_t, GfxBuffer*, uint32_t)                                        \
+    X(SetDisplayTarget, void*, bool)                                                                                   \
+    X(RestoreDisplayTarget, void*)                                                                                     \
+    X(ResolveComputeProgramResources, GfxComputeProgramRecord*, void*, void*, void*, bool)                             \
+    X(SetComputeProgram, GfxComputeProgramRecord*)                                                                     \
+    X(DispatchComputeProgram, GfxComputeProgramRecord*, uint32_t, uint32_t, uint32_t)                                  \
+    X(DispatchComputeProgramIndirect, GfxComputeProgramRecord*, GfxBuffer*, uint32_t)                                  \
     X(SetSinglePassStereo, int32_t)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
@@ -104,6 +125,22 @@ template <class T> struct GfxNamedObjectRecord
     int32_t length;
 };
 
+// The programs and parameter sets of the six shader stages, null where a stage has none. For each stage with a
+// program, in stage order, its prepared constant data follows: a 32-bit byte count n, then n bytes.
+struct GfxShadersRecord
+{
+    GpuProgram* programs[kGfxShaderStageCount];
+    const GpuProgramParameters* parameters[kGfxShaderStageCount];
+};
+
+// One vertex stream of a draw: the buffer and its stride.
+struct GfxVertexStreamRecord
+{
+    GfxBuffer* buffer;
+    uint32_t stride;
+    uint32_t zero;
+};
+
 template <int32_t command> struct GfxCommandRecord;
 #define ZORVA_GFX_RECORD(name, ...)                                                                                    \
     template <> struct GfxCommandRecord<kGfxCmd##name>                                                                 \
@@ -111,6 +148,31 @@ template <int32_t command> struct GfxCommandRecord;
         using Items = std::tuple<__VA_ARGS__>;                                                                         \
     };
 ZORVA_GFX_DIRECT_RECORDS(ZORVA_GFX_RECORD)
+// The client's state record; the worker creates the real state object from its descriptor into it.
+ZORVA_GFX_RECORD(CreateBlendState, ClientBlendState*)
+ZORVA_GFX_RECORD(CreateDepthState, ClientDepthState*)
+ZORVA_GFX_RECORD(CreateStencilState, ClientStencilState*)
+ZORVA_GFX_RECORD(CreateRasterState, ClientRasterState*)
+// Buffer contents: a data block of the buffer's size follows when there is data, in the pointer form when
+// bit 0 of the flags is set.
+ZORVA_GFX_RECORD(InitializeBuffer, GfxBuffer*, bool, uint32_t)
+ZORVA_GFX_RECORD(UpdateBuffer, GfxBuffer*, uint32_t, int32_t)
+// Buffer, offset and byte count n, then a data block of n bytes (never the pointer form).
+ZORVA_GFX_RECORD(EndBufferWrite, GfxBuffer*, uint64_t, uint64_t)
+// Buffer, flags, range count c and the two byte bounds. Nothing more for c = 0; with bit 0 of the flags the
+// caller's c ranges in the pointer form; otherwise the 64-bit total t and a block of t bytes: c pairs
+// {offset, size}, then the ranges' bytes in order.
+ZORVA_GFX_RECORD(UpdateBufferRanges, GfxBuffer*, uint32_t, int32_t, uint64_t, uint64_t)
+ZORVA_GFX_RECORD(SetShadersMainThread, GfxShadersRecord)
+// Index buffer, index size, stream count s, range count r, declaration; then s vertex streams and r draw ranges.
+ZORVA_GFX_RECORD(DrawBuffers, GfxBuffer*, uint32_t, int32_t, int32_t, VertexDeclaration*)
+// The readback record; 10175 adds the wait flag and the client's newest request number.
+ZORVA_GFX_RECORD(CreateAsyncReadbackData, ThreadedAsyncReadbackData*)
+ZORVA_GFX_RECORD(DeleteAsyncReadbackData, ThreadedAsyncReadbackData*)
+ZORVA_GFX_RECORD(UpdateAsyncReadbackData, ThreadedAsyncReadbackData*, bool, int32_t)
+// The handle record, the name's length (0: no name), the code size n; the code follows as a data block.
+ZORVA_GFX_RECORD(CreateComputeProgram, GfxComputeProgramRecord*, uint64_t, uint64_t)
+ZORVA_GFX_RECORD(DestroyComputeProgram, GfxComputeProgramRecord*)
 // First stage and count, then the count's 16-byte texture bindings (8-byte sampler bindings).
 ZORVA_GFX_RECORD(SetTextures, int32_t, int32_t)
 ZORVA_GFX_RECORD(SetSamplers, int32_t, int32_t)

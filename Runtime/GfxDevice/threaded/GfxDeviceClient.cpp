@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -310,15 +311,15 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_FinishCommands ~, WAIT
 #define ZORVA_CLIENT_KIND_GetNativeGfxDevice ~, OWN
 #define ZORVA_CLIENT_KIND_GetNativeTexturePointer ~, OWN
-#define ZORVA_CLIENT_KIND_CreateBlendState ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateDepthState ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateStencilState ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateRasterState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetBlendState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetRasterState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetDepthState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetStencilState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetStereoViewport ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateBlendState ~, HAND
+#define ZORVA_CLIENT_KIND_CreateDepthState ~, HAND
+#define ZORVA_CLIENT_KIND_CreateStencilState ~, HAND
+#define ZORVA_CLIENT_KIND_CreateRasterState ~, HAND
+#define ZORVA_CLIENT_KIND_SetBlendState ~, HAND
+#define ZORVA_CLIENT_KIND_SetRasterState ~, HAND
+#define ZORVA_CLIENT_KIND_SetDepthState ~, HAND
+#define ZORVA_CLIENT_KIND_SetStencilState ~, HAND
+#define ZORVA_CLIENT_KIND_SetStereoViewport ~, HAND
 #define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetTextures ~, HAND
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
@@ -329,15 +330,15 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, INTERIM
 #define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_InitializeBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateBufferRanges ~, INTERIM
-#define ZORVA_CLIENT_KIND_BeginBufferWrite ~, INTERIM
-#define ZORVA_CLIENT_KIND_EndBufferWrite ~, INTERIM
-#define ZORVA_CLIENT_KIND_DeleteBuffer ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_InitializeBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateBufferRanges ~, HAND
+#define ZORVA_CLIENT_KIND_BeginBufferWrite ~, HAND
+#define ZORVA_CLIENT_KIND_EndBufferWrite ~, HAND
+#define ZORVA_CLIENT_KIND_DeleteBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_DrawBuffersBatch ~, INTERIM
-#define ZORVA_CLIENT_KIND_DrawBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_DrawBuffersIndirect ~, INTERIM
 #define ZORVA_CLIENT_KIND_ReserveDynamicGeometry ~, INTERIM
 #define ZORVA_CLIENT_KIND_DrawDynamicGeometry ~, INTERIM
@@ -373,7 +374,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_AliasRenderSurface ~, INTERIM
 #define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, INTERIM
-#define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, INTERIM
+#define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, REC
 #define ZORVA_CLIENT_KIND_UploadTexture2D ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTextureCube ~, INTERIM
@@ -381,7 +382,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, INTERIM
 #define ZORVA_CLIENT_KIND_GenerateMips ~, INTERIM
-#define ZORVA_CLIENT_KIND_CopyTextureElement ~, INTERIM
+#define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECANY
 #define ZORVA_CLIENT_KIND_CopyTextureRegion ~, INTERIM
 #define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, INTERIM
@@ -391,31 +392,31 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_RestoreDeviceState ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, INTERIM
 #define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, INTERIM
-#define ZORVA_CLIENT_KIND_InsertPluginEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertPluginEvent ~, REC
 #define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
 #define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, INTERIM
-#define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, INTERIM
+#define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, REC
 #define ZORVA_CLIENT_KIND_SetComputeBufferData ~, INTERIM
 #define ZORVA_CLIENT_KIND_GetComputeBufferData ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateAsyncReadbackData ~, INTERIM
-#define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, INTERIM
-#define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateAsyncReadbackData ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateAsyncReadbackData ~, HAND
+#define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, HAND
+#define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateAsyncReadbackData ~, HAND
+#define ZORVA_CLIENT_KIND_CreateComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
 #define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, INTERIM
-#define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, INTERIM
-#define ZORVA_CLIENT_KIND_DrawProceduralIndirect ~, INTERIM
-#define ZORVA_CLIENT_KIND_DrawProceduralIndexed ~, INTERIM
-#define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetDisplayTarget ~, INTERIM
-#define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, HAND
+#define ZORVA_CLIENT_KIND_DispatchComputeProgramIndirect ~, HAND
+#define ZORVA_CLIENT_KIND_DrawProceduralIndirect ~, REC
+#define ZORVA_CLIENT_KIND_DrawProceduralIndexed ~, REC
+#define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, REC
+#define ZORVA_CLIENT_KIND_SetDisplayTarget ~, REC
+#define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, REC
 #define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, INTERIM
 #define ZORVA_CLIENT_KIND_EndDisplayFrame ~, INTERIM
 #define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, INTERIM
@@ -630,6 +631,13 @@ void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
         m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
 }
 
+void GfxDeviceClient::SetStereoViewport(int32_t eye, const RectInt& rect)
+{
+    GfxDevice::SetStereoViewport(eye, rect);
+    if (!ZORVA_CLIENT_RECORD(SetStereoViewport, eye, rect))
+        m_RealDevice->SetStereoViewport(eye, rect);
+}
+
 void GfxDeviceClient::SetViewport(const RectInt& rect)
 {
     m_Viewport = rect;
@@ -677,8 +685,8 @@ void GfxDeviceClient::SetRandomWriteTargetTexture(int32_t index, TextureID textu
 void GfxDeviceClient::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
 {
     m_RandomWriteTargetsActive = true;
-    OwnershipScope owned(*this, m_Threaded && m_Serialize);
-    m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
+    if (!ZORVA_CLIENT_RECORD(SetRandomWriteTargetBuffer, index, buffer))
+        m_RealDevice->SetRandomWriteTargetBuffer(index, buffer);
 }
 
 void GfxDeviceClient::ClearRandomWriteTargets()
@@ -704,6 +712,364 @@ void GfxDeviceClient::CopyBuiltinParamStateFrom(GfxDevice& other)
         return;
     GfxDevice::CopyBuiltinParamStateFrom(other);
     m_SRGBWrite = other.GetSRGBWrite();
+}
+
+// ---- State objects
+
+template <GfxCommand command, class Record, class Desc, class Map>
+Record* GfxDeviceClient::FindOrCreateState(Map& cache, const Desc& desc,
+                                           decltype(Record::real) (GfxDevice::*create)(const Desc&))
+{
+    auto found = cache.find(desc);
+    if (found != cache.end())
+        return &found->second;
+    Record& record = cache.emplace(desc, Record{}).first->second;
+    record.sourceState = desc;
+    if (!m_Serialize)
+    {
+        record.real = (m_RealDevice->*create)(desc);
+        return &record;
+    }
+    GfxWriteRecord<command>(*m_CurrentStream, &record);
+    FinishRecord(command);
+    return &record;
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return FindOrCreateState<kGfxCmdCreateBlendState, ClientBlendState>(m_BlendStates, state,
+                                                                        &GfxDevice::CreateBlendState);
+}
+
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return FindOrCreateState<kGfxCmdCreateDepthState, ClientDepthState>(m_DepthStates, state,
+                                                                        &GfxDevice::CreateDepthState);
+}
+
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return FindOrCreateState<kGfxCmdCreateStencilState, ClientStencilState>(m_StencilStates, state,
+                                                                            &GfxDevice::CreateStencilState);
+}
+
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return FindOrCreateState<kGfxCmdCreateRasterState, ClientRasterState>(m_RasterStates, state,
+                                                                          &GfxDevice::CreateRasterState);
+}
+
+// The states given here are the client's records; forwarded calls pass the real objects they hold.
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    const ClientBlendState* record = static_cast<const ClientBlendState*>(state);
+    if (!ZORVA_CLIENT_RECORD(SetBlendState, record))
+        m_RealDevice->SetBlendState(GfxRealObject(record));
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const ClientDepthState* record = static_cast<const ClientDepthState*>(state);
+    if (!ZORVA_CLIENT_RECORD(SetDepthState, record))
+        m_RealDevice->SetDepthState(GfxRealObject(record));
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
+{
+    const ClientStencilState* record = static_cast<const ClientStencilState*>(state);
+    if (!ZORVA_CLIENT_RECORD(SetStencilState, record, stencilRef))
+        m_RealDevice->SetStencilState(GfxRealObject(record), stencilRef);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const ClientRasterState* record = static_cast<const ClientRasterState*>(state);
+    if (!ZORVA_CLIENT_RECORD(SetRasterState, record))
+        m_RealDevice->SetRasterState(GfxRealObject(record));
+}
+
+// ---- Buffers
+
+GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
+{
+    GfxBuffer* buffer;
+    {
+        // A back end may touch its context here: the render thread lends it for the call.
+        OwnershipScope owned(*this, WritesForRenderThread());
+        buffer = m_RealDevice->CreateBuffer(desc);
+    }
+    if (buffer != nullptr)
+        buffer->threadedWrite = ZORVA_NEW(GfxBufferWriteRecord, kMemGfxThread)(GfxBufferWriteRecord{});
+    return buffer;
+}
+
+void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->InitializeBuffer(buffer, data, flags);
+    GfxWriteRecord<kGfxCmdInitializeBuffer>(*m_CurrentStream, buffer, data != nullptr, flags);
+    if (data != nullptr)
+        GfxWriteDataBlock(*m_CurrentStream, data, buffer->GetSize(), (flags & 1u) != 0);
+    FinishRecord(kGfxCmdInitializeBuffer);
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateBuffer(buffer, data, flags);
+    GfxWriteRecord<kGfxCmdUpdateBuffer>(*m_CurrentStream, buffer, flags, data != nullptr ? 1 : 0);
+    if (data != nullptr)
+        GfxWriteDataBlock(*m_CurrentStream, data, buffer->GetSize(), (flags & 1u) != 0);
+    FinishRecord(kGfxCmdUpdateBuffer);
+}
+
+void GfxDeviceClient::UpdateBufferRanges(GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t count,
+                                         uint32_t firstByte, uint32_t endByte)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateBufferRanges(buffer, ranges, count, firstByte, endByte);
+    // The flags word stays 0: the caller's ranges are copied, so it need not keep them alive.
+    const uint32_t flags = 0;
+    count = std::max(count, 0);
+    GfxWriteRecord<kGfxCmdUpdateBufferRanges>(*m_CurrentStream, buffer, flags, count, firstByte, endByte);
+    if (count != 0)
+    {
+        // One block: the {offset, size} pairs, then every range's bytes in order.
+        uint64_t total = 8ull * (uint64_t)count;
+        for (int32_t i = 0; i < count; ++i)
+            total += ranges[i].size;
+        uint8_t small[1999];
+        uint8_t* block = total <= sizeof(small) ? small : static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempAlloc, total));
+        uint8_t* bytes = block + 8ull * (uint64_t)count;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const uint32_t pair[2] = {ranges[i].offset, ranges[i].size};
+            memcpy(block + 8 * i, pair, sizeof(pair));
+            if (ranges[i].size != 0)
+                memcpy(bytes, ranges[i].source, ranges[i].size);
+            bytes += ranges[i].size;
+        }
+        GfxWriteItem(*m_CurrentStream, total);
+        GfxWriteDataBlock(*m_CurrentStream, block, (uint32_t)total, false);
+        if (block != small)
+            ZORVA_FREE(kMemTempAlloc, block);
+    }
+    FinishRecord(kGfxCmdUpdateBufferRanges);
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (!m_Serialize || buffer == nullptr || buffer->threadedWrite == nullptr)
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    }
+    GfxBufferWriteRecord& record = *buffer->threadedWrite;
+    // A device that maps buffers from this thread takes the bytes directly.
+    if (void* direct = m_RealDevice->BeginBufferWriteThreadable(buffer, offset, size))
+    {
+        record = {kGfxDirectBufferWrite, offset, size};
+        return direct;
+    }
+    if (offset == 0 && size == 0)
+        size = buffer->GetSize();
+    uint8_t* staging = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemGfxThread, std::max<size_t>(size, 1), 32));
+    record = {staging, offset, size};
+    return staging;
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (!m_Serialize || buffer == nullptr || buffer->threadedWrite == nullptr ||
+        buffer->threadedWrite->staging == nullptr)
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+    }
+    GfxBufferWriteRecord& record = *buffer->threadedWrite;
+    if (record.staging == kGfxDirectBufferWrite)
+        m_RealDevice->EndBufferWriteThreadable(buffer, bytesWritten);
+    else
+    {
+        // Never more than was staged: the staging memory ends there.
+        if (bytesWritten > record.size)
+        {
+            ErrorString("Illegal offset/size in BeginBufferWrite()");
+            bytesWritten = record.size;
+        }
+        if (bytesWritten != 0)
+        {
+            GfxWriteRecord<kGfxCmdEndBufferWrite>(*m_CurrentStream, buffer, record.offset, bytesWritten);
+            GfxWriteDataBlock(*m_CurrentStream, record.staging, (uint32_t)bytesWritten, false);
+            FinishRecord(kGfxCmdEndBufferWrite);
+        }
+        ZORVA_FREE(kMemGfxThread, record.staging);
+    }
+    record = {};
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    if (buffer != nullptr && buffer->threadedWrite != nullptr)
+    {
+        if (buffer->threadedWrite->staging != nullptr && buffer->threadedWrite->staging != kGfxDirectBufferWrite)
+            ZORVA_FREE(kMemGfxThread, buffer->threadedWrite->staging);
+        ZORVA_DELETE(buffer->threadedWrite, kMemGfxThread);
+        buffer->threadedWrite = nullptr;
+    }
+    if (!ZORVA_CLIENT_RECORD(DeleteBuffer, buffer))
+        m_RealDevice->DeleteBuffer(buffer);
+}
+
+// ---- Asynchronous readback
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* record = ZORVA_NEW(ThreadedAsyncReadbackData, kMemGfxThread)();
+    if (!m_Serialize)
+        record->realData = m_RealDevice->CreateAsyncReadbackData();
+    else
+    {
+        GfxWriteRecord<kGfxCmdCreateAsyncReadbackData>(*m_CurrentStream, record);
+        FinishRecord(kGfxCmdCreateAsyncReadbackData);
+    }
+    return record;
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (m_Serialize)
+    {
+        GfxWriteRecord<kGfxCmdDeleteAsyncReadbackData>(*m_CurrentStream, record);
+        FinishRecord(kGfxCmdDeleteAsyncReadbackData);
+        return;
+    }
+    m_RealDevice->DeleteAsyncReadbackData(record->realData);
+    ZORVA_DELETE(record, kMemGfxThread);
+}
+
+void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    // The request's layout belongs to the readback layer, which this build does not have: no record carries
+    // it yet, so a render thread lends the device for the call.
+    OwnershipScope owned(*this, WritesForRenderThread());
+    m_RealDevice->RequestAsyncReadback(record->realData, request);
+    const int32_t status =
+        record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
+    record->requests++;
+    record->realStatus.store(status, std::memory_order_release);
+    record->completedRequest.store(record->requests, std::memory_order_release);
+    record->SetStatus(status);
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!m_Serialize)
+    {
+        m_RealDevice->UpdateAsyncReadbackData(record->realData, wait);
+        if (record->realData != nullptr)
+            record->SetStatus(record->realData->GetStatus());
+        return;
+    }
+    // A status is taken only once the render thread has executed the newest request.
+    auto takeCompleted = [record]
+    {
+        if (record->completedRequest.load(std::memory_order_acquire) == record->requests)
+            record->SetStatus(record->realStatus.load(std::memory_order_acquire));
+    };
+    takeCompleted();
+    if (record->GetStatus() != GfxAsyncReadbackData::kStatusInFlight)
+        return;
+    GfxWriteRecord<kGfxCmdUpdateAsyncReadbackData>(*m_CurrentStream, record, wait, record->requests);
+    if (!wait)
+        return;
+    GfxPublish(*m_CurrentStream);
+    GfxWake(*m_CurrentStream);
+    if (m_CurrentStream == m_RenderThreadStream)
+    {
+        m_Worker->WaitForAcknowledge();
+        takeCompleted();
+    }
+}
+
+// ---- Compute programs: the handles given out are the client's records
+
+void* GfxDeviceClient::CreateComputeProgram(const uint8_t* data, size_t size)
+{
+    GfxComputeProgramRecord* record = ZORVA_NEW(GfxComputeProgramRecord, kMemGfxThread)(GfxComputeProgramRecord{});
+    if (!m_Serialize)
+    {
+        record->real = m_RealDevice->CreateComputeProgram(data, size);
+        return record;
+    }
+    GfxWriteRecord<kGfxCmdCreateComputeProgram>(*m_CurrentStream, record, uint64_t(0), (uint64_t)size);
+    GfxWriteDataBlock(*m_CurrentStream, data, (uint32_t)size, false);
+    FinishRecord(kGfxCmdCreateComputeProgram);
+    return record;
+}
+
+void GfxDeviceClient::DestroyComputeProgram(void*& program)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (m_Serialize)
+    {
+        GfxWriteRecord<kGfxCmdDestroyComputeProgram>(*m_CurrentStream, record);
+        FinishRecord(kGfxCmdDestroyComputeProgram);
+    }
+    else
+    {
+        m_RealDevice->DestroyComputeProgram(record->real);
+        ZORVA_DELETE(record, kMemGfxThread);
+    }
+    program = nullptr;
+}
+
+void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resources, void* constantBuffers,
+                                                     void* buffers, bool flag)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(ResolveComputeProgramResources, record, resources, constantBuffers, buffers, flag))
+        m_RealDevice->ResolveComputeProgramResources(record->real, resources, constantBuffers, buffers, flag);
+}
+
+void GfxDeviceClient::SetComputeProgram(void* program)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(SetComputeProgram, record))
+        m_RealDevice->SetComputeProgram(record->real);
+}
+
+void GfxDeviceClient::DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(DispatchComputeProgram, record, groupsX, groupsY, groupsZ))
+        m_RealDevice->DispatchComputeProgram(record->real, groupsX, groupsY, groupsZ);
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset)
+{
+    if (program == nullptr)
+        return;
+    GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
+    if (!ZORVA_CLIENT_RECORD(DispatchComputeProgramIndirect, record, arguments, offset))
+        m_RealDevice->DispatchComputeProgramIndirect(record->real, arguments, offset);
 }
 
 // ---- Shaders and programs
@@ -759,8 +1125,7 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
         if (programs[stage]->GetBackendType() == 6)
             m_StageActive[1] = m_StageActive[2] = true;
     }
-    // The prepared values travel to the threadable device; no record carries them yet, so a render thread
-    // lends the device for the call.
+    // The values are prepared here, from the sheets as they are now; the render thread gets the bytes.
     dynamic_array<uint8_t> data[kGfxShaderStageCount];
     const uint8_t* stageData[kGfxShaderStageCount] = {};
     for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
@@ -770,9 +1135,45 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
         parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0, nullptr, nullptr);
         stageData[stage] = data[stage].data();
     }
-    OwnershipScope owned(*this, m_Threaded && m_Serialize);
-    m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
-    m_RealDevice->SetMatrixChangeBits(0);
+    if (!m_Serialize)
+    {
+        m_RealDevice->SetShadersThreadable(programs, parameters, stageData);
+        m_RealDevice->SetMatrixChangeBits(0);
+        return;
+    }
+    GfxShadersRecord record;
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+    {
+        record.programs[stage] = programs[stage];
+        record.parameters[stage] = parameters[stage];
+    }
+    GfxWriteRecord<kGfxCmdSetShadersMainThread>(*m_CurrentStream, record);
+    for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        GfxWriteItem(*m_CurrentStream, (int32_t)data[stage].size());
+        GfxWriteText(*m_CurrentStream, data[stage].data(), (uint32_t)data[stage].size());
+    }
+    FinishRecord(kGfxCmdSetShadersMainThread);
+}
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                                  const uint32_t* strides, int32_t streamCount, const DrawRange* ranges,
+                                  int32_t rangeCount, VertexDeclaration* declaration)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawBuffers(indexBuffer, indexSize, vertexBuffers, strides, streamCount, ranges,
+                                         rangeCount, declaration);
+    streamCount = std::max(streamCount, 0);
+    rangeCount = std::max(rangeCount, 0);
+    GfxWriteRecord<kGfxCmdDrawBuffers>(*m_CurrentStream, indexBuffer, indexSize, streamCount, rangeCount, declaration);
+    GfxVertexStreamRecord* streams = static_cast<GfxVertexStreamRecord*>(m_CurrentStream->GetWritePointer(
+        (uint32_t)(streamCount * sizeof(GfxVertexStreamRecord)), GfxStreamItem<GfxVertexStreamRecord>::kAlignment));
+    for (int32_t i = 0; i < streamCount; ++i)
+        streams[i] = {vertexBuffers[i], strides[i], 0};
+    GfxWriteArray(*m_CurrentStream, ranges, (uint32_t)rangeCount);
+    FinishRecord(kGfxCmdDrawBuffers);
 }
 
 void GfxDeviceClient::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)

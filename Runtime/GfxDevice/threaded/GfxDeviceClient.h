@@ -4,16 +4,21 @@
 // to the real device, answers it from state it mirrors, or takes the real device for the length of the call.
 // In mode 1 there is no render thread and everything reaches the real device on the calling thread.
 //
-// Operations whose records the stream does not describe yet (the client-side resource records, shader and
-// texture data, draws, compute, plug-in events) take the real device for the call while a render thread
-// drives it: slower, but in order and on one thread at a time. Display lists (BeginRecording,
-// EndRecording) are not recorded yet: BeginRecording answers false and the caller renders directly.
+// State objects, buffers and readbacks are the client's own records (GfxClientRecords.h), which the worker
+// fills with the real objects. Operations whose records the stream does not describe yet (render surfaces and
+// render targets, texture data, compute, constant-buffer and property-sheet transfers, dynamic geometry,
+// readback requests) take the real device for the call while a render thread drives it: slower, but in order
+// and on one thread at a time. Display lists (BeginRecording, EndRecording) are not recorded yet:
+// BeginRecording answers false and the caller renders directly.
 //
 // One thread uses the client at a time (the main thread, or one that took ownership); it takes no locks.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
+#include "Runtime/GfxDevice/threaded/GfxCommands.h"
 
 #include <cstdint>
+#include <map>
 
 class GfxDeviceWorker;
 class ThreadedStreamBuffer;
@@ -95,6 +100,9 @@ private:
         return m_Threaded && m_Serialize;
     }
     void ResetBuiltinMatrices();
+    // Looks the descriptor up in its cache; a new record gets its real object now or from the render thread.
+    template <GfxCommand command, class Record, class Desc, class Map>
+    Record* FindOrCreateState(Map& cache, const Desc& desc, decltype(Record::real) (GfxDevice::*create)(const Desc&));
 
     GfxThreadableDevice* m_RealDevice = nullptr;
     GfxDeviceWorker* m_Worker = nullptr;
@@ -116,6 +124,11 @@ private:
     uint32_t m_LastCPUFence = 0;
     int32_t m_PresentCount = 0;
     uint32_t m_DeviceInstanceKey = 0;
+    // State records live in their map nodes: fixed addresses, never removed while the client lives.
+    std::map<GfxBlendState, ClientBlendState, GfxStateDescLess<GfxBlendState>> m_BlendStates;
+    std::map<GfxDepthState, ClientDepthState, GfxStateDescLess<GfxDepthState>> m_DepthStates;
+    std::map<GfxStencilState, ClientStencilState, GfxStateDescLess<GfxStencilState>> m_StencilStates;
+    std::map<GfxRasterState, ClientRasterState, GfxStateDescLess<GfxRasterState>> m_RasterStates;
 };
 
 // The device for a renderer in the current threading mode: the real device alone in modes 0 and 5, a client

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -30,6 +32,14 @@ void OnRenderThreadIdle(int sleeping)
 }
 
 const uint32_t kReleaseEveryCommands = 64;
+
+// Creates the real state object from the descriptor of the client record that the record carries.
+template <GfxCommand command, class Real, class Desc>
+void CreateRealState(ThreadedStreamBuffer& reader, GfxDevice& device, Real* (GfxDevice::*create)(const Desc&))
+{
+    auto* record = std::get<0>(GfxReadRecord<command>(reader));
+    record->real = (device.*create)(record->sourceState);
+}
 } // namespace
 
 GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* commandStream)
@@ -160,6 +170,90 @@ void GfxDeviceWorker::GetFrameStats(GfxDeviceStats& destination)
     destination = m_StatsCopy;
 }
 
+void GfxDeviceWorker::WriteBuffer(ThreadedStreamBuffer& reader)
+{
+    auto [buffer, offset, size] = GfxReadRecord<kGfxCmdEndBufferWrite>(reader);
+    const void* data = ReadData(reader, (uint32_t)size, false);
+    // Each bound alone as well as the sum: a sum that overflows must not pass.
+    const uint64_t bufferSize = buffer->GetSize();
+    if (bufferSize < offset || bufferSize < size || bufferSize < offset + size)
+        ErrorString("Illegal offset/size in BeginBufferWrite()");
+    else if (void* target = m_Device->BeginBufferWrite(buffer, (size_t)offset, (size_t)size))
+    {
+        memcpy(target, data, (size_t)size);
+        m_Device->EndBufferWrite(buffer, (size_t)size);
+    }
+    ReleaseData(reader);
+}
+
+void GfxDeviceWorker::UpdateBufferRanges(ThreadedStreamBuffer& reader)
+{
+    auto [buffer, flags, count, firstByte, endByte] = GfxReadRecord<kGfxCmdUpdateBufferRanges>(reader);
+    if (count <= 0)
+    {
+        ReleaseData(reader);
+        return;
+    }
+    if ((flags & 1u) != 0)
+    {
+        const GfxBufferRange* ranges = static_cast<const GfxBufferRange*>(
+            ReadData(reader, (uint32_t)count * (uint32_t)sizeof(GfxBufferRange), true));
+        m_Device->UpdateBufferRanges(buffer, ranges, count, (uint32_t)firstByte, (uint32_t)endByte);
+        ReleaseData(reader);
+        return;
+    }
+    const uint64_t total = GfxReadItem<uint64_t>(reader);
+    const uint8_t* block = static_cast<const uint8_t*>(ReadData(reader, (uint32_t)total, false));
+    // Up to 124 ranges the table lives on the stack.
+    const int32_t kStackRanges = 124;
+    GfxBufferRange stackRanges[kStackRanges];
+    dynamic_array<GfxBufferRange> heapRanges(kMemTempAlloc);
+    GfxBufferRange* ranges = stackRanges;
+    if (count > kStackRanges)
+    {
+        heapRanges.resize_uninitialized((size_t)count);
+        ranges = heapRanges.data();
+    }
+    const uint8_t* bytes = block + 8ull * (uint64_t)count;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        uint32_t pair[2];
+        memcpy(pair, block + 8 * i, sizeof(pair));
+        ranges[i] = {pair[0], pair[1], bytes};
+        bytes += pair[1];
+    }
+    m_Device->UpdateBufferRanges(buffer, ranges, count, (uint32_t)firstByte, (uint32_t)endByte);
+    ReleaseData(reader);
+}
+
+void GfxDeviceWorker::DrawBuffers(ThreadedStreamBuffer& reader)
+{
+    auto [indexBuffer, indexSize, streamCount, rangeCount, declaration] = GfxReadRecord<kGfxCmdDrawBuffers>(reader);
+    const GfxVertexStreamRecord* streams = GfxReadArray<GfxVertexStreamRecord>(reader, (uint32_t)streamCount);
+    const DrawRange* ranges = GfxReadArray<DrawRange>(reader, (uint32_t)rangeCount);
+    // The device takes buffers and strides as two arrays.
+    const int32_t kStackStreams = 16;
+    GfxBuffer* stackBuffers[kStackStreams];
+    uint32_t stackStrides[kStackStreams];
+    dynamic_array<GfxBuffer*> heapBuffers(kMemTempAlloc);
+    dynamic_array<uint32_t> heapStrides(kMemTempAlloc);
+    GfxBuffer** buffers = stackBuffers;
+    uint32_t* strides = stackStrides;
+    if (streamCount > kStackStreams)
+    {
+        heapBuffers.resize_uninitialized((size_t)streamCount);
+        heapStrides.resize_uninitialized((size_t)streamCount);
+        buffers = heapBuffers.data();
+        strides = heapStrides.data();
+    }
+    for (int32_t i = 0; i < streamCount; ++i)
+    {
+        buffers[i] = streams[i].buffer;
+        strides[i] = streams[i].stride;
+    }
+    m_Device->DrawBuffers(indexBuffer, indexSize, buffers, strides, streamCount, ranges, rangeCount, declaration);
+}
+
 int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
 {
     const int32_t command = GfxReadItem<int32_t>(reader);
@@ -169,10 +263,103 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     {
 #define ZORVA_GFX_WORKER_DIRECT(name, ...)                                                                             \
     case kGfxCmd##name:                                                                                                \
-        std::apply([&](auto&&... items) { device.name(items...); }, GfxReadRecord<kGfxCmd##name>(reader));             \
+        std::apply([&](auto&&... items) { device.name(GfxRealObject(items)...); },                                     \
+                   GfxReadRecord<kGfxCmd##name>(reader));                                                              \
         break;
         ZORVA_GFX_DIRECT_RECORDS(ZORVA_GFX_WORKER_DIRECT)
 #undef ZORVA_GFX_WORKER_DIRECT
+    case kGfxCmdCreateBlendState:
+        CreateRealState<kGfxCmdCreateBlendState>(reader, device, &GfxDevice::CreateBlendState);
+        break;
+    case kGfxCmdCreateDepthState:
+        CreateRealState<kGfxCmdCreateDepthState>(reader, device, &GfxDevice::CreateDepthState);
+        break;
+    case kGfxCmdCreateStencilState:
+        CreateRealState<kGfxCmdCreateStencilState>(reader, device, &GfxDevice::CreateStencilState);
+        break;
+    case kGfxCmdCreateRasterState:
+        CreateRealState<kGfxCmdCreateRasterState>(reader, device, &GfxDevice::CreateRasterState);
+        break;
+    case kGfxCmdInitializeBuffer:
+    {
+        auto [buffer, hasData, flags] = GfxReadRecord<kGfxCmdInitializeBuffer>(reader);
+        const void* data = hasData ? ReadData(reader, buffer->GetSize(), (flags & 1u) != 0) : nullptr;
+        device.InitializeBuffer(buffer, data, flags);
+        ReleaseData(reader);
+        break;
+    }
+    case kGfxCmdUpdateBuffer:
+    {
+        auto [buffer, flags, hasData] = GfxReadRecord<kGfxCmdUpdateBuffer>(reader);
+        const void* data = hasData != 0 ? ReadData(reader, buffer->GetSize(), (flags & 1u) != 0) : nullptr;
+        device.UpdateBuffer(buffer, data, flags);
+        ReleaseData(reader);
+        break;
+    }
+    case kGfxCmdEndBufferWrite:
+        WriteBuffer(reader);
+        break;
+    case kGfxCmdUpdateBufferRanges:
+        UpdateBufferRanges(reader);
+        break;
+    case kGfxCmdSetShadersMainThread:
+    {
+        const GfxShadersRecord record = std::get<0>(GfxReadRecord<kGfxCmdSetShadersMainThread>(reader));
+        const uint8_t* stageData[kGfxShaderStageCount] = {};
+        for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+        {
+            if (record.programs[stage] == nullptr)
+                continue;
+            const uint32_t size = (uint32_t)GfxReadItem<int32_t>(reader);
+            stageData[stage] = reinterpret_cast<const uint8_t*>(GfxReadText(reader, size));
+        }
+        device.SetShadersThreadable(record.programs, record.parameters, stageData);
+        device.SetMatrixChangeBits(0);
+        break;
+    }
+    case kGfxCmdDrawBuffers:
+        DrawBuffers(reader);
+        break;
+    case kGfxCmdCreateAsyncReadbackData:
+        std::get<0>(GfxReadRecord<kGfxCmdCreateAsyncReadbackData>(reader))->realData = device.CreateAsyncReadbackData();
+        break;
+    case kGfxCmdDeleteAsyncReadbackData:
+    {
+        ThreadedAsyncReadbackData* record = std::get<0>(GfxReadRecord<kGfxCmdDeleteAsyncReadbackData>(reader));
+        device.DeleteAsyncReadbackData(record->realData);
+        ZORVA_DELETE(record, kMemGfxThread);
+        break;
+    }
+    case kGfxCmdUpdateAsyncReadbackData:
+    {
+        auto [record, wait, request] = GfxReadRecord<kGfxCmdUpdateAsyncReadbackData>(reader);
+        device.UpdateAsyncReadbackData(record->realData, wait);
+        const int32_t status =
+            record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
+        record->realStatus.store(status, std::memory_order_release);
+        record->completedRequest.store(request, std::memory_order_release);
+        // Only a waiting writer is answered.
+        if (wait)
+            m_Acknowledge.Signal();
+        break;
+    }
+    case kGfxCmdCreateComputeProgram:
+    {
+        auto [record, nameLength, size] = GfxReadRecord<kGfxCmdCreateComputeProgram>(reader);
+        if (nameLength != 0)
+            GfxReadText(reader, (uint32_t)nameLength);
+        const uint8_t* code = static_cast<const uint8_t*>(ReadData(reader, (uint32_t)size, false));
+        record->real = device.CreateComputeProgram(code, (size_t)size);
+        ReleaseData(reader);
+        break;
+    }
+    case kGfxCmdDestroyComputeProgram:
+    {
+        GfxComputeProgramRecord* record = std::get<0>(GfxReadRecord<kGfxCmdDestroyComputeProgram>(reader));
+        device.DestroyComputeProgram(record->real);
+        ZORVA_DELETE(record, kMemGfxThread);
+        break;
+    }
     case kGfxCmdCompleteGeometryJob:
     {
         uint32_t fence = std::get<0>(GfxReadRecord<kGfxCmdCompleteGeometryJob>(reader));

@@ -65,6 +65,10 @@ public:
 private:
     static void* RenderThreadMain(void* userData);
     void PassCPUFence();
+    // 10127 and 10128: staged bytes and packed ranges into the real device's buffer.
+    void WriteBuffer(ThreadedStreamBuffer& reader);
+    void UpdateBufferRanges(ThreadedStreamBuffer& reader);
+    void DrawBuffers(ThreadedStreamBuffer& reader);
 
     dynamic_array<uint8_t> m_DataBlock;
     Semaphore m_Present;

@@ -5,6 +5,7 @@
 #include "Runtime/Scripting/ScriptingManagedProxySupport.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/Application.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClassProxies.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -208,34 +209,62 @@ TEST_F(ScriptingClassTableTest, NestedNamesResolveLevelByLevel)
 TEST_F(ScriptingClassTableTest, InvokersCallTheirMethodsAndAnswerInTheCallersForm)
 {
     TestCore::State& state = TestCore::GetState();
+    using ZorvaEngine::Application;
 
+    // The core module's own quit question: a refusal answers false; a throwing handler is logged by the script
+    // side and counts as consent.
     struct QuitCase
     {
-        TestCore::Answer script;
+        int handler; // 1 consents, 0 refuses, -1 throws
         bool answer;
         int entries;
     };
-    const QuitCase quitCases[] = {
-        {TestCore::Answer::True, true, 0}, {TestCore::Answer::False, false, 0}, {TestCore::Answer::Throw, false, 1}};
+    const QuitCase quitCases[] = {{1, true, 0}, {0, false, 0}, {-1, true, 1}};
     for (const QuitCase& c : quitCases)
     {
         m_Log->Clear();
-        state.wantsToQuit = c.script;
+        Application::wantsToQuit = Tarvik::Func<bool>::FromLambda(
+            [answer = c.handler]
+            {
+                if (answer < 0)
+                    Tarvik::Throw<Tarvik::InvalidOperationException>("quit question failed");
+                return answer != 0;
+            });
         EXPECT_EQ(c.answer, Invoke_Application_Internal_ApplicationWantsToQuit());
         EXPECT_EQ(c.entries, static_cast<int>(m_Log->Entries().size()));
     }
+    Application::wantsToQuit = nullptr;
+
+    int focusCalls = 0;
+    bool lastFocus = false;
+    Application::focusChanged = Tarvik::Action<bool>::FromLambda(
+        [calls = &focusCalls, last = &lastFocus](bool focus)
+        {
+            ++*calls;
+            *last = focus;
+            if (!focus)
+                Tarvik::Throw<Tarvik::InvalidOperationException>("focus handler failed");
+        });
+    Invoke_Application_InvokeFocusChanged(true);
+    EXPECT_EQ(1, focusCalls);
+    EXPECT_TRUE(lastFocus);
     // With a slot the exception is the caller's and nothing is logged.
     m_Log->Clear();
     ScriptingExceptionPtr exception = nullptr;
-    EXPECT_FALSE(Invoke_Application_Internal_ApplicationWantsToQuit(&exception));
+    Invoke_Application_InvokeFocusChanged(false, &exception);
     EXPECT_NE(nullptr, exception);
     EXPECT_TRUE(m_Log->Entries().empty());
+    // Without one the invoker logs it.
+    Invoke_Application_InvokeFocusChanged(false);
+    EXPECT_EQ(1, static_cast<int>(m_Log->Entries().size()));
+    m_Log->Clear();
+    Application::focusChanged = nullptr;
 
-    Invoke_Application_InvokeFocusChanged(true);
-    EXPECT_EQ(1, state.focusCalls);
-    EXPECT_TRUE(state.lastFocus);
+    int quitCalls = 0;
+    Application::quitting = Tarvik::Action<>::FromLambda([calls = &quitCalls] { ++*calls; });
     Invoke_Application_Internal_ApplicationQuit();
-    EXPECT_EQ(1, state.quitCalls);
+    EXPECT_EQ(1, quitCalls);
+    Application::quitting = nullptr;
 
     uint8_t supported = 7;
     Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(4, &supported);

@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Display.h"
 
 #include <gtest/gtest.h>
 
@@ -53,36 +55,66 @@ protected:
 
 TEST_F(CoreCallersTest, FocusChangesAndLowMemoryReachApplicationOnlyWhileScriptingRuns)
 {
+    using ZorvaEngine::Application;
+    int focusCalls = 0;
+    bool lastFocus = true;
+    int lowMemoryCalls = 0;
+    Application::focusChanged = Tarvik::Action<bool>::FromLambda(
+        [calls = &focusCalls, last = &lastFocus](bool focus)
+        {
+            ++*calls;
+            *last = focus;
+        });
+    Application::lowMemory = Application::LowMemoryCallbackBase::FromLambda<Application::LowMemoryCallback>(
+        [calls = &lowMemoryCalls] { ++*calls; });
     SetPlayerFocus(false, false);
     SetPlayerFocus(false, false); // unchanged: not told again
-    EXPECT_EQ(1, GetState().focusCalls);
-    EXPECT_FALSE(GetState().lastFocus);
+    EXPECT_EQ(1, focusCalls);
+    EXPECT_FALSE(lastFocus);
     PlayerLowMemory();
-    EXPECT_EQ(1, GetState().lowMemoryCalls);
+    EXPECT_EQ(1, lowMemoryCalls);
 
     RemoveFromManagerContext(m_Manager);
     SetPlayerFocus(true, false);
     PlayerLowMemory();
-    EXPECT_EQ(1, GetState().focusCalls);
-    EXPECT_EQ(1, GetState().lowMemoryCalls);
+    EXPECT_EQ(1, focusCalls);
+    EXPECT_EQ(1, lowMemoryCalls);
     EXPECT_TRUE(m_Log->Entries().empty());
+    Application::focusChanged = nullptr;
+    Application::lowMemory = nullptr;
+}
+
+std::vector<const void*> ScriptDisplayPointers()
+{
+    std::vector<const void*> pointers;
+    for (ZorvaEngine::Display* display : *ZorvaEngine::Display::get_displays())
+        pointers.push_back(display->m_NativeDisplay);
+    return pointers;
 }
 
 TEST_F(CoreCallersTest, TheDisplayListReachesDisplayAsPointersWithEmptyRecordsNullAndAChangeOnceInTheNextStep)
 {
+    using ZorvaEngine::Display;
+    int updates = 0;
+    auto* handler =
+        Display::DisplaysUpdatedDelegateBase::FromLambda<Display::DisplaysUpdatedDelegate>([calls = &updates] { ++*calls; });
+    Display::add_onDisplaysUpdated(handler);
     const void* screens[] = {&m_Screens[0], &m_Screens[1]};
     ZorvaUpdateDisplayList(screens, 2);
     const void* first[] = {&m_Screens[1]};
     ZorvaUpdateDisplayList(first, 1); // the first screen's record stays, empty
     ZorvaSendDisplayListToScripts();
-    EXPECT_EQ((std::vector<const void*>{nullptr, &m_Screens[1]}), GetState().displays);
-    EXPECT_EQ(0, GetState().displaysUpdatedCalls);
+    EXPECT_EQ((std::vector<const void*>{nullptr, &m_Screens[1]}), ScriptDisplayPointers());
+    EXPECT_EQ(0, updates);
 
-    GetState() = TestCore::State();
+    Tarvik::Array<Display*>* before = Display::get_displays();
     DeliverIosPlatformEvents();
+    Tarvik::Array<Display*>* afterFirst = Display::get_displays();
     DeliverIosPlatformEvents();
-    EXPECT_EQ(1, GetState().displayListCalls);
-    EXPECT_EQ(1, GetState().displaysUpdatedCalls);
+    EXPECT_NE(before, afterFirst);
+    EXPECT_EQ(afterFirst, Display::get_displays());
+    EXPECT_EQ(1, updates);
+    Display::remove_onDisplaysUpdated(handler);
 }
 
 void RecordReapply(ZorvaEngine::RectTransform* driven)

@@ -6,39 +6,99 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/Tests/TestCoreModule.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/DebugLogHandler.h"
+#include "ScriptAPI/Core/ILogHandler.h"
+#include "ScriptAPI/Core/Logger.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
+#include "Tarvik/Registration.h"
 
 #include <string>
 
+namespace ExceptionTestHandlers
+{
+// A script log handler that takes over exception reports: it remembers the context it was handed and,
+// when told to, fails itself.
+class TakeOverHandler final : public Tarvik::Object, public ZorvaEngine::ILogHandler
+{
+    TARVIK_CLASS(TakeOverHandler, Tarvik::Object)
+
+public:
+    TakeOverHandler() = default;
+    void LogFormat(ZorvaEngine::LogType, ZorvaEngine::Object*, Tarvik::String*, Tarvik::Array<Tarvik::Object*>*) override
+    {
+    }
+    void LogException(Tarvik::Exception*, ZorvaEngine::Object* context) override
+    {
+        ++calls;
+        lastContext = context;
+        if (fails)
+            Tarvik::Throw<Tarvik::InvalidOperationException>("handler failed");
+    }
+
+    int calls = 0;
+    bool fails = false;
+    ZorvaEngine::Object* lastContext = nullptr;
+};
+} // namespace ExceptionTestHandlers
+
+TARVIK_REGISTER(ExceptionTestHandlers::TakeOverHandler, "BridgeTests.dll", "Tests", "TakeOverHandler")
+{
+    r.Implements<ZorvaEngine::ILogHandler>();
+}
+
 namespace
 {
+using ExceptionTestHandlers::TakeOverHandler;
+
 class ScriptingExceptionTest : public ScriptingBridgeTest
 {
 protected:
+    void TearDown() override
+    {
+        // The default logger again: exceptions go to the engine's log.
+        TakeOver(false);
+        ScriptingBridgeTest::TearDown();
+    }
     std::string MessageOf(ScriptingExceptionPtr exception)
     {
         return ScriptingStringToUtf8(ScriptingExceptionGetMessage(exception)).c_str();
     }
     std::string ClassOf(ScriptingObjectPtr object) { return ScriptingClassGetName(ScriptingObjectGetClass(object)); }
+    // Script exceptions go to a handler of the script's own from now on; null gives the default one back.
+    static TakeOverHandler* TakeOver(bool takeOver)
+    {
+        TakeOverHandler* handler = takeOver ? Tarvik::New<TakeOverHandler>() : nullptr;
+        ZorvaEngine::Debug::get_logger();
+        ZorvaEngine::Debug::s_Logger =
+            handler != nullptr ? Tarvik::New<ZorvaEngine::Logger>(handler)
+                               : Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>());
+        return handler;
+    }
 };
 
 TEST_F(ScriptingExceptionTest, TheDebugHandlerDecidesWhetherTheEngineLogs)
 {
     GameObject& context = NewGameObject("Context");
-    ScriptingObjectPtr wrapper = scriptingtest::NewWrapper(&context);
+    // The script side's own engine object class: the handler takes its context as one.
+    auto* scriptContext = Tarvik::New<ZorvaEngine::Object>();
+    scriptContext->m_CachedPtr = &context;
+    ScriptingObjectPtr wrapper = reinterpret_cast<ScriptingObjectPtr>(scriptContext);
     context.SetCachedScriptingObject(wrapper);
     ScriptingExceptionPtr exception = CreateInvalidOperationException("boom %d", 7);
-    TestCore::State& state = TestCore::GetState();
 
-    state.debugHandler = TestCore::Answer::True;
+    TakeOverHandler* handler = TakeOver(true);
     EXPECT_TRUE(LogScriptingException(exception, context.GetInstanceID(), nullptr, true));
     EXPECT_TRUE(m_Log->Entries().empty());
-    EXPECT_EQ(reinterpret_cast<Tarvik::Object*>(wrapper), state.lastDebugContext);
+    EXPECT_EQ(reinterpret_cast<Tarvik::Object*>(wrapper), handler->lastContext);
+    // No context: the handler hears null.
+    EXPECT_TRUE(LogScriptingException(exception, 0, nullptr, true));
+    EXPECT_EQ(nullptr, handler->lastContext);
 
-    state.debugHandler = TestCore::Answer::False;
+    TakeOver(false);
     EXPECT_FALSE(LogScriptingException(exception, context.GetInstanceID(), "Prefix: ", true));
     std::vector<LogCapture::Entry> entries = m_Log->Entries();
     ASSERT_EQ(1u, entries.size());
@@ -46,10 +106,9 @@ TEST_F(ScriptingExceptionTest, TheDebugHandlerDecidesWhetherTheEngineLogs)
     EXPECT_EQ(context.GetInstanceID(), entries[0].instanceID);
     EXPECT_EQ("Prefix: boom 7", entries[0].message);
 
-    // No context: the handler hears null and the entry names no object.
+    // No context: the entry names no object.
     m_Log->Clear();
     EXPECT_FALSE(LogScriptingException(exception, 0, nullptr, true));
-    EXPECT_EQ(nullptr, state.lastDebugContext);
     ASSERT_EQ(1u, m_Log->Entries().size());
     EXPECT_EQ(0, m_Log->Entries()[0].instanceID);
 
@@ -59,9 +118,10 @@ TEST_F(ScriptingExceptionTest, TheDebugHandlerDecidesWhetherTheEngineLogs)
 
 TEST_F(ScriptingExceptionTest, AHandlerThatAlwaysThrowsIsReportedOnce)
 {
-    TestCore::GetState().debugHandler = TestCore::Answer::Throw;
+    TakeOverHandler* handler = TakeOver(true);
+    handler->fails = true;
     EXPECT_FALSE(LogScriptingException(CreateArgumentException("original"), 0, nullptr, true));
-    EXPECT_EQ(1, TestCore::GetState().debugHandlerCalls);
+    EXPECT_EQ(1, handler->calls);
     EXPECT_EQ(1, m_Log->Count("handler failed"));
     EXPECT_EQ(1, m_Log->Count("original"));
     EXPECT_EQ(2u, m_Log->Entries().size());

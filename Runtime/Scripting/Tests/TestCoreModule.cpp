@@ -25,48 +25,6 @@ State& GetState()
 }
 
 // Script-side classes holding only static methods.
-struct Application
-{
-    TARVIK_STRUCT(Application)
-    static bool Internal_ApplicationWantsToQuit()
-    {
-        if (GetState().wantsToQuit == Answer::Throw)
-            Throw<InvalidOperationException>("quit question failed");
-        return GetState().wantsToQuit == Answer::True;
-    }
-    static void Internal_ApplicationQuit() { ++GetState().quitCalls; }
-    static void CallLowMemory() { ++GetState().lowMemoryCalls; }
-    static void InvokeFocusChanged(bool focused)
-    {
-        ++GetState().focusCalls;
-        GetState().lastFocus = focused;
-    }
-};
-
-struct Debug
-{
-    TARVIK_STRUCT(Debug)
-    static bool CallOverridenDebugHandler(Exception*, Tarvik::Object* context)
-    {
-        ++GetState().debugHandlerCalls;
-        GetState().lastDebugContext = context;
-        if (GetState().debugHandler == Answer::Throw)
-            Throw<InvalidOperationException>("handler failed");
-        return GetState().debugHandler == Answer::True;
-    }
-};
-
-struct Display
-{
-    TARVIK_STRUCT(Display)
-    static void RecreateDisplayList(Tarvik::Array<void*>* displays)
-    {
-        ++GetState().displayListCalls;
-        GetState().displays.assign(displays->begin(), displays->end());
-    }
-    static void FireDisplaysUpdated() { ++GetState().displaysUpdatedCalls; }
-};
-
 struct StackTraceUtility
 {
     TARVIK_STRUCT(StackTraceUtility)
@@ -157,22 +115,6 @@ void Walker::RaiseForNull()
 
 using namespace TestCore;
 
-TARVIK_REGISTER(Application, kCoreModule, "ZorvaEngine", "Application")
-{
-    r.Method("Internal_ApplicationWantsToQuit", &Application::Internal_ApplicationWantsToQuit);
-    r.Method("Internal_ApplicationQuit", &Application::Internal_ApplicationQuit);
-    r.Method("InvokeFocusChanged", &Application::InvokeFocusChanged);
-    r.Method("CallLowMemory", &Application::CallLowMemory);
-}
-TARVIK_REGISTER(Display, kCoreModule, "ZorvaEngine", "Display")
-{
-    r.Method("RecreateDisplayList", &Display::RecreateDisplayList);
-    r.Method("FireDisplaysUpdated", &Display::FireDisplaysUpdated);
-}
-TARVIK_REGISTER(Debug, kCoreModule, "ZorvaEngine", "Debug")
-{
-    r.Method("CallOverridenDebugHandler", &Debug::CallOverridenDebugHandler);
-}
 TARVIK_REGISTER(StackTraceUtility, kCoreModule, "ZorvaEngine", "StackTraceUtility")
 {
     r.Method("PostprocessStacktrace", &StackTraceUtility::PostprocessStacktrace);

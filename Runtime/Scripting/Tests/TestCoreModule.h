@@ -1,7 +1,9 @@
 #pragma once
-// A small "ZorvaEngine.CoreModule.dll" for the bridge's tests: the classes and methods the core table and
-// the invokers look for, with one required class (ZorvaEngine.Rendering.BatchRendererGroup) left out on
-// purpose; plus test classes in "BridgeTests.dll". Script-side behaviour is steered by TestCore::State.
+// The bridge's tests' additions to "ZorvaEngine.CoreModule.dll": stand-ins for the classes and methods the
+// core table and the invokers look for that the script API does not have yet (the application, debug and
+// display classes are the script API's own; the stack-trace utility stands in so the tests choose the traces),
+// with one required class (ZorvaEngine.Rendering.BatchRendererGroup) left out on purpose; plus test classes
+// in "BridgeTests.dll". The stand-ins are steered by TestCore::State.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -28,23 +30,9 @@ namespace TestCore
 constexpr const char* kCoreModule = "ZorvaEngine.CoreModule.dll";
 constexpr const char* kTestImage = "BridgeTests.dll";
 
-enum class Answer
-{
-    True,
-    False,
-    Throw,
-};
-
 struct State
 {
-    Answer wantsToQuit = Answer::True;
-    Answer debugHandler = Answer::False;
     bool extractionThrows = false;
-    int quitCalls = 0;
-    int focusCalls = 0;
-    bool lastFocus = false;
-    int debugHandlerCalls = 0;
-    Tarvik::Object* lastDebugContext = nullptr;
     int postprocessCalls = 0;
     bool postprocessFlag = false;
     bool tickInput = true;
@@ -52,11 +40,6 @@ struct State
     std::string scriptStackTrace = "at Walker.Steps()";
     bool stackTraceThrows = false;
     int stackTraceCalls = 0;
-    int lowMemoryCalls = 0;
-    // What the display list handed to scripts held, and how often each display call came.
-    std::vector<const void*> displays;
-    int displayListCalls = 0;
-    int displaysUpdatedCalls = 0;
     // The rect transform's wrapper handed to a reapplyDrivenProperties handler.
     Tarvik::Object* reapplied = nullptr;
     int reapplyCalls = 0;

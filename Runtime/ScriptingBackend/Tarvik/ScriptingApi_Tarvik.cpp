@@ -1,4 +1,5 @@
-// The runtime facade on Tarvik: the one engine file that includes the runtime's headers.
+// The runtime facade on Tarvik: the one engine file that includes the runtime's headers (its header takes
+// only the runtime's inline call path).
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -621,7 +622,7 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target
         return S(Tarvik::InvokeConverted(M(method), target,
                                          reinterpret_cast<Tarvik::Object* const*>(arguments.GetArgumentPointers()),
                                          arguments.GetCount(), E(exception)));
-    return S(Tarvik::Invoke(M(method), target, arguments.GetArgumentPointers(), E(exception)));
+    return ScriptingMethodInvokeArguments(method, target, arguments.GetArgumentPointers(), exception);
 }
 
 // ---- Strings ----

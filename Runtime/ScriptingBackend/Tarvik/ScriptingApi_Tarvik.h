@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include "Tarvik/Call.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -194,6 +196,15 @@ void ScriptingObjectSetCachedPtr(ScriptingObjectPtr wrapper, void* native);
 // converts to the parameter types. The exception slot is cleared first; on an exception the result is null.
 ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target, const ScriptingArguments& arguments,
                                          ScriptingExceptionPtr* exception, bool convert);
+// The same without conversion, given the block's argument pointers: inline, so that a prepared call costs
+// little more than the call wrapper's own call.
+inline ScriptingObjectPtr ScriptingMethodInvokeArguments(ScriptingMethodPtr method, void* target,
+                                                         void* const* arguments, ScriptingExceptionPtr* exception)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(
+        Tarvik::InvokeInline(reinterpret_cast<const Tarvik::Method*>(method), target, arguments,
+                             reinterpret_cast<Tarvik::Exception**>(exception)));
+}
 
 // ---- Strings ----
 ScriptingStringPtr ScriptingStringNew(const char* utf8);

@@ -627,7 +627,9 @@ TEST_F(SafeBinaryReadTest, MembersStoredAsTheCodeDescribesThemReadAlikeWithAndWi
             EXPECT_EQ(-(int)i, outer->m_Mixed.m_B);
             ASSERT_EQ(i, outer->m_Mixed.m_Points.size());
             if (i > 0)
+            {
                 EXPECT_EQ((float)i, outer->m_Mixed.m_Points[i - 1].y);
+            }
             ASSERT_EQ((size_t)(4 - i % 4), outer->m_Mixed.m_Tags.size());
             EXPECT_STREQ(std::string(i + 1, 't').c_str(), outer->m_Mixed.m_Tags.back().c_str());
             EXPECT_EQ(100 + (int)i, outer->m_Inner.m_Kept);

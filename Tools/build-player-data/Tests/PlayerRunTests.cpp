@@ -22,6 +22,7 @@
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
@@ -281,6 +282,37 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
+}
+
+TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
+            std::fprintf(stderr, "table: %s, %d texts\n",
+                         table->Get(Tarvik::String::New("popup.button.ok"))->ToUtf8().c_str(), table->Count());
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
+}
+
+TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
+{
+    BuildSampleData();
+    for (const char* expected :
+         {"Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 1, linear curve at half 5\\.0+\n",
+          "Probe: screen [0-9]+x[0-9]+, device model [^,\n]+, run 2, linear curve at half 5\\.0+\n"})
+        EXPECT_EXIT(
+            {
+                StartPlayer(Bundle());
+                ZorvaRunPlayerLoopStep();
+                ZorvaShutdownEngine();
+                std::_Exit(0);
+            },
+            ::testing::ExitedWithCode(0), expected);
 }
 
 TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)

@@ -148,6 +148,7 @@
     METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
+    METHOD(application_InvokeOnBeforeRender, true, "ZorvaEngine", "Application", "InvokeOnBeforeRender")               \
     CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                       \
     METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")      \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
@@ -189,10 +190,24 @@
     CLASS(hideInInspector, true, "ZorvaEngine", "HideInInspector")                                                     \
     CLASS(iSerializationCallbackReceiver, true, "ZorvaEngine", "ISerializationCallbackReceiver")                       \
     CLASS(layerMask, true, "ZorvaEngine", "LayerMask")                                                                 \
+    METHOD(managedStreamHelpers_ManagedStreamLength, true, "ZorvaEngine", "ManagedStreamHelpers",                      \
+           "ManagedStreamLength")                                                                                      \
+    METHOD(managedStreamHelpers_ManagedStreamRead, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamRead")   \
+    METHOD(managedStreamHelpers_ManagedStreamSeek, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamSeek")   \
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(propertyName, true, "ZorvaEngine", "PropertyName")                                                           \
+    METHOD(memoryProfiler_PrepareMetadata, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",       \
+           "PrepareMetadata")                                                                                          \
+    METHOD(memoryProfiler_FinalizeSnapshot, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",      \
+           "FinalizeSnapshot")                                                                                         \
+    METHOD(playerConnection_ConnectedCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",               \
+           "PlayerConnection", "ConnectedCallbackInternal")                                                            \
+    METHOD(playerConnection_DisconnectedCallback, true, "ZorvaEngine.Networking.PlayerConnection", "PlayerConnection", \
+           "DisconnectedCallback")                                                                                     \
+    METHOD(playerConnection_MessageCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                 \
+           "PlayerConnection", "MessageCallbackInternal")                                                              \
     CLASS(quaternion, true, "ZorvaEngine", "Quaternion")                                                               \
     CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
     CLASS(rectInt, true, "ZorvaEngine", "RectInt")                                                                     \

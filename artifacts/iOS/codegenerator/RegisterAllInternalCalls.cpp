@@ -4,8 +4,13 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
+#include "Runtime/Export/Graphics/DisplayBindings.h"
+#include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
+#include "Runtime/Export/Math/AnimationCurveBindings.h"
+#include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
+#include "Runtime/Export/Misc/SystemInfoBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
@@ -26,6 +31,19 @@
 // type, so a native end of any other type does not compile; or it calls the call's registration function.
 void RegisterAllInternalCalls()
 {
+    // ZorvaEngine.AnimationCurve
+    Register_ZorvaEngine_AnimationCurve_Internal_Create();
+    Register_ZorvaEngine_AnimationCurve_Internal_Destroy();
+    Register_ZorvaEngine_AnimationCurve_Internal_Equals();
+    Register_ZorvaEngine_AnimationCurve_Evaluate();
+    Register_ZorvaEngine_AnimationCurve_AddKey_Internal_Injected();
+    Register_ZorvaEngine_AnimationCurve_get_length();
+    Register_ZorvaEngine_AnimationCurve_GetKey_Injected();
+    Register_ZorvaEngine_AnimationCurve_GetKeys();
+    Register_ZorvaEngine_AnimationCurve_get_preWrapMode();
+    Register_ZorvaEngine_AnimationCurve_get_postWrapMode();
+    Register_ZorvaEngine_AnimationCurve_set_preWrapMode();
+    Register_ZorvaEngine_AnimationCurve_set_postWrapMode();
     // ZorvaEngine.Application
     Register_ZorvaEngine_Application_Quit();
     Register_ZorvaEngine_Application_CanStreamedLevelBeLoaded();
@@ -60,6 +78,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
+    // ZorvaEngine.Cursor
+    Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
     Register_ZorvaEngine_Debug_get_isDebugBuild();
     // ZorvaEngine.DebugLogHandler
@@ -67,6 +87,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_DebugLogHandler_Internal_LogException();
     // ZorvaEngine.Diagnostics.Utils
     Register_ZorvaEngine_Diagnostics_Utils_ForceCrash();
+    // ZorvaEngine.Display
+    Register_ZorvaEngine_Display_GetSystemExtImpl();
+    Register_ZorvaEngine_Display_GetRenderingExtImpl();
+    Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -90,6 +114,14 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Gizmos_DrawWireSphere_Injected();
     Register_ZorvaEngine_Gizmos_DrawSphere_Injected();
     Register_ZorvaEngine_Gizmos_set_color_Injected();
+    // ZorvaEngine.Gradient
+    Register_ZorvaEngine_Gradient_Init();
+    Register_ZorvaEngine_Gradient_Cleanup();
+    Register_ZorvaEngine_Gradient_Internal_Equals();
+    Register_ZorvaEngine_Gradient_Evaluate_Injected();
+    Register_ZorvaEngine_Gradient_get_colorKeys();
+    // ZorvaEngine.Handheld
+    Register_ZorvaEngine_Handheld_Vibrate();
     // ZorvaEngine.iOS.NotificationHelper
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal();
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyRemote();
@@ -159,6 +191,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_PlayerPrefs_Save();
     // ZorvaEngine.Profiling.CustomSampler
     Register_ZorvaEngine_Profiling_CustomSampler_CreateInternal();
+    // ZorvaEngine.QualitySettings
+    Register_ZorvaEngine_QualitySettings_get_activeColorSpace();
     // ZorvaEngine.Quaternion
     Register_ZorvaEngine_Quaternion_AngleAxis_Injected();
     Register_ZorvaEngine_Quaternion_Internal_FromEulerRad_Injected();
@@ -210,9 +244,35 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_SceneManagement_SceneManager_GetSceneAt_Injected();
     Register_ZorvaEngine_SceneManagement_SceneManager_LoadSceneAsyncNameIndexInternal_Injected();
     Register_ZorvaEngine_SceneManagement_SceneManager_UnloadSceneNameIndexInternal();
+    // ZorvaEngine.Screen
+    Register_ZorvaEngine_Screen_get_width();
+    Register_ZorvaEngine_Screen_get_height();
+    Register_ZorvaEngine_Screen_get_dpi();
+    Register_ZorvaEngine_Screen_GetScreenOrientation();
+    Register_ZorvaEngine_Screen_set_sleepTimeout();
+    Register_ZorvaEngine_Screen_get_currentResolution_Injected();
+    Register_ZorvaEngine_Screen_get_fullScreen();
+    Register_ZorvaEngine_Screen_get_safeArea_Injected();
+    Register_ZorvaEngine_Screen_SetResolution();
+    Register_ZorvaEngine_Screen_get_resolutions();
     // ZorvaEngine.ScriptableObject
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
+    // ZorvaEngine.SystemInfo
+    Register_ZorvaEngine_SystemInfo_GetOperatingSystem();
+    Register_ZorvaEngine_SystemInfo_GetOperatingSystemFamily();
+    Register_ZorvaEngine_SystemInfo_GetPhysicalMemoryMB();
+    Register_ZorvaEngine_SystemInfo_GetDeviceUniqueIdentifier();
+    Register_ZorvaEngine_SystemInfo_GetDeviceName();
+    Register_ZorvaEngine_SystemInfo_GetDeviceModel();
+    Register_ZorvaEngine_SystemInfo_GetDeviceType();
+    Register_ZorvaEngine_SystemInfo_GetGraphicsMemorySize();
+    Register_ZorvaEngine_SystemInfo_GetGraphicsDeviceName();
+    Register_ZorvaEngine_SystemInfo_GetCopyTextureSupport();
+    Register_ZorvaEngine_SystemInfo_SupportsTextureFormatNative();
+    Register_ZorvaEngine_SystemInfo_GetMaxTextureSize();
+    Register_ZorvaEngine_SystemInfo_IsFormatSupported();
+    Register_ZorvaEngine_SystemInfo_GetGraphicsFormat();
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);

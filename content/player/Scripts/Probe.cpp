@@ -1,15 +1,19 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
 // area adds its own step to Start.
+#include "ScriptAPI/Core/AnimationCurve.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Quaternion.h"
 #include "ScriptAPI/Core/AsyncOperation.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/SceneManager.h"
+#include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 
@@ -55,6 +59,7 @@ public:
         ProbeTransforms();
         ProbeScenes();
         ProbeEvents();
+        ProbeDevice();
         StartCoroutine(Ticks());
     }
 
@@ -112,6 +117,25 @@ private:
             child->get_localPosition().ToString()->ToUtf8() + ", facing " + child->get_forward().ToString()->ToUtf8() +
             ", child " + std::to_string(child->GetSiblingIndex() + 1) + " of " +
             std::to_string(parent->get_childCount()));
+    }
+
+    // Screen, device and preferences: the screen size, the device model, a run count kept in the player's
+    // preferences from one run to the next, and a curve evaluated half way.
+    void ProbeDevice()
+    {
+        using namespace ZorvaEngine;
+        Tarvik::String* runsKey = Tarvik::String::New("Probe.Runs");
+        const int32_t runs = PlayerPrefs::GetInt(runsKey) + 1;
+        PlayerPrefs::SetInt(runsKey, runs);
+        PlayerPrefs::Save();
+        auto* keys = Tarvik::Array<Keyframe>::New(2);
+        (*keys)[0] = Keyframe(0, 0);
+        (*keys)[1] = Keyframe(1, 10);
+        auto* curve = Tarvik::New<AnimationCurve>(keys);
+        Tarvik::String* model = SystemInfo::get_deviceModel();
+        Say("screen " + std::to_string(Screen::get_width()) + "x" + std::to_string(Screen::get_height()) +
+            ", device model " + (model != nullptr ? model->ToUtf8() : "unknown") + ", run " + std::to_string(runs) +
+            ", linear curve at half " + std::to_string(curve->Evaluate(0.5f)));
     }
 
     // Scenes and operations: the active scene and the scene list, then an unload of unused assets followed to

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
@@ -30,10 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -64,8 +69,149 @@ public:
         RecordingGfxDevice::SetTextures(stage, count, bindings);
         textures.assign(bindings, bindings + count);
     }
+    // State objects of its own, so that callers can tell the real object from the client's record.
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override
+    {
+        RecordingGfxDevice::CreateBlendState(state);
+        blendStates.push_back(std::make_unique<DeviceBlendState>(DeviceBlendState{state}));
+        return blendStates.back().get();
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        RecordingGfxDevice::CreateStencilState(state);
+        stencilStates.push_back(std::make_unique<DeviceStencilState>(DeviceStencilState{state}));
+        return stencilStates.back().get();
+    }
+    void SetBlendState(const DeviceBlendState* state) override
+    {
+        RecordingGfxDevice::SetBlendState(state);
+        lastBlendState = state;
+    }
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override
+    {
+        RecordingGfxDevice::SetStencilState(state, stencilRef);
+        lastStencilState = state;
+    }
+    // Buffers whose contents live in `contents`; writes land there.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
+    {
+        RecordingGfxDevice::CreateBuffer(desc);
+        GfxBuffer* buffer = ZORVA_NEW(GfxBuffer, kMemGfxDevice)(desc);
+        liveBuffers.insert(buffer);
+        return buffer;
+    }
+    // Buffers that callers never deleted (defaults of the forwarding table) go with the device.
+    ~ClientTestDevice() override
+    {
+        for (GfxBuffer* buffer : liveBuffers)
+            ZORVA_DELETE(buffer, kMemGfxDevice);
+    }
+    void DeleteBuffer(GfxBuffer* buffer) override
+    {
+        RecordingGfxDevice::DeleteBuffer(buffer);
+        contents.erase(buffer);
+        if (liveBuffers.erase(buffer) != 0)
+            ZORVA_DELETE(buffer, kMemGfxDevice);
+    }
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override
+    {
+        RecordingGfxDevice::InitializeBuffer(buffer, data, flags);
+        Store(buffer, data);
+    }
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override
+    {
+        RecordingGfxDevice::UpdateBuffer(buffer, data, flags);
+        Store(buffer, data);
+    }
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
+    {
+        RecordingGfxDevice::BeginBufferWrite(buffer, offset, size);
+        if (buffer == nullptr)
+            return nullptr;
+        std::vector<uint8_t>& bytes = contents[buffer];
+        bytes.resize(buffer->GetSize());
+        return offset + size <= bytes.size() ? bytes.data() + offset : nullptr;
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, GfxBuffer* const* vertexBuffers,
+                     const uint32_t* strides, int32_t streamCount, const DrawRange* ranges, int32_t rangeCount,
+                     VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffers(indexBuffer, indexSize, vertexBuffers, strides, streamCount, ranges,
+                                        rangeCount, declaration);
+        drawStreams.assign(vertexBuffers, vertexBuffers + streamCount);
+        drawStrides.assign(strides, strides + streamCount);
+        drawRanges.assign(ranges, ranges + rangeCount);
+    }
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
+                              const uint8_t* const* stageData) override
+    {
+        RecordingGfxDevice::SetShadersThreadable(programs, parameters, stageData);
+        shaderPrograms.assign(programs, programs + kGfxShaderStageCount);
+        shaderDataPresent.clear();
+        for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
+            shaderDataPresent.push_back(stageData[stage] != nullptr);
+        SetMatrixChangeBits(kGfxViewMatrixChanged);
+    }
+    // Compute programs named by their code size; the handles the device is given are noted.
+    void* CreateComputeProgram(const uint8_t* data, size_t size) override
+    {
+        RecordingGfxDevice::CreateComputeProgram(data, size);
+        computeCode.assign(data, data + size);
+        return reinterpret_cast<void*>(uintptr_t(0x5000 + size));
+    }
+    void DestroyComputeProgram(void*& program) override
+    {
+        RecordingGfxDevice::DestroyComputeProgram(program);
+        computeHandles.push_back(program);
+        program = nullptr;
+    }
+    void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override
+    {
+        RecordingGfxDevice::DispatchComputeProgram(program, groupsX, groupsY, groupsZ);
+        computeHandles.push_back(program);
+    }
+    // Readbacks go in flight when requested and complete when waited for.
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
+    {
+        RecordingGfxDevice::RequestAsyncReadback(data, request);
+        data->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override
+    {
+        RecordingGfxDevice::UpdateAsyncReadbackData(data, wait);
+        if (wait)
+            data->SetStatus(GfxAsyncReadbackData::kStatusDone);
+    }
+    // Asked from the main thread while the render thread drives the device: answers without recording.
+    void* BeginBufferWriteThreadable(GfxBuffer*, size_t, size_t) override
+    {
+        return nullptr;
+    }
+    void EndBufferWriteThreadable(GfxBuffer*, size_t) override {}
+    void Store(GfxBuffer* buffer, const void* data)
+    {
+        if (buffer == nullptr)
+            return;
+        std::vector<uint8_t>& bytes = contents[buffer];
+        bytes.assign(buffer->GetSize(), 0);
+        if (data != nullptr)
+            memcpy(bytes.data(), data, bytes.size());
+    }
     std::vector<Creation> creations;
     std::vector<GfxTextureBinding> textures;
+    std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
+    std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
+    const DeviceBlendState* lastBlendState = nullptr;
+    const DeviceStencilState* lastStencilState = nullptr;
+    std::map<GfxBuffer*, std::vector<uint8_t>> contents;
+    std::vector<GfxBuffer*> drawStreams;
+    std::vector<uint32_t> drawStrides;
+    std::vector<DrawRange> drawRanges;
+    std::vector<GpuProgram*> shaderPrograms;
+    std::vector<bool> shaderDataPresent;
+    std::vector<uint8_t> computeCode;
+    std::vector<void*> computeHandles;
+    std::set<GfxBuffer*> liveBuffers;
 };
 
 GfxDevice* MakeClientTestDevice(int32_t)
@@ -278,8 +424,9 @@ TEST_F(GfxDeviceClientTest, CreationReportsWhetherARenderThreadRuns)
     {
         LogCapture log;
         Create(mode);
-        EXPECT_NE(std::string::npos, log.Console().find(std::string("GfxDevice: creating device client; threaded=") +
-                                                        (mode == 2 ? "1" : "0")));
+        const char* expected = mode == 2 ? "GfxDevice: creating device client; threaded=1"
+                                         : "GfxDevice: creating device client; threaded=0";
+        EXPECT_NE(std::string::npos, log.Console().find(expected));
         EXPECT_EQ(mode == 2, m_Client->IsThreaded());
         EXPECT_EQ(mode == 2, m_Client->GetWorker()->HasThread());
         Destroy();
@@ -597,4 +744,256 @@ TEST_F(GfxDeviceClientTest, DisplayListBytesRunUpToTheirEnd)
     m_Client->GetWorker()->RunDisplayList(recording.GetBuffer(), recording.GetAllocatedSize());
     EXPECT_EQ("SetViewport({0 0 8 8})\nSetWireframe(true)\n", real.Describe());
     EXPECT_EQ(kGfxCmdEndRecording, m_Client->GetWorker()->GetLastCommand());
+}
+
+// ---- Client-side records
+
+TEST_F(GfxDeviceClientTest, EqualStateDescriptorsShareOneRecordAndOneCreation)
+{
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        Real().ClearCalls();
+        GfxBlendState blend = {};
+        blend.targets[0].writeMask = 0xF;
+        blend.targets[0].srcBlend = 5;
+        DeviceBlendState* first = m_Client->CreateBlendState(blend);
+        DeviceBlendState* second = m_Client->CreateBlendState(blend);
+        EXPECT_EQ(first, second);
+        blend.targets[1].dstBlend = 3;
+        DeviceBlendState* other = m_Client->CreateBlendState(blend);
+        EXPECT_NE(first, other);
+        GfxStencilState stencil = {};
+        stencil.enabled = 1;
+        DeviceStencilState* stencilRecord = m_Client->CreateStencilState(stencil);
+        m_Client->SetBlendState(first);
+        m_Client->SetStencilState(stencilRecord, 7);
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(2u, real.CountCalls(kGfxOpCreateBlendState)) << "one creation per distinct descriptor";
+        ASSERT_EQ(2u, real.blendStates.size());
+        // The real device gets its own objects, never the client's records.
+        EXPECT_EQ(real.blendStates[0].get(), real.lastBlendState);
+        EXPECT_EQ(0, memcmp(&first->sourceState, &real.lastBlendState->sourceState, sizeof(GfxBlendState)));
+        ASSERT_EQ(1u, real.stencilStates.size());
+        EXPECT_EQ(real.stencilStates[0].get(), real.lastStencilState);
+        EXPECT_EQ("ptr, 7", real.LastArguments(kGfxOpSetStencilState));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+class ClientBufferTest : public ClientFixture
+{
+protected:
+    GfxBuffer* MakeBuffer(uint32_t size)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = kGfxBufferTargetVertex;
+        return m_Client->CreateBuffer(desc);
+    }
+    ClientTestDevice& Device()
+    {
+        return static_cast<ClientTestDevice&>(Real());
+    }
+};
+
+TEST_F(ClientBufferTest, StagedWritesReachTheBufferOnTheRenderThread)
+{
+    Create(kGfxThreadingModeThreaded);
+    GfxBuffer* buffer = MakeBuffer(64);
+    ASSERT_NE(nullptr, buffer);
+
+    // (0, 0) stages the whole buffer.
+    uint8_t* staging = static_cast<uint8_t*>(m_Client->BeginBufferWrite(buffer, 0, 0));
+    ASSERT_NE(nullptr, staging);
+    for (int i = 0; i < 64; ++i)
+        staging[i] = (uint8_t)(i + 1);
+    m_Client->EndBufferWrite(buffer, 64);
+    EXPECT_EQ("ptr, 0, 64", Device().LastArguments(kGfxOpBeginBufferWrite));
+    EXPECT_EQ("ptr, 64", Device().LastArguments(kGfxOpEndBufferWrite));
+    EXPECT_EQ(64u, Device().contents[buffer].size());
+    EXPECT_EQ(64, Device().contents[buffer][63]);
+
+    // Nothing written: no command, and the staging is freed (the leak check would see it otherwise).
+    Device().ClearCalls();
+    ASSERT_NE(nullptr, m_Client->BeginBufferWrite(buffer, 8, 8));
+    m_Client->EndBufferWrite(buffer, 0);
+    EXPECT_EQ(0u, Device().CountCalls(kGfxOpBeginBufferWrite));
+
+    // More bytes reported than staged: only the staged ones travel.
+    {
+        LogCapture log;
+        uint8_t* part = static_cast<uint8_t*>(m_Client->BeginBufferWrite(buffer, 16, 4));
+        memset(part, 0xAB, 4);
+        m_Client->EndBufferWrite(buffer, 40);
+        EXPECT_EQ("ptr, 16, 4", Device().LastArguments(kGfxOpBeginBufferWrite));
+        EXPECT_EQ(1, log.Count("Illegal offset/size in BeginBufferWrite()"));
+    }
+    EXPECT_EQ(0xAB, Device().contents[buffer][19]);
+    EXPECT_EQ(21, Device().contents[buffer][20]);
+    m_Client->DeleteBuffer(buffer);
+    EXPECT_EQ(1u, Device().CountCalls(kGfxOpDeleteBuffer));
+}
+
+TEST_F(ClientBufferTest, WritesOutsideTheBufferAreRefusedOnTheRenderThread)
+{
+    Create(kGfxThreadingModeThreaded);
+    GfxBuffer* buffer = MakeBuffer(32);
+    struct Case
+    {
+        size_t offset;
+        size_t count;
+        bool writes;
+    };
+    const Case cases[] = {{0, 32, true}, {29, 4, false}, {~size_t(0) - 1, 4, false}, {28, 4, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
+        Device().ClearCalls();
+        LogCapture log;
+        uint8_t* staging = static_cast<uint8_t*>(m_Client->BeginBufferWrite(buffer, c.offset, c.count));
+        memset(staging, 7, c.count);
+        m_Client->EndBufferWrite(buffer, c.count);
+        EXPECT_EQ(c.writes ? 1u : 0u, Device().CountCalls(kGfxOpBeginBufferWrite));
+        EXPECT_EQ(c.writes ? 0 : 1, log.Count("Illegal offset/size in BeginBufferWrite()"));
+    }
+    m_Client->DeleteBuffer(buffer);
+}
+
+TEST_F(ClientBufferTest, ContentsAndRangesTravelAsDataBlocks)
+{
+    Create(kGfxThreadingModeThreaded);
+    GfxBuffer* buffer = MakeBuffer(600);
+    std::vector<uint8_t> data(600);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = (uint8_t)(i * 7);
+    m_Client->InitializeBuffer(buffer, data.data(), 0);
+    EXPECT_EQ(data, Device().contents[buffer]);
+    // The pointer form: the caller keeps the bytes alive until the render thread has read them.
+    std::reverse(data.begin(), data.end());
+    m_Client->UpdateBuffer(buffer, data.data(), 1);
+    EXPECT_EQ(data, Device().contents[buffer]);
+    EXPECT_EQ("ptr, ptr, 1", Device().LastArguments(kGfxOpUpdateBuffer));
+
+    Device().ClearCalls();
+    m_Client->UpdateBufferRanges(buffer, nullptr, 0, 0, 600);
+    EXPECT_EQ(0u, Device().CountCalls(kGfxOpUpdateBufferRanges)) << "no ranges, no device call";
+
+    // 150 two-byte ranges: more than fit the stack tables on either side.
+    std::vector<uint16_t> values(150);
+    std::vector<GfxBufferRange> ranges(150);
+    for (uint32_t i = 0; i < 150; ++i)
+    {
+        values[i] = (uint16_t)(0x100 + i);
+        ranges[i] = {i * 4, 2, &values[i]};
+    }
+    m_Client->UpdateBufferRanges(buffer, ranges.data(), 150, 0, 600);
+    EXPECT_EQ("ptr, ptr, 150, 0, 600", Device().LastArguments(kGfxOpUpdateBufferRanges));
+    const std::vector<uint8_t>& bytes = Device().contents[buffer];
+    for (uint32_t i : {0u, 124u, 149u})
+    {
+        uint16_t value;
+        memcpy(&value, &bytes[i * 4], 2);
+        EXPECT_EQ(0x100 + i, value);
+    }
+    m_Client->DeleteBuffer(buffer);
+}
+
+TEST_F(ClientBufferTest, DrawsAndShaderBindingsReplayWithTheirArrays)
+{
+    Create(kGfxThreadingModeThreaded);
+    GfxBuffer* vertices = MakeBuffer(256);
+    GfxBuffer* more = MakeBuffer(128);
+    GfxBuffer* indices = MakeBuffer(64);
+    GfxBuffer* const streams[2] = {vertices, more};
+    const uint32_t strides[2] = {32, 12};
+    const DrawRange ranges[2] = {{0, 0, 6, 0, 0, 4, 1}, {1, 12, 3, 4, 0, 3, 2}};
+    m_Client->DrawBuffers(indices, 2, streams, strides, 2, ranges, 2, nullptr);
+
+    GpuProgram vertexProgram;
+    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+    stages[1].program = &vertexProgram;
+    m_Client->SetShadersMainThread(stages, nullptr, nullptr);
+    EXPECT_TRUE(m_Client->IsShaderActive(1));
+    EXPECT_FALSE(m_Client->IsShaderActive(2));
+
+    ClientTestDevice& real = Device();
+    EXPECT_EQ("ptr, 2, ptr, ptr, 2, ptr, 2, null", real.LastArguments(kGfxOpDrawBuffers));
+    EXPECT_EQ(std::vector<GfxBuffer*>({vertices, more}), real.drawStreams);
+    EXPECT_EQ(std::vector<uint32_t>({32, 12}), real.drawStrides);
+    ASSERT_EQ(2u, real.drawRanges.size());
+    EXPECT_EQ(0, memcmp(ranges, real.drawRanges.data(), sizeof(ranges)));
+    ASSERT_EQ((size_t)kGfxShaderStageCount, real.shaderPrograms.size());
+    EXPECT_EQ(&vertexProgram, real.shaderPrograms[1]);
+    EXPECT_EQ(nullptr, real.shaderPrograms[0]);
+    // A stage with a program gets its data (empty without parameters), the others none.
+    EXPECT_TRUE(real.shaderDataPresent[1]);
+    EXPECT_FALSE(real.shaderDataPresent[0]);
+    EXPECT_EQ(0u, real.GetMatrixChangeBits()) << "the built-in matrices are not resent after the programs";
+    for (GfxBuffer* buffer : {vertices, more, indices})
+        m_Client->DeleteBuffer(buffer);
+}
+
+TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
+{
+    Create(kGfxThreadingModeThreaded);
+    GfxAsyncReadbackData* data = m_Client->CreateAsyncReadbackData();
+    ASSERT_NE(nullptr, data);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusNone, data->GetStatus());
+    // Nothing pending: nothing is written.
+    m_Client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(0u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
+    EXPECT_EQ(1u, Real().CountCalls(kGfxOpCreateAsyncReadbackData));
+
+    const uint64_t requestBytes[7] = {};
+    const GfxAsyncReadbackRequest& request = *reinterpret_cast<const GfxAsyncReadbackRequest*>(requestBytes);
+    m_Client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusInFlight, data->GetStatus());
+    // Without waiting the render thread updates the real object later; the client takes its status once the
+    // newest request's update has run, and then writes nothing more.
+    m_Client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(1u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
+    m_Client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(2u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData)) << "still in flight: asked again";
+    // Waiting: the completed status is there when the call returns.
+    m_Client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusDone, data->GetStatus());
+    m_Client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(3u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
+    m_Client->DeleteAsyncReadbackData(data);
+    EXPECT_EQ(1u, Real().CountCalls(kGfxOpDeleteAsyncReadbackData));
+}
+
+TEST_F(GfxDeviceClientTest, ComputeHandlesStandForTheRealProgramsOnTheRenderThread)
+{
+    for (int32_t mode : {1, 2})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint8_t code[5] = {1, 2, 3, 4, 5};
+        void* program = m_Client->CreateComputeProgram(code, sizeof(code));
+        ASSERT_NE(nullptr, program);
+        m_Client->DispatchComputeProgram(program, 2, 3, 4);
+        m_Client->DispatchComputeProgram(nullptr, 2, 3, 4);
+        m_Client->SetComputeProgram(nullptr);
+        void* kept = program;
+        m_Client->DestroyComputeProgram(program);
+        EXPECT_EQ(nullptr, program) << "the caller's slot is cleared";
+        m_Client->DestroyComputeProgram(program);
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(std::vector<uint8_t>(code, code + 5), real.computeCode);
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpDispatchComputeProgram)) << "nothing without a handle";
+        EXPECT_EQ(0u, real.CountCalls(kGfxOpSetComputeProgram));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpDestroyComputeProgram));
+        const void* realProgram = reinterpret_cast<void*>(uintptr_t(0x5005));
+        EXPECT_EQ(std::vector<void*>({const_cast<void*>(realProgram), const_cast<void*>(realProgram)}),
+                  real.computeHandles);
+        EXPECT_NE(realProgram, kept) << "the client hands out its own record";
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
 }

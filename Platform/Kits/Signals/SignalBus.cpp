@@ -1,0 +1,134 @@
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+namespace Zorva::Kits
+{
+namespace
+{
+using Tarvik::Object;
+using Tarvik::SystemType;
+} // namespace
+
+SignalBus::SignalBus() : m_subscriptions(Tarvik::New<Tarvik::Dictionary<SystemType*, Subscriptions*>>()) {}
+
+void SignalBus::Subscribe(SystemType* signalType, Tarvik::DelegateBase* handler,
+                          void (*invoke)(Tarvik::DelegateBase* handler, Object* signal))
+{
+    if (signalType == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
+    if (handler == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("handler");
+    Subscriptions* list = nullptr;
+    if (!m_subscriptions->TryGetValue(signalType, list))
+    {
+        list = Tarvik::New<Subscriptions>();
+        m_subscriptions->Add(signalType, list);
+    }
+    auto* subscription = Tarvik::New<SignalSubscription>();
+    subscription->handler = handler;
+    subscription->invoke = invoke;
+    list->Add(subscription);
+}
+
+bool SignalBus::Unsubscribe(SystemType* signalType, Tarvik::DelegateBase* handler)
+{
+    Subscriptions* list = nullptr;
+    if (signalType == nullptr || handler == nullptr || !m_subscriptions->TryGetValue(signalType, list))
+        return false;
+    for (int32_t i = 0; i < list->Count(); ++i)
+    {
+        SignalSubscription* subscription = (*list)[i];
+        if (subscription == nullptr || !subscription->handler->Equals(handler))
+            continue;
+        if (m_firing > 0)
+        {
+            // A delivery may be walking this list: empty the slot, compact once it is over.
+            (*list)[i] = nullptr;
+            m_hasRemoved = true;
+        }
+        else
+            list->RemoveAt(i);
+        return true;
+    }
+    return false;
+}
+
+void SignalBus::Fire(Object* signal)
+{
+    if (signal == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("signal");
+    Subscriptions* list = nullptr;
+    if (!m_subscriptions->TryGetValue(signal->GetClass()->GetSystemType(), list))
+        return;
+    // Handlers added during this delivery lie beyond the count taken here.
+    const int32_t count = list->Count();
+    ++m_firing;
+    try
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            SignalSubscription* subscription = (*list)[i];
+            if (subscription == nullptr)
+                continue;
+            subscription->invoke(subscription->handler, signal);
+        }
+    }
+    catch (...)
+    {
+        if (--m_firing == 0 && m_hasRemoved)
+            Compact();
+        throw;
+    }
+    if (--m_firing == 0 && m_hasRemoved)
+        Compact();
+}
+
+void SignalBus::Fire(SystemType* signalType)
+{
+    if (signalType == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("signalType");
+    Tarvik::Exception* error = nullptr;
+    Object* signal = Tarvik::NewObjectAndConstruct(signalType->TypeClass(), &error);
+    if (error != nullptr)
+        Tarvik::Raise(error);
+    if (signal == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentException>("a signal class with a parameterless constructor is expected",
+                                                 "signalType");
+    Fire(signal);
+}
+
+int32_t SignalBus::SubscriberCount(SystemType* signalType)
+{
+    Subscriptions* list = nullptr;
+    if (signalType == nullptr || !m_subscriptions->TryGetValue(signalType, list))
+        return 0;
+    int32_t count = 0;
+    for (int32_t i = 0; i < list->Count(); ++i)
+        count += (*list)[i] != nullptr ? 1 : 0;
+    return count;
+}
+
+void SignalBus::Compact()
+{
+    m_hasRemoved = false;
+    for (auto& entry : *m_subscriptions)
+    {
+        Subscriptions* list = entry.value;
+        if (list == nullptr)
+            continue;
+        for (int32_t i = list->Count() - 1; i >= 0; --i)
+            if ((*list)[i] == nullptr)
+                list->RemoveAt(i);
+    }
+}
+} // namespace Zorva::Kits
+
+TARVIK_REGISTER(Zorva::Kits::SignalSubscription, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalSubscription") {}
+TARVIK_REGISTER(Zorva::Kits::SignalBus, Zorva::Kits::kImage, "Zorva.Kits.Signals", "SignalBus")
+{
+    using Zorva::Kits::SignalBus;
+    r.Method("Fire", static_cast<void (SignalBus::*)(Tarvik::Object*)>(&SignalBus::Fire));
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The signal bus: parts of the game exchange small records through it instead of holding each other.
+// Subscribers register a handler for a record class; Fire hands a record synchronously to every handler
+// of exactly its class, in subscription order. A handler may unsubscribe itself (or another) while a
+// record is being delivered: a handler removed during delivery is not called afterwards, one added
+// during delivery first hears the next record. Main thread only.
+
+#include "Platform/Kits/KitsImage.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/TypeOf.h"
+
+#include <type_traits>
+
+namespace Zorva::Kits
+{
+class SignalSubscription final : public Tarvik::Object
+{
+    TARVIK_CLASS(SignalSubscription, Tarvik::Object)
+
+public:
+    Tarvik::DelegateBase* handler = nullptr;
+    // Calls the handler through its own delegate type.
+    void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal) = nullptr;
+};
+
+class SignalBus final : public Tarvik::Object
+{
+    TARVIK_CLASS(SignalBus, Tarvik::Object)
+
+public:
+    SignalBus();
+
+    // Handlers take the record (as its class or any base of it), or nothing.
+    template <class S, class H = S> void Subscribe(Tarvik::Action<H*>* handler)
+    {
+        static_assert(std::is_base_of_v<H, S>, "the handler takes the record's class or a base of it");
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object* signal)
+                  { static_cast<Tarvik::Action<H*>*>(d)->Invoke(static_cast<S*>(signal)); });
+    }
+    template <class S> void Subscribe(Tarvik::Action<>* handler)
+    {
+        Subscribe(Tarvik::TypeOf<S>(), handler,
+                  [](Tarvik::DelegateBase* d, Tarvik::Object*) { static_cast<Tarvik::Action<>*>(d)->Invoke(); });
+    }
+    void Subscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler,
+                   void (*invoke)(Tarvik::DelegateBase* handler, Tarvik::Object* signal));
+
+    // Removes the first subscription of an equal handler; false when there is none.
+    bool Unsubscribe(Tarvik::SystemType* signalType, Tarvik::DelegateBase* handler);
+    template <class S> bool Unsubscribe(Tarvik::DelegateBase* handler)
+    {
+        return Unsubscribe(Tarvik::TypeOf<S>(), handler);
+    }
+
+    // Delivers the record to the subscribers of its class; ArgumentNullException for null.
+    void Fire(Tarvik::Object* signal);
+    // Builds a new record of the (payload-free) class with its parameterless constructor and fires it.
+    void Fire(Tarvik::SystemType* signalType);
+    template <class S> void Fire() { Fire(Tarvik::New<S>()); }
+
+    int32_t SubscriberCount(Tarvik::SystemType* signalType);
+
+private:
+    using Subscriptions = Tarvik::List<SignalSubscription*>;
+    void Compact();
+
+    Tarvik::Dictionary<Tarvik::SystemType*, Subscriptions*>* m_subscriptions = nullptr;
+    int32_t m_firing = 0;      // nesting depth of deliveries under way
+    bool m_hasRemoved = false; // emptied slots wait for the outermost delivery to end
+};
+} // namespace Zorva::Kits

@@ -1,0 +1,253 @@
+// Script tasks on the main thread's synchronization context and a virtual
+// clock: delays resume in due order in the main thread's drain, when-all after
+// the last, completion sources completed on workers, failures handed to
+// awaiters or logged, one-slot semaphores and progress reports in order.
+
+#include "Platform/Kits/Tests/KitsTestFixture.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Domain.h"
+#include "Tarvik/Progress.h"
+#include "Tarvik/SemaphoreSlim.h"
+#include "Tarvik/Task.h"
+#include "Tarvik/Threading.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Tarvik::Async;
+using Tarvik::Task;
+
+std::vector<std::string>& TaskJournal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+int32_t s_MainThreadId = 0;
+
+// "what" with "@main" when it happens on the main thread, "@worker" elsewhere.
+void Note(const std::string& what)
+{
+    TaskJournal().push_back(what + (Tarvik::CurrentManagedThreadId() == s_MainThreadId ? "@main" : "@worker"));
+}
+
+Async<> WaitAndNote(int32_t milliseconds, const char* name)
+{
+    co_await Task::Delay(milliseconds);
+    Note(name);
+}
+
+Async<> NoteWhenAll(Tarvik::Array<Task*>* tasks)
+{
+    co_await Task::WhenAll(tasks);
+    Note("all");
+}
+
+Async<int32_t> FailLater()
+{
+    co_await Task::Delay(5);
+    Tarvik::Throw<Tarvik::InvalidOperationException>("the board failed");
+    co_return 0;
+}
+
+Async<> AwaitFailure()
+{
+    try
+    {
+        co_await FailLater();
+        Note("not reached");
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        Note(e.Get()->GetMessage()->ToUtf8());
+    }
+}
+
+Async<> AwaitValue(Tarvik::TaskOf<int32_t>* task)
+{
+    const int32_t value = co_await task;
+    Note("value " + std::to_string(value));
+}
+
+Async<> TakeSlot(Tarvik::SemaphoreSlim* slot, const char* name)
+{
+    co_await slot->WaitAsync();
+    Note(name);
+}
+
+void RunOnWorker(void (*work)(void*), void* argument)
+{
+    std::thread(
+        [work, argument]
+        {
+            Tarvik::ThreadAttach(Tarvik::GetRootDomain());
+            work(argument);
+        })
+        .join();
+}
+
+class TaskTest : public kitstest::KitsTest
+{
+protected:
+    void SetUp() override
+    {
+        KitsTest::SetUp();
+        TaskJournal().clear();
+        s_MainThreadId = Tarvik::CurrentManagedThreadId();
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    }
+    void TearDown() override
+    {
+        Tarvik::SetTaskClock(nullptr);
+        KitsTest::TearDown();
+    }
+    static void Drain() { ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks(); }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> lines;
+        lines.swap(TaskJournal());
+        return lines;
+    }
+
+    Tarvik::VirtualTaskClock m_Clock;
+};
+
+TEST_F(TaskTest, DelaysResumeInDueOrderInTheMainThreadDrainAndWhenAllAfterTheLast)
+{
+    Task* d30 = WaitAndNote(30, "30");
+    Task* d10 = WaitAndNote(10, "10");
+    Task* d20 = WaitAndNote(20, "20");
+    auto* tasks = Tarvik::Array<Task*>::New(3);
+    (*tasks)[0] = d30;
+    (*tasks)[1] = d10;
+    (*tasks)[2] = d20;
+    NoteWhenAll(tasks);
+
+    m_Clock.Advance(10);
+    EXPECT_TRUE(TaskJournal().empty()) << "continuations wait for the drain";
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"10@main"}, Take());
+    m_Clock.Advance(15);
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"20@main"}, Take());
+    m_Clock.Advance(5);
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"30@main"}, Take());
+    // The last delay's routine completed during that drain; the when-all's waiter
+    // was posted meanwhile.
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"all@main"}, Take());
+    EXPECT_TRUE(d30->get_IsCompletedSuccessfully());
+}
+
+TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedCompletedTask)
+{
+    WaitAndNote(15, "first");
+    WaitAndNote(15, "second");
+    WaitAndNote(14, "earlier");
+    m_Clock.Advance(15);
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"earlier@main", "first@main", "second@main"}), Take());
+
+    EXPECT_EQ(Task::get_CompletedTask(), Task::Delay(0));
+    EXPECT_TRUE(Task::get_CompletedTask()->get_IsCompletedSuccessfully());
+    // An await of a completed task goes on at once, without the drain.
+    WaitAndNote(0, "now");
+    EXPECT_EQ(std::vector<std::string>{"now@main"}, Take());
+}
+
+TEST_F(TaskTest, CompletionSourceCompletedOnAWorkerResumesItsAwaiterOnTheMainThreadAtTheNextDrain)
+{
+    auto* source = Tarvik::New<Tarvik::TaskCompletionSource<int32_t>>();
+    AwaitValue(source->get_Task());
+    RunOnWorker([](void* s) { static_cast<Tarvik::TaskCompletionSource<int32_t>*>(s)->SetResult(5); }, source);
+    EXPECT_TRUE(TaskJournal().empty());
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"value 5@main"}, Take());
+    EXPECT_FALSE(source->TrySetResult(6));
+}
+
+TEST_F(TaskTest, WorkRunsOnARegisteredWorkerThread)
+{
+    Task* work = Task::Run(Tarvik::Action<>::FromLambda([] { Note("work"); }));
+    for (int i = 0; i < 2000 && !work->get_IsCompleted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(work->get_IsCompletedSuccessfully());
+    EXPECT_EQ(std::vector<std::string>{"work@worker"}, Take());
+}
+
+TEST_F(TaskTest, FailedTaskHandsItsExceptionToItsAwaiterAndAForgottenOneIsLogged)
+{
+    AwaitFailure();
+    Task* forgotten = FailLater();
+    Task::Forget(forgotten);
+    m_Clock.Advance(5);
+    Drain();
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"the board failed@main"}, Take());
+    EXPECT_TRUE(forgotten->get_IsFaulted());
+    ASSERT_EQ(1u, Logged().size());
+    EXPECT_NE(std::string::npos, Logged()[0].find("the board failed")) << Logged()[0];
+}
+
+TEST_F(TaskTest, OneSlotSemaphoreGrantsInTurnAndRefusesAnExtraRelease)
+{
+    auto* slot = Tarvik::New<Tarvik::SemaphoreSlim>(1, 1);
+    TakeSlot(slot, "a");
+    TakeSlot(slot, "b");
+    EXPECT_EQ(std::vector<std::string>{"a@main"}, Take());
+    EXPECT_EQ(0, slot->get_CurrentCount());
+    slot->Release();
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"b@main"}, Take());
+    slot->Release();
+    EXPECT_EQ(1, slot->get_CurrentCount());
+    EXPECT_THROW(slot->Release(), Tarvik::ThrownException);
+
+    // A blocking wait on a worker holds until the main thread releases.
+    slot->Wait();
+    std::thread worker(
+        [slot]
+        {
+            Tarvik::ThreadAttach(Tarvik::GetRootDomain());
+            slot->Wait();
+            Note("worker has the slot");
+            slot->Release();
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(TaskJournal().empty());
+    slot->Release();
+    worker.join();
+    EXPECT_EQ(std::vector<std::string>{"worker has the slot@worker"}, Take());
+    EXPECT_EQ(1, slot->get_CurrentCount());
+}
+
+void NoteProgress(float value)
+{
+    Note("progress " + std::to_string(value).substr(0, 4));
+}
+
+TEST_F(TaskTest, ProgressPostsToItsCreatingContextInReportOrder)
+{
+    auto* progress = Tarvik::New<Tarvik::Progress<float>>(Tarvik::Action<float>::Create(&NoteProgress));
+    RunOnWorker(
+        [](void* p)
+        {
+            auto* reporter = static_cast<Tarvik::Progress<float>*>(p);
+            for (float value : {0.1f, 0.5f, 1.0f})
+                reporter->Report(value);
+        },
+        progress);
+    progress->Report(0.2f);
+    EXPECT_TRUE(TaskJournal().empty());
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"progress 0.10@main", "progress 0.50@main", "progress 1.00@main",
+                                        "progress 0.20@main"}),
+              Take());
+}
+} // namespace

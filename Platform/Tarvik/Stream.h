@@ -1,0 +1,39 @@
+// System.IO.Stream: the abstract byte stream that script code hands to the engine. Only what readers of a
+// stream need: whether it reads and seeks, reading into a byte array, seeking and its length.
+#pragma once
+
+#include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Object.h"
+
+#include <cstdint>
+
+namespace Tarvik
+{
+// System.IO.SeekOrigin.
+enum class SeekOrigin : int32_t
+{
+    Begin = 0,
+    Current = 1,
+    End = 2,
+};
+
+class Stream : public Object
+{
+    TARVIK_CLASS(Stream, Object)
+
+public:
+    virtual bool get_CanRead() = 0;
+    virtual bool get_CanSeek() = 0;
+    virtual int64_t get_Length() = 0;
+    // Up to count bytes into buffer from offset; the number read, 0 at the end.
+    virtual int32_t Read(Array<uint8_t>* buffer, int32_t offset, int32_t count) = 0;
+    // The new position.
+    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+
+protected:
+    Stream() = default;
+};
+} // namespace Tarvik
+
+TARVIK_DECLARE_ENUM(Tarvik::SeekOrigin)

@@ -1,0 +1,530 @@
+#include "Tarvik/Task.h"
+
+#include "Tarvik/AppDomain.h"
+#include "Tarvik/Domain.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Progress.h"
+#include "Tarvik/Threading.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <coroutine>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace Tarvik
+{
+namespace
+{
+// Claimed by a completer, between TryBeginCompletion and FinishCompletion.
+constexpr int32_t kCompleting = -1;
+
+// One lock for every task's state: completions and registrations are short, and
+// tasks are few.
+std::mutex& TaskLock()
+{
+    static std::mutex s_Lock;
+    return s_Lock;
+}
+
+void ResumeFrame(void* frame)
+{
+    std::coroutine_handle<>::from_address(frame).resume();
+}
+
+void ResumePosted(Object* state)
+{
+    ResumeFrame(static_cast<detail::TaskContinuation*>(state)->frame);
+}
+
+SendOrPostCallback* ResumeCallback()
+{
+    // Made once and kept by a static, which the collector scans.
+    static SendOrPostCallback* const s_Callback = SendOrPostCallbackBase::Create<SendOrPostCallback>(&ResumePosted);
+    return s_Callback;
+}
+
+void RaisePosted(Object* state)
+{
+    Raise(static_cast<Exception*>(state));
+}
+
+SendOrPostCallback* RaiseCallback()
+{
+    static SendOrPostCallback* const s_Callback = SendOrPostCallbackBase::Create<SendOrPostCallback>(&RaisePosted);
+    return s_Callback;
+}
+
+void RunContinuation(Task* task, detail::TaskContinuation* continuation)
+{
+    if (continuation->callback != nullptr)
+        continuation->callback->Invoke(task);
+    else if (continuation->context != nullptr)
+        continuation->context->Post(ResumeCallback(), continuation);
+    else
+        ResumeFrame(continuation->frame);
+}
+
+// ---- Delays ----
+
+class DelayEntry final : public Object
+{
+    TARVIK_CLASS(DelayEntry, Object)
+
+public:
+    int64_t due = 0;
+    int64_t sequence = 0;
+    Task* task = nullptr;
+};
+
+struct Delays
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    TaskClock* clock = nullptr;
+    int64_t nextSequence = 0;
+    bool timerThreadStarted = false;
+};
+
+Delays& GetDelays()
+{
+    static Delays s_Delays;
+    return s_Delays;
+}
+
+// Pending delays, earliest first; a static, so the collector sees them.
+List<DelayEntry*>* s_PendingDelays = nullptr;
+
+int64_t MonotonicMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t NowLocked(Delays& delays)
+{
+    return delays.clock != nullptr ? delays.clock->NowMilliseconds() : MonotonicMilliseconds();
+}
+
+// Removes and returns the due entries, in order; called with the lock held.
+List<DelayEntry*>* TakeDueLocked(Delays& delays)
+{
+    List<DelayEntry*>* due = nullptr;
+    if (s_PendingDelays == nullptr)
+        return nullptr;
+    const int64_t now = NowLocked(delays);
+    int32_t count = 0;
+    while (count < s_PendingDelays->Count() && (*s_PendingDelays)[count]->due <= now)
+        ++count;
+    if (count == 0)
+        return nullptr;
+    due = New<List<DelayEntry*>>(count);
+    for (int32_t i = 0; i < count; ++i)
+        due->Add((*s_PendingDelays)[i]);
+    for (int32_t i = count - 1; i >= 0; --i)
+        s_PendingDelays->RemoveAt(i);
+    return due;
+}
+
+int32_t CompleteDelays(List<DelayEntry*>* due)
+{
+    if (due == nullptr)
+        return 0;
+    for (DelayEntry* entry : *due)
+        if (entry->task->TryBeginCompletion())
+            entry->task->FinishCompletion(nullptr);
+    return due->Count();
+}
+
+// Fires delays on the monotonic clock while no other clock is injected.
+void TimerThreadMain()
+{
+    ThreadAttach(GetRootDomain());
+    Delays& delays = GetDelays();
+    for (;;)
+    {
+        List<DelayEntry*>* due = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(delays.lock);
+            if (delays.clock != nullptr || s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
+                delays.changed.wait(lock);
+            else
+            {
+                const int64_t wait = (*s_PendingDelays)[0]->due - MonotonicMilliseconds();
+                if (wait > 0)
+                    delays.changed.wait_for(lock, std::chrono::milliseconds(wait));
+            }
+            if (delays.clock == nullptr)
+                due = TakeDueLocked(delays);
+        }
+        CompleteDelays(due);
+    }
+}
+
+// ---- Worker threads ----
+
+void StartWorker(Task* task, DelegateBase* work, bool returnsTask)
+{
+    // The thread's own copies of the references live on its stack, which the
+    // collector scans once the thread is attached; until then the caller's
+    // references keep both alive, as the caller waits here.
+    std::mutex started;
+    std::condition_variable startedSignal;
+    bool attached = false;
+    std::thread(
+        [&, task, work, returnsTask]
+        {
+            Task* ownTask = task;
+            DelegateBase* ownWork = work;
+            ThreadAttach(GetRootDomain());
+            {
+                // Notified under the lock: the caller's signal and flag end when it
+                // returns.
+                std::lock_guard<std::mutex> lock(started);
+                attached = true;
+                startedSignal.notify_one();
+            }
+            Task* inner = nullptr;
+            Exception* failure = nullptr;
+            try
+            {
+                if (returnsTask)
+                    inner = static_cast<Func<Task*>*>(ownWork)->Invoke();
+                else
+                    static_cast<Action<>*>(ownWork)->Invoke();
+            }
+            catch (...)
+            {
+                failure = detail::CurrentExceptionAsScript();
+            }
+            if (returnsTask && failure == nullptr)
+            {
+                if (inner == nullptr)
+                    failure = New<InvalidOperationException>("The asynchronous work returned no task.");
+                else
+                {
+                    inner->ContinueWith(Action<Task*>::FromLambda(
+                        [ownTask](Task* done)
+                        {
+                            if (ownTask->TryBeginCompletion())
+                                ownTask->FinishCompletion(done->get_Exception());
+                        }));
+                    return;
+                }
+            }
+            if (ownTask->TryBeginCompletion())
+                ownTask->FinishCompletion(failure);
+        })
+        .detach();
+    std::unique_lock<std::mutex> lock(started);
+    startedSignal.wait(lock, [&] { return attached; });
+}
+} // namespace
+
+namespace detail
+{
+Class* TaskOfDefinition()
+{
+    static Class* const k = GenericDefinition("mscorlib.dll", "System.Threading.Tasks", "Task`1", Task::StaticClass());
+    return k;
+}
+
+Class* TaskCompletionSourceDefinition()
+{
+    static Class* const k =
+        GenericDefinition("mscorlib.dll", "System.Threading.Tasks", "TaskCompletionSource`1", Object::StaticClass());
+    return k;
+}
+
+Class* ProgressDefinition()
+{
+    static Class* const k = GenericDefinition("mscorlib.dll", "System", "Progress`1", Object::StaticClass());
+    return k;
+}
+
+void* AllocateFrame(std::size_t bytes)
+{
+    // Collector memory, scanned: locals of a suspended routine keep what they
+    // reference alive.
+    return GC::Alloc(bytes);
+}
+
+Exception* CurrentExceptionAsScript()
+{
+    try
+    {
+        throw;
+    }
+    catch (const ThrownException& e)
+    {
+        return e.Get();
+    }
+    catch (const std::exception& e)
+    {
+        return New<Exception>(e.what());
+    }
+    catch (...)
+    {
+        return New<Exception>("An unknown native exception ended the task.");
+    }
+}
+} // namespace detail
+
+int32_t Task::get_Status() const
+{
+    std::lock_guard<std::mutex> lock(TaskLock());
+    return m_status == kCompleting ? kWaitingForActivation : m_status;
+}
+
+bool Task::get_IsCompleted() const
+{
+    const int32_t status = get_Status();
+    return status == kRanToCompletion || status == kFaulted;
+}
+
+Exception* Task::get_Exception() const
+{
+    std::lock_guard<std::mutex> lock(TaskLock());
+    return m_status == kFaulted ? m_exception : nullptr;
+}
+
+void Task::ThrowIfFaulted() const
+{
+    if (Exception* exception = get_Exception())
+        Raise(exception);
+}
+
+bool Task::TryBeginCompletion()
+{
+    std::lock_guard<std::mutex> lock(TaskLock());
+    if (m_status != kWaitingForActivation)
+        return false;
+    m_status = kCompleting;
+    return true;
+}
+
+void Task::FinishCompletion(Exception* exception)
+{
+    detail::TaskContinuation* continuations;
+    {
+        std::lock_guard<std::mutex> lock(TaskLock());
+        m_exception = exception;
+        m_status = exception != nullptr ? kFaulted : kRanToCompletion;
+        continuations = m_continuations;
+        m_continuations = nullptr;
+    }
+    // Registered newest first: reverse, so waiters run in the order they began
+    // waiting.
+    detail::TaskContinuation* ordered = nullptr;
+    while (continuations != nullptr)
+    {
+        detail::TaskContinuation* next = continuations->next;
+        continuations->next = ordered;
+        ordered = continuations;
+        continuations = next;
+    }
+    for (; ordered != nullptr; ordered = ordered->next)
+        RunContinuation(this, ordered);
+}
+
+void Task::AddContinuation(detail::TaskContinuation* continuation)
+{
+    {
+        std::lock_guard<std::mutex> lock(TaskLock());
+        if (m_status != kRanToCompletion && m_status != kFaulted)
+        {
+            continuation->next = m_continuations;
+            m_continuations = continuation;
+            return;
+        }
+    }
+    RunContinuation(this, continuation);
+}
+
+void Task::AwaitFrom(void* frame)
+{
+    auto* continuation = New<detail::TaskContinuation>();
+    continuation->frame = frame;
+    continuation->context = SynchronizationContext::get_Current();
+    AddContinuation(continuation);
+}
+
+void Task::ContinueWith(Action<Task*>* callback)
+{
+    if (callback == nullptr)
+        Throw<ArgumentNullException>("continuationAction");
+    auto* continuation = New<detail::TaskContinuation>();
+    continuation->callback = callback;
+    AddContinuation(continuation);
+}
+
+Task* Task::get_CompletedTask()
+{
+    static Task* const s_Completed = []
+    {
+        Task* task = New<Task>();
+        task->TryBeginCompletion();
+        task->FinishCompletion(nullptr);
+        return task;
+    }();
+    return s_Completed;
+}
+
+Task* Task::FromException(Exception* exception)
+{
+    if (exception == nullptr)
+        Throw<ArgumentNullException>("exception");
+    Task* task = New<Task>();
+    task->TryBeginCompletion();
+    task->FinishCompletion(exception);
+    return task;
+}
+
+Task* Task::Delay(int32_t milliseconds)
+{
+    if (milliseconds < -1)
+        Throw<ArgumentOutOfRangeException>("millisecondsDelay");
+    if (milliseconds == 0)
+        return get_CompletedTask();
+    Task* task = New<Task>();
+    if (milliseconds == -1)
+        return task;
+    auto* entry = New<DelayEntry>();
+    entry->task = task;
+    Delays& delays = GetDelays();
+    {
+        std::lock_guard<std::mutex> lock(delays.lock);
+        entry->due = NowLocked(delays) + milliseconds;
+        entry->sequence = delays.nextSequence++;
+        if (s_PendingDelays == nullptr)
+            s_PendingDelays = New<List<DelayEntry*>>();
+        // After every entry due at the same time or earlier: equal times keep
+        // creation order.
+        int32_t at = s_PendingDelays->Count();
+        while (at > 0 && (*s_PendingDelays)[at - 1]->due > entry->due)
+            --at;
+        s_PendingDelays->Insert(at, entry);
+        if (delays.clock == nullptr && !delays.timerThreadStarted)
+        {
+            delays.timerThreadStarted = true;
+            std::thread(&TimerThreadMain).detach();
+        }
+    }
+    delays.changed.notify_all();
+    return task;
+}
+
+void SetTaskClock(TaskClock* clock)
+{
+    Delays& delays = GetDelays();
+    {
+        std::lock_guard<std::mutex> lock(delays.lock);
+        delays.clock = clock;
+    }
+    delays.changed.notify_all();
+}
+
+int32_t FireDueDelays()
+{
+    Delays& delays = GetDelays();
+    List<DelayEntry*>* due;
+    {
+        std::lock_guard<std::mutex> lock(delays.lock);
+        due = TakeDueLocked(delays);
+    }
+    return CompleteDelays(due);
+}
+
+Task* Task::WhenAll(Array<Task*>* tasks)
+{
+    if (tasks == nullptr)
+        Throw<ArgumentNullException>("tasks");
+    for (int32_t i = 0; i < tasks->Length(); ++i)
+        if ((*tasks)[i] == nullptr)
+            Throw<ArgumentException>("The tasks argument included a null value.", "tasks");
+    if (tasks->Length() == 0)
+        return get_CompletedTask();
+    // The combined task, the tasks and the count of those still running, shared
+    // by every callback.
+    struct State
+    {
+        Task* combined;
+        Array<Task*>* tasks;
+        int32_t remaining;
+    };
+    auto* state = static_cast<State*>(GC::Alloc(sizeof(State)));
+    state->combined = New<Task>();
+    state->tasks = tasks;
+    state->remaining = tasks->Length();
+    Task* combined = state->combined;
+    Action<Task*>* onDone = Action<Task*>::FromLambda(
+        [state](Task*)
+        {
+            if (std::atomic_ref<int32_t>(state->remaining).fetch_sub(1) != 1)
+                return;
+            Exception* failure = nullptr;
+            for (int32_t i = 0; i < state->tasks->Length() && failure == nullptr; ++i)
+                failure = (*state->tasks)[i]->get_Exception();
+            if (state->combined->TryBeginCompletion())
+                state->combined->FinishCompletion(failure);
+        });
+    for (int32_t i = 0; i < tasks->Length(); ++i)
+        (*tasks)[i]->ContinueWith(onDone);
+    return combined;
+}
+
+Task* Task::Run(Action<>* work)
+{
+    if (work == nullptr)
+        Throw<ArgumentNullException>("action");
+    Task* task = New<Task>();
+    StartWorker(task, work, false);
+    return task;
+}
+
+Task* Task::Run(Func<Task*>* work)
+{
+    if (work == nullptr)
+        Throw<ArgumentNullException>("function");
+    Task* task = New<Task>();
+    StartWorker(task, work, true);
+    return task;
+}
+
+void Task::Forget(Task* task)
+{
+    if (task == nullptr)
+        Throw<ArgumentNullException>("task");
+    SynchronizationContext* context = SynchronizationContext::get_Current();
+    task->ContinueWith(Action<Task*>::FromLambda(
+        [context](Task* done)
+        {
+            Exception* failure = done->get_Exception();
+            if (failure == nullptr)
+                return;
+            if (context != nullptr)
+                context->Post(RaiseCallback(), failure);
+            else
+                ReportUnhandledException(failure);
+        }));
+}
+
+} // namespace Tarvik
+
+TARVIK_REGISTER(Tarvik::detail::TaskContinuation, "mscorlib.dll", "System.Threading.Tasks", "TaskContinuation") {}
+TARVIK_REGISTER(Tarvik::DelayEntry, "mscorlib.dll", "System.Threading.Tasks", "DelayEntry") {}
+TARVIK_REGISTER(Tarvik::Task, "mscorlib.dll", "System.Threading.Tasks", "Task")
+{
+    using Tarvik::Task;
+    r.Field("m_status", &Task::m_status).Flags(Tarvik::FieldAttributes::Private);
+    r.Method("get_Status", &Task::get_Status);
+    r.Method("get_IsCompleted", &Task::get_IsCompleted);
+    r.Method("get_IsFaulted", &Task::get_IsFaulted);
+    r.Method("get_Exception", &Task::get_Exception);
+    r.Method("get_CompletedTask", &Task::get_CompletedTask);
+    r.Method("Delay", &Task::Delay);
+    r.Method("WhenAll", &Task::WhenAll);
+}

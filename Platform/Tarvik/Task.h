@@ -1,0 +1,347 @@
+// System.Threading.Tasks as script code uses it: tasks, C++20 coroutines that
+// return them (Async<T>), completion sources, delays on an injectable clock,
+// when-all, and work on worker threads.
+//
+//     Tarvik::Async<int32_t> Fill()
+//     {
+//         co_await Tarvik::Task::Delay(10);   // resumes through the context
+//         the await began on co_return 5;
+//     }
+//     Tarvik::Async<> Run() { int32_t n = co_await Fill(); ... }
+//
+// A coroutine runs synchronously up to its first await of a pending task. An
+// await captures the calling thread's current synchronization context and
+// resumes through it (Post), so awaits begun on the main thread resume in the
+// main thread's drain; an await on a thread without a context resumes on the
+// thread that completes the task. An await of a completed task continues at
+// once. Frames are collector memory, so references in coroutine locals stay
+// alive while suspended. A failed task hands its exception to every awaiter
+// (rethrown at the await); Forget logs the failure of a task nobody waits for.
+#pragma once
+
+#include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/Registration.h"
+
+#include <coroutine>
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace Tarvik
+{
+
+class SynchronizationContext;
+class Task;
+template <class T> class TaskOf;
+
+namespace detail
+{
+Class* TaskOfDefinition();
+Class* TaskCompletionSourceDefinition();
+
+// One waiter of a task: a suspended coroutine frame, resumed through the
+// context it awaited on (inline when it had none), or a callback run on the
+// completing thread.
+class TaskContinuation final : public Object
+{
+    TARVIK_CLASS(TaskContinuation, Object)
+
+public:
+    void* frame = nullptr;
+    SynchronizationContext* context = nullptr;
+    Action<Task*>* callback = nullptr;
+    TaskContinuation* next = nullptr;
+};
+} // namespace detail
+
+// System.Threading.Tasks.Task.
+class Task : public Object
+{
+    TARVIK_CLASS(Task, Object)
+
+public:
+    // Status values, as System.Threading.Tasks.TaskStatus numbers them.
+    static constexpr int32_t kWaitingForActivation = 1;
+    static constexpr int32_t kRanToCompletion = 5;
+    static constexpr int32_t kFaulted = 7;
+
+    Task() = default;
+
+    int32_t get_Status() const;
+    bool get_IsCompleted() const;
+    bool get_IsFaulted() const { return get_Status() == kFaulted; }
+    bool get_IsCompletedSuccessfully() const { return get_Status() == kRanToCompletion; }
+    // The failure of a faulted task; null otherwise.
+    Exception* get_Exception() const;
+    // Raises the failure of a faulted task.
+    void ThrowIfFaulted() const;
+
+    // The one shared task that has already completed successfully.
+    static Task* get_CompletedTask();
+    static Task* FromException(Exception* exception);
+    // Completes once the milliseconds have passed on the task clock (0: completed
+    // at once; -1: never). Delays due at the same time complete in creation
+    // order.
+    static Task* Delay(int32_t milliseconds);
+    // Completes once every task has; faulted with the failure of the first
+    // faulted task in array order. ArgumentNullException for a null array,
+    // ArgumentException for a null element.
+    static Task* WhenAll(Array<Task*>* tasks);
+    // Runs the work on a new worker thread registered with the collector.
+    static Task* Run(Action<>* work);
+    // Runs asynchronous work on a worker thread; completes as the task it returns
+    // does.
+    static Task* Run(Func<Task*>* work);
+    // For a task nobody waits for: its failure is raised on the synchronization
+    // context current now (whose drain logs it), or reported as unhandled when
+    // there is none.
+    static void Forget(Task* task);
+
+    // Completion protocol (sources, coroutines, combinators): TryBeginCompletion
+    // claims the task for exactly one completer; the claimant stores any result,
+    // then calls FinishCompletion.
+    bool TryBeginCompletion();
+    void FinishCompletion(Exception* exception);
+    // Registers a waiter; runs it at once (as a completion would) when the task
+    // has completed.
+    void AddContinuation(detail::TaskContinuation* continuation);
+    // For await: a continuation that resumes the frame through the calling
+    // thread's current context.
+    void AwaitFrom(void* frame);
+    void ContinueWith(Action<Task*>* callback);
+
+    int32_t m_status = kWaitingForActivation;
+    Exception* m_exception = nullptr;
+    detail::TaskContinuation* m_continuations = nullptr;
+};
+
+// System.Threading.Tasks.Task`1: a task with a result.
+template <class T> class TaskOf final : public Task
+{
+    TARVIK_CLASS_BODY(TaskOf, Task)
+
+public:
+    static Class* StaticClass()
+    {
+        static Class* const k =
+            detail::DefineGenericInstance<TaskOf>(detail::TaskOfDefinition(), {ClassOf<T>()}, &Describe);
+        return k;
+    }
+
+    TaskOf() = default;
+
+    // The result; raises the failure of a faulted task. Read it once the task has
+    // completed.
+    T get_Result() const
+    {
+        ThrowIfFaulted();
+        return m_result;
+    }
+    bool TrySetResult(T value)
+    {
+        if (!TryBeginCompletion())
+            return false;
+        m_result = value;
+        FinishCompletion(nullptr);
+        return true;
+    }
+
+    T m_result{};
+
+private:
+    static void Describe(Class*) {}
+};
+
+// System.Threading.Tasks.TaskCompletionSource`1: a task completed by hand, from
+// any thread.
+template <class T> class TaskCompletionSource final : public Object
+{
+    TARVIK_CLASS_BODY(TaskCompletionSource, Object)
+
+public:
+    static Class* StaticClass()
+    {
+        static Class* const k = detail::DefineGenericInstance<TaskCompletionSource>(
+            detail::TaskCompletionSourceDefinition(), {ClassOf<T>()}, &Describe);
+        return k;
+    }
+
+    TaskCompletionSource() : m_task(New<TaskOf<T>>()) {}
+
+    TaskOf<T>* get_Task() const { return m_task; }
+    bool TrySetResult(T value) { return m_task->TrySetResult(value); }
+    bool TrySetException(Exception* exception)
+    {
+        if (exception == nullptr)
+            Throw<ArgumentNullException>("exception");
+        if (!m_task->TryBeginCompletion())
+            return false;
+        m_task->FinishCompletion(exception);
+        return true;
+    }
+    // InvalidOperationException when the task has completed already.
+    void SetResult(T value)
+    {
+        if (!TrySetResult(value))
+            ThrowAlreadyCompleted();
+    }
+    void SetException(Exception* exception)
+    {
+        if (!TrySetException(exception))
+            ThrowAlreadyCompleted();
+    }
+
+private:
+    static void ThrowAlreadyCompleted()
+    {
+        Throw<InvalidOperationException>("An attempt was made to transition a task to a final state when it had "
+                                         "already completed.");
+    }
+    static void Describe(Class* klass)
+    {
+        ClassBuilder<TaskCompletionSource> r(klass);
+        r.template Constructor<>();
+    }
+
+    TaskOf<T>* m_task;
+};
+
+// The clock delays count on. Injected clocks do not fire delays by themselves:
+// their owner calls FireDueDelays after moving them (VirtualTaskClock does);
+// the default monotonic clock has a timer thread.
+class TaskClock
+{
+public:
+    virtual ~TaskClock() = default;
+    virtual int64_t NowMilliseconds() = 0;
+};
+// Null restores the monotonic clock.
+void SetTaskClock(TaskClock* clock);
+// Completes the delays whose due time has come, earliest first, equal times in
+// creation order; returns how many.
+int32_t FireDueDelays();
+
+class VirtualTaskClock final : public TaskClock
+{
+public:
+    int64_t NowMilliseconds() override { return m_now; }
+    // Moves the clock on and completes the delays that fell due.
+    void Advance(int64_t milliseconds)
+    {
+        m_now += milliseconds;
+        FireDueDelays();
+    }
+
+private:
+    int64_t m_now = 0;
+};
+
+namespace detail
+{
+Exception* CurrentExceptionAsScript();
+
+template <class TaskType> struct AsyncPromiseBase
+{
+    TaskType* task = New<TaskType>();
+    Exception* failure = nullptr;
+
+    static void* operator new(std::size_t bytes);
+    static void operator delete(void*) noexcept {}
+
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    // The frame goes first; then the task completes and its waiters run.
+    struct FinalAwaiter
+    {
+        bool await_ready() noexcept { return false; }
+        template <class P> void await_suspend(std::coroutine_handle<P> handle) noexcept
+        {
+            TaskType* task = handle.promise().task;
+            Exception* failure = handle.promise().failure;
+            handle.destroy();
+            task->TryBeginCompletion(); // only the routine itself completes its task
+            task->FinishCompletion(failure);
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept { failure = CurrentExceptionAsScript(); }
+
+    struct TaskAwaiter
+    {
+        Task* awaited;
+        bool await_ready() const { return awaited->get_IsCompleted(); }
+        void await_suspend(std::coroutine_handle<> handle) { awaited->AwaitFrom(handle.address()); }
+        void await_resume() const { awaited->ThrowIfFaulted(); }
+    };
+    template <class R> struct ResultAwaiter
+    {
+        TaskOf<R>* awaited;
+        bool await_ready() const { return awaited->get_IsCompleted(); }
+        void await_suspend(std::coroutine_handle<> handle) { awaited->AwaitFrom(handle.address()); }
+        R await_resume() const { return awaited->get_Result(); }
+    };
+
+    TaskAwaiter await_transform(Task* awaited)
+    {
+        if (awaited == nullptr)
+            ThrowNullReference();
+        return {awaited};
+    }
+    template <class R> ResultAwaiter<R> await_transform(TaskOf<R>* awaited)
+    {
+        if (awaited == nullptr)
+            ThrowNullReference();
+        return {awaited};
+    }
+    template <class A> decltype(auto) await_transform(A&& awaitable)
+    {
+        if constexpr (requires { awaitable.Get(); })
+            return await_transform(awaitable.Get());
+        else
+            return std::forward<A>(awaitable);
+    }
+};
+
+void* AllocateFrame(std::size_t bytes);
+template <class TaskType> void* AsyncPromiseBase<TaskType>::operator new(std::size_t bytes)
+{
+    return AllocateFrame(bytes);
+}
+} // namespace detail
+
+// The return type of asynchronous script routines: the routine's task, Task for
+// Async<> and TaskOf<T> for Async<T>.
+template <class T = void> class Async
+{
+public:
+    using TaskType = std::conditional_t<std::is_void_v<T>, Task, TaskOf<T>>;
+
+    struct ValuePromise : detail::AsyncPromiseBase<TaskType>
+    {
+        Async get_return_object() { return Async(this->task); }
+        template <class V> void return_value(V&& value) { this->task->m_result = std::forward<V>(value); }
+    };
+    struct VoidPromise : detail::AsyncPromiseBase<TaskType>
+    {
+        Async get_return_object() { return Async(this->task); }
+        void return_void() noexcept {}
+    };
+    using promise_type = std::conditional_t<std::is_void_v<T>, VoidPromise, ValuePromise>;
+
+    explicit Async(TaskType* task) : m_task(task) {}
+    static Class* StaticClass() { return TaskType::StaticClass(); }
+
+    TaskType* Get() const { return m_task; }
+    TaskType* operator->() const { return m_task; }
+    operator TaskType*() const { return m_task; }
+    Object* ToObject() const { return m_task; }
+
+private:
+    TaskType* m_task;
+};
+
+} // namespace Tarvik

@@ -1,0 +1,49 @@
+#pragma once
+// Native ends of the internal calls of ZorvaEngine.AnimationCurve. The script object keeps the address of
+// its native curve in its first field; an instance call on a null object or a zero address raises
+// System.ArgumentNullException ("_zorva_self"). Each call's function type is declared once: the native end
+// is registered under it and the script side calls through it.
+
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+typedef AnimationCurve* AnimationCurve_Internal_Create_Function(ScriptingArrayPtr keys);
+typedef void AnimationCurve_Internal_Destroy_Function(AnimationCurve* curve);
+typedef bool AnimationCurve_Internal_Equals_Function(ScriptingObjectPtr self, AnimationCurve* other);
+typedef float AnimationCurve_Evaluate_Function(ScriptingObjectPtr self, float time);
+typedef int32_t AnimationCurve_AddKey_Internal_Injected_Function(ScriptingObjectPtr self, const Keyframe* key);
+typedef int32_t AnimationCurve_get_length_Function(ScriptingObjectPtr self);
+typedef void AnimationCurve_GetKey_Injected_Function(ScriptingObjectPtr self, int32_t index, Keyframe* result);
+typedef ScriptingArrayPtr AnimationCurve_GetKeys_Function(ScriptingObjectPtr self);
+typedef int32_t AnimationCurve_get_preWrapMode_Function(ScriptingObjectPtr self);
+typedef int32_t AnimationCurve_get_postWrapMode_Function(ScriptingObjectPtr self);
+typedef void AnimationCurve_set_preWrapMode_Function(ScriptingObjectPtr self, int32_t value);
+typedef void AnimationCurve_set_postWrapMode_Function(ScriptingObjectPtr self, int32_t value);
+
+AnimationCurve_Internal_Create_Function AnimationCurve_CUSTOM_Internal_Create;
+AnimationCurve_Internal_Destroy_Function AnimationCurve_CUSTOM_Internal_Destroy;
+AnimationCurve_Internal_Equals_Function AnimationCurve_CUSTOM_Internal_Equals;
+AnimationCurve_Evaluate_Function AnimationCurve_CUSTOM_Evaluate;
+AnimationCurve_AddKey_Internal_Injected_Function AnimationCurve_CUSTOM_AddKey_Internal_Injected;
+AnimationCurve_get_length_Function AnimationCurve_CUSTOM_get_length;
+AnimationCurve_GetKey_Injected_Function AnimationCurve_CUSTOM_GetKey_Injected;
+AnimationCurve_GetKeys_Function AnimationCurve_CUSTOM_GetKeys;
+AnimationCurve_get_preWrapMode_Function AnimationCurve_CUSTOM_get_preWrapMode;
+AnimationCurve_get_postWrapMode_Function AnimationCurve_CUSTOM_get_postWrapMode;
+AnimationCurve_set_preWrapMode_Function AnimationCurve_CUSTOM_set_preWrapMode;
+AnimationCurve_set_postWrapMode_Function AnimationCurve_CUSTOM_set_postWrapMode;
+
+void Register_ZorvaEngine_AnimationCurve_Internal_Create();
+void Register_ZorvaEngine_AnimationCurve_Internal_Destroy();
+void Register_ZorvaEngine_AnimationCurve_Internal_Equals();
+void Register_ZorvaEngine_AnimationCurve_Evaluate();
+void Register_ZorvaEngine_AnimationCurve_AddKey_Internal_Injected();
+void Register_ZorvaEngine_AnimationCurve_get_length();
+void Register_ZorvaEngine_AnimationCurve_GetKey_Injected();
+void Register_ZorvaEngine_AnimationCurve_GetKeys();
+void Register_ZorvaEngine_AnimationCurve_get_preWrapMode();
+void Register_ZorvaEngine_AnimationCurve_get_postWrapMode();
+void Register_ZorvaEngine_AnimationCurve_set_preWrapMode();
+void Register_ZorvaEngine_AnimationCurve_set_postWrapMode();

@@ -1,0 +1,61 @@
+#pragma once
+// Native ends of the internal calls of ZorvaEngine.SystemInfo, ZorvaEngine.Handheld and
+// ZorvaEngine.QualitySettings: device facts from the shell (fetched once and kept), the graphics device's
+// capabilities record, the vibration and the active colour space. A device text the shell lacks is a null
+// script string. Each call's function type is declared once: the native end is registered under it and the
+// script side calls through it.
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+#include <cstdint>
+
+typedef ScriptingStringPtr SystemInfo_GetOperatingSystem_Function();
+typedef int32_t SystemInfo_GetOperatingSystemFamily_Function();
+typedef int32_t SystemInfo_GetPhysicalMemoryMB_Function();
+typedef ScriptingStringPtr SystemInfo_GetDeviceUniqueIdentifier_Function();
+typedef ScriptingStringPtr SystemInfo_GetDeviceName_Function();
+typedef ScriptingStringPtr SystemInfo_GetDeviceModel_Function();
+typedef int32_t SystemInfo_GetDeviceType_Function();
+typedef int32_t SystemInfo_GetGraphicsMemorySize_Function();
+typedef ScriptingStringPtr SystemInfo_GetGraphicsDeviceName_Function();
+typedef int32_t SystemInfo_GetCopyTextureSupport_Function();
+typedef bool SystemInfo_SupportsTextureFormatNative_Function(int32_t textureFormat);
+typedef int32_t SystemInfo_GetMaxTextureSize_Function();
+typedef bool SystemInfo_IsFormatSupported_Function(int32_t graphicsFormat, int32_t usage);
+typedef int32_t SystemInfo_GetGraphicsFormat_Function(int32_t defaultFormat);
+typedef void Handheld_Vibrate_Function();
+typedef int32_t QualitySettings_get_activeColorSpace_Function();
+
+SystemInfo_GetOperatingSystem_Function SystemInfo_CUSTOM_GetOperatingSystem;
+SystemInfo_GetOperatingSystemFamily_Function SystemInfo_CUSTOM_GetOperatingSystemFamily;
+SystemInfo_GetPhysicalMemoryMB_Function SystemInfo_CUSTOM_GetPhysicalMemoryMB;
+SystemInfo_GetDeviceUniqueIdentifier_Function SystemInfo_CUSTOM_GetDeviceUniqueIdentifier;
+SystemInfo_GetDeviceName_Function SystemInfo_CUSTOM_GetDeviceName;
+SystemInfo_GetDeviceModel_Function SystemInfo_CUSTOM_GetDeviceModel;
+SystemInfo_GetDeviceType_Function SystemInfo_CUSTOM_GetDeviceType;
+SystemInfo_GetGraphicsMemorySize_Function SystemInfo_CUSTOM_GetGraphicsMemorySize;
+SystemInfo_GetGraphicsDeviceName_Function SystemInfo_CUSTOM_GetGraphicsDeviceName;
+SystemInfo_GetCopyTextureSupport_Function SystemInfo_CUSTOM_GetCopyTextureSupport;
+SystemInfo_SupportsTextureFormatNative_Function SystemInfo_CUSTOM_SupportsTextureFormatNative;
+SystemInfo_GetMaxTextureSize_Function SystemInfo_CUSTOM_GetMaxTextureSize;
+SystemInfo_IsFormatSupported_Function SystemInfo_CUSTOM_IsFormatSupported;
+SystemInfo_GetGraphicsFormat_Function SystemInfo_CUSTOM_GetGraphicsFormat;
+Handheld_Vibrate_Function Handheld_CUSTOM_Vibrate;
+QualitySettings_get_activeColorSpace_Function QualitySettings_CUSTOM_get_activeColorSpace;
+
+void Register_ZorvaEngine_SystemInfo_GetOperatingSystem();
+void Register_ZorvaEngine_SystemInfo_GetOperatingSystemFamily();
+void Register_ZorvaEngine_SystemInfo_GetPhysicalMemoryMB();
+void Register_ZorvaEngine_SystemInfo_GetDeviceUniqueIdentifier();
+void Register_ZorvaEngine_SystemInfo_GetDeviceName();
+void Register_ZorvaEngine_SystemInfo_GetDeviceModel();
+void Register_ZorvaEngine_SystemInfo_GetDeviceType();
+void Register_ZorvaEngine_SystemInfo_GetGraphicsMemorySize();
+void Register_ZorvaEngine_SystemInfo_GetGraphicsDeviceName();
+void Register_ZorvaEngine_SystemInfo_GetCopyTextureSupport();
+void Register_ZorvaEngine_SystemInfo_SupportsTextureFormatNative();
+void Register_ZorvaEngine_SystemInfo_GetMaxTextureSize();
+void Register_ZorvaEngine_SystemInfo_IsFormatSupported();
+void Register_ZorvaEngine_SystemInfo_GetGraphicsFormat();
+void Register_ZorvaEngine_Handheld_Vibrate();
+void Register_ZorvaEngine_QualitySettings_get_activeColorSpace();

@@ -1,0 +1,157 @@
+// One signal record fired on the kit's signal bus to 4 subscribers, against 4 direct virtual calls that do
+// the same work; and a routine's 1 ms delay resumed through the main thread's drain (the virtual clock moved
+// on, the drain run), against a direct call of the code after the await. All in one run.
+
+#include "bench/BenchmarkMain.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Domain.h"
+#include "Tarvik/GC.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
+
+namespace KitBench
+{
+class CountSignal final : public Tarvik::Object
+{
+    TARVIK_CLASS(CountSignal, Tarvik::Object)
+
+public:
+    int32_t Value = 0;
+};
+
+class Receiver
+{
+public:
+    virtual void OnCount(CountSignal* signal) = 0;
+
+protected:
+    ~Receiver() = default;
+};
+
+class Counter final : public Tarvik::Object, public Receiver
+{
+    TARVIK_CLASS(Counter, Tarvik::Object)
+
+public:
+    void OnCount(CountSignal* signal) override { total += signal->Value; }
+    int64_t total = 0;
+};
+} // namespace KitBench
+
+TARVIK_REGISTER(KitBench::CountSignal, "KitBench.dll", "Bench", "CountSignal") {}
+TARVIK_REGISTER(KitBench::Counter, "KitBench.dll", "Bench", "Counter") {}
+
+namespace
+{
+using KitBench::Counter;
+using KitBench::CountSignal;
+
+constexpr int kSubscribers = 4;
+
+struct Listeners
+{
+    Listeners()
+    {
+        Tarvik::DomainOptions options;
+        options.name = "Kit Bench Domain";
+        Tarvik::CreateRootDomain(options);
+        bus = Tarvik::New<Zorva::Kits::SignalBus>();
+        for (int i = 0; i < kSubscribers; ++i)
+        {
+            counters[i] = Tarvik::New<Counter>();
+            bus->Subscribe<CountSignal>(Tarvik::Action<CountSignal*>::Create(counters[i], &Counter::OnCount));
+        }
+    }
+    // Static storage, which the collector scans.
+    Zorva::Kits::SignalBus* bus = nullptr;
+    Counter* counters[kSubscribers] = {};
+};
+
+Listeners& Shared()
+{
+    static Listeners listeners;
+    return listeners;
+}
+
+void BM_SignalFiredToFourSubscribers(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    for (auto _ : state)
+    {
+        // A record is made for each firing, as senders do.
+        CountSignal* signal = Tarvik::New<CountSignal>();
+        signal->Value = 1;
+        Opaque(listeners.bus)->Fire(signal);
+    }
+    Keep(listeners.counters[0]->total);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SignalFiredToFourSubscribers);
+
+void BM_FourDirectVirtualCalls(benchmark::State& state)
+{
+    Listeners& listeners = Shared();
+    KitBench::Receiver* receivers[kSubscribers];
+    for (int i = 0; i < kSubscribers; ++i)
+        receivers[i] = listeners.counters[i];
+    for (auto _ : state)
+    {
+        CountSignal* signal = Tarvik::New<CountSignal>();
+        signal->Value = 1;
+        for (KitBench::Receiver* receiver : receivers)
+            Opaque(receiver)->OnCount(signal);
+    }
+    Keep(listeners.counters[0]->total);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FourDirectVirtualCalls);
+
+int64_t s_Resumed = 0;
+
+__attribute__((noinline)) void AfterTheWait()
+{
+    ++s_Resumed;
+}
+
+Tarvik::Async<> WaitOneMillisecond()
+{
+    co_await Tarvik::Task::Delay(1);
+    AfterTheWait();
+}
+
+void BM_DelayResumedThroughTheMainThreadDrain(benchmark::State& state)
+{
+    Shared();
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    const int64_t resumedBefore = s_Resumed;
+    for (auto _ : state)
+    {
+        WaitOneMillisecond();
+        clock.Advance(1);
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    Tarvik::SetTaskClock(nullptr);
+    if (s_Resumed - resumedBefore != static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a delay did not resume");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DelayResumedThroughTheMainThreadDrain);
+
+void BM_DirectCallOfTheCodeAfterTheWait(benchmark::State& state)
+{
+    void (*after)() = &AfterTheWait;
+    for (auto _ : state)
+        Opaque(after)();
+    Keep(s_Resumed);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DirectCallOfTheCodeAfterTheWait);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN()
