@@ -69,11 +69,6 @@ bool IsLiveObject(ZorvaEngine::Object* object)
     return ZorvaEngine::Object::op_Implicit(object);
 }
 
-bool Contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
-
 ListenerCall* ObjectArgumentCall(ZorvaEngine::Object* target, const Method* method, ListenerArguments* arguments)
 {
     Tarvik::Ref<ListenerArguments> stored(arguments);

@@ -1,5 +1,6 @@
 #include "Tests/Support/ObjectFileWriter.h"
 
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 
@@ -65,12 +66,16 @@ ObjectFileWriter::ObjectFileWriter(const std::vector<std::pair<int64_t, ::Object
     }
     ScopedLocalIdentifierWrites writes(std::move(localIdentifiers), std::move(elsewhere));
 
-    std::map<const RuntimeType*, uint32_t> typeIndices;
+    // Script components share their engine type but not their layout: one record per script class.
+    std::map<std::pair<const RuntimeType*, const void*>, uint32_t> typeIndices;
     for (const auto& entry : objects)
     {
         ::Object& object = *entry.second;
         const RuntimeType* type = object.GetType();
-        auto found = typeIndices.find(type);
+        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(&object);
+        const std::pair<const RuntimeType*, const void*> key(type,
+                                                             behaviour != nullptr ? behaviour->GetScriptCache() : nullptr);
+        auto found = typeIndices.find(key);
         if (found == typeIndices.end())
         {
             m_Trees.push_back(std::make_unique<TypeTree>());
@@ -79,7 +84,7 @@ ObjectFileWriter::ObjectFileWriter(const std::vector<std::pair<int64_t, ::Object
             stored.classID = type->persistentTypeID;
             stored.tree = m_Trees.back().get();
             types.push_back(stored);
-            found = typeIndices.emplace(type, static_cast<uint32_t>(types.size() - 1)).first;
+            found = typeIndices.emplace(key, static_cast<uint32_t>(types.size() - 1)).first;
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         WriteObjectToArray(object, bytes, TransferFromSerializedFile);

@@ -41,6 +41,8 @@ bool SafeReadArray(SafeBinaryRead& pass, const char* elementType, bool nameOnly,
     {
         ConversionFunction converter = nullptr;
         const int found = pass.BeginTransfer("data", elementType, &converter, nameOnly ? AcceptAnyType : 0);
+        // The lookup above took element 0 and moved the index on: the elements below start again from 0.
+        pass.GetActiveArrayRecord()->index = 0;
         if (found == SafeBinaryRead::kFastPathMatchesType)
         {
             // Fixed-size elements: the one open entry moves from element to element.

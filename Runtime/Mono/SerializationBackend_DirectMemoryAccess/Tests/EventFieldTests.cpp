@@ -21,7 +21,7 @@ class EventFieldTest : public ScriptFieldTest
 {
 };
 
-TEST_F(EventFieldTest, PersistentListenersOfAnEventFieldRoundTripThroughTheFastPasses)
+EventOwner* OwnerWithOneListener()
 {
     using namespace ZorvaEngine::Events;
     auto* written = fieldtest::New<EventOwner>();
@@ -30,9 +30,12 @@ TEST_F(EventFieldTest, PersistentListenersOfAnEventFieldRoundTripThroughTheFastP
     listener->m_Mode = ListenerMode::Int;
     listener->m_Arguments->m_IntArgument = 42;
     written->onEvent->m_PersistentCalls->m_Calls->Add(listener);
+    return written;
+}
 
-    auto* read = fieldtest::New<EventOwner>();
-    ASSERT_TRUE(fieldtest::Read(fieldtest::Script(read), fieldtest::Write(fieldtest::Script(written))));
+void ExpectTheOneListener(EventOwner* read)
+{
+    using namespace ZorvaEngine::Events;
     ASSERT_NE(nullptr, read->onEvent);
     ASSERT_EQ(1, read->onEvent->GetPersistentEventCount());
     PersistentListener* back = (*read->onEvent->m_PersistentCalls->m_Calls)[0];
@@ -40,6 +43,24 @@ TEST_F(EventFieldTest, PersistentListenersOfAnEventFieldRoundTripThroughTheFastP
     EXPECT_EQ(ListenerMode::Int, back->m_Mode);
     EXPECT_EQ(42, back->m_Arguments->m_IntArgument);
     EXPECT_EQ(ListenerCallState::RuntimeOnly, back->m_CallState);
+}
+
+TEST_F(EventFieldTest, PersistentListenersOfAnEventFieldRoundTripThroughTheFastPasses)
+{
+    auto* read = fieldtest::New<EventOwner>();
+    ASSERT_TRUE(fieldtest::Read(fieldtest::Script(read), fieldtest::Write(fieldtest::Script(OwnerWithOneListener()))));
+    ExpectTheOneListener(read);
+}
+
+// Scenes are read through their description: the list of listener classes must come back there too.
+TEST_F(EventFieldTest, PersistentListenersOfAnEventFieldSurviveDescriptionAndTolerantRead)
+{
+    EventOwner* written = OwnerWithOneListener();
+    TypeTree tree;
+    fieldtest::Describe(fieldtest::Script(written), tree);
+    auto* read = fieldtest::New<EventOwner>();
+    ASSERT_TRUE(fieldtest::SafeRead(fieldtest::Script(read), tree, fieldtest::Write(fieldtest::Script(written))));
+    ExpectTheOneListener(read);
 }
 } // namespace
 
