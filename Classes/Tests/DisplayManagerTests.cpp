@@ -5,6 +5,7 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -152,6 +153,15 @@ TEST_F(DisplaySurfaceTest, SmallerRenderSizeGetsAnOffscreenTargetAndAResolutionR
     EXPECT_NE(nullptr, surface->systemDepthBuffer);
     EXPECT_EQ(std::make_pair(375.0, 667.0), m_Main->requestedRenderingSize());
     EXPECT_FALSE(m_Main->needRecreateSurface());
+    // The display API reads both sizes through the manager's query; an unknown screen is not answered.
+    DisplaySizes sizes;
+    ASSERT_TRUE(ZorvaGetDisplaySizes(m_Main->screen(), sizes));
+    EXPECT_EQ(750, sizes.systemWidth);
+    EXPECT_EQ(1334, sizes.systemHeight);
+    EXPECT_EQ(375, sizes.renderingWidth);
+    EXPECT_EQ(667, sizes.renderingHeight);
+    int unknownScreen = 0;
+    EXPECT_FALSE(ZorvaGetDisplaySizes(&unknownScreen, sizes));
     // Back to the system size: the target goes again.
     m_Main->recreateSurface(SurfaceParams(-1, -1));
     EXPECT_EQ(0u, Surface()->targetFB);

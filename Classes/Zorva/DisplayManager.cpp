@@ -3,6 +3,7 @@
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
+#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/NotificationCenter.h"
@@ -29,6 +30,9 @@ void ActivateDisplay(const void* screen, int32_t& targetW, int32_t& targetH)
 {
     ZorvaDisplayRenderingResolution(screen, &targetW, &targetH);
 }
+
+// The display API's size query: both sizes of a known screen, its surface made first.
+bool QueryDisplaySizes(const void* screen, DisplaySizes& sizes);
 } // namespace
 
 DisplayConnection::DisplayConnection(ios::Screen* screen) : m_Screen(screen)
@@ -249,12 +253,14 @@ DisplayManager::DisplayManager()
         registerScreen(screen);
     m_MainDisplay = display(ios::Screen::mainScreen());
     SetDisplayActivation(&ActivateDisplay);
+    SetDisplaySizeQuery(&QueryDisplaySizes);
 }
 
 DisplayManager::~DisplayManager()
 {
     ios::NotificationCenter::Default().RemoveObserver(this);
     SetDisplayActivation(nullptr);
+    SetDisplaySizeQuery(nullptr);
     // Secondary displays first: their scopes may make the main context current again.
     while (!m_Connections.empty())
         m_Connections.pop_back();
@@ -394,6 +400,18 @@ void ZorvaDisplayRenderingResolution(const void* screen, int32_t* width, int32_t
     *width = static_cast<int32_t>(connection->surface()->targetW);
     *height = static_cast<int32_t>(connection->surface()->targetH);
 }
+
+namespace
+{
+bool QueryDisplaySizes(const void* screen, DisplaySizes& sizes)
+{
+    if (ConnectionOf(screen) == nullptr)
+        return false;
+    ZorvaDisplaySystemResolution(screen, &sizes.systemWidth, &sizes.systemHeight);
+    ZorvaDisplayRenderingResolution(screen, &sizes.renderingWidth, &sizes.renderingHeight);
+    return true;
+}
+} // namespace
 
 ios::EAGLContext* ZorvaGetMainScreenContextGLES()
 {
