@@ -215,7 +215,7 @@ TEST_F(DisplaySurfaceTest, ScreensConnectIntoTheDisplayListAndDisconnectingDrops
     ResetDisplayList();
     DisplayManager& manager = DisplayManager::Instance();
     EXPECT_EQ(1, manager.displayCount());
-    ios::Screen* tv = ios::Screen::Connect(ios::ScreenSpec{960.0, 540.0, 2.0, 2.0, 60});
+    ios::Screen* tv = ios::Screen::Connect(ios::ScreenShape{960.0, 540.0, 2.0, 2.0, 60});
     EXPECT_EQ(2, manager.displayCount());
     ASSERT_EQ(2, GetDisplayRecordCount());
     EXPECT_EQ(ios::Screen::mainScreen(), GetDisplayRecord(0)->screen);

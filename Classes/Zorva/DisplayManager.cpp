@@ -457,11 +457,11 @@ ZorvaDisplaySurfaceGLES* ZorvaGetMainDisplaySurfaceGLES()
 void ZorvaSetMainScreenSize(int32_t width, int32_t height)
 {
     DisplayManager::Destroy();
-    ios::ScreenSpec spec;
-    spec.widthPoints = width;
-    spec.heightPoints = height;
-    spec.scale = spec.nativeScale = 1.0;
-    ios::Screen::ResetScreens(spec);
+    ios::ScreenShape shape;
+    shape.widthPoints = width;
+    shape.heightPoints = height;
+    shape.scale = shape.nativeScale = 1.0;
+    ios::Screen::ResetScreens(shape);
 }
 
 void ZorvaReleaseDisplaysRendering()

@@ -15,7 +15,7 @@ std::vector<std::unique_ptr<Screen>>& ScreenList()
 {
     static std::vector<std::unique_ptr<Screen>> s_Screens;
     if (s_Screens.empty())
-        s_Screens.push_back(std::make_unique<Screen>(ScreenSpec()));
+        s_Screens.push_back(std::make_unique<Screen>(ScreenShape()));
     return s_Screens;
 }
 
@@ -28,7 +28,7 @@ void PostScreenNotification(const char* name, Screen* screen)
 }
 } // namespace
 
-Screen::Screen(const ScreenSpec& spec) : m_Spec(spec)
+Screen::Screen(const ScreenShape& shape) : m_Shape(shape)
 {
     m_CurrentMode = preferredMode();
 }
@@ -46,9 +46,9 @@ std::vector<Screen*> Screen::screens()
     return screens;
 }
 
-Screen* Screen::Connect(const ScreenSpec& spec)
+Screen* Screen::Connect(const ScreenShape& shape)
 {
-    ScreenList().push_back(std::make_unique<Screen>(spec));
+    ScreenList().push_back(std::make_unique<Screen>(shape));
     Screen* screen = ScreenList().back().get();
     PostScreenNotification(kScreenDidConnectNotification, screen);
     return screen;
@@ -64,7 +64,7 @@ void Screen::Disconnect(Screen* screen)
     list.erase(std::find_if(list.begin() + 1, list.end(), [screen](const auto& s) { return s.get() == screen; }));
 }
 
-void Screen::ResetScreens(const ScreenSpec& main)
+void Screen::ResetScreens(const ScreenShape& main)
 {
     auto& list = ScreenList();
     list.clear();

@@ -17,7 +17,7 @@ struct ScreenSize
     double height = 0.0;
 };
 
-struct ScreenSpec
+struct ScreenShape
 {
     double widthPoints = 375.0;
     double heightPoints = 667.0;
@@ -30,25 +30,25 @@ struct ScreenSpec
 class Screen
 {
 public:
-    explicit Screen(const ScreenSpec& spec);
+    explicit Screen(const ScreenShape& shape);
 
     static Screen* mainScreen();
     // The main screen first, then the others in connection order.
     static std::vector<Screen*> screens();
     // A new screen joins and its connection is posted; the list owns it.
-    static Screen* Connect(const ScreenSpec& spec);
+    static Screen* Connect(const ScreenShape& shape);
     // The disconnection is posted, then the screen is gone.
     static void Disconnect(Screen* screen);
-    // Back to the default main screen alone (tests); with a spec, a main screen of that shape.
-    static void ResetScreens(const ScreenSpec& main = ScreenSpec());
+    // Back to the default main screen alone (tests); with a shape given, a main screen of that shape.
+    static void ResetScreens(const ScreenShape& main = ScreenShape());
 
     // Bounds in points.
-    ScreenSize bounds() const { return {m_Spec.widthPoints, m_Spec.heightPoints}; }
-    double scale() const { return m_Spec.scale; }
-    double nativeScale() const { return m_Spec.nativeScale; }
-    int maximumFramesPerSecond() const { return m_Spec.maximumFramesPerSecond; }
+    ScreenSize bounds() const { return {m_Shape.widthPoints, m_Shape.heightPoints}; }
+    double scale() const { return m_Shape.scale; }
+    double nativeScale() const { return m_Shape.nativeScale; }
+    int maximumFramesPerSecond() const { return m_Shape.maximumFramesPerSecond; }
     // Modes are in pixels; the preferred mode is the screen's full size.
-    ScreenSize preferredMode() const { return {m_Spec.widthPoints * m_Spec.scale, m_Spec.heightPoints * m_Spec.scale}; }
+    ScreenSize preferredMode() const { return {m_Shape.widthPoints * m_Shape.scale, m_Shape.heightPoints * m_Shape.scale}; }
     ScreenSize currentMode() const { return m_CurrentMode; }
     void setCurrentMode(const ScreenSize& mode) { m_CurrentMode = mode; }
     // 2: no compensation.
@@ -56,7 +56,7 @@ public:
     void setOverscanCompensation(int mode) { m_Overscan = mode; }
 
 private:
-    ScreenSpec m_Spec;
+    ScreenShape m_Shape;
     ScreenSize m_CurrentMode;
     int m_Overscan = 0;
 };

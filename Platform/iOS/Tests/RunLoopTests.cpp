@@ -61,9 +61,9 @@ TEST_F(RunLoopFixture, DisplayLinkPacesCallbacksToThePreferredRateOfTheScreen)
     };
     for (const Case& c : {Case{60, 0, 60}, Case{60, 30, 30}, Case{60, 120, 60}, Case{60, 20, 20}, Case{120, 40, 40}})
     {
-        ios::ScreenSpec spec;
-        spec.maximumFramesPerSecond = c.maxRate;
-        ios::Screen::ResetScreens(spec);
+        ios::ScreenShape shape;
+        shape.maximumFramesPerSecond = c.maxRate;
+        ios::Screen::ResetScreens(shape);
         int calls = 0;
         ios::DisplayLink link([&] { ++calls; });
         link.setPreferredFramesPerSecond(c.preferred);
@@ -144,7 +144,7 @@ TEST_F(RunLoopFixture, ScreensConnectAndDisconnectWithTheirNotifications)
                                                        [&](const ios::Notification& n) {
                                                            seen.push_back({n.name, n.object});
                                                        });
-    ios::Screen* tv = ios::Screen::Connect(ios::ScreenSpec{1920.0, 1080.0, 1.0, 1.0, 60});
+    ios::Screen* tv = ios::Screen::Connect(ios::ScreenShape{1920.0, 1080.0, 1.0, 1.0, 60});
     EXPECT_EQ(2u, ios::Screen::screens().size());
     EXPECT_EQ(main, ios::Screen::screens()[0]);
     ios::Screen::Disconnect(main); // the main screen stays
