@@ -834,11 +834,6 @@ ScriptingLivenessState* ScriptingLivenessBegin(ScriptingClassPtr filter, int bat
                                         onBatch != nullptr ? &ScriptingLivenessState::Batch : nullptr, state,
                                         onEnd != nullptr ? &ScriptingLivenessState::End : nullptr,
                                         onBegin != nullptr ? &ScriptingLivenessState::Begin : nullptr);
-    if (state->walk == nullptr)
-    {
-        delete state;
-        return nullptr;
-    }
     return state;
 }
 
