@@ -8,7 +8,9 @@
 #define RAPIDJSON_WRITE_DEFAULT_FLAGS kWriteNanAndInfFlag
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -19,9 +21,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <locale.h>
 
 namespace Zorva::Kits
 {
@@ -1541,6 +1546,56 @@ void JsonSerializer::Serialize(JsonWriter* writer, Object* value)
 
 namespace
 {
+// Hands the parser's events to the document, with every number converted here from its text: exactly (the
+// parser's own full-precision conversion misbehaves on some long or extreme numbers in this RapidJSON), and
+// integers kept as integers while they fit 64 bits.
+template <class Document> class ExactNumbers
+{
+public:
+    explicit ExactNumbers(Document& document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool b) { return m_document.Bool(b); }
+    bool Int(int i) { return m_document.Int(i); }
+    bool Uint(unsigned u) { return m_document.Uint(u); }
+    bool Int64(int64_t i) { return m_document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
+    bool Double(double d) { return m_document.Double(d); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return m_document.String(s, n, copy); }
+    bool StartObject() { return m_document.StartObject(); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return m_document.Key(s, n, copy); }
+    bool EndObject(rapidjson::SizeType n) { return m_document.EndObject(n); }
+    bool StartArray() { return m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return m_document.EndArray(n); }
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        std::string_view number(text, length);
+        if (number.find_first_of(".eE") == std::string_view::npos)
+        {
+            if (number.front() == '-')
+            {
+                int64_t i;
+                if (ParseWhole(number, i))
+                    return m_document.Int64(i);
+            }
+            else
+            {
+                uint64_t u;
+                if (ParseWhole(number, u))
+                    return m_document.Uint64(u);
+            }
+        }
+        // Correctly rounded; out of range gives an infinity or zero, as numbers too large or small for a double.
+        static const locale_t s_C = newlocale(LC_ALL_MASK, "C", nullptr);
+        std::string terminated(number);
+        return m_document.Double(strtod_l(terminated.c_str(), nullptr, s_C));
+    }
+
+private:
+    Document& m_document;
+};
+
 // Parses the text and runs `walk` on the document's root inside an open read scope.
 template <class Walk> void WithDocument(std::string_view text, JsonSerializerSettings* settings, Walk walk)
 {
@@ -1549,13 +1604,21 @@ template <class Walk> void WithDocument(std::string_view text, JsonSerializerSet
     if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
         skipped = 3;
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(text.data() + skipped,
-                                                                                        text.size() - skipped);
-    if (document.HasParseError())
+    rapidjson::ParseResult result;
+    auto generate = [&](rapidjson::Document& target)
     {
-        int64_t offset = static_cast<int64_t>(document.GetErrorOffset() + skipped);
-        std::string message = "Malformed JSON at offset " + std::to_string(offset) + ": " +
-                              rapidjson::GetParseError_En(document.GetParseError());
+        rapidjson::MemoryStream bytes(text.data() + skipped, text.size() - skipped);
+        rapidjson::Reader reader;
+        ExactNumbers<rapidjson::Document> handler(target);
+        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(bytes, handler);
+        return !result.IsError();
+    };
+    document.Populate(generate);
+    if (result.IsError())
+    {
+        int64_t offset = static_cast<int64_t>(result.Offset() + skipped);
+        std::string message =
+            "Malformed JSON at offset " + std::to_string(offset) + ": " + rapidjson::GetParseError_En(result.Code());
         Tarvik::Raise(Tarvik::New<JsonReaderException>(String::New(message), offset));
     }
     JsonScope* scope = Tarvik::New<JsonScope>();

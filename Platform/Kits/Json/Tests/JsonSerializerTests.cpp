@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -183,6 +184,28 @@ TEST(JsonValues, DateTimesAndTimeSpansRoundTrip)
             JsonConvert::SerializeUtf8(board, nullptr, nullptr), Board::StaticClass(), nullptr));
         EXPECT_EQ(back->span._ticks, ticks);
     }
+}
+
+TEST(JsonValues, NumbersReadBackExactly)
+{
+    // Doubles whose shortest text needs every digit, the extremes, and integers past 2^53 stay what they were.
+    const double doubles[] = {0.1 + 0.2, 5e-324, 1.7976931348623157e308, 2.2250738585072011e-308, 123456789.12345678};
+    Level* level = Tarvik::New<Level>();
+    level->properties = Tarvik::New<Tarvik::Dictionary<String*, Object*>>();
+    for (double d : doubles)
+        level->properties->Add(String::New(std::to_string(level->properties->Count())), Tarvik::Box<double>(d));
+    level->properties->Add(String::New("max"), Tarvik::Box<uint64_t>(UINT64_MAX));
+    level->properties->Add(String::New("min"), Tarvik::Box<int64_t>(INT64_MIN));
+    auto* back = Tarvik::Cast<Level>(JsonConvert::DeserializeUtf8(JsonConvert::SerializeUtf8(level, nullptr, nullptr),
+                                                                  Level::StaticClass(), nullptr));
+    for (int32_t i = 0; i < 5; ++i)
+        EXPECT_EQ(Tarvik::Unbox<double>((*back->properties)[String::New(std::to_string(i))]), doubles[i]) << i;
+    EXPECT_EQ(Tarvik::Unbox<uint64_t>((*back->properties)[String::New("max")]), UINT64_MAX);
+    EXPECT_EQ(Tarvik::Unbox<int64_t>((*back->properties)[String::New("min")]), INT64_MIN);
+    // Past the range of a float: an infinity. Past the range of a double the text is refused.
+    auto* board =
+        Tarvik::Cast<Board>(JsonConvert::DeserializeUtf8(R"({"chance":1e300})", Board::StaticClass(), nullptr));
+    EXPECT_TRUE(std::isinf(board->chance));
 }
 
 TEST(JsonTypeNames, ASubclassInABaseListCarriesItsTypeNameAndReadsBack)
