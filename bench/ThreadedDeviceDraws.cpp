@@ -130,6 +130,9 @@ void RunDraws(benchmark::State& state, bool throughClient)
     GfxBuffer* streams[1] = {scene.vertices};
     const uint32_t strides[1] = {12};
     const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+    // The driver compiles the program at its first draw: outside the timing.
+    device.DrawBuffers(scene.indices, 2, streams, strides, 1, &range, 1, scene.declaration);
+    device.FinishCommands();
     uint32_t draw = 0;
     for (auto _ : state)
     {
