@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
@@ -126,6 +127,17 @@ public:
     {
         RecordingGfxDevice::SetRenderTargets(setup);
         lastTargets = setup;
+    }
+    void BeginRenderPass(const RenderPassSetup& setup) override
+    {
+        RecordingGfxDevice::BeginRenderPass(setup);
+        passSurfaces.clear();
+        for (const RenderPassAttachment& attachment : setup.attachments)
+            passSurfaces.push_back(attachment.surface);
+        passColors.clear();
+        for (const RenderPassSubPass& subPass : setup.subPasses)
+            passColors.push_back(std::vector<int32_t>(subPass.colors.begin(), subPass.colors.end()));
+        passDepth = setup.depthAttachment;
     }
     // Platform creation fails unless asked to succeed.
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override
@@ -258,6 +270,9 @@ public:
     std::vector<void*> destroyedConstantBuffers;
     std::set<GfxBuffer*> liveBuffers;
     RenderTargetSetup lastTargets = {};
+    std::vector<RenderSurfaceBase*> passSurfaces;
+    std::vector<std::vector<int32_t>> passColors;
+    int32_t passDepth = -2;
     bool createSurfaces = false;
 };
 
@@ -1428,4 +1443,45 @@ TEST_F(GfxDeviceClientTest, CopiedSheetIsReleasedOnceByTheRenderThread)
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpSetShaderPropertiesCopied));
     EXPECT_EQ(1, sheet->GetRefCount()) << "the render thread dropped exactly the record's";
     sheet->Release();
+}
+
+// A device with passes of its own gets the pass as recorded, its attachments' real surfaces in place.
+TEST_F(GfxDeviceClientTest, RenderPassesReachADeviceWithNativePassesWithRealSurfaces)
+{
+    struct NativePasses
+    {
+        bool previous = GetGraphicsCaps().hasNativeRenderPass;
+        NativePasses() { GetGraphicsCaps().hasNativeRenderPass = true; }
+        ~NativePasses() { GetGraphicsCaps().hasNativeRenderPass = previous; }
+    } native;
+    Create(kGfxThreadingModeThreaded);
+    ClientTestDevice& device = static_cast<ClientTestDevice&>(Real());
+    device.createSurfaces = true;
+    RenderSurfaceBase* color = m_Client->CreateRenderColorSurface(5, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = m_Client->CreateRenderDepthSurface(6, 16, 16, 1, 1, 2, 2, 0);
+    RenderPassSetup setup;
+    setup.attachments.resize_uninitialized(2);
+    memset(setup.attachments.data(), 0, 2 * sizeof(RenderPassAttachment));
+    setup.attachments[0].surface = color;
+    setup.attachments[1].surface = depth;
+    setup.depthAttachment = 1;
+    setup.subPasses.resize(2);
+    setup.subPasses[0].colors.push_back(0);
+    setup.subPasses[1].inputs.push_back(0);
+    setup.subPasses[1].colors.push_back(0);
+    m_Client->BeginRenderPassChecked(setup);
+    EXPECT_EQ(color, m_Client->GetActiveRenderColorSurface(0)) << "the pass's own attachment on the client";
+    EXPECT_EQ(depth, m_Client->GetActiveRenderDepthSurface());
+    // The recording device's own pass begin may advance subpasses itself: count from there.
+    const size_t advanced = Real().CountCalls(kGfxOpNextSubPass);
+    m_Client->NextSubPassChecked();
+    m_Client->EndRenderPassChecked();
+    Real();
+    EXPECT_EQ((std::vector<RenderSurfaceBase*>{RealSurfaceOf(color), RealSurfaceOf(depth)}), device.passSurfaces);
+    EXPECT_EQ((std::vector<std::vector<int32_t>>{{0}, {0}}), device.passColors);
+    EXPECT_EQ(1, device.passDepth);
+    EXPECT_EQ(advanced + 1, device.CountCalls(kGfxOpNextSubPass));
+    EXPECT_EQ(1u, device.CountCalls(kGfxOpEndRenderPass));
+    m_Client->DestroyRenderSurface(color);
+    m_Client->DestroyRenderSurface(depth);
 }
