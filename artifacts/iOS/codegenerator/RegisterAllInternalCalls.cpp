@@ -2,6 +2,7 @@
 
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
+#include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
@@ -78,6 +79,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
+    // ZorvaEngine.CrashReportHandler.CrashReportHandler
+    Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
