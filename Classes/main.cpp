@@ -12,6 +12,7 @@
 // "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
 // frame as a PNG file.
 
+#include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/GlesHelper.h"
@@ -25,7 +26,9 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/Bundle.h"
 #include "iOS/SystemLog.h"
+#include "iOS/UserNotificationCenter.h"
 
 #include <cerrno>
 #include <climits>
@@ -147,7 +150,8 @@ void TerminateOnSignal(int)
     ios::RequestTerminateApplication();
 }
 
-class PlayerAppController : public ZorvaAppController
+// Notification actions reach scripts in the player too: it extends the delegate that handles them.
+class PlayerAppController : public LocalNotificationAppController
 {
     // Enough frames: the application terminates at the next turn of the run loop.
     static void CountFrame()
@@ -215,6 +219,8 @@ int main(int argc, char** argv)
         PrintConsole("The bundle folder path is too long: %s\n", folders.bundle);
         return 1;
     }
+    if (folders.bundle != nullptr)
+        ios::SetMainBundlePath(folders.bundle);
     const char* frameText = FindOption(argc, argv, "-frames");
     const bool framesWithoutCount = argc > 1 && StrICmp(argv[argc - 1], "-frames") == 0;
     if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
@@ -248,6 +254,8 @@ int main(int argc, char** argv)
     if (status == 0)
         status = s_Status;
     ZorvaReleaseRenderingAPI();
+    // The notification centre's worker retires once its last answer is given.
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return status;
 }

@@ -115,6 +115,14 @@ void SendMemoryWarning()
     Post(kApplicationDidReceiveMemoryWarningNotification);
 }
 
+void SendLocalNotificationAction(const std::string& identifier, const LocalNotificationInfo& notification,
+                                 const std::function<void()>& completionHandler)
+{
+    if (s_Delegate == nullptr || s_Terminated)
+        return;
+    s_Delegate->handleActionWithIdentifier(identifier, notification, completionHandler);
+}
+
 void TerminateApplication()
 {
     if (s_Delegate == nullptr || s_Terminated)

@@ -5,10 +5,14 @@
 // delegate first and is then posted to the default notification centre, as the platform does.
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace ios
 {
+// A local notification as the application delegate receives it: its texts by key.
+typedef std::map<std::string, std::string> LocalNotificationInfo;
+
 class ApplicationDelegate
 {
 public:
@@ -21,6 +25,20 @@ public:
     virtual void applicationWillEnterForeground() {}
     virtual void applicationDidReceiveMemoryWarning() {}
     virtual void applicationWillTerminate() {}
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) { (void)token; }
+    virtual void didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
+    {
+        (void)description;
+    }
+    // The user chose an action of a local notification; the completion handler (possibly empty) ends it.
+    virtual void handleActionWithIdentifier(const std::string& identifier, const LocalNotificationInfo& notification,
+                                            const std::function<void()>& completionHandler)
+    {
+        (void)identifier;
+        (void)notification;
+        if (completionHandler)
+            completionHandler();
+    }
 };
 
 typedef ApplicationDelegate* (*ApplicationDelegateFactory)();
@@ -45,6 +63,10 @@ void SendMemoryWarning();
 void TerminateApplication();
 // Safe in a signal handler: the run loop terminates the application at its next turn.
 void RequestTerminateApplication();
+
+// The user chooses an action of a local notification; nothing outside ApplicationMain.
+void SendLocalNotificationAction(const std::string& identifier, const LocalNotificationInfo& notification,
+                                 const std::function<void()>& completionHandler);
 
 // Touch handling switched off by the application (beginIgnoringInteractionEvents).
 bool IsIgnoringInteractionEvents();
