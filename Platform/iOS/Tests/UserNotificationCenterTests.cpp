@@ -70,7 +70,7 @@ TEST_F(UserNotificationCenterFixture, AuthorizationIsRefusedByDefaultOnTheWorker
     Center().WaitUntilIdle();
 }
 
-class RecordingDelegate : public ios::UNUserNotificationCenterDelegate
+class PresentationRecordingDelegate : public ios::UNUserNotificationCenterDelegate
 {
 public:
     void willPresentNotification(const ios::UNNotification& notification,
@@ -84,7 +84,7 @@ public:
 
 TEST_F(UserNotificationCenterFixture, RepeatingIntervalsStayPendingAndBackgroundArrivalsAreOnlyDelivered)
 {
-    RecordingDelegate delegate;
+    PresentationRecordingDelegate delegate;
     Center().SetDelegate(&delegate);
     s_Now = 5000.0;
     Center().SetClock([] { return s_Now; });

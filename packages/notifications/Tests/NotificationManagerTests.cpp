@@ -128,6 +128,16 @@ protected:
         ios::NotificationCenter::Default().Post(notification);
     }
 
+    // Console lines that contain the text.
+    int ConsoleCount(const std::string& text) const
+    {
+        const std::string console = m_Log.Console();
+        int count = 0;
+        for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + text.size()))
+            ++count;
+        return count;
+    }
+
     LogCapture m_Log;
 };
 
@@ -137,7 +147,7 @@ TEST_F(NotificationManagerTest, SchedulingBeforeAuthorizationIsLoggedAndAddsNoth
     const iOSNotificationData data = Record("early", kTriggerTimeInterval);
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
-    EXPECT_EQ(1, m_Log.Count("Attempting to schedule a local notification without authorization, please call "
+    EXPECT_EQ(1, ConsoleCount("Attempting to schedule a local notification without authorization, please call "
                              "RequestAuthorization before attempting to schedule any notifications."));
     EXPECT_TRUE(Pending().empty());
 
@@ -145,7 +155,7 @@ TEST_F(NotificationManagerTest, SchedulingBeforeAuthorizationIsLoggedAndAddsNoth
     Authorize(false);
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
-    EXPECT_EQ(2, m_Log.Count("Attempting to schedule a local notification without authorization"));
+    EXPECT_EQ(2, ConsoleCount("Attempting to schedule a local notification without authorization"));
     EXPECT_TRUE(Pending().empty());
 }
 
@@ -218,7 +228,7 @@ TEST_F(NotificationManagerTest, PlatformErrorsOfAddingARequestAreLogged)
     data.repeats = 1;
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
-    EXPECT_EQ(1, m_Log.Count("time interval must be at least 60 if repeating"));
+    EXPECT_EQ(1, ConsoleCount("time interval must be at least 60 if repeating"));
     EXPECT_TRUE(Pending().empty());
 }
 
@@ -332,7 +342,7 @@ TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFo
     EXPECT_TRUE(g_Authorizations[0].finished);
     EXPECT_EQ(ios::kNotificationsUnavailableError, g_Authorizations[0].error);
     EXPECT_EQ("", g_Authorizations[0].deviceToken);
-    EXPECT_EQ(1, m_Log.Count(std::string("Requesting notification authorization failed with: ") +
+    EXPECT_EQ(1, ConsoleCount(std::string("Requesting notification authorization failed with: ") +
                              ios::kNotificationsUnavailableError));
 
     // A grant that registers for remote notifications waits for the outcome and carries the token.
@@ -344,7 +354,7 @@ TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFo
     EXPECT_TRUE(g_Authorizations[0].granted);
     EXPECT_EQ("<null>", g_Authorizations[0].error);
     EXPECT_EQ("0a1b2c", g_Authorizations[0].deviceToken);
-    EXPECT_EQ(1, m_Log.Count("didRegisterForRemoteNotificationsWithDeviceToken"));
+    EXPECT_EQ(1, ConsoleCount("didRegisterForRemoteNotificationsWithDeviceToken"));
     PostRegistration(kZorvaDidFailToRegisterForRemoteNotificationsWithError, "");
     EXPECT_EQ(1u, g_Authorizations.size()); // delivered and freed: nothing more to report
 

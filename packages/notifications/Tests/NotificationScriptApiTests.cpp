@@ -207,7 +207,7 @@ TEST_F(NotificationScriptApiTest, ScheduledNotificationsReachTheCentreAndArrival
     notification->set_Trigger(Tarvik::Box(trigger));
     iOSNotificationCenter::ScheduleNotification(notification);
     ios::UNUserNotificationCenter::Current().WaitUntilIdle();
-    Tarvik::Array<iOSNotificationData>* scheduled = iOSNotificationNativeBridge::GetScheduledNotificationData();
+    Tarvik::Array<Zorva::Notifications::iOS::iOSNotificationData>* scheduled = iOSNotificationNativeBridge::GetScheduledNotificationData();
     ASSERT_EQ(1, scheduled->Length());
     EXPECT_EQ("soon", Utf8((*scheduled)[0].identifier));
     EXPECT_EQ(" ", Utf8((*scheduled)[0].title)); // an empty title comes back as one space
@@ -221,6 +221,9 @@ TEST_F(NotificationScriptApiTest, ScheduledNotificationsReachTheCentreAndArrival
     Tarvik::Array<iOSNotification*>* delivered = iOSNotificationCenter::GetDeliveredNotifications();
     ASSERT_EQ(1, delivered->Length());
     EXPECT_EQ("soon", Utf8((*delivered)[0]->get_Identifier()));
+    // The cached pending list is refreshed asynchronously, on each look: the one after it is current.
+    iOSNotificationNativeBridge::GetScheduledNotificationData();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     EXPECT_EQ(0, iOSNotificationNativeBridge::GetScheduledNotificationData()->Length());
 
     ios::UNUserNotificationCenter::Current().SendResponse("soon");
