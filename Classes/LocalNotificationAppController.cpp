@@ -33,6 +33,10 @@ struct OverrideAppDelegate
             "LocalNotificationAppController",
             []() -> ios::ApplicationDelegate* { return new LocalNotificationAppController(); });
         ZorvaSetAppControllerClassName("LocalNotificationAppController");
+        // Also heard when no action waits for it: an action that comes only after "ZorvaReady" would
+        // otherwise wait for a post that has already happened.
+        ios::NotificationCenter::Default().AddObserver(this, "ZorvaReady",
+                                                       [](const ios::Notification&) { s_EngineReady = true; });
     }
 } s_OverrideAppDelegate;
 } // namespace

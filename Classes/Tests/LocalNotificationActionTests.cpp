@@ -54,7 +54,9 @@ TEST_F(LocalNotificationActionTest, TheDelegateClassIsReplacedBeforeTheProgramSt
 TEST_F(LocalNotificationActionTest, IdentifiersOfThreePartsBecomeMessagesAndEveryActionCompletes)
 {
     LocalNotificationAppController controller;
+    // No action waited for it: the post alone makes the engine ready.
     PostReady();
+    EXPECT_TRUE(ZorvaLocalNotificationEngineReady());
     struct Case
     {
         const char* identifier;
