@@ -29,9 +29,9 @@ struct OverrideAppDelegate
 {
     OverrideAppDelegate()
     {
-        ios::RegisterApplicationDelegateClass(
-            "LocalNotificationAppController",
-            []() -> ios::ApplicationDelegate* { return new LocalNotificationAppController(); });
+        ios::RegisterApplicationDelegateClass("LocalNotificationAppController",
+                                              []() -> ios::ApplicationDelegate*
+                                              { return new LocalNotificationAppController(); });
         ZorvaSetAppControllerClassName("LocalNotificationAppController");
         // Also heard when no action waits for it: an action that comes only after "ZorvaReady" would
         // otherwise wait for a post that has already happened.

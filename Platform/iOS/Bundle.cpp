@@ -51,11 +51,16 @@ long long InfoDictionaryInteger(const std::string& key)
         return 0;
     switch (value->kind)
     {
-        case PropertyValue::kBoolean: return value->boolean ? 1 : 0;
-        case PropertyValue::kInteger: return value->integer;
-        case PropertyValue::kReal: return static_cast<long long>(value->real);
-        case PropertyValue::kString: return std::atoll(value->text.c_str());
-        default: return 0;
+    case PropertyValue::kBoolean:
+        return value->boolean ? 1 : 0;
+    case PropertyValue::kInteger:
+        return value->integer;
+    case PropertyValue::kReal:
+        return static_cast<long long>(value->real);
+    case PropertyValue::kString:
+        return std::atoll(value->text.c_str());
+    default:
+        return 0;
     }
 }
 } // namespace ios

@@ -291,10 +291,9 @@ void UNUserNotificationCenter::RemovePendingNotificationRequests(const std::vect
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Pending.erase(std::remove_if(m_Pending.begin(), m_Pending.end(),
-                                   [&](const PendingEntry& e)
-                                   {
-                                       return std::find(identifiers.begin(), identifiers.end(),
-                                                        e.request.identifier) != identifiers.end();
+                                   [&](const PendingEntry& e) {
+                                       return std::find(identifiers.begin(), identifiers.end(), e.request.identifier) !=
+                                              identifiers.end();
                                    }),
                     m_Pending.end());
 }
@@ -309,8 +308,7 @@ void UNUserNotificationCenter::RemoveDeliveredNotifications(const std::vector<st
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     m_Delivered.erase(std::remove_if(m_Delivered.begin(), m_Delivered.end(),
-                                     [&](const UNNotification& n)
-                                     {
+                                     [&](const UNNotification& n) {
                                          return std::find(identifiers.begin(), identifiers.end(),
                                                           n.request.identifier) != identifiers.end();
                                      }),

@@ -38,15 +38,19 @@ bool BoolValue(const ios::PropertyValue& value)
 {
     switch (value.kind)
     {
-        case ios::PropertyValue::kBoolean: return value.boolean;
-        case ios::PropertyValue::kInteger: return value.integer != 0;
-        case ios::PropertyValue::kReal: return value.real != 0;
-        case ios::PropertyValue::kString:
-        {
-            const char c = value.text.empty() ? 0 : value.text[0];
-            return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-        }
-        default: return false;
+    case ios::PropertyValue::kBoolean:
+        return value.boolean;
+    case ios::PropertyValue::kInteger:
+        return value.integer != 0;
+    case ios::PropertyValue::kReal:
+        return value.real != 0;
+    case ios::PropertyValue::kString:
+    {
+        const char c = value.text.empty() ? 0 : value.text[0];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    default:
+        return false;
     }
 }
 
@@ -55,17 +59,24 @@ int32_t IntValue(const ios::PropertyValue& value)
     long long number = 0;
     switch (value.kind)
     {
-        case ios::PropertyValue::kBoolean: number = value.boolean ? 1 : 0; break;
-        case ios::PropertyValue::kInteger: number = value.integer; break;
-        case ios::PropertyValue::kReal:
-            // Out-of-range reals would be undefined to convert: clamp first.
-            number = value.real != value.real  ? 0
-                     : value.real > 2147483647.0 ? 2147483647
-                     : value.real < -2147483648.0 ? -2147483648LL
-                                                  : static_cast<long long>(value.real);
-            break;
-        case ios::PropertyValue::kString: number = std::strtoll(value.text.c_str(), nullptr, 10); break;
-        default: return 0;
+    case ios::PropertyValue::kBoolean:
+        number = value.boolean ? 1 : 0;
+        break;
+    case ios::PropertyValue::kInteger:
+        number = value.integer;
+        break;
+    case ios::PropertyValue::kReal:
+        // Out-of-range reals would be undefined to convert: clamp first.
+        number = value.real != value.real     ? 0
+                 : value.real > 2147483647.0  ? 2147483647
+                 : value.real < -2147483648.0 ? -2147483648LL
+                                              : static_cast<long long>(value.real);
+        break;
+    case ios::PropertyValue::kString:
+        number = std::strtoll(value.text.c_str(), nullptr, 10);
+        break;
+    default:
+        return 0;
     }
     return static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
 }

@@ -32,13 +32,13 @@ TEST(UserNotificationCenterTest, CalendarTriggersFireAtTheNextTimeMatchingEveryS
         ios::DateComponents components;
         double expected;
     } const cases[] = {
-        {{U, U, U, 9, 30, U}, UtcSeconds(2026, 12, 18, 9, 30, 0)},   // tomorrow: today's is past
+        {{U, U, U, 9, 30, U}, UtcSeconds(2026, 12, 18, 9, 30, 0)},     // tomorrow: today's is past
         {{U, U, U, 10, 15, 30}, UtcSeconds(2026, 12, 17, 10, 15, 30)}, // later this minute
         {{U, U, U, 10, 15, 0}, UtcSeconds(2026, 12, 18, 10, 15, 0)},   // now is not "after now"
         {{U, 2, 29, U, U, U}, UtcSeconds(2028, 2, 29, 0, 0, 0)},       // the next leap day
         {{2030, 1, 1, 0, 0, 0}, UtcSeconds(2030, 1, 1, 0, 0, 0)},
-        {{2020, U, U, U, U, U}, -1.0},                                 // in the past: never
-        {{U, 4, 31, U, U, U}, -1.0},                                   // no such day
+        {{2020, U, U, U, U, U}, -1.0}, // in the past: never
+        {{U, 4, 31, U, U, U}, -1.0},   // no such day
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ios::NextCalendarMatch(c.components, start))
@@ -58,8 +58,10 @@ double UserNotificationCenterFixture::s_Now = 0.0;
 TEST_F(UserNotificationCenterFixture, AuthorizationIsRefusedByDefaultOnTheWorkerThread)
 {
     std::promise<std::tuple<bool, std::string, std::thread::id>> answer;
-    Center().RequestAuthorization(7, [&](bool granted, const std::string* error)
-                                  { answer.set_value({granted, error ? *error : "", std::this_thread::get_id()}); });
+    Center().RequestAuthorization(7,
+                                  [&](bool granted, const std::string* error) {
+                                      answer.set_value({granted, error ? *error : "", std::this_thread::get_id()});
+                                  });
     const auto [granted, error, thread] = answer.get_future().get();
     EXPECT_FALSE(granted);
     EXPECT_EQ(ios::kNotificationsUnavailableError, error);
@@ -109,7 +111,8 @@ TEST_F(UserNotificationCenterFixture, RepeatingIntervalsStayPendingAndBackground
     EXPECT_EQ((std::vector<uint64_t>{ios::kUNNotificationPresentationOptionAlert}), Center().PresentedOptions());
 
     std::promise<size_t> pending, delivered;
-    Center().GetPendingNotificationRequests([&](std::vector<ios::UNNotificationRequest> r) { pending.set_value(r.size()); });
+    Center().GetPendingNotificationRequests([&](std::vector<ios::UNNotificationRequest> r)
+                                            { pending.set_value(r.size()); });
     Center().GetDeliveredNotifications([&](std::vector<ios::UNNotification> n) { delivered.set_value(n.size()); });
     EXPECT_EQ(1u, pending.get_future().get());
     EXPECT_EQ(1u, delivered.get_future().get()); // one entry per identifier

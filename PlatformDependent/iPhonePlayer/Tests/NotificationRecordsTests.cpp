@@ -10,9 +10,8 @@ namespace
 ios::PropertyValue Plist(const std::string& dictionaryBody)
 {
     ios::PropertyValue value;
-    EXPECT_TRUE(ios::ParsePropertyList("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + dictionaryBody +
-                                           "</dict></plist>",
-                                       value));
+    EXPECT_TRUE(ios::ParsePropertyList(
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + dictionaryBody + "</dict></plist>", value));
     return value;
 }
 
@@ -35,22 +34,50 @@ TEST_F(NotificationRecordsTest, RemotePayloadsBecomeFlatRecords)
         const char* sound;
         std::vector<std::string> userInfoKeys; // empty: no user information
     } const cases[] = {
-        {"plain-text alert", "<key>aps</key><dict><key>alert</key><string>Hi</string></dict>", "Hi", "Hi", true, 0,
-         "", {}},
+        {"plain-text alert",
+         "<key>aps</key><dict><key>alert</key><string>Hi</string></dict>",
+         "Hi",
+         "Hi",
+         true,
+         0,
+         "",
+         {}},
         {"alert with only a body",
-         "<key>aps</key><dict><key>alert</key><dict><key>body</key><string>B</string></dict></dict>", "", "B", true,
-         0, "", {}},
+         "<key>aps</key><dict><key>alert</key><dict><key>body</key><string>B</string></dict></dict>",
+         "",
+         "B",
+         true,
+         0,
+         "",
+         {}},
         {"full aps",
          "<key>aps</key><dict><key>alert</key><dict><key>title</key><string>T</string><key>body</key>"
          "<string>B</string><key>show-view</key><false/></dict><key>badge</key><integer>5</integer>"
          "<key>sound</key><string>ding.caf</string></dict><key>level</key><integer>3</integer>",
-         "T", "B", false, 5, "ding.caf", {"level"}},
+         "T",
+         "B",
+         false,
+         5,
+         "ding.caf",
+         {"level"}},
         {"no aps", "<key>a</key><string>x</string><key>b</key><dict/>", "", "", true, 0, "", {"a", "b"}},
         {"only aps", "<key>aps</key><dict/>", "", "", true, 0, "", {}},
-        {"aps of the wrong kind", "<key>aps</key><string>x</string><key>badge</key><string>9</string>", "", "", true,
-         0, "", {"badge"}},
-        {"huge real badge", "<key>aps</key><dict><key>badge</key><real>1e300</real></dict>", "", "", true,
-         2147483647, "", {}},
+        {"aps of the wrong kind",
+         "<key>aps</key><string>x</string><key>badge</key><string>9</string>",
+         "",
+         "",
+         true,
+         0,
+         "",
+         {"badge"}},
+        {"huge real badge",
+         "<key>aps</key><dict><key>badge</key><real>1e300</real></dict>",
+         "",
+         "",
+         true,
+         2147483647,
+         "",
+         {}},
     };
     for (const Case& c : cases)
     {

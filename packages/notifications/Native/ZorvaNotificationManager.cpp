@@ -72,7 +72,7 @@ bool NumberBool(const ios::PropertyValue* value)
 {
     if (value == nullptr)
         return false;
-    return value->kind == ios::PropertyValue::kBoolean ? value->boolean
+    return value->kind == ios::PropertyValue::kBoolean   ? value->boolean
            : value->kind == ios::PropertyValue::kInteger ? value->integer != 0
                                                          : false;
 }
@@ -81,7 +81,7 @@ long long NumberInteger(const ios::PropertyValue* value)
 {
     if (value == nullptr)
         return 0;
-    return value->kind == ios::PropertyValue::kInteger ? value->integer
+    return value->kind == ios::PropertyValue::kInteger   ? value->integer
            : value->kind == ios::PropertyValue::kBoolean ? (value->boolean ? 1 : 0)
                                                          : 0;
 }
@@ -166,31 +166,30 @@ void ZorvaNotificationManager::requestAuthorization(int64_t options, bool regist
     center.SetDelegate(this);
     m_NeedRemoteNotifications = registerRemote && ios::InfoDictionaryBool("ZorvaAddRemoteNotificationCapability");
 
-    center.RequestAuthorization(
-        static_cast<uint64_t>(options),
-        [this](bool granted, const std::string* error)
-        {
-            {
-                std::lock_guard<std::mutex> lock(m_Lock);
-                m_AuthData = std::make_unique<AuthorizationAnswer>();
-                m_AuthData->granted = granted;
-                m_AuthData->hasError = error != nullptr;
-                m_AuthData->error = error != nullptr ? *error : std::string();
-            }
-            m_AuthorizationRequestFinished = true;
-            if (granted)
-            {
-                m_Authorized = true;
-                if (m_NeedRemoteNotifications)
-                    ios::RunLoop::Main().DispatchAsync(
-                        [] { ios::Application::Shared().RegisterForRemoteNotifications(); });
-            }
-            else
-                PrintConsole("Requesting notification authorization failed with: %s\n",
-                             error != nullptr ? error->c_str() : "(null)");
-            checkAuthorizationFinished();
-            updateNotificationSettings();
-        });
+    center.RequestAuthorization(static_cast<uint64_t>(options),
+                                [this](bool granted, const std::string* error)
+                                {
+                                    {
+                                        std::lock_guard<std::mutex> lock(m_Lock);
+                                        m_AuthData = std::make_unique<AuthorizationAnswer>();
+                                        m_AuthData->granted = granted;
+                                        m_AuthData->hasError = error != nullptr;
+                                        m_AuthData->error = error != nullptr ? *error : std::string();
+                                    }
+                                    m_AuthorizationRequestFinished = true;
+                                    if (granted)
+                                    {
+                                        m_Authorized = true;
+                                        if (m_NeedRemoteNotifications)
+                                            ios::RunLoop::Main().DispatchAsync(
+                                                [] { ios::Application::Shared().RegisterForRemoteNotifications(); });
+                                    }
+                                    else
+                                        PrintConsole("Requesting notification authorization failed with: %s\n",
+                                                     error != nullptr ? error->c_str() : "(null)");
+                                    checkAuthorizationFinished();
+                                    updateNotificationSettings();
+                                });
 }
 
 void ZorvaNotificationManager::checkAuthorizationFinished()
@@ -300,8 +299,8 @@ void ZorvaNotificationManager::didReceiveNotificationResponse(const ios::UNNotif
     updateDeliveredNotificationList();
 }
 
-NotificationSettingsData* ZorvaNotificationManager::UNNotificationSettingsToNotificationSettingsData(
-    const ios::UNNotificationSettings* settings)
+NotificationSettingsData*
+ZorvaNotificationManager::UNNotificationSettingsToNotificationSettingsData(const ios::UNNotificationSettings* settings)
 {
     auto* data = static_cast<NotificationSettingsData*>(std::calloc(1, sizeof(NotificationSettingsData)));
     if (settings == nullptr)
@@ -318,8 +317,7 @@ NotificationSettingsData* ZorvaNotificationManager::UNNotificationSettingsToNoti
     data->badgeSetting = static_cast<int32_t>(settings->badgeSetting);
     data->soundSetting = static_cast<int32_t>(settings->soundSetting);
     data->alertStyle = static_cast<int32_t>(settings->alertStyle);
-    data->showPreviewsSetting =
-        SystemVersionAtLeast("11.0") ? static_cast<int32_t>(settings->showPreviewsSetting) : 2;
+    data->showPreviewsSetting = SystemVersionAtLeast("11.0") ? static_cast<int32_t>(settings->showPreviewsSetting) : 2;
     return data;
 }
 
@@ -336,8 +334,8 @@ void ZorvaNotificationManager::InitiOSNotificationData(iOSNotificationData* data
     data->triggerType = kTriggerPush;
 }
 
-iOSNotificationData* ZorvaNotificationManager::UNNotificationRequestToiOSNotificationData(
-    const ios::UNNotificationRequest& request)
+iOSNotificationData*
+ZorvaNotificationManager::UNNotificationRequestToiOSNotificationData(const ios::UNNotificationRequest& request)
 {
     iOSNotificationData record;
     InitiOSNotificationData(&record);
@@ -383,8 +381,8 @@ iOSNotificationData* ZorvaNotificationManager::UNNotificationRequestToiOSNotific
     return static_cast<iOSNotificationData*>(block.Allocate(&record));
 }
 
-iOSNotificationData* ZorvaNotificationManager::UNNotificationToiOSNotificationData(
-    const ios::UNNotification& notification)
+iOSNotificationData*
+ZorvaNotificationManager::UNNotificationToiOSNotificationData(const ios::UNNotification& notification)
 {
     return UNNotificationRequestToiOSNotificationData(notification.request);
 }
@@ -406,26 +404,25 @@ ZorvaNotificationLifeCycleManager::ZorvaNotificationLifeCycleManager()
                            manager->updateDeliveredNotificationList();
                            manager->updateNotificationSettings();
                        });
-    center.AddObserver(this, ios::kApplicationDidFinishLaunchingNotification,
-                       [](const ios::Notification&)
-                       {
-                           if (ios::InfoDictionaryBool("ZorvaNotificationRequestAuthorizationOnAppLaunch"))
-                           {
-                               long long options =
-                                   ios::InfoDictionaryInteger("ZorvaNotificationDefaultAuthorizationOptions");
-                               if (options <= 0)
-                                   options = ios::kUNAuthorizationOptionBadge | ios::kUNAuthorizationOptionSound |
-                                             ios::kUNAuthorizationOptionAlert;
-                               const bool remote =
-                                   ios::InfoDictionaryBool("ZorvaAddRemoteNotificationCapability") &&
-                                   ios::InfoDictionaryBool(
-                                       "ZorvaNotificationRequestAuthorizationForRemoteNotificationsOnAppLaunch");
-                               ZorvaNotificationManager::sharedInstance()->requestAuthorization(options, remote);
-                           }
-                           ZorvaNotificationManager::sharedInstance()->remoteNotificationForegroundPresentationOptions =
-                               static_cast<uint64_t>(
-                                   ios::InfoDictionaryInteger("ZorvaRemoteNotificationForegroundPresentationOptions"));
-                       });
+    center.AddObserver(
+        this, ios::kApplicationDidFinishLaunchingNotification,
+        [](const ios::Notification&)
+        {
+            if (ios::InfoDictionaryBool("ZorvaNotificationRequestAuthorizationOnAppLaunch"))
+            {
+                long long options = ios::InfoDictionaryInteger("ZorvaNotificationDefaultAuthorizationOptions");
+                if (options <= 0)
+                    options = ios::kUNAuthorizationOptionBadge | ios::kUNAuthorizationOptionSound |
+                              ios::kUNAuthorizationOptionAlert;
+                const bool remote =
+                    ios::InfoDictionaryBool("ZorvaAddRemoteNotificationCapability") &&
+                    ios::InfoDictionaryBool("ZorvaNotificationRequestAuthorizationForRemoteNotificationsOnAppLaunch");
+                ZorvaNotificationManager::sharedInstance()->requestAuthorization(options, remote);
+            }
+            ZorvaNotificationManager::sharedInstance()->remoteNotificationForegroundPresentationOptions =
+                static_cast<uint64_t>(
+                    ios::InfoDictionaryInteger("ZorvaRemoteNotificationForegroundPresentationOptions"));
+        });
     center.AddObserver(this, kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
                        [](const ios::Notification& notification)
                        {

@@ -4,8 +4,8 @@
 // (ZorvaNotificationWrapper.h) are the script side's way in. The centre answers on its own worker thread,
 // so everything the answers write is atomic or under the manager's lock.
 
-#include "packages/notifications/Native/ZorvaNotificationData.h"
 #include "iOS/UserNotificationCenter.h"
+#include "packages/notifications/Native/ZorvaNotificationData.h"
 
 #include <atomic>
 #include <memory>
@@ -36,8 +36,8 @@ public:
 
     // New records on the process heap (free them with `_FreeNotificationData`); their texts live in the
     // same block.
-    static NotificationSettingsData* UNNotificationSettingsToNotificationSettingsData(
-        const ios::UNNotificationSettings* settings);
+    static NotificationSettingsData*
+    UNNotificationSettingsToNotificationSettingsData(const ios::UNNotificationSettings* settings);
     static iOSNotificationData* UNNotificationRequestToiOSNotificationData(const ios::UNNotificationRequest& request);
     static iOSNotificationData* UNNotificationToiOSNotificationData(const ios::UNNotification& notification);
     // Every text " ", badge 0, trigger type 3 (push), everything else 0.

@@ -1,10 +1,10 @@
 #include "packages/notifications/Native/ZorvaNotificationWrapper.h"
 
-#include "packages/notifications/Native/ZorvaNotificationManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Classes/ZorvaAppController.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "iOS/Application.h"
 #include "iOS/Device.h"
+#include "packages/notifications/Native/ZorvaNotificationManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,8 +109,8 @@ void _ScheduleLocalNotification(const iOSNotificationData* data)
     {
         trigger->kind = ios::UNNotificationTrigger::kCalendar;
         ios::DateComponents& c = trigger->dateComponents;
-        const std::pair<int64_t*, int32_t> components[] = {{&c.year, data->year},   {&c.month, data->month},
-                                                           {&c.day, data->day},     {&c.hour, data->hour},
+        const std::pair<int64_t*, int32_t> components[] = {{&c.year, data->year},     {&c.month, data->month},
+                                                           {&c.day, data->day},       {&c.hour, data->hour},
                                                            {&c.minute, data->minute}, {&c.second, data->second}};
         for (const auto& [component, value] : components)
             if (value >= 0)
@@ -128,14 +128,13 @@ void _ScheduleLocalNotification(const iOSNotificationData* data)
     request.identifier = Text(data->identifier);
     request.content = std::move(content);
     request.trigger = std::move(trigger);
-    ios::UNUserNotificationCenter::Current().AddNotificationRequest(
-        request,
-        [manager](const std::string* error)
-        {
-            if (error != nullptr)
-                PrintConsole("%s\n", error->c_str());
-            manager->updateScheduledNotificationList();
-        });
+    ios::UNUserNotificationCenter::Current().AddNotificationRequest(request,
+                                                                    [manager](const std::string* error)
+                                                                    {
+                                                                        if (error != nullptr)
+                                                                            PrintConsole("%s\n", error->c_str());
+                                                                        manager->updateScheduledNotificationList();
+                                                                    });
 }
 
 void _SetNotificationReceivedCallback(NotificationDataReceivedResponse callback)

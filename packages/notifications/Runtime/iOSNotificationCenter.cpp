@@ -301,7 +301,8 @@ void iOSNotificationNativeBridge::RemoveDeliveredNotification(Tarvik::String* id
 void iOSNotificationNativeBridge::RegisterNotificationReceivedCallback()
 {
     s_ReceivedEntry = NotificationEntryBase::Create<NotificationEntry>(&NotificationReceivedEntry);
-    _SetNotificationReceivedCallback(reinterpret_cast<NotificationDataReceivedResponse>(s_ReceivedEntry->ToFunctionPointer()));
+    _SetNotificationReceivedCallback(
+        reinterpret_cast<NotificationDataReceivedResponse>(s_ReceivedEntry->ToFunctionPointer()));
 }
 
 void iOSNotificationNativeBridge::RegisterRemoteNotificationCallback()
@@ -375,7 +376,8 @@ iOSNotificationData iOSNotificationNativeBridge::CopyRecord(const ::iOSNotificat
 
 using namespace Zorva::Notifications::iOS;
 
-TARVIK_REGISTER(iOSNotificationSettings, kNotificationsModuleImage, "Zorva.Notifications.iOS", "iOSNotificationSettings")
+TARVIK_REGISTER(iOSNotificationSettings, kNotificationsModuleImage, "Zorva.Notifications.iOS",
+                "iOSNotificationSettings")
 {
     r.Field("AuthorizationStatus", &iOSNotificationSettings::AuthorizationStatus);
     r.Field("NotificationCenterSetting", &iOSNotificationSettings::NotificationCenterSetting);
@@ -400,7 +402,8 @@ TARVIK_REGISTER(iOSNotificationAuthorizationResult, kNotificationsModuleImage, "
 TARVIK_REGISTER(iOSNotificationCenter, kNotificationsModuleImage, "Zorva.Notifications.iOS", "iOSNotificationCenter")
 {
     using C = iOSNotificationCenter;
-    r.StaticField("initialized", &C::s_Initialized).Flags(Tarvik::FieldAttributes::Private | Tarvik::FieldAttributes::Static);
+    r.StaticField("initialized", &C::s_Initialized)
+        .Flags(Tarvik::FieldAttributes::Private | Tarvik::FieldAttributes::Static);
     r.StaticField("onReceivedCallbackSet", &C::s_OnReceivedCallbackSet)
         .Flags(Tarvik::FieldAttributes::Private | Tarvik::FieldAttributes::Static);
     r.StaticField("OnNotificationReceived", &C::OnNotificationReceived)
@@ -473,6 +476,7 @@ TARVIK_REGISTER_NESTED(iOSNotificationNativeBridge::AuthorizationEntryCallback, 
     r.Method("Invoke", &iOSNotificationNativeBridge::AuthorizationEntryBase::Invoke);
 }
 
-TARVIK_REGISTER(iOSNotificationsWrapper, kNotificationsModuleImage, "Zorva.Notifications.iOS", "iOSNotificationsWrapper")
+TARVIK_REGISTER(iOSNotificationsWrapper, kNotificationsModuleImage, "Zorva.Notifications.iOS",
+                "iOSNotificationsWrapper")
 {
 }

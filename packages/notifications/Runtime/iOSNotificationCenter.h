@@ -3,9 +3,9 @@
 // beneath it that imports the package's plain functions, copies records across the boundary and receives
 // the native callbacks (on whatever thread the notification centre answers).
 
+#include "ScriptAPI/Core/MonoBehaviour.h"
 #include "packages/notifications/Native/ZorvaNotificationData.h"
 #include "packages/notifications/Runtime/iOSNotification.h"
-#include "ScriptAPI/Core/MonoBehaviour.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Delegate.h"

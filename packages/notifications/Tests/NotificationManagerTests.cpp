@@ -148,7 +148,7 @@ TEST_F(NotificationManagerTest, SchedulingBeforeAuthorizationIsLoggedAndAddsNoth
     _ScheduleLocalNotification(&data);
     Center().WaitUntilIdle();
     EXPECT_EQ(1, ConsoleCount("Attempting to schedule a local notification without authorization, please call "
-                             "RequestAuthorization before attempting to schedule any notifications."));
+                              "RequestAuthorization before attempting to schedule any notifications."));
     EXPECT_TRUE(Pending().empty());
 
     // A refusal leaves it unauthorized.
@@ -343,7 +343,7 @@ TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFo
     EXPECT_EQ(ios::kNotificationsUnavailableError, g_Authorizations[0].error);
     EXPECT_EQ("", g_Authorizations[0].deviceToken);
     EXPECT_EQ(1, ConsoleCount(std::string("Requesting notification authorization failed with: ") +
-                             ios::kNotificationsUnavailableError));
+                              ios::kNotificationsUnavailableError));
 
     // A grant that registers for remote notifications waits for the outcome and carries the token.
     g_Authorizations.clear();
@@ -396,7 +396,8 @@ TEST_F(NotificationManagerTest, RegistrationOutcomeRacingTheAnswerStillDeliversO
 
 TEST_F(NotificationManagerTest, SettingsAreZeroUntilTheCentreAnswersThenItsValues)
 {
-    NotificationSettingsData* settings = ZorvaNotificationManager::UNNotificationSettingsToNotificationSettingsData(nullptr);
+    NotificationSettingsData* settings =
+        ZorvaNotificationManager::UNNotificationSettingsToNotificationSettingsData(nullptr);
     EXPECT_EQ(0, settings->authorizationStatus);
     EXPECT_EQ(0, settings->showPreviewsSetting);
     _FreeNotificationData(settings);

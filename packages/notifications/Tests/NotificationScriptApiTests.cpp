@@ -63,8 +63,7 @@ protected:
         SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
         CoreScriptingClasses::Get();
         ZorvaEngine::Debug::get_logger();
-        ZorvaEngine::Debug::s_Logger =
-            Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>());
+        ZorvaEngine::Debug::s_Logger = Tarvik::New<ZorvaEngine::Logger>(Tarvik::New<ZorvaEngine::DebugLogHandler>());
         ResetNative();
         m_Log = new LogCapture();
     }
@@ -207,7 +206,8 @@ TEST_F(NotificationScriptApiTest, ScheduledNotificationsReachTheCentreAndArrival
     notification->set_Trigger(Tarvik::Box(trigger));
     iOSNotificationCenter::ScheduleNotification(notification);
     ios::UNUserNotificationCenter::Current().WaitUntilIdle();
-    Tarvik::Array<Zorva::Notifications::iOS::iOSNotificationData>* scheduled = iOSNotificationNativeBridge::GetScheduledNotificationData();
+    Tarvik::Array<Zorva::Notifications::iOS::iOSNotificationData>* scheduled =
+        iOSNotificationNativeBridge::GetScheduledNotificationData();
     ASSERT_EQ(1, scheduled->Length());
     EXPECT_EQ("soon", Utf8((*scheduled)[0].identifier));
     EXPECT_EQ(" ", Utf8((*scheduled)[0].title)); // an empty title comes back as one space
@@ -254,7 +254,8 @@ TEST_F(NotificationScriptApiTest, TheAuthorizationEventCarriesTheRefusalAndSetti
     iOSNotificationNativeBridge::RequestAuthorization(7, false);
     ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     EXPECT_EQ(1, s_Refusals.load());
-    EXPECT_EQ(ios::kUNAuthorizationStatusDenied, iOSNotificationNativeBridge::GetNotificationSettings().AuthorizationStatus);
+    EXPECT_EQ(ios::kUNAuthorizationStatusDenied,
+              iOSNotificationNativeBridge::GetNotificationSettings().AuthorizationStatus);
 
     // Scheduling unauthorized leaves no trace on the script side; a null notification raises.
     iOSNotificationCenter::ScheduleNotification(Tarvik::New<iOSNotification>(Tarvik::String::New("x")));
