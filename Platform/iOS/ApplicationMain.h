@@ -12,13 +12,17 @@ namespace ios
 {
 // A local notification as the application delegate receives it: its texts by key.
 typedef std::map<std::string, std::string> LocalNotificationInfo;
+// The launch options: what the system launched the application for, by key.
+typedef std::map<std::string, std::string> LaunchOptions;
+extern const char* const kApplicationLaunchOptionsLocalNotificationKey;
+extern const char* const kApplicationLaunchOptionsURLKey;
 
 class ApplicationDelegate
 {
 public:
     virtual ~ApplicationDelegate() = default;
-    virtual bool applicationWillFinishLaunching() { return true; }
-    virtual bool applicationDidFinishLaunching() { return true; }
+    virtual bool applicationWillFinishLaunching(const LaunchOptions&) { return true; }
+    virtual bool applicationDidFinishLaunching(const LaunchOptions&) { return true; }
     virtual void applicationDidBecomeActive() {}
     virtual void applicationWillResignActive() {}
     virtual void applicationDidEnterBackground() {}
@@ -39,6 +43,9 @@ public:
         if (completionHandler)
             completionHandler();
     }
+    // The system woke the application for a background URL session; the handler is called once its
+    // events are handled.
+    virtual void handleEventsForBackgroundURLSession(const std::string&, std::function<void()>) {}
 };
 
 typedef ApplicationDelegate* (*ApplicationDelegateFactory)();
@@ -49,6 +56,8 @@ void RegisterApplicationDelegateClass(const std::string& name, ApplicationDelega
 // first turn and runs the main run loop until the application terminates. Answers 0 after termination,
 // 1 when no class of that name is known. The delegate is destroyed before it returns.
 int ApplicationMain(int argc, char** argv, const std::string& delegateClassName);
+// The options the next ApplicationMain launches with (hosts, tests); empty by default.
+void SetLaunchOptions(const LaunchOptions& options);
 
 // The running application's delegate, null outside ApplicationMain.
 ApplicationDelegate* GetApplicationDelegate();
@@ -59,6 +68,7 @@ void SendResignActive();
 void SendEnterBackground();
 void SendEnterForeground();
 void SendMemoryWarning();
+void SendHandleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion);
 // applicationWillTerminate: then the run loop stops and ApplicationMain returns; once only.
 void TerminateApplication();
 // Safe in a signal handler: the run loop terminates the application at its next turn.

@@ -1,66 +1,88 @@
-#include "iOS/Bundle.h"
+#include "Platform/iOS/Bundle.h"
 
-#include <cstdlib>
+#include "Platform/iOS/Screen.h"
+#include "Platform/iOS/View.h"
+#include "Platform/iOS/ViewController.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+
+#include <sys/stat.h>
 
 namespace ios
 {
-namespace
+bool IsPlainResourceName(const std::string& name)
 {
-PropertyValue& InfoDictionary()
-{
-    static PropertyValue* dictionary = []
-    {
-        auto* empty = new PropertyValue();
-        empty->kind = PropertyValue::kDictionary;
-        return empty;
-    }();
-    return *dictionary;
+    return !name.empty() && name.find('/') == std::string::npos && name != "." && name != ".." &&
+           name.find('\0') == std::string::npos;
 }
-} // namespace
 
-void SetMainBundlePath(const std::string& folder)
+Bundle& Bundle::Main()
 {
-    PropertyValue root;
-    if (!ReadPropertyListFile(folder + "/Info.plist", root) || root.kind != PropertyValue::kDictionary)
+    static Bundle s_Main;
+    return s_Main;
+}
+
+std::string Bundle::bundlePath() const
+{
+    const char* path = GetApplicationBundlePath();
+    return path != nullptr ? path : "";
+}
+
+const PropertyValue& Bundle::infoDictionary()
+{
+    if (!m_InfoRead)
     {
-        root = PropertyValue();
-        root.kind = PropertyValue::kDictionary;
+        m_InfoRead = true;
+        m_Info = PropertyValue();
+        const std::string path = pathForResource("Info", "plist");
+        if (path.empty() || !ReadPropertyListFile(path, m_Info) || m_Info.kind != PropertyValue::kDictionary)
+        {
+            m_Info = PropertyValue();
+            m_Info.kind = PropertyValue::kDictionary;
+        }
     }
-    InfoDictionary() = root;
+    return m_Info;
 }
 
-void SetMainBundleInfoDictionary(const PropertyValue& dictionary)
+void Bundle::setInfoDictionary(const PropertyValue& info)
 {
-    InfoDictionary() = dictionary;
+    m_Info = info;
+    m_InfoRead = true;
 }
 
-const PropertyValue* ObjectForInfoDictionaryKey(const std::string& key)
+const PropertyValue* Bundle::objectForInfoDictionaryKey(const std::string& key)
 {
-    return InfoDictionary().Find(key);
+    return infoDictionary().Find(key);
 }
 
-bool InfoDictionaryBool(const std::string& key)
+std::string Bundle::pathForResource(const std::string& name, const std::string& type) const
 {
-    return InfoDictionaryInteger(key) != 0;
+    const std::string file = type.empty() ? name : name + "." + type;
+    const std::string folder = bundlePath();
+    if (folder.empty() || !IsPlainResourceName(file))
+        return std::string();
+    const std::string path = folder + "/" + file;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? path : std::string();
 }
 
-long long InfoDictionaryInteger(const std::string& key)
+std::unique_ptr<View> Bundle::loadNibNamed(const std::string& name) const
 {
-    const PropertyValue* value = ObjectForInfoDictionaryKey(key);
-    if (value == nullptr)
-        return 0;
-    switch (value->kind)
-    {
-    case PropertyValue::kBoolean:
-        return value->boolean ? 1 : 0;
-    case PropertyValue::kInteger:
-        return value->integer;
-    case PropertyValue::kReal:
-        return static_cast<long long>(value->real);
-    case PropertyValue::kString:
-        return std::atoll(value->text.c_str());
-    default:
-        return 0;
-    }
+    if (pathForResource(name, "nib").empty())
+        return nullptr;
+    const ScreenSize size = Screen::mainScreen()->bounds();
+    return std::make_unique<View>(Rect{0.0, 0.0, size.width, size.height});
+}
+
+std::unique_ptr<ViewController> Bundle::instantiateInitialViewController(const std::string& storyboard) const
+{
+    if (pathForResource(storyboard, "storyboardc").empty())
+        return nullptr;
+    return std::make_unique<ViewController>();
+}
+
+void Bundle::forgetInfoDictionary()
+{
+    m_InfoRead = false;
+    m_Info = PropertyValue();
 }
 } // namespace ios

@@ -105,6 +105,8 @@ bool RunLoop::RunOnce(double limitDate)
         }
     }
     bool ran = false;
+    if (m_InputSource)
+        m_InputSource();
     // Blocks queued while these run wait for the next turn.
     std::vector<std::function<void()>> blocks;
     {

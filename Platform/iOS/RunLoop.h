@@ -48,8 +48,10 @@ public:
     void Stop() { m_Stopped = true; }
     bool IsStopped() const { return m_Stopped; }
 
-    // Forgets every timer, block and display link (tests, shutdown).
+    // Forgets every timer, block and display link (tests, shutdown); the input source stays.
     void Reset();
+    // An event source polled at the start of every turn (the host window's events); null removes it.
+    void SetInputSource(std::function<void()> poll) { m_InputSource = std::move(poll); }
 
 private:
     struct Timer
@@ -67,6 +69,7 @@ private:
     mutable std::mutex m_MainQueueLock;
     std::vector<std::function<void()>> m_MainQueue;
     std::vector<DisplayLink*> m_DisplayLinks;
+    std::function<void()> m_InputSource;
     uint64_t m_NextTimer = 1;
     bool m_Stopped = false;
 };

@@ -3,8 +3,8 @@
 // classes, which the scripting manager lists), "Data/level0" (the first scene's game objects with their
 // transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt", beside the application's information list "Info.plist" in the bundle folder
-// itself. Objects are made by the engine and written through its own transfer
+// "Data/Raw/localization.txt"; beside "Data", the bundle's information property list "Info.plist" and its
+// launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
 
@@ -451,5 +451,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     ok = ok && CopyFile(content + "/localization.txt", data + "/Raw/localization.txt");
     ok = ok && CopyFile(content + "/Info.plist", outputFolder + "/Info.plist");
+    ok = ok && CopyFile(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;
 }

@@ -2,10 +2,14 @@
 // Each run is a child process (a death test that ends with its own exit code), because the engine starts
 // and stops once per process.
 
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
@@ -18,9 +22,13 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Classes/Zorva/DisplayManager.h"
+#include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -51,11 +59,13 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/HostWindow.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Bundle.h"
 #include "iOS/NotificationCenter.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
+#include "iOS/ViewController.h"
 
 namespace
 {
@@ -280,7 +290,8 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
         "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
-        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n"
+        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
+        "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
         "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
@@ -781,8 +792,20 @@ std::vector<double> s_PresentTimes;
 class SignalledController : public ZorvaAppController
 {
 public:
+    // The sample bundle's launch picture shows from launch until the game's first frame.
+    bool applicationDidFinishLaunching(const ios::LaunchOptions& options) override
+    {
+        const bool launched = ZorvaAppController::applicationDidFinishLaunching(options);
+        Check(SplashScreen::Instance() != nullptr && SplashScreen::Instance()->imageView() != nullptr, 8,
+              "the launch picture shows");
+        return launched;
+    }
     void callbackPresent(const ZorvaFrameStats* stats) override
     {
+        // The sample asks for portrait: the game shows through the portrait controller.
+        Check(SplashScreen::Instance() == nullptr && ios::GetInterfaceOrientation() == 1 &&
+                  dynamic_cast<ZorvaPortraitOnlyViewController*>(rootViewController()) != nullptr,
+              9, "the splash gone, portrait applied");
         const bool shown = !GetShellFlags().inactive;
         ZorvaAppController::callbackPresent(stats);
         if (shown)
@@ -833,7 +856,7 @@ TEST_F(PlayerRunTest, TheSampleInformationListAsksForNotificationsAtLaunchAndThe
     EXPECT_EXIT(
         {
             PrepareHost(Bundle());
-            ios::SetMainBundlePath(Bundle());
+            ios::Bundle::Main().forgetInfoDictionary();
             ios::Notification launched;
             launched.name = ios::kApplicationDidFinishLaunchingNotification;
             ios::NotificationCenter::Default().Post(launched);
@@ -842,4 +865,120 @@ TEST_F(PlayerRunTest, TheSampleInformationListAsksForNotificationsAtLaunchAndThe
         },
         ::testing::ExitedWithCode(0),
         "Requesting notification authorization failed with: Notifications are unavailable on this device.\n");
+}
+
+namespace
+{
+int s_WindowPresents = 0;
+int s_SurfaceRebuilds = 0;
+
+struct RebuildCounter : RenderPluginDelegate
+{
+    unsigned RenderRespondsTo() const override { return kOnAfterMainDisplaySurfaceRecreate; }
+    void OnAfterMainDisplaySurfaceRecreate() override { ++s_SurfaceRebuilds; }
+};
+
+void PushWindowEvent(uint8_t kind, int32_t data1 = 0, int32_t data2 = 0)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.windowID = ios::HostWindow::WindowID();
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    SDL_PushEvent(&event);
+}
+
+// The main display's drawable at a point (top-left origin), read in its context.
+std::array<uint8_t, 4> DrawablePixel(int x, int y)
+{
+    const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+    ContextScopeGLES scope(display.context);
+    std::array<uint8_t, 4> pixel = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, display.systemFB);
+    glReadPixels(x, static_cast<int>(display.systemH) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// Shows its frames in the host window and drives the window as a user would: a resize, leaving the
+// window and coming back, then closing it.
+class WindowedController : public ZorvaAppController
+{
+public:
+    WindowedController() { setRenderDelegate(std::make_shared<RebuildCounter>()); }
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        ZorvaAppController::callbackPresent(stats);
+        if (!shown)
+            return;
+        ++s_WindowPresents;
+        if (s_WindowPresents == 2)
+        {
+            // The window keeps no alpha.
+            std::array<uint8_t, 4> shownPixel = {};
+            Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()), 10, "the window shows pixels");
+            const std::array<uint8_t, 4> drawn = DrawablePixel(374, 666);
+            Check(std::equal(drawn.begin(), drawn.begin() + 3, shownPixel.begin()), 11,
+                  "the window shows the presented frame");
+            s_SurfaceRebuilds = 0;
+            SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
+            PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
+        }
+        if (s_WindowPresents == 5)
+        {
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            Check(display.systemW == 800 && display.systemH == 600, 12, "the surface follows the window");
+            Check(s_SurfaceRebuilds == 1, 13, "one rebuild");
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            ios::RunLoop::Main().PerformAfterDelay(
+                0.5,
+                [this]
+                {
+                    Check(ZorvaIsPausedState() && snapshotView() != nullptr, 14, "paused behind the snapshot");
+                    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                    ios::RunLoop::Main().PerformAfterDelay(0.5,
+                                                           []
+                                                           {
+                                                               Check(!ZorvaIsPausedState(), 15, "running again");
+                                                               PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+                                                           });
+                });
+        }
+    }
+};
+} // namespace
+
+// The whole application in a window on SDL's offscreen driver, under the stepped clock; ends the child.
+void RunWindowedApplication(const std::function<void()>& prepareHost)
+{
+    dup2(2, 1);
+    prepareHost();
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+    int width = 0;
+    int height = 0;
+    ios::HostWindow::GetSize(width, height);
+    Check(width == 375 && height == 667, 3, "the main screen's size in points");
+    ios::RegisterApplicationDelegateClass("WindowedController",
+                                          []() -> ios::ApplicationDelegate* { return new WindowedController(); });
+    char program[] = "zorva-player";
+    char* argv[] = {program, nullptr};
+    Check(ios::ApplicationMain(1, argv, "WindowedController") == 0, 4, "the application ends normally");
+    Check(s_WindowPresents >= 5, 5, "frames shown in the window");
+    Check(ios::HostWindow::PresentedCount() >= 5, 6, "frames copied into the window");
+    ios::HostWindow::Close();
+    ZorvaReleaseRenderingAPI();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+    Check(CountThreads() == 1, 7, "only the main thread");
+    std::_Exit(0);
+}
+
+TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheApplication)
+{
+    BuildSampleData();
+    EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationWillResignActive\\(\\)\n(.|\n)*"
+                "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
 }

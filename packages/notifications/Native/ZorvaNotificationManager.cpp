@@ -86,6 +86,27 @@ long long NumberInteger(const ios::PropertyValue* value)
                                                          : 0;
 }
 
+// A key of the application's information list as integerValue (boolValue): 0 (false) when absent.
+long long InfoInteger(const char* key)
+{
+    const ios::PropertyValue* value = ios::Bundle::Main().objectForInfoDictionaryKey(key);
+    if (value == nullptr)
+        return 0;
+    switch (value->kind)
+    {
+        case ios::PropertyValue::kBoolean: return value->boolean ? 1 : 0;
+        case ios::PropertyValue::kInteger: return value->integer;
+        case ios::PropertyValue::kReal: return static_cast<long long>(value->real);
+        case ios::PropertyValue::kString: return std::atoll(value->text.c_str());
+        default: return 0;
+    }
+}
+
+bool InfoBool(const char* key)
+{
+    return InfoInteger(key) != 0;
+}
+
 int32_t DateComponent(int64_t value)
 {
     // The platform's "not set" (the largest integer) keeps its low 32 bits: -1.
@@ -164,7 +185,7 @@ void ZorvaNotificationManager::requestAuthorization(int64_t options, bool regist
     ios::UNUserNotificationCenter& center = ios::UNUserNotificationCenter::Current();
     m_AuthorizationRequestFinished = false;
     center.SetDelegate(this);
-    m_NeedRemoteNotifications = registerRemote && ios::InfoDictionaryBool("ZorvaAddRemoteNotificationCapability");
+    m_NeedRemoteNotifications = registerRemote && InfoBool("ZorvaAddRemoteNotificationCapability");
 
     center.RequestAuthorization(static_cast<uint64_t>(options),
                                 [this](bool granted, const std::string* error)
@@ -408,20 +429,20 @@ ZorvaNotificationLifeCycleManager::ZorvaNotificationLifeCycleManager()
         this, ios::kApplicationDidFinishLaunchingNotification,
         [](const ios::Notification&)
         {
-            if (ios::InfoDictionaryBool("ZorvaNotificationRequestAuthorizationOnAppLaunch"))
+            if (InfoBool("ZorvaNotificationRequestAuthorizationOnAppLaunch"))
             {
-                long long options = ios::InfoDictionaryInteger("ZorvaNotificationDefaultAuthorizationOptions");
+                long long options = InfoInteger("ZorvaNotificationDefaultAuthorizationOptions");
                 if (options <= 0)
                     options = ios::kUNAuthorizationOptionBadge | ios::kUNAuthorizationOptionSound |
                               ios::kUNAuthorizationOptionAlert;
                 const bool remote =
-                    ios::InfoDictionaryBool("ZorvaAddRemoteNotificationCapability") &&
-                    ios::InfoDictionaryBool("ZorvaNotificationRequestAuthorizationForRemoteNotificationsOnAppLaunch");
+                    InfoBool("ZorvaAddRemoteNotificationCapability") &&
+                    InfoBool("ZorvaNotificationRequestAuthorizationForRemoteNotificationsOnAppLaunch");
                 ZorvaNotificationManager::sharedInstance()->requestAuthorization(options, remote);
             }
             ZorvaNotificationManager::sharedInstance()->remoteNotificationForegroundPresentationOptions =
                 static_cast<uint64_t>(
-                    ios::InfoDictionaryInteger("ZorvaRemoteNotificationForegroundPresentationOptions"));
+                    InfoInteger("ZorvaRemoteNotificationForegroundPresentationOptions"));
         });
     center.AddObserver(this, kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
                        [](const ios::Notification& notification)

@@ -90,7 +90,7 @@ protected:
         Center().WaitUntilIdle();
         ZorvaNotificationManager::sharedInstance()->Reset();
         ZorvaResetNotificationWrapper();
-        ios::SetMainBundleInfoDictionary(Info({}));
+        ios::Bundle::Main().setInfoDictionary(Info({}));
         ios::RunLoop::Main().Reset();
         std::lock_guard<std::mutex> lock(g_SeenLock);
         g_Authorizations.clear();
@@ -335,7 +335,7 @@ TEST_F(NotificationManagerTest, TheLastResponseIsWhatTheApplicationWasOpenedFrom
 TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFor)
 {
     // A refusal reports at once with the error, even when remote registration was asked for.
-    ios::SetMainBundleInfoDictionary(Info({{"ZorvaAddRemoteNotificationCapability", 1}}));
+    ios::Bundle::Main().setInfoDictionary(Info({{"ZorvaAddRemoteNotificationCapability", 1}}));
     Authorize(false, true);
     ASSERT_EQ(1u, g_Authorizations.size());
     EXPECT_FALSE(g_Authorizations[0].granted);
@@ -360,7 +360,7 @@ TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFo
 
     // Without the capability the remote flag is ignored: a grant reports at once.
     ZorvaNotificationManager::sharedInstance()->Reset();
-    ios::SetMainBundleInfoDictionary(Info({}));
+    ios::Bundle::Main().setInfoDictionary(Info({}));
     g_Authorizations.clear();
     Authorize(true, true);
     ASSERT_EQ(1u, g_Authorizations.size());
@@ -369,7 +369,7 @@ TEST_F(NotificationManagerTest, AnswersAreDeliveredOnceAfterEverythingTheyWaitFo
 
 TEST_F(NotificationManagerTest, RegistrationOutcomeRacingTheAnswerStillDeliversOneResult)
 {
-    ios::SetMainBundleInfoDictionary(Info({{"ZorvaAddRemoteNotificationCapability", 1}}));
+    ios::Bundle::Main().setInfoDictionary(Info({{"ZorvaAddRemoteNotificationCapability", 1}}));
     for (int run = 0; run < 200; ++run)
     {
         ZorvaNotificationManager::sharedInstance()->Reset();
