@@ -6,12 +6,14 @@
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Screen.h"
 #include "iOS/SystemLog.h"
@@ -27,7 +29,8 @@ namespace
 {
 ZorvaAppController* s_Shared = nullptr;
 ZorvaShellFlags s_Flags = {};
-std::string s_ClassName = "ZorvaAppController";
+// A plain pointer: a subclass's load hook may set it from a static constructor of another unit.
+const char* s_ClassName = "ZorvaAppController";
 
 // Console lines also go to the system log while no debugger watches the console.
 bool ZorvaConsoleLogHandler(LogType, const char* format, va_list arguments)
@@ -73,11 +76,12 @@ ZorvaShellFlags& GetShellFlags()
 
 const char* ZorvaGetAppControllerClassName()
 {
-    return s_ClassName.c_str();
+    return s_ClassName;
 }
 
 void ZorvaSetAppControllerClassName(const char* name)
 {
+    // Class names are literals that live for the process.
     s_ClassName = name != nullptr ? name : "ZorvaAppController";
 }
 
@@ -154,9 +158,11 @@ bool ZorvaAppController::applicationDidFinishLaunching(const ios::LaunchOptions&
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    // A local notification the application was launched for is recorded as received once the records of
-    // received notifications exist.
-    (void)options;
+    // A local notification the application was launched for is recorded as received; launch options carry
+    // its text.
+    const auto launchNotification = options.find(ios::kApplicationLaunchOptionsLocalNotificationKey);
+    if (launchNotification != options.end())
+        ZorvaRecordLocalNotification({{"alertBody", launchNotification->second}});
     if (!ios::IsGeneratingDeviceOrientationNotifications())
         ios::BeginGeneratingDeviceOrientationNotifications();
     ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
@@ -187,6 +193,8 @@ void ZorvaAppController::startZorva()
     showGameUI();
     createDisplayLink();
     ZorvaSetApplicationFocus(true);
+    // From here the engine takes script messages (notification actions wait for this).
+    ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", this, {}});
 }
 
 void ZorvaAppController::applicationDidBecomeActive()
@@ -354,15 +362,24 @@ bool ZorvaAppController::openURL(const std::string& url, const std::string* sour
     return true;
 }
 
-void ZorvaAppController::didReceiveLocalNotification(const std::map<std::string, std::string>& notification)
+void ZorvaAppController::didReceiveLocalNotification(const ios::LocalNotificationInfo& notification)
 {
     ZorvaPostAppControllerNotification(kZorvaDidReceiveLocalNotification, notification);
+    ZorvaRecordLocalNotification(notification);
 }
 
-void ZorvaAppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+void ZorvaAppController::didReceiveRemoteNotification(const ios::PropertyValue& payload,
                                                       const std::function<void(int)>& fetchCompletion)
 {
-    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, payload);
+    // Observers get the payload's top-level texts and numbers.
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : payload.dictionary)
+        if (value.kind == ios::PropertyValue::kString)
+            texts[key] = value.text;
+        else if (value.kind == ios::PropertyValue::kInteger)
+            texts[key] = std::to_string(value.integer);
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, texts);
+    ZorvaRecordRemoteNotification(payload);
     // No new data.
     if (fetchCompletion)
         fetchCompletion(1);
@@ -372,12 +389,14 @@ void ZorvaAppController::didRegisterForRemoteNotificationsWithDeviceToken(const 
 {
     ZorvaPostAppControllerNotification(kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
                                        {{"deviceToken", token}});
+    ZorvaRecordDeviceToken(token);
 }
 
 void ZorvaAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
 {
     ZorvaPostAppControllerNotification(kZorvaDidFailToRegisterForRemoteNotificationsWithError,
                                        {{"error", description}});
+    ZorvaRecordRegistrationError(description);
     std::printf("\nFailed to register for remote notifications:\n%s\n\n", description.c_str());
     std::fflush(stdout);
 }

@@ -6,6 +6,7 @@
 // rendering-interface choice. Everything here runs on the main thread.
 
 #include "Platform/iOS/ApplicationMain.h"
+#include "Platform/iOS/PropertyList.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 
 #include <cstdint>
@@ -44,14 +45,14 @@ public:
     void applicationWillTerminate() override;
     void handleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion) override;
 
-    // Opened URLs and notifications are posted to the application's observers. The received notifications'
-    // records come with the notifications package.
+    // Opened URLs and notifications are posted to the application's observers; received notifications,
+    // device tokens and registration errors are also recorded for the script notification API.
     bool openURL(const std::string& url, const std::string* sourceApplication, const std::string* annotation);
-    void didReceiveLocalNotification(const std::map<std::string, std::string>& notification);
-    void didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+    void didReceiveLocalNotification(const ios::LocalNotificationInfo& notification);
+    void didReceiveRemoteNotification(const ios::PropertyValue& payload,
                                       const std::function<void(int)>& fetchCompletion = nullptr);
-    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
-    void didFailToRegisterForRemoteNotificationsWithError(const std::string& description);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& description) override;
     // The root view controller's orientations (all four, 30, without one) and the bit of the orientation
     // the status bar is turning to.
     uint32_t supportedInterfaceOrientationsForWindow(const ios::Window* window) const;

@@ -13,6 +13,7 @@
 // frame as a PNG file. "-window" shows the frames in a window of the host (SDL2); resizing it, leaving and
 // coming back to it and closing it reach the application as the system's events would.
 
+#include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/GlesHelper.h"
@@ -28,6 +29,7 @@
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
+#include "iOS/UserNotificationCenter.h"
 
 #include <cerrno>
 #include <climits>
@@ -157,7 +159,8 @@ void TerminateOnSignal(int)
     ios::RequestTerminateApplication();
 }
 
-class PlayerAppController : public ZorvaAppController
+// Notification actions reach scripts in the player too: it extends the delegate that handles them.
+class PlayerAppController : public LocalNotificationAppController
 {
     // Enough frames: the application terminates at the next turn of the run loop.
     static void CountFrame()
@@ -261,6 +264,8 @@ int main(int argc, char** argv)
     if (status == 0)
         status = s_Status;
     ZorvaReleaseRenderingAPI();
+    // The notification centre's worker retires once its last answer is given.
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return status;
 }

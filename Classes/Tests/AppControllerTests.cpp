@@ -4,6 +4,7 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -294,9 +295,13 @@ TEST_F(AppControllerTest, OpenedURLsPostOnlyTheEntriesTheyCarryAndAFetchIsAnswer
     EXPECT_EQ((std::map<std::string, std::string>{{"sourceApplication", source}, {"url", "zorva://level/4"}}),
               posted[1]);
     int answer = -1;
-    controller.didReceiveRemoteNotification({{"aps", "x"}}, [&](int result) { answer = result; });
+    ios::PropertyValue payload;
+    ASSERT_TRUE(ios::ParsePropertyList("<plist><dict><key>aps</key><string>x</string></dict></plist>", payload));
+    controller.didReceiveRemoteNotification(payload, [&](int result) { answer = result; });
     EXPECT_EQ(1, answer);
-    controller.didReceiveRemoteNotification({{"aps", "x"}}); // no handler: nothing to call
+    controller.didReceiveRemoteNotification(payload); // no handler: nothing to call
+    EXPECT_EQ(2u, ZorvaReceivedRemoteNotifications().size());
+    ZorvaClearReceivedNotifications();
     EXPECT_EQ(30u, controller.supportedInterfaceOrientationsForWindow(nullptr));
 }
 

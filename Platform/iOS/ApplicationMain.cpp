@@ -124,6 +124,14 @@ void SendMemoryWarning()
     Post(kApplicationDidReceiveMemoryWarningNotification);
 }
 
+void SendLocalNotificationAction(const std::string& identifier, const LocalNotificationInfo& notification,
+                                 const std::function<void()>& completionHandler)
+{
+    if (s_Delegate == nullptr || s_Terminated)
+        return;
+    s_Delegate->handleActionWithIdentifier(identifier, notification, completionHandler);
+}
+
 void SendHandleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion)
 {
     if (s_Delegate == nullptr || s_Terminated)

@@ -10,6 +10,8 @@
 
 namespace ios
 {
+// A local notification as the application delegate receives it: its texts by key.
+typedef std::map<std::string, std::string> LocalNotificationInfo;
 // The launch options: what the system launched the application for, by key.
 typedef std::map<std::string, std::string> LaunchOptions;
 extern const char* const kApplicationLaunchOptionsLocalNotificationKey;
@@ -27,6 +29,20 @@ public:
     virtual void applicationWillEnterForeground() {}
     virtual void applicationDidReceiveMemoryWarning() {}
     virtual void applicationWillTerminate() {}
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) { (void)token; }
+    virtual void didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
+    {
+        (void)description;
+    }
+    // The user chose an action of a local notification; the completion handler (possibly empty) ends it.
+    virtual void handleActionWithIdentifier(const std::string& identifier, const LocalNotificationInfo& notification,
+                                            const std::function<void()>& completionHandler)
+    {
+        (void)identifier;
+        (void)notification;
+        if (completionHandler)
+            completionHandler();
+    }
     // The system woke the application for a background URL session; the handler is called once its
     // events are handled.
     virtual void handleEventsForBackgroundURLSession(const std::string&, std::function<void()>) {}
@@ -57,6 +73,10 @@ void SendHandleEventsForBackgroundURLSession(const std::string& identifier, std:
 void TerminateApplication();
 // Safe in a signal handler: the run loop terminates the application at its next turn.
 void RequestTerminateApplication();
+
+// The user chooses an action of a local notification; nothing outside ApplicationMain.
+void SendLocalNotificationAction(const std::string& identifier, const LocalNotificationInfo& notification,
+                                 const std::function<void()>& completionHandler);
 
 // Touch handling switched off by the application (beginIgnoringInteractionEvents).
 bool IsIgnoringInteractionEvents();

@@ -43,6 +43,12 @@ const PropertyValue& Bundle::infoDictionary()
     return m_Info;
 }
 
+void Bundle::setInfoDictionary(const PropertyValue& info)
+{
+    m_Info = info;
+    m_InfoRead = true;
+}
+
 const PropertyValue* Bundle::objectForInfoDictionaryKey(const std::string& key)
 {
     return infoDictionary().Find(key);

@@ -31,6 +31,8 @@ public:
     std::unique_ptr<ViewController> instantiateInitialViewController(const std::string& storyboard) const;
     // The information property list is read again at its next use (hosts, tests).
     void forgetInfoDictionary();
+    // Replaces the information property list until it is forgotten (tests).
+    void setInfoDictionary(const PropertyValue& info);
 
 private:
     bool m_InfoRead = false;

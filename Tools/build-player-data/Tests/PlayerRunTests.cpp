@@ -63,7 +63,10 @@
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Bundle.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/UserDefaults.h"
+#include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
 
 namespace
@@ -853,6 +856,8 @@ void RunSignalledApplication(const std::function<void()>& prepareHost)
         Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 30.0) < 1e-6, 4, "paced at 30");
     Check(ZorvaIsEngineShutDown(), 5, "the engine shut down at termination");
     ZorvaReleaseRenderingAPI();
+    // The notification centre's worker ends once it has answered the activation's refreshes.
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     Check(CountThreads() == 1, 6, "only the main thread");
     std::_Exit(0);
 }
@@ -863,6 +868,24 @@ TEST_F(PlayerRunTest, TheApplicationDelegateRunsFramesAtThirtyASecondUntilSIGTER
     EXPECT_EXIT(RunSignalledApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
                 "-> applicationWillTerminate\\(\\)\n");
+}
+
+TEST_F(PlayerRunTest, TheSampleInformationListAsksForNotificationsAtLaunchAndTheRefusalIsLogged)
+{
+    BuildSampleData();
+    ASSERT_TRUE(m_Folder.Exists("Bundle/Info.plist"));
+    EXPECT_EXIT(
+        {
+            PrepareHost(Bundle());
+            ios::Bundle::Main().forgetInfoDictionary();
+            ios::Notification launched;
+            launched.name = ios::kApplicationDidFinishLaunchingNotification;
+            ios::NotificationCenter::Default().Post(launched);
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Requesting notification authorization failed with: Notifications are unavailable on this device.\n");
 }
 
 namespace
@@ -968,6 +991,7 @@ void RunWindowedApplication(const std::function<void()>& prepareHost)
     Check(ios::HostWindow::PresentedCount() >= 5, 6, "frames copied into the window");
     ios::HostWindow::Close();
     ZorvaReleaseRenderingAPI();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     Check(CountThreads() == 1, 7, "only the main thread");
     std::_Exit(0);
 }
