@@ -11,9 +11,10 @@
 
 namespace
 {
-const char* const kAssemblies[] = {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "SampleScripts.dll"};
+const char* const kAssemblies[] = {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "SampleScripts.dll",
+                                   "Zorva.Kits.dll", "Game.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one.
-const int32_t kAssemblyTypes[] = {0, 2, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 0, 0, 0};
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)
 {

@@ -3,13 +3,16 @@
 #include "Platform/Kits/Injection/Installers.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <string>
 #include <vector>
 
 namespace Zorva::Kits
@@ -51,6 +54,8 @@ ProjectContext* ProjectContext::Get()
         Tarvik::Object* installer = nullptr;
         if (klass->IsSubclassOf(ZorvaEngine::Component::StaticClass()))
             installer = context->m_gameObject->AddComponent(klass->GetSystemType());
+        else if (klass->IsSubclassOf(ZorvaEngine::ScriptableObject::StaticClass()))
+            installer = ZorvaEngine::ScriptableObject::CreateInstance(klass->GetSystemType());
         else
         {
             Tarvik::Exception* error = nullptr;
@@ -67,6 +72,9 @@ ProjectContext* ProjectContext::Get()
     }
     context->m_container->Start();
     context->m_gameObject->AddComponent<ProjectKernel>();
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Project context started with " +
+                                                std::to_string(context->m_container->RegistrationCount()) +
+                                                " registrations"));
     return context;
 }
 

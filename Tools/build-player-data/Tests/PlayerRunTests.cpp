@@ -22,6 +22,7 @@
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
@@ -47,8 +48,11 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/Core/Resources.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "game/board/config/Economy.h"
+#include "game/boot/profile/SharedConstants.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/RunLoop.h"
@@ -297,6 +301,30 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
+}
+
+TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+            Game::UserCustomizables* customizables = container->Resolve<Game::UserCustomizables>();
+            auto* global = Tarvik::Cast<Game::GlobalEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/GlobalEconomy"), Tarvik::TypeOf<Game::GlobalEconomy>()));
+            auto* chapter = Tarvik::Cast<Game::ChapterEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/Chapter0/ChapterEconomy"), Tarvik::TypeOf<Game::ChapterEconomy>()));
+            std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
+                         customizables->Items->Count(), global->EnergyCapacityFor(9),
+                         chapter->FindLevel(1)->EnergyCost, chapter->FindLevel(1)->CoinReward);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Project context started with 2 registrations\n(.|\n)*"
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
