@@ -9,6 +9,10 @@
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 
+#include "Modules/JSONSerialize/Public/JSONScriptingTraits.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/Exception.h"
@@ -18,6 +22,9 @@ namespace gametest
 void GameTest::SetUp()
 {
     KitsTest::SetUp();
+    // Settings assets are read from JSON as the data builder reads them.
+    CreateTransferFunctionScriptingTraits();
+    CreateJSONTraitsTables();
     m_Resources = CreateObjectFromCode<ResourceManager>();
     SetManagerInSlot(ManagerContext::kResourceManager, m_Resources);
     Game::SoundNames::ResetComboStep();
@@ -30,6 +37,10 @@ void GameTest::TearDown()
     Game::ViewRegistry::SetPool(nullptr);
     SetManagerInSlot(ManagerContext::kResourceManager, nullptr);
     DeleteObjectAndUnregister(m_Resources);
+    SerializationCache::Clear();
+    TriggerEndOfFrameCallbacks();
+    TriggerEndOfFrameCallbacks();
+    DestroyTransferFunctionScriptingTraits();
     KitsTest::TearDown();
 }
 

@@ -43,6 +43,7 @@ ProjectContext* ProjectContext::Get()
     if (s_Instance != nullptr)
         return s_Instance;
     auto* context = Tarvik::New<ProjectContext>();
+    context->m_madeAssets = Tarvik::New<Tarvik::List<ZorvaEngine::Object*>>();
     context->m_container = Tarvik::New<DiContainer>();
     context->m_container->Bind<SignalBus>()->AsSingle();
     // Published before the installers run, so that a service made during installation finds it.
@@ -55,7 +56,13 @@ ProjectContext* ProjectContext::Get()
         if (klass->IsSubclassOf(ZorvaEngine::Component::StaticClass()))
             installer = context->m_gameObject->AddComponent(klass->GetSystemType());
         else if (klass->IsSubclassOf(ZorvaEngine::ScriptableObject::StaticClass()))
-            installer = ZorvaEngine::ScriptableObject::CreateInstance(klass->GetSystemType());
+        {
+            ZorvaEngine::ScriptableObject* asset =
+                ZorvaEngine::ScriptableObject::CreateInstance(klass->GetSystemType());
+            if (asset != nullptr)
+                context->m_madeAssets->Add(asset);
+            installer = asset;
+        }
         else
         {
             Tarvik::Exception* error = nullptr;
@@ -83,8 +90,12 @@ void ProjectContext::Shutdown()
     ProjectContext* context = s_Instance;
     s_Instance = nullptr;
     InstallerClasses().clear();
-    if (context != nullptr)
-        context->m_container->Dispose();
+    if (context == nullptr)
+        return;
+    context->m_container->Dispose();
+    for (int32_t i = 0; i < context->m_madeAssets->Count(); ++i)
+        ZorvaEngine::Object::DestroyImmediate((*context->m_madeAssets)[i]);
+    context->m_madeAssets->Clear();
 }
 
 void ProjectContext::InjectSceneComponents()
