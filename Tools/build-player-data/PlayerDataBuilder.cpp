@@ -461,7 +461,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     bool ok = false;
     {
         const SampleScriptWorld world;
-        // The settings assets are written first: the resource manager of the global managers refers to them.
+        // The settings assets are made first: the resource manager of the global managers refers to them.
         std::vector<GameSettingsAsset> settings;
         std::string error;
         ok = MakeGameSettingsAssets(contentFolder + "/game/settings", scripts, settings, error);
@@ -469,8 +469,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
                                         {{kGlobalManagersAssets, scripts}});
-        ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings);
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
+        // Last in the world: the global managers' own script manager leaves no scripting manager behind.
+        ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings);
         for (const GameSettingsAsset& entry : settings)
             DestroyObjectHighLevel(entry.asset);
     }
