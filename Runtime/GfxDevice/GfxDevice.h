@@ -125,9 +125,16 @@ public:
     size_t GetPendingJobFenceCount() const { return m_PendingJobFences.size(); }
     int32_t GetFrameBufferInputID(int32_t index) const { return m_FrameBufferInputIDs[index]; }
     int32_t GetCurrentSubPass() const { return m_CurrentSubPass; }
+    // Whether the recording client follows what each surface holds (cleared, drawn, unbound).
+    bool IsSurfaceStateTracking() const { return m_TrackSurfaceState; }
+    void SetSurfaceStateTracking(bool track) { m_TrackSurfaceState = track; }
 
 protected:
     void DestroyRenderPassState();
+    // The open pass as begun: the current subpass's colour count and surfaces, the pass's depth surface.
+    int32_t GetSubPassColorCount() const;
+    RenderSurfaceBase* GetSubPassColorSurface(int32_t index) const;
+    RenderSurfaceBase* GetPassDepthSurface() const;
     size_t RenderSurfaceRecordSize(bool color);
 
     StereoSupport m_StereoSupport;
@@ -164,6 +171,7 @@ protected:
     int32_t m_GraphicsJobsSyncPoint = 0;
     bool m_IsThreadable = false;
     bool m_UserBackfaceMode = false;
+    bool m_TrackSurfaceState = false;
 };
 
 // Base of the back ends that may run on the render thread. Shaders reach them already prepared through

@@ -262,6 +262,25 @@ void GfxDevice::EndRenderPass()
     }
 }
 
+int32_t GfxDevice::GetSubPassColorCount() const
+{
+    return m_CurrentSubPass < 0 ? 0 : int32_t(m_RenderPass->subPasses[m_CurrentSubPass].colors.size());
+}
+
+RenderSurfaceBase* GfxDevice::GetSubPassColorSurface(int32_t index) const
+{
+    if (index < 0 || index >= GetSubPassColorCount())
+        return nullptr;
+    return m_RenderPass->attachments[m_RenderPass->subPasses[m_CurrentSubPass].colors[index]].surface;
+}
+
+RenderSurfaceBase* GfxDevice::GetPassDepthSurface() const
+{
+    if (m_CurrentSubPass < 0 || m_DepthAttachmentIndex < 0)
+        return nullptr;
+    return m_RenderPass->attachments[m_DepthAttachmentIndex].surface;
+}
+
 void GfxDevice::DestroyRenderPassState()
 {
     ZORVA_DELETE(m_RenderPass, kMemGfxDevice);

@@ -56,6 +56,8 @@ struct RenderSurfaceBase
     uint8_t storeAction;
     uint8_t colorSurface;
     uint8_t backBuffer;
+    // Set in the records the recording client makes (their real surface is elsewhere); 0 in back ends' records.
+    uint8_t clientRecord;
     RenderSurfaceBase* resolveSurface;
 };
 static_assert(sizeof(RenderSurfaceBase) == 40 && __builtin_offsetof(RenderSurfaceBase, resolveSurface) == 32,

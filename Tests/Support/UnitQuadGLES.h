@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-inline void CreateUnitQuadGLES(GfxDeviceGLES& device, GfxBuffer*& vertices, GfxBuffer*& indices,
+inline void CreateUnitQuadGLES(GfxDevice& device, GfxBuffer*& vertices, GfxBuffer*& indices,
                                VertexDeclaration*& declaration)
 {
     const float positions[12] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};

@@ -7,6 +7,7 @@
 // have their record types here and their steps in the client and the worker.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Math/Color.h"
@@ -98,7 +99,20 @@
     X(SetComputeProgram, GfxComputeProgramRecord*)                                                                     \
     X(DispatchComputeProgram, GfxComputeProgramRecord*, uint32_t, uint32_t, uint32_t)                                  \
     X(DispatchComputeProgramIndirect, GfxComputeProgramRecord*, GfxBuffer*, uint32_t)                                  \
-    X(SetSinglePassStereo, int32_t)
+    X(SetSinglePassStereo, int32_t)                                                                                    \
+    X(NotifyColorSurfaceReleased, GfxClientSurface*, bool)                                                             \
+    X(NotifyDepthSurfaceReleased, GfxClientSurface*, bool)                                                             \
+    X(NotifyColorSurfaceAcquired, GfxClientSurface*, uint32_t, uint32_t, bool, float)                                  \
+    X(NotifyDepthSurfaceAcquired, GfxClientSurface*, bool, uint32_t, uint32_t, bool, float)                            \
+    X(SetRenderSurfaceScale, GfxClientSurface*, float, float)                                                          \
+    X(DestroyRenderSurfacePlatform, GfxClientSurface*)                                                                 \
+    X(SetRenderSurfaceFlags, GfxClientSurface*, uint32_t)                                                              \
+    X(GenerateMips, GfxClientSurface*)                                                                                 \
+    X(ResolveColorSurface, GfxClientSurface*, GfxClientSurface*)                                                       \
+    X(ResolveDepthIntoTexture, GfxClientSurface*, GfxClientSurface*)                                                   \
+    X(DiscardContents, GfxClientSurface*)                                                                              \
+    X(AliasRenderSurface, GfxClientSurface*, GfxClientSurface*)                                                        \
+    X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
 // argument-less present) and the present number.
@@ -173,6 +187,9 @@ ZORVA_GFX_RECORD(UpdateAsyncReadbackData, ThreadedAsyncReadbackData*, bool, int3
 // The handle record, the name's length (0: no name), the code size n; the code follows as a data block.
 ZORVA_GFX_RECORD(CreateComputeProgram, GfxComputeProgramRecord*, uint64_t, uint64_t)
 ZORVA_GFX_RECORD(DestroyComputeProgram, GfxComputeProgramRecord*)
+// The count (at most 16), then the count's buffer records.
+ZORVA_GFX_RECORD(CreateComputeConstantBuffers, int32_t)
+ZORVA_GFX_RECORD(DestroyComputeConstantBuffers, int32_t)
 // First stage and count, then the count's 16-byte texture bindings (8-byte sampler bindings).
 ZORVA_GFX_RECORD(SetTextures, int32_t, int32_t)
 ZORVA_GFX_RECORD(SetSamplers, int32_t, int32_t)
@@ -193,6 +210,31 @@ ZORVA_GFX_RECORD(CreateGpuProgram)
 ZORVA_GFX_RECORD(SetTextureName, TextureID, int32_t)
 ZORVA_GFX_RECORD(SetBufferName, GfxNamedObjectRecord<GfxBuffer>)
 ZORVA_GFX_RECORD(SetGpuProgramName, GfxNamedObjectRecord<GpuProgram>)
+// Client surface records: the worker makes, creates, rebinds and frees the real surface behind each.
+ZORVA_GFX_RECORD(AllocRenderSurface, GfxClientSurface*, bool)
+ZORVA_GFX_RECORD(DeallocRenderSurface, GfxClientSurface*)
+// Creation and rebinding carry the record's common part as it was when written: the main thread goes on
+// changing the record while the render thread copies it into the real surface.
+ZORVA_GFX_RECORD(CreateColorRenderSurfacePlatform, uint32_t, GfxClientSurface*, RenderSurfaceBase)
+ZORVA_GFX_RECORD(CreateDepthRenderSurfacePlatform, uint32_t, GfxClientSurface*, RenderSurfaceBase)
+ZORVA_GFX_RECORD(RebindRenderSurfaceId, GfxClientSurface*, TextureID, RenderSurfaceBase)
+ZORVA_GFX_RECORD(SetRenderSurfaceName, GfxNamedObjectRecord<GfxClientSurface>)
+// The whole setup, its surfaces client records.
+ZORVA_GFX_RECORD(SetRenderTargets, RenderTargetSetup)
+// The new colour and depth surfaces, then the client's two back-buffer records.
+ZORVA_GFX_RECORD(SetBackBufferColorDepthSurface, RenderSurfaceBase*, RenderSurfaceBase*, GfxClientSurface*,
+                 GfxClientSurface*)
+// The value, then the client's two back-buffer records, which get the real device's new back buffers.
+ZORVA_GFX_RECORD(RestoreDeviceState, void*, GfxClientSurface*, GfxClientSurface*)
+ZORVA_GFX_RECORD(EndDisplayFrame, void*, GfxClientSurface*, GfxClientSurface*)
+// The subpass count s; per subpass its input and colour index lists (64-bit count, then 32-bit indices) and its
+// read-only-depth flag; the attachment count a and a 40-byte attachments (client surface records); the depth
+// attachment index.
+ZORVA_GFX_RECORD(BeginRenderPass, int64_t)
+ZORVA_GFX_RECORD(NextSubPass)
+ZORVA_GFX_RECORD(EndRenderPass)
+// The sheet, with the reference the writer took for the reader to drop.
+ZORVA_GFX_RECORD(SetShaderPropertiesCopied, const ShaderPropertySheet*)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

@@ -68,9 +68,11 @@ template <class T> void GfxWriteArray(ThreadedStreamBuffer& stream, const T* ite
     if (count != 0)
         memcpy(target, items, count * sizeof(T));
 }
+// An empty array reads as null, as the caller would have passed it.
 template <class T> const T* GfxReadArray(ThreadedStreamBuffer& stream, uint32_t count)
 {
-    return static_cast<const T*>(stream.GetReadPointer(count * (uint32_t)sizeof(T), GfxStreamItem<T>::kAlignment));
+    const void* items = stream.GetReadPointer(count * (uint32_t)sizeof(T), GfxStreamItem<T>::kAlignment);
+    return count != 0 ? static_cast<const T*>(items) : nullptr;
 }
 
 // n raw bytes padded to a multiple of 4.

@@ -11,6 +11,7 @@
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -63,6 +64,13 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
     ResetBuiltinMatrices();
     m_BuiltinParamValues.stateDirty = true;
     m_Worker = ZORVA_NEW(GfxDeviceWorker, kMemGfxThread)(m_RenderThreadStream);
+    // The back-buffer records: new records of their kind, marked as back buffers; SetRealDevice points them
+    // at the real device's back buffers.
+    m_BackBufferColorRecord = NewGfxClientSurface(true, kMemGfxThread, 16);
+    m_BackBufferDepthRecord = NewGfxClientSurface(false, kMemGfxThread, 16);
+    m_BackBufferColorRecord->common.backBuffer = m_BackBufferDepthRecord->common.backBuffer = 1;
+    m_BackBufferColor = &m_BackBufferColorRecord->common;
+    m_BackBufferDepth = &m_BackBufferDepthRecord->common;
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -79,8 +87,14 @@ GfxDeviceClient::~GfxDeviceClient()
     ZORVA_DELETE(m_Worker, kMemGfxThread);
     m_Worker = nullptr;
     m_RealDevice = nullptr;
+    // The render thread is gone: nothing reads the back-buffer records any more.
+    ZORVA_FREE(kMemGfxThread, m_BackBufferColorRecord);
+    ZORVA_FREE(kMemGfxThread, m_BackBufferDepthRecord);
+    m_BackBufferColor = m_BackBufferDepth = nullptr;
     if (m_RenderThreadStream != nullptr)
         ZORVA_DELETE(m_RenderThreadStream, kMemGfxThread);
+    if (m_RecordingStream != nullptr)
+        ZORVA_DELETE(m_RecordingStream, kMemGfxThread);
     m_RenderThreadStream = m_CurrentStream = nullptr;
 }
 
@@ -92,15 +106,14 @@ void GfxDeviceClient::SetRealDevice(GfxThreadableDevice* device)
         m_Renderer = kGfxRendererNull;
         m_DeviceOption = 1;
         m_DeviceInstanceKey = 0;
+        TakeRealBackBuffers();
         return;
     }
     m_Renderer = device->GetRenderer();
     m_DeviceOption = device->GetDeviceOption();
     m_DeviceInstanceKey = device->GetDeviceInstanceKey();
     m_Worker->SetDeviceInstanceKey(m_DeviceInstanceKey);
-    // Until the client keeps surface records of its own, the back-buffer surfaces are the real device's.
-    m_BackBufferColor = device->GetBackBufferColorSurface();
-    m_BackBufferDepth = device->GetBackBufferDepthSurface();
+    TakeRealBackBuffers();
 }
 
 void GfxDeviceClient::ResetBuiltinMatrices()
@@ -273,7 +286,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_ReleaseGPUFence ~, BASE
 #define ZORVA_CLIENT_KIND_BeforePluginRender ~, NONE
 #define ZORVA_CLIENT_KIND_AfterPluginRender ~, NONE
-#define ZORVA_CLIENT_KIND_Clear ~, REC
+#define ZORVA_CLIENT_KIND_Clear ~, HAND
 #define ZORVA_CLIENT_KIND_SyncDriverState ~, REC
 #define ZORVA_CLIENT_KIND_SetForceCullMode ~, REC
 #define ZORVA_CLIENT_KIND_SetStereoScissorRects ~, REC
@@ -325,11 +338,12 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextureParams ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, INTERIM
 #define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, INTERIM
 #define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, INTERIM
+#define ZORVA_CLIENT_KIND_GetRenderSurfaceRecordSize ~, HAND
 #define ZORVA_CLIENT_KIND_CreateBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_InitializeBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateBuffer ~, HAND
@@ -348,32 +362,32 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DynamicBatchMesh ~, INTERIM
 #define ZORVA_CLIENT_KIND_ReleaseSkinningResource ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateSkinningResource ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResolveColorSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResolveDepthIntoTexture ~, INTERIM
-#define ZORVA_CLIENT_KIND_DiscardContents ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResetActiveSurfacesState ~, INTERIM
-#define ZORVA_CLIENT_KIND_ResetSurfaceState ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetActiveRenderColorSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetActiveRenderDepthSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetActiveRenderTargetCount ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceWidth ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceHeight ~, INTERIM
-#define ZORVA_CLIENT_KIND_IsActiveRenderSurfaceBackBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetBackBufferColorDepthSurface ~, INTERIM
+#define ZORVA_CLIENT_KIND_ResolveColorSurface ~, HAND
+#define ZORVA_CLIENT_KIND_ResolveDepthIntoTexture ~, HAND
+#define ZORVA_CLIENT_KIND_DiscardContents ~, HAND
+#define ZORVA_CLIENT_KIND_ResetActiveSurfacesState ~, HAND
+#define ZORVA_CLIENT_KIND_ResetSurfaceState ~, HAND
+#define ZORVA_CLIENT_KIND_GetActiveRenderColorSurface ~, HAND
+#define ZORVA_CLIENT_KIND_GetActiveRenderDepthSurface ~, HAND
+#define ZORVA_CLIENT_KIND_GetActiveRenderTargetCount ~, HAND
+#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceWidth ~, HAND
+#define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceHeight ~, HAND
+#define ZORVA_CLIENT_KIND_IsActiveRenderSurfaceBackBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_SetBackBufferColorDepthSurface ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, INTERIM
-#define ZORVA_CLIENT_KIND_AllocRenderSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_DeallocRenderSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateColorRenderSurfacePlatform ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateDepthRenderSurfacePlatform ~, INTERIM
-#define ZORVA_CLIENT_KIND_NotifyColorSurfaceReleased ~, INTERIM
-#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceReleased ~, INTERIM
-#define ZORVA_CLIENT_KIND_NotifyColorSurfaceAcquired ~, INTERIM
-#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceAcquired ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetRenderSurfaceScale ~, INTERIM
-#define ZORVA_CLIENT_KIND_DestroyRenderSurfacePlatform ~, INTERIM
-#define ZORVA_CLIENT_KIND_AliasRenderSurface ~, INTERIM
-#define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, INTERIM
+#define ZORVA_CLIENT_KIND_AllocRenderSurface ~, HAND
+#define ZORVA_CLIENT_KIND_DeallocRenderSurface ~, HAND
+#define ZORVA_CLIENT_KIND_CreateColorRenderSurfacePlatform ~, HAND
+#define ZORVA_CLIENT_KIND_CreateDepthRenderSurfacePlatform ~, HAND
+#define ZORVA_CLIENT_KIND_NotifyColorSurfaceReleased ~, HAND
+#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceReleased ~, HAND
+#define ZORVA_CLIENT_KIND_NotifyColorSurfaceAcquired ~, HAND
+#define ZORVA_CLIENT_KIND_NotifyDepthSurfaceAcquired ~, HAND
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceScale ~, HAND
+#define ZORVA_CLIENT_KIND_DestroyRenderSurfacePlatform ~, HAND
+#define ZORVA_CLIENT_KIND_AliasRenderSurface ~, HAND
+#define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, HAND
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, HAND
 #define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, REC
 #define ZORVA_CLIENT_KIND_UploadTexture2D ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, INTERIM
@@ -381,16 +395,16 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_UploadTexture3D ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, INTERIM
 #define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, INTERIM
-#define ZORVA_CLIENT_KIND_GenerateMips ~, INTERIM
+#define ZORVA_CLIENT_KIND_GenerateMips ~, HAND
 #define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECANY
 #define ZORVA_CLIENT_KIND_CopyTextureRegion ~, INTERIM
 #define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, INTERIM
 #define ZORVA_CLIENT_KIND_ReadbackImage ~, INTERIM
-#define ZORVA_CLIENT_KIND_GrabIntoRenderTexture ~, INTERIM
-#define ZORVA_CLIENT_KIND_BeforeDrawCall ~, INTERIM
-#define ZORVA_CLIENT_KIND_RestoreDeviceState ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, INTERIM
+#define ZORVA_CLIENT_KIND_GrabIntoRenderTexture ~, HAND
+#define ZORVA_CLIENT_KIND_BeforeDrawCall ~, HAND
+#define ZORVA_CLIENT_KIND_RestoreDeviceState ~, HAND
+#define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, HAND
 #define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, INTERIM
 #define ZORVA_CLIENT_KIND_InsertPluginEvent ~, REC
 #define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
@@ -405,8 +419,8 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_CreateComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_DestroyComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
-#define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, INTERIM
-#define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, HAND
+#define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
@@ -418,18 +432,18 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetDisplayTarget ~, REC
 #define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, REC
 #define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, INTERIM
-#define ZORVA_CLIENT_KIND_EndDisplayFrame ~, INTERIM
+#define ZORVA_CLIENT_KIND_EndDisplayFrame ~, HAND
 #define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, INTERIM
 #define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, INTERIM
-#define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, INTERIM
-#define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, INTERIM
-#define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, INTERIM
+#define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, HAND
+#define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, HAND
+#define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_InsertGPUFence ~, INTERIM
 #define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetRenderTargets ~, INTERIM
-#define ZORVA_CLIENT_KIND_BeginRenderPass ~, INTERIM
-#define ZORVA_CLIENT_KIND_NextSubPass ~, INTERIM
-#define ZORVA_CLIENT_KIND_EndRenderPass ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetRenderTargets ~, HAND
+#define ZORVA_CLIENT_KIND_BeginRenderPass ~, HAND
+#define ZORVA_CLIENT_KIND_NextSubPass ~, HAND
+#define ZORVA_CLIENT_KIND_EndRenderPass ~, HAND
 
 #define ZORVA_CLIENT_APPLY(macro, arguments) macro arguments
 #define ZORVA_CLIENT_SECOND(first, second, ...) second
@@ -483,9 +497,12 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
         OwnershipScope owned(*this, true);                                                                             \
         return m_RealDevice->name args;                                                                                \
     }
+// A recording cannot hold these: the list runs once and goes.
 #define ZORVA_CLIENT_BODY_INTERIM(ret, name, params, args)                                                             \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
+        if (m_RecordingDepth > 0)                                                                                      \
+            m_Recording.notReplayable = true;                                                                          \
         OwnershipScope owned(*this, WritesForRenderThread());                                                          \
         return m_RealDevice->name args;                                                                                \
     }
@@ -501,6 +518,14 @@ ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_CLIENT_DEFINE)
                  : false)
 
 // ---- State the client mirrors or keeps in the base first
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+{
+    if (m_TrackSurfaceState)
+        MarkActiveSurfaces((clearFlags & 1u) != 0, (clearFlags & 6u) != 0, kGfxSurfaceCleared);
+    if (!ZORVA_CLIENT_RECORD(Clear, clearFlags, color, depth, stencil))
+        m_RealDevice->Clear(clearFlags, color, depth, stencil);
+}
 
 void GfxDeviceClient::InvalidateState()
 {
@@ -529,6 +554,8 @@ void GfxDeviceClient::SetInvertProjectionMatrix(bool enable)
 void GfxDeviceClient::SetStencilRefMask(uint32_t bits)
 {
     m_StencilRefMask = bits;
+    if (m_RecordingDepth > 0)
+        m_Recording.stencilRef = bits;
 }
 
 void GfxDeviceClient::SetSRGBWrite(bool enable)
@@ -711,6 +738,7 @@ void GfxDeviceClient::CopyBuiltinParamStateFrom(GfxDevice& other)
     if (&other == this)
         return;
     GfxDevice::CopyBuiltinParamStateFrom(other);
+    ForgetActiveRenderTargets();
     m_SRGBWrite = other.GetSRGBWrite();
 }
 
@@ -1072,6 +1100,54 @@ void GfxDeviceClient::DispatchComputeProgramIndirect(void* program, GfxBuffer* a
         m_RealDevice->DispatchComputeProgramIndirect(record->real, arguments, offset);
 }
 
+void GfxDeviceClient::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, void** outBuffers)
+{
+    count = std::clamp(count, 0, kGfxMaxComputeConstantBuffers);
+    GfxComputeBufferRecord* records[kGfxMaxComputeConstantBuffers] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        records[i] = ZORVA_NEW(GfxComputeBufferRecord, kMemGfxThread)(GfxComputeBufferRecord{nullptr, sizes[i]});
+        outBuffers[i] = records[i];
+    }
+    if (m_Serialize)
+    {
+        GfxWriteRecord<kGfxCmdCreateComputeConstantBuffers>(*m_CurrentStream, count);
+        GfxWriteArray(*m_CurrentStream, records, (uint32_t)count);
+        FinishRecord(kGfxCmdCreateComputeConstantBuffers);
+        return;
+    }
+    void* real[kGfxMaxComputeConstantBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (int32_t i = 0; i < count; ++i)
+        records[i]->real = real[i];
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int32_t count, void** buffers)
+{
+    count = std::clamp(count, 0, kGfxMaxComputeConstantBuffers);
+    if (m_Serialize)
+    {
+        GfxWriteRecord<kGfxCmdDestroyComputeConstantBuffers>(*m_CurrentStream, count);
+        GfxWriteArray(*m_CurrentStream, buffers, (uint32_t)count);
+        FinishRecord(kGfxCmdDestroyComputeConstantBuffers);
+    }
+    else
+    {
+        void* real[kGfxMaxComputeConstantBuffers] = {};
+        for (int32_t i = 0; i < count; ++i)
+        {
+            GfxComputeBufferRecord* record = static_cast<GfxComputeBufferRecord*>(buffers[i]);
+            if (record == nullptr)
+                continue;
+            real[i] = record->real;
+            ZORVA_DELETE(record, kMemGfxThread);
+        }
+        m_RealDevice->DestroyComputeConstantBuffers(count, real);
+    }
+    for (int32_t i = 0; i < count; ++i)
+        buffers[i] = nullptr;
+}
+
 // ---- Shaders and programs
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int32_t programType, const uint8_t* source, size_t sourceSize,
@@ -1125,14 +1201,23 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
         if (programs[stage]->GetBackendType() == 6)
             m_StageActive[1] = m_StageActive[2] = true;
     }
-    // The values are prepared here, from the sheets as they are now; the render thread gets the bytes.
+    // The values are prepared here, from the sheets as they are now; the render thread gets the bytes. A
+    // recording notes which values it must refresh at each call.
+    const bool recording = m_RecordingDepth > 0 && m_Serialize;
+    if (recording)
+        m_Recording.shadersSet = true;
     dynamic_array<uint8_t> data[kGfxShaderStageCount];
+    ValueDependencies dependencies[kGfxShaderStageCount];
     const uint8_t* stageData[kGfxShaderStageCount] = {};
     for (int32_t stage = 0; stage < kGfxShaderStageCount; ++stage)
     {
         if (programs[stage] == nullptr || parameters[stage] == nullptr)
             continue;
-        parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0, nullptr, nullptr);
+        bool usesDefaultTexture = false;
+        parameters[stage]->PrepareValues(localProperties, globalProperties, data[stage], 0,
+                                         recording ? &dependencies[stage] : nullptr, &usesDefaultTexture);
+        if (recording && usesDefaultTexture)
+            m_Recording.notReplayable = true;
         stageData[stage] = data[stage].data();
     }
     if (!m_Serialize)
@@ -1153,7 +1238,28 @@ void GfxDeviceClient::SetShadersMainThread(const GfxShaderStageBinding* stages,
         if (programs[stage] == nullptr)
             continue;
         GfxWriteItem(*m_CurrentStream, (int32_t)data[stage].size());
-        GfxWriteText(*m_CurrentStream, data[stage].data(), (uint32_t)data[stage].size());
+        uint8_t* target = static_cast<uint8_t*>(m_CurrentStream->GetWritePointer((uint32_t)data[stage].size(), 4));
+        if (!data[stage].empty())
+            memcpy(target, data[stage].data(), data[stage].size());
+        if (recording)
+        {
+            // Positions in the recording's bytes.
+            const uint32_t at = (uint32_t)(target - static_cast<uint8_t*>(m_CurrentStream->GetBuffer()));
+            ValueDependencies& into = m_Recording.dependencies;
+            dynamic_array<ValueDependency>* from[5] = {&dependencies[stage].groups[0], &dependencies[stage].groups[1],
+                                                       &dependencies[stage].groups[2], &dependencies[stage].textures,
+                                                       &dependencies[stage].buffers};
+            dynamic_array<ValueDependency>* to[5] = {&into.groups[0], &into.groups[1], &into.groups[2], &into.textures,
+                                                     &into.buffers};
+            for (int32_t kind = 0; kind < 5; ++kind)
+                for (ValueDependency dependency : *from[kind])
+                {
+                    dependency.streamOffset += at;
+                    to[kind]->push_back(dependency);
+                }
+            for (int32_t group = 0; group < 3; ++group)
+                into.elementTotals[group] += dependencies[stage].elementTotals[group];
+        }
     }
     FinishRecord(kGfxCmdSetShadersMainThread);
 }
@@ -1174,6 +1280,20 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, Gf
         streams[i] = {vertexBuffers[i], strides[i], 0};
     GfxWriteArray(*m_CurrentStream, ranges, (uint32_t)rangeCount);
     FinishRecord(kGfxCmdDrawBuffers);
+}
+
+void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet* properties)
+{
+    if (properties == nullptr || properties->GetPropertyCount() == 0)
+        return;
+    if (!m_Serialize)
+        return m_RealDevice->SetShaderPropertiesCopied(properties);
+    // Each execution drops the reference its record carries: a replayed list would drop more than it took.
+    if (m_RecordingDepth > 0)
+        m_Recording.notReplayable = true;
+    const_cast<ShaderPropertySheet*>(properties)->AddRef();
+    GfxWriteRecord<kGfxCmdSetShaderPropertiesCopied>(*m_CurrentStream, properties);
+    FinishRecord(kGfxCmdSetShaderPropertiesCopied);
 }
 
 void GfxDeviceClient::SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* bindings)
@@ -1323,6 +1443,7 @@ void GfxDeviceClient::PresentFrame()
 
 void GfxDeviceClient::SubmitPresentFrame(int32_t value)
 {
+    m_BackBufferColorRecord->storeState = m_BackBufferDepthRecord->storeState = kGfxSurfaceUntouched;
     if (!m_Serialize)
     {
         if (value == -1)
@@ -1466,6 +1587,7 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    m_BackBufferColorRecord->storeState = m_BackBufferDepthRecord->storeState = kGfxSurfaceUntouched;
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();
@@ -1511,18 +1633,58 @@ void GfxDeviceClient::FlushFrameStats()
     GfxWriteRecord<kGfxCmdFlushFrameStats>(*m_RenderThreadStream);
 }
 
-// ---- Display lists: recorded by the threaded display list, which this build does not have yet
+// ---- Display lists
 
 bool GfxDeviceClient::BeginRecording()
 {
-    return false;
+    if (m_RecordingDepth > 0)
+        return false;
+    if (m_RecordingStream == nullptr)
+        m_RecordingStream = ZORVA_NEW_ALIGNED(ThreadedStreamBuffer, kMemGfxThread,
+                                              64)(ThreadedStreamBuffer::kModeGrowable, 0, kMemGfxDevice);
+    ++m_RecordingDepth;
+    m_Recording.Reset();
+    // The recording starts from the stages active now; what it sets stays its own.
+    std::copy(m_StageActive, m_StageActive + kGfxShaderStageCount, m_OuterStageActive);
+    m_CurrentStream = m_RecordingStream;
+    m_Serialize = true;
+    return true;
 }
 
-bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const void*)
+bool GfxDeviceClient::EndRecording(ThreadedDisplayList** outList, const void* callArgument)
 {
     if (outList != nullptr)
         *outList = nullptr;
-    return false;
+    if (m_RecordingDepth == 0)
+        return false;
+    GfxWriteCommandID(*m_RecordingStream, kGfxCmdEndRecording);
+    std::copy(m_StageActive, m_StageActive + kGfxShaderStageCount, m_Recording.stageActive);
+    ThreadedDisplayList* list = ZORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(
+        *this, m_RecordingStream->GetBuffer(), m_RecordingStream->GetAllocatedSize(), m_Recording);
+    const bool replayable = !m_Recording.notReplayable;
+    m_Recording.Reset();
+    m_RecordingStream->ResetWriter();
+    --m_RecordingDepth;
+    std::copy(m_OuterStageActive, m_OuterStageActive + kGfxShaderStageCount, m_StageActive);
+    m_CurrentStream = m_RenderThreadStream;
+    m_Serialize = m_Threaded && m_OwnershipDepth == 0;
+    // The recorded commands take effect through this call.
+    list->Call(static_cast<const ShaderPropertySheet*>(callArgument));
+    if (!replayable)
+    {
+        list->Release();
+        return false;
+    }
+    if (outList != nullptr)
+        *outList = list;
+    else
+        list->Release();
+    return true;
+}
+
+void GfxDeviceClient::TakeDisplayListShaders(const bool* stageActive)
+{
+    std::copy(stageActive, stageActive + kGfxShaderStageCount, m_StageActive);
 }
 
 // ---- Creation

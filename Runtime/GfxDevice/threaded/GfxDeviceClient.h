@@ -4,18 +4,19 @@
 // to the real device, answers it from state it mirrors, or takes the real device for the length of the call.
 // In mode 1 there is no render thread and everything reaches the real device on the calling thread.
 //
-// State objects, buffers and readbacks are the client's own records (GfxClientRecords.h), which the worker
-// fills with the real objects. Operations whose records the stream does not describe yet (render surfaces and
-// render targets, texture data, compute, constant-buffer and property-sheet transfers, dynamic geometry,
-// readback requests) take the real device for the call while a render thread drives it: slower, but in order
-// and on one thread at a time. Display lists (BeginRecording, EndRecording) are not recorded yet:
-// BeginRecording answers false and the caller renders directly.
+// State objects, render surfaces, buffers, compute programs and readbacks are the client's own records
+// (GfxClientRecords.h), which the worker fills with the real objects. Operations whose records the stream does
+// not describe yet (texture data, compute constant buffers and buffer data, constant-buffer and property-sheet
+// transfers, dynamic geometry, readback requests, GPU fences, asynchronous uploads) take the real device for
+// the call while a render thread drives it: slower, but in order and on one thread at a time. A display list
+// cannot hold such a call: recording one marks the list not replayable (it runs once, then goes).
 //
 // One thread uses the client at a time (the main thread, or one that took ownership); it takes no locks.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 #include <cstdint>
 #include <map>
@@ -34,8 +35,18 @@ public:
 #define ZORVA_GFX_CLIENT_DECLARE(kind, ret, name, params, args) ret name params override;
     ZORVA_GFX_DEVICE_OPERATIONS(ZORVA_GFX_CLIENT_DECLARE)
 #undef ZORVA_GFX_CLIENT_DECLARE
+    // Display lists: between the two, recorded calls go into a list instead of reaching the render thread
+    // (recordings do not nest). EndRecording runs the list once through its Call with the global property
+    // sheet given as callArgument; a recording marked not replayable gives no list and answers false.
     virtual bool BeginRecording();
     virtual bool EndRecording(ThreadedDisplayList** outList, const void* callArgument);
+    // The recording in progress; null outside one.
+    GfxRecordingContext* GetRecordingContext()
+    {
+        return m_RecordingDepth > 0 ? &m_Recording : nullptr;
+    }
+    // A called list that recorded shaders hands over the stages they made active.
+    void TakeDisplayListShaders(const bool* stageActive);
 
     void SetRealDevice(GfxThreadableDevice* device);
     GfxThreadableDevice* GetRealDevice() const
@@ -80,6 +91,16 @@ public:
     // The writer's step after a record: publish, wake, and for waiting commands the worker's acknowledgement.
     void FinishRecord(int32_t command);
 
+    // The client's back-buffer records (GetBackBufferColorSurface and GetBackBufferDepthSurface give them out).
+    GfxClientSurface* GetBackBufferColorRecord() const
+    {
+        return m_BackBufferColorRecord;
+    }
+    GfxClientSurface* GetBackBufferDepthRecord() const
+    {
+        return m_BackBufferDepthRecord;
+    }
+
 private:
     // Holds the real device for this thread while it lives, when asked to.
     class OwnershipScope
@@ -100,6 +121,11 @@ private:
         return m_Threaded && m_Serialize;
     }
     void ResetBuiltinMatrices();
+    // Surfaces the last SetRenderTargets bound: each active record gets `state`.
+    void MarkActiveSurfaces(bool color, bool depth, uint32_t state);
+    void ForgetActiveRenderTargets();
+    // The back-buffer records point at the real device's back buffers.
+    void TakeRealBackBuffers();
     // Looks the descriptor up in its cache; a new record gets its real object now or from the render thread.
     template <GfxCommand command, class Record, class Desc, class Map>
     Record* FindOrCreateState(Map& cache, const Desc& desc, decltype(Record::real) (GfxDevice::*create)(const Desc&));
@@ -119,11 +145,22 @@ private:
     bool m_RandomWriteTargetsActive = false;
     bool m_InsideFrame = false;
     bool m_PresentPending = false;
+    // The stages active in the current context (the recording's while one is open).
     bool m_StageActive[kGfxShaderStageCount] = {};
+    bool m_OuterStageActive[kGfxShaderStageCount] = {};
+    int32_t m_RecordingDepth = 0;
+    GfxRecordingContext m_Recording;
+    ThreadedStreamBuffer* m_RecordingStream = nullptr;
     int32_t m_OwnershipDepth = 0;
     uint32_t m_LastCPUFence = 0;
     int32_t m_PresentCount = 0;
     uint32_t m_DeviceInstanceKey = 0;
+    // The targets of the last SetRenderTargets, client records; entries beyond the count are null.
+    GfxClientSurface* m_ActiveColor[kMaxColorRenderTargets] = {};
+    GfxClientSurface* m_ActiveDepth = nullptr;
+    int32_t m_ActiveColorCount = 1;
+    GfxClientSurface* m_BackBufferColorRecord = nullptr;
+    GfxClientSurface* m_BackBufferDepthRecord = nullptr;
     // State records live in their map nodes: fixed addresses, never removed while the client lives.
     std::map<GfxBlendState, ClientBlendState, GfxStateDescLess<GfxBlendState>> m_BlendStates;
     std::map<GfxDepthState, ClientDepthState, GfxStateDescLess<GfxDepthState>> m_DepthStates;

@@ -7,7 +7,9 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -251,7 +253,9 @@ void GfxDeviceWorker::DrawBuffers(ThreadedStreamBuffer& reader)
         buffers[i] = streams[i].buffer;
         strides[i] = streams[i].stride;
     }
-    m_Device->DrawBuffers(indexBuffer, indexSize, buffers, strides, streamCount, ranges, rangeCount, declaration);
+    const bool noStreams = streamCount <= 0;
+    m_Device->DrawBuffers(indexBuffer, indexSize, noStreams ? nullptr : buffers, noStreams ? nullptr : strides,
+                          streamCount, ranges, rangeCount, declaration);
 }
 
 int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
@@ -358,6 +362,45 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         GfxComputeProgramRecord* record = std::get<0>(GfxReadRecord<kGfxCmdDestroyComputeProgram>(reader));
         device.DestroyComputeProgram(record->real);
         ZORVA_DELETE(record, kMemGfxThread);
+        break;
+    }
+    case kGfxCmdCreateComputeConstantBuffers:
+    {
+        const int32_t count = std::clamp(std::get<0>(GfxReadRecord<kGfxCmdCreateComputeConstantBuffers>(reader)), 0,
+                                         kGfxMaxComputeConstantBuffers);
+        GfxComputeBufferRecord* const* records = GfxReadArray<GfxComputeBufferRecord*>(reader, (uint32_t)count);
+        uint32_t sizes[kGfxMaxComputeConstantBuffers] = {};
+        void* real[kGfxMaxComputeConstantBuffers] = {};
+        for (int32_t i = 0; i < count; ++i)
+            sizes[i] = records[i]->size;
+        device.CreateComputeConstantBuffers(count, sizes, real);
+        for (int32_t i = 0; i < count; ++i)
+            records[i]->real = real[i];
+        break;
+    }
+    case kGfxCmdDestroyComputeConstantBuffers:
+    {
+        const int32_t count = std::clamp(std::get<0>(GfxReadRecord<kGfxCmdDestroyComputeConstantBuffers>(reader)), 0,
+                                         kGfxMaxComputeConstantBuffers);
+        GfxComputeBufferRecord* const* records = GfxReadArray<GfxComputeBufferRecord*>(reader, (uint32_t)count);
+        void* real[kGfxMaxComputeConstantBuffers] = {};
+        // A missing record is skipped; the others go with their real buffers.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (records[i] == nullptr)
+                continue;
+            real[i] = records[i]->real;
+            ZORVA_DELETE(records[i], kMemGfxThread);
+        }
+        device.DestroyComputeConstantBuffers(count, real);
+        break;
+    }
+    case kGfxCmdSetShaderPropertiesCopied:
+    {
+        const ShaderPropertySheet* sheet = std::get<0>(GfxReadRecord<kGfxCmdSetShaderPropertiesCopied>(reader));
+        device.SetShaderPropertiesCopied(sheet);
+        // The writer's reference; the last one destroys the sheet here.
+        const_cast<ShaderPropertySheet*>(sheet)->Release();
         break;
     }
     case kGfxCmdCompleteGeometryJob:
@@ -468,12 +511,42 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         break;
     }
     case kGfxCmdEndRecording:
+        // Hands the writer the consumed space, also inside a list.
+        reader.ReadReleaseData();
         end = 1;
         break;
+    case kGfxCmdCallDisplayList:
+    {
+        ThreadedDisplayList* list = GfxReadItem<ThreadedDisplayList*>(reader);
+        list->ApplyDependencyValues(reader);
+        RunDisplayList(list->GetBytes(), list->GetSize());
+        // A call read from another list's bytes holds no reference of its own: the outer list keeps one.
+        if (&reader == m_CommandStream)
+            list->Release();
+        break;
+    }
     default:
+        if (RunSurfaceCommand(command, reader))
+            break;
         // Identifiers outside the table or reserved, and records whose execution the worker does not carry out
         // yet (the client writes none of those): the stream cannot be resynchronised after them.
         ReportUnhandledCommand(command, reader);
+        break;
+    }
+    // These hand their consumed space back at once.
+    switch (command)
+    {
+    case kGfxCmdNotifyColorSurfaceReleased:
+    case kGfxCmdNotifyDepthSurfaceReleased:
+    case kGfxCmdNotifyColorSurfaceAcquired:
+    case kGfxCmdNotifyDepthSurfaceAcquired:
+    case kGfxCmdSetRenderSurfaceScale:
+    case kGfxCmdBeginRenderPass:
+    case kGfxCmdNextSubPass:
+    case kGfxCmdEndRenderPass:
+        reader.ReadReleaseData();
+        break;
+    default:
         break;
     }
     m_LastCommand = command;

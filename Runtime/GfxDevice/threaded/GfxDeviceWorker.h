@@ -69,6 +69,9 @@ private:
     void WriteBuffer(ThreadedStreamBuffer& reader);
     void UpdateBufferRanges(ThreadedStreamBuffer& reader);
     void DrawBuffers(ThreadedStreamBuffer& reader);
+    // The client's surface records and the targets and passes bound on them (GfxDeviceWorkerSurfaces.cpp);
+    // false for other commands.
+    bool RunSurfaceCommand(int32_t command, ThreadedStreamBuffer& reader);
 
     dynamic_array<uint8_t> m_DataBlock;
     Semaphore m_Present;

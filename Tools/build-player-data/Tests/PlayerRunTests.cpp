@@ -27,6 +27,8 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -290,6 +292,25 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
 
+TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLog)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            CrashReporter* reporter = CrashReporter::Get();
+            Check(reporter != nullptr && reporter->GetLogBuffer().Capacity() == 30, 2, "crash log of 30");
+            Check(CountLive(TypeOf<AssetBundle>()) == 0, 3, "no bundle left loaded");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
+        "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
+        "(.|\n)*Probe: crash reports keep the last 30 log messages\n");
+}
+
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
 {
     BuildSampleData();
@@ -368,9 +389,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's seventeen game objects, each with its transform; four of them lay out a UI, the
-            // last one holds the probe.
-            // The scene's objects and the project context's object.
+            // The sample scene's eighteen game objects (the scene context first), each with its transform; four of
+            // them lay out a UI, the last one holds the probe; and the project context's object.
             Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.

@@ -6,11 +6,18 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GLTestContext.h"
+#include "Tests/Support/UnitQuadGLES.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +25,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -45,6 +53,122 @@ int CountThreadsOfProcess()
 
 typedef std::array<uint8_t, 4> Pixel;
 
+// Places the unit quad with the world matrix and samples _MainTex at the quad's own coordinates.
+constexpr const char* kThreadedQuadProgramGLES = "#version 300 es\n"
+                                                 "precision highp float;\n"
+                                                 "#ifdef VERTEX\n"
+                                                 "uniform mat4 zorva_ObjectToWorld;\n"
+                                                 "in vec4 in_POSITION0;\n"
+                                                 "out vec2 uv;\n"
+                                                 "void main() {\n"
+                                                 "  uv = in_POSITION0.xy;\n"
+                                                 "  gl_Position = zorva_ObjectToWorld * in_POSITION0;\n"
+                                                 "}\n"
+                                                 "#endif\n"
+                                                 "#ifdef FRAGMENT\n"
+                                                 "uniform sampler2D _MainTex;\n"
+                                                 "in vec2 uv;\n"
+                                                 "out vec4 fragColor;\n"
+                                                 "void main() { fragColor = texture(_MainTex, uv); }\n"
+                                                 "#endif\n";
+
+void BindTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    std::memset(&setup, 0, sizeof(setup));
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.cubemapFace = -1;
+    setup.flags = 0x10;
+    device.SetRenderTargetsValidated(setup);
+}
+
+// One frame through any device: a 2 x 2 texture drawn into a 16 x 16 render texture cleared blue, then the
+// back buffer cleared and the render texture drawn over its middle; the whole 64 x 64 back buffer read back.
+// The real device takes prepared shader values; the client prepares them itself.
+std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client)
+{
+    GpuProgramCreationParameters info;
+    GpuProgram* program =
+        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kThreadedQuadProgramGLES),
+                                std::strlen(kThreadedQuadProgramGLES), info);
+    EXPECT_NE(nullptr, program);
+    GpuProgramParameters* parameters = info.TakeParameters();
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    GfxBuffer* vertices = nullptr;
+    GfxBuffer* indices = nullptr;
+    VertexDeclaration* declaration = nullptr;
+    CreateUnitQuadGLES(device, vertices, indices, declaration);
+    GfxRasterState raster;
+    std::memset(&raster, 0, sizeof(raster));
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.BeginFrame();
+
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const TextureID texture = device.CreateTextureID();
+    TextureUploadDesc upload;
+    upload.data = texels;
+    upload.width = upload.height = 2;
+    upload.format = kFormatRGBA8_UNorm;
+    device.UploadTexture2D(texture, upload);
+    const TextureID targetTexture = device.CreateTextureID();
+    RenderSurfaceBase* target = device.CreateRenderColorSurface(targetTexture, 16, 16, 1, 1, 2, kFormatRGBA8_UNorm, 0);
+
+    auto drawQuad = [&](TextureID id, const RectInt& viewport)
+    {
+        device.SetTextureParams(id, 2, 0, 1, 1, 1, 1, 0.0f);
+        sheet->SetTextureWithID(GetPropertyID("_MainTex"), id, 2, 0);
+        GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+        stages[1] = {program, parameters};
+        if (client)
+            device.SetShadersMainThread(stages, sheet, nullptr);
+        else
+        {
+            dynamic_array<uint8_t> values(kMemTempAlloc);
+            parameters->PrepareValues(sheet, nullptr, values, 0, nullptr, nullptr);
+            GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
+            const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
+            const uint8_t* data[kGfxShaderStageCount] = {nullptr, values.data()};
+            static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
+        }
+        const GfxTextureBinding binding = {0, 0, 2, id};
+        device.SetTextures(1, 1, &binding);
+        Matrix4x4f world;
+        world.SetIdentity();
+        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
+        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
+        device.SetWorldMatrix(world);
+        device.SetViewport(viewport);
+        GfxBuffer* streams[1] = {vertices};
+        const uint32_t strides[1] = {12};
+        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+        device.DrawBuffers(indices, 2, streams, strides, 1, &range, 1, declaration);
+    };
+    BindTargets(device, target, nullptr);
+    device.SetViewport(RectInt(0, 0, 16, 16));
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    drawQuad(texture, RectInt(0, 0, 16, 16));
+    BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    device.SetViewport(RectInt(0, 0, 64, 64));
+    device.Clear(kGfxClearColor, ColorRGBAf(0.2f, 0.4f, 0.6f, 1), 1.0f, 0);
+    drawQuad(targetTexture, RectInt(8, 8, 32, 32));
+
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, 64, 64), pixels.data()));
+    device.EndFrame();
+    device.PresentFrame();
+    device.DestroyRenderSurface(target);
+    device.DeleteTexture(texture);
+    device.DeleteTexture(targetTexture);
+    device.DeleteBuffer(vertices);
+    device.DeleteBuffer(indices);
+    device.DestroyGpuProgramParameters(parameters);
+    device.DestroyGpuProgram(program);
+    sheet->Release();
+    return pixels;
+}
+
 class ThreadedGLESClientTest : public testing::Test
 {
 protected:
@@ -58,6 +182,10 @@ protected:
         m_PreviousMode = GetGfxThreadingMode();
         SetGfxThreadingMode(kGfxThreadingModeThreaded);
         SetRealGfxDeviceFactoryForTests(&MakeThreadedGLESDevice);
+        CreateClient();
+    }
+    void CreateClient()
+    {
         m_Client = static_cast<GfxDeviceClient*>(CreateClientGfxDevice(kGfxRendererOpenGLES3x, 0));
         ASSERT_NE(nullptr, m_Client);
         ASSERT_TRUE(m_Client->IsThreaded());
@@ -135,4 +263,31 @@ TEST_F(ThreadedGLESClientTest, NoThreadOutlivesTheClientAndTheContext)
     EXPECT_EQ((Pixel{10, 20, 30, 255}), Capture());
     TearDown();
     EXPECT_EQ(before, CountThreadsOfProcess());
+}
+
+// The same frame on the device alone and through the client with the context on the render thread: render
+// texture, texture upload, shaders prepared on the main thread and draws arrive with the same effect.
+TEST_F(ThreadedGLESClientTest, FrameThroughTheRenderThreadReadsBackAsDrawnDirectly)
+{
+    DestroyClient();
+    std::vector<uint8_t> direct;
+    {
+        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(nullptr, device);
+        GfxDevice* previous = GetUncheckedRealGfxDevice();
+        SetRealGfxDevice(device);
+        direct = DrawTexturedFrame(*device, false);
+        SetRealGfxDevice(previous);
+        ZORVA_DELETE(device, kMemGfxDevice);
+    }
+    // The render texture's red quadrant lands in the back buffer's middle; the clear colour around it.
+    const size_t inside = (size_t(12) * 64 + 12) * 4, outside = (size_t(2) * 64 + 2) * 4;
+    EXPECT_EQ((Pixel{255, 0, 0, 255}),
+              (Pixel{direct[inside], direct[inside + 1], direct[inside + 2], direct[inside + 3]}));
+    EXPECT_EQ((Pixel{51, 102, 153, 255}),
+              (Pixel{direct[outside], direct[outside + 1], direct[outside + 2], direct[outside + 3]}));
+
+    CreateClient();
+    const std::vector<uint8_t> threaded = DrawTexturedFrame(*m_Client, true);
+    EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
 }

@@ -17,11 +17,15 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -100,11 +104,51 @@ public:
         liveBuffers.insert(buffer);
         return buffer;
     }
+    // Back buffers of 64 x 48, so that callers can tell them from the surfaces they made.
+    ClientTestDevice()
+    {
+        for (RenderSurfaceBase** backBuffer : {&m_BackBufferColor, &m_BackBufferDepth})
+        {
+            *backBuffer = GfxDevice::AllocRenderSurface(backBuffer == &m_BackBufferColor);
+            (*backBuffer)->width = 64;
+            (*backBuffer)->height = 48;
+            (*backBuffer)->backBuffer = 1;
+        }
+    }
     // Buffers that callers never deleted (defaults of the forwarding table) go with the device.
     ~ClientTestDevice() override
     {
         for (GfxBuffer* buffer : liveBuffers)
             ZORVA_DELETE(buffer, kMemGfxDevice);
+        GfxDevice::DeallocRenderSurface(m_BackBufferColor);
+        GfxDevice::DeallocRenderSurface(m_BackBufferDepth);
+    }
+    void SetRenderTargets(const RenderTargetSetup& setup) override
+    {
+        RecordingGfxDevice::SetRenderTargets(setup);
+        lastTargets = setup;
+    }
+    void BeginRenderPass(const RenderPassSetup& setup) override
+    {
+        RecordingGfxDevice::BeginRenderPass(setup);
+        passSurfaces.clear();
+        for (const RenderPassAttachment& attachment : setup.attachments)
+            passSurfaces.push_back(attachment.surface);
+        passColors.clear();
+        for (const RenderPassSubPass& subPass : setup.subPasses)
+            passColors.push_back(std::vector<int32_t>(subPass.colors.begin(), subPass.colors.end()));
+        passDepth = setup.depthAttachment;
+    }
+    // Platform creation fails unless asked to succeed.
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override
+    {
+        RecordingGfxDevice::CreateColorRenderSurfacePlatform(surface, format);
+        return createSurfaces;
+    }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, uint32_t format) override
+    {
+        RecordingGfxDevice::CreateDepthRenderSurfacePlatform(surface, format);
+        return createSurfaces;
     }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
@@ -170,6 +214,18 @@ public:
         RecordingGfxDevice::DispatchComputeProgram(program, groupsX, groupsY, groupsZ);
         computeHandles.push_back(program);
     }
+    // Compute constant buffers named by their sizes; the handles the device is asked to destroy are noted.
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, void** outBuffers) override
+    {
+        RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
+        for (int32_t i = 0; i < count; ++i)
+            outBuffers[i] = reinterpret_cast<void*>(uintptr_t(0x7000 + sizes[i]));
+    }
+    void DestroyComputeConstantBuffers(int32_t count, void** buffers) override
+    {
+        RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
+        destroyedConstantBuffers.assign(buffers, buffers + count);
+    }
     // Readbacks go in flight when requested and complete when waited for.
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
     {
@@ -211,7 +267,13 @@ public:
     std::vector<bool> shaderDataPresent;
     std::vector<uint8_t> computeCode;
     std::vector<void*> computeHandles;
+    std::vector<void*> destroyedConstantBuffers;
     std::set<GfxBuffer*> liveBuffers;
+    RenderTargetSetup lastTargets = {};
+    std::vector<RenderSurfaceBase*> passSurfaces;
+    std::vector<std::vector<int32_t>> passColors;
+    int32_t passDepth = -2;
+    bool createSurfaces = false;
 };
 
 GfxDevice* MakeClientTestDevice(int32_t)
@@ -317,99 +379,145 @@ struct ForwardedOperation
 // or forwards: without a render thread each reaches the real device as it was called.
 const std::vector<ForwardedOperation>& ForwardedOperations()
 {
-    static const std::vector<ForwardedOperation> operations =
-        {ZORVA_TEST_DEFAULT_CALL(InvalidateState) ZORVA_TEST_DEFAULT_CALL(GetApiLevel)
-             ZORVA_TEST_CALL(SetDeviceOption, 3) ZORVA_TEST_CALL(Clear, 7, ColorRGBAf(0.5f, 0.25f, 0, 1), 0.5f, 2)
-         // The client writes nothing for the current value.
-         ZORVA_TEST_CALL(SetInvertProjectionMatrix, true) ZORVA_TEST_DEFAULT_CALL(SyncDriverState) ZORVA_TEST_CALL(
-             GetRenderJobCount, 9) ZORVA_TEST_DEFAULT_CALL(GetRenderJobBatchSize) ZORVA_TEST_DEFAULT_CALL(SetBlendState)
-             ZORVA_TEST_DEFAULT_CALL(SetRasterState) ZORVA_TEST_DEFAULT_CALL(SetDepthState) ZORVA_TEST_CALL(
-                 SetStencilState, nullptr, 4) ZORVA_TEST_CALL(SetSRGBWrite, true)
-                 ZORVA_TEST_CALL(SetUserBackfaceMode, true) ZORVA_TEST_CALL(SetForceCullMode, 2) ZORVA_TEST_CALL(
-                     SetWireframe, true) ZORVA_TEST_DEFAULT_CALL(SetWorldMatrix) ZORVA_TEST_DEFAULT_CALL(SetViewMatrix)
-                     ZORVA_TEST_DEFAULT_CALL(SetProjectionMatrix) ZORVA_TEST_DEFAULT_CALL(UpdateViewProjectionMatrix)
-                         ZORVA_TEST_CALL(UpdateStereoMatrices, 1) ZORVA_TEST_DEFAULT_CALL(SetStereoMatrix)
-                             ZORVA_TEST_CALL(SetStereoViewport, 1, RectInt(1, 2, 3, 4))
-                                 ZORVA_TEST_CALL(SetStereoScissorRects, RectInt(1, 2, 3, 4), RectInt(5, 6, 7, 8))
-                                     ZORVA_TEST_CALL(SetStereoConstantBuffers, "L", "R", "C", 64)
-         // The client writes nothing for the current eye.
-         ZORVA_TEST_CALL(SetStereoActiveEye, 2) ZORVA_TEST_DEFAULT_CALL(PushStereoMatrices) ZORVA_TEST_DEFAULT_CALL(
-             PopStereoMatrices) ZORVA_TEST_CALL(SetBackfaceMode, true) ZORVA_TEST_CALL(SetViewport,
-                                                                                       RectInt(1, 2, 30, 40))
-             ZORVA_TEST_CALL(SetScissorRect, RectInt(3, 4, 5, 6)) ZORVA_TEST_DEFAULT_CALL(
-                 DisableScissor) ZORVA_TEST_DEFAULT_CALL(SetTextures) ZORVA_TEST_DEFAULT_CALL(SetSamplers)
-                 ZORVA_TEST_CALL(SetTextureParams, 5, 2, 1, 0, 1, 0, 4, 0.5f) ZORVA_TEST_DEFAULT_CALL(
-                     SetShaderPropertiesShared) ZORVA_TEST_DEFAULT_CALL(SetShaderPropertiesCopied)
-                     ZORVA_TEST_DEFAULT_CALL(DestroyGpuProgramParameters) ZORVA_TEST_DEFAULT_CALL(UpdateConstantBuffer)
-                         ZORVA_TEST_DEFAULT_CALL(RemapConstantBuffers) ZORVA_TEST_DEFAULT_CALL(
-                             ApplyConstantBufferUpdates) ZORVA_TEST_DEFAULT_CALL(CreateDynamicGeometryBuffer)
-                             ZORVA_TEST_DEFAULT_CALL(UpdateDynamicGeometryBuffer) ZORVA_TEST_DEFAULT_CALL(
-                                 MapDynamicGeometryBuffer) ZORVA_TEST_DEFAULT_CALL(DrawBuffersBatch)
-                                 ZORVA_TEST_DEFAULT_CALL(CreateVertexDeclaration) ZORVA_TEST_DEFAULT_CALL(
-                                     DrawBuffers) ZORVA_TEST_DEFAULT_CALL(DrawBuffersIndirect)
-                                     ZORVA_TEST_DEFAULT_CALL(ReserveDynamicGeometry) ZORVA_TEST_DEFAULT_CALL(
-                                         DrawDynamicGeometry) ZORVA_TEST_DEFAULT_CALL(ScheduleGeometryJobs)
-                                         ZORVA_TEST_DEFAULT_CALL(CompleteGeometryJob) ZORVA_TEST_CALL(
-                                             SyncAllGeometryJobs, 3) ZORVA_TEST_DEFAULT_CALL(BeginDynamicBatching)
-                                             ZORVA_TEST_DEFAULT_CALL(DynamicBatchMesh) ZORVA_TEST_CALL(
-                                                 EndDynamicBatching,
-                                                 1) ZORVA_TEST_DEFAULT_CALL(RecordSetPass)
-                                                 ZORVA_TEST_DEFAULT_CALL(ReleaseSharedMeshData) ZORVA_TEST_DEFAULT_CALL(
-                                                     ReleaseSharedArrayData) ZORVA_TEST_DEFAULT_CALL(ReleaseSharedObject)
-                                                     ZORVA_TEST_DEFAULT_CALL(AllocateSkinPoseBuffer) ZORVA_TEST_DEFAULT_CALL(
-                                                         InitializeSkinPoseBuffer) ZORVA_TEST_DEFAULT_CALL(DeleteSkinPoseBuffer)
-                                                         ZORVA_TEST_DEFAULT_CALL(ReleaseSkinningResource) ZORVA_TEST_DEFAULT_CALL(
-                                                             UpdateSkinningResource) ZORVA_TEST_DEFAULT_CALL(UpdateSkinPoseBuffer)
-                                                             ZORVA_TEST_DEFAULT_CALL(UpdateFrameTimingSettings)
-                                                                 ZORVA_TEST_DEFAULT_CALL(RegisterNativeTexture) ZORVA_TEST_CALL(
-                                                                     UnregisterNativeTexture,
-                                                                     8) ZORVA_TEST_DEFAULT_CALL(UploadTexture2D)
-                                                                     ZORVA_TEST_DEFAULT_CALL(UploadTextureSubData2D)
-                                                                         ZORVA_TEST_DEFAULT_CALL(UploadTextureCube)
-                                                                             ZORVA_TEST_DEFAULT_CALL(UploadTexture3D)
-                                                                                 ZORVA_TEST_CALL(DeleteTexture, 12)
-                                                                                     ZORVA_TEST_DEFAULT_CALL(
-                                                                                         UploadTexture2DArray)
-                                                                                         ZORVA_TEST_DEFAULT_CALL(
-                                                                                             UploadTextureCubeArray)
-                                                                                             ZORVA_TEST_CALL(
-                                                                                                 CopyTexture, 3, 4)
-                                                                                                 ZORVA_TEST_DEFAULT_CALL(CopyTextureElement) ZORVA_TEST_DEFAULT_CALL(CopyTextureRegion) ZORVA_TEST_DEFAULT_CALL(QueryNativeTextureInfo) ZORVA_TEST_DEFAULT_CALL(UpdateNativeTexture) ZORVA_TEST_DEFAULT_CALL(PrepareFrame) ZORVA_TEST_DEFAULT_CALL(IsValidState) ZORVA_TEST_DEFAULT_CALL(FlushCommands) ZORVA_TEST_DEFAULT_CALL(FinishCommands) ZORVA_TEST_CALL(ImmediateVertex, 1, 2, 3) ZORVA_TEST_CALL(ImmediateNormal, 0, 1, 0) ZORVA_TEST_CALL(ImmediateColor, 1, 0.5f, 0.25f, 1) ZORVA_TEST_CALL(ImmediateTexCoordAll,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                       0.5f, 0.5f, 0) ZORVA_TEST_CALL(ImmediateTexCoord,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                      1, 0.25f, 0.75f, 0) ZORVA_TEST_CALL(ImmediateBegin, 2, 5) ZORVA_TEST_DEFAULT_CALL(ImmediateEnd) ZORVA_TEST_DEFAULT_CALL(CaptureScreenshot) ZORVA_TEST_DEFAULT_CALL(ReadbackImage) ZORVA_TEST_DEFAULT_CALL(ResetFrameStats) ZORVA_TEST_DEFAULT_CALL(SaveDrawStats) ZORVA_TEST_DEFAULT_CALL(RestoreDrawStats) ZORVA_TEST_CALL(SetGlobalDepthBias, 1.5f, 2.5f) ZORVA_TEST_DEFAULT_CALL(BeginProfileEvent) ZORVA_TEST_DEFAULT_CALL(EndProfileEvent) ZORVA_TEST_CALL(SetTextureName, 4, "Bricks") ZORVA_TEST_CALL(SetRenderSurfaceName,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                   nullptr, "Target") ZORVA_TEST_CALL(SetBufferName, nullptr, "Vertices") ZORVA_TEST_CALL(SetGpuProgramName, nullptr, "Lit") ZORVA_TEST_DEFAULT_CALL(InsertPluginEventAndData) ZORVA_TEST_DEFAULT_CALL(InsertPluginEvent) ZORVA_TEST_DEFAULT_CALL(IssuePluginCustomTextureUpdate) ZORVA_TEST_DEFAULT_CALL(SendPluginDeviceEvent) ZORVA_TEST_DEFAULT_CALL(InvokePluginCallbackWithState) ZORVA_TEST_DEFAULT_CALL(SetComputeBufferData) ZORVA_TEST_DEFAULT_CALL(GetComputeBufferData) ZORVA_TEST_CALL(SetComputeBufferCounterValue,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    nullptr,
-                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                                    6)
-                                                                                                     ZORVA_TEST_DEFAULT_CALL(
-                                                                                                         CopyComputeBufferCount) ZORVA_TEST_DEFAULT_CALL(CopyBuffer)
-                                                                                                         ZORVA_TEST_CALL(
-                                                                                                             SetRandomWriteTargetTexture,
-                                                                                                             1,
-                                                                                                             9) ZORVA_TEST_DEFAULT_CALL(SetRandomWriteTargetBuffer)
-                                                                                                             ZORVA_TEST_DEFAULT_CALL(ClearRandomWriteTargets) ZORVA_TEST_DEFAULT_CALL(
-                                                                                                                 UpdateComputeResources)
-                                                                                                                 ZORVA_TEST_CALL(
-                                                                                                                     SetActiveQueueType,
-                                                                                                                     1)
-                                                                                                                     ZORVA_TEST_CALL(
-                                                                                                                         DrawProcedural,
-                                                                                                                         0,
-                                                                                                                         3,
-                                                                                                                         1) ZORVA_TEST_DEFAULT_CALL(DrawProceduralIndirect)
-                                                                                                                         ZORVA_TEST_DEFAULT_CALL(
-                                                                                                                             DrawProceduralIndexed)
-                                                                                                                             ZORVA_TEST_DEFAULT_CALL(
-                                                                                                                                 DrawProceduralIndexedIndirect)
-                                                                                                                                 ZORVA_TEST_DEFAULT_CALL(
-                                                                                                                                     SetDisplayTarget)
-                                                                                                                                     ZORVA_TEST_DEFAULT_CALL(
-                                                                                                                                         RestoreDisplayTarget)
-         // The client writes nothing for the current mode.
-         ZORVA_TEST_CALL(SetSinglePassStereo, 1) ZORVA_TEST_DEFAULT_CALL(SendVRDeviceEvent)
-             ZORVA_TEST_DEFAULT_CALL(GetStereoSupportFlag) ZORVA_TEST_DEFAULT_CALL(ProcessAsyncResourceUploads)
-                 ZORVA_TEST_DEFAULT_CALL(ScheduleAsyncResourceUpload)
-                     ZORVA_TEST_DEFAULT_CALL(GetDefaultGraphicsJobsSyncPoint) ZORVA_TEST_DEFAULT_CALL(InsertGPUFence)
-                         ZORVA_TEST_DEFAULT_CALL(WaitOnGPUFence)};
+    // clang-format off
+    static const std::vector<ForwardedOperation> operations = {
+        ZORVA_TEST_DEFAULT_CALL(InvalidateState)
+        ZORVA_TEST_DEFAULT_CALL(GetApiLevel)
+        ZORVA_TEST_CALL(SetDeviceOption, 3)
+        ZORVA_TEST_CALL(Clear, 7, ColorRGBAf(0.5f, 0.25f, 0, 1), 0.5f, 2)
+        // The client writes nothing for the current value.
+        ZORVA_TEST_CALL(SetInvertProjectionMatrix, true)
+        ZORVA_TEST_DEFAULT_CALL(SyncDriverState)
+        ZORVA_TEST_CALL(GetRenderJobCount, 9)
+        ZORVA_TEST_DEFAULT_CALL(GetRenderJobBatchSize)
+        ZORVA_TEST_DEFAULT_CALL(SetBlendState)
+        ZORVA_TEST_DEFAULT_CALL(SetRasterState)
+        ZORVA_TEST_DEFAULT_CALL(SetDepthState)
+        ZORVA_TEST_CALL(SetStencilState, nullptr, 4)
+        ZORVA_TEST_CALL(SetSRGBWrite, true)
+        ZORVA_TEST_CALL(SetUserBackfaceMode, true)
+        ZORVA_TEST_CALL(SetForceCullMode, 2)
+        ZORVA_TEST_CALL(SetWireframe, true)
+        ZORVA_TEST_DEFAULT_CALL(SetWorldMatrix)
+        ZORVA_TEST_DEFAULT_CALL(SetViewMatrix)
+        ZORVA_TEST_DEFAULT_CALL(SetProjectionMatrix)
+        ZORVA_TEST_DEFAULT_CALL(UpdateViewProjectionMatrix)
+        ZORVA_TEST_CALL(UpdateStereoMatrices, 1)
+        ZORVA_TEST_DEFAULT_CALL(SetStereoMatrix)
+        ZORVA_TEST_CALL(SetStereoViewport, 1, RectInt(1, 2, 3, 4))
+        ZORVA_TEST_CALL(SetStereoScissorRects, RectInt(1, 2, 3, 4), RectInt(5, 6, 7, 8))
+        ZORVA_TEST_CALL(SetStereoConstantBuffers, "L", "R", "C", 64)
+        // The client writes nothing for the current eye.
+        ZORVA_TEST_CALL(SetStereoActiveEye, 2)
+        ZORVA_TEST_DEFAULT_CALL(PushStereoMatrices)
+        ZORVA_TEST_DEFAULT_CALL(PopStereoMatrices)
+        ZORVA_TEST_CALL(SetBackfaceMode, true)
+        ZORVA_TEST_CALL(SetViewport, RectInt(1, 2, 30, 40))
+        ZORVA_TEST_CALL(SetScissorRect, RectInt(3, 4, 5, 6))
+        ZORVA_TEST_DEFAULT_CALL(DisableScissor)
+        ZORVA_TEST_DEFAULT_CALL(SetTextures)
+        ZORVA_TEST_DEFAULT_CALL(SetSamplers)
+        ZORVA_TEST_CALL(SetTextureParams, 5, 2, 1, 0, 1, 0, 4, 0.5f)
+        ZORVA_TEST_DEFAULT_CALL(SetShaderPropertiesShared)
+        ZORVA_TEST_DEFAULT_CALL(DestroyGpuProgramParameters)
+        ZORVA_TEST_DEFAULT_CALL(UpdateConstantBuffer)
+        ZORVA_TEST_DEFAULT_CALL(RemapConstantBuffers)
+        ZORVA_TEST_DEFAULT_CALL(ApplyConstantBufferUpdates)
+        ZORVA_TEST_DEFAULT_CALL(CreateDynamicGeometryBuffer)
+        ZORVA_TEST_DEFAULT_CALL(UpdateDynamicGeometryBuffer)
+        ZORVA_TEST_DEFAULT_CALL(MapDynamicGeometryBuffer)
+        ZORVA_TEST_DEFAULT_CALL(DrawBuffersBatch)
+        ZORVA_TEST_DEFAULT_CALL(CreateVertexDeclaration)
+        ZORVA_TEST_DEFAULT_CALL(DrawBuffers)
+        ZORVA_TEST_DEFAULT_CALL(DrawBuffersIndirect)
+        ZORVA_TEST_DEFAULT_CALL(ReserveDynamicGeometry)
+        ZORVA_TEST_DEFAULT_CALL(DrawDynamicGeometry)
+        ZORVA_TEST_DEFAULT_CALL(ScheduleGeometryJobs)
+        ZORVA_TEST_DEFAULT_CALL(CompleteGeometryJob)
+        ZORVA_TEST_CALL(SyncAllGeometryJobs, 3)
+        ZORVA_TEST_DEFAULT_CALL(BeginDynamicBatching)
+        ZORVA_TEST_DEFAULT_CALL(DynamicBatchMesh)
+        ZORVA_TEST_CALL(EndDynamicBatching, 1)
+        ZORVA_TEST_DEFAULT_CALL(RecordSetPass)
+        ZORVA_TEST_DEFAULT_CALL(ReleaseSharedMeshData)
+        ZORVA_TEST_DEFAULT_CALL(ReleaseSharedArrayData)
+        ZORVA_TEST_DEFAULT_CALL(ReleaseSharedObject)
+        ZORVA_TEST_DEFAULT_CALL(AllocateSkinPoseBuffer)
+        ZORVA_TEST_DEFAULT_CALL(InitializeSkinPoseBuffer)
+        ZORVA_TEST_DEFAULT_CALL(DeleteSkinPoseBuffer)
+        ZORVA_TEST_DEFAULT_CALL(ReleaseSkinningResource)
+        ZORVA_TEST_DEFAULT_CALL(UpdateSkinningResource)
+        ZORVA_TEST_DEFAULT_CALL(UpdateSkinPoseBuffer)
+        ZORVA_TEST_DEFAULT_CALL(UpdateFrameTimingSettings)
+        ZORVA_TEST_DEFAULT_CALL(RegisterNativeTexture)
+        ZORVA_TEST_CALL(UnregisterNativeTexture, 8)
+        ZORVA_TEST_DEFAULT_CALL(UploadTexture2D)
+        ZORVA_TEST_DEFAULT_CALL(UploadTextureSubData2D)
+        ZORVA_TEST_DEFAULT_CALL(UploadTextureCube)
+        ZORVA_TEST_DEFAULT_CALL(UploadTexture3D)
+        ZORVA_TEST_CALL(DeleteTexture, 12)
+        ZORVA_TEST_DEFAULT_CALL(UploadTexture2DArray)
+        ZORVA_TEST_DEFAULT_CALL(UploadTextureCubeArray)
+        ZORVA_TEST_CALL(CopyTexture, 3, 4)
+        ZORVA_TEST_DEFAULT_CALL(CopyTextureElement)
+        ZORVA_TEST_DEFAULT_CALL(CopyTextureRegion)
+        ZORVA_TEST_DEFAULT_CALL(QueryNativeTextureInfo)
+        ZORVA_TEST_DEFAULT_CALL(UpdateNativeTexture)
+        ZORVA_TEST_DEFAULT_CALL(PrepareFrame)
+        ZORVA_TEST_DEFAULT_CALL(IsValidState)
+        ZORVA_TEST_DEFAULT_CALL(FlushCommands)
+        ZORVA_TEST_DEFAULT_CALL(FinishCommands)
+        ZORVA_TEST_CALL(ImmediateVertex, 1, 2, 3)
+        ZORVA_TEST_CALL(ImmediateNormal, 0, 1, 0)
+        ZORVA_TEST_CALL(ImmediateColor, 1, 0.5f, 0.25f, 1)
+        ZORVA_TEST_CALL(ImmediateTexCoordAll, 0.5f, 0.5f, 0)
+        ZORVA_TEST_CALL(ImmediateTexCoord, 1, 0.25f, 0.75f, 0)
+        ZORVA_TEST_CALL(ImmediateBegin, 2, 5)
+        ZORVA_TEST_DEFAULT_CALL(ImmediateEnd)
+        ZORVA_TEST_DEFAULT_CALL(CaptureScreenshot)
+        ZORVA_TEST_DEFAULT_CALL(ReadbackImage)
+        ZORVA_TEST_DEFAULT_CALL(ResetFrameStats)
+        ZORVA_TEST_DEFAULT_CALL(SaveDrawStats)
+        ZORVA_TEST_DEFAULT_CALL(RestoreDrawStats)
+        ZORVA_TEST_CALL(SetGlobalDepthBias, 1.5f, 2.5f)
+        ZORVA_TEST_DEFAULT_CALL(BeginProfileEvent)
+        ZORVA_TEST_DEFAULT_CALL(EndProfileEvent)
+        ZORVA_TEST_CALL(SetTextureName, 4, "Bricks")
+        ZORVA_TEST_CALL(SetRenderSurfaceName, nullptr, "Target")
+        ZORVA_TEST_CALL(SetBufferName, nullptr, "Vertices")
+        ZORVA_TEST_CALL(SetGpuProgramName, nullptr, "Lit")
+        ZORVA_TEST_DEFAULT_CALL(InsertPluginEventAndData)
+        ZORVA_TEST_DEFAULT_CALL(InsertPluginEvent)
+        ZORVA_TEST_DEFAULT_CALL(IssuePluginCustomTextureUpdate)
+        ZORVA_TEST_DEFAULT_CALL(SendPluginDeviceEvent)
+        ZORVA_TEST_DEFAULT_CALL(InvokePluginCallbackWithState)
+        ZORVA_TEST_DEFAULT_CALL(SetComputeBufferData)
+        ZORVA_TEST_DEFAULT_CALL(GetComputeBufferData)
+        ZORVA_TEST_CALL(SetComputeBufferCounterValue, nullptr, 6)
+        ZORVA_TEST_DEFAULT_CALL(CopyComputeBufferCount)
+        ZORVA_TEST_DEFAULT_CALL(CopyBuffer)
+        ZORVA_TEST_CALL(SetRandomWriteTargetTexture, 1, 9)
+        ZORVA_TEST_DEFAULT_CALL(SetRandomWriteTargetBuffer)
+        ZORVA_TEST_DEFAULT_CALL(ClearRandomWriteTargets)
+        ZORVA_TEST_DEFAULT_CALL(UpdateComputeResources)
+        ZORVA_TEST_CALL(SetActiveQueueType, 1)
+        ZORVA_TEST_CALL(DrawProcedural, 0, 3, 1)
+        ZORVA_TEST_DEFAULT_CALL(DrawProceduralIndirect)
+        ZORVA_TEST_DEFAULT_CALL(DrawProceduralIndexed)
+        ZORVA_TEST_DEFAULT_CALL(DrawProceduralIndexedIndirect)
+        ZORVA_TEST_DEFAULT_CALL(SetDisplayTarget)
+        ZORVA_TEST_DEFAULT_CALL(RestoreDisplayTarget)
+        // The client writes nothing for the current mode.
+        ZORVA_TEST_CALL(SetSinglePassStereo, 1)
+        ZORVA_TEST_DEFAULT_CALL(SendVRDeviceEvent)
+        ZORVA_TEST_DEFAULT_CALL(GetStereoSupportFlag)
+        ZORVA_TEST_DEFAULT_CALL(ProcessAsyncResourceUploads)
+        ZORVA_TEST_DEFAULT_CALL(ScheduleAsyncResourceUpload)
+        ZORVA_TEST_DEFAULT_CALL(GetDefaultGraphicsJobsSyncPoint)
+        ZORVA_TEST_DEFAULT_CALL(InsertGPUFence)
+        ZORVA_TEST_DEFAULT_CALL(WaitOnGPUFence)
+    };
+    // clang-format on
     return operations;
 }
 #undef ZORVA_TEST_DEFAULT_CALL
@@ -434,25 +542,44 @@ TEST_F(GfxDeviceClientTest, CreationReportsWhetherARenderThreadRuns)
     }
 }
 
-TEST_F(GfxDeviceClientTest, WithoutRenderThreadEveryRecordedOperationReachesTheRealDeviceUnchanged)
+// Mode 1 forwards each call; mode 2 records it and the render thread replays it, records replaced by the real
+// objects, arrays and data blocks passed from the stream.
+TEST_F(GfxDeviceClientTest, EveryRecordedOperationReachesTheRealDeviceUnchanged)
 {
-    Create(kGfxThreadingModeNonThreadedClient);
-    EXPECT_EQ(nullptr, m_Client->GetCurrentStream()) << "mode 1 writes no stream";
-    ClientTestDevice direct;
-    RecordingGfxDevice& real = Real();
-    for (const ForwardedOperation& operation : ForwardedOperations())
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
     {
-        SCOPED_TRACE(GetGfxDeviceOperationName(operation.operation));
-        real.ClearCalls();
-        direct.ClearCalls();
-        operation.call(*m_Client);
-        operation.call(direct);
-        // The operation's own calls; base behaviours that run on the client first may add others.
-        const std::string expected = CallsOf(direct, operation.operation);
-        ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(expected, CallsOf(real, operation.operation));
+        SCOPED_TRACE(mode);
+        Create(mode);
+        if (mode == kGfxThreadingModeNonThreadedClient)
+        {
+            EXPECT_EQ(nullptr, m_Client->GetCurrentStream()) << "mode 1 writes no stream";
+        }
+        ClientTestDevice direct;
+        RecordingGfxDevice& real = *static_cast<RecordingGfxDevice*>(m_Client->GetRealDevice());
+        for (const ForwardedOperation& operation : ForwardedOperations())
+        {
+            SCOPED_TRACE(GetGfxDeviceOperationName(operation.operation));
+            // A passed CPU fence: the render thread ran everything written before it, and the fence itself
+            // reaches no device operation (FinishCommands is one of the table's).
+            m_Client->WaitOnCPUFence(m_Client->InsertCPUFence());
+            real.ClearCalls();
+            direct.ClearCalls();
+            operation.call(*m_Client);
+            m_Client->WaitOnCPUFence(m_Client->InsertCPUFence());
+            // After the fence: both devices share engine-wide tables (native texture IDs among them).
+            operation.call(direct);
+            // The operation's own calls; base behaviours that run on the client first may add others.
+            const std::string expected = CallsOf(direct, operation.operation);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(expected, CallsOf(real, operation.operation));
+        }
+        if (mode == kGfxThreadingModeNonThreadedClient)
+        {
+            EXPECT_EQ(nullptr, m_Client->GetCurrentStream());
+        }
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
     }
-    EXPECT_EQ(nullptr, m_Client->GetCurrentStream());
 }
 
 TEST_F(GfxDeviceClientTest, MirroredStateAnswersWhileTheRenderThreadIsBusy)
@@ -996,4 +1123,366 @@ TEST_F(GfxDeviceClientTest, ComputeHandlesStandForTheRealProgramsOnTheRenderThre
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
+}
+
+// ---- Render surfaces
+
+namespace
+{
+RenderTargetSetup TargetsOf(RenderSurfaceBase* color, RenderSurfaceBase* depth, int32_t count = 1)
+{
+    RenderTargetSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = count;
+    setup.cubemapFace = -1;
+    return setup;
+}
+
+RenderSurfaceBase* RealSurfaceOf(RenderSurfaceBase* surface)
+{
+    return AsClientSurface(surface)->real;
+}
+} // namespace
+
+TEST_F(GfxDeviceClientTest, SurfaceRecordsStandForTheRealSurfacesTheyHold)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        ClientTestDevice& device = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(56u, m_Client->GetRenderSurfaceRecordSize(true));
+        RenderSurfaceBase* color = m_Client->CreateRenderColorSurface(5, 16, 16, 1, 1, 2, 8, 0);
+        RenderSurfaceBase* depth = m_Client->CreateRenderDepthSurface(6, 8, 8, 1, 1, 2, 2, 0);
+        Real();
+        ASSERT_NE(nullptr, RealSurfaceOf(color));
+        EXPECT_NE(color, RealSurfaceOf(color));
+        EXPECT_EQ(1, color->clientRecord);
+        EXPECT_EQ(0, RealSurfaceOf(color)->clientRecord) << "the real surface is no client record";
+        EXPECT_EQ(5u, RealSurfaceOf(color)->textureID);
+        EXPECT_EQ(16, RealSurfaceOf(color)->width);
+        // The device failed the platform creation: both the real surface and the record say so.
+        EXPECT_NE(0u, RealSurfaceOf(color)->flags & kSurfaceCreateFailed);
+        EXPECT_NE(0u, color->flags & kSurfaceCreateFailed);
+
+        {
+            LogCapture log;
+            m_Client->SetRenderTargets(TargetsOf(color, depth));
+            EXPECT_EQ(1, log.Count("Dimensions of color surface does not match dimensions of depth surface"));
+        }
+        Real();
+        EXPECT_EQ(RealSurfaceOf(color), device.lastTargets.color[0]) << "the mismatch is reported, not refused";
+        EXPECT_EQ(RealSurfaceOf(depth), device.lastTargets.depth);
+        EXPECT_EQ(color, m_Client->GetActiveRenderColorSurface(0));
+        EXPECT_EQ(16, m_Client->GetActiveRenderSurfaceWidth());
+
+        // Missing entries bind the real back buffers.
+        m_Client->SetRenderTargets(TargetsOf(nullptr, nullptr));
+        Real();
+        EXPECT_EQ(device.GetBackBufferColorSurface(), device.lastTargets.color[0]);
+        EXPECT_EQ(device.GetBackBufferDepthSurface(), device.lastTargets.depth);
+
+        // More than eight colour targets: refused before anything is kept or written.
+        const size_t bound = device.CountCalls(kGfxOpSetRenderTargets);
+        {
+            LogCapture log;
+            m_Client->SetRenderTargets(TargetsOf(color, depth, 9));
+            EXPECT_EQ(1, log.Count("SetRenderTargets: Too many color render targets (9, at most 8)"));
+        }
+        EXPECT_EQ(bound, Real().CountCalls(kGfxOpSetRenderTargets));
+        EXPECT_EQ(1, m_Client->GetActiveRenderTargetCount());
+
+        device.ClearCalls();
+        m_Client->DestroyRenderSurface(color);
+        m_Client->DestroyRenderSurface(depth);
+        EXPECT_EQ(nullptr, color);
+        EXPECT_EQ(2u, Real().CountCalls(kGfxOpDestroyRenderSurfacePlatform));
+        EXPECT_EQ(2u, Real().CountCalls(kGfxOpDeallocRenderSurface));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+TEST_F(GfxDeviceClientTest, BackBufferRecordsAndWhatBoundSurfacesHold)
+{
+    Create(kGfxThreadingModeThreaded);
+    ClientTestDevice& device = static_cast<ClientTestDevice&>(Real());
+    m_Client->SetSurfaceStateTracking(true);
+    GfxClientSurface* back = m_Client->GetBackBufferColorRecord();
+    GfxClientSurface* backDepth = m_Client->GetBackBufferDepthRecord();
+    EXPECT_EQ(&back->common, m_Client->GetBackBufferColorSurface());
+    EXPECT_EQ(device.GetBackBufferColorSurface(), back->real);
+    EXPECT_EQ(device.GetBackBufferDepthSurface(), backDepth->real);
+
+    m_Client->SetRenderTargets(TargetsOf(&back->common, &backDepth->common));
+    EXPECT_TRUE(m_Client->IsActiveRenderSurfaceBackBuffer());
+    EXPECT_EQ(64, m_Client->GetActiveRenderSurfaceWidth()) << "the record has no size: its real surface's";
+    EXPECT_EQ(48, m_Client->GetActiveRenderSurfaceHeight());
+    m_Client->Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(kGfxSurfaceCleared, back->storeState);
+    EXPECT_EQ(kGfxSurfaceUntouched, backDepth->storeState) << "only the colour was cleared";
+    m_Client->BeforeDrawCall();
+    EXPECT_EQ(kGfxSurfaceDrawn, back->storeState);
+    EXPECT_EQ(kGfxSurfaceDrawn, backDepth->storeState);
+
+    RenderSurfaceBase* target = m_Client->CreateRenderColorSurface(7, 32, 32, 1, 1, 2, 8, 0);
+    m_Client->SetRenderTargets(TargetsOf(target, &backDepth->common));
+    EXPECT_EQ(kGfxSurfaceUnboundWithContents, back->storeState);
+    EXPECT_EQ(kGfxSurfaceDrawn, backDepth->storeState) << "still bound";
+    EXPECT_FALSE(m_Client->IsActiveRenderSurfaceBackBuffer());
+    m_Client->BeforeDrawCall();
+    m_Client->DiscardContents(target);
+    EXPECT_EQ(kGfxSurfaceUntouched, AsClientSurface(target)->storeState);
+    EXPECT_EQ(kLoadActionDontCare, target->loadAction);
+    m_Client->DiscardContents(nullptr);
+    m_Client->GrabIntoRenderTexture(target, RectInt(0, 0, 4, 4));
+    EXPECT_EQ(kLoadActionLoad, target->loadAction);
+    m_Client->PresentFrame();
+    EXPECT_EQ(kGfxSurfaceUntouched, back->storeState) << "a present empties the back buffer";
+    m_Client->BeginFrame();
+
+    RecordingGfxDevice& real = Real();
+    EXPECT_EQ(1u, real.CountCalls(kGfxOpDiscardContents));
+    EXPECT_EQ(1u, real.CountCalls(kGfxOpGrabIntoRenderTexture));
+    m_Client->DestroyRenderSurface(target);
+}
+
+// ---- Display lists
+
+TEST_F(GfxDeviceClientTest, StateCommandsMakeAListAndAnUploadMakesItRunOnce)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        Real().ClearCalls();
+        ASSERT_TRUE(m_Client->BeginRecording());
+        m_Client->SetViewport(RectInt(1, 2, 3, 4));
+        m_Client->SetWireframe(true);
+        ThreadedDisplayList* list = nullptr;
+        EXPECT_TRUE(m_Client->EndRecording(&list, nullptr));
+        ASSERT_NE(nullptr, list);
+        // Ending the recording ran the list once; each call runs it again (at once in mode 1).
+        EXPECT_EQ(1u, Real().CountCalls(kGfxOpSetViewport));
+        list->Call(nullptr);
+        EXPECT_EQ(2u, Real().CountCalls(kGfxOpSetWireframe));
+        EXPECT_EQ("{1 2 3 4}", Real().LastArguments(kGfxOpSetViewport));
+        list->Release();
+
+        // A texture upload cannot be replayed: no list, but everything ran once.
+        Real().ClearCalls();
+        ASSERT_TRUE(m_Client->BeginRecording());
+        m_Client->SetViewport(RectInt(5, 6, 7, 8));
+        m_Client->UploadTexture2D(3, TextureUploadDesc{});
+        EXPECT_FALSE(m_Client->EndRecording(&list, nullptr));
+        EXPECT_EQ(nullptr, list);
+        EXPECT_EQ(1u, Real().CountCalls(kGfxOpUploadTexture2D));
+        EXPECT_EQ("{5 6 7 8}", Real().LastArguments(kGfxOpSetViewport));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+TEST_F(GfxDeviceClientTest, QueuedCallsKeepAReleasedListAlive)
+{
+    Create(kGfxThreadingModeThreaded);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetWireframe(true);
+    ThreadedDisplayList* list = nullptr;
+    ASSERT_TRUE(m_Client->EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    EXPECT_EQ(3, list->GetReferenceCount()) << "the owner's and one per queued call";
+    list->Release();
+    RenderThreadGate::s_Open.Signal();
+    // The render thread ran both calls; the last one destroyed the list (the leak check sees it otherwise).
+    EXPECT_EQ(2u, Real().CountCalls(kGfxOpSetWireframe));
+}
+
+TEST_F(GfxDeviceClientTest, ListCalledInsideAnotherLivesAsLongAsTheOuterList)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        Real().ClearCalls();
+        ThreadedDisplayList* inner = nullptr;
+        ASSERT_TRUE(m_Client->BeginRecording());
+        m_Client->SetWireframe(true);
+        ASSERT_TRUE(m_Client->EndRecording(&inner, nullptr));
+        ThreadedDisplayList* outer = nullptr;
+        ASSERT_TRUE(m_Client->BeginRecording());
+        inner->Call(nullptr);
+        m_Client->SetViewport(RectInt(0, 0, 2, 2));
+        ASSERT_TRUE(m_Client->EndRecording(&outer, nullptr));
+        inner->Release();
+        for (int run = 0; run < 3; ++run)
+            outer->Call(nullptr);
+        // The inner list's own first run, then once per run of the outer list (its first included).
+        EXPECT_EQ(5u, Real().CountCalls(kGfxOpSetWireframe));
+        EXPECT_EQ(4u, Real().CountCalls(kGfxOpSetViewport));
+        outer->Release();
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// The values a list refreshes, in place (no render thread) and through a call's blocks (render thread).
+TEST_F(GfxDeviceClientTest, DependenciesTakeTheSheetsValuesAtEachCall)
+{
+    Create(kGfxThreadingModeNonThreadedClient);
+    const int32_t weights = GetPropertyID("_ListWeights"), bones = GetPropertyID("_ListBones"),
+                  missing = GetPropertyID("_ListMissing"), albedo = GetPropertyID("_ListAlbedo"),
+                  counts = GetPropertyID("_ListCounts");
+    const int32_t builtinVector = int32_t(FastPropertyName::kBuiltinVectorTag | 0u);
+    float* builtin = m_Client->GetBuiltinParamValues().vectors[0];
+    builtin[0] = 1, builtin[1] = 2, builtin[2] = 3, builtin[3] = 4;
+
+    // Recorded bytes: three scalars at 0, two matrices at 16, two texture bindings at 144 and 160, a buffer
+    // value at 176, one built-in vector at 180.
+    uint8_t recorded[196];
+    memset(recorded, 0xEE, sizeof(recorded));
+    const uint32_t missingBinding[4] = {5, 6, 0x102, 77}, albedoBinding[4] = {7, 8, 0x102, 1};
+    memcpy(recorded + 144, missingBinding, 16);
+    memcpy(recorded + 160, albedoBinding, 16);
+    GfxRecordingContext context;
+    context.dependencies.groups[0].push_back({0, weights, 0, 3, 3});
+    context.dependencies.groups[1].push_back({180, builtinVector, 0, 1, 1});
+    context.dependencies.groups[2].push_back({16, bones, 0, 2, 2});
+    context.dependencies.textures.push_back({144, missing, 0, 1, 1});
+    context.dependencies.textures.push_back({160, albedo, 0, 1, 1});
+    context.dependencies.buffers.push_back({176, counts, 0, 1, 1});
+
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    sheet->SetFloat(weights, 2.5f);
+    Matrix4x4f bone;
+    bone.SetIdentity();
+    bone.Get(0, 3) = 9.0f;
+    sheet->SetMatrix(bones, bone);
+    sheet->SetTextureWithID(albedo, 42, 2, 0);
+
+    ThreadedDisplayList* inPlace = ZORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(*m_Client, recorded, 196, context);
+    ThreadedDisplayList* carried = ZORVA_NEW(ThreadedDisplayList, kMemGfxDevice)(*m_Client, recorded, 196, context);
+    EXPECT_EQ(2u, inPlace->GetDependencyCount(kDisplayListTexture));
+    inPlace->RefreshDependencyValues(sheet);
+    ThreadedStreamBuffer stream(ThreadedStreamBuffer::kModeGrowable, 0, kMemTempAlloc);
+    carried->WriteDependencyValues(stream, sheet);
+    ThreadedStreamBuffer reader(stream.GetBuffer(), stream.GetAllocatedSize());
+    carried->ApplyDependencyValues(reader);
+
+    for (ThreadedDisplayList* list : {inPlace, carried})
+    {
+        const uint8_t* bytes = list->GetBytes();
+        float scalars[3];
+        memcpy(scalars, bytes, 12);
+        EXPECT_EQ(2.5f, scalars[0]);
+        EXPECT_EQ(0.0f, scalars[1]) << "the property holds fewer elements: zeros";
+        EXPECT_EQ(0.0f, scalars[2]);
+        Matrix4x4f matrices[2];
+        memcpy(matrices, bytes + 16, sizeof(matrices));
+        EXPECT_EQ(9.0f, matrices[0].Get(0, 3));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        EXPECT_EQ(0, memcmp(&identity, &matrices[1], 64)) << "a missing matrix is the identity";
+        uint32_t textures[8];
+        memcpy(textures, bytes + 144, sizeof(textures));
+        EXPECT_EQ((std::vector<uint32_t>{0, 0, 2, 0}), std::vector<uint32_t>(textures, textures + 4))
+            << "a texture not found: zero texture and binding words";
+        EXPECT_EQ((std::vector<uint32_t>{7, 8, 2, 42}), std::vector<uint32_t>(textures + 4, textures + 8));
+        uint32_t buffer;
+        memcpy(&buffer, bytes + 176, 4);
+        EXPECT_EQ(0u, buffer) << "no buffer property: 0";
+        EXPECT_EQ(0, memcmp(builtin, bytes + 180, 16)) << "built-ins come from the device's block";
+        list->Release();
+    }
+    sheet->Release();
+}
+
+TEST_F(GfxDeviceClientTest, ComputeConstantBufferRecordsHoldTheRealBuffers)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint32_t sizes[3] = {16, 64, 32};
+        void* buffers[3] = {};
+        m_Client->CreateComputeConstantBuffers(3, sizes, buffers);
+        ASSERT_NE(nullptr, buffers[2]);
+        Real();
+        EXPECT_EQ(reinterpret_cast<void*>(uintptr_t(0x7040)), static_cast<GfxComputeBufferRecord*>(buffers[1])->real);
+        EXPECT_EQ(64u, static_cast<GfxComputeBufferRecord*>(buffers[1])->size);
+        // A missing record is skipped; the others are freed (the leak check sees them otherwise).
+        void* first = buffers[0];
+        buffers[0] = nullptr;
+        m_Client->DestroyComputeConstantBuffers(3, buffers);
+        EXPECT_EQ((std::vector<void*>{nullptr, nullptr, nullptr}), std::vector<void*>(buffers, buffers + 3));
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ((std::vector<void*>{nullptr, reinterpret_cast<void*>(uintptr_t(0x7040)),
+                                      reinterpret_cast<void*>(uintptr_t(0x7020))}),
+                  real.destroyedConstantBuffers);
+        m_Client->DestroyComputeConstantBuffers(1, &first);
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+TEST_F(GfxDeviceClientTest, CopiedSheetIsReleasedOnceByTheRenderThread)
+{
+    Create(kGfxThreadingModeThreaded);
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    m_Client->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(0u, Real().CountCalls(kGfxOpSetShaderPropertiesCopied)) << "an empty sheet sends nothing";
+    sheet->SetFloat(GetPropertyID("_CopiedValue"), 1.0f);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    m_Client->SetShaderPropertiesCopied(sheet);
+    EXPECT_EQ(2, sheet->GetRefCount()) << "the record carries a reference";
+    RenderThreadGate::s_Open.Signal();
+    EXPECT_EQ(1u, Real().CountCalls(kGfxOpSetShaderPropertiesCopied));
+    EXPECT_EQ(1, sheet->GetRefCount()) << "the render thread dropped exactly the record's";
+    sheet->Release();
+}
+
+// A device with passes of its own gets the pass as recorded, its attachments' real surfaces in place.
+TEST_F(GfxDeviceClientTest, RenderPassesReachADeviceWithNativePassesWithRealSurfaces)
+{
+    struct NativePasses
+    {
+        bool previous = GetGraphicsCaps().hasNativeRenderPass;
+        NativePasses() { GetGraphicsCaps().hasNativeRenderPass = true; }
+        ~NativePasses() { GetGraphicsCaps().hasNativeRenderPass = previous; }
+    } native;
+    Create(kGfxThreadingModeThreaded);
+    ClientTestDevice& device = static_cast<ClientTestDevice&>(Real());
+    device.createSurfaces = true;
+    RenderSurfaceBase* color = m_Client->CreateRenderColorSurface(5, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = m_Client->CreateRenderDepthSurface(6, 16, 16, 1, 1, 2, 2, 0);
+    RenderPassSetup setup;
+    setup.attachments.resize_uninitialized(2);
+    memset(setup.attachments.data(), 0, 2 * sizeof(RenderPassAttachment));
+    setup.attachments[0].surface = color;
+    setup.attachments[1].surface = depth;
+    setup.depthAttachment = 1;
+    setup.subPasses.resize(2);
+    setup.subPasses[0].colors.push_back(0);
+    setup.subPasses[1].inputs.push_back(0);
+    setup.subPasses[1].colors.push_back(0);
+    m_Client->BeginRenderPassChecked(setup);
+    EXPECT_EQ(color, m_Client->GetActiveRenderColorSurface(0)) << "the pass's own attachment on the client";
+    EXPECT_EQ(depth, m_Client->GetActiveRenderDepthSurface());
+    // The recording device's own pass begin may advance subpasses itself: count from there.
+    const size_t advanced = Real().CountCalls(kGfxOpNextSubPass);
+    m_Client->NextSubPassChecked();
+    m_Client->EndRenderPassChecked();
+    Real();
+    EXPECT_EQ((std::vector<RenderSurfaceBase*>{RealSurfaceOf(color), RealSurfaceOf(depth)}), device.passSurfaces);
+    EXPECT_EQ((std::vector<std::vector<int32_t>>{{0}, {0}}), device.passColors);
+    EXPECT_EQ(1, device.passDepth);
+    EXPECT_EQ(advanced + 1, device.CountCalls(kGfxOpNextSubPass));
+    EXPECT_EQ(1u, device.CountCalls(kGfxOpEndRenderPass));
+    m_Client->DestroyRenderSurface(color);
+    m_Client->DestroyRenderSurface(depth);
 }
