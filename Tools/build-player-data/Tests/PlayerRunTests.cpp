@@ -389,7 +389,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's eighteen game objects (the scene context first), each with its transform; four of
+            // The sample scene's eighteen game objects (the scene context last), each with its transform; four of
             // them lay out a UI, the last one holds the probe; and the project context's object.
             Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
