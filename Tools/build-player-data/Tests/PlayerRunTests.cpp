@@ -674,12 +674,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 5"},
+     "Scene roots: 6"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 5"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 17", "Scene roots: 5"},
+     "Scene roots: 6"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 19", "Scene roots: 6"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
