@@ -30,6 +30,7 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
@@ -58,8 +59,11 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "ScriptAPI/Core/Resources.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "game/board/config/Economy.h"
+#include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/RunLoop.h"
@@ -279,6 +283,7 @@ TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
         "Pulse: started in frame 0\n(.|\n)*Pulse: resumed in frame 1\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
 }
 
+// The scene's objects, the clone and the project context's object, kept across scenes (not a root of the scene).
 TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
 {
     BuildSampleData();
@@ -291,11 +296,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 23 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 1 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -332,6 +337,30 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
+}
+
+TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+            Game::UserCustomizables* customizables = container->Resolve<Game::UserCustomizables>();
+            auto* global = Tarvik::Cast<Game::GlobalEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/GlobalEconomy"), Tarvik::TypeOf<Game::GlobalEconomy>()));
+            auto* chapter = Tarvik::Cast<Game::ChapterEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/Chapter0/ChapterEconomy"), Tarvik::TypeOf<Game::ChapterEconomy>()));
+            std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
+                         customizables->Items->Count(), global->EnergyCapacityFor(9), chapter->FindLevel(1)->EnergyCost,
+                         chapter->FindLevel(1)->CoinReward);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Project context started with 2 registrations\n(.|\n)*"
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
@@ -373,15 +402,17 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's seventeen game objects, each with its transform; four of them lay out a UI, the
-            // last one holds the probe.
-            Check(CountLive(TypeOf<GameObject>()) == 17, 4, "game objects");
-            // The spinner's script asset, listed by the scripting manager in the other file, resolved.
+            // The sample scene's eighteen game objects (the scene context last), each with its transform; four of
+            // them lay out a UI, the last one holds the probe; and the project context's object.
+            Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
+            // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
+            // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 4,
+                      GetMonoManager()->GetScripts().size() == 18,
                   12, "the listed spinner script");
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 3, 13, "the spinner's, the pulse's and the probe's components");
+            // With the scene context, the project kernel and the game's three installers.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -559,8 +590,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 34, 3, "both scenes' objects");
-            Check(second.GetRootCount() == 5, 4, "five roots");
+            Check(CountLive(TypeOf<GameObject>()) == 37, 3, "both scenes' objects and the project context's");
+            Check(second.GetRootCount() == 6, 4, "six roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -576,14 +607,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 9, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 11, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 18, 15, "new scene plus the kept root");
+            Check(CountLive(TypeOf<GameObject>()) == 20, 15, "new scene plus the kept roots");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -656,12 +687,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 5"},
+     "Scene roots: 6"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 5"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 17", "Scene roots: 5"},
+     "Scene roots: 6"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 19", "Scene roots: 6"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
