@@ -9,11 +9,25 @@
 
 #include <gc/gc.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVIK_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(TARVIK_LEAK_CHECKED)
+#define TARVIK_LEAK_CHECKED 1
+#endif
+#if TARVIK_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace Tarvik
@@ -50,6 +64,53 @@ void RunFinalizer(void* object, void*)
     }
 }
 
+#if TARVIK_LEAK_CHECKED
+// The leak checker scans only malloc'd memory, globals and stacks, so native memory that only script
+// objects point at would be reported as leaked. Every section of the collector's heap is a root for it:
+// garbage awaiting its finalizer is not a leak either. Called with the collector's lock held whenever the
+// heap grows.
+void RegisterHeapWithLeakChecker(GC_word)
+{
+    static std::vector<std::pair<uintptr_t, uintptr_t>>* registered = new std::vector<std::pair<uintptr_t, uintptr_t>>();
+    FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (maps == nullptr)
+        return;
+    const uintptr_t page = 4096;
+    char line[512];
+    while (std::fgets(line, sizeof line, maps) != nullptr)
+    {
+        unsigned long begin = 0, end = 0;
+        char perms[8] = {};
+        if (std::sscanf(line, "%lx-%lx %7s", &begin, &end, perms) != 3 || perms[0] != 'r' || perms[1] != 'w')
+            continue;
+        // The sanitizers' shadow and allocator spaces are far larger than any script heap.
+        if (end - begin > (uintptr_t(1) << 30))
+            continue;
+        for (uintptr_t at = begin; at < end;)
+        {
+            if (!GC_is_heap_ptr(reinterpret_cast<void*>(at)))
+            {
+                at += page;
+                continue;
+            }
+            uintptr_t runEnd = at + page;
+            while (runEnd < end && GC_is_heap_ptr(reinterpret_cast<void*>(runEnd)))
+                runEnd += page;
+            bool known = false;
+            for (const auto& r : *registered)
+                known = known || (r.first <= at && runEnd <= r.second);
+            if (!known)
+            {
+                __lsan_register_root_region(reinterpret_cast<void*>(at), runEnd - at);
+                registered->emplace_back(at, runEnd);
+            }
+            at = runEnd;
+        }
+    }
+    std::fclose(maps);
+}
+#endif
+
 [[noreturn]] void Fatal(const char* message)
 {
     std::fprintf(stderr, "Tarvik: %s\n", message);
@@ -70,6 +131,10 @@ void InitializeRuntime()
                        GC_set_finalize_on_demand(1);
                        GC_INIT();
                        GC_allow_register_threads();
+#if TARVIK_LEAK_CHECKED
+                       GC_set_on_heap_resize(&RegisterHeapWithLeakChecker);
+                       RegisterHeapWithLeakChecker(0);
+#endif
                        t_registered = true; // GC_INIT registers the calling thread
                        g_initialized.store(true, std::memory_order_release);
                    });
