@@ -194,7 +194,7 @@ void ZorvaAppController::startZorva()
     createDisplayLink();
     ZorvaSetApplicationFocus(true);
     // From here the engine takes script messages (notification actions wait for this).
-    ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", this, {}});
+    ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", this, {}, {}});
 }
 
 void ZorvaAppController::applicationDidBecomeActive()

@@ -43,7 +43,7 @@ protected:
         ZorvaResetLocalNotificationEngineReady();
         TakeQueuedMessages();
     }
-    static void PostReady() { ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", nullptr, {}}); }
+    static void PostReady() { ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", nullptr, {}, {}}); }
 };
 
 TEST_F(LocalNotificationActionTest, TheDelegateClassIsReplacedBeforeTheProgramStarts)

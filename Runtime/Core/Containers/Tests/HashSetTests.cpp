@@ -168,7 +168,9 @@ template <class Hasher> void CheckPurgesKeepTheArray()
             it = reference.erase(it);
         }
         if (round >= 1)
+        {
             ASSERT_EQ(array, map.end().bucket()) << "round " << round;
+        }
         ASSERT_EQ(reference.size(), map.size());
         for (const auto& entry : reference)
         {
