@@ -40,6 +40,9 @@ void CleanupAssetBundleModule();
 // The "JSONSerialize" module (Modules/JSONSerialize): no engine classes.
 void InitializeJSONSerializeModule();
 void CleanupJSONSerializeModule();
+// The "CrashReporting" module (Modules/CrashReporting): no engine classes.
+void InitializeCrashReportingModule();
+void CleanupCrashReportingModule();
 
 namespace
 {
@@ -172,6 +175,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kCoreRequirementTable, &CoreModuleHook, &InitializeCoreModule, &CleanupCoreModule},
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
 };
 } // namespace
 

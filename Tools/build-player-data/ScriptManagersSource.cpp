@@ -11,9 +11,16 @@
 
 namespace
 {
-const char* const kAssemblies[] = {"ZorvaEngine.dll", "ZorvaEngine.CoreModule.dll", "SampleScripts.dll"};
-// Bit 1 marks an assembly searched for classes asked for under the first one.
-const int32_t kAssemblyTypes[] = {0, 2, 0};
+const char* const kAssemblies[] = {"ZorvaEngine.dll",
+                                   "ZorvaEngine.CoreModule.dll",
+                                   "ZorvaEngine.AIModule.dll",
+                                   "ZorvaEngine.AssetBundleModule.dll",
+                                   "ZorvaEngine.CrashReportingModule.dll",
+                                   "ZorvaEngine.DirectorModule.dll",
+                                   "ZorvaEngine.GridModule.dll",
+                                   "SampleScripts.dll"};
+// Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 0};
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)
 {

@@ -2,6 +2,8 @@
 
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
+#include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
+#include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
@@ -63,6 +65,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Application_set_targetFrameRate();
     Register_ZorvaEngine_Application_SetLogCallbackDefined();
     Register_ZorvaEngine_Application_get_internetReachability();
+    // ZorvaEngine.AssetBundle
+    Register_ZorvaEngine_AssetBundle_LoadFromFile_Internal();
+    Register_ZorvaEngine_AssetBundle_LoadAsset_Internal();
+    Register_ZorvaEngine_AssetBundle_Unload();
     // ZorvaEngine.AsyncOperation
     Register_ZorvaEngine_AsyncOperation_InternalDestroy();
     Register_ZorvaEngine_AsyncOperation_get_isDone();
@@ -78,6 +84,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Component_GetComponentsForListInternal();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
+    // ZorvaEngine.CrashReportHandler.CrashReportHandler
+    Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug

@@ -1,7 +1,9 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
 // area adds its own step to Start.
+#include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -16,6 +18,7 @@
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
+#include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -60,6 +63,7 @@ public:
         ProbeScenes();
         ProbeEvents();
         ProbeDevice();
+        ProbeBundle();
         StartCoroutine(Ticks());
     }
 
@@ -136,6 +140,28 @@ private:
         Say("screen " + std::to_string(Screen::get_width()) + "x" + std::to_string(Screen::get_height()) +
             ", device model " + (model != nullptr ? model->ToUtf8() : "unknown") + ", run " + std::to_string(runs) +
             ", linear curve at half " + std::to_string(curve->Evaluate(0.5f)));
+    }
+
+    // Asset bundles and the crash reporter, as the game uses them at boot: the sample bundle from the streaming
+    // assets, its first prefab by name and type, the unload with its objects; then the crash log's 30 messages.
+    void ProbeBundle()
+    {
+        using namespace ZorvaEngine;
+        const std::string path = Application::get_streamingAssetsPath()->ToUtf8() + "/sample.bundle";
+        AssetBundle* bundle = AssetBundle::LoadFromFile(Tarvik::String::New(path.c_str()));
+        if (!Object::op_Implicit(bundle))
+        {
+            Say("could not load the sample bundle");
+            return;
+        }
+        GameObject* prefab = bundle->LoadAsset<GameObject>(Tarvik::String::New("assets/prefabs/hero.prefab"));
+        Say("loaded " + Name(prefab) + " (" + (prefab != nullptr ? prefab->GetClass()->FullName() : "nothing") +
+            ") from the sample bundle");
+        bundle->Unload(true);
+        Say(std::string("unloaded the sample bundle: bundle ") + (Object::op_Implicit(bundle) ? "alive" : "gone") +
+            ", prefab " + (Object::op_Implicit(prefab) ? "alive" : "gone"));
+        CrashReportHandler::CrashReportHandler::set_logBufferSize(30);
+        Say("crash reports keep the last 30 log messages");
     }
 
     // Scenes and operations: the active scene and the scene list, then an unload of unused assets followed to
