@@ -62,12 +62,14 @@ void ZorvaSetAppControllerObjects(const void* appController, const void* rootVie
     s_RootViewController = rootViewController;
 }
 
-void ZorvaPostAppControllerNotification(const char* name, const std::map<std::string, std::string>& userInfo)
+void ZorvaPostAppControllerNotification(const char* name, const std::map<std::string, std::string>& userInfo,
+                                        const std::map<std::string, std::function<void()>>& handlers)
 {
     ios::Notification notification;
     notification.name = name;
     notification.object = s_AppController;
     notification.userInfo = userInfo;
+    notification.handlers = handlers;
     ios::NotificationCenter::Default().Post(notification);
 }
 

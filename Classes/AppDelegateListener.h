@@ -57,7 +57,9 @@ void ZorvaAddAppDelegateListener(AppDelegateListener* listener);
 
 // The senders of the shell's notifications, set by the application delegate as it makes them.
 void ZorvaSetAppControllerObjects(const void* appController, const void* rootViewController);
-// Posts `name` with the application controller as sender.
-void ZorvaPostAppControllerNotification(const char* name, const std::map<std::string, std::string>& userInfo);
+// Posts `name` with the application controller as sender; blocks (completion handlers) go by key beside
+// the texts.
+void ZorvaPostAppControllerNotification(const char* name, const std::map<std::string, std::string>& userInfo,
+                                        const std::map<std::string, std::function<void()>>& handlers = {});
 // Posts `name` with the root view controller as sender and no user information.
 void ZorvaPostViewControllerNotification(const char* name);

@@ -3,17 +3,22 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
+#include "Runtime/Export/ShellEvents.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
 #include "iOS/Screen.h"
 #include "iOS/SystemLog.h"
 #include "iOS/View.h"
+#include "iOS/ViewController.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,7 +29,8 @@ namespace
 {
 ZorvaAppController* s_Shared = nullptr;
 ZorvaShellFlags s_Flags = {};
-std::string s_ClassName = "ZorvaAppController";
+// A plain pointer: a subclass's load hook may set it from a static constructor of another unit.
+const char* s_ClassName = "ZorvaAppController";
 
 // Console lines also go to the system log while no debugger watches the console.
 bool ZorvaConsoleLogHandler(LogType, const char* format, va_list arguments)
@@ -70,11 +76,12 @@ ZorvaShellFlags& GetShellFlags()
 
 const char* ZorvaGetAppControllerClassName()
 {
-    return s_ClassName.c_str();
+    return s_ClassName;
 }
 
 void ZorvaSetAppControllerClassName(const char* name)
 {
+    // Class names are literals that live for the process.
     s_ClassName = name != nullptr ? name : "ZorvaAppController";
 }
 
@@ -120,34 +127,47 @@ bool ZorvaOSVersionAtLeast11_0()
 ZorvaAppController::ZorvaAppController()
 {
     s_Shared = this;
+    ZorvaSetAppControllerObjects(this, nullptr);
     ZorvaShellHandlers handlers;
     handlers.quitApplication = &ZorvaQuitApplication;
     handlers.destroyDisplayLink = &ZorvaDestroyDisplayLink;
     handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
     handlers.graphicsInitialized = &ZorvaNotifyGfxInited;
     ZorvaSetShellHandlers(handlers);
+    SetShellRequestHandler(kShellRequestHomeIndicator, &ZorvaNotifyHideHomeButtonChange);
+    SetShellRequestHandler(kShellRequestSystemGestures, &ZorvaNotifyDeferSystemGesturesChange);
 }
 
 ZorvaAppController::~ZorvaAppController()
 {
     destroyDisplayLink();
     if (s_Shared == this)
+    {
         s_Shared = nullptr;
+        ZorvaSetAppControllerObjects(nullptr, nullptr);
+    }
 }
 
-bool ZorvaAppController::applicationWillFinishLaunching()
+bool ZorvaAppController::applicationWillFinishLaunching(const ios::LaunchOptions& options)
 {
-    ZorvaPostAppControllerNotification(kZorvaWillFinishLaunchingWithOptions, {});
+    ZorvaPostAppControllerNotification(kZorvaWillFinishLaunchingWithOptions, options);
     return true;
 }
 
-bool ZorvaAppController::applicationDidFinishLaunching()
+bool ZorvaAppController::applicationDidFinishLaunching(const ios::LaunchOptions& options)
 {
     std::printf("-> applicationDidFinishLaunching()\n");
     std::fflush(stdout);
-    // No launch options here: nothing to record; orientation notifications need no switch headless.
+    // A local notification the application was launched for is recorded as received; launch options carry
+    // its text.
+    const auto launchNotification = options.find(ios::kApplicationLaunchOptionsLocalNotificationKey);
+    if (launchNotification != options.end())
+        ZorvaRecordLocalNotification({{"alertBody", launchNotification->second}});
+    if (!ios::IsGeneratingDeviceOrientationNotifications())
+        ios::BeginGeneratingDeviceOrientationNotifications();
     ZorvaStartEngineNoGraphics(GetApplicationBundlePath());
     selectRenderingAPI();
+    ZorvaRenderingView::InitializeForAPI(ZorvaSelectedRenderingAPI());
     const ios::Screen* screen = ios::Screen::mainScreen();
     m_Window = new ios::Window(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
     m_ZorvaView = createZorvaView();
@@ -173,6 +193,8 @@ void ZorvaAppController::startZorva()
     showGameUI();
     createDisplayLink();
     ZorvaSetApplicationFocus(true);
+    // From here the engine takes script messages (notification actions wait for this).
+    ios::NotificationCenter::Default().Post(ios::Notification{"ZorvaReady", this, {}});
 }
 
 void ZorvaAppController::applicationDidBecomeActive()
@@ -241,8 +263,8 @@ void ZorvaAppController::applicationWillEnterForeground()
 {
     std::printf("-> applicationWillEnterForeground()\n");
     std::fflush(stdout);
-    if (s_Flags.engineStarted)
-        recreateRenderingSurfaceIfNeeded();
+    if (s_Flags.engineStarted && m_ZorvaView != nullptr)
+        m_ZorvaView->recreateRenderingSurfaceIfNeeded();
 }
 
 void ZorvaAppController::applicationDidReceiveMemoryWarning()
@@ -260,6 +282,13 @@ void ZorvaAppController::applicationWillTerminate()
     // The motion sensors stop here once they exist.
 }
 
+void ZorvaAppController::handleEventsForBackgroundURLSession(const std::string& identifier,
+                                                             std::function<void()> completion)
+{
+    ZorvaPostAppControllerNotification(kZorvaHandleEventsForBackgroundURLSession, {},
+                                       {{identifier, std::move(completion)}});
+}
+
 void ZorvaAppController::removeSnapshotView()
 {
     ios::RunLoop::Main().DispatchAsync(
@@ -271,35 +300,6 @@ void ZorvaAppController::removeSnapshotView()
                 m_SnapshotView.reset();
             }
         });
-}
-
-ios::View* ZorvaAppController::createZorvaView()
-{
-    const ios::Screen* screen = ios::Screen::mainScreen();
-    ios::View* view = new ios::View(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
-    view->setContentScaleFactor(ZorvaScreenScale(screen));
-    return view;
-}
-
-void ZorvaAppController::createUI()
-{
-    // The splash screen and the view controllers come with the views; the window shows the engine view.
-    m_RootView = m_ZorvaView;
-    m_Window->addSubview(m_ZorvaView);
-    m_Window->makeKeyAndVisible();
-}
-
-void ZorvaAppController::showGameUI()
-{
-    s_Flags.engineStarted = true;
-    // The first frame.
-    ZorvaRenderFrame();
-}
-
-ios::View* ZorvaAppController::createSnapshotView()
-{
-    const ios::Screen* screen = ios::Screen::mainScreen();
-    return new ios::View(ios::Rect{0.0, 0.0, screen->bounds().width, screen->bounds().height});
 }
 
 bool ZorvaAppController::paused() const
@@ -328,9 +328,20 @@ void ZorvaDestroyDisplayLink()
         controller->destroyDisplayLink();
 }
 
-ios::View* ZorvaGetMainView()
+ZorvaView* ZorvaGetMainView()
 {
     return GetAppController() != nullptr ? GetAppController()->zorvaView() : nullptr;
+}
+
+ios::ViewController* ZorvaGetRootViewController()
+{
+    return GetAppController() != nullptr ? GetAppController()->rootViewController() : nullptr;
+}
+
+int32_t ZorvaGetContentOrientation()
+{
+    const ZorvaView* view = ZorvaGetMainView();
+    return view != nullptr ? view->contentOrientation() : 0;
 }
 
 RenderPluginDelegate* ZorvaGetRenderDelegate()
@@ -351,15 +362,24 @@ bool ZorvaAppController::openURL(const std::string& url, const std::string* sour
     return true;
 }
 
-void ZorvaAppController::didReceiveLocalNotification(const std::map<std::string, std::string>& notification)
+void ZorvaAppController::didReceiveLocalNotification(const ios::LocalNotificationInfo& notification)
 {
     ZorvaPostAppControllerNotification(kZorvaDidReceiveLocalNotification, notification);
+    ZorvaRecordLocalNotification(notification);
 }
 
-void ZorvaAppController::didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+void ZorvaAppController::didReceiveRemoteNotification(const ios::PropertyValue& payload,
                                                       const std::function<void(int)>& fetchCompletion)
 {
-    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, payload);
+    // Observers get the payload's top-level texts and numbers.
+    std::map<std::string, std::string> texts;
+    for (const auto& [key, value] : payload.dictionary)
+        if (value.kind == ios::PropertyValue::kString)
+            texts[key] = value.text;
+        else if (value.kind == ios::PropertyValue::kInteger)
+            texts[key] = std::to_string(value.integer);
+    ZorvaPostAppControllerNotification(kZorvaDidReceiveRemoteNotification, texts);
+    ZorvaRecordRemoteNotification(payload);
     // No new data.
     if (fetchCompletion)
         fetchCompletion(1);
@@ -369,22 +389,23 @@ void ZorvaAppController::didRegisterForRemoteNotificationsWithDeviceToken(const 
 {
     ZorvaPostAppControllerNotification(kZorvaDidRegisterForRemoteNotificationsWithDeviceToken,
                                        {{"deviceToken", token}});
+    ZorvaRecordDeviceToken(token);
 }
 
 void ZorvaAppController::didFailToRegisterForRemoteNotificationsWithError(const std::string& description)
 {
     ZorvaPostAppControllerNotification(kZorvaDidFailToRegisterForRemoteNotificationsWithError,
                                        {{"error", description}});
+    ZorvaRecordRegistrationError(description);
     std::printf("\nFailed to register for remote notifications:\n%s\n\n", description.c_str());
     std::fflush(stdout);
 }
 
 uint32_t ZorvaAppController::supportedInterfaceOrientationsForWindow(const ios::Window* window) const
 {
-    // View controllers come with the views; without a root view controller every orientation is allowed.
-    // (With one, its own orientations joined with the status bar's coming orientation.)
-    (void)window;
-    return 30;
+    if (window == nullptr || window->rootViewController() == nullptr)
+        return 30;
+    return window->rootViewController()->supportedInterfaceOrientations() | s_Flags.extraOrientationBit;
 }
 
 void ZorvaAppController::willChangeStatusBarOrientation(int64_t orientation)

@@ -6,6 +6,7 @@
 // rendering-interface choice. Everything here runs on the main thread.
 
 #include "Platform/iOS/ApplicationMain.h"
+#include "Platform/iOS/PropertyList.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 
 #include <cstdint>
@@ -13,14 +14,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DisplayConnection;
 struct RenderSurfaceBase;
 class RenderPluginDelegate;
+class ZorvaView;
 namespace ios
 {
 class DisplayLink;
 class View;
+class ViewController;
 class Window;
 } // namespace ios
 
@@ -31,23 +35,24 @@ public:
     ZorvaAppController();
     ~ZorvaAppController() override;
 
-    bool applicationWillFinishLaunching() override;
-    bool applicationDidFinishLaunching() override;
+    bool applicationWillFinishLaunching(const ios::LaunchOptions& options) override;
+    bool applicationDidFinishLaunching(const ios::LaunchOptions& options) override;
     void applicationDidBecomeActive() override;
     void applicationWillResignActive() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
     void applicationDidReceiveMemoryWarning() override;
     void applicationWillTerminate() override;
+    void handleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion) override;
 
-    // Opened URLs and notifications are posted to the application's observers. The received notifications'
-    // records come with the notifications package.
+    // Opened URLs and notifications are posted to the application's observers; received notifications,
+    // device tokens and registration errors are also recorded for the script notification API.
     bool openURL(const std::string& url, const std::string* sourceApplication, const std::string* annotation);
-    void didReceiveLocalNotification(const std::map<std::string, std::string>& notification);
-    void didReceiveRemoteNotification(const std::map<std::string, std::string>& payload,
+    void didReceiveLocalNotification(const ios::LocalNotificationInfo& notification);
+    void didReceiveRemoteNotification(const ios::PropertyValue& payload,
                                       const std::function<void(int)>& fetchCompletion = nullptr);
-    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token);
-    void didFailToRegisterForRemoteNotificationsWithError(const std::string& description);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& token) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& description) override;
     // The root view controller's orientations (all four, 30, without one) and the bit of the orientation
     // the status bar is turning to.
     uint32_t supportedInterfaceOrientationsForWindow(const ios::Window* window) const;
@@ -60,24 +65,41 @@ public:
     virtual void shouldAttachRenderDelegate() {}
     void removeSnapshotView();
 
-    // View handling, the least the launch needs until the views exist: a plain view of the window's
-    // bounds at the screen's scale, a window that shows it, no orientation requests.
-    virtual ios::View* createZorvaView();
+    // View handling (ZorvaAppController+ViewHandling.cpp): the window's content is built at launch behind
+    // the splash screen and swapped for the game at the start; the root view controller follows the
+    // orientation rules the engine sets.
+    virtual ZorvaView* createZorvaView();
+    virtual ios::ViewController* createZorvaViewControllerDefault();
+    // Null after an assertion for anything but 1 to 4.
+    virtual ios::ViewController* createZorvaViewControllerForOrientation(int64_t orientation);
+    ios::ViewController* createRootViewControllerForOrientation(int64_t orientation);
+    ios::ViewController* createRootViewController();
+    ios::ViewController* topMostController() const;
+    virtual void willStartWithViewController(ios::ViewController* controller);
+    virtual void willTransitionToViewController(ios::ViewController*, ios::ViewController*) {}
+    virtual void didTransitionToViewController(ios::ViewController* controller, ios::ViewController* from);
+    void updateAppOrientation(int64_t orientation);
+    void interfaceWillChangeOrientationTo(int64_t orientation);
+    void interfaceDidChangeOrientationFrom(int64_t orientation);
+    virtual ios::View* createSnapshotView();
     virtual void createUI();
     virtual void showGameUI();
-    virtual ios::View* createSnapshotView();
-    virtual void checkOrientationRequest() {}
-    // The main view's surface: rebuilt when missing or asked for, then handed to the engine as back buffer.
-    void recreateRenderingSurfaceIfNeeded();
-    void recreateRenderingSurface();
+    void transitionToViewController(ios::ViewController* controller);
+    virtual void checkOrientationRequest();
+    void orientInterface(int64_t orientation);
+    void orientZorva(int64_t orientation) { orientInterface(orientation); }
+    void executeForEveryViewController(const std::function<void(ios::ViewController*)>& block) const;
+    void notifyHideHomeButtonChange();
+    void notifyDeferSystemGesturesChange();
 
     bool paused() const;
     void setPaused(bool paused);
     int32_t renderingAPI() const;
     ios::Window* window() const { return m_Window; }
     void setWindow(ios::Window*) {}
-    ios::View* zorvaView() const { return m_ZorvaView; }
+    ZorvaView* zorvaView() const { return m_ZorvaView; }
     ios::View* rootView() const { return m_RootView; }
+    ios::ViewController* rootViewController() const { return m_RootController; }
     ios::View* snapshotView() const { return m_SnapshotView.get(); }
     ios::DisplayLink* zorvaDisplayLink() const { return m_DisplayLink.get(); }
     DisplayConnection* mainDisplay() const { return m_MainDisplay; }
@@ -99,12 +121,19 @@ public:
     void callbackFramerateChange(int32_t rate);
     bool inputPumpEnabled() const { return m_InputPump; }
 
-private:
-    ios::View* m_ZorvaView = nullptr; // owned by the main display connection
+protected:
+    void setRootController(ios::ViewController* controller);
+
+    // What the launch makes; subclasses that build the window themselves set them.
+    ZorvaView* m_ZorvaView = nullptr; // owned by the main display connection
     std::unique_ptr<ios::DisplayLink> m_DisplayLink;
     ios::Window* m_Window = nullptr; // owned by the main display connection
     ios::View* m_RootView = nullptr;
+    ios::ViewController* m_RootController = nullptr;
     std::unique_ptr<ios::View> m_SnapshotView;
+    std::unique_ptr<ios::ViewController> m_ViewControllerForOrientation[5];
+    // Controllers replaced while they may still be the window's root live as long as the application.
+    std::vector<std::unique_ptr<ios::ViewController>> m_RetiredControllers;
     DisplayConnection* m_MainDisplay = nullptr;
     int64_t m_CurOrientation = 0;
     std::shared_ptr<RenderPluginDelegate> m_RenderDelegate;
@@ -145,7 +174,13 @@ bool ZorvaOSVersionAtLeast11_0();
 
 void ZorvaQuitApplication();
 void ZorvaDestroyDisplayLink();
-ios::View* ZorvaGetMainView();
+ZorvaView* ZorvaGetMainView();
+ios::ViewController* ZorvaGetRootViewController();
+// The main view's content orientation; 0 without a main view.
+int32_t ZorvaGetContentOrientation();
+// The engine's per-frame requests: the controllers are asked again.
+void ZorvaNotifyHideHomeButtonChange();
+void ZorvaNotifyDeferSystemGesturesChange();
 RenderPluginDelegate* ZorvaGetRenderDelegate();
 
 // The frame pump's plain functions.

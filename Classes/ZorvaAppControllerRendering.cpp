@@ -3,6 +3,7 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
@@ -71,7 +72,8 @@ void ZorvaAppController::repaintDisplayLink()
 void ZorvaAppController::repaint()
 {
     checkOrientationRequest();
-    recreateRenderingSurfaceIfNeeded();
+    if (m_ZorvaView != nullptr)
+        m_ZorvaView->recreateRenderingSurfaceIfNeeded();
     ZorvaProcessDeferredShellRequests();
     if (!ZorvaIsPausedState())
         ZorvaRenderFrame();
@@ -91,7 +93,8 @@ void ZorvaAppController::callbackGfxInited()
     ZorvaDisplaySurfaceBase* surface = m_MainDisplay != nullptr ? m_MainDisplay->surface() : nullptr;
     if (m_RenderDelegate != nullptr)
         m_RenderDelegate->MainDisplayInited(surface);
-    recreateRenderingSurface();
+    if (m_ZorvaView != nullptr)
+        m_ZorvaView->recreateRenderingSurface();
     if (m_MainDisplay != nullptr && m_MainDisplay->surface() != nullptr)
         m_MainDisplay->surface()->allowScreenshot = 1;
 }
@@ -113,44 +116,6 @@ void ZorvaAppController::callbackFramerateChange(int32_t rate)
     m_InputPump = rate >= maximum && ios::GetDeviceFacts().processorCount > 1;
     if (m_DisplayLink != nullptr)
         m_DisplayLink->setPreferredFramesPerSecond(std::min(rate, maximum));
-}
-
-void ZorvaAppController::recreateRenderingSurfaceIfNeeded()
-{
-    if (!GetShellFlags().graphicsReady || m_MainDisplay == nullptr)
-        return;
-    const ZorvaDisplaySurfaceGLES* surface = ZorvaGetMainDisplaySurfaceGLES();
-    // The view's size is fixed headless: only a surface without its drawable needs building.
-    if (surface == nullptr || surface->systemFB == 0)
-        recreateRenderingSurface();
-}
-
-void ZorvaAppController::recreateRenderingSurface()
-{
-    if (!GetShellFlags().graphicsReady || m_MainDisplay == nullptr)
-        return;
-    RenderingSurfaceParams params = {};
-    params.msaaSampleCount = ZorvaGetAntiAliasingSamples(1);
-    int32_t width = -1, height = -1;
-    ZorvaGetRequestedScreenSize(&width, &height);
-    const ZorvaDisplaySurfaceBase* current = m_MainDisplay->surface();
-    // No resolution asked for: the drawable's own size.
-    const bool requested =
-        current != nullptr && width > 0 && height > 0 &&
-        (static_cast<uint32_t>(width) != current->systemW || static_cast<uint32_t>(height) != current->systemH);
-    params.renderW = requested ? width : -1;
-    params.renderH = requested ? height : -1;
-    params.srgb = ZorvaIsLinearColorSpace();
-    params.disableDepthAndStencil = ZorvaGetDisableDepthAndStencil();
-    if (m_RenderDelegate != nullptr &&
-        (m_RenderDelegate->RenderRespondsTo() & RenderPluginDelegate::kOnBeforeMainDisplaySurfaceRecreate) != 0)
-        m_RenderDelegate->OnBeforeMainDisplaySurfaceRecreate(&params);
-    m_MainDisplay->recreateSurface(params);
-    const ZorvaDisplaySurfaceBase* surface = m_MainDisplay->surface();
-    ZorvaSetBackBufferSurfaces(surface->engineColorBuffer, surface->engineDepthBuffer);
-    if (m_RenderDelegate != nullptr &&
-        (m_RenderDelegate->RenderRespondsTo() & RenderPluginDelegate::kOnAfterMainDisplaySurfaceRecreate) != 0)
-        m_RenderDelegate->OnAfterMainDisplaySurfaceRecreate();
 }
 
 int32_t GetDisplayLinkFrameRate()

@@ -3,15 +3,17 @@
 // controller that adds what this program offers on its command line:
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
-//                [boot options...]
+//                [-window] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
 // and the bundle unloaded again. The display link presents frames at the engine's target rate; after N
 // frames ("-frames"), or on SIGTERM or SIGINT, the application terminates as the system would end it.
 // "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
-// frame as a PNG file.
+// frame as a PNG file. "-window" shows the frames in a window of the host (SDL2); resizing it, leaving and
+// coming back to it and closing it reach the application as the system's events would.
 
+#include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/GlesHelper.h"
@@ -25,7 +27,9 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
+#include "iOS/UserNotificationCenter.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,6 +56,14 @@ long s_Frames = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
+
+bool HasFlag(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (StrICmp(argv[i], name) == 0)
+            return true;
+    return false;
+}
 
 const char* FindOption(int argc, char** argv, const char* name)
 {
@@ -147,7 +159,8 @@ void TerminateOnSignal(int)
     ios::RequestTerminateApplication();
 }
 
-class PlayerAppController : public ZorvaAppController
+// Notification actions reach scripts in the player too: it extends the delegate that handles them.
+class PlayerAppController : public LocalNotificationAppController
 {
     // Enough frames: the application terminates at the next turn of the run loop.
     static void CountFrame()
@@ -169,9 +182,8 @@ public:
                      CountLiveObjects(TypeOf<Object>()));
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
-        // The first frame is drawn here, the others by the display link.
+        // The first frame is drawn here (its repaint is counted), the others by the display link.
         ZorvaAppController::showGameUI();
-        CountFrame();
     }
 
     void repaint() override
@@ -222,7 +234,7 @@ int main(int argc, char** argv)
         frameText = frameText != nullptr ? frameText : "";
         std::fprintf(stderr,
                      "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
-                     "[boot options...]\n"
+                     "[-window] [boot options...]\n"
                      "  -frames takes a non-negative whole number, not \"%s\"\n",
                      frameText);
         return 2;
@@ -244,10 +256,16 @@ int main(int argc, char** argv)
     ios::RegisterApplicationDelegateClass("PlayerAppController",
                                           []() -> ios::ApplicationDelegate* { return new PlayerAppController(); });
     ZorvaSetAppControllerClassName("PlayerAppController");
+    // Without a window the player stays headless.
+    if (HasFlag(argc, argv, "-window") && !ios::HostWindow::Open("Zorva"))
+        PrintConsole("No window: the frames are not shown\n");
     int status = ios::ApplicationMain(argc, argv, ZorvaGetAppControllerClassName());
+    ios::HostWindow::Close();
     if (status == 0)
         status = s_Status;
     ZorvaReleaseRenderingAPI();
+    // The notification centre's worker retires once its last answer is given.
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     PrintConsole("Shut down: %d thread(s) left\n", CountThreads());
     return status;
 }

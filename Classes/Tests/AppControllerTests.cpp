@@ -4,6 +4,7 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ZorvaAppController.h"
+#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -18,6 +19,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "iOS/ApplicationMain.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
 #include "iOS/EAGLContext.h"
@@ -25,6 +27,7 @@
 #include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/View.h"
+#include "iOS/ViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,8 @@ namespace
 class CountingController : public ZorvaAppController
 {
 public:
+    // The root view the launch makes: the snapshot shows it.
+    CountingController() : m_Root(ios::Rect{0.0, 0.0, 375.0, 667.0}) { m_RootView = &m_Root; }
     void repaint() override
     {
         ++repaints;
@@ -81,6 +86,9 @@ public:
     }
     int repaints = 0;
     int starts = 0;
+
+private:
+    ios::View m_Root;
 };
 
 class AppControllerTest : public EngineTest
@@ -287,10 +295,55 @@ TEST_F(AppControllerTest, OpenedURLsPostOnlyTheEntriesTheyCarryAndAFetchIsAnswer
     EXPECT_EQ((std::map<std::string, std::string>{{"sourceApplication", source}, {"url", "zorva://level/4"}}),
               posted[1]);
     int answer = -1;
-    controller.didReceiveRemoteNotification({{"aps", "x"}}, [&](int result) { answer = result; });
+    ios::PropertyValue payload;
+    ASSERT_TRUE(ios::ParsePropertyList("<plist><dict><key>aps</key><string>x</string></dict></plist>", payload));
+    controller.didReceiveRemoteNotification(payload, [&](int result) { answer = result; });
     EXPECT_EQ(1, answer);
-    controller.didReceiveRemoteNotification({{"aps", "x"}}); // no handler: nothing to call
+    controller.didReceiveRemoteNotification(payload); // no handler: nothing to call
+    EXPECT_EQ(2u, ZorvaReceivedRemoteNotifications().size());
+    ZorvaClearReceivedNotifications();
     EXPECT_EQ(30u, controller.supportedInterfaceOrientationsForWindow(nullptr));
+}
+
+TEST_F(AppControllerTest, LaunchOptionsAndBackgroundSessionsReachObserversWithTheControllerAsSender)
+{
+    CountingController controller;
+    std::vector<ios::Notification> posted;
+    int token = 0;
+    for (const char* name : {kZorvaWillFinishLaunchingWithOptions, kZorvaHandleEventsForBackgroundURLSession})
+        ios::NotificationCenter::Default().AddObserver(&token, name,
+                                                       [&](const ios::Notification& n) { posted.push_back(n); });
+    const ios::LaunchOptions options = {{ios::kApplicationLaunchOptionsURLKey, "zorva://level/7"}};
+    EXPECT_TRUE(controller.applicationWillFinishLaunching(options));
+    int completions = 0;
+    controller.handleEventsForBackgroundURLSession("com.zorva.downloads", [&] { ++completions; });
+    ios::NotificationCenter::Default().RemoveObserver(&token);
+    ASSERT_EQ(2u, posted.size());
+    EXPECT_EQ(&controller, posted[0].object);
+    EXPECT_EQ(options, posted[0].userInfo);
+    EXPECT_EQ(&controller, posted[1].object);
+    ASSERT_EQ(1u, posted[1].handlers.count("com.zorva.downloads"));
+    EXPECT_TRUE(posted[1].userInfo.empty());
+    // The observer that handles the session's events calls the handler once they are done.
+    EXPECT_EQ(0, completions);
+    posted[1].handlers.at("com.zorva.downloads")();
+    EXPECT_EQ(1, completions);
+}
+
+TEST_F(AppControllerTest, WindowOrientationsAreTheRootControllersJoinedWithTheComingStatusBarOrientation)
+{
+    CountingController controller;
+    ios::Window window(ios::Rect{0.0, 0.0, 375.0, 667.0});
+    EXPECT_EQ(30u, controller.supportedInterfaceOrientationsForWindow(&window));
+    struct PortraitOnly : ios::ViewController
+    {
+        unsigned supportedInterfaceOrientations() const override { return 2u; }
+    } portrait;
+    window.setRootViewController(&portrait);
+    EXPECT_EQ(2u, controller.supportedInterfaceOrientationsForWindow(&window));
+    controller.willChangeStatusBarOrientation(4);
+    EXPECT_EQ(2u | 16u, controller.supportedInterfaceOrientationsForWindow(&window));
+    window.setRootViewController(nullptr);
 }
 
 TEST(ShellEntry, SystemVersionFlagsCompareTheEmulatedVersionNumberByNumber)

@@ -1,6 +1,7 @@
 #include "Classes/Zorva/DisplayManager.h"
 
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
@@ -85,9 +86,7 @@ void DisplayConnection::createView(bool useForRendering, bool showRightAway)
     const ios::Rect bounds{0.0, 0.0, m_Screen->bounds().width, m_Screen->bounds().height};
     ios::Window* window = new ios::Window(bounds);
     window->setScreen(m_Screen);
-    // The rendering view comes with the views; a plain view's layer serves until then.
-    (void)useForRendering;
-    ios::View* view = new ios::View(bounds);
+    ios::View* view = useForRendering ? new ZorvaRenderingView(bounds) : new ios::View(bounds);
     view->setContentScaleFactor(ZorvaScreenScale(m_Screen));
     createWithWindow(window, view);
     if (showRightAway)

@@ -12,7 +12,9 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace Tarvik
 {
@@ -125,6 +127,35 @@ Class* detail::DictionaryDefinition()
     static Class* const k =
         GenericDefinition(kCorlib, "System.Collections.Generic", "Dictionary`2", Object::StaticClass());
     return k;
+}
+
+namespace
+{
+std::mutex& DictionaryOpsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+std::unordered_map<const Class*, const DictionaryOps*>& DictionaryOpsTable()
+{
+    static std::unordered_map<const Class*, const DictionaryOps*> table;
+    return table;
+}
+} // namespace
+
+void detail::SetDictionaryOps(Class* klass, const DictionaryOps* ops)
+{
+    std::lock_guard lock(DictionaryOpsMutex());
+    DictionaryOpsTable()[klass] = ops;
+}
+
+const DictionaryOps* DictionaryOpsOf(const Class* klass)
+{
+    if (klass == nullptr || klass->GetGenericDefinition() != detail::DictionaryDefinition())
+        return nullptr;
+    std::lock_guard lock(DictionaryOpsMutex());
+    auto it = DictionaryOpsTable().find(klass);
+    return it != DictionaryOpsTable().end() ? it->second : nullptr;
 }
 
 Class* detail::DelegateClass(bool isAction, std::initializer_list<Class*> arguments, int32_t instanceSize,

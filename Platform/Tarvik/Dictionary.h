@@ -12,9 +12,23 @@
 namespace Tarvik
 {
 
+// What code that knows a dictionary only by its class (readers and writers of script data) needs: the count,
+// adding or replacing an entry and visiting the entries in order. Keys and values are passed by address, as
+// values of the dictionary's key and value classes.
+struct DictionaryOps
+{
+    int32_t (*count)(Object* dictionary);
+    void (*set)(Object* dictionary, const void* key, const void* value);
+    void (*forEach)(Object* dictionary, void* context,
+                    void (*visit)(void* context, const void* key, const void* value));
+};
+// Null for classes that are not dictionary instances.
+const DictionaryOps* DictionaryOpsOf(const Class* klass);
+
 namespace detail
 {
 Class* DictionaryDefinition();
+void SetDictionaryOps(Class* klass, const DictionaryOps* ops);
 [[noreturn]] void ThrowArgumentNull(const char* paramName);
 [[noreturn]] void ThrowDuplicateKey();
 [[noreturn]] void ThrowKeyNotFound();
@@ -35,8 +49,22 @@ public:
 
     static Class* StaticClass()
     {
-        static Class* const k = detail::DefineGenericInstance<Dictionary>(detail::DictionaryDefinition(),
-                                                                          {ClassOf<K>(), ClassOf<V>()}, &Describe);
+        static Class* const k = []
+        {
+            Class* klass = detail::DefineGenericInstance<Dictionary>(detail::DictionaryDefinition(),
+                                                                     {ClassOf<K>(), ClassOf<V>()}, &Describe);
+            static const DictionaryOps ops{
+                [](Object* d) { return static_cast<Dictionary*>(d)->Count(); },
+                [](Object* d, const void* key, const void* value)
+                { static_cast<Dictionary*>(d)->Set(*static_cast<const K*>(key), *static_cast<const V*>(value)); },
+                [](Object* d, void* context, void (*visit)(void*, const void*, const void*))
+                {
+                    for (Entry& e : *static_cast<Dictionary*>(d))
+                        visit(context, &e.key, &e.value);
+                }};
+            detail::SetDictionaryOps(klass, &ops);
+            return klass;
+        }();
         return k;
     }
 

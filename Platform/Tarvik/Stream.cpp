@@ -1,6 +1,42 @@
 #include "Tarvik/Stream.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
+
+namespace Tarvik
+{
+void Stream::Write(Array<uint8_t>*, int32_t, int32_t)
+{
+    Throw<NotSupportedException>("Stream does not support writing.");
+}
+
+Task* Stream::WriteAsync(Array<uint8_t>* buffer, int32_t offset, int32_t count)
+{
+    try
+    {
+        Write(buffer, offset, count);
+    }
+    catch (const ThrownException& e)
+    {
+        return Task::FromException(e.Get());
+    }
+    return Task::get_CompletedTask();
+}
+
+Task* Stream::FlushAsync()
+{
+    try
+    {
+        Flush();
+    }
+    catch (const ThrownException& e)
+    {
+        return Task::FromException(e.Get());
+    }
+    return Task::get_CompletedTask();
+}
+} // namespace Tarvik
 
 TARVIK_REGISTER_ENUM(Tarvik::SeekOrigin, "mscorlib.dll", "System.IO", "SeekOrigin");
 
@@ -13,4 +49,11 @@ TARVIK_REGISTER(Tarvik::Stream, "mscorlib.dll", "System.IO", "Stream")
     r.Method("get_Length", &Stream::get_Length);
     r.Method("Read", &Stream::Read);
     r.Method("Seek", &Stream::Seek);
+    r.Method("get_CanWrite", &Stream::get_CanWrite);
+    r.Method("Write", &Stream::Write);
+    r.Method("Flush", &Stream::Flush);
+    r.Method("WriteAsync", &Stream::WriteAsync);
+    r.Method("FlushAsync", &Stream::FlushAsync);
+    r.Method("Dispose", &Stream::Dispose);
+    r.Method("Close", &Stream::Close);
 }

@@ -1,5 +1,6 @@
-// System.IO.Stream: the abstract byte stream that script code hands to the engine. Only what readers of a
-// stream need: whether it reads and seeks, reading into a byte array, seeking and its length.
+// System.IO.Stream: the abstract byte stream that script code hands to the engine: whether it reads and seeks,
+// reading into a byte array, seeking and its length; writing, flushing (also as tasks) and disposing for the
+// streams that write.
 #pragma once
 
 #include "Tarvik/Array.h"
@@ -10,6 +11,8 @@
 
 namespace Tarvik
 {
+class Task;
+
 // System.IO.SeekOrigin.
 enum class SeekOrigin : int32_t
 {
@@ -30,6 +33,17 @@ public:
     virtual int32_t Read(Array<uint8_t>* buffer, int32_t offset, int32_t count) = 0;
     // The new position.
     virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+
+    virtual bool get_CanWrite() { return false; }
+    // NotSupportedException unless the stream writes.
+    virtual void Write(Array<uint8_t>* buffer, int32_t offset, int32_t count);
+    virtual void Flush() {}
+    // Write and Flush as tasks: completed when the work is done, faulted with its exception when it fails.
+    virtual Task* WriteAsync(Array<uint8_t>* buffer, int32_t offset, int32_t count);
+    virtual Task* FlushAsync();
+    // Releases what the stream holds; later calls raise ObjectDisposedException. Close is the same.
+    virtual void Dispose() {}
+    void Close() { Dispose(); }
 
 protected:
     Stream() = default;

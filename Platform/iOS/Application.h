@@ -1,7 +1,9 @@
 #pragma once
 // Stand-in for the platform's application object, as far as the engine uses it: the idle timer that lets
 // the screen dim and lock when nobody touches it, and the URLs handed over to be opened. Headless: the
-// switch is only remembered and each URL is recorded in order; no URL reaches a browser or a shell.
+// switch is only remembered and each URL is recorded in order; no URL reaches a browser or a shell. Remote
+// notifications need a push service this machine does not have: registration fails unless a test gave a
+// device token.
 
 #include <string>
 #include <vector>
@@ -21,8 +23,21 @@ public:
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
     void ClearOpenedURLs() { m_OpenedURLs.clear(); }
 
+    long long GetApplicationIconBadgeNumber() const { return m_BadgeNumber; }
+    void SetApplicationIconBadgeNumber(long long number) { m_BadgeNumber = number; }
+
+    // registerForRemoteNotifications: on a later turn of the main run loop the running delegate hears the
+    // outcome: the device token when one was given, else the failure.
+    void RegisterForRemoteNotifications();
+    // Empty: registration fails (the default).
+    void SetRemoteNotificationDeviceToken(const std::string& token) { m_DeviceToken = token; }
+
 private:
     bool m_IdleTimerDisabled = false;
     std::vector<std::string> m_OpenedURLs;
+    long long m_BadgeNumber = 0;
+    std::string m_DeviceToken;
 };
+
+extern const char* const kRemoteNotificationsUnavailableError;
 } // namespace ios

@@ -11,8 +11,12 @@
 
 namespace ios
 {
+const char* const kApplicationLaunchOptionsLocalNotificationKey = "UIApplicationLaunchOptionsLocalNotificationKey";
+const char* const kApplicationLaunchOptionsURLKey = "UIApplicationLaunchOptionsURLKey";
+
 namespace
 {
+LaunchOptions s_LaunchOptions;
 std::map<std::string, ApplicationDelegateFactory>& DelegateClasses()
 {
     static std::map<std::string, ApplicationDelegateFactory> s_Classes;
@@ -51,8 +55,8 @@ int ApplicationMain(int, char**, const std::string& delegateClassName)
     s_Terminated = false;
     s_TerminateRequested = 0;
     RunLoop& runLoop = RunLoop::Main();
-    delegate->applicationWillFinishLaunching();
-    delegate->applicationDidFinishLaunching();
+    delegate->applicationWillFinishLaunching(s_LaunchOptions);
+    delegate->applicationDidFinishLaunching(s_LaunchOptions);
     Post(kApplicationDidFinishLaunchingNotification);
     runLoop.DispatchAsync([] { SendBecomeActive(); });
     while (!s_Terminated)
@@ -68,6 +72,11 @@ int ApplicationMain(int, char**, const std::string& delegateClassName)
     delegate.reset();
     runLoop.Reset();
     return 0;
+}
+
+void SetLaunchOptions(const LaunchOptions& options)
+{
+    s_LaunchOptions = options;
 }
 
 ApplicationDelegate* GetApplicationDelegate()
@@ -113,6 +122,21 @@ void SendMemoryWarning()
         return;
     s_Delegate->applicationDidReceiveMemoryWarning();
     Post(kApplicationDidReceiveMemoryWarningNotification);
+}
+
+void SendLocalNotificationAction(const std::string& identifier, const LocalNotificationInfo& notification,
+                                 const std::function<void()>& completionHandler)
+{
+    if (s_Delegate == nullptr || s_Terminated)
+        return;
+    s_Delegate->handleActionWithIdentifier(identifier, notification, completionHandler);
+}
+
+void SendHandleEventsForBackgroundURLSession(const std::string& identifier, std::function<void()> completion)
+{
+    if (s_Delegate == nullptr || s_Terminated)
+        return;
+    s_Delegate->handleEventsForBackgroundURLSession(identifier, std::move(completion));
 }
 
 void TerminateApplication()

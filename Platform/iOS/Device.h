@@ -30,6 +30,8 @@ struct DeviceFacts
     bool hasAdvertisingManager = false;
     std::string advertisingIdentifier;
     bool advertisingTrackingEnabled = false;
+    // 0 phone, 1 tablet.
+    int userInterfaceIdiom = 0;
 };
 
 // The facts in force: the host's, completed on first use, or the replacement.

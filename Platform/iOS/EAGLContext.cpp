@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include "Platform/iOS/HostWindow.h"
 #include "Platform/iOS/View.h"
 
 #include <algorithm>
@@ -211,10 +212,13 @@ bool EAGLContext::renderbufferStorage(unsigned target, const Layer* layer)
 {
     if (currentContext() != this)
         return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
     if (layer == nullptr)
     {
         // Detaching leaves the renderbuffer without storage.
         glRenderbufferStorage(target, GL_RGBA8, 0, 0);
+        m_Drawables.erase(static_cast<unsigned>(bound));
         return true;
     }
     const int width = static_cast<int>(layer->bounds.width * layer->contentsScale);
@@ -222,13 +226,39 @@ bool EAGLContext::renderbufferStorage(unsigned target, const Layer* layer)
     if (width <= 0 || height <= 0)
         return false;
     glRenderbufferStorage(target, GL_RGBA8, width, height);
+    m_Drawables[static_cast<unsigned>(bound)] = layer;
     return true;
 }
 
-bool EAGLContext::presentRenderbuffer(unsigned)
+bool EAGLContext::presentRenderbuffer(unsigned target)
 {
     if (currentContext() != this)
         return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
+    auto drawable = m_Drawables.find(static_cast<unsigned>(bound));
+    if (drawable != m_Drawables.end() && HostWindow::Shows(drawable->second))
+    {
+        GLint width = 0, height = 0, previous = 0;
+        glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_WIDTH, &width);
+        glGetRenderbufferParameteriv(target, GL_RENDERBUFFER_HEIGHT, &height);
+        if (width > 0 && height > 0)
+        {
+            // Read through a framebuffer of our own; the engine's binding comes back after.
+            // OpenGL ES 2 has the combined target only.
+            const GLenum read = m_API == kEAGLRenderingAPIOpenGLES2 ? GL_FRAMEBUFFER : GL_READ_FRAMEBUFFER;
+            glGetIntegerv(read == GL_FRAMEBUFFER ? GL_FRAMEBUFFER_BINDING : GL_READ_FRAMEBUFFER_BINDING, &previous);
+            GLuint framebuffer = 0;
+            glGenFramebuffers(1, &framebuffer);
+            glBindFramebuffer(read, framebuffer);
+            glFramebufferRenderbuffer(read, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(bound));
+            m_Readback.resize(static_cast<size_t>(width) * height * 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, m_Readback.data());
+            glBindFramebuffer(read, GLuint(previous));
+            glDeleteFramebuffers(1, &framebuffer);
+            HostWindow::Present(m_Readback.data(), width, height);
+        }
+    }
     glFlush();
     ++m_Presented;
     return true;

@@ -6,7 +6,9 @@
 // The driver keeps threads of its own until its display is terminated, so the one display is opened
 // with the first context and terminated with the last.
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace ios
 {
@@ -52,7 +54,8 @@ public:
     // times its scale (headless: the layer's drawable is that renderbuffer); a null layer detaches it.
     // This context must be current. False when it is not or the layer has no pixels.
     bool renderbufferStorage(unsigned target, const Layer* layer);
-    // presentRenderbuffer:: the bound renderbuffer's image is what the display shows; counted here.
+    // presentRenderbuffer:: the bound renderbuffer's image is what the display shows; counted here. When
+    // the host window shows the renderbuffer's layer, the image is copied into it.
     bool presentRenderbuffer(unsigned target);
     unsigned long long PresentedCount() const { return m_Presented; }
 
@@ -64,5 +67,8 @@ private:
     unsigned long long m_Presented = 0;
     void* m_EGLContext = nullptr;
     std::shared_ptr<EAGLSharegroup> m_Sharegroup;
+    // The layer each renderbuffer was given storage from.
+    std::map<unsigned, const Layer*> m_Drawables;
+    std::vector<unsigned char> m_Readback;
 };
 } // namespace ios

@@ -13,7 +13,9 @@ struct Notification
 {
     std::string name;
     const void* object = nullptr;                // the sender
-    std::map<std::string, std::string> userInfo; // texts only, as far as the shell posts them
+    std::map<std::string, std::string> userInfo; // texts, as far as the shell posts them
+    // Blocks handed on in the user information (completion handlers), by key.
+    std::map<std::string, std::function<void()>> handlers;
 };
 
 class NotificationCenter

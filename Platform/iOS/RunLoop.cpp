@@ -57,6 +57,7 @@ void RunLoop::CancelTimer(uint64_t timer)
 
 void RunLoop::DispatchAsync(std::function<void()> work)
 {
+    std::lock_guard<std::mutex> lock(m_MainQueueLock);
     m_MainQueue.push_back(std::move(work));
 }
 
@@ -74,8 +75,11 @@ void RunLoop::RemoveDisplayLink(DisplayLink* link)
 double RunLoop::NextDueTime() const
 {
     double due = HUGE_VAL;
-    if (!m_MainQueue.empty())
-        return -HUGE_VAL;
+    {
+        std::lock_guard<std::mutex> lock(m_MainQueueLock);
+        if (!m_MainQueue.empty())
+            return -HUGE_VAL;
+    }
     for (const Timer& timer : m_Timers)
         due = std::min(due, timer.fireAt);
     for (const DisplayLink* link : m_DisplayLinks)
@@ -101,9 +105,14 @@ bool RunLoop::RunOnce(double limitDate)
         }
     }
     bool ran = false;
+    if (m_InputSource)
+        m_InputSource();
     // Blocks queued while these run wait for the next turn.
     std::vector<std::function<void()>> blocks;
-    blocks.swap(m_MainQueue);
+    {
+        std::lock_guard<std::mutex> lock(m_MainQueueLock);
+        blocks.swap(m_MainQueue);
+    }
     for (std::function<void()>& block : blocks)
     {
         block();
@@ -153,7 +162,10 @@ void RunLoop::Run()
 void RunLoop::Reset()
 {
     m_Timers.clear();
-    m_MainQueue.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_MainQueueLock);
+        m_MainQueue.clear();
+    }
     m_DisplayLinks.clear();
     m_Stopped = false;
 }

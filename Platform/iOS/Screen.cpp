@@ -1,6 +1,7 @@
 #include "Platform/iOS/Screen.h"
 
 #include "Platform/iOS/NotificationCenter.h"
+#include "Platform/iOS/ViewController.h"
 
 #include <algorithm>
 
@@ -31,6 +32,21 @@ void PostScreenNotification(const char* name, Screen* screen)
 Screen::Screen(const ScreenShape& shape) : m_Shape(shape)
 {
     m_CurrentMode = preferredMode();
+}
+
+ScreenSize Screen::bounds() const
+{
+    const int orientation = this == mainScreen() ? GetInterfaceOrientation() : 1;
+    if (orientation == 3 || orientation == 4)
+        return {m_Shape.heightPoints, m_Shape.widthPoints};
+    return {m_Shape.widthPoints, m_Shape.heightPoints};
+}
+
+void Screen::originInFixedCoordinateSpace(double& x, double& y) const
+{
+    const int orientation = this == mainScreen() ? GetInterfaceOrientation() : 1;
+    x = orientation == 2 || orientation == 3 ? m_Shape.widthPoints : 0.0;
+    y = orientation == 2 || orientation == 4 ? m_Shape.heightPoints : 0.0;
 }
 
 Screen* Screen::mainScreen()

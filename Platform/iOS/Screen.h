@@ -42,13 +42,18 @@ public:
     // Back to the default main screen alone (tests); with a shape given, a main screen of that shape.
     static void ResetScreens(const ScreenShape& main = ScreenShape());
 
-    // Bounds in points.
-    ScreenSize bounds() const { return {m_Shape.widthPoints, m_Shape.heightPoints}; }
+    // Bounds in points; the main screen's follow the interface orientation (landscape swaps them).
+    ScreenSize bounds() const;
+    // The point (0, 0) of the screen's interface-oriented coordinate space in its fixed (portrait) space.
+    void originInFixedCoordinateSpace(double& x, double& y) const;
     double scale() const { return m_Shape.scale; }
     double nativeScale() const { return m_Shape.nativeScale; }
     int maximumFramesPerSecond() const { return m_Shape.maximumFramesPerSecond; }
     // Modes are in pixels; the preferred mode is the screen's full size.
-    ScreenSize preferredMode() const { return {m_Shape.widthPoints * m_Shape.scale, m_Shape.heightPoints * m_Shape.scale}; }
+    ScreenSize preferredMode() const
+    {
+        return {m_Shape.widthPoints * m_Shape.scale, m_Shape.heightPoints * m_Shape.scale};
+    }
     ScreenSize currentMode() const { return m_CurrentMode; }
     void setCurrentMode(const ScreenSize& mode) { m_CurrentMode = mode; }
     // 2: no compensation.

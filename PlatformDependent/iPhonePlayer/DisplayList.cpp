@@ -1,8 +1,10 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace
 {
@@ -113,6 +115,37 @@ int32_t ZorvaGetScreenOrientation()
     return GetEffectiveScreenOrientation();
 }
 
+bool ZorvaIsOrientationEnabled(int32_t orientation)
+{
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (screen == nullptr || orientation < 1 || orientation > 4)
+        return false;
+    return (screen->GetAllowedOrientations() & (1u << (orientation - 1))) != 0;
+}
+
+bool ZorvaIsOrientationRequestPending()
+{
+    return GetIPhoneScreenState().orientationRequestPending;
+}
+
+bool ZorvaIsAutorotationRequested()
+{
+    return GetIPhoneScreenState().requestIsAutoRotation;
+}
+
+bool ZorvaHaveAllowedOrientationsChanged()
+{
+    return GetIPhoneScreenState().allowedOrientationsChanged;
+}
+
+void ZorvaClearOrientationRequest()
+{
+    IPhoneScreenState& state = GetIPhoneScreenState();
+    state.allowedOrientationsChanged = false;
+    state.orientationRequestPending = false;
+    state.requestedOrientation = 0;
+}
+
 double ZorvaTargetScaleFactor(int32_t mode, int32_t targetDensity, double fixedDPIFactor, double dpi,
                               double nativeScale)
 {
@@ -166,5 +199,26 @@ bool ZorvaIsLinearColorSpace()
 bool ZorvaUseMemorylessDepth()
 {
     // Memoryless render targets are a Metal capability; the OpenGL ES capabilities never report them.
+    return false;
+}
+
+bool ZorvaCanUseWideColor()
+{
+    return GetGraphicsCaps().hasWideColorFormats && ZorvaIsWideColorDisplay();
+}
+
+bool ZorvaIsColorGamutSupported(int32_t gamut)
+{
+    return gamut == 0 || (gamut == 3 && ZorvaCanUseWideColor());
+}
+
+bool ZorvaIsWideColorGamutActive()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    for (int32_t gamut : settings->m_ColorGamuts)
+        if (ZorvaIsColorGamutSupported(gamut))
+            return gamut == 3;
     return false;
 }

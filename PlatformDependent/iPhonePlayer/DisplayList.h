@@ -40,6 +40,14 @@ void ZorvaGetRequestedScreenSize(int32_t* width, int32_t* height);
 int32_t ZorvaReportViewSize(uint32_t width, uint32_t height, int32_t orientation);
 void ZorvaReportSafeArea(float x, float y, float width, float height);
 int32_t ZorvaGetScreenOrientation();
+// Whether orientation 1..4 is among the screen manager's allowed auto-rotation orientations.
+bool ZorvaIsOrientationEnabled(int32_t orientation);
+bool ZorvaIsOrientationRequestPending();
+bool ZorvaIsAutorotationRequested();
+bool ZorvaHaveAllowedOrientationsChanged();
+// Commits a request: the changed flag, the pending flag and the requested orientation go; automatic
+// rotation stays as it was asked.
+void ZorvaClearOrientationRequest();
 // -1 unless resolution scaling to a fixed density applies; then the screen scale that keeps the density.
 double ZorvaGetTargetScaleFactor(double nativeScale);
 // The same from its inputs: scaling mode, target density, the quality level's fixed-DPI factor, the
@@ -55,6 +63,11 @@ bool ZorvaGetMetalFramebufferOnly();
 int32_t ZorvaGetAntiAliasingSamples(int32_t fallback);
 bool ZorvaIsLinearColorSpace();
 bool ZorvaUseMemorylessDepth();
+// Colour gamuts: 0 sRGB always, 3 Display P3 where wide colour can be shown; the active one is the first
+// of the player setting's list that is supported.
+bool ZorvaCanUseWideColor();
+bool ZorvaIsColorGamutSupported(int32_t gamut);
+bool ZorvaIsWideColorGamutActive();
 
 // Render-surface glue of the OpenGL ES back end. A description: size, depth 1, samples, back buffer.
 struct RenderSurfaceBase;

@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
@@ -118,4 +120,12 @@ void ReportNativeUnhandledException(const char* typeName, const char* message, c
     ZorvaSetManagedExceptionForCrashLog(typeName, message, stackTrace);
     // At once, as a crash: the crash report carries the texts.
     std::abort();
+}
+
+bool FillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer)
+{
+    const char* identifier = ZorvaGetAdvertisingIdentifier();
+    answer.identifier = identifier != nullptr ? identifier : "";
+    answer.trackingEnabled = ZorvaIsAdvertisingTrackingEnabled();
+    return true;
 }

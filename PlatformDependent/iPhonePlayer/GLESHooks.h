@@ -6,6 +6,8 @@
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
+#include "Runtime/Core/Containers/String.h"
+
 #include <cstdint>
 
 namespace ios
@@ -67,3 +69,12 @@ void ReleaseGraphicsContexts();
 // The script runtime's last word on an exception nobody caught: on the main thread the texts go to the
 // crash glue and the process ends at once, abnormally; any other thread returns.
 void ReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace);
+
+// The answer to an advertising-identifier request.
+struct AdvertisingIdentifierAnswer
+{
+    core::string identifier; // empty when the device has none
+    bool trackingEnabled = false;
+};
+// Reads the device's advertising identifier and tracking flag into the answer; true.
+bool FillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);

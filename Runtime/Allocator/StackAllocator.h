@@ -4,10 +4,15 @@
 // is only marked and returns when everything above it is gone. Requests that do not fit go to the allocator
 // of the overflow label. Used by its own thread only.
 //
-// The stack's whole position is one word, the top block and where it ends, each as an offset into the
-// memory (0 when empty); a block's header keeps the word from before it, so a pop is one load and one store.
-// Bit 0 of the top offset (blocks start at even offsets) is set while marked blocks lie under the top: the
-// pop's one comparison then fails and the slow path runs.
+// The stack's position is one word, the top block and where it ends (rounded up to 16 bytes), each as an
+// offset into the memory (0 when empty). The statistics are one more word, the bytes and blocks on the
+// stack. A block's header keeps both words from before it, so a pop restores them with two loads and two
+// stores and counts nothing; a block's size is what it added to the bytes: the bytes above it (the next
+// header's, or the stack's own for the top) less its header's.
+//
+// Marked blocks still count in that word; a second word counts them, and the statistics are the
+// difference. While any are marked, the pop's one comparison fails (it compares against an odd base) and
+// the slow path runs.
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -35,38 +40,48 @@ public:
     // The bump itself: null when the request does not fit the stack's memory.
     void* AllocateInStack(size_t size, size_t alignment)
     {
-        // Blocks start at even offsets so that bit 0 of the top is free for the flag.
         if (alignment < 16)
             alignment = 16;
-        // Offsets throughout: the chain from one bump to the next is a few additions on the end offset.
+        // Every field is read before the header is written: the header could alias any of them as far as the
+        // compiler knows, and reloads would lengthen the chain from one bump to the next.
         uint64_t position = m_Position;
+        uint64_t totals = m_Totals.load(std::memory_order_relaxed);
+        char* memory = m_Block;
+        size_t capacity = m_CurrentSize;
+        uint64_t peakThreshold = m_PeakThreshold;
         // The memory starts on a page: up to that alignment an aligned offset is an aligned address.
-        size_t p = alignment <= kMemoryAlignment
-                       ? AlignUp((size_t)EndOffset(position), alignment)
-                       : AlignUp((size_t)m_Block + EndOffset(position), alignment) - (size_t)m_Block;
-        size_t headerRoom = AlignUp(kHeaderSize, alignment);
+        size_t end = EndOffset(position);
+        size_t p = alignment == 16                  ? end
+                   : alignment <= kMemoryAlignment ? AlignUp(end, alignment)
+                                                   : AlignUp((size_t)memory + end, alignment) - (size_t)memory;
+        size_t top = p + AlignUp(kHeaderSize, alignment);
         // One comparison says both that p lies inside the memory and that the rest holds the request.
-        if (size >= (1u << 31) || p + AlignUp(size + headerRoom, alignment) > m_CurrentSize)
+        size_t fitEnd = top + AlignUp(size, alignment);
+        if (size >= (1u << 31) || fitEnd > capacity)
             return nullptr;
-        uint32_t top = (uint32_t)(p + headerRoom);
-        char* block = m_Block + top;
+        char* block = memory + top;
         Header& header = HeaderOf(block);
+        // The header's two words are written apart: as one 16-byte store they would not forward to the pop's
+        // 8-byte loads.
+        header.previousTotals = totals;
+        totals += OneBlockOf(size);
+        m_Totals.store(totals, std::memory_order_relaxed);
         header.previous = position;
-        header.sizeAndFreed = (uint32_t)(size << 1);
-        m_Position = MakePosition(top, top + (uint32_t)size) | (position & kSlowPathFlag);
-        AddStats(size);
+        // Offsets below 4 GB: the halves need no masking.
+        m_Position = (alignment == 16 ? fitEnd : top + AlignUp(size, 16)) | (uint64_t)top << 32;
+        if (totals > peakThreshold)
+            RaisePeak(totals);
         return block;
     }
 
     void Deallocate(void* p) override
     {
-        // Fails for null (the memory is never at 0), for any block but the top, and while the flag is set.
-        uint64_t position = m_Position;
-        if (p == m_Block + (position >> 32))
+        // Fails for null (the memory is never at 0), for any block but the top, and while blocks are marked.
+        if (p == m_PopBase + (m_Position >> 32))
         {
-            Header& header = HeaderOf(p);
-            SubtractStats(header.sizeAndFreed >> 1);
+            const Header& header = HeaderOf(p);
             m_Position = header.previous;
+            m_Totals.store(header.previousTotals, std::memory_order_relaxed);
             return;
         }
         DeallocateSlow(p);
@@ -82,14 +97,11 @@ public:
     size_t GetAllocationSize(const void* p) const override;
     void FrameUpdate(bool isFinal) override;
 
-    // Counted on the owning thread, read from any: the holder sums the stacks of all threads.
-    size_t GetUsedBytes() const override { return (uint32_t)m_UsedAndCount.load(std::memory_order_relaxed); }
+    // Kept on the owning thread, read from any: the holder sums the stacks of all threads.
+    size_t GetUsedBytes() const override { return Bytes(LiveTotals()); }
     size_t GetPeakUsedBytes() const override { return m_PeakUsed.load(std::memory_order_relaxed); }
     size_t GetOverheadBytes() const override { return kHeaderSize * GetAllocationCount(); }
-    uint32_t GetAllocationCount() const override
-    {
-        return (uint32_t)(m_UsedAndCount.load(std::memory_order_relaxed) >> 32);
-    }
+    uint32_t GetAllocationCount() const override { return Blocks(LiveTotals()); }
 
     // Marks every live block freed and empties the stack.
     void ReleaseAll();
@@ -103,27 +115,27 @@ public:
 private:
     struct Header
     {
-        // The stack's position before this block was taken: a pop restores it as it stands.
+        // The stack's position and totals before this block was taken: a pop restores them as they stand.
+        // The freed mark of a block freed out of order is the top bit of its totals.
         uint64_t previous;
-        uint32_t sizeAndFreed;
-        uint32_t padding;
+        uint64_t previousTotals;
     };
-    static constexpr uint64_t kOneAllocation = 1ull << 32;
+    // Totals: bytes in the high 32 bits (the memory stays below 4 GB), blocks in the low 32 bits, so that one
+    // comparison of the whole word finds a new peak of bytes. A block's freed mark is the top bit of the
+    // blocks, which never reach it.
+    static constexpr uint64_t OneBlockOf(size_t size) { return (uint64_t)size << 32 | 1; }
+    static constexpr uint64_t kFreedMark = 1ull << 31;
     static constexpr size_t kMemoryAlignment = 4096;
-    // Bit 0 of the top offset.
-    static constexpr uint64_t kSlowPathFlag = 1ull << 32;
 
     // The end in the low half: the bump reads it without a shift.
     static uint64_t MakePosition(uint32_t topOffset, uint32_t endOffset)
     {
         return endOffset | ((uint64_t)topOffset << 32);
     }
-    static uint32_t TopOffset(uint64_t position) { return (uint32_t)(position >> 32) & ~1u; }
+    static uint32_t TopOffset(uint64_t position) { return (uint32_t)(position >> 32); }
     static uint32_t EndOffset(uint64_t position) { return (uint32_t)position; }
-    static uint64_t WithEndOffset(uint64_t position, uint32_t endOffset)
-    {
-        return (position & ~0xffffffffull) | endOffset;
-    }
+    static uint32_t Bytes(uint64_t totals) { return (uint32_t)(totals >> 32); }
+    static uint32_t Blocks(uint64_t totals) { return (uint32_t)totals; }
     // The top block of a position; null when it is empty.
     char* TopOf(uint64_t position) const
     {
@@ -133,34 +145,23 @@ private:
     char* Top() const { return TopOf(m_Position); }
 
     static Header& HeaderOf(const void* block) { return *(Header*)((char*)block - kHeaderSize); }
-    static size_t SizeOf(const void* block) { return HeaderOf(block).sizeAndFreed >> 1; }
-    static bool IsFreed(const void* block) { return (HeaderOf(block).sizeAndFreed & 1) != 0; }
+    static bool IsFreed(const void* block) { return (HeaderOf(block).previousTotals & kFreedMark) != 0; }
+    static uint64_t TotalsBelow(const void* block) { return HeaderOf(block).previousTotals & ~kFreedMark; }
     static char* AlignUp(char* p, size_t alignment)
     {
         return (char*)(((uintptr_t)p + alignment - 1) & ~(uintptr_t)(alignment - 1));
     }
     static size_t AlignUp(size_t v, size_t alignment) { return (v + alignment - 1) & ~(alignment - 1); }
 
-    // Only the owning thread writes the statistics, so a plain load and store suffice; they are atomics so
-    // that another thread may read them.
-    void AddStats(size_t size)
-    {
-        uint64_t word = m_UsedAndCount.load(std::memory_order_relaxed) + kOneAllocation + size;
-        m_UsedAndCount.store(word, std::memory_order_relaxed);
-        if ((uint32_t)word > m_PeakUsed.load(std::memory_order_relaxed))
-            m_PeakUsed.store((uint32_t)word, std::memory_order_relaxed);
-    }
-    void SubtractStats(size_t size)
-    {
-        m_UsedAndCount.store(m_UsedAndCount.load(std::memory_order_relaxed) - kOneAllocation - size,
-                             std::memory_order_relaxed);
-    }
-
-    // The position with the flag as the marked blocks require.
-    uint64_t Flagged(uint64_t position) const
-    {
-        return (position & ~kSlowPathFlag) | (m_MarkedBlocks != 0 ? kSlowPathFlag : 0);
-    }
+    // The totals without the marked blocks; a reader on another thread may see the two words from different
+    // moments, and then never less than nothing.
+    uint64_t LiveTotals() const;
+    // The header of the block right above one under the top; null when the block is not on the stack.
+    Header* HeaderAbove(const void* block) const;
+    // A block's size, and the header above it (null for the top); 0 and null when it is not on the stack.
+    uint32_t SizeOf(const void* block, Header** above = nullptr) const;
+    void SetMarked(uint64_t marked);
+    void RaisePeak(uint64_t totals);
 
     // The stack's memory from the C library heap, page-aligned; null when refused.
     static char* AllocateMemory(size_t size);
@@ -169,17 +170,21 @@ private:
     void DeallocateSlow(void* p);
     void PopTop(char* top);
     void ReleaseBlock(char* block);
-    void SetEndBelowBlockAbove(char* block);
 
-    // Top block and end offsets with the slow-path flag; the memory's start (never null) and end.
+    // Top block and end offsets; the memory's start (never null) and end.
     uint64_t m_Position = 0;
     char* m_Block;
     char* m_Limit;
-    // Blocks marked freed that still lie under the top.
-    uint32_t m_MarkedBlocks = 0;
-    // Live bytes in the low 32 bits (the memory stays below 4 GB), live blocks in the high 32 bits.
-    std::atomic<uint64_t> m_UsedAndCount{0};
+    // The memory's start while no block is marked, one byte past it otherwise: the pop's comparison then
+    // matches no block.
+    char* m_PopBase;
+    // Bytes and blocks on the stack, marked ones included; the marked ones alone.
+    std::atomic<uint64_t> m_Totals{0};
+    std::atomic<uint64_t> m_Marked{0};
+    // The peak of the live bytes, and the totals above which it rises: the peak plus the marked bytes, with
+    // every block bit set.
     std::atomic<uint32_t> m_PeakUsed{0};
+    uint64_t m_PeakThreshold = 0xffffffff;
     size_t m_CurrentSize;
     size_t m_ConfiguredSize;
     MemLabelId m_OverflowLabel;

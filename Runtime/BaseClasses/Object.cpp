@@ -240,6 +240,9 @@ void Object::RegisterInstanceIDNoLock(Object* object)
 
 void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
 {
+    // Entries land at random places of tables far larger than the cache: the buckets of the objects a
+    // few places ahead are fetched while one is inserted.
+    constexpr size_t kPrefetchDistance = 8;
     if (count == 0)
         return;
     dynamic_array<uint32_t> perType(kMemTempAlloc);
@@ -256,6 +259,8 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
         s_Registry->idMap.reserve(s_Registry->idMap.size() + count);
         for (size_t i = 0; i < count; ++i)
         {
+            if (i + kPrefetchDistance < count)
+                s_Registry->idMap.prefetch(objects[i + kPrefetchDistance]->GetInstanceID());
             Object*& slot = s_Registry->idMap[objects[i]->GetInstanceID()];
             if (slot != nullptr && slot != objects[i])
                 s_RegistryRemovals.fetch_add(1, std::memory_order_release);
@@ -267,6 +272,12 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
             s_Registry->typeSets[index].reserve(s_Registry->typeSets[index].size() + perType[index]);
     for (size_t i = 0; i < count; ++i)
     {
+        if (i + kPrefetchDistance < count)
+        {
+            const RuntimeTypeIndex ahead = objects[i + kPrefetchDistance]->GetRuntimeTypeIndex();
+            if (ahead < kMaxRuntimeTypeCount)
+                s_Registry->typeSets[ahead].prefetch(objects[i + kPrefetchDistance]);
+        }
         const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
         if (index < kMaxRuntimeTypeCount)
             s_Registry->typeSets[index].insert(objects[i]);

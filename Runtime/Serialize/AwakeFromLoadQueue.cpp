@@ -184,13 +184,28 @@ void AwakeFromLoadQueue::AwakeItems(const dynamic_array<AwakeQueueItem>& items, 
             object->AwakeFromLoad(mode);
 }
 
+void AwakeFromLoadQueue::SortByInstanceID(dynamic_array<AwakeQueueItem>& items)
+{
+    // A load's queue mostly comes in ascending or strictly descending order (as its table gave it back):
+    // both are settled in one pass, in the order the stable sort gives.
+    const auto ascending = [](const AwakeQueueItem& a, const AwakeQueueItem& b) { return a.instanceID < b.instanceID; };
+    if (std::is_sorted(items.begin(), items.end(), ascending))
+        return;
+    if (std::adjacent_find(items.begin(), items.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b)
+                           { return a.instanceID <= b.instanceID; }) == items.end())
+    {
+        std::reverse(items.begin(), items.end());
+        return;
+    }
+    std::stable_sort(items.begin(), items.end(), ascending);
+}
+
 void AwakeFromLoadQueue::AwakeFromLoadAll(AwakeFromLoadMode mode)
 {
     for (int kind = 0; kind < kMaxQueues; ++kind)
     {
         dynamic_array<AwakeQueueItem>& items = m_Items[kind];
-        std::stable_sort(items.begin(), items.end(), [](const AwakeQueueItem& a, const AwakeQueueItem& b)
-                         { return a.instanceID < b.instanceID; });
+        SortByInstanceID(items);
         if (kind != kGameObjectQueue)
         {
             AwakeItems(items, mode);

@@ -58,6 +58,7 @@ private:
     // The queued object still registered under the item's ID, or null.
     Object* FindAlive(const AwakeQueueItem& item) const;
     void AwakeItems(const dynamic_array<AwakeQueueItem>& items, AwakeFromLoadMode mode);
+    static void SortByInstanceID(dynamic_array<AwakeQueueItem>& items);
 
     dynamic_array<AwakeQueueItem> m_Items[kMaxQueues];
     // The registry's removal count and the queue's size when the queue was published: while both stand,

@@ -120,6 +120,9 @@ void LoadProgress::ObjectLoaded(Object* object) const
         callback.function(object, callback.userData);
 }
 
+// A node of the integration table: the next link beside the ID and its entry.
+constexpr size_t kIntegrationNodeSize = 48;
+
 // Creation --------------------------------------------------------------------------------------------------
 
 void CreatePersistentManager()
@@ -152,6 +155,9 @@ PersistentManager::PersistentManager(MemLabelId label)
     : m_Remapper(ZORVA_NEW(Remapper, kMemSerialization)()),
       m_ActiveReadFileIndex(-1),
       m_ActiveWriteFileIndex(-1),
+      m_IntegrationNodePool(kMemSerialization, kIntegrationNodeSize, 64 * 1024),
+      m_Integration(0, std::hash<InstanceID>(), std::equal_to<InstanceID>(),
+                    PooledNodeAllocator<IntegrationPair>(&m_IntegrationNodePool)),
       m_LoadReferencedObjects(false),
       m_Abort(false),
       m_Label(label)
@@ -771,7 +777,7 @@ void PersistentManager::MoveAllToQueue(AwakeFromLoadQueue& queue)
     for (auto& entry : m_Integration)
         if (entry.second.object != nullptr)
             queue.Add(*entry.second.object);
-    std::unordered_map<InstanceID, IntegrationEntry>().swap(m_Integration);
+    m_Integration.clear();
 }
 
 void PersistentManager::IntegrateAll()

@@ -191,7 +191,12 @@ private:
     int32_t m_ActiveReadFileIndex;
     int32_t m_ActiveWriteFileIndex;
     std::set<core::string> m_ExternalStreamPaths;
-    std::unordered_map<InstanceID, IntegrationEntry> m_Integration;
+    // Declared before the table: it outlives it. Its blocks are kept for the next load.
+    MemoryPool m_IntegrationNodePool;
+    typedef std::pair<const InstanceID, IntegrationEntry> IntegrationPair;
+    std::unordered_map<InstanceID, IntegrationEntry, std::hash<InstanceID>, std::equal_to<InstanceID>,
+                       PooledNodeAllocator<IntegrationPair>>
+        m_Integration;
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
     Mutex m_PathSetMutex;

@@ -12,8 +12,8 @@ const size_t kRemapperNodeSize = 64;
 
 Remapper::Remapper()
     : m_NodePool(kMemSerialization, kRemapperNodeSize, 64 * 1024),
-      m_IdentifierToID(RemapperNodeAllocator<IdentifierEntry>(&m_NodePool)),
-      m_IDToIdentifier(RemapperNodeAllocator<IDEntry>(&m_NodePool))
+      m_IdentifierToID(PooledNodeAllocator<IdentifierEntry>(&m_NodePool)),
+      m_IDToIdentifier(PooledNodeAllocator<IDEntry>(&m_NodePool))
 {
 }
 

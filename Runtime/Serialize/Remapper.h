@@ -24,21 +24,22 @@ inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObje
     return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
 }
 
-// Nodes of the remapper's ordered maps come from one pool: a load that maps thousands of objects takes
-// no heap block per entry. Anything larger than a pool block (or an array) goes to the label's heap.
-template <class T> class RemapperNodeAllocator
+// Nodes of the remapper's maps and of the persistent manager's integration table come from a pool of
+// their owner: a load that maps thousands of objects takes no heap block per entry. Anything larger than
+// a pool block (or an array) goes to the label's heap.
+template <class T> class PooledNodeAllocator
 {
 public:
     typedef T value_type;
-    explicit RemapperNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
-    template <class U> RemapperNodeAllocator(const RemapperNodeAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
+    explicit PooledNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
+    template <class U> PooledNodeAllocator(const PooledNodeAllocator<U>& other) noexcept : m_Pool(other.m_Pool) {}
 
     T* allocate(size_t n)
     {
         if (n == 1 && sizeof(T) <= m_Pool->GetBlockSize() && alignof(T) <= 16)
             return static_cast<T*>(m_Pool->Allocate());
         return static_cast<T*>(
-            AllocateWithLabel(n * sizeof(T), alignof(T), kMemSerialization, 0, "Runtime/Serialize/Remapper", __LINE__));
+            AllocateWithLabel(n * sizeof(T), alignof(T), kMemSerialization, 0, "Runtime/Serialize/PooledNodeAllocator", __LINE__));
     }
     void deallocate(T* p, size_t n)
     {
@@ -47,11 +48,11 @@ public:
         else
             FreeWithLabel(p, kMemSerialization);
     }
-    template <class U> bool operator==(const RemapperNodeAllocator<U>& other) const noexcept
+    template <class U> bool operator==(const PooledNodeAllocator<U>& other) const noexcept
     {
         return m_Pool == other.m_Pool;
     }
-    template <class U> bool operator!=(const RemapperNodeAllocator<U>& other) const noexcept
+    template <class U> bool operator!=(const PooledNodeAllocator<U>& other) const noexcept
     {
         return m_Pool != other.m_Pool;
     }
@@ -96,9 +97,9 @@ private:
     // Declared before the maps: it outlives them.
     MemoryPool m_NodePool;
     std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
-             RemapperNodeAllocator<IdentifierEntry>>
+             PooledNodeAllocator<IdentifierEntry>>
         m_IdentifierToID;
-    std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>, RemapperNodeAllocator<IDEntry>>
+    std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>, PooledNodeAllocator<IDEntry>>
         m_IDToIdentifier;
     InstanceID m_HighestInstanceID = 0;
     InstanceID m_PreallocatedFirst = 0;

@@ -636,6 +636,10 @@ bool SerializedFileParser::Parse()
         object.byteStart = static_cast<uint32_t>(start);
         file.m_Objects.push_back(object);
     }
+    file.m_ObjectsAscending = std::adjacent_find(file.m_Objects.begin(), file.m_Objects.end(),
+                                                 [](const SerializedObjectRecord& a, const SerializedObjectRecord& b)
+                                                 { return a.localIdentifier >= b.localIdentifier; }) ==
+                              file.m_Objects.end();
 
     if (!file.m_Objects.empty() && !file.m_HasTypeTrees && (file.m_Options & TransferBuiltinResources) == 0 &&
         !CheckEngineVersion())
@@ -763,10 +767,25 @@ void SerializedFile::ApplyTypeReplacements()
 
 const SerializedObjectRecord* SerializedFile::FindObject(int64_t localIdentifier) const
 {
+    if (m_ObjectsAscending)
+    {
+        const size_t last = m_LastFoundObject.load(std::memory_order_relaxed);
+        for (size_t index = last; index < m_Objects.size() && index <= last + 1; ++index)
+            if (m_Objects[index].localIdentifier == localIdentifier)
+            {
+                if (index != last)
+                    m_LastFoundObject.store(static_cast<uint32_t>(index), std::memory_order_relaxed);
+                return &m_Objects[index];
+            }
+    }
     const SerializedObjectRecord* found =
         std::lower_bound(m_Objects.begin(), m_Objects.end(), localIdentifier,
                          [](const SerializedObjectRecord& record, int64_t id) { return record.localIdentifier < id; });
-    return found != m_Objects.end() && found->localIdentifier == localIdentifier ? found : nullptr;
+    if (found == m_Objects.end() || found->localIdentifier != localIdentifier)
+        return nullptr;
+    if (m_ObjectsAscending)
+        m_LastFoundObject.store(static_cast<uint32_t>(found - m_Objects.begin()), std::memory_order_relaxed);
+    return found;
 }
 
 const RuntimeType* SerializedFile::GetObjectType(int64_t localIdentifier) const

@@ -155,6 +155,10 @@ private:
     SafeBinaryRead* m_TolerantReader;
     ResourceImage* m_ResourceImages[3];
     std::atomic<int32_t> m_ReferenceCount;
+    // Whether the records' identifiers strictly ascend; then the record found last (a load asks for an
+    // object's creation info, then its data, in file order) is tried before the search.
+    bool m_ObjectsAscending = false;
+    mutable std::atomic<uint32_t> m_LastFoundObject{0};
 };
 
 // Runtime class of a stored persistent type ID: null for -1, a placeholder record for an unknown ID.

@@ -91,6 +91,7 @@ public:
         };
         (add(args), ...);
         (void)add;
+        std::lock_guard<std::mutex> lock(m_Device.m_CallsMutex);
         m_Device.m_Calls.push_back(std::move(call));
     }
 

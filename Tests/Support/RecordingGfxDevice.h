@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@ public:
     ZORVA_GFX_THREADABLE_DEVICE_OPERATIONS(ZORVA_RECORDING_DECLARE)
 #undef ZORVA_RECORDING_DECLARE
 
+    // Read while no other thread calls the device (after a passed fence, for a threaded client).
     const std::vector<Call>& GetCalls() const
     {
         return m_Calls;
     }
     void ClearCalls()
     {
+        std::lock_guard<std::mutex> lock(m_CallsMutex);
         m_Calls.clear();
     }
     size_t CountCalls(GfxDeviceOperation operation) const;
@@ -75,6 +78,9 @@ public:
 
 private:
     class Recorder;
+    // A threaded client calls a few operations of its real device on the main thread while the render
+    // thread calls others.
+    std::mutex m_CallsMutex;
     std::vector<Call> m_Calls;
     StereoRecorder m_StereoRecorder;
 };

@@ -1,9 +1,12 @@
 // The player-data folder holds "Data/globalgamemanagers" (the global managers that exist),
-// "Data/globalgamemanagers.assets" (their preload data and the script assets of the sample's component
-// classes, which the scripting manager lists), "Data/level0" (the first scene's game objects with their
-// transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
+// "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
+// settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
+// "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
+// "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
+// components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt". Objects are made by the engine and written through its own transfer
+// "Data/Raw/localization.txt"; beside "Data", the bundle's information property list "Info.plist" and its
+// launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
 
@@ -37,8 +40,10 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
@@ -46,8 +51,8 @@
 #include "Tarvik/GC.h"
 
 #include <cctype>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -60,6 +65,7 @@
 namespace
 {
 const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
+const char* const kResourcesAssets = "resources.assets";
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
 bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path,
@@ -115,27 +121,42 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
 // The script assets of the managers' asset file, under local identifiers 2 and up (the preload data is 1).
 typedef std::vector<std::pair<int64_t, Object*>> NumberedObjects;
 
-// One script asset per component class of the sample's script assembly, named after its class.
+// One script asset per component and settings-asset class of the sample's, the kits' and the game's script
+// assemblies, named after its class.
 NumberedObjects MakeSampleScripts()
 {
     NumberedObjects scripts;
-    const char* const kAssembly = "SampleScripts.dll";
-    ScriptingImagePtr image = ScriptingImageFromFileName(kAssembly);
     ScriptingClassPtr component = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::MonoBehaviour::StaticClass());
-    for (int c = 0; image != nullptr && c < ScriptingImageGetClassCount(image); ++c)
+    ScriptingClassPtr asset = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::ScriptableObject::StaticClass());
+    for (const char* assembly : {"SampleScripts.dll", "Zorva.Kits.dll", "Game.dll"})
     {
-        ScriptingClassPtr klass = ScriptingImageGetClassAt(image, c);
-        if (!ScriptingClassIsSubclassOf(klass, component) || ScriptingClassIsAbstract(klass))
-            continue;
-        MonoScript* script = CreateObjectFromCode<MonoScript>();
-        script->Init(core::string(), ScriptingClassGetName(klass), ScriptingClassGetNamespace(klass), kAssembly);
-        script->SetName(ScriptingClassGetName(klass));
-        scripts.emplace_back(static_cast<int64_t>(scripts.size() + 2), script);
+        ScriptingImagePtr image = ScriptingImageFromFileName(assembly);
+        for (int c = 0; image != nullptr && c < ScriptingImageGetClassCount(image); ++c)
+        {
+            ScriptingClassPtr klass = ScriptingImageGetClassAt(image, c);
+            if ((!ScriptingClassIsSubclassOf(klass, component) && !ScriptingClassIsSubclassOf(klass, asset)) ||
+                ScriptingClassIsAbstract(klass))
+                continue;
+            MonoScript* script = CreateObjectFromCode<MonoScript>();
+            script->Init(core::string(), ScriptingClassGetName(klass), ScriptingClassGetNamespace(klass), assembly);
+            script->SetName(ScriptingClassGetName(klass));
+            scripts.emplace_back(static_cast<int64_t>(scripts.size() + 2), script);
+        }
     }
     return scripts;
 }
 
-bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts)
+// The settings assets of the resources file, numbered 1, 2, ... in list order.
+NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
+{
+    NumberedObjects numbered;
+    for (const GameSettingsAsset& entry : settings)
+        numbered.emplace_back(static_cast<int64_t>(numbered.size() + 1), entry.asset);
+    return numbered;
+}
+
+bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
+                         const std::vector<GameSettingsAsset>& settings)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -177,8 +198,10 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     InputManager* input = CreateObjectFromCode<InputManager>();
     TagManager* tags = CreateObjectFromCode<TagManager>();
     DelayedCallManager* delayed = CreateObjectFromCode<DelayedCallManager>();
-    // No resource folders in the sample game yet: the manager is stored empty.
+    // The game's settings assets, by their resource paths.
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
+    for (const GameSettingsAsset& entry : settings)
+        resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
     MonoManager* assemblies = CreateObjectFromCode<MonoManager>();
     FillScriptAssemblies(*assemblies);
     for (const auto& script : scripts)
@@ -196,7 +219,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
-    bool written = WriteNumberedObjects(managers, path, {{kGlobalManagersAssets, scripts}});
+    bool written = WriteNumberedObjects(
+        managers, path, {{kGlobalManagersAssets, scripts}, {kResourcesAssets, NumberSettings(settings)}});
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
     // The managers' asset file: the preload data, listing the assets the managers refer to, then those.
@@ -435,11 +459,22 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     // Script objects need the collector; the scripts live until every file that refers to them is written.
     Tarvik::InitializeRuntime();
     const NumberedObjects scripts = MakeSampleScripts();
-    bool ok = BuildGlobalManagers(content, data + "/globalgamemanagers", scripts);
-    if (ok)
+    bool ok = false;
     {
         const SampleScriptWorld world;
-        ok = BuildFirstScene(content, data + "/level0", scripts);
+        // The settings assets are made first: the resource manager of the global managers refers to them.
+        std::vector<GameSettingsAsset> settings;
+        std::string error;
+        ok = MakeGameSettingsAssets(contentFolder + "/game/settings", scripts, settings, error);
+        if (!ok)
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+        ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
+                                        {{kGlobalManagersAssets, scripts}});
+        ok = ok && BuildFirstScene(content, data + "/level0", scripts);
+        // Last in the world: the global managers' own script manager leaves no scripting manager behind.
+        ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings);
+        for (const GameSettingsAsset& entry : settings)
+            DestroyObjectHighLevel(entry.asset);
     }
     for (const auto& script : scripts)
         DestroyObjectHighLevel(script.second);
@@ -449,5 +484,7 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
     ok = ok && CopyFile(content + "/localization.txt", data + "/Raw/localization.txt");
+    ok = ok && CopyFile(content + "/Info.plist", outputFolder + "/Info.plist");
+    ok = ok && CopyFile(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;
 }

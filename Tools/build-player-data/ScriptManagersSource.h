@@ -6,8 +6,8 @@
 class MonoManager;
 class RuntimeInitializeOnLoadManager;
 
-// The build's assemblies: the engine's umbrella assembly, the core module (flagged for the class fallback)
-// and the sample's script module.
+// The build's assemblies: the engine's umbrella assembly, the core module and the engine's modules (flagged
+// for the class fallback), the sample's script module, the script-side kits and the game.
 void FillScriptAssemblies(MonoManager& manager);
 // Every static method of the listed assemblies that carries the initialize-on-load attribute, in the list
 // of its phase: the engine's assemblies ("ZorvaEngine" names) in the engine-package lists, others in the

@@ -320,8 +320,13 @@ void JSONRead::TransferManagedObject(ScriptingObjectPtr instance, ScriptingClass
     ManagedReferencesRegistry registry;
     ManagedReferencesRegistry* previous = GetManagedReferencesRegistry();
     SetManagedReferencesRegistry(&registry);
+    // The object's own members are looked up under its class's name, as a nested object's are: older
+    // names of its fields apply.
+    const char* savedType = GetCurrentTypeName();
+    SetCurrentTypeName(ScriptingClassGetName(klass));
     RunClassSerializationCommands(MakeCommandListKey(kTransferJSONRead, false), this,
                                   GetClassSerializationCommands(klass, cache), instance, klass);
+    SetCurrentTypeName(savedType);
     if (registry.IsUsed())
         ReadReferences(*this, registry);
     SetManagedReferencesRegistry(previous);

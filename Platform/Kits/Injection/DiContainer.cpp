@@ -146,6 +146,7 @@ BindingBuilder* DiContainer::Bind(SystemType* contract)
         m_bindings->Add(contract, providers);
     }
     providers->Add(builder->provider);
+    ++m_registrationCount;
     return builder;
 }
 

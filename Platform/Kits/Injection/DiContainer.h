@@ -96,6 +96,8 @@ public:
     }
 
     bool HasBinding(Tarvik::SystemType* contract);
+    // The registrations made (one per Bind, whatever number of contracts it serves).
+    int32_t RegistrationCount() const { return m_registrationCount; }
     // The one instance registered under the contract. An unregistered contract, a contract registered
     // twice, a class that cannot be made and a dependency cycle raise InvalidOperationException naming it.
     Tarvik::Object* Resolve(Tarvik::SystemType* contract);
@@ -124,6 +126,7 @@ private:
     Tarvik::List<SingleProvider*>* m_lifecycle = nullptr;
     Tarvik::List<Tarvik::Object*>* m_tickables = nullptr;
     Tarvik::List<Tarvik::Object*>* m_disposables = nullptr;
+    int32_t m_registrationCount = 0;
     bool m_started = false;
     bool m_disposed = false;
 };

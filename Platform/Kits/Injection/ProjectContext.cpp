@@ -3,13 +3,16 @@
 #include "Platform/Kits/Injection/Installers.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <string>
 #include <vector>
 
 namespace Zorva::Kits
@@ -40,6 +43,7 @@ ProjectContext* ProjectContext::Get()
     if (s_Instance != nullptr)
         return s_Instance;
     auto* context = Tarvik::New<ProjectContext>();
+    context->m_madeAssets = Tarvik::New<Tarvik::List<ZorvaEngine::Object*>>();
     context->m_container = Tarvik::New<DiContainer>();
     context->m_container->Bind<SignalBus>()->AsSingle();
     // Published before the installers run, so that a service made during installation finds it.
@@ -51,6 +55,14 @@ ProjectContext* ProjectContext::Get()
         Tarvik::Object* installer = nullptr;
         if (klass->IsSubclassOf(ZorvaEngine::Component::StaticClass()))
             installer = context->m_gameObject->AddComponent(klass->GetSystemType());
+        else if (klass->IsSubclassOf(ZorvaEngine::ScriptableObject::StaticClass()))
+        {
+            ZorvaEngine::ScriptableObject* asset =
+                ZorvaEngine::ScriptableObject::CreateInstance(klass->GetSystemType());
+            if (asset != nullptr)
+                context->m_madeAssets->Add(asset);
+            installer = asset;
+        }
         else
         {
             Tarvik::Exception* error = nullptr;
@@ -67,6 +79,9 @@ ProjectContext* ProjectContext::Get()
     }
     context->m_container->Start();
     context->m_gameObject->AddComponent<ProjectKernel>();
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Project context started with " +
+                                                std::to_string(context->m_container->RegistrationCount()) +
+                                                " registrations"));
     return context;
 }
 
@@ -75,8 +90,12 @@ void ProjectContext::Shutdown()
     ProjectContext* context = s_Instance;
     s_Instance = nullptr;
     InstallerClasses().clear();
-    if (context != nullptr)
-        context->m_container->Dispose();
+    if (context == nullptr)
+        return;
+    context->m_container->Dispose();
+    for (int32_t i = 0; i < context->m_madeAssets->Count(); ++i)
+        ZorvaEngine::Object::DestroyImmediate((*context->m_madeAssets)[i]);
+    context->m_madeAssets->Clear();
 }
 
 void ProjectContext::InjectSceneComponents()

@@ -1,8 +1,9 @@
 #pragma once
 // The project-wide container. It is made on first use: the container, the signal bus registered in it, then
 // every installer the game listed (in listing order) runs its binding step, then the container starts its
-// lifecycle. The context keeps a game object across scenes whose kernel component ticks the container once
-// per player-loop frame and disposes of it when the engine destroys it at shutdown. Main thread only.
+// lifecycle, and the start is logged with the number of registrations. The context keeps a game object
+// across scenes whose kernel component ticks the container once per player-loop frame and disposes of it
+// when the engine destroys it at shutdown. Main thread only.
 
 #include "Platform/Kits/Injection/DiContainer.h"
 
@@ -35,6 +36,8 @@ private:
     static ProjectContext* s_Instance;
     DiContainer* m_container = nullptr;
     ZorvaEngine::GameObject* m_gameObject = nullptr;
+    // Settings-asset installers made for the context, destroyed with it.
+    Tarvik::List<ZorvaEngine::Object*>* m_madeAssets = nullptr;
 };
 
 // The component on the context's game object that drives the container's lifecycle.

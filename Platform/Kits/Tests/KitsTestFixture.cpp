@@ -70,6 +70,11 @@ void KitsTest::SetUp()
         names.push_back(name);
         types.push_back(name == ZorvaEngine::kCoreModuleImage ? 2 : 0);
     }
+    if (const char* extra = ExtraImage())
+    {
+        names.push_back(extra);
+        types.push_back(0);
+    }
     m_Manager->SetAssemblyList(names, types);
     m_Manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);

@@ -25,6 +25,8 @@ protected:
     static void ClearLog() { Logged().clear(); }
     // The script components' per-frame update, as the player loop's update phase runs it.
     static void RunBehaviourUpdate();
+    // One more assembly the script manager opens (scripts built on the kits), or null.
+    virtual const char* ExtraImage() const { return nullptr; }
 
     MonoManager* m_Manager = nullptr;
 };

@@ -173,9 +173,11 @@ std::vector<std::string> s_DelegateCalls;
 class RecordingDelegate : public ios::ApplicationDelegate
 {
 public:
-    bool applicationDidFinishLaunching() override
+    bool applicationDidFinishLaunching(const ios::LaunchOptions& options) override
     {
         s_DelegateCalls.push_back("launch");
+        for (const auto& entry : options)
+            s_DelegateCalls.push_back(entry.first + "=" + entry.second);
         return true;
     }
     void applicationDidBecomeActive() override
@@ -196,7 +198,11 @@ TEST(ApplicationMain, DelegateByNameLaunchesBecomesActiveAndTerminates)
     ios::RegisterApplicationDelegateClass("RecordingDelegate",
                                           []() -> ios::ApplicationDelegate* { return new RecordingDelegate(); });
     s_DelegateCalls.clear();
+    ios::SetLaunchOptions({{ios::kApplicationLaunchOptionsURLKey, "zorva://level/2"}});
     EXPECT_EQ(0, ios::ApplicationMain(1, argv, "RecordingDelegate"));
-    EXPECT_EQ((std::vector<std::string>{"launch", "active", "terminate"}), s_DelegateCalls);
+    ios::SetLaunchOptions({});
+    EXPECT_EQ(
+        (std::vector<std::string>{"launch", "UIApplicationLaunchOptionsURLKey=zorva://level/2", "active", "terminate"}),
+        s_DelegateCalls);
     EXPECT_EQ(nullptr, ios::GetApplicationDelegate());
 }

@@ -555,6 +555,44 @@ TEST(TLSAllocator, StatisticsSumTheStacksOfAllThreads)
     EXPECT_EQ(usedBefore, holder->GetUsedBytes());
 }
 
+// Read with no hand-over at all while the stack's thread takes blocks and frees them, the lower one first:
+// a reader never sees more than the stack ever held, nor a count that wrapped below nothing.
+TEST(TLSAllocator, StatisticsReadWhileTheStacksThreadFreesOutOfOrder)
+{
+    MemoryManager& memory = GetMemoryManager();
+    BaseAllocator* holder = memory.GetAllocator(kMemTempAlloc);
+    const size_t usedBefore = holder->GetUsedBytes();
+    const size_t overheadBefore = holder->GetOverheadBytes();
+    std::atomic<bool> started{false}, done{false};
+    std::thread worker(
+        [&]
+        {
+            memory.ThreadInitialize(32 * 1024);
+            started = true;
+            for (int i = 0; i < 20000; ++i)
+            {
+                void* lower = AllocateWithLabel(100, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+                void* upper = AllocateWithLabel(50, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+                FreeWithLabel(lower, kMemTempAlloc);
+                FreeWithLabel(upper, kMemTempAlloc);
+            }
+            done = true;
+            memory.ThreadCleanup();
+        });
+    while (!started)
+        std::this_thread::yield();
+    size_t mostUsed = 0, mostOverhead = 0;
+    for (int reads = 0; !done || reads == 0; ++reads)
+    {
+        mostUsed = std::max(mostUsed, holder->GetUsedBytes() - usedBefore);
+        mostOverhead = std::max(mostOverhead, holder->GetOverheadBytes() - overheadBefore);
+    }
+    worker.join();
+    EXPECT_LE(mostUsed, 150u);
+    EXPECT_LE(mostOverhead, 2 * StackAllocator::kHeaderSize);
+    EXPECT_EQ(usedBefore, holder->GetUsedBytes());
+}
+
 bool IsMapped(const void* p, size_t pageSize)
 {
     void* page = (void*)((uintptr_t)p & ~(uintptr_t)(pageSize - 1));

@@ -2,8 +2,8 @@
 // core::hash_set and core::hash_map: open addressing over a power-of-two bucket array. Each bucket holds a
 // 32-bit hash word (0xFFFFFFFF empty, 0xFFFFFFFE deleted, else the key's hash with its two low bits cleared)
 // and the entry. Probing visits home, home + 1, home + 3, home + 6 ... so a power-of-two table is covered.
-// Live plus deleted buckets stay below two thirds of the table; a rehash keeps the size when it only has
-// to purge deleted buckets. An empty container points at one shared read-only bucket and allocates 64
+// Live plus deleted buckets stay below two thirds of the table; a rehash keeps the size and the array when
+// it only has to purge deleted buckets. An empty container points at one shared read-only bucket and allocates 64
 // buckets on its first insert. Not thread-safe.
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -142,6 +142,13 @@ public:
         while (load_limit(n) < count)
             n *= 2;
         rehash_to(n);
+    }
+
+    // Asks the cache for the key's home bucket: a batch of inserts or lookups into a large table prefetches
+    // a few keys ahead instead of waiting on memory for each one.
+    void prefetch(const Key& key) const
+    {
+        __builtin_prefetch(m_Buckets + home_index(Hasher()(key) & hash_detail::kHashMask), 1);
     }
 
     iterator find(const Key& key) { return iterator(find_bucket(key), buckets_end()); }
@@ -285,6 +292,11 @@ private:
     void rehash_to(size_t newCount)
     {
         size_t n = bucket_count();
+        if (newCount == n && m_Buckets != shared_empty())
+        {
+            purge_in_place();
+            return;
+        }
         bucket_type* buckets = allocate_buckets(newCount, m_Label);
         if (m_Buckets != shared_empty())
         {
@@ -303,6 +315,60 @@ private:
         m_Mask = (uint32_t)((newCount - 1) * kBucketUnit);
         m_FreeCount = load_limit(newCount) - (uint32_t)m_Size;
     }
+
+    // Drops deleted buckets within the same array: a large table emptied by erases is refilled without
+    // fresh memory. Live entries are marked pending, then each moves to the first bucket of its probe
+    // sequence that holds no placed entry, swapping with a pending entry found there. Placed entries
+    // never move again, so every bucket a lookup passes before reaching an entry stays occupied.
+    void purge_in_place()
+    {
+        const size_t n = bucket_count();
+        for (size_t i = 0; i < n; ++i)
+        {
+            uint32_t& word = m_Buckets[i].hashWord;
+            if (word == hash_detail::kDeleted)
+                word = hash_detail::kEmpty;
+            else if (word != hash_detail::kEmpty)
+                word |= kPending;
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            while (is_pending(m_Buckets[i].hashWord))
+            {
+                const uint32_t hash = m_Buckets[i].hashWord & hash_detail::kHashMask;
+                size_t index = (hash & ((n - 1) * kBucketUnit)) / kBucketUnit;
+                for (size_t step = 1; m_Buckets[index].hashWord != hash_detail::kEmpty &&
+                                      !is_pending(m_Buckets[index].hashWord);
+                     ++step)
+                    index = (index + step) & (n - 1);
+                bucket_type& from = m_Buckets[i];
+                bucket_type& to = m_Buckets[index];
+                if (index == i)
+                    from.hashWord = hash;
+                else if (to.hashWord == hash_detail::kEmpty)
+                {
+                    new (&to.value) Value(std::move(from.value));
+                    from.value.~Value();
+                    to.hashWord = hash;
+                    from.hashWord = hash_detail::kEmpty;
+                }
+                else
+                {
+                    // The pending entry found there comes here and is placed on the next turn.
+                    Value displaced(std::move(to.value));
+                    to.value.~Value();
+                    new (&to.value) Value(std::move(from.value));
+                    from.value.~Value();
+                    new (&from.value) Value(std::move(displaced));
+                    from.hashWord = to.hashWord;
+                    to.hashWord = hash;
+                }
+            }
+        }
+        m_FreeCount = load_limit(n) - (uint32_t)m_Size;
+    }
+    static constexpr uint32_t kPending = 1;
+    static bool is_pending(uint32_t word) { return word != hash_detail::kEmpty && (word & kPending) != 0; }
 
     void copy_from(const hash_table& other)
     {

@@ -1,6 +1,7 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 
 #include "Modules/AssetBundle/Public/AssetBundleManager.h"
+#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -28,7 +29,6 @@ namespace
 {
 // This platform's number in the script runtime-platform enumeration.
 constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
-constexpr double kAdvertisingAnswerLifetime = 120.0;
 
 core::string DataPath()
 {
@@ -56,23 +56,6 @@ void ScriptLogCallback(const LogEntry& entry, LogType type, bool isMainThread)
     invocation.Invoke(&exception);
     if (exception != nullptr)
         LogScriptingException(exception, 0, nullptr, true);
-}
-
-// The one advertising-identifier request state of the engine; the answer is given at once, so the pending
-// list is filled and emptied within one call, on the main thread.
-struct AdvertisingIdentifierRequests
-{
-    std::vector<ScriptingGCHandle> pending;
-    bool answerValid = false;
-    double answeredAt = 0.0;
-    core::string identifier;
-    bool trackingEnabled = false;
-};
-
-AdvertisingIdentifierRequests& AdvertisingRequests()
-{
-    static AdvertisingIdentifierRequests requests;
-    return requests;
 }
 
 template <class F> ScriptingStringPtr CachedString(core::string& cache, bool& computed, F compute)
@@ -186,41 +169,7 @@ ScriptingStringPtr Application_CUSTOM_get_cloudProjectId()
 bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr callback_)
 {
     ScriptingReferenceSlot callback(callback_);
-    AdvertisingIdentifierRequests& requests = AdvertisingRequests();
-    requests.pending.emplace_back();
-    requests.pending.back().AcquireStrong(callback.Get());
-
-    const double now = TimeManager::GetRealTime();
-    if (!requests.answerValid || now - requests.answeredAt >= kAdvertisingAnswerLifetime)
-    {
-        const char* identifier = ZorvaGetAdvertisingIdentifier();
-        requests.identifier = identifier != nullptr ? identifier : "";
-        requests.trackingEnabled = ZorvaIsAdvertisingTrackingEnabled();
-        requests.answeredAt = now;
-        requests.answerValid = true;
-    }
-
-    std::vector<ScriptingGCHandle> answering;
-    answering.swap(requests.pending);
-    for (ScriptingGCHandle& handle : answering)
-    {
-        ScriptingObjectPtr target = handle.Resolve();
-        if (target != nullptr)
-        {
-            ScriptingInvocation invocation(target, "Invoke");
-            invocation.AddString(requests.identifier.c_str());
-            invocation.AddBoolean(requests.trackingEnabled);
-            invocation.AddString("");
-            invocation.logException = false;
-            ScriptingExceptionPtr exception = nullptr;
-            if (invocation.method != nullptr)
-                invocation.Invoke(&exception);
-            if (exception != nullptr)
-                LogScriptingException(exception, 0, nullptr, true);
-        }
-        handle.Release();
-    }
-    return true;
+    return AdvertisingIdentifier::RequestFromScript(callback.Get());
 }
 
 void Application_CUSTOM_OpenURL(ScriptingStringPtr url_)

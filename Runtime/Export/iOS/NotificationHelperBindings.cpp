@@ -5,12 +5,12 @@
 
 void NotificationHelper_CUSTOM_DestroyLocal(void* holder)
 {
-    DestroyLocalNotificationHolder(static_cast<LocalNotificationHolder*>(holder));
+    ZorvaDestroyLocalNotification(static_cast<LocalNotificationHolder*>(holder));
 }
 
 void NotificationHelper_CUSTOM_DestroyRemote(void* holder)
 {
-    DestroyRemoteNotificationHolder(static_cast<RemoteNotificationHolder*>(holder));
+    ZorvaDestroyRemoteNotification(static_cast<RemoteNotificationRecord*>(holder));
 }
 
 DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal,

@@ -4,10 +4,15 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingFieldAttributes.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace
 {
@@ -150,6 +155,33 @@ bool EmitFixedBuffer(const CommandBuildContext& context, FieldCandidate& candida
     return true;
 }
 
+// A field saved under another name before (FormerlySerializedAsAttribute) is read from that name when its own
+// is missing: the name is registered as an older name of the field in the class that is read.
+void RegisterFormerName(const CommandBuildContext& context, const FieldCandidate& candidate,
+                        const CoreScriptingClasses& core)
+{
+    ScriptingClassPtr attributeClass = core.formerlySerializedAsAttribute;
+    if (attributeClass == nullptr || context.rootClass == nullptr ||
+        !ScriptingFieldHasAttribute(candidate.field, attributeClass))
+        return;
+    ScriptingObjectPtr attribute =
+        ScriptingCustomAttrsGet(ScriptingCustomAttrsFromField(candidate.field), attributeClass);
+    ScriptingFieldPtr nameField = ScriptingClassGetField(attributeClass, "m_oldName");
+    if (attribute == nullptr || nameField == nullptr)
+        return;
+    const ScriptingStringPtr* slot = reinterpret_cast<const ScriptingStringPtr*>(
+        reinterpret_cast<const char*>(attribute) + ScriptingFieldGetOffset(nameField));
+    const core::string oldName = ScriptingStringToUtf8(*slot);
+    if (oldName.empty() || std::strcmp(oldName.c_str(), candidate.name) == 0)
+        return;
+    // The registry keeps the texts it is given: former names live as long as the process.
+    static std::mutex s_Lock;
+    static std::set<std::string> s_Names;
+    const std::lock_guard<std::mutex> guard(s_Lock);
+    const char* kept = s_Names.insert(oldName.c_str()).first->c_str();
+    RegisterAllowNameConversion(ScriptingClassGetName(context.rootClass), kept, candidate.name);
+}
+
 bool IsExposedReferenceLike(ScriptingClassPtr klass)
 {
     return klass != nullptr && std::strcmp(ScriptingClassGetName(klass), "ExposedReference`1") == 0 &&
@@ -192,6 +224,7 @@ void EmitSerializationCommandsForField(const CommandBuildContext& context, Field
     const TransferFunctionScriptingTraits& traits = *context.traits;
     const CoreScriptingClasses& core = *context.coreClasses;
     const bool referencesOnly = CommandListReferencesOnly(context.key);
+    RegisterFormerName(context, candidate, core);
 
     if (candidate.typeCode == kScriptingTypeSzArray || IsCoreListClass(candidate.typeClass))
     {

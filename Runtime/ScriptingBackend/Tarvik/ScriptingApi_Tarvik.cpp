@@ -1,6 +1,7 @@
 // The runtime facade on Tarvik: the one engine file that includes the runtime's headers (its header takes
 // only the runtime's inline call path).
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingFieldAttributes.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Director/Core/HPlayable.h"
@@ -533,6 +534,11 @@ ScriptingCustomAttrsPtr ScriptingCustomAttrsFromClass(ScriptingClassPtr klass)
 ScriptingCustomAttrsPtr ScriptingCustomAttrsFromMethod(ScriptingMethodPtr method)
 {
     return S(M(method)->Attributes());
+}
+
+ScriptingCustomAttrsPtr ScriptingCustomAttrsFromField(ScriptingFieldPtr field)
+{
+    return S(F(field)->Attributes());
 }
 
 bool ScriptingCustomAttrsHas(ScriptingCustomAttrsPtr attrs, ScriptingClassPtr attributeClass)

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/ExecutionOrderManager.h"
+#include <algorithm>
 #include <list>
 #include <string>
 #include <vector>
@@ -86,6 +87,29 @@ TEST_F(AwakeFromLoadQueueTest, LoadOrderIsByKindThenInstanceID)
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
     // Run-time IDs fall: assetA was made after assetB, so it has the lower ID.
     EXPECT_EQ((std::vector<std::string>{"TestAwakeManager", "assetA", "assetB", "component"}), AwakeJournal());
+}
+
+// Queues arrive in ascending, descending or mixed ID order (as the integration table hands them out);
+// each awakes in ascending ID order.
+TEST_F(AwakeFromLoadQueueTest, AnyAddOrderAwakesByAscendingInstanceID)
+{
+    // Run-time IDs fall: a3 has the lowest ID.
+    Object* assets[] = {&Make<TestAsset>("a0"), &Make<TestAsset>("a1"), &Make<TestAsset>("a2"), &Make<TestAsset>("a3")};
+    const std::vector<std::vector<int>> orders = {{3, 2, 1, 0}, {0, 1, 2, 3}, {2, 0, 3, 1}, {1, 3}, {0}};
+    for (const std::vector<int>& order : orders)
+    {
+        AwakeJournal().clear();
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        for (int index : order)
+            queue.Add(*assets[index]);
+        queue.AwakeFromLoadAll(kDidLoadFromDisk);
+        std::vector<int> sorted = order;
+        std::sort(sorted.rbegin(), sorted.rend());
+        std::vector<std::string> expected;
+        for (int index : sorted)
+            expected.push_back("a" + std::to_string(index));
+        EXPECT_EQ(expected, AwakeJournal()) << "first added a" << order[0];
+    }
 }
 
 TEST_F(AwakeFromLoadQueueTest, DestroyedObjectsAreSkipped)

@@ -10,6 +10,7 @@
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
+#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -20,6 +21,7 @@
 #include "ScriptAPI/Core/ZorvaLogWriter.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "iOS/Application.h"
+#include "iOS/Device.h"
 #include "iOS/NetworkReachability.h"
 #include "iOS/UserDefaults.h"
 
@@ -280,5 +282,60 @@ TEST_F(EngineCallsTest, AdvertisingIdentifierRequestsAreAnsweredAtOnceEachOnce)
     EXPECT_EQ(2, g_Answers);
     // Headless there is no advertising framework: tracking is off.
     EXPECT_FALSE(g_Tracking);
+}
+} // namespace scriptlogging
+
+namespace scriptlogging
+{
+namespace
+{
+std::vector<std::string> g_Identifiers;
+void OnIdentifierText(Tarvik::String* identifier, bool trackingEnabled, Tarvik::String* error)
+{
+    g_Identifiers.push_back((identifier != nullptr ? identifier->ToUtf8() : "<null>") + (trackingEnabled ? "+" : "-") +
+                            (error != nullptr ? error->ToUtf8() : "<null>"));
+}
+
+struct RecordingListener : AdvertisingIdentifierListener
+{
+    void OnAdvertisingIdentifier(const core::string& identifier, bool trackingEnabled, const core::string&) override
+    {
+        heard.push_back(std::string(identifier.c_str()) + (trackingEnabled ? "+" : "-"));
+    }
+    std::vector<std::string> heard;
+};
+} // namespace
+
+TEST_F(EngineCallsTest, AdvertisingRequestsReadTheDeviceAnewAndSkipEmptyDelegates)
+{
+    const ios::DeviceFacts saved = ios::GetDeviceFacts();
+    using Callback = ZorvaEngine::Application::AdvertisingIdentifierCallback;
+    auto* callback = ZorvaEngine::Application::AdvertisingIdentifierCallbackBase::Create<Callback>(&OnIdentifierText);
+    g_Identifiers.clear();
+
+    // No advertising manager: an empty text and tracking off.
+    EXPECT_TRUE(Application_CUSTOM_RequestAdvertisingIdentifierAsync(reinterpret_cast<ScriptingObjectPtr>(callback)));
+    ios::DeviceFacts facts = saved;
+    facts.hasAdvertisingManager = true;
+    facts.advertisingIdentifier = "11111111-2222-3333-4444-555555555555";
+    facts.advertisingTrackingEnabled = true;
+    ios::SetDeviceFacts(facts);
+    EXPECT_TRUE(Application_CUSTOM_RequestAdvertisingIdentifierAsync(reinterpret_cast<ScriptingObjectPtr>(callback)));
+    // The user turned tracking off meanwhile: the next request sees it.
+    facts.advertisingTrackingEnabled = false;
+    ios::SetDeviceFacts(facts);
+    EXPECT_TRUE(Application_CUSTOM_RequestAdvertisingIdentifierAsync(reinterpret_cast<ScriptingObjectPtr>(callback)));
+    // A delegate that is gone is skipped; the request still answers.
+    EXPECT_TRUE(Application_CUSTOM_RequestAdvertisingIdentifierAsync(nullptr));
+    EXPECT_EQ((std::vector<std::string>{"-", "11111111-2222-3333-4444-555555555555+",
+                                        "11111111-2222-3333-4444-555555555555-"}),
+              g_Identifiers);
+
+    RecordingListener first, second;
+    EXPECT_TRUE(AdvertisingIdentifier::RequestNative(&first));
+    EXPECT_TRUE(AdvertisingIdentifier::RequestNative(&second));
+    EXPECT_EQ((std::vector<std::string>{"11111111-2222-3333-4444-555555555555-"}), first.heard);
+    EXPECT_EQ(first.heard, second.heard);
+    ios::SetDeviceFacts(saved);
 }
 } // namespace scriptlogging

@@ -2,10 +2,14 @@
 // Each run is a child process (a death test that ends with its own exit code), because the engine starts
 // and stops once per process.
 
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
@@ -18,10 +22,15 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
+#include "Classes/UI/SplashScreen.h"
+#include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Classes/Zorva/DisplayManager.h"
+#include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
@@ -50,11 +59,19 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "ScriptAPI/Core/Resources.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
+#include "game/board/config/Economy.h"
+#include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/HostWindow.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Bundle.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/UserDefaults.h"
+#include "iOS/UserNotificationCenter.h"
+#include "iOS/ViewController.h"
 
 namespace
 {
@@ -266,6 +283,7 @@ TEST_F(PlayerRunTest, SamplePulseResumesItsCoroutineOneFrameLater)
         "Pulse: started in frame 0\n(.|\n)*Pulse: resumed in frame 1\n(.|\n)*Pulse: OnDestroy after 0 pulses\n");
 }
 
+// The scene's objects, the clone and the project context's object, kept across scenes (not a root of the scene).
 TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
 {
     BuildSampleData();
@@ -278,10 +296,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 21 game objects\n(.|\n)*"
-        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 6\n"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 23 game objects\n(.|\n)*"
+        "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
+        "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 5 roots, 1 scene\\(s\\) of 1 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 1 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -318,6 +337,30 @@ TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "table: OK, [1-9][0-9]* texts\n");
+}
+
+TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoadFromTheResources)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+            Game::UserCustomizables* customizables = container->Resolve<Game::UserCustomizables>();
+            auto* global = Tarvik::Cast<Game::GlobalEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/GlobalEconomy"), Tarvik::TypeOf<Game::GlobalEconomy>()));
+            auto* chapter = Tarvik::Cast<Game::ChapterEconomy>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New("Settings/Chapter0/ChapterEconomy"), Tarvik::TypeOf<Game::ChapterEconomy>()));
+            std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
+                         customizables->Items->Count(), global->EnergyCapacityFor(9), chapter->FindLevel(1)->EnergyCost,
+                         chapter->FindLevel(1)->CoinReward);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Project context started with 2 registrations\n(.|\n)*"
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
@@ -359,15 +402,17 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's seventeen game objects, each with its transform; four of them lay out a UI, the
-            // last one holds the probe.
-            Check(CountLive(TypeOf<GameObject>()) == 17, 4, "game objects");
-            // The spinner's script asset, listed by the scripting manager in the other file, resolved.
+            // The sample scene's eighteen game objects (the scene context last), each with its transform; four of
+            // them lay out a UI, the last one holds the probe; and the project context's object.
+            Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
+            // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
+            // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 4,
+                      GetMonoManager()->GetScripts().size() == 18,
                   12, "the listed spinner script");
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 3, 13, "the spinner's, the pulse's and the probe's components");
+            // With the scene context, the project kernel and the game's three installers.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -545,8 +590,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 34, 3, "both scenes' objects");
-            Check(second.GetRootCount() == 5, 4, "five roots");
+            Check(CountLive(TypeOf<GameObject>()) == 37, 3, "both scenes' objects and the project context's");
+            Check(second.GetRootCount() == 6, 4, "six roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -562,14 +607,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 9, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 11, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 18, 15, "new scene plus the kept root");
+            Check(CountLive(TypeOf<GameObject>()) == 20, 15, "new scene plus the kept roots");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -642,12 +687,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 5"},
+     "Scene roots: 6"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 5"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 17", "Scene roots: 5"},
+     "Scene roots: 6"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 19", "Scene roots: 6"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -799,8 +844,20 @@ std::vector<double> s_PresentTimes;
 class SignalledController : public ZorvaAppController
 {
 public:
+    // The sample bundle's launch picture shows from launch until the game's first frame.
+    bool applicationDidFinishLaunching(const ios::LaunchOptions& options) override
+    {
+        const bool launched = ZorvaAppController::applicationDidFinishLaunching(options);
+        Check(SplashScreen::Instance() != nullptr && SplashScreen::Instance()->imageView() != nullptr, 8,
+              "the launch picture shows");
+        return launched;
+    }
     void callbackPresent(const ZorvaFrameStats* stats) override
     {
+        // The sample asks for portrait: the game shows through the portrait controller.
+        Check(SplashScreen::Instance() == nullptr && ios::GetInterfaceOrientation() == 1 &&
+                  dynamic_cast<ZorvaPortraitOnlyViewController*>(rootViewController()) != nullptr,
+              9, "the splash gone, portrait applied");
         const bool shown = !GetShellFlags().inactive;
         ZorvaAppController::callbackPresent(stats);
         if (shown)
@@ -830,6 +887,8 @@ void RunSignalledApplication(const std::function<void()>& prepareHost)
         Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 30.0) < 1e-6, 4, "paced at 30");
     Check(ZorvaIsEngineShutDown(), 5, "the engine shut down at termination");
     ZorvaReleaseRenderingAPI();
+    // The notification centre's worker ends once it has answered the activation's refreshes.
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
     Check(CountThreads() == 1, 6, "only the main thread");
     std::_Exit(0);
 }
@@ -840,4 +899,138 @@ TEST_F(PlayerRunTest, TheApplicationDelegateRunsFramesAtThirtyASecondUntilSIGTER
     EXPECT_EXIT(RunSignalledApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationDidBecomeActive\\(\\)\n(.|\n)*"
                 "-> applicationWillTerminate\\(\\)\n");
+}
+
+TEST_F(PlayerRunTest, TheSampleInformationListAsksForNotificationsAtLaunchAndTheRefusalIsLogged)
+{
+    BuildSampleData();
+    ASSERT_TRUE(m_Folder.Exists("Bundle/Info.plist"));
+    EXPECT_EXIT(
+        {
+            PrepareHost(Bundle());
+            ios::Bundle::Main().forgetInfoDictionary();
+            ios::Notification launched;
+            launched.name = ios::kApplicationDidFinishLaunchingNotification;
+            ios::NotificationCenter::Default().Post(launched);
+            ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Requesting notification authorization failed with: Notifications are unavailable on this device.\n");
+}
+
+namespace
+{
+int s_WindowPresents = 0;
+int s_SurfaceRebuilds = 0;
+
+struct RebuildCounter : RenderPluginDelegate
+{
+    unsigned RenderRespondsTo() const override { return kOnAfterMainDisplaySurfaceRecreate; }
+    void OnAfterMainDisplaySurfaceRecreate() override { ++s_SurfaceRebuilds; }
+};
+
+void PushWindowEvent(uint8_t kind, int32_t data1 = 0, int32_t data2 = 0)
+{
+    SDL_Event event = {};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    event.window.windowID = ios::HostWindow::WindowID();
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    SDL_PushEvent(&event);
+}
+
+// The main display's drawable at a point (top-left origin), read in its context.
+std::array<uint8_t, 4> DrawablePixel(int x, int y)
+{
+    const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+    ContextScopeGLES scope(display.context);
+    std::array<uint8_t, 4> pixel = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, display.systemFB);
+    glReadPixels(x, static_cast<int>(display.systemH) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    return pixel;
+}
+
+// Shows its frames in the host window and drives the window as a user would: a resize, leaving the
+// window and coming back, then closing it.
+class WindowedController : public ZorvaAppController
+{
+public:
+    WindowedController() { setRenderDelegate(std::make_shared<RebuildCounter>()); }
+    void callbackPresent(const ZorvaFrameStats* stats) override
+    {
+        const bool shown = !GetShellFlags().inactive && !GetShellFlags().presentSuppressed;
+        ZorvaAppController::callbackPresent(stats);
+        if (!shown)
+            return;
+        ++s_WindowPresents;
+        if (s_WindowPresents == 2)
+        {
+            // The window keeps no alpha.
+            std::array<uint8_t, 4> shownPixel = {};
+            Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()), 10, "the window shows pixels");
+            const std::array<uint8_t, 4> drawn = DrawablePixel(374, 666);
+            Check(std::equal(drawn.begin(), drawn.begin() + 3, shownPixel.begin()), 11,
+                  "the window shows the presented frame");
+            s_SurfaceRebuilds = 0;
+            SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
+            PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
+        }
+        if (s_WindowPresents == 5)
+        {
+            const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
+            Check(display.systemW == 800 && display.systemH == 600, 12, "the surface follows the window");
+            Check(s_SurfaceRebuilds == 1, 13, "one rebuild");
+            PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+            ios::RunLoop::Main().PerformAfterDelay(
+                0.5,
+                [this]
+                {
+                    Check(ZorvaIsPausedState() && snapshotView() != nullptr, 14, "paused behind the snapshot");
+                    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+                    ios::RunLoop::Main().PerformAfterDelay(0.5,
+                                                           []
+                                                           {
+                                                               Check(!ZorvaIsPausedState(), 15, "running again");
+                                                               PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+                                                           });
+                });
+        }
+    }
+};
+} // namespace
+
+// The whole application in a window on SDL's offscreen driver, under the stepped clock; ends the child.
+void RunWindowedApplication(const std::function<void()>& prepareHost)
+{
+    dup2(2, 1);
+    prepareHost();
+    ios::RunLoop::Main().SetClock(&AppClock, &AppSleep);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Check(ios::HostWindow::Open("Zorva"), 2, "a window on SDL's offscreen driver");
+    int width = 0;
+    int height = 0;
+    ios::HostWindow::GetSize(width, height);
+    Check(width == 375 && height == 667, 3, "the main screen's size in points");
+    ios::RegisterApplicationDelegateClass("WindowedController",
+                                          []() -> ios::ApplicationDelegate* { return new WindowedController(); });
+    char program[] = "zorva-player";
+    char* argv[] = {program, nullptr};
+    Check(ios::ApplicationMain(1, argv, "WindowedController") == 0, 4, "the application ends normally");
+    Check(s_WindowPresents >= 5, 5, "frames shown in the window");
+    Check(ios::HostWindow::PresentedCount() >= 5, 6, "frames copied into the window");
+    ios::HostWindow::Close();
+    ZorvaReleaseRenderingAPI();
+    ios::UNUserNotificationCenter::Current().WaitUntilIdle();
+    Check(CountThreads() == 1, 7, "only the main thread");
+    std::_Exit(0);
+}
+
+TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheApplication)
+{
+    BuildSampleData();
+    EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationWillResignActive\\(\\)\n(.|\n)*"
+                "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
 }

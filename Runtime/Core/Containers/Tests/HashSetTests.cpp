@@ -131,6 +131,64 @@ TEST(HashMap, BehavesLikeAStandardMapUnderRandomOperations)
     EXPECT_EQ(reference.size(), visited);
 }
 
+// Few distinct hashes make long probe chains, so a purge has to move and swap entries along them.
+struct FewHashes
+{
+    uint32_t operator()(int key) const { return static_cast<uint32_t>(key % 5) * 0x9E3779B1u; }
+};
+
+// A table refilled after erases purges its deleted buckets within the same array: every entry stays
+// findable with its value, including survivors that have to move.
+template <class Hasher> void CheckPurgesKeepTheArray()
+{
+    std::mt19937 random(77);
+    core::hash_map<int, core::string, Hasher> map;
+    std::map<int, std::string> reference;
+    const void* array = nullptr;
+    for (int round = 0; round < 40; ++round)
+    {
+        map.reserve(map.size() + 300);
+        if (round == 1)
+            array = map.end().bucket();
+        for (int j = 0; j < 300; ++j)
+        {
+            const int key = round * 1000 + j;
+            const std::string value = "value " + std::to_string(key) + " long enough for the heap";
+            map.insert(key, core::string(value.c_str()));
+            reference[key] = value;
+        }
+        for (auto it = reference.begin(); it != reference.end();)
+        {
+            if (it->first / 1000 == round && random() % 60 == 0)
+            {
+                ++it;
+                continue;
+            }
+            ASSERT_EQ(1u, map.erase(it->first));
+            it = reference.erase(it);
+        }
+        if (round >= 1)
+            ASSERT_EQ(array, map.end().bucket()) << "round " << round;
+        ASSERT_EQ(reference.size(), map.size());
+        for (const auto& entry : reference)
+        {
+            auto found = map.find(entry.first);
+            ASSERT_NE(map.end(), found) << entry.first;
+            EXPECT_STREQ(entry.second.c_str(), found->second.c_str());
+        }
+        size_t visited = 0;
+        for (auto it = map.begin(); it != map.end(); ++it)
+            ++visited;
+        EXPECT_EQ(reference.size(), visited);
+    }
+}
+
+TEST(HashMap, PurgingDeletedBucketsKeepsTheArrayAndEveryEntry)
+{
+    CheckPurgesKeepTheArray<core::hash<int>>();
+    CheckPurgesKeepTheArray<FewHashes>();
+}
+
 TEST(HashMap, CopiesAreSizedFromTheirContentsAndKeepTheLabel)
 {
     core::hash_map<int, core::string> map(kMemTexture);

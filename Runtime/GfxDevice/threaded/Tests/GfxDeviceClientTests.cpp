@@ -565,8 +565,9 @@ TEST_F(GfxDeviceClientTest, EveryRecordedOperationReachesTheRealDeviceUnchanged)
             real.ClearCalls();
             direct.ClearCalls();
             operation.call(*m_Client);
-            operation.call(direct);
             m_Client->WaitOnCPUFence(m_Client->InsertCPUFence());
+            // After the fence: both devices share engine-wide tables (native texture IDs among them).
+            operation.call(direct);
             // The operation's own calls; base behaviours that run on the client first may add others.
             const std::string expected = CallsOf(direct, operation.operation);
             ASSERT_FALSE(expected.empty());

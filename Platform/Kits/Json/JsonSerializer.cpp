@@ -1,0 +1,1715 @@
+// Reading and writing script objects as JSON. A read parses the whole text into a RapidJSON document first
+// (iteratively: nesting costs no stack while parsing) and then walks it into the objects; a write walks the
+// objects into a RapidJSON writer. Both walks count their depth against the settings' limit, so hostile
+// nesting ends in an exception, not in a stack overflow.
+
+// As the engine's other JSON code includes RapidJSON: one configuration per program.
+#define RAPIDJSON_HAS_STDSTRING 0
+#define RAPIDJSON_WRITE_DEFAULT_FLAGS kWriteNanAndInfFlag
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Platform/Kits/Json/JsonInternal.h"
+
+#include "Tarvik/Guid.h"
+#include "Tarvik/TypeName.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <locale.h>
+
+namespace Zorva::Kits
+{
+using json::Kind;
+using json::KindOf;
+using Tarvik::Class;
+using Tarvik::Object;
+using Tarvik::String;
+using JValue = rapidjson::Value;
+
+namespace json
+{
+void ThrowSerialization(const std::string& message)
+{
+    Tarvik::Raise(Tarvik::New<JsonSerializationException>(String::New(message)));
+}
+} // namespace json
+
+namespace
+{
+Object* InvokeChecked(const Tarvik::Method* method, void* target, void* const* args)
+{
+    Tarvik::Exception* exception = nullptr;
+    Object* result = Tarvik::Invoke(method, target, args, &exception);
+    if (exception != nullptr)
+        Tarvik::Raise(exception);
+    return result;
+}
+
+std::string ClassName(Class* klass)
+{
+    return klass->GetType()->Name();
+}
+
+const char* JsonKindName(const JValue& v)
+{
+    switch (v.GetType())
+    {
+    case rapidjson::kNullType:
+        return "null";
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+        return "boolean";
+    case rapidjson::kObjectType:
+        return "object";
+    case rapidjson::kArrayType:
+        return "array";
+    case rapidjson::kStringType:
+        return "text";
+    case rapidjson::kNumberType:
+        return v.IsDouble() ? "float" : "integer";
+    }
+    return "value";
+}
+
+bool IsTypeMember(const JValue& object)
+{
+    if (object.MemberCount() == 0)
+        return false;
+    const JValue& name = object.MemberBegin()->name;
+    return name.GetStringLength() == 5 && std::memcmp(name.GetString(), "$type", 5) == 0;
+}
+
+std::string_view TextOf(const JValue& v)
+{
+    return {v.GetString(), v.GetStringLength()};
+}
+
+// Where a walk stands in the document, for error messages: "map[2][0].item".
+class PathTrack
+{
+public:
+    void PushKey(std::string_view key) { m_segments.push_back({key, -1}); }
+    void PushIndex(int64_t index) { m_segments.push_back({{}, index}); }
+    void Pop() { m_segments.pop_back(); }
+    std::string Text() const
+    {
+        std::string out;
+        for (const Segment& s : m_segments)
+        {
+            if (s.index >= 0)
+                out += "[" + std::to_string(s.index) + "]";
+            else
+            {
+                if (!out.empty())
+                    out += '.';
+                out += s.key;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Segment
+    {
+        std::string_view key;
+        int64_t index;
+    };
+    std::vector<Segment> m_segments;
+};
+
+// Converter choices per class, for one read or write: the settings' list is fixed while it runs.
+class ConverterCache
+{
+public:
+    JsonConverter* Find(Tarvik::List<JsonConverter*>* converters, Class* klass, bool writing)
+    {
+        if (converters == nullptr || converters->Count() == 0)
+            return nullptr;
+        for (const Choice& c : m_choices)
+            if (c.klass == klass)
+                return c.converter;
+        JsonConverter* found = nullptr;
+        for (int32_t i = 0; i < converters->Count() && found == nullptr; ++i)
+        {
+            JsonConverter* converter = (*converters)[i];
+            if (converter != nullptr && (writing ? converter->get_CanWrite() : converter->get_CanRead()) &&
+                converter->CanConvert(klass->GetSystemType()))
+                found = converter;
+        }
+        m_choices.push_back({klass, found}); // the settings' list keeps the converter reachable
+        return found;
+    }
+
+private:
+    struct Choice
+    {
+        Class* klass;
+        JsonConverter* converter;
+    };
+    std::vector<Choice> m_choices;
+};
+
+// Closes a scope when the read or write that opened it ends, however it ends.
+struct ScopeClose
+{
+    JsonScope* scope;
+    ~ScopeClose()
+    {
+        scope->m_open = false;
+        scope->m_read = nullptr;
+        scope->m_write = nullptr;
+    }
+};
+
+JsonSerializerSettings* SettingsOrDefault(JsonSerializerSettings* settings)
+{
+    return settings != nullptr ? settings : Tarvik::New<JsonSerializerSettings>();
+}
+
+// Integer keys and texts: the whole text must be the number.
+template <class T> bool ParseWhole(std::string_view text, T& value)
+{
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+} // namespace
+
+// ---- Reading ----
+
+class JsonReadSession
+{
+public:
+    JsonReadSession(JsonSerializerSettings* settings, JsonScope* scope)
+        : m_settings(settings), m_scope(scope), m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto),
+          m_maxDepth(settings->m_maxDepth)
+    {
+    }
+
+    JsonScope* Scope() const { return m_scope; }
+
+    JsonSerializer* Serializer()
+    {
+        if (m_serializer == nullptr)
+        {
+            m_serializer = Tarvik::New<JsonSerializer>();
+            m_serializer->m_scope = m_scope;
+        }
+        return m_serializer;
+    }
+
+    JsonReader* NewReader(const JValue& v)
+    {
+        JsonReader* reader = Tarvik::New<JsonReader>();
+        reader->m_scope = m_scope;
+        reader->m_value = &v;
+        return reader;
+    }
+
+    std::string Path() const { return m_path.Text(); }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        std::string path = m_path.Text();
+        json::ThrowSerialization(path.empty() ? what : what + " Path '" + path + "'.");
+    }
+
+    [[noreturn]] void Mismatch(const JValue& v, Class* klass) const
+    {
+        Fail(std::string("Unexpected JSON ") + JsonKindName(v) + " for " + ClassName(klass) + ".");
+    }
+
+    // The value of `declared` read into its storage: the value's bytes for value types, an Object* slot for
+    // references.
+    void ReadValue(const JValue& v, Class* declared, void* slot)
+    {
+        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, declared, false))
+        {
+            ReadWithConverter(converter, v, declared, slot);
+            return;
+        }
+        Kind kind = KindOf(declared);
+        switch (kind)
+        {
+        case Kind::Record:
+            ReadRecord(v, declared, slot);
+            return;
+        case Kind::Struct:
+            // In place: members the document lacks keep what the slot held.
+            if (!v.IsObject())
+                Mismatch(v, declared);
+            Enter();
+            PopulateMembers(v, declared, static_cast<char*>(slot) - 16, slot, false);
+            Leave();
+            return;
+        case Kind::Array:
+            ReadArray(v, declared, slot);
+            return;
+        case Kind::List:
+        case Kind::Dictionary:
+        {
+            if (v.IsNull())
+            {
+                *static_cast<Object**>(slot) = nullptr;
+                return;
+            }
+            Object* collection = Create(declared);
+            FillExisting(v, collection);
+            *static_cast<Object**>(slot) = collection;
+            return;
+        }
+        case Kind::AnyObject:
+            ReadAny(v, declared, slot);
+            return;
+        case Kind::Interface:
+        case Kind::Unsupported:
+            Fail("Members of type " + ClassName(declared) + " cannot be read.");
+        default:
+            ReadScalar(v, declared, kind, slot);
+            return;
+        }
+    }
+
+    // Fills an existing object as its run-time class: a record's members, a list's new elements, a
+    // dictionary's entries.
+    void FillExisting(const JValue& v, Object* target)
+    {
+        Class* klass = target->GetClass();
+        switch (KindOf(klass))
+        {
+        case Kind::Record:
+            if (!v.IsObject())
+                Mismatch(v, klass);
+            Enter();
+            PopulateMembers(v, klass, reinterpret_cast<char*>(target), target, m_autoTypes && IsTypeMember(v));
+            Leave();
+            return;
+        case Kind::List:
+            AppendList(v, target);
+            return;
+        case Kind::Dictionary:
+            FillDictionary(v, target);
+            return;
+        default:
+            Fail("Objects of type " + ClassName(klass) + " cannot be filled from JSON.");
+        }
+    }
+
+private:
+    void Enter()
+    {
+        if (++m_depth > m_maxDepth)
+        {
+            std::string message = "The reader's MaxDepth of " + std::to_string(m_maxDepth) + " has been exceeded.";
+            std::string path = m_path.Text();
+            if (!path.empty())
+                message += " Path '" + path + "'.";
+            Tarvik::Raise(Tarvik::New<JsonReaderException>(String::New(message), -1));
+        }
+    }
+    void Leave() { --m_depth; }
+
+    void ReadWithConverter(JsonConverter* converter, const JValue& v, Class* declared, void* slot)
+    {
+        Object* existing = declared->IsValueType() ? Tarvik::Box(declared, slot) : *static_cast<Object**>(slot);
+        Object* result = converter->ReadJson(NewReader(v), declared->GetSystemType(), existing, Serializer());
+        Store(result, declared, slot);
+    }
+
+    void Store(Object* result, Class* declared, void* slot)
+    {
+        if (declared->IsValueType())
+        {
+            if (result == nullptr)
+                Fail("A converter gave null for the value type " + ClassName(declared) + ".");
+            Class* given = result->GetClass();
+            bool fits = given == declared || (declared->IsEnum() && given == declared->GetEnumUnderlying()) ||
+                        (given->IsEnum() && given->GetEnumUnderlying() == declared);
+            if (!fits)
+                Fail("A converter gave " + ClassName(given) + " where " + ClassName(declared) + " is declared.");
+            std::memcpy(slot, Tarvik::Unbox(result), static_cast<std::size_t>(declared->ValueSize()));
+            return;
+        }
+        if (result != nullptr && !result->GetClass()->IsSubclassOf(declared))
+            Fail("A converter gave " + ClassName(result->GetClass()) + " where " + ClassName(declared) +
+                 " is declared.");
+        if (result != nullptr && KindOf(declared) == Kind::Interface)
+            Fail("Members of type " + ClassName(declared) + " cannot be read.");
+        *static_cast<Object**>(slot) = result;
+    }
+
+    Object* Create(Class* klass)
+    {
+        if (klass->IsAbstract() || klass->IsInterface() || klass->Constructor() == nullptr ||
+            klass->FindMethod(".ctor", 0, Tarvik::MethodSearch::Instance | Tarvik::MethodSearch::ThisClassOnly) ==
+                nullptr)
+            Fail("Could not create an instance of " + ClassName(klass) +
+                 ": it is abstract or has no parameterless constructor.");
+        Tarvik::Exception* exception = nullptr;
+        Object* object = Tarvik::NewObjectAndConstruct(klass, &exception);
+        if (exception != nullptr)
+            Tarvik::Raise(exception);
+        if (object == nullptr)
+            Fail("Could not create an instance of " + ClassName(klass) + ".");
+        return object;
+    }
+
+    // A type name from the document: only a registered class that the declared type admits.
+    Class* ResolveTypeName(const JValue& name, Class* declared)
+    {
+        if (!name.IsString())
+            Fail("The type name of an object must be a text.");
+        std::string_view text = TextOf(name);
+        Class* klass = Tarvik::ClassFromAssemblyQualifiedName(text);
+        bool allowed = klass != nullptr && !klass->IsAbstract() && !klass->IsInterface() &&
+                       !klass->IsGenericDefinition() && klass->Constructor() != nullptr;
+        if (allowed)
+        {
+            Kind kind = KindOf(klass);
+            if (KindOf(declared) == Kind::AnyObject)
+                allowed = (kind == Kind::Record || kind == Kind::Struct) && IsKnownType(klass);
+            else
+                allowed = kind == Kind::Record && klass->DerivesFrom(declared);
+        }
+        if (!allowed)
+            Fail("Type specified in JSON '" + std::string(text) + "' is not allowed for " + ClassName(declared) + ".");
+        return klass;
+    }
+
+    bool IsKnownType(Class* klass) const
+    {
+        Tarvik::List<Tarvik::SystemType*>* known = m_settings->m_knownTypes;
+        for (int32_t i = 0; known != nullptr && i < known->Count(); ++i)
+            if ((*known)[i] != nullptr && (*known)[i]->TypeClass() == klass)
+                return true;
+        return false;
+    }
+
+    void ReadRecord(const JValue& v, Class* declared, void* slot)
+    {
+        if (v.IsNull())
+        {
+            *static_cast<Object**>(slot) = nullptr;
+            return;
+        }
+        if (!v.IsObject())
+            Mismatch(v, declared);
+        bool typed = m_autoTypes && IsTypeMember(v);
+        Class* klass = typed ? ResolveTypeName(v.MemberBegin()->value, declared) : declared;
+        Object* object = Create(klass);
+        Enter();
+        PopulateMembers(v, klass, reinterpret_cast<char*>(object), object, typed);
+        Leave();
+        *static_cast<Object**>(slot) = object;
+    }
+
+    // base: where member offsets count from (the object, or a value's address less 16); target: what
+    // property accessors are called on (the object, or the value's address).
+    void PopulateMembers(const JValue& v, Class* klass, char* base, void* target, bool skipTypeMember)
+    {
+        const json::Contract& contract = json::ContractOf(klass);
+        for (auto it = v.MemberBegin() + (skipTypeMember ? 1 : 0); it != v.MemberEnd(); ++it)
+        {
+            std::string_view key = TextOf(it->name);
+            const json::Member* member = contract.Find(key);
+            if (member == nullptr)
+                continue;
+            m_path.PushKey(key);
+            ReadMember(*member, it->value, base, target);
+            m_path.Pop();
+        }
+    }
+
+    void ReadMember(const json::Member& m, const JValue& v, char* base, void* target)
+    {
+        if (m.readOnly)
+        {
+            // Written, not read; but a collection or record it holds is filled in place.
+            Kind kind = KindOf(m.type);
+            if ((kind != Kind::Record && kind != Kind::List && kind != Kind::Dictionary) || v.IsNull())
+                return;
+            Object* current = m.getter != nullptr ? InvokeChecked(m.getter, target, nullptr)
+                                                  : *reinterpret_cast<Object**>(base + m.offset);
+            if (current != nullptr)
+                FillExisting(v, current);
+            return;
+        }
+        if (m.getter == nullptr)
+        {
+            ReadValue(v, m.type, base + m.offset);
+            return;
+        }
+        // A property: read into a copy of its current value, then set it.
+        Object* current = InvokeChecked(m.getter, target, nullptr);
+        if (m.type->IsValueType())
+        {
+            Object* box = Tarvik::NewObject(m.type);
+            if (current != nullptr)
+                std::memcpy(Tarvik::Unbox(box), Tarvik::Unbox(current), static_cast<std::size_t>(m.type->ValueSize()));
+            ReadValue(v, m.type, Tarvik::Unbox(box));
+            void* args[1] = {Tarvik::Unbox(box)};
+            InvokeChecked(m.setter, target, args);
+        }
+        else
+        {
+            Object* value = current;
+            ReadValue(v, m.type, &value);
+            void* args[1] = {value};
+            InvokeChecked(m.setter, target, args);
+        }
+    }
+
+    void ReadArray(const JValue& v, Class* arrayClass, void* slot)
+    {
+        if (v.IsNull())
+        {
+            *static_cast<Object**>(slot) = nullptr;
+            return;
+        }
+        if (!v.IsArray())
+            Mismatch(v, arrayClass);
+        Class* element = arrayClass->GetElementClass();
+        const int32_t size = element->ValueSize();
+        Tarvik::ArrayBase* array = Tarvik::ArrayBase::New(element, v.Size());
+        Enter();
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+        {
+            m_path.PushIndex(i);
+            ReadValue(v[i], element, array->ElementAddress(size, i));
+            m_path.Pop();
+        }
+        Leave();
+        *static_cast<Object**>(slot) = array;
+    }
+
+    // Appends to a list in place (its items array at 16, count at 24, version at 28).
+    void AppendList(const JValue& v, Object* list)
+    {
+        Class* listClass = list->GetClass();
+        if (!v.IsArray())
+            Mismatch(v, listClass);
+        Class* element = listClass->GenericArguments()[0];
+        const int32_t size = element->ValueSize();
+        char* raw = reinterpret_cast<char*>(list);
+        auto& items = *reinterpret_cast<Tarvik::ArrayBase**>(raw + Tarvik::List<int32_t>::kItemsOffset);
+        auto& count = *reinterpret_cast<int32_t*>(raw + Tarvik::List<int32_t>::kSizeOffset);
+        auto& version = *reinterpret_cast<int32_t*>(raw + Tarvik::List<int32_t>::kVersionOffset);
+        const int64_t needed = static_cast<int64_t>(count) + v.Size();
+        if (needed > std::numeric_limits<int32_t>::max())
+            Fail("The list would hold too many elements.");
+        if (items->Length() < needed)
+        {
+            int64_t capacity = std::max<int64_t>(
+                needed, std::min<int64_t>(2 * int64_t{items->Length()}, std::numeric_limits<int32_t>::max()));
+            Tarvik::ArrayBase* grown = Tarvik::ArrayBase::New(element, capacity);
+            std::memcpy(grown->Data(), items->Data(), static_cast<std::size_t>(size) * static_cast<std::size_t>(count));
+            items = grown;
+        }
+        Enter();
+        for (rapidjson::SizeType i = 0; i < v.Size(); ++i)
+        {
+            m_path.PushIndex(i);
+            ReadValue(v[i], element, items->ElementAddress(size, count));
+            ++count;
+            ++version;
+            m_path.Pop();
+        }
+        Leave();
+    }
+
+    void FillDictionary(const JValue& v, Object* dictionary)
+    {
+        Class* klass = dictionary->GetClass();
+        if (!v.IsObject())
+            Mismatch(v, klass);
+        const Tarvik::DictionaryOps* ops = Tarvik::DictionaryOpsOf(klass);
+        Class* keyClass = klass->GenericArguments()[0];
+        Class* valueClass = klass->GenericArguments()[1];
+        Class* keyNumber = keyClass->IsEnum() ? keyClass->GetEnumUnderlying() : keyClass;
+        Kind keyKind = KindOf(keyNumber);
+        if (keyKind != Kind::String && keyKind != Kind::Signed && keyKind != Kind::Unsigned)
+            Fail("Dictionaries with keys of type " + ClassName(keyClass) + " cannot be read.");
+        Enter();
+        for (auto it = v.MemberBegin() + (m_autoTypes && IsTypeMember(v) ? 1 : 0); it != v.MemberEnd(); ++it)
+        {
+            std::string_view name = TextOf(it->name);
+            m_path.PushKey(name);
+            alignas(8) unsigned char key[8] = {};
+            if (keyKind == Kind::String)
+            {
+                Object* text = String::New(name);
+                std::memcpy(key, &text, sizeof text);
+            }
+            else if (!ParseKey(name, keyKind, keyNumber->ValueSize(), key))
+                Fail("'" + std::string(name) + "' is not a key of type " + ClassName(keyClass) + ".");
+            Object* valueObject = nullptr;
+            void* value = &valueObject;
+            if (valueClass->IsValueType())
+            {
+                valueObject = Tarvik::NewObject(valueClass);
+                value = Tarvik::Unbox(valueObject);
+            }
+            ReadValue(it->value, valueClass, value);
+            ops->set(dictionary, key, value);
+            m_path.Pop();
+        }
+        Leave();
+    }
+
+    static bool ParseKey(std::string_view text, Kind kind, int32_t size, unsigned char* out)
+    {
+        if (kind == Kind::Signed)
+        {
+            int64_t n;
+            if (!ParseWhole(text, n))
+                return false;
+            return StoreSigned(n, size, out);
+        }
+        uint64_t n;
+        if (!ParseWhole(text, n))
+            return false;
+        return StoreUnsigned(n, size, out);
+    }
+
+    static bool StoreSigned(int64_t n, int32_t size, void* out)
+    {
+        switch (size)
+        {
+        case 1:
+            if (n < INT8_MIN || n > INT8_MAX)
+                return false;
+            *static_cast<int8_t*>(out) = static_cast<int8_t>(n);
+            return true;
+        case 2:
+            if (n < INT16_MIN || n > INT16_MAX)
+                return false;
+            *static_cast<int16_t*>(out) = static_cast<int16_t>(n);
+            return true;
+        case 4:
+            if (n < INT32_MIN || n > INT32_MAX)
+                return false;
+            *static_cast<int32_t*>(out) = static_cast<int32_t>(n);
+            return true;
+        default:
+            *static_cast<int64_t*>(out) = n;
+            return true;
+        }
+    }
+
+    static bool StoreUnsigned(uint64_t n, int32_t size, void* out)
+    {
+        switch (size)
+        {
+        case 1:
+            if (n > UINT8_MAX)
+                return false;
+            *static_cast<uint8_t*>(out) = static_cast<uint8_t>(n);
+            return true;
+        case 2:
+            if (n > UINT16_MAX)
+                return false;
+            *static_cast<uint16_t*>(out) = static_cast<uint16_t>(n);
+            return true;
+        case 4:
+            if (n > UINT32_MAX)
+                return false;
+            *static_cast<uint32_t*>(out) = static_cast<uint32_t>(n);
+            return true;
+        default:
+            *static_cast<uint64_t*>(out) = n;
+            return true;
+        }
+    }
+
+    // A member declared as System.Object: JSON's own kinds, or a known class named by a type name.
+    void ReadAny(const JValue& v, Class* declared, void* slot)
+    {
+        Object*& out = *static_cast<Object**>(slot);
+        switch (v.GetType())
+        {
+        case rapidjson::kNullType:
+            out = nullptr;
+            return;
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            out = Tarvik::Box<bool>(v.GetBool());
+            return;
+        case rapidjson::kStringType:
+            out = String::NewLen(v.GetString(), v.GetStringLength());
+            return;
+        case rapidjson::kNumberType:
+            if (v.IsInt64())
+                out = Tarvik::Box<int64_t>(v.GetInt64());
+            else if (v.IsUint64())
+                out = Tarvik::Box<uint64_t>(v.GetUint64());
+            else
+                out = Tarvik::Box<double>(v.GetDouble());
+            return;
+        case rapidjson::kObjectType:
+            if (m_autoTypes && IsTypeMember(v))
+            {
+                Class* klass = ResolveTypeName(v.MemberBegin()->value, declared);
+                Object* object = klass->IsValueType() ? Tarvik::NewObject(klass) : Create(klass);
+                Enter();
+                PopulateMembers(v, klass, reinterpret_cast<char*>(object),
+                                klass->IsValueType() ? Tarvik::Unbox(object) : object, true);
+                Leave();
+                out = object;
+                return;
+            }
+            Fail("A JSON object read as System.Object needs a type name.");
+        case rapidjson::kArrayType:
+            Fail("A JSON array cannot be read as System.Object.");
+        }
+    }
+
+    void ReadScalar(const JValue& v, Class* klass, Kind kind, void* slot)
+    {
+        switch (kind)
+        {
+        case Kind::Boolean:
+            if (!v.IsBool())
+                Mismatch(v, klass);
+            *static_cast<uint8_t*>(slot) = v.GetBool() ? 1 : 0;
+            return;
+        case Kind::Char:
+        {
+            if (!v.IsString())
+                Mismatch(v, klass);
+            String* text = String::NewLen(v.GetString(), v.GetStringLength());
+            if (text->Length() != 1)
+                Fail("A character must be a text of one character.");
+            *static_cast<char16_t*>(slot) = text->Chars()[0];
+            return;
+        }
+        case Kind::Signed:
+        case Kind::Unsigned:
+        case Kind::Enum:
+            ReadInteger(v, klass, slot);
+            return;
+        case Kind::Single:
+        case Kind::Double:
+        {
+            double value;
+            if (v.IsNumber())
+                value = v.GetDouble();
+            else if (v.IsString() && json::ParseFloatWord(TextOf(v)))
+                value = *json::ParseFloatWord(TextOf(v));
+            else
+                Mismatch(v, klass);
+            if (kind == Kind::Single)
+                *static_cast<float*>(slot) = static_cast<float>(value);
+            else
+                *static_cast<double*>(slot) = value;
+            return;
+        }
+        case Kind::String:
+            if (v.IsNull())
+                *static_cast<Object**>(slot) = nullptr;
+            else if (v.IsString())
+                *static_cast<Object**>(slot) = String::NewLen(v.GetString(), v.GetStringLength());
+            else if (v.IsBool())
+                *static_cast<Object**>(slot) = String::New(v.GetBool() ? "true" : "false");
+            else if (v.IsInt64())
+                *static_cast<Object**>(slot) = String::New(std::to_string(v.GetInt64()));
+            else if (v.IsUint64())
+                *static_cast<Object**>(slot) = String::New(std::to_string(v.GetUint64()));
+            else if (v.IsDouble())
+                *static_cast<Object**>(slot) = String::New(json::FormatFloat(v.GetDouble(), false));
+            else
+                Mismatch(v, klass);
+            return;
+        case Kind::DateTime:
+        {
+            std::optional<Tarvik::DateTime> value;
+            if (v.IsString())
+                value = json::ParseDateTime(TextOf(v));
+            if (!value)
+                Fail(std::string("Could not read a date-time from the JSON ") + JsonKindName(v) + ".");
+            *static_cast<Tarvik::DateTime*>(slot) = *value;
+            return;
+        }
+        case Kind::TimeSpan:
+        {
+            std::optional<Tarvik::TimeSpan> value;
+            if (v.IsString())
+                value = json::ParseTimeSpan(TextOf(v));
+            if (!value)
+                Fail(std::string("Could not read a time span from the JSON ") + JsonKindName(v) + ".");
+            *static_cast<Tarvik::TimeSpan*>(slot) = *value;
+            return;
+        }
+        case Kind::Guid:
+            if (!v.IsString() || !Tarvik::Guid::TryParse(String::NewLen(v.GetString(), v.GetStringLength()),
+                                                         *static_cast<Tarvik::Guid*>(slot)))
+                Fail(std::string("Could not read a GUID from the JSON ") + JsonKindName(v) + ".");
+            return;
+        default:
+            Fail("Members of type " + ClassName(klass) + " cannot be read.");
+        }
+    }
+
+    void ReadInteger(const JValue& v, Class* klass, void* slot)
+    {
+        Class* number = klass->IsEnum() ? klass->GetEnumUnderlying() : klass;
+        const int32_t size = number->ValueSize();
+        bool stored = false;
+        if (!v.IsNumber() || v.IsDouble())
+            Mismatch(v, klass);
+        if (KindOf(number) == Kind::Signed)
+            stored = v.IsInt64() && StoreSigned(v.GetInt64(), size, slot);
+        else
+            stored = v.IsUint64() && StoreUnsigned(v.GetUint64(), size, slot);
+        if (!stored)
+            Fail("The JSON number is out of the range of " + ClassName(klass) + ".");
+    }
+
+    JsonSerializerSettings* m_settings;
+    JsonScope* m_scope;
+    JsonSerializer* m_serializer = nullptr;
+    bool m_autoTypes;
+    int32_t m_maxDepth;
+    int32_t m_depth = 0;
+    PathTrack m_path;
+    ConverterCache m_converters;
+};
+
+// ---- Writing ----
+
+namespace
+{
+// The RapidJSON writer, compact or indented, behind one interface; calls out of order are refused here,
+// before RapidJSON would assert on them.
+class TextOut
+{
+public:
+    virtual ~TextOut() = default;
+
+    void StartObject()
+    {
+        BeginValue();
+        m_contexts.push_back(kObjectName);
+        DoStartObject();
+    }
+    void EndObject()
+    {
+        if (m_contexts.empty() || m_contexts.back() != kObjectName)
+            Refuse("An object is ended where none is open, or a member lacks its value.");
+        m_contexts.pop_back();
+        DoEndObject();
+    }
+    void StartArray()
+    {
+        BeginValue();
+        m_contexts.push_back(kArray);
+        DoStartArray();
+    }
+    void EndArray()
+    {
+        if (m_contexts.empty() || m_contexts.back() != kArray)
+            Refuse("An array is ended where none is open.");
+        m_contexts.pop_back();
+        DoEndArray();
+    }
+    void Name(std::string_view name)
+    {
+        if (m_contexts.empty() || m_contexts.back() != kObjectName)
+            Refuse("A member name is written outside an object, or twice.");
+        m_contexts.back() = kObjectValue;
+        DoKey(name);
+    }
+    void Null()
+    {
+        BeginValue();
+        DoNull();
+    }
+    void Bool(bool value)
+    {
+        BeginValue();
+        DoBool(value);
+    }
+    void Int64(int64_t value)
+    {
+        BeginValue();
+        DoInt64(value);
+    }
+    void Uint64(uint64_t value)
+    {
+        BeginValue();
+        DoUint64(value);
+    }
+    void Text(std::string_view text)
+    {
+        BeginValue();
+        DoString(text);
+    }
+    void Float(double value, bool single)
+    {
+        std::string text = json::FormatFloat(value, single);
+        BeginValue();
+        if (std::isfinite(value))
+            DoRawNumber(text);
+        else
+            DoString(text);
+    }
+    bool Complete() const { return m_rootDone && m_contexts.empty(); }
+    virtual std::string_view Result() = 0;
+
+protected:
+    virtual void DoStartObject() = 0;
+    virtual void DoEndObject() = 0;
+    virtual void DoStartArray() = 0;
+    virtual void DoEndArray() = 0;
+    virtual void DoKey(std::string_view name) = 0;
+    virtual void DoNull() = 0;
+    virtual void DoBool(bool value) = 0;
+    virtual void DoInt64(int64_t value) = 0;
+    virtual void DoUint64(uint64_t value) = 0;
+    virtual void DoString(std::string_view text) = 0;
+    virtual void DoRawNumber(std::string_view text) = 0;
+
+private:
+    enum Context : uint8_t
+    {
+        kObjectName,
+        kObjectValue,
+        kArray,
+    };
+
+    [[noreturn]] static void Refuse(const char* message)
+    {
+        Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New(message)));
+    }
+
+    void BeginValue()
+    {
+        if (m_contexts.empty())
+        {
+            if (m_rootDone)
+                Refuse("A second value is written after the document's root.");
+            m_rootDone = true;
+            return;
+        }
+        if (m_contexts.back() == kObjectName)
+            Refuse("A value is written where a member name is due.");
+        if (m_contexts.back() == kObjectValue)
+            m_contexts.back() = kObjectName;
+    }
+
+    std::vector<Context> m_contexts;
+    bool m_rootDone = false;
+};
+
+template <class W> class TextOutOf final : public TextOut
+{
+public:
+    TextOutOf() : m_writer(m_buffer) {}
+    W& Writer() { return m_writer; }
+    std::string_view Result() override { return {m_buffer.GetString(), m_buffer.GetSize()}; }
+
+protected:
+    void DoStartObject() override { m_writer.StartObject(); }
+    void DoEndObject() override { m_writer.EndObject(); }
+    void DoStartArray() override { m_writer.StartArray(); }
+    void DoEndArray() override { m_writer.EndArray(); }
+    void DoKey(std::string_view name) override
+    {
+        m_writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()), true);
+    }
+    void DoNull() override { m_writer.Null(); }
+    void DoBool(bool value) override { m_writer.Bool(value); }
+    void DoInt64(int64_t value) override { m_writer.Int64(value); }
+    void DoUint64(uint64_t value) override { m_writer.Uint64(value); }
+    void DoString(std::string_view text) override
+    {
+        m_writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
+    }
+    void DoRawNumber(std::string_view text) override
+    {
+        m_writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+    }
+
+private:
+    rapidjson::StringBuffer m_buffer;
+    W m_writer;
+};
+} // namespace
+
+class JsonWriteSession
+{
+public:
+    JsonWriteSession(JsonSerializerSettings* settings, JsonScope* scope, TextOut& out)
+        : m_settings(settings), m_scope(scope), m_out(out),
+          m_autoTypes(settings->m_typeNameHandling == TypeNameHandling::Auto), m_maxDepth(settings->m_maxDepth)
+    {
+    }
+
+    TextOut& Out() { return m_out; }
+
+    JsonSerializer* Serializer()
+    {
+        if (m_serializer == nullptr)
+        {
+            m_serializer = Tarvik::New<JsonSerializer>();
+            m_serializer->m_scope = m_scope;
+        }
+        return m_serializer;
+    }
+
+    JsonWriter* Writer()
+    {
+        if (m_writer == nullptr)
+        {
+            m_writer = Tarvik::New<JsonWriter>();
+            m_writer->m_scope = m_scope;
+        }
+        return m_writer;
+    }
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        std::string path = m_path.Text();
+        json::ThrowSerialization(path.empty() ? what : what + " Path '" + path + "'.");
+    }
+
+    // A value of `declared` from its storage (a value's bytes, or an Object* slot).
+    void WriteValue(Class* declared, const void* slot)
+    {
+        if (!declared->IsValueType())
+        {
+            WriteObject(*static_cast<Object* const*>(slot), declared);
+            return;
+        }
+        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, declared, true))
+        {
+            converter->WriteJson(Writer(), Tarvik::Box(declared, slot), Serializer());
+            return;
+        }
+        WriteOfKind(KindOf(declared), declared, slot, false);
+    }
+
+    // A reference (or a boxed value) whose declared type is `declared`.
+    void WriteObject(Object* object, Class* declared)
+    {
+        if (object == nullptr)
+        {
+            m_out.Null();
+            return;
+        }
+        Class* klass = object->GetClass();
+        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, klass, true))
+        {
+            converter->WriteJson(Writer(), object, Serializer());
+            return;
+        }
+        if (klass->IsValueType())
+            WriteOfKind(KindOf(klass), klass, Tarvik::Unbox(object), m_autoTypes && klass != declared);
+        else
+            WriteOfKind(KindOf(klass), klass, &object, m_autoTypes && klass != declared);
+    }
+
+private:
+    void Enter()
+    {
+        if (++m_depth > m_maxDepth)
+            Fail("The writer's MaxDepth of " + std::to_string(m_maxDepth) + " has been exceeded.");
+    }
+    void Leave() { --m_depth; }
+
+    void WriteOfKind(Kind kind, Class* klass, const void* slot, bool typeName)
+    {
+        switch (kind)
+        {
+        case Kind::Boolean:
+            m_out.Bool(*static_cast<const uint8_t*>(slot) != 0);
+            return;
+        case Kind::Char:
+        {
+            char utf8[8];
+            std::size_t n = Tarvik::Utf16ToUtf8(static_cast<const char16_t*>(slot), 1, utf8);
+            m_out.Text({utf8, n});
+            return;
+        }
+        case Kind::Signed:
+            m_out.Int64(LoadSigned(slot, klass->ValueSize()));
+            return;
+        case Kind::Unsigned:
+            m_out.Uint64(LoadUnsigned(slot, klass->ValueSize()));
+            return;
+        case Kind::Enum:
+            WriteOfKind(KindOf(klass->GetEnumUnderlying()), klass->GetEnumUnderlying(), slot, false);
+            return;
+        case Kind::Single:
+            m_out.Float(*static_cast<const float*>(slot), true);
+            return;
+        case Kind::Double:
+            m_out.Float(*static_cast<const double*>(slot), false);
+            return;
+        case Kind::String:
+        {
+            const String* text = *static_cast<String* const*>(slot);
+            if (text == nullptr)
+                m_out.Null();
+            else
+                m_out.Text(Tarvik::Utf8Text(text).View());
+            return;
+        }
+        case Kind::DateTime:
+            m_out.Text(json::FormatDateTime(*static_cast<const Tarvik::DateTime*>(slot)));
+            return;
+        case Kind::TimeSpan:
+            m_out.Text(json::FormatTimeSpan(*static_cast<const Tarvik::TimeSpan*>(slot)));
+            return;
+        case Kind::Guid:
+            m_out.Text(Tarvik::Utf8Text(static_cast<const Tarvik::Guid*>(slot)->ToString()).View());
+            return;
+        case Kind::Struct:
+            WriteMembers(klass, const_cast<char*>(static_cast<const char*>(slot)) - 16, const_cast<void*>(slot),
+                         nullptr, typeName);
+            return;
+        case Kind::Record:
+        {
+            Object* object = *static_cast<Object* const*>(slot);
+            WriteMembers(klass, reinterpret_cast<char*>(object), object, object, typeName);
+            return;
+        }
+        case Kind::Array:
+        {
+            auto* array = *static_cast<Tarvik::ArrayBase* const*>(slot);
+            WriteElements(klass->GetElementClass(), array, array->Length());
+            return;
+        }
+        case Kind::List:
+        {
+            const char* raw = *static_cast<const char* const*>(slot);
+            auto* items = *reinterpret_cast<Tarvik::ArrayBase* const*>(raw + Tarvik::List<int32_t>::kItemsOffset);
+            int32_t count = *reinterpret_cast<const int32_t*>(raw + Tarvik::List<int32_t>::kSizeOffset);
+            WriteElements(klass->GenericArguments()[0], items, count);
+            return;
+        }
+        case Kind::Dictionary:
+            WriteDictionary(*static_cast<Object* const*>(slot));
+            return;
+        default:
+            Fail("Values of type " + ClassName(klass) + " cannot be written.");
+        }
+    }
+
+    static int64_t LoadSigned(const void* slot, int32_t size)
+    {
+        switch (size)
+        {
+        case 1:
+            return *static_cast<const int8_t*>(slot);
+        case 2:
+            return *static_cast<const int16_t*>(slot);
+        case 4:
+            return *static_cast<const int32_t*>(slot);
+        default:
+            return *static_cast<const int64_t*>(slot);
+        }
+    }
+    static uint64_t LoadUnsigned(const void* slot, int32_t size)
+    {
+        switch (size)
+        {
+        case 1:
+            return *static_cast<const uint8_t*>(slot);
+        case 2:
+            return *static_cast<const uint16_t*>(slot);
+        case 4:
+            return *static_cast<const uint32_t*>(slot);
+        default:
+            return *static_cast<const uint64_t*>(slot);
+        }
+    }
+
+    void WriteElements(Class* element, Tarvik::ArrayBase* items, int32_t count)
+    {
+        const int32_t size = element->ValueSize();
+        Enter();
+        m_out.StartArray();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            m_path.PushIndex(i);
+            WriteValue(element, items->ElementAddress(size, i));
+            m_path.Pop();
+        }
+        m_out.EndArray();
+        Leave();
+    }
+
+    // object: the reference being written, for loop detection (null for values).
+    void WriteMembers(Class* klass, char* base, void* target, Object* object, bool typeName)
+    {
+        if (object != nullptr)
+        {
+            for (Object* open : m_open)
+                if (open == object)
+                    Fail("Self referencing loop detected with type " + ClassName(klass) + ".");
+            m_open.push_back(object); // the object is reachable from the value being written
+        }
+        Enter();
+        m_out.StartObject();
+        if (typeName)
+        {
+            m_out.Name("$type");
+            m_out.Text(json::TypeNameOf(klass));
+        }
+        for (const json::Member& m : json::ContractOf(klass).members)
+        {
+            m_path.PushKey(m.key);
+            m_out.Name(m.key);
+            if (m.getter == nullptr)
+                WriteValue(m.type, base + m.offset);
+            else
+            {
+                Object* value = InvokeChecked(m.getter, target, nullptr);
+                if (m.type->IsValueType())
+                {
+                    if (value == nullptr)
+                        Fail("The property getter gave no value.");
+                    WriteValue(m.type, Tarvik::Unbox(value));
+                }
+                else
+                    WriteValue(m.type, &value);
+            }
+            m_path.Pop();
+        }
+        m_out.EndObject();
+        Leave();
+        if (object != nullptr)
+            m_open.pop_back();
+    }
+
+    struct DictionaryWalk
+    {
+        JsonWriteSession* session;
+        Class* keyClass;
+        Class* keyNumber;
+        Class* valueClass;
+    };
+
+    void WriteDictionary(Object* dictionary)
+    {
+        Class* klass = dictionary->GetClass();
+        DictionaryWalk walk{this, klass->GenericArguments()[0], nullptr, klass->GenericArguments()[1]};
+        walk.keyNumber = walk.keyClass->IsEnum() ? walk.keyClass->GetEnumUnderlying() : walk.keyClass;
+        Kind keyKind = KindOf(walk.keyNumber);
+        if (keyKind != Kind::String && keyKind != Kind::Signed && keyKind != Kind::Unsigned)
+            Fail("Dictionaries with keys of type " + ClassName(walk.keyClass) + " cannot be written.");
+        Enter();
+        m_out.StartObject();
+        Tarvik::DictionaryOpsOf(klass)->forEach(dictionary, &walk,
+                                                [](void* context, const void* key, const void* value)
+                                                {
+                                                    auto* w = static_cast<DictionaryWalk*>(context);
+                                                    w->session->WriteEntry(*w, key, value);
+                                                });
+        m_out.EndObject();
+        Leave();
+    }
+
+    void WriteEntry(const DictionaryWalk& walk, const void* key, const void* value)
+    {
+        std::string name;
+        switch (KindOf(walk.keyNumber))
+        {
+        case Kind::String:
+            name = (*static_cast<String* const*>(key))->ToUtf8();
+            break;
+        case Kind::Signed:
+            name = std::to_string(LoadSigned(key, walk.keyNumber->ValueSize()));
+            break;
+        default:
+            name = std::to_string(LoadUnsigned(key, walk.keyNumber->ValueSize()));
+            break;
+        }
+        m_path.PushKey(name);
+        m_out.Name(name);
+        WriteValue(walk.valueClass, value);
+        m_path.Pop();
+    }
+
+    JsonSerializerSettings* m_settings;
+    JsonScope* m_scope;
+    TextOut& m_out;
+    JsonSerializer* m_serializer = nullptr;
+    JsonWriter* m_writer = nullptr;
+    bool m_autoTypes;
+    int32_t m_maxDepth;
+    int32_t m_depth = 0;
+    PathTrack m_path;
+    ConverterCache m_converters;
+    std::vector<Object*> m_open;
+};
+
+// ---- Scopes, readers, nodes, writers ----
+
+JsonReadSession* JsonScope::Reading()
+{
+    if (!m_open || m_read == nullptr)
+        Tarvik::Throw<Tarvik::ObjectDisposedException>("JsonReader", "The read this reader belongs to has ended.");
+    return m_read;
+}
+
+JsonWriteSession* JsonScope::Writing()
+{
+    if (!m_open || m_write == nullptr)
+        Tarvik::Throw<Tarvik::ObjectDisposedException>("JsonWriter", "The write this writer belongs to has ended.");
+    return m_write;
+}
+
+namespace
+{
+const JValue& ValueAt(JsonScope* scope, const void* value)
+{
+    if (scope == nullptr || value == nullptr)
+        Tarvik::Throw<Tarvik::ObjectDisposedException>("JsonReader", "The reader stands on no document.");
+    scope->Reading();
+    return *static_cast<const JValue*>(value);
+}
+
+JsonToken TokenOf(const JValue& v)
+{
+    switch (v.GetType())
+    {
+    case rapidjson::kNullType:
+        return JsonToken::Null;
+    case rapidjson::kFalseType:
+    case rapidjson::kTrueType:
+        return JsonToken::Boolean;
+    case rapidjson::kObjectType:
+        return JsonToken::StartObject;
+    case rapidjson::kArrayType:
+        return JsonToken::StartArray;
+    case rapidjson::kStringType:
+        return JsonToken::String;
+    case rapidjson::kNumberType:
+        return v.IsDouble() ? JsonToken::Float : JsonToken::Integer;
+    }
+    return JsonToken::None;
+}
+
+JsonNode* NodeOf(JsonScope* scope, const JValue& v)
+{
+    JsonNode* node = Tarvik::New<JsonNode>();
+    node->m_scope = scope;
+    node->m_value = &v;
+    return node;
+}
+
+[[noreturn]] void NodeMismatch(const JValue& v, const char* wanted)
+{
+    json::ThrowSerialization(std::string("The JSON ") + JsonKindName(v) + " is not " + wanted + ".");
+}
+} // namespace
+
+JsonToken JsonReader::get_TokenType()
+{
+    return TokenOf(ValueAt(m_scope, m_value));
+}
+
+bool JsonReader::IsInteger()
+{
+    return get_TokenType() == JsonToken::Integer;
+}
+
+Object* JsonReader::get_Value()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (v.IsBool())
+        return Tarvik::Box<bool>(v.GetBool());
+    if (v.IsString())
+        return String::NewLen(v.GetString(), v.GetStringLength());
+    if (v.IsInt64())
+        return Tarvik::Box<int64_t>(v.GetInt64());
+    if (v.IsNumber())
+        return Tarvik::Box<double>(v.GetDouble());
+    return nullptr;
+}
+
+String* JsonReader::get_Path()
+{
+    ValueAt(m_scope, m_value);
+    return String::New(m_scope->Reading()->Path());
+}
+
+JsonNode* JsonNode::Load(JsonReader* reader)
+{
+    if (reader == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("reader");
+    return NodeOf(reader->m_scope, ValueAt(reader->m_scope, reader->m_value));
+}
+
+JsonToken JsonNode::get_Type()
+{
+    return TokenOf(ValueAt(m_scope, m_value));
+}
+
+JsonNode* JsonNode::Get(std::string_view key)
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsObject())
+        return nullptr;
+    for (auto it = v.MemberBegin(); it != v.MemberEnd(); ++it)
+        if (TextOf(it->name) == key)
+            return NodeOf(m_scope, it->value);
+    return nullptr;
+}
+
+JsonNode* JsonNode::get_Item(String* key)
+{
+    if (key == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("key");
+    return Get(Tarvik::Utf8Text(key).View());
+}
+
+int32_t JsonNode::get_Count()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (v.IsObject())
+        return static_cast<int32_t>(v.MemberCount());
+    if (v.IsArray())
+        return static_cast<int32_t>(v.Size());
+    return 0;
+}
+
+JsonNode* JsonNode::At(int32_t index)
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsArray() || index < 0 || static_cast<uint32_t>(index) >= v.Size())
+        Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>("index");
+    return NodeOf(m_scope, v[static_cast<rapidjson::SizeType>(index)]);
+}
+
+int32_t JsonNode::ToInt32()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsInt())
+        NodeMismatch(v, "a 32-bit integer");
+    return v.GetInt();
+}
+
+int64_t JsonNode::ToInt64()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsInt64())
+        NodeMismatch(v, "a 64-bit integer");
+    return v.GetInt64();
+}
+
+double JsonNode::ToDouble()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsNumber())
+        NodeMismatch(v, "a number");
+    return v.GetDouble();
+}
+
+bool JsonNode::ToBoolean()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (!v.IsBool())
+        NodeMismatch(v, "a boolean");
+    return v.GetBool();
+}
+
+String* JsonNode::ToText()
+{
+    const JValue& v = ValueAt(m_scope, m_value);
+    if (v.IsNull())
+        return nullptr;
+    if (!v.IsString())
+        NodeMismatch(v, "a text");
+    return String::NewLen(v.GetString(), v.GetStringLength());
+}
+
+JsonReader* JsonNode::CreateReader()
+{
+    return m_scope->Reading()->NewReader(ValueAt(m_scope, m_value));
+}
+
+void JsonWriter::WriteStartObject()
+{
+    m_scope->Writing()->Out().StartObject();
+}
+void JsonWriter::WriteEndObject()
+{
+    m_scope->Writing()->Out().EndObject();
+}
+void JsonWriter::WriteStartArray()
+{
+    m_scope->Writing()->Out().StartArray();
+}
+void JsonWriter::WriteEndArray()
+{
+    m_scope->Writing()->Out().EndArray();
+}
+void JsonWriter::WritePropertyName(String* name)
+{
+    if (name == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("name");
+    WritePropertyName(Tarvik::Utf8Text(name).View());
+}
+void JsonWriter::WritePropertyName(std::string_view name)
+{
+    m_scope->Writing()->Out().Name(name);
+}
+void JsonWriter::WriteNull()
+{
+    m_scope->Writing()->Out().Null();
+}
+void JsonWriter::WriteValue(bool value)
+{
+    m_scope->Writing()->Out().Bool(value);
+}
+void JsonWriter::WriteValue(int32_t value)
+{
+    m_scope->Writing()->Out().Int64(value);
+}
+void JsonWriter::WriteValue(int64_t value)
+{
+    m_scope->Writing()->Out().Int64(value);
+}
+void JsonWriter::WriteValue(double value)
+{
+    m_scope->Writing()->Out().Float(value, false);
+}
+void JsonWriter::WriteValue(String* value)
+{
+    if (value == nullptr)
+        WriteNull();
+    else
+        WriteValue(Tarvik::Utf8Text(value).View());
+}
+void JsonWriter::WriteValue(std::string_view value)
+{
+    m_scope->Writing()->Out().Text(value);
+}
+
+// ---- Serializer, settings, entry points ----
+
+JsonSerializerSettings::JsonSerializerSettings()
+    : m_converters(Tarvik::New<Tarvik::List<JsonConverter*>>()),
+      m_knownTypes(Tarvik::New<Tarvik::List<Tarvik::SystemType*>>())
+{
+}
+
+Object* JsonSerializer::Deserialize(JsonReader* reader, Tarvik::SystemType* objectType)
+{
+    if (reader == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("reader");
+    Class* klass = Tarvik::ClassFromSystemType(objectType);
+    if (klass == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("objectType");
+    const JValue& v = ValueAt(reader->m_scope, reader->m_value);
+    JsonReadSession* session = reader->m_scope->Reading();
+    if (klass->IsValueType())
+    {
+        Object* box = Tarvik::NewObject(klass);
+        session->ReadValue(v, klass, Tarvik::Unbox(box));
+        return box;
+    }
+    Object* result = nullptr;
+    session->ReadValue(v, klass, &result);
+    return result;
+}
+
+void JsonSerializer::Populate(JsonReader* reader, Object* target)
+{
+    if (reader == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("reader");
+    if (target == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("target");
+    const JValue& v = ValueAt(reader->m_scope, reader->m_value);
+    reader->m_scope->Reading()->FillExisting(v, target);
+}
+
+void JsonSerializer::Serialize(JsonWriter* writer, Object* value)
+{
+    if (writer == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("writer");
+    JsonWriteSession* session = writer->m_scope->Writing();
+    session->WriteObject(value, value != nullptr ? value->GetClass() : Object::StaticClass());
+}
+
+namespace
+{
+// Hands the parser's events to the document, with every number converted here from its text: exactly (the
+// parser's own full-precision conversion misbehaves on some long or extreme numbers in this RapidJSON), and
+// integers kept as integers while they fit 64 bits.
+template <class Document> class ExactNumbers
+{
+public:
+    explicit ExactNumbers(Document& document) : m_document(document) {}
+
+    bool Null() { return m_document.Null(); }
+    bool Bool(bool b) { return m_document.Bool(b); }
+    bool Int(int i) { return m_document.Int(i); }
+    bool Uint(unsigned u) { return m_document.Uint(u); }
+    bool Int64(int64_t i) { return m_document.Int64(i); }
+    bool Uint64(uint64_t u) { return m_document.Uint64(u); }
+    bool Double(double d) { return m_document.Double(d); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return m_document.String(s, n, copy); }
+    bool StartObject() { return m_document.StartObject(); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return m_document.Key(s, n, copy); }
+    bool EndObject(rapidjson::SizeType n) { return m_document.EndObject(n); }
+    bool StartArray() { return m_document.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return m_document.EndArray(n); }
+
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        std::string_view number(text, length);
+        if (number.find_first_of(".eE") == std::string_view::npos)
+        {
+            if (number.front() == '-')
+            {
+                int64_t i;
+                if (ParseWhole(number, i))
+                    return m_document.Int64(i);
+            }
+            else
+            {
+                uint64_t u;
+                if (ParseWhole(number, u))
+                    return m_document.Uint64(u);
+            }
+        }
+        // Correctly rounded; out of range gives an infinity or zero, as numbers too large or small for a double.
+        static const locale_t s_C = newlocale(LC_ALL_MASK, "C", nullptr);
+        std::string terminated(number);
+        return m_document.Double(strtod_l(terminated.c_str(), nullptr, s_C));
+    }
+
+private:
+    Document& m_document;
+};
+
+// Parses the text and runs `walk` on the document's root inside an open read scope.
+template <class Walk> void WithDocument(std::string_view text, JsonSerializerSettings* settings, Walk walk)
+{
+    // A byte-order mark is skipped, as text readers do.
+    std::size_t skipped = 0;
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+        skipped = 3;
+    rapidjson::Document document;
+    rapidjson::ParseResult result;
+    auto generate = [&](rapidjson::Document& target)
+    {
+        rapidjson::MemoryStream bytes(text.data() + skipped, text.size() - skipped);
+        rapidjson::Reader reader;
+        ExactNumbers<rapidjson::Document> handler(target);
+        result = reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(bytes, handler);
+        return !result.IsError();
+    };
+    document.Populate(generate);
+    if (result.IsError())
+    {
+        int64_t offset = static_cast<int64_t>(result.Offset() + skipped);
+        std::string message =
+            "Malformed JSON at offset " + std::to_string(offset) + ": " + rapidjson::GetParseError_En(result.Code());
+        Tarvik::Raise(Tarvik::New<JsonReaderException>(String::New(message), offset));
+    }
+    JsonScope* scope = Tarvik::New<JsonScope>();
+    JsonReadSession session(settings, scope);
+    scope->m_read = &session;
+    scope->m_open = true;
+    ScopeClose close{scope};
+    walk(session, static_cast<const JValue&>(document));
+}
+} // namespace
+
+Object* JsonConvert::DeserializeUtf8(std::string_view text, Class* klass, JsonSerializerSettings* settings)
+{
+    if (klass == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("type");
+    settings = SettingsOrDefault(settings);
+    Object* result = nullptr;
+    WithDocument(text, settings,
+                 [&](JsonReadSession& session, const JValue& root)
+                 {
+                     if (klass->IsValueType())
+                     {
+                         result = Tarvik::NewObject(klass);
+                         session.ReadValue(root, klass, Tarvik::Unbox(result));
+                     }
+                     else
+                         session.ReadValue(root, klass, &result);
+                 });
+    return result;
+}
+
+void JsonConvert::PopulateUtf8(std::string_view text, Object* target, JsonSerializerSettings* settings)
+{
+    if (target == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("target");
+    WithDocument(text, SettingsOrDefault(settings),
+                 [&](JsonReadSession& session, const JValue& root) { session.FillExisting(root, target); });
+}
+
+std::string JsonConvert::SerializeUtf8(Object* value, Class* declaredClass, JsonSerializerSettings* settings)
+{
+    settings = SettingsOrDefault(settings);
+    auto write = [&](TextOut& out)
+    {
+        JsonScope* scope = Tarvik::New<JsonScope>();
+        JsonWriteSession session(settings, scope, out);
+        scope->m_write = &session;
+        scope->m_open = true;
+        ScopeClose close{scope};
+        Class* declared = declaredClass != nullptr ? declaredClass
+                          : value != nullptr       ? value->GetClass()
+                                                   : Object::StaticClass();
+        if (value != nullptr && declared->IsValueType() && value->GetClass() == declared)
+            session.WriteValue(declared, Tarvik::Unbox(value));
+        else
+            session.WriteObject(value, declared);
+        if (!out.Complete())
+            Tarvik::Raise(Tarvik::New<JsonWriterException>(String::New("A converter left the document unfinished.")));
+        return std::string(out.Result());
+    };
+    if (settings->m_formatting == Formatting::Indented)
+    {
+        TextOutOf<rapidjson::PrettyWriter<rapidjson::StringBuffer>> out;
+        out.Writer().SetIndent(' ', 2);
+        return write(out);
+    }
+    TextOutOf<rapidjson::Writer<rapidjson::StringBuffer>> out;
+    return write(out);
+}
+
+String* JsonConvert::SerializeObject(Object* value, JsonSerializerSettings* settings)
+{
+    return String::New(SerializeUtf8(value, nullptr, settings));
+}
+
+String* JsonConvert::SerializeObject(Object* value, Tarvik::SystemType* declaredType, JsonSerializerSettings* settings)
+{
+    return String::New(SerializeUtf8(value, Tarvik::ClassFromSystemType(declaredType), settings));
+}
+
+Object* JsonConvert::DeserializeObject(String* text, Tarvik::SystemType* type, JsonSerializerSettings* settings)
+{
+    if (text == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("value");
+    return DeserializeUtf8(Tarvik::Utf8Text(text).View(), Tarvik::ClassFromSystemType(type), settings);
+}
+
+void JsonConvert::PopulateObject(String* text, Object* target, JsonSerializerSettings* settings)
+{
+    if (text == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("value");
+    PopulateUtf8(Tarvik::Utf8Text(text).View(), target, settings);
+}
+} // namespace Zorva::Kits

@@ -1,0 +1,266 @@
+// Texts of the values JSON has no kind for: date-times as ISO 8601 ("2024-03-05T07:08:09.5Z", the kind kept
+// by "Z", a local offset or nothing), time spans as "[-][d.]hh:mm:ss[.fffffff]", floats in their shortest
+// round-tripping form.
+
+#include "Platform/Kits/Json/JsonInternal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace Zorva::Kits::json
+{
+namespace
+{
+constexpr int64_t kTicksPerSecond = 10000000;
+constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+constexpr int64_t kMaxDateTicks = 3155378975999999999; // 9999-12-31T23:59:59.9999999
+
+// Days since 0001-01-01 of a proleptic Gregorian date, and back.
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 306;
+}
+void CivilFromDays(int64_t days, int64_t& y, int64_t& m, int64_t& d)
+{
+    int64_t z = days + 306;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = yoe + era * 400;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+const int64_t kDaysBeforeEpoch = DaysFromCivil(1, 1, 1);
+
+int64_t DaysInMonth(int64_t y, int64_t m)
+{
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+
+// The local zone's offset from UTC at a moment given as seconds since 1970 (read as UTC).
+int64_t LocalOffsetSeconds(int64_t unixSeconds)
+{
+    time_t t = static_cast<time_t>(unixSeconds);
+    struct tm local;
+    if (localtime_r(&t, &local) == nullptr)
+        return 0;
+    return local.tm_gmtoff;
+}
+
+int64_t UnixSecondsOf(int64_t ticks)
+{
+    return (ticks - Tarvik::DateTime::kUnixEpochTicks) / kTicksPerSecond;
+}
+
+// Fixed-width decimal digits at text[at..at+width).
+bool Digits(std::string_view text, std::size_t at, std::size_t width, int64_t& value)
+{
+    if (at + width > text.size())
+        return false;
+    value = 0;
+    for (std::size_t i = at; i < at + width; ++i)
+    {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// ".f" to ".fffffff" at text[at]: the ticks it stands for; `at` moves past it. Absent: 0.
+bool Fraction(std::string_view text, std::size_t& at, int64_t& ticks)
+{
+    ticks = 0;
+    if (at >= text.size() || text[at] != '.')
+        return true;
+    ++at;
+    int64_t scale = 1000000;
+    std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+    {
+        if (at - start == 7)
+            return false;
+        ticks += (text[at] - '0') * scale;
+        scale /= 10;
+        ++at;
+    }
+    return at > start;
+}
+
+void AppendFraction(std::string& out, int64_t ticks, bool trim)
+{
+    if (ticks == 0 && trim)
+        return;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%07lld", static_cast<long long>(ticks));
+    std::string_view view(digits, 7);
+    if (trim)
+        view = view.substr(0, view.find_last_not_of('0') + 1);
+    out += '.';
+    out += view;
+}
+} // namespace
+
+std::string FormatDateTime(Tarvik::DateTime value)
+{
+    const int64_t ticks = value.Ticks();
+    int64_t y, m, d;
+    CivilFromDays(ticks / kTicksPerDay + kDaysBeforeEpoch, y, m, d);
+    const int64_t inDay = ticks % kTicksPerDay;
+    const int64_t seconds = inDay / kTicksPerSecond;
+    char head[32];
+    std::snprintf(head, sizeof head, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    std::string out = head;
+    AppendFraction(out, inDay % kTicksPerSecond, true);
+    if (value.GetKind() == Tarvik::DateTime::kUtc)
+        out += 'Z';
+    else if (value.GetKind() == Tarvik::DateTime::kLocal)
+    {
+        int64_t offset = LocalOffsetSeconds(UnixSecondsOf(ticks));
+        char zone[48];
+        int64_t magnitude = offset < 0 ? -offset : offset;
+        std::snprintf(zone, sizeof zone, "%c%02lld:%02lld", offset < 0 ? '-' : '+',
+                      static_cast<long long>(magnitude / 3600), static_cast<long long>(magnitude / 60 % 60));
+        out += zone;
+    }
+    return out;
+}
+
+std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
+{
+    int64_t y, mo, d, h, mi, s;
+    if (!Digits(text, 0, 4, y) || text.size() < 19 || text[4] != '-' || !Digits(text, 5, 2, mo) || text[7] != '-' ||
+        !Digits(text, 8, 2, d) || text[10] != 'T' || !Digits(text, 11, 2, h) || text[13] != ':' ||
+        !Digits(text, 14, 2, mi) || text[16] != ':' || !Digits(text, 17, 2, s))
+        return std::nullopt;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59)
+        return std::nullopt;
+    std::size_t at = 19;
+    int64_t fraction;
+    if (!Fraction(text, at, fraction))
+        return std::nullopt;
+    int64_t ticks = (DaysFromCivil(y, mo, d) - kDaysBeforeEpoch) * kTicksPerDay +
+                    ((h * 60 + mi) * 60 + s) * kTicksPerSecond + fraction;
+    if (at == text.size())
+        return Tarvik::DateTime::FromTicks(ticks, Tarvik::DateTime::kUnspecified);
+    if (text[at] == 'Z' && at + 1 == text.size())
+        return Tarvik::DateTime::FromTicks(ticks, Tarvik::DateTime::kUtc);
+    int64_t oh, om;
+    if ((text[at] != '+' && text[at] != '-') || at + 6 != text.size() || !Digits(text, at + 1, 2, oh) ||
+        text[at + 3] != ':' || !Digits(text, at + 4, 2, om) || oh > 14 || om > 59)
+        return std::nullopt;
+    int64_t offset = (oh * 60 + om) * 60 * kTicksPerSecond * (text[at] == '-' ? -1 : 1);
+    // A moment with an offset is read as local time of this machine, as the writer wrote it.
+    int64_t utc = ticks - offset;
+    if (utc < 0 || utc > kMaxDateTicks)
+        return std::nullopt;
+    int64_t local = utc + LocalOffsetSeconds(UnixSecondsOf(utc)) * kTicksPerSecond;
+    if (local < 0 || local > kMaxDateTicks)
+        return std::nullopt;
+    return Tarvik::DateTime::FromTicks(local, Tarvik::DateTime::kLocal);
+}
+
+std::string FormatTimeSpan(Tarvik::TimeSpan value)
+{
+    const bool negative = value._ticks < 0;
+    const uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value._ticks) : static_cast<uint64_t>(value._ticks);
+    const uint64_t days = magnitude / kTicksPerDay;
+    const uint64_t seconds = magnitude % kTicksPerDay / kTicksPerSecond;
+    char text[48];
+    int n = 0;
+    if (days > 0)
+        n = std::snprintf(text, sizeof text, "%s%llu.", negative ? "-" : "", static_cast<unsigned long long>(days));
+    else if (negative)
+        n = std::snprintf(text, sizeof text, "-");
+    std::snprintf(text + n, sizeof text - static_cast<std::size_t>(n), "%02llu:%02llu:%02llu",
+                  static_cast<unsigned long long>(seconds / 3600), static_cast<unsigned long long>(seconds / 60 % 60),
+                  static_cast<unsigned long long>(seconds % 60));
+    std::string out = text;
+    if (magnitude % kTicksPerSecond != 0)
+        AppendFraction(out, static_cast<int64_t>(magnitude % kTicksPerSecond), false);
+    return out;
+}
+
+std::optional<Tarvik::TimeSpan> ParseTimeSpan(std::string_view text)
+{
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    at += negative;
+    // An optional day count, ended by '.', before the hours.
+    uint64_t days = 0;
+    std::size_t dot = text.find('.', at);
+    std::size_t colon = text.find(':', at);
+    if (dot != std::string_view::npos && colon != std::string_view::npos && dot < colon)
+    {
+        if (dot == at || dot - at > 8)
+            return std::nullopt;
+        for (; at < dot; ++at)
+        {
+            if (text[at] < '0' || text[at] > '9')
+                return std::nullopt;
+            days = days * 10 + static_cast<uint64_t>(text[at] - '0');
+        }
+        ++at;
+    }
+    int64_t h, m, s;
+    if (!Digits(text, at, 2, h) || at + 8 > text.size() || text[at + 2] != ':' || !Digits(text, at + 3, 2, m) ||
+        text[at + 5] != ':' || !Digits(text, at + 6, 2, s) || h > 23 || m > 59 || s > 59)
+        return std::nullopt;
+    at += 8;
+    int64_t fraction;
+    if (!Fraction(text, at, fraction) || at != text.size())
+        return std::nullopt;
+    // 10675199 days is the range of 64-bit ticks.
+    if (days > 10675199)
+        return std::nullopt;
+    unsigned __int128 total = static_cast<unsigned __int128>(days) * kTicksPerDay +
+                              static_cast<uint64_t>(((h * 60 + m) * 60 + s) * kTicksPerSecond + fraction);
+    const unsigned __int128 limit =
+        negative ? (static_cast<unsigned __int128>(1) << 63) : (static_cast<unsigned __int128>(1) << 63) - 1;
+    if (total > limit)
+        return std::nullopt;
+    uint64_t magnitude = static_cast<uint64_t>(total);
+    return Tarvik::TimeSpan{negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude)};
+}
+
+std::string FormatFloat(double value, bool single)
+{
+    if (std::isnan(value))
+        return "NaN";
+    if (std::isinf(value))
+        return value > 0 ? "Infinity" : "-Infinity";
+    char text[64];
+    std::to_chars_result r = single ? std::to_chars(text, text + sizeof text, static_cast<float>(value))
+                                    : std::to_chars(text, text + sizeof text, value);
+    std::string out(text, r.ptr);
+    // A float stays a float when read back by anyone: "1" becomes "1.0".
+    if (out.find_first_of(".e") == std::string::npos)
+        out += ".0";
+    return out;
+}
+
+std::optional<double> ParseFloatWord(std::string_view text)
+{
+    if (text == "NaN")
+        return std::nan("");
+    if (text == "Infinity")
+        return HUGE_VAL;
+    if (text == "-Infinity")
+        return -HUGE_VAL;
+    return std::nullopt;
+}
+} // namespace Zorva::Kits::json

@@ -1,0 +1,206 @@
+#include "Tarvik/File.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/IOException.h"
+#include "Tarvik/Registration.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tarvik
+{
+namespace
+{
+std::string PathOf(String* path, const char* paramName = "path")
+{
+    if (path == nullptr)
+        Throw<ArgumentNullException>(paramName);
+    std::string p = path->ToUtf8();
+    if (p.empty())
+        Throw<ArgumentException>("The path is empty.", paramName);
+    return p;
+}
+
+// Closes a descriptor however the block ends.
+struct Descriptor
+{
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+std::string_view WithoutBom(std::string_view text)
+{
+    if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0)
+        text.remove_prefix(3);
+    return text;
+}
+} // namespace
+
+std::string File::ReadAllBytesUtf8(const std::string& path)
+{
+    Descriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        detail::ThrowIOError(errno, "Could not open", path);
+    struct stat info;
+    if (fstat(file.fd, &info) != 0)
+        detail::ThrowIOError(errno, "Could not read", path);
+    if (S_ISDIR(info.st_mode))
+        Throw<IOException>(("Cannot read '" + path + "': it is a folder.").c_str());
+    std::string bytes;
+    char chunk[65536];
+    for (;;)
+    {
+        ssize_t n = read(file.fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            detail::ThrowIOError(errno, "Could not read", path);
+        if (n == 0)
+            break;
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+    return bytes;
+}
+
+void File::WriteUtf8(const std::string& path, std::string_view bytes, bool append)
+{
+    Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644)};
+    if (file.fd < 0)
+        detail::ThrowIOError(errno, "Could not open", path);
+    while (!bytes.empty())
+    {
+        ssize_t n = write(file.fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            detail::ThrowIOError(errno, "Could not write", path);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool File::Exists(String* path)
+{
+    if (path == nullptr || path->Length() == 0)
+        return false;
+    struct stat info;
+    return stat(path->ToUtf8().c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+String* File::ReadAllText(String* path)
+{
+    std::string bytes = ReadAllBytesUtf8(PathOf(path));
+    return String::New(WithoutBom(bytes));
+}
+
+Array<String*>* File::ReadAllLines(String* path)
+{
+    std::string bytes = ReadAllBytesUtf8(PathOf(path));
+    std::string_view text = WithoutBom(bytes);
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos)
+        {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    Array<String*>* result = Array<String*>::New(static_cast<int64_t>(lines.size()));
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        (*result)[static_cast<int64_t>(i)] = String::New(lines[i]);
+    return result;
+}
+
+void File::WriteAllText(String* path, String* contents)
+{
+    std::string p = PathOf(path);
+    WriteUtf8(p, contents != nullptr ? contents->ToUtf8() : std::string(), false);
+}
+
+void File::AppendAllText(String* path, String* contents)
+{
+    std::string p = PathOf(path);
+    WriteUtf8(p, contents != nullptr ? contents->ToUtf8() : std::string(), true);
+}
+
+void File::AppendAllLines(String* path, Array<String*>* lines)
+{
+    std::string p = PathOf(path);
+    if (lines == nullptr)
+        Throw<ArgumentNullException>("contents");
+    std::string text;
+    for (String* line : *lines)
+    {
+        if (line != nullptr)
+            text += line->ToUtf8();
+        text += '\n';
+    }
+    WriteUtf8(p, text, true);
+}
+
+void File::Delete(String* path)
+{
+    std::string p = PathOf(path);
+    if (unlink(p.c_str()) == 0)
+        return;
+    int error = errno;
+    if (error == ENOENT)
+    {
+        // A missing file is no error where its folder exists.
+        std::filesystem::path parent = std::filesystem::path(p).parent_path();
+        std::error_code ignored;
+        if (parent.empty() || std::filesystem::is_directory(parent, ignored))
+            return;
+    }
+    detail::ThrowIOError(error, "Could not delete", p);
+}
+
+void File::Move(String* sourceFileName, String* destFileName)
+{
+    std::string from = PathOf(sourceFileName, "sourceFileName");
+    std::string to = PathOf(destFileName, "destFileName");
+    struct stat info;
+    if (stat(from.c_str(), &info) != 0)
+        detail::ThrowIOError(errno, "Could not move", from);
+    if (S_ISDIR(info.st_mode))
+        Throw<IOException>(("Cannot move '" + from + "': it is a folder.").c_str());
+    if (lstat(to.c_str(), &info) == 0)
+        Throw<IOException>(("Cannot move to '" + to + "': the file already exists.").c_str());
+    if (rename(from.c_str(), to.c_str()) == 0)
+        return;
+    if (errno != EXDEV)
+        detail::ThrowIOError(errno, "Could not move", to);
+    // Another file system: copy, then remove the source.
+    std::error_code error;
+    std::filesystem::copy_file(from, to, error);
+    if (error)
+        detail::ThrowIOError(error.value(), "Could not move", to);
+    unlink(from.c_str());
+}
+} // namespace Tarvik
+
+TARVIK_REGISTER(Tarvik::File, "mscorlib.dll", "System.IO", "File")
+{
+    using Tarvik::File;
+    r.Method("Exists", &File::Exists);
+    r.Method("ReadAllText", &File::ReadAllText);
+    r.Method("ReadAllLines", &File::ReadAllLines);
+    r.Method("WriteAllText", &File::WriteAllText);
+    r.Method("AppendAllText", &File::AppendAllText);
+    r.Method("AppendAllLines", &File::AppendAllLines);
+    r.Method("Delete", &File::Delete);
+    r.Method("Move", &File::Move);
+}

@@ -1,0 +1,40 @@
+// System.IO.File: whole-file operations as script code uses them. Texts are UTF-8: a byte-order mark is
+// skipped when reading and never written. Missing files raise FileNotFoundException, missing folders
+// DirectoryNotFoundException, other failures IOException; null paths ArgumentNullException.
+#pragma once
+
+#include "Tarvik/Array.h"
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/String.h"
+
+#include <string>
+
+namespace Tarvik
+{
+class File final : public Object
+{
+    TARVIK_CLASS(File, Object)
+
+public:
+    // A regular file is there (false for null, folders and unreadable places).
+    static bool Exists(String* path);
+    static String* ReadAllText(String* path);
+    // The lines of the file, split at "\n", "\r\n" or "\r"; a final line end makes no empty last line.
+    static Array<String*>* ReadAllLines(String* path);
+    // Creates the file or replaces its content.
+    static void WriteAllText(String* path, String* contents);
+    // Creates the file when missing and appends.
+    static void AppendAllText(String* path, String* contents);
+    // Appends each line followed by "\n".
+    static void AppendAllLines(String* path, Array<String*>* lines);
+    // A missing file is no error; a missing folder is.
+    static void Delete(String* path);
+    // IOException when the destination exists.
+    static void Move(String* sourceFileName, String* destFileName);
+
+    // The same for engine code.
+    static std::string ReadAllBytesUtf8(const std::string& path);
+    static void WriteUtf8(const std::string& path, std::string_view bytes, bool append);
+};
+} // namespace Tarvik

@@ -1,0 +1,38 @@
+#pragma once
+// The host's window, for a player that wants to be seen (its "-window" option): an SDL2 window of the main
+// screen's size in points. Frames presented from a layer of the key window on the main screen are copied
+// into it, scaled to its size. Its events reach the application as the system's would: a resize changes the
+// key window's bounds, losing and regaining focus resign and activate the application, closing terminates
+// it. Without it the stand-ins stay headless; SDL's video is never touched. Main thread only.
+
+#include <cstdint>
+
+namespace ios
+{
+struct Layer;
+
+class HostWindow
+{
+public:
+    // Opens the window (SDL's video driver from SDL_VIDEODRIVER, its "offscreen" driver in tests) and
+    // polls its events on every turn of the main run loop. False, with SDL's reason printed, when no window
+    // can be made.
+    static bool Open(const char* title);
+    static void Close();
+    static bool IsOpen();
+    // SDL's identifier of the window (0 without it): the events of the window carry it.
+    static uint32_t WindowID();
+
+    // Size in points (the window's own units).
+    static void GetSize(int& width, int& height);
+    // Bottom-up RGBA rows of width x height pixels, as OpenGL reads them.
+    static void Present(const uint8_t* rgba, int width, int height);
+    static uint64_t PresentedCount();
+    // One pixel of what the window shows, top-left origin; false outside it or without it.
+    static bool ReadPixel(int x, int y, uint8_t rgba[4]);
+    // Whether a layer's frames belong in the window.
+    static bool Shows(const Layer* layer);
+    // Handles what is queued (the run loop does this on each turn).
+    static void PollEvents();
+};
+} // namespace ios

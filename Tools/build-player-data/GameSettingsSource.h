@@ -1,0 +1,24 @@
+#pragma once
+// The game's settings assets of the built-in resources, from the editable sources of a folder: its
+// "resources.txt" lists "resource path, Namespace.Class, JSON source" per line. Each asset is a script
+// component host without a game object whose script is the class's listed script asset; its fields are read
+// from the JSON source with the engine's JSON reader (so fields given under a former name are read too).
+// The sample's script assemblies must be open (SampleScriptWorld).
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+
+struct GameSettingsAsset
+{
+    std::string resourcePath;
+    Object* asset = nullptr;
+};
+
+// False with a message for a line, a class or a source it cannot use; the assets made so far are returned
+// for the caller to destroy either way. `scripts` are the listed script assets.
+bool MakeGameSettingsAssets(const std::string& folder, const std::vector<std::pair<int64_t, Object*>>& scripts,
+                            std::vector<GameSettingsAsset>& assets, std::string& error);

@@ -1,0 +1,70 @@
+#include "game/Tests/GameTestFixture.h"
+
+// The kits' fixture is compiled into this program as well: the game's tests stand on it.
+#include "Platform/Kits/Tests/KitsTestFixture.cpp"
+
+#include "game/boot/content/SmallHelpers.h"
+#include "game/boot/profile/RewardRolls.h"
+#include "game/boot/profile/SharedConstants.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+
+#include "Modules/JSONSerialize/Public/JSONScriptingTraits.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
+#include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/Exception.h"
+
+namespace gametest
+{
+void GameTest::SetUp()
+{
+    KitsTest::SetUp();
+    // Settings assets are read from JSON as the data builder reads them.
+    CreateTransferFunctionScriptingTraits();
+    CreateJSONTraitsTables();
+    m_Resources = CreateObjectFromCode<ResourceManager>();
+    SetManagerInSlot(ManagerContext::kResourceManager, m_Resources);
+    Game::SoundNames::ResetComboStep();
+}
+
+void GameTest::TearDown()
+{
+    Game::PrefabLoader::Clear();
+    Game::RewardRolls::set_Economy(nullptr);
+    Game::ViewRegistry::SetPool(nullptr);
+    SetManagerInSlot(ManagerContext::kResourceManager, nullptr);
+    DeleteObjectAndUnregister(m_Resources);
+    SerializationCache::Clear();
+    TriggerEndOfFrameCallbacks();
+    TriggerEndOfFrameCallbacks();
+    DestroyTransferFunctionScriptingTraits();
+    KitsTest::TearDown();
+}
+
+const char* GameTest::ExtraImage() const
+{
+    return Game::kGameImage;
+}
+
+void GameTest::AddResource(const char* path, Tarvik::Object* scriptObject)
+{
+    auto* engineObject = Tarvik::Cast<ZorvaEngine::Object>(scriptObject);
+    m_Resources->AddResource(path, PPtr<::Object>(static_cast<::Object*>(engineObject->GetCachedPtr())));
+}
+
+std::string GameTest::RaisedBy(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        return e.Get()->GetClass()->Name() + std::string(": ") + e.Get()->GetMessage()->ToUtf8();
+    }
+    return "";
+}
+} // namespace gametest

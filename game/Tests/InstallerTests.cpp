@@ -1,0 +1,102 @@
+// The game's installers fill the project-wide container: one shared instance per registration, the
+// customizables asset from the built-in resources, the start logged with its registrations; records fired
+// on the container's bus reach the handlers of their class only.
+
+#include "game/Tests/GameTestFixture.h"
+
+#include "game/board/config/GameInstallers.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/boot/profile/SharedConstants.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Injection/InjectAttribute.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Registration.h"
+
+#include <vector>
+
+namespace installertest
+{
+// A consumer that asks for the customizables through a field.
+class Wardrobe final : public Tarvik::Object
+{
+    TARVIK_CLASS(Wardrobe, Tarvik::Object)
+
+public:
+    Game::UserCustomizables* customizables = nullptr;
+};
+
+std::vector<int32_t>& Scores()
+{
+    static std::vector<int32_t> s_Scores;
+    return s_Scores;
+}
+void OnScore(Game::ScoreSignal* signal)
+{
+    Scores().push_back(signal->Score);
+}
+void OnOffer(Game::TurnOfferSignal* signal)
+{
+    Scores().push_back(-signal->Price);
+}
+} // namespace installertest
+
+TARVIK_REGISTER(installertest::Wardrobe, kitstest::kTestImage, "GameTests", "Wardrobe")
+{
+    Zorva::Kits::InjectField(r, "customizables", &installertest::Wardrobe::customizables);
+}
+
+namespace
+{
+using namespace Game;
+using Zorva::Kits::ProjectContext;
+
+class InstallerTest : public gametest::GameTest
+{
+};
+
+TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCustomizablesOfTheResources)
+{
+    auto* asset = ZorvaEngine::ScriptableObject::CreateInstance<UserCustomizables>();
+    asset->Items->Add(Tarvik::String::New("hat"));
+    AddResource("Settings/UserCustomizables", asset);
+    GameInstallers::List();
+
+    ProjectContext* context = ProjectContext::Get();
+    Zorva::Kits::DiContainer* container = context->get_Container();
+    // The bus of the context and the customizables asset; the other installers add nothing yet.
+    EXPECT_EQ(2, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 2 registrations", Logged().back());
+    EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
+
+    UserCustomizables* resolved = container->Resolve<UserCustomizables>();
+    EXPECT_EQ(asset, resolved);
+    EXPECT_EQ(resolved, container->Resolve<UserCustomizables>());
+    auto* wardrobe =
+        Tarvik::Cast<installertest::Wardrobe>(container->Instantiate(Tarvik::TypeOf<installertest::Wardrobe>()));
+    EXPECT_EQ(resolved, wardrobe->customizables);
+
+    auto* bus = container->Resolve<Zorva::Kits::SignalBus>();
+    EXPECT_EQ(bus, container->Resolve<Zorva::Kits::SignalBus>());
+    installertest::Scores().clear();
+    bus->Subscribe<ScoreSignal>(Tarvik::Action<ScoreSignal*>::Create(&installertest::OnScore));
+    bus->Subscribe<TurnOfferSignal>(Tarvik::Action<TurnOfferSignal*>::Create(&installertest::OnOffer));
+    auto* score = Tarvik::New<ScoreSignal>();
+    score->Score = 1200;
+    bus->Fire(score);
+    bus->Fire<MoveMadeSignal>();
+    EXPECT_EQ(std::vector<int32_t>{1200}, installertest::Scores()) << "only the handler of the record's class";
+    ZorvaEngine::Object::DestroyImmediate(asset);
+}
+
+TEST_F(InstallerTest, CustomizablesMissingFromTheResourcesFailOnFirstResolutionNotAtStart)
+{
+    GameInstallers::List();
+    Zorva::Kits::DiContainer* container = ProjectContext::Get()->get_Container();
+    EXPECT_EQ("InvalidOperationException: Unable to resolve 'Game.UserCustomizables': no such settings asset at "
+              "\"Settings/UserCustomizables\" in the resources",
+              RaisedBy([&] { container->Resolve<UserCustomizables>(); }));
+}
+} // namespace

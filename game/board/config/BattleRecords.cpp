@@ -1,0 +1,161 @@
+#include "game/board/config/BattleRecords.h"
+
+#include "game/util/AssetAttributes.h"
+#include "game/util/GameImage.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game
+{
+int32_t CbSettings::WeightOf(int32_t kind) const
+{
+    switch (kind)
+    {
+    case 4:
+        return Weight4;
+    case 5:
+        return Weight5;
+    case 6:
+        return Weight6;
+    case 7:
+        return Weight7;
+    default:
+        return 0;
+    }
+}
+
+void CbSettings::set_Value(float value)
+{
+    m_Value = value > static_cast<float>(Max) ? static_cast<float>(Max) : std::max(value, 0.0f);
+}
+
+float CbSettings::Accumulate()
+{
+    for (int32_t i = 0; Items != nullptr && i < Items->Count(); ++i)
+    {
+        ChargeItem* item = (*Items)[i];
+        // Single precision throughout, as the meter is shown.
+        const float weight = static_cast<float>(WeightOf(item->Kind));
+        const float grown = std::pow(1.1f, static_cast<float>(item->Power)) * weight;
+        set_Value(grown + m_Value);
+    }
+    return m_Value;
+}
+
+BattleProgress::BattleProgress()
+    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+      Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+      StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
+      Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>())
+{
+}
+} // namespace Game
+
+namespace
+{
+constexpr char kDifficultyMenu[] = "Economy/Create Difficulty System Data";
+constexpr char kDifficultyName[] = "DifficultySystemData";
+} // namespace
+
+using namespace Game;
+
+TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("MaxOnBoard", &SpawnLimit::MaxOnBoard);
+    r.Field("Total", &SpawnLimit::Total);
+    r.Field("Spawned", &SpawnLimit::Spawned);
+    r.Field("OnBoard", &SpawnLimit::OnBoard);
+}
+TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<int32_t>();
+    r.Field("Id", &SpawnChance::Id);
+    r.Field("Chance", &SpawnChance::Chance);
+    r.Field("Locked", &SpawnChance::Locked);
+    r.Field("Kind", &SpawnChance::Kind);
+}
+TARVIK_REGISTER(LevelChance, kGameImage, "Game", "LevelChance")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("UnitId", &LevelChance::UnitId);
+    r.Field("ColorId", &LevelChance::ColorId);
+    r.Field("Chance", &LevelChance::Chance);
+    r.Field("Locked", &LevelChance::Locked);
+}
+TARVIK_REGISTER(ChargeItem, kGameImage, "Game", "ChargeItem")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Constructor<int32_t, int32_t>();
+    r.Field("Kind", &ChargeItem::Kind);
+    r.Field("Power", &ChargeItem::Power);
+}
+TARVIK_REGISTER(CbSettings, kGameImage, "Game", "CbSettings")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Reserved", &CbSettings::Reserved);
+    r.Field("Max", &CbSettings::Max);
+    r.Field("Weight4", &CbSettings::Weight4);
+    r.Field("Weight5", &CbSettings::Weight5);
+    r.Field("Weight6", &CbSettings::Weight6);
+    r.Field("Weight7", &CbSettings::Weight7);
+    r.Field("Sources", &CbSettings::Sources);
+    r.Field("Items", &CbSettings::Items);
+    r.Field("Value", &CbSettings::m_Value);
+    r.Method("Accumulate", &CbSettings::Accumulate);
+    r.Method("WeightOf", &CbSettings::WeightOf);
+    r.Method("get_Value", &CbSettings::get_Value);
+    r.Method("set_Value", &CbSettings::set_Value);
+}
+TARVIK_REGISTER(DifficultySystemData, kGameImage, "Game", "DifficultySystemData")
+{
+    r.Attribute<AssetCreationMenuAttribute>(&AssetMenu<kDifficultyMenu, kDifficultyName>);
+    r.Field("Entries", &DifficultySystemData::Entries);
+}
+TARVIK_REGISTER(BattleResult, kGameImage, "Game", "BattleResult")
+{
+    r.Field("Outcome", &BattleResult::Outcome);
+    r.Field("Score", &BattleResult::Score);
+    r.Field("Stars", &BattleResult::Stars);
+    r.Field("TurnsLeft", &BattleResult::TurnsLeft);
+    r.Field("Extra", &BattleResult::Extra);
+}
+TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
+{
+    r.Field("Board", &BattleProgress::Board);
+    r.Field("AttackGroups", &BattleProgress::AttackGroups);
+    r.Field("Sources", &BattleProgress::Sources);
+    r.Field("StateTable", &BattleProgress::StateTable);
+    r.Field("FastMode", &BattleProgress::FastMode);
+    r.Field("ViewFlag", &BattleProgress::ViewFlag);
+    r.Field("ChanceCounter", &BattleProgress::ChanceCounter);
+    r.Field("Phase", &BattleProgress::Phase);
+    r.Field("ExtraTurnPending", &BattleProgress::ExtraTurnPending);
+    r.Field("ChanceBonus", &BattleProgress::ChanceBonus);
+    r.Field("MetaValue", &BattleProgress::MetaValue);
+    r.Field("StartArgument", &BattleProgress::StartArgument);
+    r.Field("ResultData", &BattleProgress::ResultData);
+    r.Field("QuestTracker", &BattleProgress::Tracker);
+    r.Field("Extras", &BattleProgress::Extras);
+    r.Field("Economy", &BattleProgress::Economy);
+    r.Field("Reference", &BattleProgress::Reference);
+    r.Field("SetupValue", &BattleProgress::SetupValue);
+    r.Field("LevelId", &BattleProgress::LevelId);
+    r.Field("LevelValue", &BattleProgress::LevelValue);
+}
+TARVIK_REGISTER(ValuePair, kGameImage, "Game", "ValuePair")
+{
+    r.Field("First", &ValuePair::First);
+    r.Field("Second", &ValuePair::Second);
+}
+TARVIK_REGISTER(SpecialRecord, kGameImage, "Game", "SpecialRecord")
+{
+    r.Constructor<int32_t>();
+    r.Field("First", &SpecialRecord::First);
+    r.Field("Second", &SpecialRecord::Second);
+    r.Field("Third", &SpecialRecord::Third);
+}

@@ -1,0 +1,169 @@
+#pragma once
+// Records a level description holds (spawn limits and chances, the level's colour chances, the charge
+// settings), the difficulty settings asset, and `BattleProgress`, the running state of one battle that the
+// board, the level flow and the meta logic share.
+
+#include "game/board/config/Economy.h"
+#include "game/meta/Quests.h"
+
+#include "ScriptAPI/Core/ScriptableObject.h"
+
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/List.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class SpawnLimit final : public Tarvik::Object
+{
+    TARVIK_CLASS(SpawnLimit, Tarvik::Object)
+
+public:
+    int32_t MaxOnBoard = 0; // spawned units on the board at once
+    int32_t Total = 0;      // spawned over the level; -1 is no limit
+    int32_t Spawned = 0;    // run-time counts of the board views
+    int32_t OnBoard = 0;
+};
+
+class SpawnChance final : public Tarvik::Object
+{
+    TARVIK_CLASS(SpawnChance, Tarvik::Object)
+
+public:
+    SpawnChance() = default;
+    explicit SpawnChance(int32_t kind) : Kind(kind) {}
+
+    int32_t Id = 0;
+    float Chance = 0.0f;
+    bool Locked = false;
+    int32_t Kind = 0;
+};
+
+// A colour's share of the new pieces, read by the board's weighted picker.
+class LevelChance final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelChance, Tarvik::Object)
+
+public:
+    int32_t UnitId = 0;
+    int32_t ColorId = 0;
+    float Chance = 0.0f;
+    bool Locked = false;
+};
+
+// An item that charges the meter: its kind and power.
+class ChargeItem final : public Tarvik::Object
+{
+    TARVIK_CLASS(ChargeItem, Tarvik::Object)
+
+public:
+    ChargeItem() = default;
+    ChargeItem(int32_t kind, int32_t power) : Kind(kind), Power(power) {}
+
+    int32_t Kind = 0;
+    int32_t Power = 0;
+};
+
+// The charge meter of a level: items of kinds 4 to 7 add their kind's weight, grown by 1.1 per power.
+class CbSettings final : public Tarvik::Object
+{
+    TARVIK_CLASS(CbSettings, Tarvik::Object)
+
+public:
+    CbSettings() : Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()), Items(Tarvik::New<Tarvik::List<ChargeItem*>>()) {}
+
+    // Adds every item in order, clamping after each; returns the new value.
+    float Accumulate();
+    // Weight4 to Weight7 for kinds 4 to 7, else 0.
+    int32_t WeightOf(int32_t kind) const;
+
+    float get_Value() const { return m_Value; }
+    // Clamped to [0, Max].
+    void set_Value(float value);
+
+    int32_t Reserved = 0;
+    int32_t Max = 10;
+    int32_t Weight4 = 1;
+    int32_t Weight5 = 2;
+    int32_t Weight6 = 3;
+    int32_t Weight7 = 4;
+    Tarvik::List<ChargeItem*>* Sources = nullptr;
+    Tarvik::List<ChargeItem*>* Items = nullptr;
+    float m_Value = 0.0f;
+};
+
+class DifficultySystemData final : public ZorvaEngine::ScriptableObject
+{
+    TARVIK_CLASS(DifficultySystemData, ZorvaEngine::ScriptableObject)
+
+public:
+    DifficultySystemData() : Entries(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()) {}
+
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* Entries = nullptr;
+};
+
+// The board's result of a battle, copied in and out whole.
+struct BattleResult
+{
+    TARVIK_STRUCT(BattleResult)
+
+    int32_t Outcome;
+    int32_t Score;
+    int32_t Stars;
+    int32_t TurnsLeft;
+    int32_t Extra;
+};
+
+class BattleProgress final : public Tarvik::Object
+{
+    TARVIK_CLASS(BattleProgress, Tarvik::Object)
+
+public:
+    BattleProgress();
+
+    Tarvik::List<Tarvik::Object*>* Board = nullptr;
+    Tarvik::List<ChargeItem*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<ChargeItem*>* Sources = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
+    bool FastMode = false; // the battle is decided: animations run faster
+    bool ViewFlag = false;
+    int32_t ChanceCounter = 0; // indexes the chance table (capped at 18 by its reader)
+    int32_t Phase = 0;         // 0, 1 or 2
+    bool ExtraTurnPending = false;
+    int32_t ChanceBonus = 0;
+    int32_t MetaValue = 0;
+    int32_t StartArgument = 0;
+    BattleResult ResultData{};
+    QuestTracker* Tracker = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* Extras = nullptr;
+    LevelEconomy* Economy = nullptr; // the level's energy cost and coin reward
+    Tarvik::Object* Reference = nullptr;
+    int32_t SetupValue = 0;
+    int32_t LevelId = 0; // the level being played
+    int32_t LevelValue = 0;
+};
+
+class ValuePair final : public Tarvik::Object
+{
+    TARVIK_CLASS(ValuePair, Tarvik::Object)
+
+public:
+    int32_t First = 0;
+    int32_t Second = 0;
+};
+
+// Made by the match resolver for a special element.
+class SpecialRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(SpecialRecord, Tarvik::Object)
+
+public:
+    SpecialRecord() = default;
+    explicit SpecialRecord(int32_t value) : Second(1), Third(value) {}
+
+    int32_t First = 0;
+    int32_t Second = 0;
+    int32_t Third = 0;
+};
+} // namespace Game

@@ -1,0 +1,67 @@
+#include "game/board/config/GameInstallers.h"
+
+#include "game/boot/profile/SharedConstants.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+
+#include "ScriptAPI/Core/RuntimeInitializeOnLoadMethodAttribute.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+Tarvik::String* GameSettingsInstaller::CustomizablesPath()
+{
+    return Tarvik::String::New("Settings/UserCustomizables");
+}
+
+// In four groups, each a run of services registered as themselves closed by one registered under its
+// interfaces as well; the services are added to their group as they come to exist.
+void GameSettingsInstaller::InstallBindings()
+{
+    // Group 4: the settings assets of the built-in resources.
+    Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
+}
+
+void InterfaceInstaller::InstallBindings()
+{
+    // No service interface has its implementation yet.
+}
+
+void SettingsAssetInstaller::InstallBindings()
+{
+    // No generic registration exists yet.
+}
+
+void GameInstallers::List()
+{
+    Zorva::Kits::ProjectContext::AddInstaller(Tarvik::TypeOf<GameSettingsInstaller>());
+    Zorva::Kits::ProjectContext::AddInstaller(Tarvik::TypeOf<InterfaceInstaller>());
+    Zorva::Kits::ProjectContext::AddInstaller(Tarvik::TypeOf<SettingsAssetInstaller>());
+}
+} // namespace Game
+
+using namespace Game;
+
+TARVIK_REGISTER(GameSettingsInstaller, kGameImage, "Game", "GameSettingsInstaller")
+{
+    r.Method("InstallBindings", &GameSettingsInstaller::InstallBindings);
+}
+TARVIK_REGISTER(InterfaceInstaller, kGameImage, "Game", "InterfaceInstaller")
+{
+    r.Method("InstallBindings", &InterfaceInstaller::InstallBindings);
+}
+TARVIK_REGISTER(SettingsAssetInstaller, kGameImage, "Game", "SettingsAssetInstaller")
+{
+    r.Method("InstallBindings", &SettingsAssetInstaller::InstallBindings);
+}
+TARVIK_REGISTER(GameInstallers, kGameImage, "Game", "GameInstallers")
+{
+    using ZorvaEngine::MakeRuntimeInitializeOnLoad;
+    using ZorvaEngine::RuntimeInitializeLoadType;
+    using ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute;
+    r.Method("List", &GameInstallers::List)
+        .Attribute<RuntimeInitializeOnLoadMethodAttribute>(
+            &MakeRuntimeInitializeOnLoad<RuntimeInitializeLoadType::BeforeSceneLoad>);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A map from a key to a first-in, first-out queue of items: `Add` appends at the back of the key's queue
+// (made on the key's first addition), `Take` removes from the front. Keys stay once added; their queues
+// may run empty. The view registry keeps its pool of views in one.
+
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/List.h"
+
+namespace Game
+{
+class KeyedListMap final : public Tarvik::Object
+{
+    TARVIK_CLASS(KeyedListMap, Tarvik::Object)
+
+public:
+    KeyedListMap() : m_Queues(Tarvik::New<Tarvik::Dictionary<Tarvik::Object*, Tarvik::List<Tarvik::Object*>*>>()) {}
+
+    // ArgumentNullException for a null key.
+    void Add(Tarvik::Object* key, Tarvik::Object* item);
+    // The oldest item under the key, removed; null when the key has no queue or its queue is empty.
+    Tarvik::Object* Take(Tarvik::Object* key);
+    // The items queued under the key (0 for an unknown key).
+    int32_t CountOf(Tarvik::Object* key);
+
+private:
+    Tarvik::Dictionary<Tarvik::Object*, Tarvik::List<Tarvik::Object*>*>* m_Queues = nullptr;
+};
+} // namespace Game

@@ -1,0 +1,39 @@
+#include "game/util/ViewRegistry.h"
+
+#include "game/util/GameImage.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+KeyedListMap* ViewRegistry::s_Pool = nullptr;
+
+KeyedListMap* ViewRegistry::get_Pool()
+{
+    if (s_Pool == nullptr)
+        s_Pool = Tarvik::New<KeyedListMap>();
+    return s_Pool;
+}
+
+void ViewRegistry::Register(IPooledView* view)
+{
+    if (view == nullptr)
+        Tarvik::Throw<Tarvik::NullReferenceException>();
+    get_Pool()->Add(view->get_Key(), Tarvik::AsObject(view));
+    view->OnSpawn(0);
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::IPooledView, Game::kGameImage, "Game", "IPooledView")
+{
+    r.Method("get_Key", &Game::IPooledView::get_Key);
+    r.Method("set_Key", &Game::IPooledView::set_Key);
+    r.Method("OnSpawn", &Game::IPooledView::OnSpawn);
+}
+TARVIK_REGISTER(Game::ViewRegistry, Game::kGameImage, "Game", "ViewRegistry")
+{
+    r.Method("Register", &Game::ViewRegistry::Register);
+    r.Method("get_Pool", &Game::ViewRegistry::get_Pool);
+    r.Method("SetPool", &Game::ViewRegistry::SetPool);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The registry through which board views are recycled: a released view waits in the pool under its key
+// (the last component of its prefab's path) until it is handed out again. Main thread only.
+
+#include "game/util/KeyedListMap.h"
+
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class IPooledView
+{
+    TARVIK_INTERFACE(IPooledView)
+
+public:
+    virtual Tarvik::String* get_Key() = 0;
+    virtual void set_Key(Tarvik::String* key) = 0;
+    // The creation argument when the view is handed out; 0 when it is released.
+    virtual void OnSpawn(int32_t argument) = 0;
+
+protected:
+    ~IPooledView() = default;
+};
+
+class ViewRegistry final : public Tarvik::Object
+{
+    TARVIK_CLASS(ViewRegistry, Tarvik::Object)
+
+public:
+    // Releases the view: queued in the pool under its key, then told it is spawned with 0.
+    static void Register(IPooledView* view);
+
+    static KeyedListMap* get_Pool();
+    // A level's set-up installs a new pool, so that views of an earlier level are not handed out.
+    static void SetPool(KeyedListMap* pool) { s_Pool = pool; }
+
+private:
+    static KeyedListMap* s_Pool;
+};
+} // namespace Game
