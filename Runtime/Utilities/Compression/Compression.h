@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-enum CompressionKind
+// Fixed width: the kind comes from file bytes, and an unknown value must stay a value the code can refuse.
+enum CompressionKind : uint32_t
 {
     kCompressionKindNone = 0,
     kCompressionKindLzma = 1,
