@@ -3,7 +3,9 @@
 #include "Classes/AppDelegateListener.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/ZorvaView.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
@@ -176,7 +178,9 @@ bool ZorvaAppController::applicationDidFinishLaunching(const ios::LaunchOptions&
     m_MainDisplay->createWithWindow(m_Window, m_ZorvaView);
     createUI();
     preStartZorva();
-    // The keyboard delegate starts here once the on-screen keyboard exists.
+    KeyboardDelegate::Initialize();
+    // A keyboard that scripts create is shown at the start of the next repaint.
+    SetShellRequestHandler(kShellRequestShowKeyboard, &ZorvaKeyboardShow);
     return true;
 }
 
@@ -279,7 +283,7 @@ void ZorvaAppController::applicationWillTerminate()
     std::printf("-> applicationWillTerminate()\n");
     std::fflush(stdout);
     ZorvaShutdownEngine();
-    // The motion sensors stop here once they exist.
+    ZorvaStopSensors();
 }
 
 void ZorvaAppController::handleEventsForBackgroundURLSession(const std::string& identifier,

@@ -18,9 +18,11 @@
 #include "Classes/ScreenshotPNG.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Classes/iPhone_Sensors.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -169,6 +171,21 @@ class PlayerAppController : public LocalNotificationAppController
             ios::RequestTerminateApplication();
     }
 
+    // What the window's clicks, drags and fingers became this frame.
+    static void PrintTouches()
+    {
+        static const char* const kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Cancelled"};
+        const uint32_t count = GetTouchCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            TouchRecord touch;
+            if (GetTouch(i, touch) && touch.phase >= 0 && touch.phase <= 4)
+                PrintConsole("Frame %ld touch %d: %s at (%.1f, %.1f) delta (%.1f, %.1f)\n", s_Frames, touch.fingerId,
+                             kPhases[touch.phase], touch.position[0], touch.position[1], touch.deltaPosition[0],
+                             touch.deltaPosition[1]);
+        }
+    }
+
 public:
     // A quit from scripts ends the run as a termination does, with the summary and the thread count.
     PlayerAppController()
@@ -189,6 +206,8 @@ public:
     void repaint() override
     {
         ZorvaAppController::repaint();
+        if (ios::HostWindow::IsOpen())
+            PrintTouches();
         CountFrame();
     }
 
@@ -245,6 +264,7 @@ int main(int argc, char** argv)
     ZorvaInitShellRuntime();
     ZorvaPrepareRuntime(argc, argv);
     ios::NSLog("-> registered mono modules %p\n", static_cast<const void*>(s_StaticModules));
+    ZorvaResetInputSwitches();
     // A closed pipe on the other end of a socket or the console must not end the player.
     std::signal(SIGPIPE, SIG_IGN);
     // Ended from outside, the player terminates as the system would end the application.

@@ -4,6 +4,7 @@
 // orientation); every rotation keeps the main view's content orientation in step.
 
 #include "Classes/AppDelegateListener.h"
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ZorvaView.h"
@@ -248,7 +249,7 @@ void ZorvaAppController::orientInterface(int64_t orientation)
 {
     if (GetShellFlags().engineStarted)
         ZorvaFinishRendering();
-    // The on-screen keyboard starts its reorientation here once it exists.
+    KeyboardDelegate::StartReorientation();
     ios::Transaction::begin();
     const int64_t old = m_CurOrientation;
     interfaceWillChangeOrientationTo(orientation);
@@ -256,6 +257,7 @@ void ZorvaAppController::orientInterface(int64_t orientation)
     interfaceDidChangeOrientationFrom(old);
     ios::SetStatusBarOrientation(static_cast<int>(orientation));
     ios::Transaction::commit();
+    KeyboardDelegate::FinishReorientation();
 }
 
 void ZorvaAppController::executeForEveryViewController(const std::function<void(ios::ViewController*)>& block) const

@@ -7,6 +7,7 @@
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "iOS/Screen.h"
 
 #include <sys/stat.h>
@@ -44,6 +45,26 @@ ZorvaView::ZorvaView(const ios::Rect& frame, double scaleFactor) : ZorvaRenderin
     accessibilityTraits = 1u << 17; // allows direct interaction
     setContentScaleFactor(scaleFactor);
     onUpdateSurfaceSize(frame.width, frame.height);
+}
+
+void ZorvaView::touchesBegan(const ios::TouchSet& touches, const ios::Event& event)
+{
+    ZorvaSendTouchesBegin(touches, event);
+}
+
+void ZorvaView::touchesMoved(const ios::TouchSet& touches, const ios::Event& event)
+{
+    ZorvaSendTouchesMoved(touches, event);
+}
+
+void ZorvaView::touchesEnded(const ios::TouchSet& touches, const ios::Event& event)
+{
+    ZorvaSendTouchesEnded(touches, event);
+}
+
+void ZorvaView::touchesCancelled(const ios::TouchSet& touches, const ios::Event& event)
+{
+    ZorvaSendTouchesCancelled(touches, event);
 }
 
 ZorvaView* ZorvaView::initFromMainScreen()

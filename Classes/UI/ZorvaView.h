@@ -7,6 +7,12 @@
 #include "iOS/View.h"
 
 #include <cstdint>
+#include <vector>
+
+namespace ios
+{
+struct KeyCommand;
+}
 
 class ZorvaRenderingView : public ios::View
 {
@@ -46,6 +52,21 @@ public:
     void recreateGLESSurface() { recreateRenderingSurface(); }
     void willRotateToOrientation(int32_t to, int32_t from);
     void didRotate();
+
+    // Touches go to the engine's touch input.
+    void touchesBegan(const ios::TouchSet& touches, const ios::Event& event) override;
+    void touchesMoved(const ios::TouchSet& touches, const ios::Event& event) override;
+    void touchesEnded(const ios::TouchSet& touches, const ios::Event& event) override;
+    void touchesCancelled(const ios::TouchSet& touches, const ios::Event& event) override;
+
+    // Hardware keyboard: each command press is a key-down of the legacy input, released at the next command
+    // or the next time the commands are asked for; none are offered while the on-screen keyboard edits.
+    const std::vector<ios::KeyCommand>* keyCommands() override;
+    void handleKeyCommand(const ios::KeyCommand& command) override { handleCommand(command); }
+    static const std::vector<ios::KeyCommand>& createKeyboard();
+    static void handleCommand(const ios::KeyCommand& command);
+    static void releaseButton();
+    static bool isValidCodeForButton(int32_t c) { return c > 0 && c < 128; }
 
 private:
     void reportSafeArea();

@@ -1,3 +1,4 @@
+#include "Classes/UI/Keyboard.h"
 #include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 
 #include "Classes/AppDelegateListener.h"
@@ -77,7 +78,7 @@ void ZorvaViewControllerBase::viewWillTransitionToSize(double width, double heig
     {
         const PlayerSettings* settings = GetPlayerSettingsPtr();
         ios::View::setAnimationsEnabled(settings == nullptr || settings->useOSAutorotation);
-        // The on-screen keyboard starts its reorientation here once it exists.
+        KeyboardDelegate::StartReorientation();
         if (ZorvaAppController* app = GetAppController())
             app->interfaceWillChangeOrientationTo(target);
         const int32_t sanitisedFrom = SanitizeOrientation(from);
@@ -89,6 +90,7 @@ void ZorvaViewControllerBase::viewWillTransitionToSize(double width, double heig
                                                             view()->setNeedsLayout();
                                                         if (ZorvaAppController* app = GetAppController())
                                                             app->interfaceDidChangeOrientationFrom(sanitisedFrom);
+                                                        KeyboardDelegate::FinishReorientation();
                                                         ios::View::setAnimationsEnabled(true);
                                                     });
     }

@@ -1,6 +1,9 @@
 #include "Platform/iOS/HostWindow.h"
 
 #include "Platform/iOS/ApplicationMain.h"
+#include "Platform/iOS/KeyCommand.h"
+#include "Platform/iOS/TextInput.h"
+#include "Platform/iOS/Touch.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
 #include "Platform/iOS/View.h"
@@ -9,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace ios
 {
@@ -16,6 +21,213 @@ namespace
 {
 SDL_Window* s_Window = nullptr;
 uint64_t s_Presented = 0;
+
+// The touches on the window: the left mouse button is one finger, each SDL touch finger another.
+constexpr SDL_FingerID kMouseFinger = -1;
+std::vector<std::pair<SDL_FingerID, Touch*>> s_Touches;
+
+double Seconds(uint32_t milliseconds)
+{
+    return milliseconds / 1000.0;
+}
+
+// Hands one changed touch to its view with every touch on the window; an ended one is forgotten after.
+void DispatchTouch(Touch* touch)
+{
+    std::vector<Touch*> all;
+    all.reserve(s_Touches.size());
+    for (const auto& entry : s_Touches)
+        all.push_back(entry.second);
+    Touch* const changed[1] = {touch};
+    const TouchSet set{changed, 1};
+    const Event event{TouchSet{all.data(), all.size()}};
+    if (View* view = touch->view())
+        switch (touch->phase())
+        {
+        case kTouchPhaseBegan:
+            view->touchesBegan(set, event);
+            break;
+        case kTouchPhaseMoved:
+        case kTouchPhaseStationary:
+            view->touchesMoved(set, event);
+            break;
+        case kTouchPhaseEnded:
+            view->touchesEnded(set, event);
+            break;
+        case kTouchPhaseCancelled:
+            view->touchesCancelled(set, event);
+            break;
+        }
+}
+
+Touch* FindTouch(SDL_FingerID finger)
+{
+    for (const auto& entry : s_Touches)
+        if (entry.first == finger)
+            return entry.second;
+    return nullptr;
+}
+
+void FingerDown(SDL_FingerID finger, double x, double y, uint32_t time)
+{
+    Window* window = GetKeyWindow();
+    View* view = window != nullptr && FindTouch(finger) == nullptr ? window->hitTest(Point{x, y}) : nullptr;
+    if (view == nullptr)
+        return;
+    Touch* touch = new Touch(view, ConvertPoint(Point{x, y}, window, view), Seconds(time));
+    s_Touches.emplace_back(finger, touch);
+    DispatchTouch(touch);
+}
+
+void FingerMoved(SDL_FingerID finger, double x, double y, uint32_t time)
+{
+    Touch* touch = FindTouch(finger);
+    Window* window = GetKeyWindow();
+    if (touch == nullptr || window == nullptr)
+        return;
+    touch->moveTo(ConvertPoint(Point{x, y}, window, touch->view()), Seconds(time));
+    DispatchTouch(touch);
+}
+
+void FingerUp(SDL_FingerID finger, TouchPhase phase, uint32_t time)
+{
+    Touch* touch = FindTouch(finger);
+    if (touch == nullptr)
+        return;
+    touch->finish(phase, Seconds(time));
+    DispatchTouch(touch);
+    for (auto it = s_Touches.begin(); it != s_Touches.end(); ++it)
+        if (it->first == finger)
+        {
+            s_Touches.erase(it);
+            break;
+        }
+    touch->release();
+}
+
+// The first view of the key window's tree, front-most first, that offers key commands.
+View* KeyCommandResponder(View* view)
+{
+    if (view == nullptr || view->isHidden())
+        return nullptr;
+    for (auto it = view->subviews().rbegin(); it != view->subviews().rend(); ++it)
+        if (View* found = KeyCommandResponder(*it))
+            return found;
+    return view->keyCommands() != nullptr ? view : nullptr;
+}
+
+// The command a key press stands for: its input and modifier flags; false for keys no command knows.
+bool KeyCommandForKey(const SDL_Keysym& key, std::u16string& text, const char16_t*& special, int64_t& flags)
+{
+    special = nullptr;
+    flags = 0;
+    text.clear();
+    const SDL_Keycode code = key.sym;
+    switch (code)
+    {
+    case SDLK_UP:
+        special = kKeyInputUpArrow;
+        return true;
+    case SDLK_DOWN:
+        special = kKeyInputDownArrow;
+        return true;
+    case SDLK_LEFT:
+        special = kKeyInputLeftArrow;
+        return true;
+    case SDLK_RIGHT:
+        special = kKeyInputRightArrow;
+        return true;
+    case SDLK_ESCAPE:
+        special = kKeyInputEscape;
+        return true;
+    case SDLK_CAPSLOCK:
+        flags = kKeyModifierAlphaShift;
+        return true;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        flags = kKeyModifierShift;
+        return true;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        flags = kKeyModifierControl;
+        return true;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        flags = kKeyModifierAlternate;
+        return true;
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+        flags = kKeyModifierCommand;
+        return true;
+    default:
+        break;
+    }
+    static const std::pair<SDL_Keycode, char16_t> keypad[] = {
+        {SDLK_KP_0, u'0'}, {SDLK_KP_1, u'1'}, {SDLK_KP_2, u'2'},        {SDLK_KP_3, u'3'},      {SDLK_KP_4, u'4'},
+        {SDLK_KP_5, u'5'}, {SDLK_KP_6, u'6'}, {SDLK_KP_7, u'7'},        {SDLK_KP_8, u'8'},      {SDLK_KP_9, u'9'},
+        {SDLK_KP_MINUS, u'-'}, {SDLK_KP_EQUALS, u'='}, {SDLK_KP_MULTIPLY, u'*'}, {SDLK_KP_PLUS, u'+'},
+        {SDLK_KP_DIVIDE, u'/'}, {SDLK_KP_PERIOD, u'.'}, {SDLK_KP_ENTER, u'\r'}};
+    for (const auto& entry : keypad)
+        if (entry.first == code)
+        {
+            text.push_back(entry.second);
+            flags = kKeyModifierNumericPad;
+            return true;
+        }
+    if (code == SDLK_RETURN)
+        text.push_back(u'\r');
+    else if (code > 0 && code < 128)
+    {
+        if ((key.mod & KMOD_SHIFT) != 0 && code >= 'a' && code <= 'z')
+        {
+            text.push_back(static_cast<char16_t>(code - 'a' + 'A'));
+            flags = kKeyModifierShift;
+        }
+        else
+            text.push_back(static_cast<char16_t>(code));
+    }
+    return !text.empty();
+}
+
+void KeyDown(const SDL_Keysym& key)
+{
+    // An open editor takes the keys that edit; its text arrives as text input.
+    if (TextInput* editor = TextInput::FirstResponder())
+    {
+        if (key.sym == SDLK_BACKSPACE)
+            editor->deleteBackward();
+        else if (key.sym == SDLK_RETURN || key.sym == SDLK_KP_ENTER)
+            editor->returnKey();
+        return;
+    }
+    std::u16string text;
+    const char16_t* special = nullptr;
+    int64_t flags = 0;
+    Window* window = GetKeyWindow();
+    View* responder = window != nullptr ? KeyCommandResponder(window) : nullptr;
+    if (responder == nullptr || !KeyCommandForKey(key, text, special, flags))
+        return;
+    const std::vector<KeyCommand>* commands = responder->keyCommands();
+    if (commands == nullptr)
+        return;
+    for (const KeyCommand& command : *commands)
+    {
+        const bool sameInput = special != nullptr ? command.input() == special : std::u16string(command.input()) == text;
+        if (sameInput && command.modifierFlags() == flags)
+        {
+            responder->handleKeyCommand(command);
+            return;
+        }
+    }
+}
+
+// Asking for the commands again is what releases the key of the last one.
+void KeyUp()
+{
+    Window* window = GetKeyWindow();
+    if (window != nullptr && TextInput::FirstResponder() == nullptr)
+        KeyCommandResponder(window);
+}
 
 void Resized(int width, int height)
 {
@@ -52,6 +264,7 @@ bool HostWindow::Open(const char* title)
         return false;
     }
     s_Presented = 0;
+    SDL_StartTextInput();
     RunLoop::Main().SetInputSource(&HostWindow::PollEvents);
     return true;
 }
@@ -61,6 +274,8 @@ void HostWindow::Close()
     if (s_Window == nullptr)
         return;
     RunLoop::Main().SetInputSource(nullptr);
+    while (!s_Touches.empty())
+        FingerUp(s_Touches.back().first, kTouchPhaseCancelled, SDL_GetTicks());
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -149,6 +364,47 @@ void HostWindow::PollEvents()
         {
             RequestTerminateApplication();
             continue;
+        }
+        int width = 0, height = 0;
+        SDL_GetWindowSize(s_Window, &width, &height);
+        switch (event.type)
+        {
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                FingerDown(kMouseFinger, event.button.x, event.button.y, event.button.timestamp);
+            continue;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID)
+                FingerMoved(kMouseFinger, event.motion.x, event.motion.y, event.motion.timestamp);
+            continue;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                FingerUp(kMouseFinger, kTouchPhaseEnded, event.button.timestamp);
+            continue;
+        case SDL_FINGERDOWN:
+            FingerDown(event.tfinger.fingerId, event.tfinger.x * width, event.tfinger.y * height,
+                       event.tfinger.timestamp);
+            continue;
+        case SDL_FINGERMOTION:
+            FingerMoved(event.tfinger.fingerId, event.tfinger.x * width, event.tfinger.y * height,
+                        event.tfinger.timestamp);
+            continue;
+        case SDL_FINGERUP:
+            FingerUp(event.tfinger.fingerId, kTouchPhaseEnded, event.tfinger.timestamp);
+            continue;
+        case SDL_KEYDOWN:
+            if (event.key.repeat == 0)
+                KeyDown(event.key.keysym);
+            continue;
+        case SDL_KEYUP:
+            KeyUp();
+            continue;
+        case SDL_TEXTINPUT:
+            if (TextInput* editor = TextInput::FirstResponder())
+                editor->insertText(Utf16FromUtf8(event.text.text));
+            continue;
+        default:
+            break;
         }
         if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(s_Window))
             continue;

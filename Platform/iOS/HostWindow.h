@@ -3,7 +3,10 @@
 // screen's size in points. Frames presented from a layer of the key window on the main screen are copied
 // into it, scaled to its size. Its events reach the application as the system's would: a resize changes the
 // key window's bounds, losing and regaining focus resign and activate the application, closing terminates
-// it. Without it the stand-ins stay headless; SDL's video is never touched. Main thread only.
+// it. The left mouse button is one finger and SDL's touch fingers are fingers: they reach the view under them
+// as touches. Keys become the key commands of the front-most view that offers them; while an editor is
+// first responder, typed text goes into it instead. Without it the stand-ins stay headless; SDL's video is
+// never touched. Main thread only.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-in for the platform's network reachability of an address: the flags the system would report. Headless
-// there is no carrier, so the answer is "reachable over the local network" until a test injects another.
+// Stand-in for the platform's network reachability of an address: the flags the system would report. The
+// host has no carrier: it is reachable over the local network while one of its interfaces other than
+// loopback is up and running, until a test injects another answer.
 
 #include <cstdint>
 
@@ -20,5 +21,7 @@ public:
     static bool GetFlagsForZeroAddress(uint32_t& flags);
     // Injects the answer (readable: whether flags are given at all).
     static void SetAnswer(bool readable, uint32_t flags);
+    // Back to the host's interfaces.
+    static void UseHostInterfaces();
 };
 } // namespace ios

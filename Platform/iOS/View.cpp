@@ -98,6 +98,23 @@ Window* View::window()
     return dynamic_cast<Window*>(top);
 }
 
+View* View::hitTest(const Point& point)
+{
+    const Rect b = bounds();
+    if (m_Hidden || point.x < 0.0 || point.y < 0.0 || point.x >= b.width || point.y >= b.height)
+        return nullptr;
+    // The front-most subview first.
+    for (auto it = m_Subviews.rbegin(); it != m_Subviews.rend(); ++it)
+    {
+        const View* sub = *it;
+        const Point inSub{point.x - (sub->m_Center.x - sub->bounds().width / 2.0),
+                          point.y - (sub->m_Center.y - sub->bounds().height / 2.0)};
+        if (View* hit = (*it)->hitTest(inSub))
+            return hit;
+    }
+    return this;
+}
+
 void View::setSafeAreaInsets(const EdgeInsets& insets)
 {
     const bool changed = insets.top != m_SafeAreaInsets.top || insets.left != m_SafeAreaInsets.left ||

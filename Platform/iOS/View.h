@@ -16,6 +16,9 @@ class Screen;
 class View;
 class ViewController;
 class Window;
+struct TouchSet;
+struct Event;
+struct KeyCommand;
 
 struct Rect
 {
@@ -104,6 +107,17 @@ public:
     // Lays this view out when it is marked, then its subviews.
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
+
+    // Touch callbacks: the changed touches and the event holding every touch on the screen.
+    virtual void touchesBegan(const TouchSet&, const Event&) {}
+    virtual void touchesMoved(const TouchSet&, const Event&) {}
+    virtual void touchesEnded(const TouchSet&, const Event&) {}
+    virtual void touchesCancelled(const TouchSet&, const Event&) {}
+    // The deepest visible view of this tree under a point in this view's coordinates, or null.
+    View* hitTest(const Point& point);
+    // The key commands the view offers a hardware keyboard (null for none) and the press of one of them.
+    virtual const std::vector<KeyCommand>* keyCommands() { return nullptr; }
+    virtual void handleKeyCommand(const KeyCommand&) {}
 
     // A plain view of the same bounds standing for the picture of this one; the caller owns it.
     View* snapshotViewAfterScreenUpdates(bool afterUpdates);

@@ -227,6 +227,11 @@ void BeginGeneratingDeviceOrientationNotifications()
     s_GeneratingOrientationNotifications = true;
 }
 
+void EndGeneratingDeviceOrientationNotifications()
+{
+    s_GeneratingOrientationNotifications = false;
+}
+
 void ResetInterfaceOrientation()
 {
     s_InterfaceOrientation = 1;

@@ -112,6 +112,7 @@ int GetDeviceOrientation();
 void SetDeviceOrientation(int orientation);
 bool IsGeneratingDeviceOrientationNotifications();
 void BeginGeneratingDeviceOrientationNotifications();
+void EndGeneratingDeviceOrientationNotifications();
 // Hosts and tests: portrait device and interface, notifications off, no rotation attempts counted.
 void ResetInterfaceOrientation();
 

@@ -154,7 +154,10 @@ void ZorvaStartEngineGraphics()
     // The screen manager's lower-resolution blit texture is made here once render textures exist.
     if (!PlayerInitEngineGraphics())
         FailStartup("gfx intialization failed");
-    // The motion sensors and the input back ends start here once the input subsystem exists.
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings == nullptr || !settings->disableOldInputManagerSupport)
+        ZorvaStartSensors();
+    InitializeInput();
     s_Entry.graphicsStarted = true;
 }
 
@@ -356,7 +359,10 @@ void ZorvaShutdownEngine()
             s_AssetCatalog = nullptr;
         }
         if (s_Entry.engineStarted)
+        {
             PlayerQuit(true);
+            ShutdownInput();
+        }
         // The device tidies up in the displays' contexts, so their rendering state goes right after it.
         DestroyGfxDevice();
         ZorvaReleaseDisplaysRendering();

@@ -1,15 +1,17 @@
 #pragma once
-// Touch input into the engine, as far as the player's start-up, frames, pause and focus call it. The touch
-// table, the acceleration and gyroscope stores and the legacy input's mouse emulation come with the input
-// subsystem, which installs its steps here; until then a frame runs without input and these calls do nothing.
+// Touch input into the engine, as far as the player's start-up, frames, pause and focus call it: the touch
+// table's reset and its per-frame settling and publication (iPhoneInputImpl). Tests that watch the frame
+// order replace the steps; empty steps put the table's own back.
+
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 
 struct TouchInputSteps
 {
-    void (*resetInputState)() = nullptr;   // forget every tracked touch and acceleration event
-    void (*processTouchFrame)() = nullptr; // settle and publish the touches of one frame
+    void (*resetInputState)() = &ResetTouchInputState; // forget every tracked touch and acceleration event
+    void (*processTouchFrame)() = &ProcessTouchFrameImpl; // settle and publish the touches of one frame
 };
 
-// Installs the input subsystem's steps (empty steps remove them).
+// Installs the steps (default steps are the touch table's own).
 void SetTouchInputSteps(const TouchInputSteps& steps);
 
 void ResetInputState();

@@ -1,10 +1,15 @@
 // The host window on SDL's offscreen driver: frames presented from a layer of the key window reach it
-// scaled to its size; frames of other layers do not.
+// scaled to its size; frames of other layers do not. Clicks, fingers, keys and text reach the views.
 
 #include "Tests/Support/GLDriver.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/HostWindow.h"
+#include "iOS/KeyCommand.h"
+#include "iOS/TextInput.h"
+#include "iOS/Touch.h"
 #include "iOS/View.h"
+
+#include <SDL2/SDL.h>
 
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
@@ -12,6 +17,8 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -69,4 +76,96 @@ TEST(HostWindow, PresentedFramesOfTheKeyWindowsLayersReachTheWindow)
     context.reset();
     ios::HostWindow::Close();
     EXPECT_FALSE(ios::HostWindow::IsOpen());
+}
+
+namespace
+{
+// Writes down the touches and key commands that reach it.
+class InputRecordingView : public ios::View
+{
+public:
+    using ios::View::View;
+    void touchesBegan(const ios::TouchSet& touches, const ios::Event& event) override { Note("began", touches, event); }
+    void touchesMoved(const ios::TouchSet& touches, const ios::Event& event) override { Note("moved", touches, event); }
+    void touchesEnded(const ios::TouchSet& touches, const ios::Event& event) override { Note("ended", touches, event); }
+    const std::vector<ios::KeyCommand>* keyCommands() override { return &m_Commands; }
+    void handleKeyCommand(const ios::KeyCommand& command) override
+    {
+        calls.push_back("key " + ios::Utf8FromUtf16(command.input()) + " " + std::to_string(command.modifierFlags()));
+    }
+
+    std::vector<std::string> calls;
+
+private:
+    void Note(const char* what, const ios::TouchSet& touches, const ios::Event& event)
+    {
+        const ios::Point p = touches.touches[0]->locationInView(this);
+        calls.push_back(std::string(what) + " " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)) + " of " +
+                        std::to_string(event.allTouches.count));
+    }
+    std::vector<ios::KeyCommand> m_Commands{ios::KeyCommand(u"a", 0), ios::KeyCommand(u"A", ios::kKeyModifierShift),
+                                            ios::KeyCommand(u"5", ios::kKeyModifierNumericPad)};
+};
+
+void Push(SDL_Event event)
+{
+    SDL_PushEvent(&event);
+}
+} // namespace
+
+TEST(HostWindow, ClicksFingersKeysAndTextReachTheViewsAsTheSystemWould)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ASSERT_TRUE(ios::HostWindow::Open("Zorva test"));
+    {
+        ios::Window window(ios::Rect{0.0, 0.0, 375.0, 667.0});
+        InputRecordingView view(ios::Rect{0.0, 0.0, 375.0, 300.0});
+        view.setCenter(ios::Point{187.5, 350.0}); // from y 200
+        window.addSubview(&view);
+        window.makeKeyAndVisible();
+        const uint32_t id = ios::HostWindow::WindowID();
+
+        SDL_Event e = {};
+        e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 10, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 30, 250};
+        Push(e);
+        e.motion = SDL_MouseMotionEvent{SDL_MOUSEMOTION, 20, id, 0, SDL_BUTTON_LMASK, 40, 260, 10, 10};
+        Push(e);
+        e.tfinger = SDL_TouchFingerEvent{SDL_FINGERDOWN, 25, 1, 7, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f, id};
+        Push(e);
+        e.tfinger.type = SDL_FINGERUP;
+        Push(e);
+        e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 30, id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 40, 260};
+        Push(e);
+        e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 40, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 30, 100};
+        Push(e); // above the view: the window itself
+        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 50, id, SDL_PRESSED, 0, 0, 0, SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
+        Push(e);
+        e.key.keysym.mod = KMOD_LSHIFT;
+        Push(e);
+        e.key.keysym = SDL_Keysym{SDL_SCANCODE_KP_5, SDLK_KP_5, KMOD_NONE, 0};
+        Push(e);
+        ios::HostWindow::PollEvents();
+        EXPECT_EQ((std::vector<std::string>{"began 30,50 of 1", "moved 40,60 of 1", "began 187,133 of 2",
+                                            "ended 187,133 of 2", "ended 40,60 of 1", "key a 0", "key A 131072",
+                                            "key 5 2097152"}),
+                  view.calls);
+
+        // Typed text goes to the editor that is first responder, not to key commands.
+        ios::TextField field(ios::Rect{0.0, 0.0, 100.0, 30.0});
+        window.addSubview(&field);
+        ASSERT_TRUE(field.becomeFirstResponder());
+        e.text = SDL_TextInputEvent{SDL_TEXTINPUT, 60, id, "h\xc3\xa9"};
+        Push(e);
+        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 70, id, SDL_PRESSED, 0, 0, 0, SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
+        Push(e);
+        e.key.keysym = SDL_Keysym{SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 0};
+        Push(e);
+        ios::HostWindow::PollEvents();
+        EXPECT_EQ(u"h", field.text());
+        EXPECT_EQ(8u, view.calls.size());
+        field.resignFirstResponder();
+        field.removeFromSuperview();
+        view.removeFromSuperview();
+    }
+    ios::HostWindow::Close();
 }

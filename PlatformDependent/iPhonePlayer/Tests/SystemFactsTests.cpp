@@ -22,6 +22,8 @@ TEST(SystemFactsTest, VersionTextsLanguagesAndGraphicsMemory)
     };
     for (const Language& l : {Language{"en-GB", 10}, Language{"de", 15}, Language{"zh-Hans-CN", 40},
                               Language{"zh-Hant", 41}, Language{"zh-TW", 41}, Language{"zh", 6}, Language{"nb-NO", 26},
+                              Language{"zh-Hant-TW", 41}, Language{"zh-HK", 41}, Language{"pt-BR", 28},
+                              Language{"iw", 17},
                               Language{"xx", kSystemLanguageUnknown}, Language{nullptr, kSystemLanguageUnknown}})
         EXPECT_EQ(l.language, ZorvaSystemLanguageFromCode(l.code)) << (l.code ? l.code : "null");
 

@@ -1,0 +1,7 @@
+#include "Runtime/Export/FeatureUsageFlags.h"
+
+FeatureUsageFlags& GetFeatureUsageFlags()
+{
+    static FeatureUsageFlags s_Flags;
+    return s_Flags;
+}

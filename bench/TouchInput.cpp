@@ -1,0 +1,125 @@
+// One frame of touch input, ten fingers moving (one platform callback through UpdateTouchesFromEvent, then
+// ProcessTouchFrame settling and publishing), against copying the 128-slot touch table once. Every heap
+// allocation of the process is counted while the frames run: the touch path must make none.
+
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Tests/Support/TouchDriver.h"
+#include "bench/BenchmarkMain.h"
+#include "iOS/View.h"
+
+#include <atomic>
+#include <cstring>
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
+extern "C" void* __libc_memalign(size_t alignment, size_t size);
+
+namespace
+{
+std::atomic<bool> s_Counting{false};
+std::atomic<uint64_t> s_Allocations{0};
+
+void Count()
+{
+    if (s_Counting.load(std::memory_order_relaxed))
+        s_Allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+constexpr int kFingers = 10;
+
+void TouchFrameOfTenMovingFingers(benchmark::State& state)
+{
+    ScreenManager screen;
+    screen.SetResolutionImmediate(750, 1334, 0, 60);
+    SetScreenManager(&screen);
+    InitializeInput();
+    {
+        ios::View view(ios::Rect{0.0, 0.0, 375.0, 667.0});
+        TouchDriver fingers(&view);
+        fingers.Reserve(kFingers);
+        double time = 1.0;
+        for (int finger = 0; finger < kFingers; ++finger)
+            fingers.Begin(finger, 20.0 * finger, 100.0, time);
+        ProcessTouchFrameImpl();
+        s_Allocations = 0;
+        s_Counting = true;
+        for (auto _ : state)
+        {
+            time += 1.0 / 60.0;
+            fingers.MoveAll(0.5, -0.25, time);
+            ProcessTouchFrameImpl();
+            Keep(GetTouchCount());
+        }
+        s_Counting = false;
+        state.counters["allocations"] = static_cast<double>(s_Allocations.load());
+        if (GetTouchCount() != kFingers)
+            state.SkipWithError("the fingers were not all published");
+        if (s_Allocations.load() != 0)
+            state.SkipWithError("the touch path allocated");
+    }
+    ShutdownInput();
+    SetScreenManager(nullptr);
+}
+BENCHMARK(TouchFrameOfTenMovingFingers);
+
+void CopyTheTouchTable(benchmark::State& state)
+{
+    static TouchSlot s_From[kMaxTouchSlots];
+    static TouchSlot s_To[kMaxTouchSlots];
+    for (int i = 0; i < kMaxTouchSlots; ++i)
+        s_From[i].record.fingerId = i;
+    for (auto _ : state)
+    {
+        std::memcpy(Opaque(s_To), Opaque(s_From), sizeof(s_From));
+        Keep(s_To[kMaxTouchSlots - 1].record.fingerId);
+    }
+}
+BENCHMARK(CopyTheTouchTable);
+} // namespace
+
+// Every allocation of the process passes here while the benchmark runs.
+extern "C" void* malloc(size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* pointer, size_t size)
+{
+    Count();
+    return __libc_realloc(pointer, size);
+}
+
+extern "C" void* memalign(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" void* aligned_alloc(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+
+extern "C" int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    Count();
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    void* pointer = __libc_memalign(alignment, size);
+    if (pointer == nullptr)
+        return 12; // ENOMEM
+    *out = pointer;
+    return 0;
+}
+
+ZORVA_BENCHMARK_MAIN();
