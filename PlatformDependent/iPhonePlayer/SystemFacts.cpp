@@ -20,10 +20,11 @@ const LanguageCode kLanguagePrefixes[] = {{"zh-Hans", 40}, {"zh-Hant", 41}, {"zh
 const LanguageCode kLanguageCodes[] = {
     {"af", 0},  {"ar", 1},  {"eu", 2},  {"be", 3},  {"bg", 4},  {"ca", 5},  {"zh", 6},  {"cs", 7},  {"da", 8},
     {"nl", 9},  {"en", 10}, {"et", 11}, {"fo", 12}, {"fi", 13}, {"fr", 14}, {"de", 15}, {"el", 16}, {"he", 17},
+    {"iw", 17}, {"in", 20}, // the older codes of Hebrew and Indonesian
     {"hu", 18}, {"is", 19}, {"id", 20}, {"it", 21}, {"ja", 22}, {"ko", 23}, {"lv", 24}, {"lt", 25}, {"nb", 26},
     {"nn", 26}, {"no", 26}, {"pl", 27}, {"pt", 28}, {"ro", 29}, {"ru", 30}, {"hr", 31}, {"sr", 31}, {"sh", 31},
     {"sk", 32}, {"sl", 33}, {"es", 34}, {"sv", 35}, {"th", 36}, {"tr", 37}, {"uk", 38}, {"vi", 39}};
-static_assert(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]) == 44);
+static_assert(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]) == 46);
 } // namespace
 
 int ZorvaOSVersionNumberFromText(const char* version)

@@ -163,6 +163,10 @@ TEST(HostWindow, ClicksFingersKeysAndTextReachTheViewsAsTheSystemWould)
         ios::HostWindow::PollEvents();
         EXPECT_EQ(u"h", field.text());
         EXPECT_EQ(8u, view.calls.size());
+        // The button still held over the window goes up before the window goes.
+        e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONUP, 80, id, 0, SDL_BUTTON_LEFT, SDL_RELEASED, 1, 0, 30, 100};
+        Push(e);
+        ios::HostWindow::PollEvents();
         field.resignFirstResponder();
         field.removeFromSuperview();
         view.removeFromSuperview();
