@@ -43,6 +43,12 @@ void TouchFrameOfTenMovingFingers(benchmark::State& state)
         for (int finger = 0; finger < kFingers; ++finger)
             fingers.Begin(finger, 20.0 * finger, 100.0, time);
         ProcessTouchFrameImpl();
+        // The counter must see an allocation for its zero to mean anything.
+        s_Counting = true;
+        delete Opaque(new int(1));
+        s_Counting = false;
+        if (s_Allocations.load() == 0)
+            state.SkipWithError("allocations are not counted");
         s_Allocations = 0;
         s_Counting = true;
         for (auto _ : state)

@@ -31,6 +31,7 @@ protected:
         m_Input = CreateObjectFromCode<InputManager>();
         SetManagerInSlot(ManagerContext::kInputManager, m_Input);
         m_Controller = std::make_unique<MainViewHarness>();
+        ZorvaStopSensors(); // an engine start of another test may have left them running
         ios::MotionManager::ResetHardware();
         ios::GameController::DisconnectAll();
         ZorvaResetJoystickState();
