@@ -332,7 +332,8 @@ void ZorvaUpdateGyroDataImpl()
         }
         if (const auto motion = s_MotionManager->deviceMotion())
         {
-            const auto copy = [](float to[3], const ios::Vector3& v) {
+            const auto copy = [](float to[3], const ios::Vector3& v)
+            {
                 to[0] = static_cast<float>(v.x);
                 to[1] = static_cast<float>(v.y);
                 to[2] = static_cast<float>(v.z);
@@ -479,8 +480,8 @@ void ZorvaGetJoystickName(int index, char* buffer, size_t size)
     }
     const ios::GameController& controller = *list[static_cast<size_t>(index)];
     const char* connection = controller.vendorName.find("Forwarded") != std::string::npos ? "unknown"
-                             : controller.attachedToDevice                               ? "wired"
-                                                                                         : "wireless";
+                             : controller.attachedToDevice                                ? "wired"
+                                                                                          : "wireless";
     std::snprintf(buffer, size, "[%s,%s] joystick %d by %s", controller.extendedGamepad ? "extended" : "basic",
                   connection, index + 1, controller.vendorName.c_str());
 }

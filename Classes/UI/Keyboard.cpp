@@ -164,8 +164,7 @@ ios::Toolbar* KeyboardDelegate::createToolbarWithView(ios::View* view)
     return toolbar;
 }
 
-void KeyboardDelegate::setTextInputTraits(ios::TextInput& input, const KeyboardParams& params,
-                                          int64_t capitalization)
+void KeyboardDelegate::setTextInputTraits(ios::TextInput& input, const KeyboardParams& params, int64_t capitalization)
 {
     input.traits.keyboardType = params.keyboardType;
     input.traits.autocorrectionType = params.autocorrectionType;
@@ -259,10 +258,12 @@ void KeyboardDelegate::show()
 void KeyboardDelegate::hide()
 {
     cancelDelayedRequests();
-    m_DelayedRequests.push_back(ios::RunLoop::Main().AddTimer(0.05, 0.0, [this] {
-        m_DelayedRequests.clear();
-        hideUIDelayed();
-    }));
+    m_DelayedRequests.push_back(ios::RunLoop::Main().AddTimer(0.05, 0.0,
+                                                              [this]
+                                                              {
+                                                                  m_DelayedRequests.clear();
+                                                                  hideUIDelayed();
+                                                              }));
 }
 
 void KeyboardDelegate::hideUIDelayed()
@@ -514,6 +515,6 @@ void ZorvaKeyboardGetSelection(int32_t* location, int32_t* length)
 void ZorvaKeyboardSetSelection(int32_t location, int32_t length)
 {
     if (s_Instance != nullptr)
-        s_Instance->assignSelection(ios::TextRange{static_cast<size_t>(std::max(location, 0)),
-                                                   static_cast<size_t>(std::max(length, 0))});
+        s_Instance->assignSelection(
+            ios::TextRange{static_cast<size_t>(std::max(location, 0)), static_cast<size_t>(std::max(length, 0))});
 }

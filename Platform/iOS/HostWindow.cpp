@@ -2,10 +2,10 @@
 
 #include "Platform/iOS/ApplicationMain.h"
 #include "Platform/iOS/KeyCommand.h"
-#include "Platform/iOS/TextInput.h"
-#include "Platform/iOS/Touch.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
+#include "Platform/iOS/TextInput.h"
+#include "Platform/iOS/Touch.h"
 #include "Platform/iOS/View.h"
 
 #include <SDL2/SDL.h>
@@ -163,10 +163,11 @@ bool KeyCommandForKey(const SDL_Keysym& key, std::u16string& text, const char16_
         break;
     }
     static const std::pair<SDL_Keycode, char16_t> keypad[] = {
-        {SDLK_KP_0, u'0'}, {SDLK_KP_1, u'1'}, {SDLK_KP_2, u'2'},        {SDLK_KP_3, u'3'},      {SDLK_KP_4, u'4'},
-        {SDLK_KP_5, u'5'}, {SDLK_KP_6, u'6'}, {SDLK_KP_7, u'7'},        {SDLK_KP_8, u'8'},      {SDLK_KP_9, u'9'},
-        {SDLK_KP_MINUS, u'-'}, {SDLK_KP_EQUALS, u'='}, {SDLK_KP_MULTIPLY, u'*'}, {SDLK_KP_PLUS, u'+'},
-        {SDLK_KP_DIVIDE, u'/'}, {SDLK_KP_PERIOD, u'.'}, {SDLK_KP_ENTER, u'\r'}};
+        {SDLK_KP_0, u'0'},        {SDLK_KP_1, u'1'},    {SDLK_KP_2, u'2'},      {SDLK_KP_3, u'3'},
+        {SDLK_KP_4, u'4'},        {SDLK_KP_5, u'5'},    {SDLK_KP_6, u'6'},      {SDLK_KP_7, u'7'},
+        {SDLK_KP_8, u'8'},        {SDLK_KP_9, u'9'},    {SDLK_KP_MINUS, u'-'},  {SDLK_KP_EQUALS, u'='},
+        {SDLK_KP_MULTIPLY, u'*'}, {SDLK_KP_PLUS, u'+'}, {SDLK_KP_DIVIDE, u'/'}, {SDLK_KP_PERIOD, u'.'},
+        {SDLK_KP_ENTER, u'\r'}};
     for (const auto& entry : keypad)
         if (entry.first == code)
         {
@@ -212,7 +213,8 @@ void KeyDown(const SDL_Keysym& key)
         return;
     for (const KeyCommand& command : *commands)
     {
-        const bool sameInput = special != nullptr ? command.input() == special : std::u16string(command.input()) == text;
+        const bool sameInput =
+            special != nullptr ? command.input() == special : std::u16string(command.input()) == text;
         if (sameInput && command.modifierFlags() == flags)
         {
             responder->handleKeyCommand(command);

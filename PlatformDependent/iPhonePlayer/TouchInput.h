@@ -7,7 +7,7 @@
 
 struct TouchInputSteps
 {
-    void (*resetInputState)() = &ResetTouchInputState; // forget every tracked touch and acceleration event
+    void (*resetInputState)() = &ResetTouchInputState;    // forget every tracked touch and acceleration event
     void (*processTouchFrame)() = &ProcessTouchFrameImpl; // settle and publish the touches of one frame
 };
 

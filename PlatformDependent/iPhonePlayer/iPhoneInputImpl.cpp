@@ -181,9 +181,8 @@ void SendTouchesAsMouseEvents(const ios::TouchSet& touches)
         }
         event.button = 0;
         event.delta = Vector2f(0.0f, 0.0f);
-        event.pressure = touch->type == ios::kTouchTypeStylus || IsForceTouchAvailable()
-                             ? static_cast<float>(touch->force)
-                             : 1.0f;
+        event.pressure =
+            touch->type == ios::kTouchTypeStylus || IsForceTouchAvailable() ? static_cast<float>(touch->force) : 1.0f;
         // The location in the touch's own view, scaled with the main view's bounds, in pixels from the top.
         const ios::Point location = touch->locationInView(nullptr);
         float position[2];
@@ -308,8 +307,7 @@ void ProcessTouchFrameImpl()
     for (int i = 0; i < s_UsedSlots; ++i)
     {
         TouchSlot& slot = s_Slots[i];
-        if (slot.frameStamp < frame && slot.touch != nullptr && !IsEnd(slot.record.phase) &&
-            IsEnd(slot.pendingPhase))
+        if (slot.frameStamp < frame && slot.touch != nullptr && !IsEnd(slot.record.phase) && IsEnd(slot.pendingPhase))
         {
             slot.record.phase = slot.pendingPhase;
             slot.pendingPhase = 0;
@@ -525,7 +523,8 @@ void AddAccelerationEvent(float x, float y, float z, double timestamp)
         s_AccelerationCount = 0;
         CopyAxes(s_Acceleration, 0.0f, 0.0f, 0.0f);
     }
-    const float dt = s_LastAccelerationTimestamp > 0.0 ? static_cast<float>(timestamp - s_LastAccelerationTimestamp) : 0.0f;
+    const float dt =
+        s_LastAccelerationTimestamp > 0.0 ? static_cast<float>(timestamp - s_LastAccelerationTimestamp) : 0.0f;
     if (s_AccelerationCount < kMaxAccelerationEvents)
         s_AccelerationEvents[s_AccelerationCount++] = AccelerationEvent{{x, y, z}, dt};
     CopyAxes(s_Acceleration, x, y, z);

@@ -82,8 +82,11 @@ TEST_F(KeyboardTest, TheCharacterLimitCutsWhatIsTypedAndRefusesTheEdit)
         std::u16string shown;
     };
     const Case cases[] = {
-        {5, "abcd", u"xyz", u"abcdx"},       {-1, "abcd", u"xyz", u"abcdxyz"}, {0, "abcd", u"xyz", u"abcdxyz"},
-        {4, "abcd", u"x", u"abcd"},          {7, "abcd", u"xyz", u"abcdxyz"},
+        {5, "abcd", u"xyz", u"abcdx"},
+        {-1, "abcd", u"xyz", u"abcdxyz"},
+        {0, "abcd", u"xyz", u"abcdxyz"},
+        {4, "abcd", u"x", u"abcd"},
+        {7, "abcd", u"xyz", u"abcdxyz"},
         {5, "abcd", u"\U0001F600", u"abcd"}, // never half of a surrogate pair
         {6, "abcd", u"\U0001F600", u"abcd\U0001F600"},
     };
@@ -107,8 +110,10 @@ TEST_F(KeyboardTest, DoneCancelAndLostFocusSetTheStatusAndCancelGivesBackTheOpen
         const char* action;
         int32_t status;
         const char* text;
-    } cases[] = {{"done", kKeyboardDone, "namexy"}, {"cancel", kKeyboardCanceled, "name"},
-                 {"lost focus", kKeyboardLostFocus, "namexy"}, {"return", kKeyboardDone, "namexy"}};
+    } cases[] = {{"done", kKeyboardDone, "namexy"},
+                 {"cancel", kKeyboardCanceled, "name"},
+                 {"lost focus", kKeyboardLostFocus, "namexy"},
+                 {"return", kKeyboardDone, "namexy"}};
     for (const auto& c : cases)
     {
         Open(0, "name", 0);
@@ -226,7 +231,8 @@ TEST_F(KeyboardTest, KeyCommandsPressOneKeyAtATimeAndNoneWhileEditing)
     const std::vector<ios::KeyCommand>* commands = view.keyCommands();
     ASSERT_NE(nullptr, commands);
     EXPECT_EQ(73u + 17u + 26u + 5u + 5u, commands->size());
-    const auto find = [&](const char16_t* input, int64_t flags) -> const ios::KeyCommand& {
+    const auto find = [&](const char16_t* input, int64_t flags) -> const ios::KeyCommand&
+    {
         for (const ios::KeyCommand& c : *commands)
             if (std::u16string(c.input()) == input && c.modifierFlags() == flags)
                 return c;

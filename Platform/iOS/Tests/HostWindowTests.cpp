@@ -138,7 +138,8 @@ TEST(HostWindow, ClicksFingersKeysAndTextReachTheViewsAsTheSystemWould)
         Push(e);
         e.button = SDL_MouseButtonEvent{SDL_MOUSEBUTTONDOWN, 40, id, 0, SDL_BUTTON_LEFT, SDL_PRESSED, 1, 0, 30, 100};
         Push(e); // above the view: the window itself
-        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 50, id, SDL_PRESSED, 0, 0, 0, SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
+        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 50, id, SDL_PRESSED,
+                                  0,           0,  0,  SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
         Push(e);
         e.key.keysym.mod = KMOD_LSHIFT;
         Push(e);
@@ -156,7 +157,8 @@ TEST(HostWindow, ClicksFingersKeysAndTextReachTheViewsAsTheSystemWould)
         ASSERT_TRUE(field.becomeFirstResponder());
         e.text = SDL_TextInputEvent{SDL_TEXTINPUT, 60, id, "h\xc3\xa9"};
         Push(e);
-        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 70, id, SDL_PRESSED, 0, 0, 0, SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
+        e.key = SDL_KeyboardEvent{SDL_KEYDOWN, 70, id, SDL_PRESSED,
+                                  0,           0,  0,  SDL_Keysym{SDL_SCANCODE_A, SDLK_a, KMOD_NONE, 0}};
         Push(e);
         e.key.keysym = SDL_Keysym{SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 0};
         Push(e);

@@ -44,7 +44,8 @@ TEST(PlatformQueries, BackupExclusionChangesOnlyWhenTheBackupBitsAskForIt)
     TemporaryFolder folder;
     const std::string path = folder.Path() + "/save.dat";
     std::ofstream(path) << "x";
-    const auto excluded = [&] {
+    const auto excluded = [&]
+    {
         char value = 0;
         return getxattr(path.c_str(), "user.com.apple.MobileBackup", &value, 1) == 1;
     };
