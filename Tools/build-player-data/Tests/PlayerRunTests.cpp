@@ -30,13 +30,14 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -65,10 +66,10 @@
 #include "game/board/config/Economy.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/HostWindow.h"
-#include "iOS/RunLoop.h"
 #include "iOS/Bundle.h"
+#include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -941,6 +942,27 @@ void PushWindowEvent(uint8_t kind, int32_t data1 = 0, int32_t data2 = 0)
     SDL_PushEvent(&event);
 }
 
+void PushMouse(uint32_t type, int32_t x, int32_t y)
+{
+    SDL_Event event = {};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION)
+    {
+        event.motion.windowID = ios::HostWindow::WindowID();
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+    }
+    else
+    {
+        event.button.windowID = ios::HostWindow::WindowID();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
 // The main display's drawable at a point (top-left origin), read in its context.
 std::array<uint8_t, 4> DrawablePixel(int x, int y)
 {
@@ -977,8 +999,23 @@ public:
             SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
             PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
         }
+        if (s_WindowPresents == 3)
+        {
+            // A drag with the left button: one finger on the main view.
+            PushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+            PushMouse(SDL_MOUSEMOTION, 110, 100);
+        }
+        if (s_WindowPresents == 4)
+        {
+            TouchRecord touch = {};
+            Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 0 && touch.fingerId == 0, 16,
+                  "a click is a touch");
+            PushMouse(SDL_MOUSEBUTTONUP, 110, 100);
+        }
         if (s_WindowPresents == 5)
         {
+            TouchRecord touch = {};
+            Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 3, 17, "the touch ends with the click");
             const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
             Check(display.systemW == 800 && display.systemH == 600, 12, "the surface follows the window");
             Check(s_SurfaceRebuilds == 1, 13, "one rebuild");
