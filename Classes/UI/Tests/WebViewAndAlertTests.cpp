@@ -118,7 +118,9 @@ TEST_F(WebViewAndAlertTest, AFailedPageShowsTheErrorAndCloseResumesThePlayerAndL
         EXPECT_EQ("https://example.org/page", web->requestedURL());
         // The failure arrives on a later turn, as the platform's does.
         if (round == 0)
+        {
             EXPECT_EQ("", web->shownHTML());
+        }
         Turn();
         EXPECT_EQ(std::string("<html><center><font size=+5 color='red'>An error occurred:<br>") +
                       ios::kWebViewNoPageEngineError + "</font></center></html>",
