@@ -6,6 +6,9 @@
 #include "iOS/URL.h"
 #include "iOS/View.h"
 
+#include <string>
+#include <string_view>
+
 const char* const kWebViewErrorPageFormat =
     "<html><center><font size=+5 color='red'>An error occurred:<br>%@</font></center></html>";
 
@@ -64,7 +67,10 @@ void WebViewController::action(ios::Button*)
 
 void WebViewController::webViewDidFailLoadWithError(ios::WebView* webView, const std::string& errorDescription)
 {
-    std::string html = kWebViewErrorPageFormat;
-    html.replace(html.find("%@"), 2, errorDescription);
+    const std::string_view format = kWebViewErrorPageFormat;
+    const size_t slot = format.find("%@");
+    std::string html;
+    html.reserve(format.size() + errorDescription.size());
+    html.append(format.substr(0, slot)).append(errorDescription).append(format.substr(slot + 2));
     webView->loadHTMLString(html, std::string());
 }
