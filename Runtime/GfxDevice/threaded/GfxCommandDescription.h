@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -86,6 +87,8 @@
     X(DestroyGpuProgram, GpuProgram*)                                                                                  \
     X(SetStereoViewport, int32_t, RectInt)                                                                             \
     X(CopyTextureElement, TextureID, int32_t, int32_t, TextureID, int32_t, int32_t)                                    \
+    X(CopyTextureRegion, TextureID, int32_t, int32_t, RectInt, TextureID, int32_t, int32_t, int32_t, int32_t)           \
+    X(SetTextureParams, TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float)                        \
     X(RegisterNativeTexture, TextureID, void*)                                                                         \
     X(InsertPluginEvent, GfxPluginEventCallback, int32_t)                                                              \
     X(InvokePluginCallbackWithState, GfxPluginStateCallback, void*)                                                    \
@@ -235,6 +238,20 @@ ZORVA_GFX_RECORD(NextSubPass)
 ZORVA_GFX_RECORD(EndRenderPass)
 // The sheet, with the reference the writer took for the reader to drop.
 ZORVA_GFX_RECORD(SetShaderPropertiesCopied, const ShaderPropertySheet*)
+// The texture and its upload description; the description's bytes follow as a data block of its data size, in
+// the pointer form when bit 0 of its upload flags is set (the caller keeps the bytes until the upload ran).
+ZORVA_GFX_RECORD(UploadTexture2D, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTextureCube, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTexture3D, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTexture2DArray, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTextureCubeArray, TextureID, TextureUploadDesc)
+// Texture, byte count n, level, region and format; a data block of n bytes follows.
+ZORVA_GFX_RECORD(UploadTextureSubData2D, TextureID, uint32_t, int32_t, RectInt, uint32_t)
+// The call's values, then the result slot the worker fills before it acknowledges.
+ZORVA_GFX_RECORD(QueryNativeTextureInfo, TextureID, int32_t, int32_t, int32_t, int32_t, NativeTextureInfo*)
+// The call's values and the byte count n of the data block that follows (0: no block, null data).
+ZORVA_GFX_RECORD(UpdateNativeTexture, TextureID, int32_t, int32_t, int32_t, int32_t, uint32_t)
+ZORVA_GFX_RECORD(ReadbackImage, ImageReference*, RectInt, int32_t, int32_t, bool*)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

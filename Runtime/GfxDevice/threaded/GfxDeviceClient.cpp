@@ -170,6 +170,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 //   REC      recorded into the current stream while serializing, else forwarded
 //   RECTHR   recorded for the render thread; forwarded without one or while this thread owns the device
 //   RECANY   recorded for the render thread or a recording; forwarded otherwise
+//   RECONCE  as RECANY, and a recording that holds it runs once and goes (copies into textures)
 //   WAIT     as REC, then the worker's acknowledgement
 //   OWN      the real device, taken for the call
 //   INTERIM  no record for it yet: the real device taken for the call while a render thread drives it
@@ -320,7 +321,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_InitializeSkinPoseBuffer ~, RECTHR
 #define ZORVA_CLIENT_KIND_DeleteSkinPoseBuffer ~, RECTHR
 #define ZORVA_CLIENT_KIND_UpdateSkinPoseBuffer ~, RECTHR
-#define ZORVA_CLIENT_KIND_CopyTexture ~, RECANY
+#define ZORVA_CLIENT_KIND_CopyTexture ~, RECONCE
 #define ZORVA_CLIENT_KIND_FinishCommands ~, WAIT
 #define ZORVA_CLIENT_KIND_GetNativeGfxDevice ~, OWN
 #define ZORVA_CLIENT_KIND_GetNativeTexturePointer ~, OWN
@@ -336,7 +337,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetTextures ~, HAND
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
-#define ZORVA_CLIENT_KIND_SetTextureParams ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetTextureParams ~, RECANY
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, INTERIM
@@ -389,18 +390,18 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, HAND
 #define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, REC
-#define ZORVA_CLIENT_KIND_UploadTexture2D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureCube ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTexture3D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTexture2D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureCube ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTexture3D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, HAND
 #define ZORVA_CLIENT_KIND_GenerateMips ~, HAND
-#define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECANY
-#define ZORVA_CLIENT_KIND_CopyTextureRegion ~, INTERIM
-#define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, INTERIM
-#define ZORVA_CLIENT_KIND_ReadbackImage ~, INTERIM
+#define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECONCE
+#define ZORVA_CLIENT_KIND_CopyTextureRegion ~, RECONCE
+#define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, HAND
+#define ZORVA_CLIENT_KIND_ReadbackImage ~, HAND
 #define ZORVA_CLIENT_KIND_GrabIntoRenderTexture ~, HAND
 #define ZORVA_CLIENT_KIND_BeforeDrawCall ~, HAND
 #define ZORVA_CLIENT_KIND_RestoreDeviceState ~, HAND
@@ -491,6 +492,19 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args)                                                              \
     ZORVA_CLIENT_RECORD_WHEN(WritesForRenderThread(), ret, name, params, args)
 #define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
+#define ZORVA_CLIENT_BODY_RECONCE(ret, name, params, args)                                                             \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        if (m_RecordingDepth > 0)                                                                                      \
+            m_Recording.notReplayable = true;                                                                          \
+        if (m_Serialize)                                                                                               \
+        {                                                                                                              \
+            GfxRecordWriter<kGfxCmd##name>{*m_CurrentStream} args;                                                     \
+            FinishRecord(kGfxCmd##name);                                                                               \
+            return;                                                                                                    \
+        }                                                                                                              \
+        return m_RealDevice->name args;                                                                                \
+    }
 #define ZORVA_CLIENT_BODY_OWN(ret, name, params, args)                                                                 \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
@@ -1383,8 +1397,11 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 
 bool GfxDeviceClient::CaptureScreenshot(const RectInt& region, uint8_t* pixels)
 {
-    if (!m_Serialize)
+    if (!WritesWaitingCall())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
         return m_RealDevice->CaptureScreenshot(region, pixels);
+    }
     bool result = false;
     GfxWriteRecord<kGfxCmdCaptureScreenshot>(*m_CurrentStream, GfxCaptureScreenshotRecord{region, pixels, &result});
     FinishRecord(kGfxCmdCaptureScreenshot);

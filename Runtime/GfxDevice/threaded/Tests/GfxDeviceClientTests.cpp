@@ -238,6 +238,47 @@ public:
         if (wait)
             data->SetStatus(GfxAsyncReadbackData::kStatusDone);
     }
+    // Bytes handed over with texture data, per operation, and the address they came from.
+#define ZORVA_TEST_UPLOAD(name)                                                                                        \
+    void name(TextureID texture, const TextureUploadDesc& desc) override                                               \
+    {                                                                                                                  \
+        RecordingGfxDevice::name(texture, desc);                                                                       \
+        Receive(kGfxOp##name, desc.data, desc.data != nullptr ? desc.dataSize : 0);                                   \
+    }
+    ZORVA_TEST_UPLOAD(UploadTexture2D)
+    ZORVA_TEST_UPLOAD(UploadTextureCube)
+    ZORVA_TEST_UPLOAD(UploadTexture3D)
+    ZORVA_TEST_UPLOAD(UploadTexture2DArray)
+    ZORVA_TEST_UPLOAD(UploadTextureCubeArray)
+#undef ZORVA_TEST_UPLOAD
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override
+    {
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, size, mipLevel, region, format);
+        Receive(kGfxOpUploadTextureSubData2D, data, size);
+    }
+    void UpdateNativeTexture(TextureID texture, int32_t a, int32_t b, int32_t c, int32_t size,
+                             const void* data) override
+    {
+        RecordingGfxDevice::UpdateNativeTexture(texture, a, b, c, size, data);
+        Receive(kGfxOpUpdateNativeTexture, data, data != nullptr ? (size_t)size : 0);
+    }
+    // Answers made from the arguments, so that callers can tell them from defaults.
+    NativeTextureInfo QueryNativeTextureInfo(TextureID texture, int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        RecordingGfxDevice::QueryNativeTextureInfo(texture, a, b, c, d);
+        return {(int32_t)texture, a + b + c + d};
+    }
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override
+    {
+        RecordingGfxDevice::ReadbackImage(image, region, x, y);
+        return region.width > 0 && x == 0 && y == 0;
+    }
+    void Receive(GfxDeviceOperation operation, const void* data, size_t size)
+    {
+        received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        receivedFrom[operation] = data;
+    }
     // Asked from the main thread while the render thread drives the device: answers without recording.
     void* BeginBufferWriteThreadable(GfxBuffer*, size_t, size_t) override
     {
@@ -254,6 +295,8 @@ public:
             memcpy(bytes.data(), data, bytes.size());
     }
     std::vector<Creation> creations;
+    std::map<GfxDeviceOperation, std::vector<uint8_t>> received;
+    std::map<GfxDeviceOperation, const void*> receivedFrom;
     std::vector<GfxTextureBinding> textures;
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
@@ -1485,4 +1528,98 @@ TEST_F(GfxDeviceClientTest, RenderPassesReachADeviceWithNativePassesWithRealSurf
     EXPECT_EQ(1u, device.CountCalls(kGfxOpEndRenderPass));
     m_Client->DestroyRenderSurface(color);
     m_Client->DestroyRenderSurface(depth);
+}
+
+namespace
+{
+// Calls whose bytes travel behind their records; each gets `bytes` and hands them over.
+struct ByteCarryingCall
+{
+    GfxDeviceOperation operation;
+    void (*call)(GfxDevice&, const std::vector<uint8_t>& bytes);
+};
+
+TextureUploadDesc UploadOf(const std::vector<uint8_t>& bytes, uint32_t flags = 0)
+{
+    TextureUploadDesc desc;
+    desc.data = bytes.data();
+    desc.dataSize = bytes.size();
+    desc.width = desc.height = 4;
+    desc.uploadFlags = flags;
+    return desc;
+}
+
+// clang-format off
+const ByteCarryingCall kByteCarryingCalls[] = {
+    {kGfxOpUploadTexture2D, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture2D(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureCube, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTextureCube(5, UploadOf(b)); }},
+    {kGfxOpUploadTexture3D, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture3D(5, UploadOf(b)); }},
+    {kGfxOpUploadTexture2DArray, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture2DArray(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureCubeArray, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTextureCubeArray(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureSubData2D, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.UploadTextureSubData2D(5, b.data(), (uint32_t)b.size(), 1, RectInt(0, 0, 2, 2), 3); }},
+    {kGfxOpUpdateNativeTexture, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.UpdateNativeTexture(5, 1, 2, 3, (int32_t)b.size(), b.data()); }},
+};
+// clang-format on
+} // namespace
+
+// The bytes the device gets are the caller's, copied into the stream (a block larger than half the ring is
+// streamed through it); in the pointer form the device reads the caller's own memory.
+TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
+{
+    Create(kGfxThreadingModeThreaded);
+    std::vector<uint8_t> bytes(37);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (uint8_t)(i * 7 + 1);
+    for (const ByteCarryingCall& call : kByteCarryingCalls)
+    {
+        SCOPED_TRACE(GetGfxDeviceOperationName(call.operation));
+        call.call(*m_Client, bytes);
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(bytes, real.received[call.operation]);
+        EXPECT_NE(static_cast<const void*>(bytes.data()), real.receivedFrom[call.operation]);
+    }
+    std::vector<uint8_t> large(5u << 20);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = (uint8_t)(i ^ (i >> 11));
+    m_Client->UploadTexture2D(6, UploadOf(large));
+    EXPECT_TRUE(static_cast<ClientTestDevice&>(Real()).received[kGfxOpUploadTexture2D] == large);
+    m_Client->UploadTexture2D(6, UploadOf(bytes, 1));
+    EXPECT_EQ(static_cast<const void*>(bytes.data()),
+              static_cast<ClientTestDevice&>(Real()).receivedFrom[kGfxOpUploadTexture2D]);
+}
+
+// Waiting calls return the render thread's answer; inside a recording, which runs after the caller's result
+// slot is gone, the device answers at once and the list holds nothing of it.
+TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
+{
+    for (bool recording : {false, true})
+    {
+        SCOPED_TRACE(recording);
+        Create(kGfxThreadingModeThreaded);
+        if (recording)
+        {
+            ASSERT_TRUE(m_Client->BeginRecording());
+        }
+        const NativeTextureInfo info = m_Client->QueryNativeTextureInfo(9, 1, 2, 3, 4);
+        EXPECT_EQ(9, info.first);
+        EXPECT_EQ(10, info.second);
+        ImageReference image;
+        EXPECT_TRUE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 0, 0));
+        EXPECT_FALSE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 1, 0));
+        if (recording)
+        {
+            ThreadedDisplayList* list = nullptr;
+            EXPECT_TRUE(m_Client->EndRecording(&list, nullptr));
+            ASSERT_NE(nullptr, list);
+            list->Call(nullptr);
+            list->Release();
+        }
+        RecordingGfxDevice& real = Real();
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpQueryNativeTextureInfo));
+        EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
 }
