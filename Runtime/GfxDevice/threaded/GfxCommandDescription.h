@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -252,6 +253,18 @@ ZORVA_GFX_RECORD(QueryNativeTextureInfo, TextureID, int32_t, int32_t, int32_t, i
 // The call's values and the byte count n of the data block that follows (0: no block, null data).
 ZORVA_GFX_RECORD(UpdateNativeTexture, TextureID, int32_t, int32_t, int32_t, int32_t, uint32_t)
 ZORVA_GFX_RECORD(ReadbackImage, ImageReference*, RectInt, int32_t, int32_t, bool*)
+// Constant buffer and byte count n (0 without data); a data block of n bytes follows when n is not 0.
+ZORVA_GFX_RECORD(UpdateConstantBuffer, int32_t, uint32_t)
+// Count n and flags; the n old IDs and the n new IDs follow.
+ZORVA_GFX_RECORD(RemapConstantBuffers, int32_t, uint32_t)
+// The caller's job fence and the count n; the n blocks, the n buffer IDs and the n sizes follow. The blocks are
+// job-temporary memory, which the worker frees once their bytes are in the buffers.
+ZORVA_GFX_RECORD(ApplyConstantBufferUpdates, JobFence, int32_t)
+// The byte count n of the sheet's flat form, which follows (the worker reads the sheet in place).
+ZORVA_GFX_RECORD(SetShaderPropertiesShared, uint64_t)
+// Count n, the value and the data's byte count m; the n bindings (handles still the client's records) and a data
+// block of m bytes follow.
+ZORVA_GFX_RECORD(SetComputeResourceBindings, int32_t, int32_t, uint32_t)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

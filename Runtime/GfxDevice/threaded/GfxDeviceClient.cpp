@@ -338,12 +338,12 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetTextures ~, HAND
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextureParams ~, RECANY
-#define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, HAND
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, HAND
-#define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, INTERIM
-#define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, INTERIM
-#define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, HAND
+#define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, HAND
+#define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, HAND
 #define ZORVA_CLIENT_KIND_GetRenderSurfaceRecordSize ~, HAND
 #define ZORVA_CLIENT_KIND_CreateBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_InitializeBuffer ~, HAND
@@ -422,7 +422,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
 #define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, HAND
-#define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, HAND

@@ -1,11 +1,15 @@
 // The client's operations that carry bytes or bring results back: texture uploads and texture data, image
-// readbacks. Bytes travel as data blocks behind their records; results come back through slots on the
+// readbacks, constant buffers, flattened property sheets and compute bindings. Bytes travel as data blocks behind their records; results come back through slots on the
 // caller's stack, which the worker fills before it acknowledges.
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,4 +105,99 @@ bool GfxDeviceClient::ReadbackImage(ImageReference& image, const RectInt& region
     GfxWriteRecord<kGfxCmdReadbackImage>(*m_CurrentStream, &image, region, x, y, &result);
     FinishRecord(kGfxCmdReadbackImage);
     return result;
+}
+
+// ---- Constant buffers and property sheets
+
+void GfxDeviceClient::UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->UpdateConstantBuffer(bufferID, data, size);
+    const uint32_t bytes = data != nullptr ? size : 0;
+    GfxWriteRecord<kGfxCmdUpdateConstantBuffer>(*m_CurrentStream, bufferID, bytes);
+    if (bytes != 0)
+        GfxWriteDataBlock(*m_CurrentStream, data, bytes, false);
+    FinishRecord(kGfxCmdUpdateConstantBuffer);
+}
+
+void GfxDeviceClient::RemapConstantBuffers(const int32_t* oldIDs, const int32_t* newIDs, int32_t count,
+                                           uint32_t flags)
+{
+    if (!m_Serialize)
+        return m_RealDevice->RemapConstantBuffers(oldIDs, newIDs, count, flags);
+    const uint32_t n = (uint32_t)std::max(count, 0);
+    GfxWriteRecord<kGfxCmdRemapConstantBuffers>(*m_CurrentStream, count, flags);
+    GfxWriteArray(*m_CurrentStream, oldIDs, n);
+    GfxWriteArray(*m_CurrentStream, newIDs, n);
+    FinishRecord(kGfxCmdRemapConstantBuffers);
+}
+
+void GfxDeviceClient::AllocateConstantBufferUpdates(void** blocks, const uint32_t* sizes, int32_t count)
+{
+    if (!m_Serialize)
+        return m_RealDevice->AllocateConstantBufferUpdates(blocks, sizes, count);
+    // Job-temporary memory: the render thread frees it, which this thread's own temporary memory forbids.
+    for (int32_t i = 0; i < count; ++i)
+        blocks[i] = ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizes[i], 16);
+}
+
+void GfxDeviceClient::ApplyConstantBufferUpdates(JobFence& fence, void** blocks, const int32_t* bufferIDs,
+                                                 const uint32_t* sizes, int32_t count)
+{
+    if (!m_Serialize)
+        return m_RealDevice->ApplyConstantBufferUpdates(fence, blocks, bufferIDs, sizes, count);
+    // The render thread frees the blocks after the first run: a list that ran it again would free them twice.
+    if (m_RecordingDepth > 0)
+        m_Recording.notReplayable = true;
+    const uint32_t n = (uint32_t)std::max(count, 0);
+    GfxWriteRecord<kGfxCmdApplyConstantBufferUpdates>(*m_CurrentStream, fence, count);
+    GfxWriteArray(*m_CurrentStream, blocks, n);
+    GfxWriteArray(*m_CurrentStream, bufferIDs, n);
+    GfxWriteArray(*m_CurrentStream, sizes, n);
+    FinishRecord(kGfxCmdApplyConstantBufferUpdates);
+    // The render thread completes the fence; the blocks are its now.
+    fence.Clear();
+    for (uint32_t i = 0; i < n; ++i)
+        blocks[i] = nullptr;
+}
+
+void GfxDeviceClient::SetShaderPropertiesShared(const ShaderPropertySheet* properties)
+{
+    if (properties == nullptr || properties->GetPropertyCount() == 0)
+        return;
+    // The flat form leaves out properties a dynamic sheet has not merged yet; such a sheet, and one too large
+    // for a packet of the stream, is read by the device itself.
+    const size_t size = properties->GetFlatSize();
+    if (!m_Serialize || properties->HasAppendedProperties() || size > m_CurrentStream->GetMaxPacketSize())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->SetShaderPropertiesShared(properties);
+    }
+    GfxWriteRecord<kGfxCmdSetShaderPropertiesShared>(*m_CurrentStream, (uint64_t)size);
+    properties->WriteFlat(static_cast<uint8_t*>(m_CurrentStream->GetWritePointer((uint32_t)size, 4)));
+    FinishRecord(kGfxCmdSetShaderPropertiesShared);
+}
+
+// ---- Compute bindings
+
+void GfxDeviceClient::SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings,
+                                                 int32_t value, uint32_t dataSize, const void* data)
+{
+    if (count <= 0)
+        return;
+    if (!m_Serialize)
+    {
+        dynamic_array<GfxComputeResourceBinding> real((size_t)count, kMemTempAlloc);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            real[i] = bindings[i];
+            real[i].handle = GfxRealComputeResource(bindings[i]);
+        }
+        return m_RealDevice->SetComputeResourceBindings(count, real.data(), value, dataSize, data);
+    }
+    const uint32_t bytes = data != nullptr ? dataSize : 0;
+    GfxWriteRecord<kGfxCmdSetComputeResourceBindings>(*m_CurrentStream, count, value, bytes);
+    GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)count);
+    GfxWriteDataBlock(*m_CurrentStream, data, bytes, false);
+    FinishRecord(kGfxCmdSetComputeResourceBindings);
 }

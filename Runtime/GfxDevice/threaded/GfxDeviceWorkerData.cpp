@@ -1,15 +1,56 @@
 // The worker's side of the commands that carry bytes or bring results back: texture uploads and texture data,
-// image readbacks. A data block is read before the call and released after it; a result is in its slot
+// image readbacks, constant buffers, flattened property sheets and compute bindings. A data block is read before the call and released after it; a result is in its slot
 // before the acknowledgement (RunCommand signals it for waiting commands).
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <algorithm>
 
 namespace
 {
 using UploadOperation = void (GfxDevice::*)(TextureID, const TextureUploadDesc&);
+
+// 10041: the blocks the client filled go into their buffers and are freed; the fence the writer took is
+// completed first, since jobs may still be filling the blocks.
+void ApplyConstantBufferUpdates(ThreadedStreamBuffer& reader, GfxDevice& device)
+{
+    auto [fence, count] = GfxReadRecord<kGfxCmdApplyConstantBufferUpdates>(reader);
+    const uint32_t n = (uint32_t)std::max(count, 0);
+    void* const* blocks = GfxReadArray<void*>(reader, n);
+    const int32_t* bufferIDs = GfxReadArray<int32_t>(reader, n);
+    const uint32_t* sizes = GfxReadArray<uint32_t>(reader, n);
+    if (!fence.IsEmpty())
+        CompleteFence(fence);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        device.UpdateConstantBuffer(bufferIDs[i], blocks[i], sizes[i]);
+        ZORVA_FREE(kMemTempJobAlloc, blocks[i]);
+    }
+}
+
+// 10184: handles of the client's constant-buffer records become the real buffers they hold.
+void SetComputeResourceBindings(GfxDeviceWorker& worker, ThreadedStreamBuffer& reader, GfxDevice& device)
+{
+    auto [count, value, dataSize] = GfxReadRecord<kGfxCmdSetComputeResourceBindings>(reader);
+    const uint32_t n = (uint32_t)std::max(count, 0);
+    const GfxComputeResourceBinding* recorded = GfxReadArray<GfxComputeResourceBinding>(reader, n);
+    dynamic_array<GfxComputeResourceBinding> bindings(n, kMemTempAlloc);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        bindings[i] = recorded[i];
+        bindings[i].handle = GfxRealComputeResource(recorded[i]);
+    }
+    const void* data = worker.ReadData(reader, dataSize, false);
+    device.SetComputeResourceBindings(count, bindings.data(), value, dataSize, dataSize != 0 ? data : nullptr);
+    worker.ReleaseData(reader);
+}
 } // namespace
 
 bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& reader)
@@ -72,6 +113,39 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
         ReleaseData(reader);
         return true;
     }
+    case kGfxCmdUpdateConstantBuffer:
+    {
+        auto [bufferID, size] = GfxReadRecord<kGfxCmdUpdateConstantBuffer>(reader);
+        const void* data = size != 0 ? ReadData(reader, size, false) : nullptr;
+        device.UpdateConstantBuffer(bufferID, data, size);
+        ReleaseData(reader);
+        return true;
+    }
+    case kGfxCmdRemapConstantBuffers:
+    {
+        auto [count, flags] = GfxReadRecord<kGfxCmdRemapConstantBuffers>(reader);
+        const uint32_t n = (uint32_t)std::max(count, 0);
+        const int32_t* oldIDs = GfxReadArray<int32_t>(reader, n);
+        const int32_t* newIDs = GfxReadArray<int32_t>(reader, n);
+        device.RemapConstantBuffers(oldIDs, newIDs, count, flags);
+        return true;
+    }
+    case kGfxCmdApplyConstantBufferUpdates:
+        ApplyConstantBufferUpdates(reader, device);
+        return true;
+    case kGfxCmdSetShaderPropertiesShared:
+    {
+        const uint64_t size = std::get<0>(GfxReadRecord<kGfxCmdSetShaderPropertiesShared>(reader));
+        const uint8_t* flat = reinterpret_cast<const uint8_t*>(GfxReadText(reader, (uint32_t)size));
+        // A view of the recorded bytes, gone after the call.
+        ShaderPropertySheet sheet(kMemTempAlloc);
+        sheet.ReadFlatInPlace(flat, (size_t)size);
+        device.SetShaderPropertiesShared(&sheet);
+        return true;
+    }
+    case kGfxCmdSetComputeResourceBindings:
+        SetComputeResourceBindings(*this, reader, device);
+        return true;
     case kGfxCmdReadbackImage:
     {
         auto [image, region, x, y, result] = GfxReadRecord<kGfxCmdReadbackImage>(reader);

@@ -274,6 +274,26 @@ public:
         RecordingGfxDevice::ReadbackImage(image, region, x, y);
         return region.width > 0 && x == 0 && y == 0;
     }
+    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override
+    {
+        RecordingGfxDevice::UpdateConstantBuffer(bufferID, data, size);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        constantBuffers[bufferID] = data != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+    }
+    void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override
+    {
+        RecordingGfxDevice::SetShaderPropertiesShared(properties);
+        sharedFloats.clear();
+        for (int32_t i = properties->GetTypeBegin(kShaderPropFloat); i < properties->GetTypeEnd(kShaderPropFloat); ++i)
+            sharedFloats[properties->GetName(i)] = properties->GetFloat(i);
+    }
+    void SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings, int32_t value,
+                                    uint32_t dataSize, const void* data) override
+    {
+        RecordingGfxDevice::SetComputeResourceBindings(count, bindings, value, dataSize, data);
+        computeBindings.assign(bindings, bindings + count);
+        Receive(kGfxOpSetComputeResourceBindings, data, data != nullptr ? dataSize : 0);
+    }
     void Receive(GfxDeviceOperation operation, const void* data, size_t size)
     {
         received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -297,6 +317,9 @@ public:
     std::vector<Creation> creations;
     std::map<GfxDeviceOperation, std::vector<uint8_t>> received;
     std::map<GfxDeviceOperation, const void*> receivedFrom;
+    std::map<int32_t, std::vector<uint8_t>> constantBuffers;
+    std::map<int32_t, float> sharedFloats;
+    std::vector<GfxComputeResourceBinding> computeBindings;
     std::vector<GfxTextureBinding> textures;
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
@@ -388,6 +411,18 @@ struct RenderThreadGate
 Semaphore RenderThreadGate::s_Entered;
 Semaphore RenderThreadGate::s_Open;
 
+// A sheet with one float, 2.5 under name 11, shared by the tests.
+const ShaderPropertySheet& OneFloatSheet()
+{
+    static ShaderPropertySheet* sheet = []
+    {
+        ShaderPropertySheet* made = ShaderPropertySheet::Create(kMemShader);
+        made->SetFloat(11, 2.5f);
+        return made;
+    }();
+    return *sheet;
+}
+
 // Calls an operation with value-initialised arguments.
 template <class R, class... P> void InvokeWithDefaults(GfxDevice& device, R (GfxDevice::*operation)(P...))
 {
@@ -461,11 +496,10 @@ const std::vector<ForwardedOperation>& ForwardedOperations()
         ZORVA_TEST_DEFAULT_CALL(SetTextures)
         ZORVA_TEST_DEFAULT_CALL(SetSamplers)
         ZORVA_TEST_CALL(SetTextureParams, 5, 2, 1, 0, 1, 0, 4, 0.5f)
-        ZORVA_TEST_DEFAULT_CALL(SetShaderPropertiesShared)
+        ZORVA_TEST_CALL(SetShaderPropertiesShared, &OneFloatSheet())
         ZORVA_TEST_DEFAULT_CALL(DestroyGpuProgramParameters)
         ZORVA_TEST_DEFAULT_CALL(UpdateConstantBuffer)
         ZORVA_TEST_DEFAULT_CALL(RemapConstantBuffers)
-        ZORVA_TEST_DEFAULT_CALL(ApplyConstantBufferUpdates)
         ZORVA_TEST_DEFAULT_CALL(CreateDynamicGeometryBuffer)
         ZORVA_TEST_DEFAULT_CALL(UpdateDynamicGeometryBuffer)
         ZORVA_TEST_DEFAULT_CALL(MapDynamicGeometryBuffer)
@@ -1619,6 +1653,76 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         RecordingGfxDevice& real = Real();
         EXPECT_EQ(1u, real.CountCalls(kGfxOpQueryNativeTextureInfo));
         EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// Blocks handed out for constant-buffer updates come back as updates of their buffers (on the render thread,
+// which frees them); the caller's fence and blocks are spent either way. A shared sheet arrives flattened with
+// its values.
+TEST_F(GfxDeviceClientTest, ConstantBufferUpdatesAndSharedSheetsArriveWithTheirBytes)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint32_t sizes[2] = {16, 32};
+        void* blocks[2] = {};
+        m_Client->AllocateConstantBufferUpdates(blocks, sizes, 2);
+        ASSERT_NE(nullptr, blocks[0]);
+        memset(blocks[0], 0x11, sizes[0]);
+        memset(blocks[1], 0x22, sizes[1]);
+        const int32_t bufferIDs[2] = {7, 9};
+        JobFence fence;
+        m_Client->ApplyConstantBufferUpdates(fence, blocks, bufferIDs, sizes, 2);
+        EXPECT_EQ(nullptr, blocks[0]);
+        EXPECT_EQ(nullptr, blocks[1]);
+        const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+        m_Client->UpdateConstantBuffer(4, bytes, sizeof(bytes));
+        const int32_t oldIDs[2] = {1, 2};
+        const int32_t newIDs[2] = {3, 4};
+        m_Client->RemapConstantBuffers(oldIDs, newIDs, 2, 6);
+        m_Client->SetShaderPropertiesShared(&OneFloatSheet());
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ("7, ptr, 16\n9, ptr, 32\n4, ptr, 5\n", CallsOf(real, kGfxOpUpdateConstantBuffer));
+        EXPECT_EQ(std::vector<uint8_t>(16, 0x11), real.constantBuffers[7]);
+        EXPECT_EQ(std::vector<uint8_t>(32, 0x22), real.constantBuffers[9]);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 5), real.constantBuffers[4]);
+        EXPECT_EQ("ptr, ptr, 2, 6\n", CallsOf(real, kGfxOpRemapConstantBuffers));
+        EXPECT_EQ((std::map<int32_t, float>{{11, 2.5f}}), real.sharedFloats);
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// A binding whose third value is not negative names a constant-buffer handle of the client: the device gets the
+// real buffer. Other handles pass as they are; the binding data follows as bytes.
+TEST_F(GfxDeviceClientTest, ComputeBindingsCarryTheRealConstantBuffers)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint32_t sizes[1] = {48};
+        void* handles[1] = {};
+        m_Client->CreateComputeConstantBuffers(1, sizes, handles);
+        void* const other = reinterpret_cast<void*>(uintptr_t(0x40));
+        const GfxComputeResourceBinding bindings[3] = {{handles[0], {1, 2, 0}}, {other, {3, 4, -1}}, {nullptr, {5, 6, 7}}};
+        const std::vector<uint8_t> data = {9, 8, 7, 6, 5, 4};
+        m_Client->SetComputeResourceBindings(0, bindings, 1, (uint32_t)data.size(), data.data());
+        m_Client->SetComputeResourceBindings(3, bindings, 5, (uint32_t)data.size(), data.data());
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ("3, ptr, 5, 6, ptr\n", CallsOf(real, kGfxOpSetComputeResourceBindings)) << "nothing for count 0";
+        ASSERT_EQ(3u, real.computeBindings.size());
+        EXPECT_EQ(reinterpret_cast<void*>(uintptr_t(0x7000 + 48)), real.computeBindings[0].handle);
+        EXPECT_EQ(other, real.computeBindings[1].handle);
+        EXPECT_EQ(nullptr, real.computeBindings[2].handle);
+        EXPECT_EQ(-1, real.computeBindings[1].values[2]);
+        EXPECT_EQ(data, real.received[kGfxOpSetComputeResourceBindings]);
+        m_Client->DestroyComputeConstantBuffers(1, handles);
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
