@@ -265,6 +265,12 @@ ZORVA_GFX_RECORD(SetShaderPropertiesShared, uint64_t)
 // Count n, the value and the data's byte count m; the n bindings (handles still the client's records) and a data
 // block of m bytes follow.
 ZORVA_GFX_RECORD(SetComputeResourceBindings, int32_t, int32_t, uint32_t)
+// Buffer, byte count n and offset; a data block of n bytes follows.
+ZORVA_GFX_RECORD(SetComputeBufferData, GfxBuffer*, uint64_t, uint64_t)
+// Buffer, byte count, offset and the caller's destination, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(GetComputeBufferData, GfxBuffer*, uint64_t, uint64_t, void*)
+// The readback record, the request and its number, which the worker stores as the completed request.
+ZORVA_GFX_RECORD(RequestAsyncReadback, ThreadedAsyncReadbackData*, GfxAsyncReadbackRequest, int32_t)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

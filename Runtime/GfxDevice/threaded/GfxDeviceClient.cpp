@@ -411,8 +411,8 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
 #define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, INTERIM
 #define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, REC
-#define ZORVA_CLIENT_KIND_SetComputeBufferData ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetComputeBufferData ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeBufferData ~, HAND
+#define ZORVA_CLIENT_KIND_GetComputeBufferData ~, HAND
 #define ZORVA_CLIENT_KIND_CreateAsyncReadbackData ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, HAND
 #define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, HAND
@@ -998,16 +998,18 @@ void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const Gfx
     if (data == nullptr)
         return;
     ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
-    // The request's layout belongs to the readback layer, which this build does not have: no record carries
-    // it yet, so a render thread lends the device for the call.
-    OwnershipScope owned(*this, WritesForRenderThread());
-    m_RealDevice->RequestAsyncReadback(record->realData, request);
-    const int32_t status =
-        record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
+    if (!m_Serialize)
+    {
+        m_RealDevice->RequestAsyncReadback(record->realData, request);
+        record->SetStatus(record->realData != nullptr ? record->realData->GetStatus()
+                                                      : (int32_t)GfxAsyncReadbackData::kStatusNone);
+        return;
+    }
+    // In flight until the render thread reports this request's status.
     record->requests++;
-    record->realStatus.store(status, std::memory_order_release);
-    record->completedRequest.store(record->requests, std::memory_order_release);
-    record->SetStatus(status);
+    GfxWriteRecord<kGfxCmdRequestAsyncReadback>(*m_CurrentStream, record, request, record->requests);
+    FinishRecord(kGfxCmdRequestAsyncReadback);
+    record->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
 }
 
 void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)

@@ -1,5 +1,5 @@
 // The client's operations that carry bytes or bring results back: texture uploads and texture data, image
-// readbacks, constant buffers, flattened property sheets and compute bindings. Bytes travel as data blocks behind their records; results come back through slots on the
+// readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data. Bytes travel as data blocks behind their records; results come back through slots on the
 // caller's stack, which the worker fills before it acknowledges.
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -200,4 +200,34 @@ void GfxDeviceClient::SetComputeResourceBindings(int32_t count, const GfxCompute
     GfxWriteArray(*m_CurrentStream, bindings, (uint32_t)count);
     GfxWriteDataBlock(*m_CurrentStream, data, bytes, false);
     FinishRecord(kGfxCmdSetComputeResourceBindings);
+}
+
+// ---- Compute-buffer data
+
+void GfxDeviceClient::SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset)
+{
+    if (m_RecordingDepth > 0)
+        m_Recording.notReplayable = true;
+    // A data block's size is 32-bit: larger writes take the device for the call.
+    if (!m_Serialize || size > UINT32_MAX)
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+    }
+    const uint64_t bytes = data != nullptr ? size : 0;
+    GfxWriteRecord<kGfxCmdSetComputeBufferData>(*m_CurrentStream, buffer, bytes, (uint64_t)offset);
+    GfxWriteDataBlock(*m_CurrentStream, data, (uint32_t)bytes, false);
+    FinishRecord(kGfxCmdSetComputeBufferData);
+}
+
+void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset)
+{
+    if (!WritesWaitingCall())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->GetComputeBufferData(buffer, destination, size, offset);
+    }
+    GfxWriteRecord<kGfxCmdGetComputeBufferData>(*m_CurrentStream, buffer, (uint64_t)size, (uint64_t)offset,
+                                                destination);
+    FinishRecord(kGfxCmdGetComputeBufferData);
 }

@@ -1,5 +1,6 @@
 // The worker's side of the commands that carry bytes or bring results back: texture uploads and texture data,
-// image readbacks, constant buffers, flattened property sheets and compute bindings. A data block is read before the call and released after it; a result is in its slot
+// image readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data,
+// asynchronous readback requests. A data block is read before the call and released after it; a result is in its slot
 // before the acknowledgement (RunCommand signals it for waiting commands).
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -146,6 +147,31 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
     case kGfxCmdSetComputeResourceBindings:
         SetComputeResourceBindings(*this, reader, device);
         return true;
+    case kGfxCmdSetComputeBufferData:
+    {
+        auto [buffer, size, offset] = GfxReadRecord<kGfxCmdSetComputeBufferData>(reader);
+        const void* data = ReadData(reader, (uint32_t)size, false);
+        device.SetComputeBufferData(buffer, data, (size_t)size, (size_t)offset);
+        ReleaseData(reader);
+        return true;
+    }
+    case kGfxCmdGetComputeBufferData:
+    {
+        auto [buffer, size, offset, destination] = GfxReadRecord<kGfxCmdGetComputeBufferData>(reader);
+        device.GetComputeBufferData(buffer, destination, (size_t)size, (size_t)offset);
+        return true;
+    }
+    case kGfxCmdRequestAsyncReadback:
+    {
+        auto [record, request, number] = GfxReadRecord<kGfxCmdRequestAsyncReadback>(reader);
+        device.RequestAsyncReadback(record->realData, request);
+        // The status first: the client trusts it once it sees the request's number.
+        const int32_t status =
+            record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
+        record->realStatus.store(status, std::memory_order_release);
+        record->completedRequest.store(number, std::memory_order_release);
+        return true;
+    }
     case kGfxCmdReadbackImage:
     {
         auto [image, region, x, y, result] = GfxReadRecord<kGfxCmdReadbackImage>(reader);

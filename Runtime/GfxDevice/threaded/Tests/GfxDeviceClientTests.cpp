@@ -230,6 +230,7 @@ public:
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
     {
         RecordingGfxDevice::RequestAsyncReadback(data, request);
+        lastReadbackRequest = request;
         data->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
     }
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override
@@ -294,6 +295,18 @@ public:
         computeBindings.assign(bindings, bindings + count);
         Receive(kGfxOpSetComputeResourceBindings, data, data != nullptr ? dataSize : 0);
     }
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        RecordingGfxDevice::SetComputeBufferData(buffer, data, size, offset);
+        Receive(kGfxOpSetComputeBufferData, data, data != nullptr ? size : 0);
+    }
+    // Fills the destination with its offsets' low bytes.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override
+    {
+        RecordingGfxDevice::GetComputeBufferData(buffer, destination, size, offset);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(destination)[i] = (uint8_t)(offset + i);
+    }
     void Receive(GfxDeviceOperation operation, const void* data, size_t size)
     {
         received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -320,6 +333,7 @@ public:
     std::map<int32_t, std::vector<uint8_t>> constantBuffers;
     std::map<int32_t, float> sharedFloats;
     std::vector<GfxComputeResourceBinding> computeBindings;
+    GfxAsyncReadbackRequest lastReadbackRequest = {};
     std::vector<GfxTextureBinding> textures;
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
@@ -1152,8 +1166,7 @@ TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
     EXPECT_EQ(0u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpCreateAsyncReadbackData));
 
-    const uint64_t requestBytes[7] = {};
-    const GfxAsyncReadbackRequest& request = *reinterpret_cast<const GfxAsyncReadbackRequest*>(requestBytes);
+    const GfxAsyncReadbackRequest request = {{1, 2, 3, 4, 5, 6, 7}};
     m_Client->RequestAsyncReadback(data, request);
     EXPECT_EQ(GfxAsyncReadbackData::kStatusInFlight, data->GetStatus());
     // Without waiting the render thread updates the real object later; the client takes its status once the
@@ -1167,6 +1180,12 @@ TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
     EXPECT_EQ(GfxAsyncReadbackData::kStatusDone, data->GetStatus());
     m_Client->UpdateAsyncReadbackData(data, true);
     EXPECT_EQ(3u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
+    EXPECT_EQ(0, memcmp(&request, &static_cast<ClientTestDevice&>(Real()).lastReadbackRequest, sizeof(request)));
+    // A new request is in flight at once, whatever the render thread reported for the last one.
+    m_Client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusInFlight, data->GetStatus());
+    m_Client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusDone, data->GetStatus());
     m_Client->DeleteAsyncReadbackData(data);
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpDeleteAsyncReadbackData));
 }
@@ -1594,11 +1613,13 @@ const ByteCarryingCall kByteCarryingCalls[] = {
         d.UploadTextureSubData2D(5, b.data(), (uint32_t)b.size(), 1, RectInt(0, 0, 2, 2), 3); }},
     {kGfxOpUpdateNativeTexture, [](GfxDevice& d, const std::vector<uint8_t>& b) {
         d.UpdateNativeTexture(5, 1, 2, 3, (int32_t)b.size(), b.data()); }},
+    {kGfxOpSetComputeBufferData, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.SetComputeBufferData(nullptr, b.data(), b.size(), 3); }},
 };
 // clang-format on
 } // namespace
 
-// The bytes the device gets are the caller's, copied into the stream (a block larger than half the ring is
+// The bytes the device gets (textures, compute buffers) are the caller's, copied into the stream (a block larger than half the ring is
 // streamed through it); in the pointer form the device reads the caller's own memory.
 TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
 {
@@ -1642,6 +1663,10 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         ImageReference image;
         EXPECT_TRUE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 0, 0));
         EXPECT_FALSE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 1, 0));
+        uint8_t read[4] = {};
+        m_Client->GetComputeBufferData(nullptr, read, sizeof(read), 6);
+        EXPECT_EQ(6, read[0]);
+        EXPECT_EQ(9, read[3]);
         if (recording)
         {
             ThreadedDisplayList* list = nullptr;
@@ -1653,6 +1678,7 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         RecordingGfxDevice& real = Real();
         EXPECT_EQ(1u, real.CountCalls(kGfxOpQueryNativeTextureInfo));
         EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpGetComputeBufferData));
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
