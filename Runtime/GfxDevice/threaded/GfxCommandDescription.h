@@ -116,7 +116,8 @@
     X(ResolveDepthIntoTexture, GfxClientSurface*, GfxClientSurface*)                                                   \
     X(DiscardContents, GfxClientSurface*)                                                                              \
     X(AliasRenderSurface, GfxClientSurface*, GfxClientSurface*)                                                        \
-    X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)
+    X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)                                                               \
+    X(UpdateFrameTimingSettings, FrameTimingSettings)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
 // argument-less present) and the present number.
@@ -271,6 +272,9 @@ ZORVA_GFX_RECORD(SetComputeBufferData, GfxBuffer*, uint64_t, uint64_t)
 ZORVA_GFX_RECORD(GetComputeBufferData, GfxBuffer*, uint64_t, uint64_t, void*)
 // The readback record, the request and its number, which the worker stores as the completed request.
 ZORVA_GFX_RECORD(RequestAsyncReadback, ThreadedAsyncReadbackData*, GfxAsyncReadbackRequest, int32_t)
+// The fence, with the reference the writer took for the reader to drop, and the stage.
+ZORVA_GFX_RECORD(InsertGPUFence, GPUFence*, int32_t)
+ZORVA_GFX_RECORD(WaitOnGPUFence, GPUFence*, int32_t)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

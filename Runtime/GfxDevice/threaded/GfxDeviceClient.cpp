@@ -375,7 +375,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceHeight ~, HAND
 #define ZORVA_CLIENT_KIND_IsActiveRenderSurfaceBackBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_SetBackBufferColorDepthSurface ~, HAND
-#define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, REC
 #define ZORVA_CLIENT_KIND_AllocRenderSurface ~, HAND
 #define ZORVA_CLIENT_KIND_DeallocRenderSurface ~, HAND
 #define ZORVA_CLIENT_KIND_CreateColorRenderSurfacePlatform ~, HAND
@@ -439,8 +439,8 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, HAND
-#define ZORVA_CLIENT_KIND_InsertGPUFence ~, INTERIM
-#define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertGPUFence ~, HAND
+#define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderTargets ~, HAND
 #define ZORVA_CLIENT_KIND_BeginRenderPass ~, HAND
 #define ZORVA_CLIENT_KIND_NextSubPass ~, HAND

@@ -1,11 +1,13 @@
 // The client's operations that carry bytes or bring results back: texture uploads and texture data, image
-// readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data. Bytes travel as data blocks behind their records; results come back through slots on the
+// readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data; GPU fences,
+// which travel with a reference. Bytes travel as data blocks behind their records; results come back through slots on the
 // caller's stack, which the worker fills before it acknowledges.
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -16,6 +18,16 @@
 
 namespace
 {
+template <GfxCommand command>
+void WriteFenceRecord(ThreadedStreamBuffer& stream, GfxRecordingContext* recording, GPUFence* fence, int32_t stage)
+{
+    // Each run drops the reference its record carries: a list run again would drop more than it took.
+    if (recording != nullptr)
+        recording->notReplayable = true;
+    GPUFenceAddRef(fence);
+    GfxWriteRecord<command>(stream, fence, stage);
+}
+
 template <GfxCommand command>
 void WriteTextureUpload(ThreadedStreamBuffer& stream, TextureID texture, const TextureUploadDesc& desc)
 {
@@ -230,4 +242,22 @@ void GfxDeviceClient::GetComputeBufferData(GfxBuffer* buffer, void* destination,
     GfxWriteRecord<kGfxCmdGetComputeBufferData>(*m_CurrentStream, buffer, (uint64_t)size, (uint64_t)offset,
                                                 destination);
     FinishRecord(kGfxCmdGetComputeBufferData);
+}
+
+// ---- GPU fences: the record holds a reference, which the render thread drops once the command ran
+
+void GfxDeviceClient::InsertGPUFence(GPUFence* fence, int32_t stage)
+{
+    if (!m_Serialize)
+        return m_RealDevice->InsertGPUFence(fence, stage);
+    WriteFenceRecord<kGfxCmdInsertGPUFence>(*m_CurrentStream, GetRecordingContext(), fence, stage);
+    FinishRecord(kGfxCmdInsertGPUFence);
+}
+
+void GfxDeviceClient::WaitOnGPUFence(GPUFence* fence, int32_t stage)
+{
+    if (!m_Serialize)
+        return m_RealDevice->WaitOnGPUFence(fence, stage);
+    WriteFenceRecord<kGfxCmdWaitOnGPUFence>(*m_CurrentStream, GetRecordingContext(), fence, stage);
+    FinishRecord(kGfxCmdWaitOnGPUFence);
 }

@@ -541,6 +541,9 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     case kGfxCmdNotifyColorSurfaceAcquired:
     case kGfxCmdNotifyDepthSurfaceAcquired:
     case kGfxCmdSetRenderSurfaceScale:
+    case kGfxCmdUpdateFrameTimingSettings:
+    case kGfxCmdInsertGPUFence:
+    case kGfxCmdWaitOnGPUFence:
     case kGfxCmdBeginRenderPass:
     case kGfxCmdNextSubPass:
     case kGfxCmdEndRenderPass:

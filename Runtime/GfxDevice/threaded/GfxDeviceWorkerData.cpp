@@ -1,6 +1,6 @@
 // The worker's side of the commands that carry bytes or bring results back: texture uploads and texture data,
 // image readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data,
-// asynchronous readback requests. A data block is read before the call and released after it; a result is in its slot
+// asynchronous readback requests, GPU fences. A data block is read before the call and released after it; a result is in its slot
 // before the acknowledgement (RunCommand signals it for waiting commands).
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -170,6 +171,20 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
             record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
         record->realStatus.store(status, std::memory_order_release);
         record->completedRequest.store(number, std::memory_order_release);
+        return true;
+    }
+    case kGfxCmdInsertGPUFence:
+    {
+        auto [fence, stage] = GfxReadRecord<kGfxCmdInsertGPUFence>(reader);
+        device.InsertGPUFence(fence, stage);
+        GPUFenceRelease(fence);
+        return true;
+    }
+    case kGfxCmdWaitOnGPUFence:
+    {
+        auto [fence, stage] = GfxReadRecord<kGfxCmdWaitOnGPUFence>(reader);
+        device.WaitOnGPUFence(fence, stage);
+        GPUFenceRelease(fence);
         return true;
     }
     case kGfxCmdReadbackImage:

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
@@ -307,6 +308,17 @@ public:
         for (size_t i = 0; i < size; ++i)
             static_cast<uint8_t*>(destination)[i] = (uint8_t)(offset + i);
     }
+    // The fence's references as the device sees them.
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        RecordingGfxDevice::InsertGPUFence(fence, stage);
+        fenceReferences.push_back(fence != nullptr ? fence->references.load() : 0);
+    }
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        RecordingGfxDevice::WaitOnGPUFence(fence, stage);
+        fenceReferences.push_back(fence != nullptr ? fence->references.load() : 0);
+    }
     void Receive(GfxDeviceOperation operation, const void* data, size_t size)
     {
         received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -334,6 +346,7 @@ public:
     std::map<int32_t, float> sharedFloats;
     std::vector<GfxComputeResourceBinding> computeBindings;
     GfxAsyncReadbackRequest lastReadbackRequest = {};
+    std::vector<int32_t> fenceReferences;
     std::vector<GfxTextureBinding> textures;
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
@@ -1752,4 +1765,24 @@ TEST_F(GfxDeviceClientTest, ComputeBindingsCarryTheRealConstantBuffers)
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
+}
+
+// A fence released by its owner while commands with it are queued lives until they have run: each holds a
+// reference, dropped by the render thread.
+TEST_F(GfxDeviceClientTest, QueuedFenceCommandsKeepAReleasedFenceAlive)
+{
+    Create(kGfxThreadingModeThreaded);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    GPUFence* fence = CreateGPUFence();
+    m_Client->InsertGPUFence(fence, 1);
+    m_Client->WaitOnGPUFence(fence, 2);
+    m_Client->WaitOnGPUFence(nullptr, 3);
+    EXPECT_EQ(3, fence->references.load());
+    GPUFenceRelease(fence);
+    RenderThreadGate::s_Open.Signal();
+    ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+    EXPECT_EQ("ptr, 1\n", CallsOf(real, kGfxOpInsertGPUFence));
+    EXPECT_EQ("ptr, 2\nnull, 3\n", CallsOf(real, kGfxOpWaitOnGPUFence));
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), real.fenceReferences);
 }
