@@ -117,7 +117,11 @@
     X(DiscardContents, GfxClientSurface*)                                                                              \
     X(AliasRenderSurface, GfxClientSurface*, GfxClientSurface*)                                                        \
     X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)                                                               \
-    X(UpdateFrameTimingSettings, FrameTimingSettings)
+    X(UpdateFrameTimingSettings, FrameTimingSettings)                                                                  \
+    X(SendPluginDeviceEvent, void*)                                                                                    \
+    X(InsertPluginEventAndData, GfxPluginEventCallback, int32_t, int32_t, void*)                                       \
+    X(SendVRDeviceEvent, int32_t, void*)                                                                               \
+    X(ProcessAsyncResourceUploads, int32_t, void*)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
 // argument-less present) and the present number.
@@ -275,6 +279,13 @@ ZORVA_GFX_RECORD(RequestAsyncReadback, ThreadedAsyncReadbackData*, GfxAsyncReadb
 // The fence, with the reference the writer took for the reader to drop, and the stage.
 ZORVA_GFX_RECORD(InsertGPUFence, GPUFence*, int32_t)
 ZORVA_GFX_RECORD(WaitOnGPUFence, GPUFence*, int32_t)
+// The callback and whether parameters follow: 48 bytes, which the worker copies for the device to fill in.
+inline constexpr uint32_t kGfxPluginTextureUpdateSize = 48;
+ZORVA_GFX_RECORD(IssuePluginCustomTextureUpdate, GfxPluginTextureUpdateCallback, bool)
+// The size and the lengths of the three names counting their NULs (0: no name); the names' texts follow.
+ZORVA_GFX_RECORD(SetStereoConstantBuffers, uint32_t, uint32_t, uint32_t, uint32_t)
+// The texture, the data and the caller's slot for the upload's state, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(ScheduleAsyncResourceUpload, void*, void*, void**)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

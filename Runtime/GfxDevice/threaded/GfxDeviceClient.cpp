@@ -334,7 +334,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetDepthState ~, HAND
 #define ZORVA_CLIENT_KIND_SetStencilState ~, HAND
 #define ZORVA_CLIENT_KIND_SetStereoViewport ~, HAND
-#define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextures ~, HAND
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextureParams ~, RECANY
@@ -406,10 +406,10 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_BeforeDrawCall ~, HAND
 #define ZORVA_CLIENT_KIND_RestoreDeviceState ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, HAND
-#define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, REC
 #define ZORVA_CLIENT_KIND_InsertPluginEvent ~, REC
-#define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
-#define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, HAND
+#define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, REC
 #define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, REC
 #define ZORVA_CLIENT_KIND_SetComputeBufferData ~, HAND
 #define ZORVA_CLIENT_KIND_GetComputeBufferData ~, HAND
@@ -432,10 +432,10 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, REC
 #define ZORVA_CLIENT_KIND_SetDisplayTarget ~, REC
 #define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, REC
-#define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, REC
 #define ZORVA_CLIENT_KIND_EndDisplayFrame ~, HAND
-#define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, INTERIM
-#define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, INTERIM
+#define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, REC
+#define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, HAND
 #define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, HAND

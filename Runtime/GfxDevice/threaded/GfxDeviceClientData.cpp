@@ -1,12 +1,14 @@
 // The client's operations that carry bytes or bring results back: texture uploads and texture data, image
 // readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data; GPU fences,
-// which travel with a reference. Bytes travel as data blocks behind their records; results come back through slots on the
+// which travel with a reference; plug-in texture updates, stereo constant-buffer names and scheduled uploads.
+// Bytes travel as data blocks behind their records; results come back through slots on the
 // caller's stack, which the worker fills before it acknowledges.
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -260,4 +263,49 @@ void GfxDeviceClient::WaitOnGPUFence(GPUFence* fence, int32_t stage)
         return m_RealDevice->WaitOnGPUFence(fence, stage);
     WriteFenceRecord<kGfxCmdWaitOnGPUFence>(*m_CurrentStream, GetRecordingContext(), fence, stage);
     FinishRecord(kGfxCmdWaitOnGPUFence);
+}
+
+// ---- Plug-ins, stereo and uploads
+
+void GfxDeviceClient::IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request)
+{
+    if (!m_Serialize)
+        return m_RealDevice->IssuePluginCustomTextureUpdate(callback, request);
+    // The parameters are copied: the caller's may be gone when the render thread runs the update.
+    GfxWriteRecord<kGfxCmdIssuePluginCustomTextureUpdate>(*m_CurrentStream, callback, request != nullptr);
+    if (request != nullptr)
+        GfxWriteText(*m_CurrentStream, request, kGfxPluginTextureUpdateSize);
+    FinishRecord(kGfxCmdIssuePluginCustomTextureUpdate);
+}
+
+void GfxDeviceClient::SetStereoConstantBuffers(const char* leftName, const char* rightName, const char* combinedName,
+                                               uint32_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->SetStereoConstantBuffers(leftName, rightName, combinedName, size);
+    const char* names[3] = {leftName, rightName, combinedName};
+    uint32_t lengths[3];
+    for (int32_t i = 0; i < 3; ++i)
+        lengths[i] = names[i] != nullptr ? (uint32_t)strlen(names[i]) + 1 : 0;
+    GfxWriteRecord<kGfxCmdSetStereoConstantBuffers>(*m_CurrentStream, size, lengths[0], lengths[1], lengths[2]);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        if (lengths[i] != 0)
+            GfxWriteText(*m_CurrentStream, names[i], lengths[i]);
+    }
+    FinishRecord(kGfxCmdSetStereoConstantBuffers);
+}
+
+void GfxDeviceClient::ScheduleAsyncResourceUpload(void* texture, void* data, void** outState)
+{
+    // The upload's state comes back through the caller's slot: only a call that waits can fill it in time.
+    if (!WritesWaitingCall() || m_CurrentStream != m_RenderThreadStream)
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
+        return m_RealDevice->ScheduleAsyncResourceUpload(texture, data, outState);
+    }
+    GfxWriteRecord<kGfxCmdScheduleAsyncResourceUpload>(*m_CurrentStream, texture, data, outState);
+    FinishRecord(kGfxCmdScheduleAsyncResourceUpload);
+    GfxWake(*m_CurrentStream);
+    m_Worker->WaitForAcknowledge();
 }

@@ -1,6 +1,7 @@
 // The worker's side of the commands that carry bytes or bring results back: texture uploads and texture data,
 // image readbacks, constant buffers, flattened property sheets, compute bindings and compute-buffer data,
-// asynchronous readback requests, GPU fences. A data block is read before the call and released after it; a result is in its slot
+// asynchronous readback requests, GPU fences, plug-in texture updates, stereo constant-buffer names, scheduled
+// uploads. A data block is read before the call and released after it; a result is in its slot
 // before the acknowledgement (RunCommand signals it for waiting commands).
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -185,6 +187,33 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
         auto [fence, stage] = GfxReadRecord<kGfxCmdWaitOnGPUFence>(reader);
         device.WaitOnGPUFence(fence, stage);
         GPUFenceRelease(fence);
+        return true;
+    }
+    case kGfxCmdIssuePluginCustomTextureUpdate:
+    {
+        auto [callback, hasRequest] = GfxReadRecord<kGfxCmdIssuePluginCustomTextureUpdate>(reader);
+        // The device and the plug-in write into the parameters: a copy of their own, not the stream's bytes.
+        alignas(8) uint8_t request[kGfxPluginTextureUpdateSize];
+        if (hasRequest)
+            memcpy(request, GfxReadText(reader, kGfxPluginTextureUpdateSize), sizeof(request));
+        device.IssuePluginCustomTextureUpdate(callback, hasRequest ? request : nullptr);
+        return true;
+    }
+    case kGfxCmdSetStereoConstantBuffers:
+    {
+        auto [size, leftLength, rightLength, combinedLength] = GfxReadRecord<kGfxCmdSetStereoConstantBuffers>(reader);
+        const char* left = leftLength != 0 ? GfxReadText(reader, leftLength) : nullptr;
+        const char* right = rightLength != 0 ? GfxReadText(reader, rightLength) : nullptr;
+        const char* combined = combinedLength != 0 ? GfxReadText(reader, combinedLength) : nullptr;
+        device.SetStereoConstantBuffers(left, right, combined, size);
+        return true;
+    }
+    case kGfxCmdScheduleAsyncResourceUpload:
+    {
+        auto [texture, data, outState] = GfxReadRecord<kGfxCmdScheduleAsyncResourceUpload>(reader);
+        device.ScheduleAsyncResourceUpload(texture, data, outState);
+        // The caller waits for its state (outside a recording, which never holds this command).
+        m_Acknowledge.Signal();
         return true;
     }
     case kGfxCmdReadbackImage:

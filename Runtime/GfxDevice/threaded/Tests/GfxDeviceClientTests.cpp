@@ -319,6 +319,18 @@ public:
         RecordingGfxDevice::WaitOnGPUFence(fence, stage);
         fenceReferences.push_back(fence != nullptr ? fence->references.load() : 0);
     }
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override
+    {
+        RecordingGfxDevice::IssuePluginCustomTextureUpdate(callback, request);
+        Receive(kGfxOpIssuePluginCustomTextureUpdate, request, request != nullptr ? 48 : 0);
+    }
+    // The upload's state is its texture.
+    void ScheduleAsyncResourceUpload(void* texture, void* data, void** outState) override
+    {
+        RecordingGfxDevice::ScheduleAsyncResourceUpload(texture, data, outState);
+        if (outState != nullptr)
+            *outState = texture;
+    }
     void Receive(GfxDeviceOperation operation, const void* data, size_t size)
     {
         received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
@@ -1656,9 +1668,15 @@ TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
     m_Client->UploadTexture2D(6, UploadOf(bytes, 1));
     EXPECT_EQ(static_cast<const void*>(bytes.data()),
               static_cast<ClientTestDevice&>(Real()).receivedFrom[kGfxOpUploadTexture2D]);
+    // A plug-in's texture-update parameters: 48 bytes, copied.
+    std::vector<uint8_t> parameters(large.begin(), large.begin() + 48);
+    m_Client->IssuePluginCustomTextureUpdate([](int32_t, void*) {}, parameters.data());
+    ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+    EXPECT_EQ(parameters, real.received[kGfxOpIssuePluginCustomTextureUpdate]);
+    EXPECT_NE(static_cast<const void*>(parameters.data()), real.receivedFrom[kGfxOpIssuePluginCustomTextureUpdate]);
 }
 
-// Waiting calls return the render thread's answer; inside a recording, which runs after the caller's result
+// Waiting calls return the render thread's answer (results, caller's memory, an upload's state); inside a recording, which runs after the caller's result
 // slot is gone, the device answers at once and the list holds nothing of it.
 TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
 {
@@ -1676,6 +1694,10 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         ImageReference image;
         EXPECT_TRUE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 0, 0));
         EXPECT_FALSE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 1, 0));
+        void* state = nullptr;
+        int texture = 0;
+        m_Client->ScheduleAsyncResourceUpload(&texture, nullptr, &state);
+        EXPECT_EQ(static_cast<void*>(&texture), state);
         uint8_t read[4] = {};
         m_Client->GetComputeBufferData(nullptr, read, sizeof(read), 6);
         EXPECT_EQ(6, read[0]);
@@ -1692,6 +1714,7 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         EXPECT_EQ(1u, real.CountCalls(kGfxOpQueryNativeTextureInfo));
         EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
         EXPECT_EQ(1u, real.CountCalls(kGfxOpGetComputeBufferData));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpScheduleAsyncResourceUpload));
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
