@@ -88,7 +88,7 @@
     X(DestroyGpuProgram, GpuProgram*)                                                                                  \
     X(SetStereoViewport, int32_t, RectInt)                                                                             \
     X(CopyTextureElement, TextureID, int32_t, int32_t, TextureID, int32_t, int32_t)                                    \
-    X(CopyTextureRegion, TextureID, int32_t, int32_t, RectInt, TextureID, int32_t, int32_t, int32_t, int32_t)           \
+    X(CopyTextureRegion, TextureID, int32_t, int32_t, RectInt, TextureID, int32_t, int32_t, int32_t, int32_t)          \
     X(SetTextureParams, TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float)                        \
     X(RegisterNativeTexture, TextureID, void*)                                                                         \
     X(InsertPluginEvent, GfxPluginEventCallback, int32_t)                                                              \

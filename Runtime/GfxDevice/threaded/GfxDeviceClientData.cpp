@@ -81,8 +81,7 @@ void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     FinishRecord(kGfxCmdUploadTextureSubData2D);
 }
 
-NativeTextureInfo GfxDeviceClient::QueryNativeTextureInfo(TextureID texture, int32_t a, int32_t b, int32_t c,
-                                                          int32_t d)
+NativeTextureInfo GfxDeviceClient::QueryNativeTextureInfo(TextureID texture, int32_t a, int32_t b, int32_t c, int32_t d)
 {
     if (!WritesWaitingCall())
     {
@@ -135,8 +134,7 @@ void GfxDeviceClient::UpdateConstantBuffer(int32_t bufferID, const void* data, u
     FinishRecord(kGfxCmdUpdateConstantBuffer);
 }
 
-void GfxDeviceClient::RemapConstantBuffers(const int32_t* oldIDs, const int32_t* newIDs, int32_t count,
-                                           uint32_t flags)
+void GfxDeviceClient::RemapConstantBuffers(const int32_t* oldIDs, const int32_t* newIDs, int32_t count, uint32_t flags)
 {
     if (!m_Serialize)
         return m_RealDevice->RemapConstantBuffers(oldIDs, newIDs, count, flags);

@@ -245,7 +245,7 @@ public:
     void name(TextureID texture, const TextureUploadDesc& desc) override                                               \
     {                                                                                                                  \
         RecordingGfxDevice::name(texture, desc);                                                                       \
-        Receive(kGfxOp##name, desc.data, desc.data != nullptr ? desc.dataSize : 0);                                   \
+        Receive(kGfxOp##name, desc.data, desc.data != nullptr ? desc.dataSize : 0);                                    \
     }
     ZORVA_TEST_UPLOAD(UploadTexture2D)
     ZORVA_TEST_UPLOAD(UploadTextureCube)
@@ -280,7 +280,8 @@ public:
     {
         RecordingGfxDevice::UpdateConstantBuffer(bufferID, data, size);
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        constantBuffers[bufferID] = data != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+        constantBuffers[bufferID] =
+            data != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
     }
     void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override
     {
@@ -1644,8 +1645,8 @@ const ByteCarryingCall kByteCarryingCalls[] = {
 // clang-format on
 } // namespace
 
-// The bytes the device gets (textures, compute buffers) are the caller's, copied into the stream (a block larger than half the ring is
-// streamed through it); in the pointer form the device reads the caller's own memory.
+// The bytes the device gets (textures, compute buffers) are the caller's, copied into the stream (a block larger than
+// half the ring is streamed through it); in the pointer form the device reads the caller's own memory.
 TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
 {
     Create(kGfxThreadingModeThreaded);
@@ -1676,8 +1677,8 @@ TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
     EXPECT_NE(static_cast<const void*>(parameters.data()), real.receivedFrom[kGfxOpIssuePluginCustomTextureUpdate]);
 }
 
-// Waiting calls return the render thread's answer (results, caller's memory, an upload's state); inside a recording, which runs after the caller's result
-// slot is gone, the device answers at once and the list holds nothing of it.
+// Waiting calls return the render thread's answer (results, caller's memory, an upload's state); inside a recording,
+// which runs after the caller's result slot is gone, the device answers at once and the list holds nothing of it.
 TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
 {
     for (bool recording : {false, true})
@@ -1771,7 +1772,8 @@ TEST_F(GfxDeviceClientTest, ComputeBindingsCarryTheRealConstantBuffers)
         void* handles[1] = {};
         m_Client->CreateComputeConstantBuffers(1, sizes, handles);
         void* const other = reinterpret_cast<void*>(uintptr_t(0x40));
-        const GfxComputeResourceBinding bindings[3] = {{handles[0], {1, 2, 0}}, {other, {3, 4, -1}}, {nullptr, {5, 6, 7}}};
+        const GfxComputeResourceBinding bindings[3] = {
+            {handles[0], {1, 2, 0}}, {other, {3, 4, -1}}, {nullptr, {5, 6, 7}}};
         const std::vector<uint8_t> data = {9, 8, 7, 6, 5, 4};
         m_Client->SetComputeResourceBindings(0, bindings, 1, (uint32_t)data.size(), data.data());
         m_Client->SetComputeResourceBindings(3, bindings, 5, (uint32_t)data.size(), data.data());
