@@ -154,7 +154,7 @@ bool GfxDeviceWorker::RunDataCommand(int32_t command, ThreadedStreamBuffer& read
     {
         auto [buffer, size, offset] = GfxReadRecord<kGfxCmdSetComputeBufferData>(reader);
         const void* data = ReadData(reader, (uint32_t)size, false);
-        device.SetComputeBufferData(buffer, data, (size_t)size, (size_t)offset);
+        device.SetComputeBufferData(buffer, size != 0 ? data : nullptr, (size_t)size, (size_t)offset);
         ReleaseData(reader);
         return true;
     }
