@@ -271,6 +271,11 @@ public:
         RecordingGfxDevice::QueryNativeTextureInfo(texture, a, b, c, d);
         return {(int32_t)texture, a + b + c + d};
     }
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override
+    {
+        RecordingGfxDevice::CaptureScreenshot(region, pixels);
+        return region.width > 0;
+    }
     bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override
     {
         RecordingGfxDevice::ReadbackImage(image, region, x, y);
@@ -1677,8 +1682,9 @@ TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
     EXPECT_NE(static_cast<const void*>(parameters.data()), real.receivedFrom[kGfxOpIssuePluginCustomTextureUpdate]);
 }
 
-// Waiting calls return the render thread's answer (results, caller's memory, an upload's state); inside a recording,
-// which runs after the caller's result slot is gone, the device answers at once and the list holds nothing of it.
+// Waiting calls return the render thread's answer (results, screenshots, caller's memory, an upload's state); inside
+// a recording, which runs after the caller's result slot is gone, the device answers at once and the list holds
+// nothing of it.
 TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
 {
     for (bool recording : {false, true})
@@ -1699,6 +1705,7 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         int texture = 0;
         m_Client->ScheduleAsyncResourceUpload(&texture, nullptr, &state);
         EXPECT_EQ(static_cast<void*>(&texture), state);
+        EXPECT_TRUE(m_Client->CaptureScreenshot(RectInt(0, 0, 4, 4), nullptr));
         uint8_t read[4] = {};
         m_Client->GetComputeBufferData(nullptr, read, sizeof(read), 6);
         EXPECT_EQ(6, read[0]);
@@ -1716,6 +1723,7 @@ TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
         EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
         EXPECT_EQ(1u, real.CountCalls(kGfxOpGetComputeBufferData));
         EXPECT_EQ(1u, real.CountCalls(kGfxOpScheduleAsyncResourceUpload));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpCaptureScreenshot));
         Destroy();
         SetGfxThreadingMode(m_PreviousMode);
     }
