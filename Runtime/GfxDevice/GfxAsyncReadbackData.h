@@ -26,3 +26,10 @@ public:
 
     std::atomic<int32_t> status{kStatusNone};
 };
+
+// What a readback is asked to copy: 56 bytes that the requesting layer fills and the back end reads; the device
+// layer carries them unread.
+struct GfxAsyncReadbackRequest
+{
+    uint64_t words[7];
+};

@@ -366,8 +366,9 @@
     X(BASE, void, DestroyComputeConstantBuffers, (int32_t count, void** buffers), (count, buffers))                   \
     X(BASE, void, UpdateComputeConstantBuffers, (int32_t count, void** buffers, const void* data),                    \
       (count, buffers, data))                                                                                         \
-    X(BASE, void, SetComputeResourceBindings, (int32_t count, const void* bindings, const void* data),                \
-      (count, bindings, data))                                                                                        \
+    X(BASE, void, SetComputeResourceBindings,                                                                         \
+      (int32_t count, const GfxComputeResourceBinding* bindings, int32_t value, uint32_t dataSize, const void* data), \
+      (count, bindings, value, dataSize, data))                                                                       \
     X(BASE, void, UpdateComputeResources, (const void* resources), (resources))                                       \
     X(BASE, void, SetComputeProgram, (void* program), (program))                                                      \
     X(BASE, void, DispatchComputeProgram, (void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ),      \

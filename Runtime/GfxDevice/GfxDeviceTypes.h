@@ -130,6 +130,14 @@ struct GfxShaderStageBinding
     const GpuProgramParameters* parameters;
 };
 
+// One resource of a compute binding set: its handle and three values; a handle whose third value is not
+// negative is a compute constant-buffer handle the device gave out.
+struct GfxComputeResourceBinding
+{
+    void* handle;
+    int32_t values[3];
+};
+
 // A piece of a buffer update: `size` bytes from `source` to `offset` (relative to the first byte written).
 struct GfxBufferRange
 {

@@ -8,6 +8,23 @@ namespace
 GPUFenceList* s_GPUFenceList = nullptr;
 }
 
+GPUFence* CreateGPUFence()
+{
+    return ZORVA_NEW(GPUFence, kMemGfxDevice)();
+}
+
+void GPUFenceAddRef(GPUFence* fence)
+{
+    if (fence != nullptr)
+        fence->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void GPUFenceRelease(GPUFence* fence)
+{
+    if (fence != nullptr && fence->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        ZORVA_DELETE(fence, kMemGfxDevice);
+}
+
 void GPUFenceList::RetirePassedFences(GfxDevice& device)
 {
     size_t kept = 0;

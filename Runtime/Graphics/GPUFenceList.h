@@ -5,15 +5,25 @@
 
 #include "Runtime/Utilities/dynamic_array.h"
 
+#include <atomic>
 #include <cstdint>
 
 class GfxDevice;
 
+// Shared by reference count: the creator holds one, and a command queued for the render thread holds one
+// until it has run, so a fence released by its owner meanwhile stays alive.
 struct GPUFence
 {
     uint64_t sequence = 0;
     bool passed = false;
+    std::atomic<int32_t> references{1};
 };
+
+// A fence with one reference (memory label GfxDevice).
+GPUFence* CreateGPUFence();
+void GPUFenceAddRef(GPUFence* fence);
+// Drops one reference; the last one frees the fence. Null is ignored.
+void GPUFenceRelease(GPUFence* fence);
 
 class GPUFenceList
 {

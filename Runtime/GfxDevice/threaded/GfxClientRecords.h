@@ -162,3 +162,11 @@ inline void* GfxRealObject(GfxComputeProgramRecord* record)
 {
     return record != nullptr ? record->real : nullptr;
 }
+// A binding's handle as the real device knows it: a constant-buffer record (third value not negative) gives
+// its real buffer; any other handle passes unchanged.
+inline void* GfxRealComputeResource(const GfxComputeResourceBinding& binding)
+{
+    if (binding.handle == nullptr || binding.values[2] < 0)
+        return binding.handle;
+    return static_cast<GfxComputeBufferRecord*>(binding.handle)->real;
+}

@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -86,6 +88,8 @@
     X(DestroyGpuProgram, GpuProgram*)                                                                                  \
     X(SetStereoViewport, int32_t, RectInt)                                                                             \
     X(CopyTextureElement, TextureID, int32_t, int32_t, TextureID, int32_t, int32_t)                                    \
+    X(CopyTextureRegion, TextureID, int32_t, int32_t, RectInt, TextureID, int32_t, int32_t, int32_t, int32_t)          \
+    X(SetTextureParams, TextureID, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float)                        \
     X(RegisterNativeTexture, TextureID, void*)                                                                         \
     X(InsertPluginEvent, GfxPluginEventCallback, int32_t)                                                              \
     X(InvokePluginCallbackWithState, GfxPluginStateCallback, void*)                                                    \
@@ -112,7 +116,12 @@
     X(ResolveDepthIntoTexture, GfxClientSurface*, GfxClientSurface*)                                                   \
     X(DiscardContents, GfxClientSurface*)                                                                              \
     X(AliasRenderSurface, GfxClientSurface*, GfxClientSurface*)                                                        \
-    X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)
+    X(GrabIntoRenderTexture, GfxClientSurface*, RectInt)                                                               \
+    X(UpdateFrameTimingSettings, FrameTimingSettings)                                                                  \
+    X(SendPluginDeviceEvent, void*)                                                                                    \
+    X(InsertPluginEventAndData, GfxPluginEventCallback, int32_t, int32_t, void*)                                       \
+    X(SendVRDeviceEvent, int32_t, void*)                                                                               \
+    X(ProcessAsyncResourceUploads, int32_t, void*)
 
 // The present record: the signal flag in the first byte, then the present argument (-1 for the
 // argument-less present) and the present number.
@@ -235,6 +244,48 @@ ZORVA_GFX_RECORD(NextSubPass)
 ZORVA_GFX_RECORD(EndRenderPass)
 // The sheet, with the reference the writer took for the reader to drop.
 ZORVA_GFX_RECORD(SetShaderPropertiesCopied, const ShaderPropertySheet*)
+// The texture and its upload description; the description's bytes follow as a data block of its data size, in
+// the pointer form when bit 0 of its upload flags is set (the caller keeps the bytes until the upload ran).
+ZORVA_GFX_RECORD(UploadTexture2D, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTextureCube, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTexture3D, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTexture2DArray, TextureID, TextureUploadDesc)
+ZORVA_GFX_RECORD(UploadTextureCubeArray, TextureID, TextureUploadDesc)
+// Texture, byte count n, level, region and format; a data block of n bytes follows.
+ZORVA_GFX_RECORD(UploadTextureSubData2D, TextureID, uint32_t, int32_t, RectInt, uint32_t)
+// The call's values, then the result slot the worker fills before it acknowledges.
+ZORVA_GFX_RECORD(QueryNativeTextureInfo, TextureID, int32_t, int32_t, int32_t, int32_t, NativeTextureInfo*)
+// The call's values and the byte count n of the data block that follows (0: no block, null data).
+ZORVA_GFX_RECORD(UpdateNativeTexture, TextureID, int32_t, int32_t, int32_t, int32_t, uint32_t)
+ZORVA_GFX_RECORD(ReadbackImage, ImageReference*, RectInt, int32_t, int32_t, bool*)
+// Constant buffer and byte count n (0 without data); a data block of n bytes follows when n is not 0.
+ZORVA_GFX_RECORD(UpdateConstantBuffer, int32_t, uint32_t)
+// Count n and flags; the n old IDs and the n new IDs follow.
+ZORVA_GFX_RECORD(RemapConstantBuffers, int32_t, uint32_t)
+// The caller's job fence and the count n; the n blocks, the n buffer IDs and the n sizes follow. The blocks are
+// job-temporary memory, which the worker frees once their bytes are in the buffers.
+ZORVA_GFX_RECORD(ApplyConstantBufferUpdates, JobFence, int32_t)
+// The byte count n of the sheet's flat form, which follows (the worker reads the sheet in place).
+ZORVA_GFX_RECORD(SetShaderPropertiesShared, uint64_t)
+// Count n, the value and the data's byte count m; the n bindings (handles still the client's records) and a data
+// block of m bytes follow.
+ZORVA_GFX_RECORD(SetComputeResourceBindings, int32_t, int32_t, uint32_t)
+// Buffer, byte count n and offset; a data block of n bytes follows.
+ZORVA_GFX_RECORD(SetComputeBufferData, GfxBuffer*, uint64_t, uint64_t)
+// Buffer, byte count, offset and the caller's destination, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(GetComputeBufferData, GfxBuffer*, uint64_t, uint64_t, void*)
+// The readback record, the request and its number, which the worker stores as the completed request.
+ZORVA_GFX_RECORD(RequestAsyncReadback, ThreadedAsyncReadbackData*, GfxAsyncReadbackRequest, int32_t)
+// The fence, with the reference the writer took for the reader to drop, and the stage.
+ZORVA_GFX_RECORD(InsertGPUFence, GPUFence*, int32_t)
+ZORVA_GFX_RECORD(WaitOnGPUFence, GPUFence*, int32_t)
+// The callback and whether parameters follow: 48 bytes, which the worker copies for the device to fill in.
+inline constexpr uint32_t kGfxPluginTextureUpdateSize = 48;
+ZORVA_GFX_RECORD(IssuePluginCustomTextureUpdate, GfxPluginTextureUpdateCallback, bool)
+// The size and the lengths of the three names counting their NULs (0: no name); the names' texts follow.
+ZORVA_GFX_RECORD(SetStereoConstantBuffers, uint32_t, uint32_t, uint32_t, uint32_t)
+// The texture, the data and the caller's slot for the upload's state, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(ScheduleAsyncResourceUpload, void*, void*, void**)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
 #undef ZORVA_GFX_RECORD

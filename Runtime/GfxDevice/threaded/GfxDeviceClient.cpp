@@ -170,6 +170,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 //   REC      recorded into the current stream while serializing, else forwarded
 //   RECTHR   recorded for the render thread; forwarded without one or while this thread owns the device
 //   RECANY   recorded for the render thread or a recording; forwarded otherwise
+//   RECONCE  as RECANY, and a recording that holds it runs once and goes (copies into textures)
 //   WAIT     as REC, then the worker's acknowledgement
 //   OWN      the real device, taken for the call
 //   INTERIM  no record for it yet: the real device taken for the call while a render thread drives it
@@ -320,7 +321,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_InitializeSkinPoseBuffer ~, RECTHR
 #define ZORVA_CLIENT_KIND_DeleteSkinPoseBuffer ~, RECTHR
 #define ZORVA_CLIENT_KIND_UpdateSkinPoseBuffer ~, RECTHR
-#define ZORVA_CLIENT_KIND_CopyTexture ~, RECANY
+#define ZORVA_CLIENT_KIND_CopyTexture ~, RECONCE
 #define ZORVA_CLIENT_KIND_FinishCommands ~, WAIT
 #define ZORVA_CLIENT_KIND_GetNativeGfxDevice ~, OWN
 #define ZORVA_CLIENT_KIND_GetNativeTexturePointer ~, OWN
@@ -333,16 +334,16 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_SetDepthState ~, HAND
 #define ZORVA_CLIENT_KIND_SetStencilState ~, HAND
 #define ZORVA_CLIENT_KIND_SetStereoViewport ~, HAND
-#define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetStereoConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_SetTextures ~, HAND
 #define ZORVA_CLIENT_KIND_SetSamplers ~, HAND
-#define ZORVA_CLIENT_KIND_SetTextureParams ~, INTERIM
-#define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetTextureParams ~, RECANY
+#define ZORVA_CLIENT_KIND_SetShaderPropertiesShared ~, HAND
 #define ZORVA_CLIENT_KIND_SetShaderPropertiesCopied ~, HAND
-#define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, INTERIM
-#define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, INTERIM
-#define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, INTERIM
-#define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateConstantBuffer ~, HAND
+#define ZORVA_CLIENT_KIND_RemapConstantBuffers ~, HAND
+#define ZORVA_CLIENT_KIND_AllocateConstantBufferUpdates ~, HAND
+#define ZORVA_CLIENT_KIND_ApplyConstantBufferUpdates ~, HAND
 #define ZORVA_CLIENT_KIND_GetRenderSurfaceRecordSize ~, HAND
 #define ZORVA_CLIENT_KIND_CreateBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_InitializeBuffer ~, HAND
@@ -374,7 +375,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_GetActiveRenderSurfaceHeight ~, HAND
 #define ZORVA_CLIENT_KIND_IsActiveRenderSurfaceBackBuffer ~, HAND
 #define ZORVA_CLIENT_KIND_SetBackBufferColorDepthSurface ~, HAND
-#define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, INTERIM
+#define ZORVA_CLIENT_KIND_UpdateFrameTimingSettings ~, REC
 #define ZORVA_CLIENT_KIND_AllocRenderSurface ~, HAND
 #define ZORVA_CLIENT_KIND_DeallocRenderSurface ~, HAND
 #define ZORVA_CLIENT_KIND_CreateColorRenderSurfacePlatform ~, HAND
@@ -389,29 +390,29 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_RebindRenderSurfaceId ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceFlags ~, HAND
 #define ZORVA_CLIENT_KIND_RegisterNativeTexture ~, REC
-#define ZORVA_CLIENT_KIND_UploadTexture2D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureCube ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTexture3D ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, INTERIM
-#define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, INTERIM
+#define ZORVA_CLIENT_KIND_UploadTexture2D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureSubData2D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureCube ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTexture3D ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTexture2DArray ~, HAND
+#define ZORVA_CLIENT_KIND_UploadTextureCubeArray ~, HAND
 #define ZORVA_CLIENT_KIND_GenerateMips ~, HAND
-#define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECANY
-#define ZORVA_CLIENT_KIND_CopyTextureRegion ~, INTERIM
-#define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, INTERIM
-#define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, INTERIM
-#define ZORVA_CLIENT_KIND_ReadbackImage ~, INTERIM
+#define ZORVA_CLIENT_KIND_CopyTextureElement ~, RECONCE
+#define ZORVA_CLIENT_KIND_CopyTextureRegion ~, RECONCE
+#define ZORVA_CLIENT_KIND_QueryNativeTextureInfo ~, HAND
+#define ZORVA_CLIENT_KIND_UpdateNativeTexture ~, HAND
+#define ZORVA_CLIENT_KIND_ReadbackImage ~, HAND
 #define ZORVA_CLIENT_KIND_GrabIntoRenderTexture ~, HAND
 #define ZORVA_CLIENT_KIND_BeforeDrawCall ~, HAND
 #define ZORVA_CLIENT_KIND_RestoreDeviceState ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderSurfaceName ~, HAND
-#define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertPluginEventAndData ~, REC
 #define ZORVA_CLIENT_KIND_InsertPluginEvent ~, REC
-#define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, INTERIM
-#define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_IssuePluginCustomTextureUpdate ~, HAND
+#define ZORVA_CLIENT_KIND_SendPluginDeviceEvent ~, REC
 #define ZORVA_CLIENT_KIND_InvokePluginCallbackWithState ~, REC
-#define ZORVA_CLIENT_KIND_SetComputeBufferData ~, INTERIM
-#define ZORVA_CLIENT_KIND_GetComputeBufferData ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeBufferData ~, HAND
+#define ZORVA_CLIENT_KIND_GetComputeBufferData ~, HAND
 #define ZORVA_CLIENT_KIND_CreateAsyncReadbackData ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteAsyncReadbackData ~, HAND
 #define ZORVA_CLIENT_KIND_RequestAsyncReadback ~, HAND
@@ -421,7 +422,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
 #define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, HAND
-#define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, INTERIM
+#define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
 #define ZORVA_CLIENT_KIND_DispatchComputeProgram ~, HAND
@@ -431,15 +432,15 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DrawProceduralIndexedIndirect ~, REC
 #define ZORVA_CLIENT_KIND_SetDisplayTarget ~, REC
 #define ZORVA_CLIENT_KIND_RestoreDisplayTarget ~, REC
-#define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, INTERIM
+#define ZORVA_CLIENT_KIND_SendVRDeviceEvent ~, REC
 #define ZORVA_CLIENT_KIND_EndDisplayFrame ~, HAND
-#define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, INTERIM
-#define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, INTERIM
+#define ZORVA_CLIENT_KIND_ProcessAsyncResourceUploads ~, REC
+#define ZORVA_CLIENT_KIND_ScheduleAsyncResourceUpload ~, HAND
 #define ZORVA_CLIENT_KIND_CreateRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_InitRenderSurfaceProxy ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteRenderSurfaceProxy ~, HAND
-#define ZORVA_CLIENT_KIND_InsertGPUFence ~, INTERIM
-#define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, INTERIM
+#define ZORVA_CLIENT_KIND_InsertGPUFence ~, HAND
+#define ZORVA_CLIENT_KIND_WaitOnGPUFence ~, HAND
 #define ZORVA_CLIENT_KIND_SetRenderTargets ~, HAND
 #define ZORVA_CLIENT_KIND_BeginRenderPass ~, HAND
 #define ZORVA_CLIENT_KIND_NextSubPass ~, HAND
@@ -491,6 +492,19 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_BODY_RECTHR(ret, name, params, args)                                                              \
     ZORVA_CLIENT_RECORD_WHEN(WritesForRenderThread(), ret, name, params, args)
 #define ZORVA_CLIENT_BODY_RECANY(ret, name, params, args) ZORVA_CLIENT_RECORD_WHEN(m_Serialize, ret, name, params, args)
+#define ZORVA_CLIENT_BODY_RECONCE(ret, name, params, args)                                                             \
+    ret GfxDeviceClient::name params                                                                                   \
+    {                                                                                                                  \
+        if (m_RecordingDepth > 0)                                                                                      \
+            m_Recording.notReplayable = true;                                                                          \
+        if (m_Serialize)                                                                                               \
+        {                                                                                                              \
+            GfxRecordWriter<kGfxCmd##name>{*m_CurrentStream} args;                                                     \
+            FinishRecord(kGfxCmd##name);                                                                               \
+            return;                                                                                                    \
+        }                                                                                                              \
+        return m_RealDevice->name args;                                                                                \
+    }
 #define ZORVA_CLIENT_BODY_OWN(ret, name, params, args)                                                                 \
     ret GfxDeviceClient::name params                                                                                   \
     {                                                                                                                  \
@@ -984,16 +998,18 @@ void GfxDeviceClient::RequestAsyncReadback(GfxAsyncReadbackData* data, const Gfx
     if (data == nullptr)
         return;
     ThreadedAsyncReadbackData* record = static_cast<ThreadedAsyncReadbackData*>(data);
-    // The request's layout belongs to the readback layer, which this build does not have: no record carries
-    // it yet, so a render thread lends the device for the call.
-    OwnershipScope owned(*this, WritesForRenderThread());
-    m_RealDevice->RequestAsyncReadback(record->realData, request);
-    const int32_t status =
-        record->realData != nullptr ? record->realData->GetStatus() : (int32_t)GfxAsyncReadbackData::kStatusNone;
+    if (!m_Serialize)
+    {
+        m_RealDevice->RequestAsyncReadback(record->realData, request);
+        record->SetStatus(record->realData != nullptr ? record->realData->GetStatus()
+                                                      : (int32_t)GfxAsyncReadbackData::kStatusNone);
+        return;
+    }
+    // In flight until the render thread reports this request's status.
     record->requests++;
-    record->realStatus.store(status, std::memory_order_release);
-    record->completedRequest.store(record->requests, std::memory_order_release);
-    record->SetStatus(status);
+    GfxWriteRecord<kGfxCmdRequestAsyncReadback>(*m_CurrentStream, record, request, record->requests);
+    FinishRecord(kGfxCmdRequestAsyncReadback);
+    record->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
 }
 
 void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
@@ -1383,8 +1399,11 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 
 bool GfxDeviceClient::CaptureScreenshot(const RectInt& region, uint8_t* pixels)
 {
-    if (!m_Serialize)
+    if (!WritesWaitingCall())
+    {
+        OwnershipScope owned(*this, WritesForRenderThread());
         return m_RealDevice->CaptureScreenshot(region, pixels);
+    }
     bool result = false;
     GfxWriteRecord<kGfxCmdCaptureScreenshot>(*m_CurrentStream, GfxCaptureScreenshotRecord{region, pixels, &result});
     FinishRecord(kGfxCmdCaptureScreenshot);

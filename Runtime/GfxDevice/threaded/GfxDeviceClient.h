@@ -6,10 +6,9 @@
 //
 // State objects, render surfaces, buffers, compute programs and readbacks are the client's own records
 // (GfxClientRecords.h), which the worker fills with the real objects. Operations whose records the stream does
-// not describe yet (texture data, compute constant buffers and buffer data, constant-buffer and property-sheet
-// transfers, dynamic geometry, readback requests, GPU fences, asynchronous uploads) take the real device for
-// the call while a render thread drives it: slower, but in order and on one thread at a time. A display list
-// cannot hold such a call: recording one marks the list not replayable (it runs once, then goes).
+// not describe yet take the real device for the call while a render thread drives it: slower, but in order
+// and on one thread at a time. A display list cannot hold such a call: recording one marks the list not
+// replayable (it runs once, then goes).
 //
 // One thread uses the client at a time (the main thread, or one that took ownership); it takes no locks.
 
@@ -120,6 +119,14 @@ private:
     {
         return m_Threaded && m_Serialize;
     }
+    // Whether a call answered through a result slot is written: a recording runs after the caller's slot is
+    // gone, so there the device answers at once (lent by the render thread).
+    bool WritesWaitingCall() const
+    {
+        return m_Serialize && m_RecordingDepth == 0;
+    }
+    // Texture uploads: a recording that holds one runs once; true when the upload is written.
+    bool RecordsTextureUpload(const TextureUploadDesc& desc);
     void ResetBuiltinMatrices();
     // Surfaces the last SetRenderTargets bound: each active record gets `state`.
     void MarkActiveSurfaces(bool color, bool depth, uint32_t state);

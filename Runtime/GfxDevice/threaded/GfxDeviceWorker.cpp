@@ -526,7 +526,7 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         break;
     }
     default:
-        if (RunSurfaceCommand(command, reader))
+        if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader))
             break;
         // Identifiers outside the table or reserved, and records whose execution the worker does not carry out
         // yet (the client writes none of those): the stream cannot be resynchronised after them.
@@ -541,6 +541,9 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     case kGfxCmdNotifyColorSurfaceAcquired:
     case kGfxCmdNotifyDepthSurfaceAcquired:
     case kGfxCmdSetRenderSurfaceScale:
+    case kGfxCmdUpdateFrameTimingSettings:
+    case kGfxCmdInsertGPUFence:
+    case kGfxCmdWaitOnGPUFence:
     case kGfxCmdBeginRenderPass:
     case kGfxCmdNextSubPass:
     case kGfxCmdEndRenderPass:

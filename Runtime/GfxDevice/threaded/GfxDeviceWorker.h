@@ -72,6 +72,8 @@ private:
     // The client's surface records and the targets and passes bound on them (GfxDeviceWorkerSurfaces.cpp);
     // false for other commands.
     bool RunSurfaceCommand(int32_t command, ThreadedStreamBuffer& reader);
+    // Commands that carry bytes or bring results back (GfxDeviceWorkerData.cpp); false for other commands.
+    bool RunDataCommand(int32_t command, ThreadedStreamBuffer& reader);
 
     dynamic_array<uint8_t> m_DataBlock;
     Semaphore m_Present;

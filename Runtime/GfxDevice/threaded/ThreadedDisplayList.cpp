@@ -109,9 +109,9 @@ ThreadedDisplayList::~ThreadedDisplayList()
 
 void ThreadedDisplayList::Release()
 {
-    if (m_References.fetch_sub(1, std::memory_order_release) != 1)
+    // Acquire with the last drop, not through a separate fence: ThreadSanitizer sees only the former.
+    if (m_References.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    std::atomic_thread_fence(std::memory_order_acquire);
     ZORVA_DELETE(this, kMemGfxDevice);
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
@@ -230,6 +231,7 @@ public:
     void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override
     {
         RecordingGfxDevice::RequestAsyncReadback(data, request);
+        lastReadbackRequest = request;
         data->SetStatus(GfxAsyncReadbackData::kStatusInFlight);
     }
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override
@@ -237,6 +239,108 @@ public:
         RecordingGfxDevice::UpdateAsyncReadbackData(data, wait);
         if (wait)
             data->SetStatus(GfxAsyncReadbackData::kStatusDone);
+    }
+    // Bytes handed over with texture data, per operation, and the address they came from.
+#define ZORVA_TEST_UPLOAD(name)                                                                                        \
+    void name(TextureID texture, const TextureUploadDesc& desc) override                                               \
+    {                                                                                                                  \
+        RecordingGfxDevice::name(texture, desc);                                                                       \
+        Receive(kGfxOp##name, desc.data, desc.data != nullptr ? desc.dataSize : 0);                                    \
+    }
+    ZORVA_TEST_UPLOAD(UploadTexture2D)
+    ZORVA_TEST_UPLOAD(UploadTextureCube)
+    ZORVA_TEST_UPLOAD(UploadTexture3D)
+    ZORVA_TEST_UPLOAD(UploadTexture2DArray)
+    ZORVA_TEST_UPLOAD(UploadTextureCubeArray)
+#undef ZORVA_TEST_UPLOAD
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, uint32_t size, int32_t mipLevel,
+                                const RectInt& region, uint32_t format) override
+    {
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, size, mipLevel, region, format);
+        Receive(kGfxOpUploadTextureSubData2D, data, size);
+    }
+    void UpdateNativeTexture(TextureID texture, int32_t a, int32_t b, int32_t c, int32_t size,
+                             const void* data) override
+    {
+        RecordingGfxDevice::UpdateNativeTexture(texture, a, b, c, size, data);
+        Receive(kGfxOpUpdateNativeTexture, data, data != nullptr ? (size_t)size : 0);
+    }
+    // Answers made from the arguments, so that callers can tell them from defaults.
+    NativeTextureInfo QueryNativeTextureInfo(TextureID texture, int32_t a, int32_t b, int32_t c, int32_t d) override
+    {
+        RecordingGfxDevice::QueryNativeTextureInfo(texture, a, b, c, d);
+        return {(int32_t)texture, a + b + c + d};
+    }
+    bool CaptureScreenshot(const RectInt& region, uint8_t* pixels) override
+    {
+        RecordingGfxDevice::CaptureScreenshot(region, pixels);
+        return region.width > 0;
+    }
+    bool ReadbackImage(ImageReference& image, const RectInt& region, int32_t x, int32_t y) override
+    {
+        RecordingGfxDevice::ReadbackImage(image, region, x, y);
+        return region.width > 0 && x == 0 && y == 0;
+    }
+    void UpdateConstantBuffer(int32_t bufferID, const void* data, uint32_t size) override
+    {
+        RecordingGfxDevice::UpdateConstantBuffer(bufferID, data, size);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        constantBuffers[bufferID] =
+            data != nullptr ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+    }
+    void SetShaderPropertiesShared(const ShaderPropertySheet* properties) override
+    {
+        RecordingGfxDevice::SetShaderPropertiesShared(properties);
+        sharedFloats.clear();
+        for (int32_t i = properties->GetTypeBegin(kShaderPropFloat); i < properties->GetTypeEnd(kShaderPropFloat); ++i)
+            sharedFloats[properties->GetName(i)] = properties->GetFloat(i);
+    }
+    void SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings, int32_t value,
+                                    uint32_t dataSize, const void* data) override
+    {
+        RecordingGfxDevice::SetComputeResourceBindings(count, bindings, value, dataSize, data);
+        computeBindings.assign(bindings, bindings + count);
+        Receive(kGfxOpSetComputeResourceBindings, data, data != nullptr ? dataSize : 0);
+    }
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override
+    {
+        RecordingGfxDevice::SetComputeBufferData(buffer, data, size, offset);
+        Receive(kGfxOpSetComputeBufferData, data, data != nullptr ? size : 0);
+    }
+    // Fills the destination with its offsets' low bytes.
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override
+    {
+        RecordingGfxDevice::GetComputeBufferData(buffer, destination, size, offset);
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(destination)[i] = (uint8_t)(offset + i);
+    }
+    // The fence's references as the device sees them.
+    void InsertGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        RecordingGfxDevice::InsertGPUFence(fence, stage);
+        fenceReferences.push_back(fence != nullptr ? fence->references.load() : 0);
+    }
+    void WaitOnGPUFence(GPUFence* fence, int32_t stage) override
+    {
+        RecordingGfxDevice::WaitOnGPUFence(fence, stage);
+        fenceReferences.push_back(fence != nullptr ? fence->references.load() : 0);
+    }
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override
+    {
+        RecordingGfxDevice::IssuePluginCustomTextureUpdate(callback, request);
+        Receive(kGfxOpIssuePluginCustomTextureUpdate, request, request != nullptr ? 48 : 0);
+    }
+    // The upload's state is its texture.
+    void ScheduleAsyncResourceUpload(void* texture, void* data, void** outState) override
+    {
+        RecordingGfxDevice::ScheduleAsyncResourceUpload(texture, data, outState);
+        if (outState != nullptr)
+            *outState = texture;
+    }
+    void Receive(GfxDeviceOperation operation, const void* data, size_t size)
+    {
+        received[operation].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        receivedFrom[operation] = data;
     }
     // Asked from the main thread while the render thread drives the device: answers without recording.
     void* BeginBufferWriteThreadable(GfxBuffer*, size_t, size_t) override
@@ -254,6 +358,13 @@ public:
             memcpy(bytes.data(), data, bytes.size());
     }
     std::vector<Creation> creations;
+    std::map<GfxDeviceOperation, std::vector<uint8_t>> received;
+    std::map<GfxDeviceOperation, const void*> receivedFrom;
+    std::map<int32_t, std::vector<uint8_t>> constantBuffers;
+    std::map<int32_t, float> sharedFloats;
+    std::vector<GfxComputeResourceBinding> computeBindings;
+    GfxAsyncReadbackRequest lastReadbackRequest = {};
+    std::vector<int32_t> fenceReferences;
     std::vector<GfxTextureBinding> textures;
     std::vector<std::unique_ptr<DeviceBlendState>> blendStates;
     std::vector<std::unique_ptr<DeviceStencilState>> stencilStates;
@@ -345,6 +456,18 @@ struct RenderThreadGate
 Semaphore RenderThreadGate::s_Entered;
 Semaphore RenderThreadGate::s_Open;
 
+// A sheet with one float, 2.5 under name 11, shared by the tests.
+const ShaderPropertySheet& OneFloatSheet()
+{
+    static ShaderPropertySheet* sheet = []
+    {
+        ShaderPropertySheet* made = ShaderPropertySheet::Create(kMemShader);
+        made->SetFloat(11, 2.5f);
+        return made;
+    }();
+    return *sheet;
+}
+
 // Calls an operation with value-initialised arguments.
 template <class R, class... P> void InvokeWithDefaults(GfxDevice& device, R (GfxDevice::*operation)(P...))
 {
@@ -418,11 +541,10 @@ const std::vector<ForwardedOperation>& ForwardedOperations()
         ZORVA_TEST_DEFAULT_CALL(SetTextures)
         ZORVA_TEST_DEFAULT_CALL(SetSamplers)
         ZORVA_TEST_CALL(SetTextureParams, 5, 2, 1, 0, 1, 0, 4, 0.5f)
-        ZORVA_TEST_DEFAULT_CALL(SetShaderPropertiesShared)
+        ZORVA_TEST_CALL(SetShaderPropertiesShared, &OneFloatSheet())
         ZORVA_TEST_DEFAULT_CALL(DestroyGpuProgramParameters)
         ZORVA_TEST_DEFAULT_CALL(UpdateConstantBuffer)
         ZORVA_TEST_DEFAULT_CALL(RemapConstantBuffers)
-        ZORVA_TEST_DEFAULT_CALL(ApplyConstantBufferUpdates)
         ZORVA_TEST_DEFAULT_CALL(CreateDynamicGeometryBuffer)
         ZORVA_TEST_DEFAULT_CALL(UpdateDynamicGeometryBuffer)
         ZORVA_TEST_DEFAULT_CALL(MapDynamicGeometryBuffer)
@@ -1075,8 +1197,7 @@ TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
     EXPECT_EQ(0u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpCreateAsyncReadbackData));
 
-    const uint64_t requestBytes[7] = {};
-    const GfxAsyncReadbackRequest& request = *reinterpret_cast<const GfxAsyncReadbackRequest*>(requestBytes);
+    const GfxAsyncReadbackRequest request = {{1, 2, 3, 4, 5, 6, 7}};
     m_Client->RequestAsyncReadback(data, request);
     EXPECT_EQ(GfxAsyncReadbackData::kStatusInFlight, data->GetStatus());
     // Without waiting the render thread updates the real object later; the client takes its status once the
@@ -1090,6 +1211,12 @@ TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
     EXPECT_EQ(GfxAsyncReadbackData::kStatusDone, data->GetStatus());
     m_Client->UpdateAsyncReadbackData(data, true);
     EXPECT_EQ(3u, Real().CountCalls(kGfxOpUpdateAsyncReadbackData));
+    EXPECT_EQ(0, memcmp(&request, &static_cast<ClientTestDevice&>(Real()).lastReadbackRequest, sizeof(request)));
+    // A new request is in flight at once, whatever the render thread reported for the last one.
+    m_Client->RequestAsyncReadback(data, request);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusInFlight, data->GetStatus());
+    m_Client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(GfxAsyncReadbackData::kStatusDone, data->GetStatus());
     m_Client->DeleteAsyncReadbackData(data);
     EXPECT_EQ(1u, Real().CountCalls(kGfxOpDeleteAsyncReadbackData));
 }
@@ -1485,4 +1612,210 @@ TEST_F(GfxDeviceClientTest, RenderPassesReachADeviceWithNativePassesWithRealSurf
     EXPECT_EQ(1u, device.CountCalls(kGfxOpEndRenderPass));
     m_Client->DestroyRenderSurface(color);
     m_Client->DestroyRenderSurface(depth);
+}
+
+namespace
+{
+// Calls whose bytes travel behind their records; each gets `bytes` and hands them over.
+struct ByteCarryingCall
+{
+    GfxDeviceOperation operation;
+    void (*call)(GfxDevice&, const std::vector<uint8_t>& bytes);
+};
+
+TextureUploadDesc UploadOf(const std::vector<uint8_t>& bytes, uint32_t flags = 0)
+{
+    TextureUploadDesc desc;
+    desc.data = bytes.data();
+    desc.dataSize = bytes.size();
+    desc.width = desc.height = 4;
+    desc.uploadFlags = flags;
+    return desc;
+}
+
+// clang-format off
+const ByteCarryingCall kByteCarryingCalls[] = {
+    {kGfxOpUploadTexture2D, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture2D(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureCube, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTextureCube(5, UploadOf(b)); }},
+    {kGfxOpUploadTexture3D, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture3D(5, UploadOf(b)); }},
+    {kGfxOpUploadTexture2DArray, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTexture2DArray(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureCubeArray, [](GfxDevice& d, const std::vector<uint8_t>& b) { d.UploadTextureCubeArray(5, UploadOf(b)); }},
+    {kGfxOpUploadTextureSubData2D, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.UploadTextureSubData2D(5, b.data(), (uint32_t)b.size(), 1, RectInt(0, 0, 2, 2), 3); }},
+    {kGfxOpUpdateNativeTexture, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.UpdateNativeTexture(5, 1, 2, 3, (int32_t)b.size(), b.data()); }},
+    {kGfxOpSetComputeBufferData, [](GfxDevice& d, const std::vector<uint8_t>& b) {
+        d.SetComputeBufferData(nullptr, b.data(), b.size(), 3); }},
+};
+// clang-format on
+} // namespace
+
+// The bytes the device gets (textures, compute buffers) are the caller's, copied into the stream (a block larger than
+// half the ring is streamed through it); in the pointer form the device reads the caller's own memory.
+TEST_F(GfxDeviceClientTest, TextureBytesReachTheRenderThreadAsTheCallerGaveThem)
+{
+    Create(kGfxThreadingModeThreaded);
+    std::vector<uint8_t> bytes(37);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = (uint8_t)(i * 7 + 1);
+    for (const ByteCarryingCall& call : kByteCarryingCalls)
+    {
+        SCOPED_TRACE(GetGfxDeviceOperationName(call.operation));
+        call.call(*m_Client, bytes);
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ(bytes, real.received[call.operation]);
+        EXPECT_NE(static_cast<const void*>(bytes.data()), real.receivedFrom[call.operation]);
+    }
+    std::vector<uint8_t> large(5u << 20);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = (uint8_t)(i ^ (i >> 11));
+    m_Client->UploadTexture2D(6, UploadOf(large));
+    EXPECT_TRUE(static_cast<ClientTestDevice&>(Real()).received[kGfxOpUploadTexture2D] == large);
+    m_Client->UploadTexture2D(6, UploadOf(bytes, 1));
+    EXPECT_EQ(static_cast<const void*>(bytes.data()),
+              static_cast<ClientTestDevice&>(Real()).receivedFrom[kGfxOpUploadTexture2D]);
+    // A plug-in's texture-update parameters: 48 bytes, copied.
+    std::vector<uint8_t> parameters(large.begin(), large.begin() + 48);
+    m_Client->IssuePluginCustomTextureUpdate([](int32_t, void*) {}, parameters.data());
+    ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+    EXPECT_EQ(parameters, real.received[kGfxOpIssuePluginCustomTextureUpdate]);
+    EXPECT_NE(static_cast<const void*>(parameters.data()), real.receivedFrom[kGfxOpIssuePluginCustomTextureUpdate]);
+}
+
+// Waiting calls return the render thread's answer (results, screenshots, caller's memory, an upload's state); inside
+// a recording, which runs after the caller's result slot is gone, the device answers at once and the list holds
+// nothing of it.
+TEST_F(GfxDeviceClientTest, WaitingCallsReturnTheDevicesAnswer)
+{
+    for (bool recording : {false, true})
+    {
+        SCOPED_TRACE(recording);
+        Create(kGfxThreadingModeThreaded);
+        if (recording)
+        {
+            ASSERT_TRUE(m_Client->BeginRecording());
+        }
+        const NativeTextureInfo info = m_Client->QueryNativeTextureInfo(9, 1, 2, 3, 4);
+        EXPECT_EQ(9, info.first);
+        EXPECT_EQ(10, info.second);
+        ImageReference image;
+        EXPECT_TRUE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 0, 0));
+        EXPECT_FALSE(m_Client->ReadbackImage(image, RectInt(0, 0, 4, 4), 1, 0));
+        void* state = nullptr;
+        int texture = 0;
+        m_Client->ScheduleAsyncResourceUpload(&texture, nullptr, &state);
+        EXPECT_EQ(static_cast<void*>(&texture), state);
+        EXPECT_TRUE(m_Client->CaptureScreenshot(RectInt(0, 0, 4, 4), nullptr));
+        uint8_t read[4] = {};
+        m_Client->GetComputeBufferData(nullptr, read, sizeof(read), 6);
+        EXPECT_EQ(6, read[0]);
+        EXPECT_EQ(9, read[3]);
+        if (recording)
+        {
+            ThreadedDisplayList* list = nullptr;
+            EXPECT_TRUE(m_Client->EndRecording(&list, nullptr));
+            ASSERT_NE(nullptr, list);
+            list->Call(nullptr);
+            list->Release();
+        }
+        RecordingGfxDevice& real = Real();
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpQueryNativeTextureInfo));
+        EXPECT_EQ(2u, real.CountCalls(kGfxOpReadbackImage));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpGetComputeBufferData));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpScheduleAsyncResourceUpload));
+        EXPECT_EQ(1u, real.CountCalls(kGfxOpCaptureScreenshot));
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// Blocks handed out for constant-buffer updates come back as updates of their buffers (on the render thread,
+// which frees them); the caller's fence and blocks are spent either way. A shared sheet arrives flattened with
+// its values.
+TEST_F(GfxDeviceClientTest, ConstantBufferUpdatesAndSharedSheetsArriveWithTheirBytes)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint32_t sizes[2] = {16, 32};
+        void* blocks[2] = {};
+        m_Client->AllocateConstantBufferUpdates(blocks, sizes, 2);
+        ASSERT_NE(nullptr, blocks[0]);
+        memset(blocks[0], 0x11, sizes[0]);
+        memset(blocks[1], 0x22, sizes[1]);
+        const int32_t bufferIDs[2] = {7, 9};
+        JobFence fence;
+        m_Client->ApplyConstantBufferUpdates(fence, blocks, bufferIDs, sizes, 2);
+        EXPECT_EQ(nullptr, blocks[0]);
+        EXPECT_EQ(nullptr, blocks[1]);
+        const uint8_t bytes[5] = {1, 2, 3, 4, 5};
+        m_Client->UpdateConstantBuffer(4, bytes, sizeof(bytes));
+        const int32_t oldIDs[2] = {1, 2};
+        const int32_t newIDs[2] = {3, 4};
+        m_Client->RemapConstantBuffers(oldIDs, newIDs, 2, 6);
+        m_Client->SetShaderPropertiesShared(&OneFloatSheet());
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ("7, ptr, 16\n9, ptr, 32\n4, ptr, 5\n", CallsOf(real, kGfxOpUpdateConstantBuffer));
+        EXPECT_EQ(std::vector<uint8_t>(16, 0x11), real.constantBuffers[7]);
+        EXPECT_EQ(std::vector<uint8_t>(32, 0x22), real.constantBuffers[9]);
+        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 5), real.constantBuffers[4]);
+        EXPECT_EQ("ptr, ptr, 2, 6\n", CallsOf(real, kGfxOpRemapConstantBuffers));
+        EXPECT_EQ((std::map<int32_t, float>{{11, 2.5f}}), real.sharedFloats);
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// A binding whose third value is not negative names a constant-buffer handle of the client: the device gets the
+// real buffer. Other handles pass as they are; the binding data follows as bytes.
+TEST_F(GfxDeviceClientTest, ComputeBindingsCarryTheRealConstantBuffers)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        const uint32_t sizes[1] = {48};
+        void* handles[1] = {};
+        m_Client->CreateComputeConstantBuffers(1, sizes, handles);
+        void* const other = reinterpret_cast<void*>(uintptr_t(0x40));
+        const GfxComputeResourceBinding bindings[3] = {
+            {handles[0], {1, 2, 0}}, {other, {3, 4, -1}}, {nullptr, {5, 6, 7}}};
+        const std::vector<uint8_t> data = {9, 8, 7, 6, 5, 4};
+        m_Client->SetComputeResourceBindings(0, bindings, 1, (uint32_t)data.size(), data.data());
+        m_Client->SetComputeResourceBindings(3, bindings, 5, (uint32_t)data.size(), data.data());
+
+        ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+        EXPECT_EQ("3, ptr, 5, 6, ptr\n", CallsOf(real, kGfxOpSetComputeResourceBindings)) << "nothing for count 0";
+        ASSERT_EQ(3u, real.computeBindings.size());
+        EXPECT_EQ(reinterpret_cast<void*>(uintptr_t(0x7000 + 48)), real.computeBindings[0].handle);
+        EXPECT_EQ(other, real.computeBindings[1].handle);
+        EXPECT_EQ(nullptr, real.computeBindings[2].handle);
+        EXPECT_EQ(-1, real.computeBindings[1].values[2]);
+        EXPECT_EQ(data, real.received[kGfxOpSetComputeResourceBindings]);
+        m_Client->DestroyComputeConstantBuffers(1, handles);
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
+}
+
+// A fence released by its owner while commands with it are queued lives until they have run: each holds a
+// reference, dropped by the render thread.
+TEST_F(GfxDeviceClientTest, QueuedFenceCommandsKeepAReleasedFenceAlive)
+{
+    Create(kGfxThreadingModeThreaded);
+    m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+    RenderThreadGate::s_Entered.Wait();
+    GPUFence* fence = CreateGPUFence();
+    m_Client->InsertGPUFence(fence, 1);
+    m_Client->WaitOnGPUFence(fence, 2);
+    m_Client->WaitOnGPUFence(nullptr, 3);
+    EXPECT_EQ(3, fence->references.load());
+    GPUFenceRelease(fence);
+    RenderThreadGate::s_Open.Signal();
+    ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
+    EXPECT_EQ("ptr, 1\n", CallsOf(real, kGfxOpInsertGPUFence));
+    EXPECT_EQ("ptr, 2\nnull, 3\n", CallsOf(real, kGfxOpWaitOnGPUFence));
+    EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), real.fenceReferences);
 }
