@@ -252,6 +252,16 @@ struct RegistryBatchEntry
     RuntimeTypeIndex typeIndex;
 };
 
+// Where a key's probe sequence starts in a table, as a fraction of its bucket array in kRegionBits bits: a
+// batch far larger than the cache, inserted in ascending region order, sweeps each array once instead of
+// missing the cache on every key.
+template <class Table, class Key> uint32_t HomeRegion(const Table& table, const Key& key)
+{
+    const uint64_t home =
+        ((core::hash<Key>()(key) & core::hash_detail::kHashMask) / Table::kBucketUnit) & (table.bucket_count() - 1);
+    return (uint32_t)((home << kRegionBits) >> __builtin_ctzll(table.bucket_count()));
+}
+
 // The entries in ascending order of regionOf (a value below 2^kRegionBits); a stable counting sort, so
 // that entries of one region keep the batch's order and the last of two with one ID still wins.
 template <class RegionOf>
@@ -305,8 +315,7 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
         if (regionSorted)
         {
             SortByRegion(entries, sorted,
-                         [&](const RegistryBatchEntry& entry)
-                         { return idMap.home_region(entry.instanceID, kRegionBits); });
+                         [&](const RegistryBatchEntry& entry) { return HomeRegion(idMap, entry.instanceID); });
             order = sorted.data();
         }
         for (size_t i = 0; i < count; ++i)
@@ -327,10 +336,9 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
     if (regionSorted)
     {
         SortByRegion(entries, sorted,
-                     [&](const RegistryBatchEntry& entry)
-                     {
+                     [&](const RegistryBatchEntry& entry) {
                          return entry.typeIndex < kMaxRuntimeTypeCount
-                                    ? typeSets[entry.typeIndex].home_region(entry.object, kRegionBits)
+                                    ? HomeRegion(typeSets[entry.typeIndex], entry.object)
                                     : 0u;
                      });
         order = sorted.data();

@@ -151,15 +151,6 @@ public:
         __builtin_prefetch(m_Buckets + home_index(Hasher()(key) & hash_detail::kHashMask), 1);
     }
 
-    // Where the key's probe sequence starts, as a fraction of the bucket array in regionBits bits (at most
-    // 32): a batch far larger than the cache, inserted in ascending region order, sweeps the array once
-    // instead of missing the cache on every key.
-    uint32_t home_region(const Key& key, unsigned regionBits) const
-    {
-        const uint64_t index = home_index(Hasher()(key) & hash_detail::kHashMask);
-        return (uint32_t)((index << regionBits) >> __builtin_ctzll(bucket_count()));
-    }
-
     iterator find(const Key& key) { return iterator(find_bucket(key), buckets_end()); }
     const_iterator find(const Key& key) const
     {
