@@ -238,49 +238,117 @@ void Object::RegisterInstanceIDNoLock(Object* object)
     InsertIntoRegistry(object);
 }
 
+namespace
+{
+// Batches at least this large are inserted in the order of where they land in each table.
+constexpr size_t kRegionSortedBatch = 1024;
+constexpr unsigned kRegionBits = 12;
+
+// What the inserts need of an object, read once in batch order: the sorted inserts touch no object.
+struct RegistryBatchEntry
+{
+    Object* object;
+    InstanceID instanceID;
+    RuntimeTypeIndex typeIndex;
+};
+
+// Where a key's probe sequence starts in a table, as a fraction of its bucket array in kRegionBits bits: a
+// batch far larger than the cache, inserted in ascending region order, sweeps each array once instead of
+// missing the cache on every key.
+template <class Table, class Key> uint32_t HomeRegion(const Table& table, const Key& key)
+{
+    const uint64_t home =
+        ((core::hash<Key>()(key) & core::hash_detail::kHashMask) / Table::kBucketUnit) & (table.bucket_count() - 1);
+    return (uint32_t)((home << kRegionBits) >> __builtin_ctzll(table.bucket_count()));
+}
+
+// The entries in ascending order of regionOf (a value below 2^kRegionBits); a stable counting sort, so
+// that entries of one region keep the batch's order and the last of two with one ID still wins.
+template <class RegionOf>
+void SortByRegion(const dynamic_array<RegistryBatchEntry>& entries, dynamic_array<RegistryBatchEntry>& sorted,
+                  RegionOf regionOf)
+{
+    const size_t count = entries.size();
+    dynamic_array<uint32_t> regions(kMemTempAlloc);
+    regions.resize_uninitialized(count);
+    dynamic_array<uint32_t> starts(kMemTempAlloc);
+    starts.resize_initialized((1u << kRegionBits) + 1, 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        regions[i] = regionOf(entries[i]);
+        starts[regions[i] + 1]++;
+    }
+    for (size_t r = 1; r < starts.size(); ++r)
+        starts[r] += starts[r - 1];
+    sorted.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[starts[regions[i]]++] = entries[i];
+}
+} // namespace
+
 void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
 {
-    // Entries land at random places of tables far larger than the cache: the buckets of the objects a
-    // few places ahead are fetched while one is inserted.
+    // Entries land at random places of tables far larger than the cache: a large batch goes in table
+    // order, and the buckets of the entries a few places ahead are fetched while one is inserted.
     constexpr size_t kPrefetchDistance = 8;
     if (count == 0)
         return;
     dynamic_array<uint32_t> perType(kMemTempAlloc);
     perType.resize_initialized(kMaxRuntimeTypeCount, 0);
+    dynamic_array<RegistryBatchEntry> entries(kMemTempAlloc);
+    entries.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
         SetTypeIndexFromType(objects[i]);
         const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
         if (index < kMaxRuntimeTypeCount)
             perType[index]++;
+        entries[i] = {objects[i], objects[i]->GetInstanceID(), index};
     }
+    const bool regionSorted = count >= kRegionSortedBatch;
+    dynamic_array<RegistryBatchEntry> sorted(kMemTempAlloc);
     {
         ReadWriteSpinLock::AutoWriteLock lock(s_IDMapLock);
-        s_Registry->idMap.reserve(s_Registry->idMap.size() + count);
+        core::hash_map<InstanceID, Object*>& idMap = s_Registry->idMap;
+        idMap.reserve(idMap.size() + count);
+        const RegistryBatchEntry* order = entries.data();
+        if (regionSorted)
+        {
+            SortByRegion(entries, sorted,
+                         [&](const RegistryBatchEntry& entry) { return HomeRegion(idMap, entry.instanceID); });
+            order = sorted.data();
+        }
         for (size_t i = 0; i < count; ++i)
         {
             if (i + kPrefetchDistance < count)
-                s_Registry->idMap.prefetch(objects[i + kPrefetchDistance]->GetInstanceID());
-            Object*& slot = s_Registry->idMap[objects[i]->GetInstanceID()];
-            if (slot != nullptr && slot != objects[i])
+                idMap.prefetch(order[i + kPrefetchDistance].instanceID);
+            Object*& slot = idMap[order[i].instanceID];
+            if (slot != nullptr && slot != order[i].object)
                 s_RegistryRemovals.fetch_add(1, std::memory_order_release);
-            slot = objects[i];
+            slot = order[i].object;
         }
     }
+    core::hash_set<Object*>* typeSets = s_Registry->typeSets;
     for (size_t index = 0; index < perType.size(); ++index)
         if (perType[index] != 0)
-            s_Registry->typeSets[index].reserve(s_Registry->typeSets[index].size() + perType[index]);
+            typeSets[index].reserve(typeSets[index].size() + perType[index]);
+    const RegistryBatchEntry* order = entries.data();
+    if (regionSorted)
+    {
+        SortByRegion(entries, sorted,
+                     [&](const RegistryBatchEntry& entry) {
+                         return entry.typeIndex < kMaxRuntimeTypeCount
+                                    ? HomeRegion(typeSets[entry.typeIndex], entry.object)
+                                    : 0u;
+                     });
+        order = sorted.data();
+    }
     for (size_t i = 0; i < count; ++i)
     {
-        if (i + kPrefetchDistance < count)
-        {
-            const RuntimeTypeIndex ahead = objects[i + kPrefetchDistance]->GetRuntimeTypeIndex();
-            if (ahead < kMaxRuntimeTypeCount)
-                s_Registry->typeSets[ahead].prefetch(objects[i + kPrefetchDistance]);
-        }
-        const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
-        if (index < kMaxRuntimeTypeCount)
-            s_Registry->typeSets[index].insert(objects[i]);
+        if (i + kPrefetchDistance < count && order[i + kPrefetchDistance].typeIndex < kMaxRuntimeTypeCount)
+            typeSets[order[i + kPrefetchDistance].typeIndex].prefetch(order[i + kPrefetchDistance].object);
+        if (order[i].typeIndex < kMaxRuntimeTypeCount)
+            typeSets[order[i].typeIndex].insert(order[i].object);
     }
 }
 

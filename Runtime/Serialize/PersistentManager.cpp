@@ -919,14 +919,28 @@ int32_t PersistentManager::ReadWholeFile(const core::string& path, const int64_t
         m_Integration.reserve(m_Integration.size() + static_cast<size_t>(count));
     }
 
-    for (int32_t i = 0; i < count && !m_Abort.load(std::memory_order_relaxed); ++i)
+    // The integration table's lock is taken once for a run of objects, not twice for each; a run is short
+    // enough that the main thread's integration never waits long, and the loaded callbacks run after it.
+    constexpr int32_t kObjectsPerLock = 32;
+    Object* loaded[kObjectsPerLock];
+    for (int32_t first = 0; first < count && !m_Abort.load(std::memory_order_relaxed); first += kObjectsPerLock)
     {
-        progress.AddLoaded(1.0f);
-        if (instanceIDs[i] == kInstanceIDNone)
-            continue;
-        if (Object* object = ReadObjectForIntegration(instanceIDs[i], {fileIndex, localIdentifiers[i]}, file,
-                                                      !preallocated, lockFlags))
-            progress.ObjectLoaded(object);
+        int32_t loadedCount = 0;
+        {
+            ScopedLock integration(*this, lockFlags, kIntegrationMutexLock);
+            const int32_t end = std::min(count, first + kObjectsPerLock);
+            for (int32_t i = first; i < end && !m_Abort.load(std::memory_order_relaxed); ++i)
+            {
+                progress.AddLoaded(1.0f);
+                if (instanceIDs[i] == kInstanceIDNone)
+                    continue;
+                if (Object* object = ReadObjectForIntegration(instanceIDs[i], {fileIndex, localIdentifiers[i]}, file,
+                                                              !preallocated, lockFlags))
+                    loaded[loadedCount++] = object;
+            }
+        }
+        for (int32_t k = 0; k < loadedCount; ++k)
+            progress.ObjectLoaded(loaded[k]);
     }
     ReadRequestedReferences(lockFlags);
     if (preallocated)

@@ -100,6 +100,38 @@ TEST_F(ObjectTest, FindObjectsOfTypeSortedListsRunTimeIDsBeforeLoadedOnes)
         DeleteObjectAndUnregister(object);
 }
 
+// A batch this large goes into the tables in their own order instead of the batch's: every object must
+// still be found by its ID and in its own class's set, and only there.
+TEST_F(ObjectTest, ALargeRegisteredBatchIsFoundByIDAndByClass)
+{
+    const int kCount = 3000;
+    dynamic_array<Object*> batch(kMemTempAlloc);
+    for (int i = 0; i < kCount; ++i)
+    {
+        const RuntimeType* type = i % 3 == 0 ? TypeOf<TestSiblingZeta>() : TypeOf<TestSiblingAlpha>();
+        batch.push_back(
+            Object::Produce(TypeOf<Object>(), type, 200000 + 2 * i, kMemBaseObject, kCreateObjectFromNonMainThread));
+        ASSERT_NE(nullptr, batch.back());
+    }
+    LockObjectRegistry();
+    Object::RegisterInstanceIDsNoLock(batch.data(), batch.size());
+    UnlockObjectRegistry();
+
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(batch[i], Object::IDToPointer(200000 + 2 * i)) << i;
+    dynamic_array<InstanceID> zeta(kMemTempAlloc), alpha(kMemTempAlloc);
+    FindObjectIDsOfType(TypeOf<TestSiblingZeta>(), zeta, true);
+    FindObjectIDsOfType(TypeOf<TestSiblingAlpha>(), alpha, true);
+    ASSERT_EQ(size_t(kCount / 3), zeta.size());
+    ASSERT_EQ(size_t(kCount - kCount / 3), alpha.size());
+    for (size_t k = 0; k < zeta.size(); ++k)
+        EXPECT_EQ(200000 + 6 * (InstanceID)k, zeta[k]);
+
+    for (Object* object : batch)
+        DeleteObjectAndUnregister(object);
+    EXPECT_EQ(nullptr, Object::IDToPointer(200000));
+}
+
 TEST_F(ObjectTest, HideFlagsKeepToTheirSevenBits)
 {
     TestNamedObject* object = Create<TestNamedObject>();
