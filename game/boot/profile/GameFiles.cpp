@@ -1,5 +1,6 @@
 #include "game/boot/profile/GameFiles.h"
 
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Application.h"
@@ -100,6 +101,21 @@ void ProgressReset::DeleteStateFolderFiles()
     for (int32_t i = 0; i < files->Length(); ++i)
         Tarvik::File::Delete((*files)[i]);
 }
+
+void ProgressReset::ClearProfileLists()
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->Data->Quests->QuestIds->Clear();
+    profile->Data->Quests->LevelIds->Clear();
+    profile->Save();
+}
+
+void ProgressReset::ResetUnitUpgrades()
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->Data->UnitUpgrades->Units->Clear();
+    profile->Save();
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::GameFiles, Game::kGameImage, "Game", "GameFiles")
@@ -117,4 +133,6 @@ TARVIK_REGISTER(Game::ProgressReset, Game::kGameImage, "Game", "ProgressReset")
     r.Method("ResetAll", &Game::ProgressReset::ResetAll);
     r.Method("DeleteSaveFiles", &Game::ProgressReset::DeleteSaveFiles);
     r.Method("DeleteStateFolderFiles", &Game::ProgressReset::DeleteStateFolderFiles);
+    r.Method("ClearProfileLists", &Game::ProgressReset::ClearProfileLists);
+    r.Method("ResetUnitUpgrades", &Game::ProgressReset::ResetUnitUpgrades);
 }

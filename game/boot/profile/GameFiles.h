@@ -39,5 +39,9 @@ public:
     static void DeleteSaveFiles();
     // Files of sub-folders and the folder itself stay.
     static void DeleteStateFolderFiles();
+    // Empties the quest ids and level identifiers of a freshly loaded profile and saves it.
+    static void ClearProfileLists();
+    // Empties the per-unit upgrade entries of a freshly loaded profile and saves it.
+    static void ResetUnitUpgrades();
 };
 } // namespace Game
