@@ -167,57 +167,77 @@ DateTime ServerTime::GetNetworkTime()
     return FromNtpAnswer(packet, static_cast<size_t>(received));
 }
 
+namespace
+{
+// The failure a step raises, or null. Coroutine bodies here hold no handlers of their own: some compilers
+// cannot lay out a handler around a suspension point.
+template <class F> Tarvik::Exception* FailureOf(F&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        return e.Get();
+    }
+    return nullptr;
+}
+} // namespace
+
 Tarvik::Async<> ServerTime::SyncAsync()
 {
     if (s_syncLock == nullptr)
         s_syncLock = Tarvik::New<Tarvik::Object>();
     Tarvik::Monitor::Enter(s_syncLock);
     ZorvaEngine::Networking::ZorvaWebRequest* request = nullptr;
-    try
+    Tarvik::Exception* failure = nullptr;
+    if (!s_hasServerTime)
     {
-        if (!s_hasServerTime)
+        failure = FailureOf(
+            [&]
+            {
+                // The anchor is taken only when a synchronisation really starts, so a later Sync that finds
+                // the time known keeps Now continuous.
+                s_realtimeAtSync = TimeSource::Get().RealtimeSinceStartup();
+                ServerTimeSettings* settings = get_Settings();
+                if (settings == nullptr || settings->TimeEndpoint == nullptr)
+                    Tarvik::Throw<Tarvik::InvalidOperationException>("No time endpoint is set.");
+                request = ZorvaEngine::Networking::ZorvaWebRequest::Get(settings->TimeEndpoint);
+                LogText("Asking the server time");
+                request->SendWebRequest();
+            });
+        if (failure == nullptr)
         {
-            // The anchor is taken only when a synchronisation really starts, so a later Sync that finds the
-            // time known keeps Now continuous.
-            s_realtimeAtSync = TimeSource::Get().RealtimeSinceStartup();
-            ServerTimeSettings* settings = get_Settings();
-            if (settings == nullptr || settings->TimeEndpoint == nullptr)
-                Tarvik::Throw<Tarvik::InvalidOperationException>("No time endpoint is set.");
-            request = ZorvaEngine::Networking::ZorvaWebRequest::Get(settings->TimeEndpoint);
-            LogText("Asking the server time");
-            request->SendWebRequest();
             while (!request->get_isDone())
                 co_await Tarvik::Task::Delay(kPollMilliseconds);
-            if (request->get_isNetworkError())
-            {
-                Tarvik::String* error = request->get_error();
-                LogText("Server time request failed: " + (error != nullptr ? error->ToUtf8() : std::string()));
-                LogText("Asking the NTP server");
-                s_serverTime = GetNetworkTime();
-            }
-            else
-            {
-                Tarvik::String* text = request->get_downloadHandler()->get_text();
-                LogText("Server time answer: " + text->ToUtf8());
-                s_serverTime = ReadAnswer(text);
-            }
-            s_hasServerTime = true;
-            request->Dispose();
-            request = nullptr;
+            failure = FailureOf(
+                [&]
+                {
+                    if (request->get_isNetworkError())
+                    {
+                        Tarvik::String* error = request->get_error();
+                        LogText("Server time request failed: " + (error != nullptr ? error->ToUtf8() : std::string()));
+                        LogText("Asking the NTP server");
+                        s_serverTime = GetNetworkTime();
+                    }
+                    else
+                    {
+                        Tarvik::String* text = request->get_downloadHandler()->get_text();
+                        LogText("Server time answer: " + text->ToUtf8());
+                        s_serverTime = ReadAnswer(text);
+                    }
+                    s_hasServerTime = true;
+                });
         }
-    }
-    catch (const Tarvik::ThrownException&)
-    {
         if (request != nullptr)
             request->Dispose();
-        Tarvik::Monitor::Exit(s_syncLock);
-        if (s_Synced != nullptr)
-            s_Synced->Invoke(false);
-        throw;
     }
     Tarvik::Monitor::Exit(s_syncLock);
     if (s_Synced != nullptr)
-        s_Synced->Invoke(s_hasServerTime);
+        s_Synced->Invoke(failure == nullptr && s_hasServerTime);
+    if (failure != nullptr)
+        Tarvik::Raise(failure);
 }
 
 void ServerTime::Sync()
