@@ -12,6 +12,7 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/content/ContentCache.h"
@@ -89,12 +90,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     s_Folder = std::filesystem::temp_directory_path().string() + "/zorva-fuzz-player-files-" + std::to_string(getpid());
     std::filesystem::create_directories(s_Folder);
+    // The engine's folder queries go through the file system layer; without it the data path is empty.
+    CreateVirtualFileSystem();
     HostFolders folders;
     folders.documents = s_Folder.c_str();
     SetHostFolders(folders);
     Game::TimeSource::Set(&s_Clock);
     // No endpoint: a profile without an offer window starts a synchronisation that fails at once, offline.
     Game::ServerTime::set_Settings(ZorvaEngine::ScriptableObject::CreateInstance<Game::ServerTimeSettings>());
+    if (Game::GameFiles::ProfilePath()->ToUtf8() != s_Folder + "/profile.json")
+        __builtin_trap();
     return 0;
 }
 
