@@ -257,11 +257,11 @@ void WriteCrashLogAppendixFields(int fd)
             writeMessage(slot);
     for (uint32_t slot = 0; slot < position && slot < capacity; ++slot)
         writeMessage(slot);
-    for (const auto& [key, value] : reporter->GetUserMetadata())
+    for (const auto& entry : reporter->GetUserMetadata())
     {
         out.MessageField(12, [&](ios::CrashReportWriter& w) {
-            w.StringField(1, key.c_str());
-            w.StringField(2, value.c_str());
+            w.StringField(1, entry.first.c_str());
+            w.StringField(2, entry.second.c_str());
         });
     }
 }
