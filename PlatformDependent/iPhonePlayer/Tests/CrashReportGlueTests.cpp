@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,34 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
     EXPECT_EQ("nightly", std::string(record->userMetadata[0].value.c_str()));
     ZORVA_DELETE(record, kMemCrashReporter);
     EXPECT_EQ(1, Printed(log, "CrashReporter: Successfully deleted pending crash report after sending it: "));
+}
+
+// A C++ exception that nothing catches goes through the uncaught-exception handler to the default
+// terminate, whose abort the kit reports.
+TEST_F(CrashReportGlueTest, AnExceptionReachingTerminateEndsInAReportedAbort)
+{
+    const std::string live =
+        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ZorvaStartCrashReporter();
+        // Off the test's own thread, where the test framework would catch it.
+        std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(SIGABRT, WTERMSIG(status));
+    const std::string bytes = ReadAll(live);
+    std::string error;
+    auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
+    ASSERT_NE(nullptr, report) << error;
+    EXPECT_EQ("SIGABRT", report->signalName);
+    EXPECT_FALSE(report->images.empty());
+    EXPECT_EQ(ios::GetDeviceFacts().bundleIdentifier, report->applicationIdentifier);
 }
 
 TEST(CrashReportJsonTest, ThreadsAndFramesStopAtTheirLimitsAndTextsAreCut)
