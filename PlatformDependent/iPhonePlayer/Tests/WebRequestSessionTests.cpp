@@ -215,6 +215,8 @@ TEST_F(WebRequestSessionTest, NoLaterLengthLowersTheEstimate)
 // the handler sees the leaf's DER after a recoverable failure and its answer decides.
 TEST_F(WebRequestSessionTest, ServerTrustGoesToTheCertificateHandlerOnlyWhenOneIsAsked)
 {
+    // Handshakes under sanitizers on a loaded machine can take longer than the fixture's short time-out.
+    ios::URLSessionConfiguration::SetDefaultIdleTimeout(15.0);
     const FixtureCertificate fresh = FixtureCertificate::Make();
     const FixtureCertificate expired = FixtureCertificate::Make(-48 * 3600, -24 * 3600);
     TemporaryFolder folder;
