@@ -7,6 +7,7 @@
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/iPhone_Sensors.h"
+#include "PlatformDependent/iPhonePlayer/CrashReportGlue.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "Runtime/Export/ShellEvents.h"
@@ -100,7 +101,7 @@ bool ZorvaSystemVersionAtLeast(const char* systemVersion, const char* version)
 
 void ZorvaInitShellRuntime()
 {
-    // The crash reporter starts here once crash reports exist.
+    ZorvaStartCrashReporter();
     const std::string& version = ios::GetDeviceFacts().systemVersion;
     s_Flags.osVersionAtLeast9_1 = ZorvaSystemVersionAtLeast(version.c_str(), "9.1");
     s_Flags.osVersionAtLeast11_0 = ZorvaSystemVersionAtLeast(version.c_str(), "11.0");

@@ -125,6 +125,10 @@ function(zorva_add_tests)
     # engine symbol twice.
     target_include_directories(zorva_test_support PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/Platform)
     target_link_libraries(zorva_test_support PUBLIC GTest::gtest GTest::gmock)
+    # The loopback server's HTTPS and the fixture certificate.
+    if(TARGET PkgConfig::OPENSSL)
+      target_link_libraries(zorva_test_support PUBLIC PkgConfig::OPENSSL)
+    endif()
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # One precompiled GoogleTest for every test program: they share these flags exactly.
     target_precompile_headers(zorva_test_support PRIVATE <gtest/gtest.h> <gmock/gmock.h>)

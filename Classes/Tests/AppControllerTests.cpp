@@ -19,7 +19,9 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "iOS/ApplicationMain.h"
+#include "iOS/CrashReportKit.h"
 #include "iOS/Device.h"
 #include "iOS/DisplayLink.h"
 #include "iOS/EAGLContext.h"
@@ -364,7 +366,15 @@ TEST(ShellEntry, SystemVersionFlagsCompareTheEmulatedVersionNumberByNumber)
     {
         EXPECT_EQ("13.0", ios::ReadHostDeviceFacts().systemVersion);
     }
+    // The shell's start enables crash reports: they go to a temporary caches folder, and the test
+    // program's own signal handlers come back afterwards.
+    TemporaryFolder caches;
+    const std::string bundle = GetApplicationBundlePath() ? GetApplicationBundlePath() : "";
+    const std::string documents = GetDocumentsDirectory(), library = GetLibraryDirectory(), hostCaches = GetCachesDirectory();
+    SetHostFolders({bundle.c_str(), documents.c_str(), library.c_str(), caches.Path().c_str()});
     ZorvaInitShellRuntime();
+    ios::CrashReportKit::Shared().Disable();
+    SetHostFolders({bundle.c_str(), documents.c_str(), library.c_str(), hostCaches.c_str()});
     EXPECT_EQ(ZorvaSystemVersionAtLeast(ios::GetDeviceFacts().systemVersion.c_str(), "11.0"),
               ZorvaOSVersionAtLeast11_0());
     // The console route to the system log is the program's; the other tests keep the default.

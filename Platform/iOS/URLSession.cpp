@@ -1,5 +1,7 @@
 #include "iOS/URLSession.h"
 
+#include "iOS/URLSessionTrust.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -357,6 +359,12 @@ void URLSessionTask::Run()
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (!configuration.additionalTrustedCertificatesFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, configuration.additionalTrustedCertificatesFile.c_str());
+    ServerTrustHook trustHook;
+    trustHook.host = HostOfURL(m_Request.url);
+    trustHook.decide = [this, delegate](const ServerTrust& trust) {
+        return delegate->DidReceiveServerTrustChallenge(*this, trust);
+    };
+    InstallServerTrustHook(curl, trustHook);
 
     // The idle time-out: the connection must come up, and bytes keep arriving, within the interval.
     long idle = std::max(1L, (long)(configuration.timeoutIntervalForRequest + 0.5));
@@ -429,8 +437,10 @@ void URLSessionTask::Run()
         transfer.body->CloseReadEnd();
 
     int error = 0;
-    if (transfer.stopped)
-        error = URLError::kCancelled; // a refused redirect ends the task as a cancellation
+    if (transfer.stopped || trustHook.cancelled)
+        error = URLError::kCancelled; // a refused redirect or a cancelled challenge ends the task so
+    else if (result != CURLE_OK && trustHook.failureCode != 0)
+        error = trustHook.failureCode;
     else if (result != CURLE_OK)
         error = URLErrorFromCurlCode(result, m_Cancelled);
     delegate->DidCompleteWithError(*this, error);

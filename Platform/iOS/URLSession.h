@@ -29,7 +29,9 @@ constexpr int kCannotFindHost = -1003;
 constexpr int kCannotConnectToHost = -1004;
 constexpr int kNetworkConnectionLost = -1005;
 constexpr int kSecureConnectionFailed = -1200;
+constexpr int kServerCertificateHasBadDate = -1201;
 constexpr int kServerCertificateUntrusted = -1202;
+constexpr int kServerCertificateNotYetValid = -1204;
 } // namespace URLError
 
 // Maps a libcurl result to the URL-loading error code (0 for success).
@@ -103,7 +105,9 @@ struct HTTPURLResponse
     int64_t expectedContentLength = -1;
 };
 
-// What a server-trust challenge carries: the leaf certificate and the outcome of the system's evaluation.
+// What a server-trust challenge carries: the leaf certificate and the outcome of the system's evaluation
+// (OpenSSL's verification of the chain, the dates and the host name): unspecified when it passed,
+// recoverable for an untrusted issuer, a bad date or another name, fatal otherwise.
 struct ServerTrust
 {
     enum Result { kInvalid = 0, kProceed = 1, kDeny = 3, kUnspecified = 4, kRecoverableTrustFailure = 5, kFatalTrustFailure = 6 };

@@ -1,5 +1,10 @@
 #include "Tests/Support/LoopbackHttpServer.h"
 
+#include "Tests/Support/FixtureCertificate.h"
+
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -32,7 +37,8 @@ bool LoopbackHttpConnection::Send(const void* bytes, size_t length)
     const char* p = static_cast<const char*>(bytes);
     while (length > 0)
     {
-        ssize_t n = ::send(m_Fd, p, length, MSG_NOSIGNAL);
+        ssize_t n = m_Tls != nullptr ? SSL_write(static_cast<SSL*>(m_Tls), p, static_cast<int>(length))
+                                     : ::send(m_Fd, p, length, MSG_NOSIGNAL);
         if (n <= 0)
             return false;
         p += n;
@@ -45,6 +51,37 @@ void LoopbackHttpConnection::StaySilent()
 {
     while (!m_Stopping)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+bool LoopbackHttpConnection::Receive(std::string& buffer)
+{
+    char chunk[16384];
+    ssize_t n = m_Tls != nullptr ? SSL_read(static_cast<SSL*>(m_Tls), chunk, sizeof(chunk)) : ::recv(m_Fd, chunk, sizeof(chunk), 0);
+    if (n <= 0)
+        return false;
+    buffer.append(chunk, (size_t)n);
+    return true;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(Handler handler, const FixtureCertificate& certificate)
+    : LoopbackHttpServer(std::move(handler))
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    BIO* certificateBio = BIO_new_mem_buf(certificate.certificatePEM.data(), (int)certificate.certificatePEM.size());
+    BIO* keyBio = BIO_new_mem_buf(certificate.keyPEM.data(), (int)certificate.keyPEM.size());
+    X509* x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    const bool loaded = context != nullptr && x509 != nullptr && key != nullptr &&
+        SSL_CTX_use_certificate(context, x509) == 1 && SSL_CTX_use_PrivateKey(context, key) == 1;
+    X509_free(x509);
+    EVP_PKEY_free(key);
+    BIO_free(certificateBio);
+    BIO_free(keyBio);
+    if (!loaded)
+        throw std::runtime_error("loopback server: the certificate does not load");
+    // Set before any connection is served: the acceptor only hands connections to Serve.
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_TlsContext = context;
 }
 
 LoopbackHttpServer::LoopbackHttpServer(Handler handler) : m_Handler(std::move(handler))
@@ -69,18 +106,20 @@ LoopbackHttpServer::~LoopbackHttpServer()
     ::close(m_ListenFd);
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        for (int fd : m_Fds)
-            ::shutdown(fd, SHUT_RDWR);
+        for (const Connection& connection : m_Connections)
+            ::shutdown(connection.fd, SHUT_RDWR);
     }
-    for (auto& connection : m_Connections)
-        connection.join();
-    for (int fd : m_Fds)
-        ::close(fd);
+    for (Connection& connection : m_Connections)
+    {
+        connection.thread.join();
+        ::close(connection.fd);
+    }
+    SSL_CTX_free(static_cast<SSL_CTX*>(m_TlsContext));
 }
 
 std::string LoopbackHttpServer::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    return (m_TlsContext != nullptr ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_Port) + path;
 }
 
 std::vector<LoopbackHttpRequest> LoopbackHttpServer::GetRequests() const
@@ -107,27 +146,46 @@ void LoopbackHttpServer::AcceptLoop()
             return;
         }
         std::lock_guard<std::mutex> lock(m_Lock);
-        m_Fds.push_back(fd);
-        m_Connections.emplace_back([this, fd] { Serve(fd); });
+        for (size_t i = 0; i < m_Connections.size();)
+        {
+            if (!m_Connections[i].finished->load())
+            {
+                ++i;
+                continue;
+            }
+            m_Connections[i].thread.join();
+            ::close(m_Connections[i].fd);
+            m_Connections.erase(m_Connections.begin() + (ptrdiff_t)i);
+        }
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        m_Connections.push_back({std::thread([this, fd, finished] {
+                                     Serve(fd);
+                                     *finished = true;
+                                 }),
+                                 fd, finished});
     }
 }
 
-namespace
-{
-// Reads until the buffer holds `needed` bytes; false when the peer closes first.
-bool ReadMore(int fd, std::string& buffer)
-{
-    char chunk[16384];
-    ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
-    if (n <= 0)
-        return false;
-    buffer.append(chunk, (size_t)n);
-    return true;
-}
-} // namespace
-
 void LoopbackHttpServer::Serve(int fd)
 {
+    SSL* tls = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_TlsContext != nullptr)
+            tls = SSL_new(static_cast<SSL_CTX*>(m_TlsContext));
+    }
+    if (tls != nullptr)
+    {
+        SSL_set_fd(tls, fd);
+        if (SSL_accept(tls) != 1)
+        {
+            SSL_free(tls);
+            ::shutdown(fd, SHUT_WR);
+            return;
+        }
+    }
+    LoopbackHttpConnection connection(fd, tls, m_Stopping);
+    auto ReadMore = [&connection](int, std::string& into) { return connection.Receive(into); };
     std::string buffer;
     size_t headerEnd;
     while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos)
@@ -194,9 +252,11 @@ recorded:
         m_Requests.push_back(request);
     }
     if (request.complete)
-    {
-        LoopbackHttpConnection connection(fd, m_Stopping);
         m_Handler(request, connection);
+    if (tls != nullptr)
+    {
+        SSL_shutdown(tls);
+        SSL_free(tls);
     }
     ::shutdown(fd, SHUT_WR);
 }

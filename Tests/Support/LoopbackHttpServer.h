@@ -1,10 +1,12 @@
 #pragma once
 // A small HTTP/1.1 server on 127.0.0.1 for tests of the network code: every connection is served on its own
 // thread by a handler that sees the parsed request and writes the raw response. Requests are recorded.
+// Given a fixture certificate it speaks HTTPS; a client that refuses the certificate leaves no request.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,17 +29,23 @@ struct LoopbackHttpRequest
 class LoopbackHttpConnection
 {
 public:
-    explicit LoopbackHttpConnection(int fd, const std::atomic<bool>& stopping) : m_Fd(fd), m_Stopping(stopping) {}
+    LoopbackHttpConnection(int fd, void* tls, const std::atomic<bool>& stopping) : m_Fd(fd), m_Tls(tls), m_Stopping(stopping) {}
     // False once the peer is gone.
     bool Send(const void* bytes, size_t length);
     bool Send(const std::string& text) { return Send(text.data(), text.size()); }
     // Keeps the connection open and silent until the server stops.
     void StaySilent();
 
+    // Some bytes into the buffer; false once the peer is gone.
+    bool Receive(std::string& buffer);
+
 private:
     int m_Fd;
+    void* m_Tls; // the connection's SSL, or null for plain HTTP
     const std::atomic<bool>& m_Stopping;
 };
+
+struct FixtureCertificate;
 
 class LoopbackHttpServer
 {
@@ -45,6 +53,7 @@ public:
     using Handler = std::function<void(const LoopbackHttpRequest&, LoopbackHttpConnection&)>;
 
     explicit LoopbackHttpServer(Handler handler);
+    LoopbackHttpServer(Handler handler, const FixtureCertificate& certificate);
     ~LoopbackHttpServer();
     LoopbackHttpServer(const LoopbackHttpServer&) = delete;
     LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
@@ -61,12 +70,20 @@ private:
     void Serve(int fd);
 
     Handler m_Handler;
+    void* m_TlsContext = nullptr; // SSL_CTX
     int m_ListenFd = -1;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stopping{false};
     std::thread m_Acceptor;
     mutable std::mutex m_Lock;
-    std::vector<std::thread> m_Connections;
-    std::vector<int> m_Fds;
+    // Served connections are joined and closed when the next one arrives, so that long runs (the fuzzer)
+    // keep a bounded number of threads.
+    struct Connection
+    {
+        std::thread thread;
+        int fd;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    std::vector<Connection> m_Connections;
     std::vector<LoopbackHttpRequest> m_Requests;
 };

@@ -37,3 +37,15 @@ void CrashReporter::SetLogBufferSize(uint32_t size, ScriptingExceptionPtr* excep
     Mutex::AutoLock lock(m_Lock);
     m_LogBuffer.Resize(size);
 }
+
+void CrashReporter::AddLogMessage(const CrashLogMessage& message)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_LogBuffer.Add(message);
+}
+
+void CrashReporter::SetUserMetadata(const core::string& key, const core::string& value)
+{
+    Mutex::AutoLock lock(m_Lock);
+    m_UserMetadata[key] = value;
+}

@@ -1,13 +1,18 @@
 #pragma once
 // The engine's crash reporter, one per process, made on the engine's start-up list and destroyed on its
-// shutdown list. For now it keeps the ring of recent log messages whose size scripts choose; the log hook,
-// the exception store and the reports join it here.
+// shutdown list. For now it keeps the ring of recent log messages whose size scripts choose and the user
+// metadata, both of which the shell appends to a native crash report while the process dies; the log
+// hook, the exception store and the reports join it here.
 
 #include "Modules/CrashReporting/Public/CrashLogBuffer.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/Mutex.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 
 class CrashReporter
 {
@@ -22,8 +27,16 @@ public:
     // script call raises it, the configuration from settings drops it.
     void SetLogBufferSize(uint32_t size, ScriptingExceptionPtr* exception);
 
-    // The ring, for the crash-time writer and for tests; changed only under the lock.
+    // Keeps a message in the ring unless its capacity is 0.
+    void AddLogMessage(const CrashLogMessage& message);
+    // Sets or replaces one entry.
+    void SetUserMetadata(const core::string& key, const core::string& value);
+
+    // For the crash-time writer, which reads without the lock, and for tests; changed only under the lock.
+    using UserMetadata = std::map<core::string, core::string, std::less<core::string>,
+                                  stl_allocator<std::pair<const core::string, core::string>, kMemCrashReporterId>>;
     const CrashLogBuffer& GetLogBuffer() const { return m_LogBuffer; }
+    const UserMetadata& GetUserMetadata() const { return m_UserMetadata; }
     Mutex& GetLock() { return m_Lock; }
 
 private:
@@ -31,4 +44,5 @@ private:
 
     Mutex m_Lock;
     CrashLogBuffer m_LogBuffer;
+    UserMetadata m_UserMetadata; // key order
 };

@@ -1,7 +1,9 @@
 #include "PlatformDependent/iPhonePlayer/WebRequestSession.h"
 
 #include "Modules/ZorvaWebRequest/Public/TransportiPhone.h"
+#include "Tests/Support/FixtureCertificate.h"
 #include "Tests/Support/LoopbackHttpServer.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,8 @@ namespace
 class RecordingWebTransport : public TransportiPhone
 {
 public:
-    explicit RecordingWebTransport(std::string upload = {}) : m_Upload(std::move(upload)) {}
+    explicit RecordingWebTransport(std::string upload = {}, bool acceptCertificate = false)
+        : m_Upload(std::move(upload)), m_AcceptCertificate(acceptCertificate) {}
 
     void OnResponseStatus(int32_t status) override { Record("status " + std::to_string(status)); }
     void OnResponseHeader(const char* name, const char* value) override
@@ -91,6 +94,11 @@ public:
         std::lock_guard<std::mutex> lock(m_Lock);
         return m_DataEstimates;
     }
+    std::vector<uint8_t> CertificateDER()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_CertificateDER;
+    }
 
 private:
     void Record(std::string event)
@@ -109,17 +117,17 @@ private:
     std::string m_Upload;
     size_t m_UploadPosition = 0;
     std::vector<uint8_t> m_CertificateDER;
-    bool m_AcceptCertificate = false;
+    bool m_AcceptCertificate;
 };
 
 // One request through the glue, destroyed at the end of the test.
 struct WebSession
 {
     WebSession(RecordingWebTransport& transport, const char* method, const std::string& url, ios::HTTPHeaderFields headers = {},
-        int32_t uploadSize = 0)
+        int32_t uploadSize = 0, bool wantCertificateCallback = false)
     {
         session = ZorvaCreateWebRequestSession(&transport, method, headers, url.c_str());
-        ZorvaStartWebRequestTask(session, uploadSize, -1, false);
+        ZorvaStartWebRequestTask(session, uploadSize, -1, wantCertificateCallback);
     }
     ~WebSession() { ZorvaDestroyWebRequestSession(session); }
     WebRequestSession* session;
@@ -173,6 +181,85 @@ TEST_F(WebRequestSessionTest, ResponsesReachTheTransportInOrderWithTheirLengthEs
         EXPECT_EQ("1", requests[0].Header("X-Ask"));
         EXPECT_EQ("0", requests[0].Header("Content-Length"));
     }
+}
+
+// The session's callbacks driven as the session would: the estimate only ever grows, whatever later
+// responses and data announce (an unknown length is negative and would read as 4 GB once cut to 32 bits).
+TEST_F(WebRequestSessionTest, NoLaterLengthLowersTheEstimate)
+{
+    RecordingWebTransport transport;
+    WebRequestSession* session = ZorvaCreateWebRequestSession(&transport, "GET", {}, "http://127.0.0.1:9/");
+    std::shared_ptr<ios::URLSessionTask> task = (*session)->DataTask(ios::URLRequest{});
+    ios::URLSessionDelegate& delegate = *(*session)->GetDelegate();
+    ios::HTTPURLResponse response;
+    response.statusCode = 200;
+    for (int64_t length : {-1, 100, 40, -1})
+    {
+        response.expectedContentLength = length;
+        delegate.DidReceiveResponse(*task, response);
+    }
+    const uint8_t bytes[3] = {1, 2, 3};
+    delegate.DidReceiveData(*task, bytes, sizeof(bytes)); // the task's own expectation is unknown (-1)
+    ZorvaDestroyWebRequestSession(session);
+    std::vector<std::string> expected;
+    for (const char* done : {"headers-done 0", "headers-done 100", "headers-done 100", "headers-done 100"})
+    {
+        expected.push_back("status 200");
+        expected.push_back(done);
+    }
+    EXPECT_EQ(expected, transport.Events());
+    EXPECT_EQ(std::vector<uint32_t>{100}, transport.DataEstimates());
+}
+
+// HTTPS against a self-signed fixture: without a certificate handler OpenSSL's verdict stands; with one,
+// the handler sees the leaf's DER after a recoverable failure and its answer decides.
+TEST_F(WebRequestSessionTest, ServerTrustGoesToTheCertificateHandlerOnlyWhenOneIsAsked)
+{
+    // Handshakes under sanitizers on a loaded machine can take longer than the fixture's short time-out.
+    ios::URLSessionConfiguration::SetDefaultIdleTimeout(15.0);
+    const FixtureCertificate fresh = FixtureCertificate::Make();
+    const FixtureCertificate expired = FixtureCertificate::Make(-48 * 3600, -24 * 3600);
+    TemporaryFolder folder;
+    folder.WriteFile("fresh.pem", fresh.certificatePEM);
+    folder.WriteFile("expired.pem", expired.certificatePEM);
+    struct Case
+    {
+        const char* name;
+        const FixtureCertificate& certificate;
+        const char* trusted; // the fixture's file given as the trusted authorities, or null
+        bool wantHandler;
+        bool accept;
+        const char* outcome; // the event before "complete"
+        bool handlerAsked;
+    };
+    const Case cases[] = {
+        {"self-signed, no handler", fresh, nullptr, false, false, "error -1202", false},
+        {"self-signed, handler accepts", fresh, nullptr, true, true, "headers-done 6", true},
+        {"self-signed, handler refuses", fresh, nullptr, true, false, "error -999", true},
+        {"trusted fixture, no handler", fresh, "fresh.pem", false, false, "headers-done 6", false},
+        {"trusted fixture, handler refuses", fresh, "fresh.pem", true, false, "error -999", true},
+        {"trusted but expired, no handler", expired, "expired.pem", false, false, "error -1201", false},
+        {"trusted but expired, handler accepts", expired, "expired.pem", true, true, "headers-done 6", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ios::URLSessionConfiguration::SetDefaultAdditionalTrustedCertificates(c.trusted ? folder.Path(c.trusted) : "");
+        LoopbackHttpServer server(
+            [](const LoopbackHttpRequest&, LoopbackHttpConnection& connection) {
+                connection.Send(LoopbackHttpServer::Response(200, "secret"));
+            },
+            c.certificate);
+        RecordingWebTransport transport({}, c.accept);
+        WebSession request(transport, "GET", server.Url("/"), {}, 0, c.wantHandler);
+        ASSERT_TRUE(transport.WaitFor("complete"));
+        auto events = transport.Events();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(c.outcome, events[events.size() - 2]);
+        EXPECT_EQ(c.handlerAsked ? c.certificate.certificateDER : std::vector<uint8_t>{}, transport.CertificateDER());
+        EXPECT_EQ(std::string(c.outcome) == "headers-done 6" ? "secret" : "", transport.Body());
+    }
+    ios::URLSessionConfiguration::SetDefaultAdditionalTrustedCertificates("");
 }
 
 TEST_F(WebRequestSessionTest, RedirectIsReportedAsAResponseAndNeverFollowed)

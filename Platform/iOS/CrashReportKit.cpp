@@ -1,0 +1,633 @@
+#include "Platform/iOS/CrashReportKit.h"
+
+#include "Platform/iOS/CrashReportEncoding.h"
+#include "Platform/iOS/Device.h"
+#include "Platform/iOS/SearchPaths.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/ucontext.h>
+#include <unistd.h>
+
+namespace ios
+{
+namespace
+{
+constexpr uint32_t kFormatVersion = 1;
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+constexpr size_t kMaxImages = 512;
+constexpr size_t kMaxFrames = 256;
+constexpr uint32_t kMaxThreads = 1024;
+// Sanitizer runtimes and the writer's own frames need more than SIGSTKSZ.
+constexpr size_t kAlternateStackSize = 256 * 1024;
+
+// Everything the handler writes is prepared at enable time in plain storage: no allocation while crashing.
+struct ImageRecord
+{
+    char name[256];
+    char uuid[41];
+    uint64_t base;
+    uint64_t size;
+};
+
+struct CrashState
+{
+    char livePath[4096];
+    char processName[256];
+    char systemName[65], systemVersion[65], machine[65];
+    char applicationIdentifier[256], applicationVersion[64];
+    ImageRecord images[kMaxImages];
+    size_t imageCount;
+    CrashKitCallbacks callbacks;
+    struct sigaction previous[sizeof(kSignals) / sizeof(kSignals[0])];
+    void* alternateStack;
+};
+
+CrashState s_State;
+std::atomic<bool> s_Handling{false};
+
+void CopyText(char* out, size_t capacity, const char* text)
+{
+    std::snprintf(out, capacity, "%s", text != nullptr ? text : "");
+}
+
+const char* SignalName(int signal)
+{
+    switch (signal)
+    {
+        case SIGSEGV: return "SIGSEGV";
+        case SIGBUS: return "SIGBUS";
+        case SIGILL: return "SIGILL";
+        case SIGFPE: return "SIGFPE";
+        case SIGABRT: return "SIGABRT";
+        case SIGTRAP: return "SIGTRAP";
+        case SIGSYS: return "SIGSYS";
+        default: return "UNKNOWN";
+    }
+}
+
+// Async-signal-safe decimal text of a code the table does not name.
+const char* SignalCodeText(int signal, int code, char (&buffer)[24])
+{
+    switch (code)
+    {
+        case SI_USER: return "SI_USER";
+        case SI_TKILL: return "SI_TKILL";
+        case SI_QUEUE: return "SI_QUEUE";
+        default: break;
+    }
+    if (signal == SIGSEGV && code == SEGV_MAPERR)
+        return "SEGV_MAPERR";
+    if (signal == SIGSEGV && code == SEGV_ACCERR)
+        return "SEGV_ACCERR";
+    if (signal == SIGBUS && code == BUS_ADRALN)
+        return "BUS_ADRALN";
+    if (signal == SIGBUS && code == BUS_ADRERR)
+        return "BUS_ADRERR";
+    if (signal == SIGILL && code == ILL_ILLOPC)
+        return "ILL_ILLOPC";
+    if (signal == SIGFPE && code == FPE_INTDIV)
+        return "FPE_INTDIV";
+    if (signal == SIGTRAP && code == TRAP_BRKPT)
+        return "TRAP_BRKPT";
+    char digits[24];
+    size_t n = 0;
+    unsigned value = code < 0 ? -static_cast<unsigned>(code) : static_cast<unsigned>(code);
+    do
+    {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    size_t out = 0;
+    buffer[out++] = '#';
+    if (code < 0)
+        buffer[out++] = '-';
+    while (n > 0)
+        buffer[out++] = digits[--n];
+    buffer[out] = '\0';
+    return buffer;
+}
+
+// Thread ids of the process from /proc/self/task, with plain system calls; calls visit(tid) for each.
+template <class Visit> void ForEachThread(Visit&& visit)
+{
+    const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    alignas(8) char buffer[4096];
+    for (;;)
+    {
+        const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+        if (n <= 0)
+            break;
+        for (long offset = 0; offset < n;)
+        {
+            struct Entry
+            {
+                uint64_t inode;
+                int64_t next;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const Entry* entry = reinterpret_cast<const Entry*>(buffer + offset);
+            offset += entry->length;
+            long tid = 0;
+            const char* p = entry->name;
+            if (*p < '0' || *p > '9')
+                continue;
+            for (; *p >= '0' && *p <= '9'; ++p)
+                tid = tid * 10 + (*p - '0');
+            visit(tid);
+        }
+    }
+    ::close(fd);
+}
+
+void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* context)
+{
+    CrashReportWriter out(fd);
+    const uint64_t pc = context != nullptr ? static_cast<uint64_t>(context->uc_mcontext.gregs[REG_RIP]) : 0;
+
+    // The crashed thread's frames: the unwinder walks through the signal frame, so the faulting
+    // instruction appears among the handler's own frames; everything before it is the handler.
+    void* walked[kMaxFrames];
+    const int walkedCount = ::backtrace(walked, static_cast<int>(kMaxFrames));
+    int first = -1;
+    for (int i = 0; i < walkedCount && first < 0; ++i)
+        if (reinterpret_cast<uint64_t>(walked[i]) == pc)
+            first = i;
+
+    out.VarintField(1, kFormatVersion);
+    out.VarintField(2, static_cast<uint64_t>(::time(nullptr)));
+    out.MessageField(3, [&](CrashReportWriter& w) {
+        w.StringField(1, s_State.processName);
+        w.VarintField(2, static_cast<uint64_t>(::getpid()));
+    });
+    out.MessageField(4, [&](CrashReportWriter& w) {
+        w.StringField(1, s_State.systemName);
+        w.StringField(2, s_State.systemVersion);
+        w.StringField(3, s_State.machine);
+    });
+    char codeBuffer[24];
+    out.MessageField(5, [&](CrashReportWriter& w) {
+        w.StringField(1, SignalName(signal));
+        w.StringField(2, SignalCodeText(signal, info != nullptr ? info->si_code : 0, codeBuffer));
+        w.VarintField(3, info != nullptr ? reinterpret_cast<uint64_t>(info->si_addr) : 0);
+        w.VarintField(4, pc);
+    });
+    const long self = ::syscall(SYS_gettid);
+    uint32_t number = 0;
+    ForEachThread([&](long tid) {
+        if (number >= kMaxThreads)
+            return;
+        const bool crashed = tid == self;
+        out.MessageField(6, [&](CrashReportWriter& w) {
+            w.VarintField(1, number);
+            w.VarintField(2, crashed ? 1 : 0);
+            if (!crashed)
+                return;
+            if (first < 0)
+            {
+                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, pc); });
+                return;
+            }
+            for (int i = first; i < walkedCount; ++i)
+                w.MessageField(3, [&](CrashReportWriter& f) { f.VarintField(1, reinterpret_cast<uint64_t>(walked[i])); });
+        });
+        ++number;
+    });
+    for (size_t i = 0; i < s_State.imageCount; ++i)
+    {
+        const ImageRecord& image = s_State.images[i];
+        out.MessageField(7, [&](CrashReportWriter& w) {
+            w.StringField(1, image.name);
+            w.StringField(2, image.uuid);
+            w.VarintField(3, image.base);
+            w.VarintField(4, image.size);
+        });
+    }
+    out.MessageField(8, [&](CrashReportWriter& w) {
+        w.StringField(1, s_State.applicationIdentifier);
+        w.StringField(2, s_State.applicationVersion);
+    });
+    out.VarintField(9, number);
+    out.Flush();
+}
+
+void HandleSignal(int signal, siginfo_t* info, void* userContext)
+{
+    // A second fault (in here, or on another thread meanwhile) goes straight to the default action.
+    if (!s_Handling.exchange(true))
+    {
+        const int fd = ::open(s_State.livePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0)
+        {
+            WriteReport(fd, signal, info, static_cast<const ucontext_t*>(userContext));
+            ::fsync(fd);
+            ::close(fd);
+            if (s_State.callbacks.handleSignal != nullptr)
+                s_State.callbacks.handleSignal(info, userContext, s_State.callbacks.context);
+        }
+    }
+    // The default action: the signal is blocked in here and arrives again once the handler returns.
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
+// GNU build identifier of an image as hex text.
+void BuildIdText(const dl_phdr_info* info, char (&out)[41])
+{
+    out[0] = '\0';
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_NOTE)
+            continue;
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(info->dlpi_addr + header.p_vaddr);
+        const uint8_t* end = p + header.p_memsz;
+        while (p + sizeof(ElfW(Nhdr)) <= end)
+        {
+            const ElfW(Nhdr)* note = reinterpret_cast<const ElfW(Nhdr)*>(p);
+            const uint8_t* name = p + sizeof(ElfW(Nhdr));
+            const uint8_t* desc = name + ((note->n_namesz + 3) & ~3u);
+            const uint8_t* next = desc + ((note->n_descsz + 3) & ~3u);
+            if (next > end)
+                break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0)
+            {
+                static const char kHex[] = "0123456789abcdef";
+                size_t n = 0;
+                for (uint32_t b = 0; b < note->n_descsz && n + 2 < sizeof(out); ++b)
+                {
+                    out[n++] = kHex[desc[b] >> 4];
+                    out[n++] = kHex[desc[b] & 15];
+                }
+                out[n] = '\0';
+                return;
+            }
+            p = next;
+        }
+    }
+}
+
+int ListImage(dl_phdr_info* info, size_t, void*)
+{
+    if (s_State.imageCount >= kMaxImages)
+        return 1;
+    uint64_t low = UINT64_MAX, high = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        low = std::min<uint64_t>(low, header.p_vaddr);
+        high = std::max<uint64_t>(high, header.p_vaddr + header.p_memsz);
+    }
+    if (low >= high)
+        return 0;
+    ImageRecord& image = s_State.images[s_State.imageCount];
+    const char* name = info->dlpi_name;
+    if (s_State.imageCount == 0 && (name == nullptr || name[0] == '\0'))
+        name = GetDeviceFacts().executablePath.c_str(); // the program itself comes first, unnamed
+    CopyText(image.name, sizeof(image.name), name);
+    BuildIdText(info, image.uuid);
+    image.base = info->dlpi_addr + low;
+    image.size = high - low;
+    ++s_State.imageCount;
+    return 0;
+}
+
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        if (::mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    return ::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error != nullptr)
+        *error = text;
+}
+
+std::string ErrnoText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+} // namespace
+
+// ---- CrashKitReport
+
+namespace
+{
+bool ReadText(CrashReportReader& reader, std::string& text)
+{
+    const uint8_t* bytes;
+    size_t length;
+    if (!reader.ReadBytes(bytes, length))
+        return false;
+    text.assign(reinterpret_cast<const char*>(bytes), length);
+    return true;
+}
+
+// Calls field(reader, number, wireType) for each field of a nested message; false on malformed data.
+template <class Field> bool ReadMessage(CrashReportReader& outer, uint32_t wireType, Field&& field)
+{
+    const uint8_t* bytes;
+    size_t length;
+    if (wireType != kWireLengthDelimited || !outer.ReadBytes(bytes, length))
+        return false;
+    CrashReportReader reader(bytes, length);
+    uint32_t number, type;
+    while (reader.Next(number, type))
+        if (!field(reader, number, type))
+            return false;
+    return !reader.Failed();
+}
+
+bool ReadVarint32(CrashReportReader& reader, uint32_t wireType, uint32_t& value)
+{
+    uint64_t wide;
+    if (wireType != kWireVarint || !reader.ReadVarint(wide))
+        return false;
+    value = static_cast<uint32_t>(wide);
+    return true;
+}
+
+bool ReadVarint64(CrashReportReader& reader, uint32_t wireType, uint64_t& value)
+{
+    return wireType == kWireVarint && reader.ReadVarint(value);
+}
+
+bool ReadString(CrashReportReader& reader, uint32_t wireType, std::string& text)
+{
+    return wireType == kWireLengthDelimited && ReadText(reader, text);
+}
+} // namespace
+
+std::unique_ptr<CrashKitReport> CrashKitReport::FromData(const uint8_t* data, size_t size, std::string* error)
+{
+    auto report = std::make_unique<CrashKitReport>();
+    CrashKitReport& r = *report;
+    CrashReportReader reader(data, size);
+    bool hasSignal = false;
+    uint32_t field, wireType;
+    while (reader.Next(field, wireType))
+    {
+        bool ok = true;
+        switch (field)
+        {
+            case 1: ok = ReadVarint32(reader, wireType, r.version); break;
+            case 2: ok = ReadVarint64(reader, wireType, r.timestamp); break;
+            case 3:
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, r.processName) : f == 2 ? ReadVarint64(m, t, r.processId) : m.Skip(t);
+                });
+                break;
+            case 4:
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, r.systemName)
+                         : f == 2 ? ReadString(m, t, r.systemVersion)
+                         : f == 3 ? ReadString(m, t, r.machine)
+                                  : m.Skip(t);
+                });
+                break;
+            case 5:
+                hasSignal = true;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, r.signalName)
+                         : f == 2 ? ReadString(m, t, r.signalCode)
+                         : f == 3 ? ReadVarint64(m, t, r.signalAddress)
+                         : f == 4 ? ReadVarint64(m, t, r.instructionPointer)
+                                  : m.Skip(t);
+                });
+                break;
+            case 6:
+            {
+                CrashKitThread thread;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    uint32_t crashed = 0;
+                    if (f == 1)
+                        return ReadVarint32(m, t, thread.number);
+                    if (f == 2)
+                        return ReadVarint32(m, t, crashed) && ((thread.crashed = crashed != 0), true);
+                    if (f == 3)
+                    {
+                        uint64_t pc = 0;
+                        const bool read = ReadMessage(m, t, [&](CrashReportReader& fm, uint32_t ff, uint32_t ft) {
+                            return ff == 1 ? ReadVarint64(fm, ft, pc) : fm.Skip(ft);
+                        });
+                        thread.frames.push_back(pc);
+                        return read;
+                    }
+                    return m.Skip(t);
+                });
+                r.threads.push_back(std::move(thread));
+                break;
+            }
+            case 7:
+            {
+                CrashKitImage image;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, image.name)
+                         : f == 2 ? ReadString(m, t, image.uuid)
+                         : f == 3 ? ReadVarint64(m, t, image.baseAddress)
+                         : f == 4 ? ReadVarint64(m, t, image.size)
+                                  : m.Skip(t);
+                });
+                r.images.push_back(std::move(image));
+                break;
+            }
+            case 8:
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, r.applicationIdentifier)
+                         : f == 2 ? ReadString(m, t, r.applicationVersion)
+                                  : m.Skip(t);
+                });
+                break;
+            case 10:
+                r.hasManagedException = true;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, r.exceptionType)
+                         : f == 2 ? ReadString(m, t, r.exceptionMessage)
+                         : f == 3 ? ReadString(m, t, r.exceptionStackTrace)
+                                  : m.Skip(t);
+                });
+                break;
+            case 11:
+            {
+                CrashKitLogMessage message;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, message.message)
+                         : f == 2 ? ReadVarint64(m, t, message.timestamp)
+                         : f == 3 ? ReadVarint32(m, t, message.frameCount)
+                         : f == 4 ? ReadVarint32(m, t, message.type)
+                                  : m.Skip(t);
+                });
+                r.logMessages.push_back(std::move(message));
+                break;
+            }
+            case 12:
+            {
+                std::pair<std::string, std::string> entry;
+                ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
+                    return f == 1 ? ReadString(m, t, entry.first) : f == 2 ? ReadString(m, t, entry.second) : m.Skip(t);
+                });
+                r.userMetadata.push_back(std::move(entry));
+                break;
+            }
+            default: ok = reader.Skip(wireType); break;
+        }
+        if (!ok)
+        {
+            SetError(error, "malformed field " + std::to_string(field));
+            return nullptr;
+        }
+    }
+    if (reader.Failed())
+    {
+        SetError(error, "malformed report data");
+        return nullptr;
+    }
+    if (r.version != kFormatVersion || !hasSignal)
+    {
+        SetError(error, r.version != kFormatVersion ? "unknown report version" : "the report names no signal");
+        return nullptr;
+    }
+    return report;
+}
+
+// ---- CrashReportKit
+
+CrashReportKit& CrashReportKit::Shared()
+{
+    static CrashReportKit kit;
+    return kit;
+}
+
+std::string CrashReportKit::LiveReportPath(const std::string& cachesFolder, const std::string& bundleIdentifier)
+{
+    std::string identifier = bundleIdentifier;
+    for (char& c : identifier)
+        if (c == '/')
+            c = '_';
+    return cachesFolder + "/" + kDataFolder + "/" + identifier + "/" + kLiveReportName;
+}
+
+bool CrashReportKit::Enable(std::string* error)
+{
+    if (m_Enabled)
+        return true;
+    const DeviceFacts& facts = GetDeviceFacts();
+    m_LivePath = LiveReportPath(SearchPathForCachesDirectory().back(), facts.bundleIdentifier);
+    const std::string& live = m_LivePath;
+    if (live.empty() || live.size() >= sizeof(s_State.livePath))
+    {
+        SetError(error, "no live report path");
+        return false;
+    }
+    const std::string folder = live.substr(0, live.rfind('/'));
+    if (!MakeFolders(folder))
+    {
+        SetError(error, ErrnoText("could not create " + folder));
+        return false;
+    }
+    CopyText(s_State.livePath, sizeof(s_State.livePath), live.c_str());
+    const std::string& executable = facts.executablePath;
+    CopyText(s_State.processName, sizeof(s_State.processName), executable.substr(executable.rfind('/') + 1).c_str());
+    CopyText(s_State.systemName, sizeof(s_State.systemName), facts.systemName.c_str());
+    CopyText(s_State.systemVersion, sizeof(s_State.systemVersion), facts.systemVersion.c_str());
+    CopyText(s_State.machine, sizeof(s_State.machine), facts.machine.c_str());
+    CopyText(s_State.applicationIdentifier, sizeof(s_State.applicationIdentifier), facts.bundleIdentifier.c_str());
+    CopyText(s_State.applicationVersion, sizeof(s_State.applicationVersion), facts.shortVersion.c_str());
+    s_State.imageCount = 0;
+    dl_iterate_phdr(&ListImage, nullptr);
+
+    // The unwinder loads its library on first use, which a signal handler must not do.
+    void* warm[4];
+    ::backtrace(warm, 4);
+
+    if (s_State.alternateStack == nullptr)
+        s_State.alternateStack = std::malloc(kAlternateStackSize);
+    stack_t stack = {};
+    stack.ss_sp = s_State.alternateStack;
+    stack.ss_size = kAlternateStackSize;
+    if (s_State.alternateStack == nullptr || ::sigaltstack(&stack, nullptr) != 0)
+    {
+        SetError(error, ErrnoText("no alternate signal stack"));
+        return false;
+    }
+    struct sigaction action = {};
+    action.sa_sigaction = &HandleSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+        ::sigaction(kSignals[i], &action, &s_State.previous[i]);
+    s_Handling = false;
+    m_Enabled = true;
+    return true;
+}
+
+void CrashReportKit::Disable()
+{
+    if (!m_Enabled)
+        return;
+    for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
+        ::sigaction(kSignals[i], &s_State.previous[i], nullptr);
+    m_Enabled = false;
+}
+
+bool CrashReportKit::HasPendingReport() const
+{
+    struct stat info;
+    return !m_LivePath.empty() && ::stat(m_LivePath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool CrashReportKit::LoadPendingReportData(std::vector<uint8_t>& data, std::string* error) const
+{
+    FILE* file = std::fopen(m_LivePath.c_str(), "rb");
+    if (file == nullptr)
+    {
+        SetError(error, ErrnoText("could not open " + m_LivePath));
+        return false;
+    }
+    data.clear();
+    uint8_t block[16384];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), file)) > 0)
+        data.insert(data.end(), block, block + n);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        SetError(error, "could not read " + m_LivePath);
+    return !failed;
+}
+
+bool CrashReportKit::PurgePendingReport(std::string* error) const
+{
+    if (::unlink(m_LivePath.c_str()) == 0 || errno == ENOENT)
+        return true;
+    SetError(error, ErrnoText("could not remove " + m_LivePath));
+    return false;
+}
+
+void CrashReportKit::SetCrashCallbacks(const CrashKitCallbacks& callbacks)
+{
+    s_State.callbacks = callbacks;
+}
+} // namespace ios

@@ -1,0 +1,119 @@
+#include "Platform/iOS/URLSessionTrust.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
+
+#include <vector>
+
+namespace ios
+{
+namespace
+{
+bool IsRecoverable(int error)
+{
+    switch (error)
+    {
+        case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+        case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+        case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        case X509_V_ERR_CERT_UNTRUSTED:
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH: return true;
+        default: return false;
+    }
+}
+
+int URLErrorForCertificate(int error)
+{
+    switch (error)
+    {
+        case X509_V_ERR_CERT_HAS_EXPIRED: return URLError::kServerCertificateHasBadDate;
+        case X509_V_ERR_CERT_NOT_YET_VALID: return URLError::kServerCertificateNotYetValid;
+        default: return URLError::kServerCertificateUntrusted;
+    }
+}
+
+int VerifyServer(X509_STORE_CTX* store, void* argument)
+{
+    ServerTrustHook& hook = *static_cast<ServerTrustHook*>(argument);
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
+    // An address literal is checked against the certificate's addresses, a name against its names.
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, hook.host.c_str()) != 1)
+        X509_VERIFY_PARAM_set1_host(param, hook.host.c_str(), 0);
+    const bool verified = X509_verify_cert(store) == 1;
+    const int error = X509_STORE_CTX_get_error(store);
+
+    ServerTrust trust;
+    trust.result = verified ? ServerTrust::kUnspecified
+                 : IsRecoverable(error) ? ServerTrust::kRecoverableTrustFailure
+                                        : ServerTrust::kFatalTrustFailure;
+    if (X509* leaf = X509_STORE_CTX_get0_cert(store))
+    {
+        const int length = i2d_X509(leaf, nullptr);
+        if (length > 0)
+        {
+            trust.leafDER.resize(static_cast<size_t>(length));
+            unsigned char* out = trust.leafDER.data();
+            i2d_X509(leaf, &out);
+        }
+    }
+    const AuthChallengeDisposition disposition =
+        hook.decide ? hook.decide(trust) : AuthChallengeDisposition::kPerformDefaultHandling;
+    if (disposition == AuthChallengeDisposition::kUseCredential)
+    {
+        // Accepted by the delegate: OpenSSL's stored verdict must not fail the connection afterwards.
+        X509_STORE_CTX_set_error(store, X509_V_OK);
+        return 1;
+    }
+    if (disposition == AuthChallengeDisposition::kCancelAuthenticationChallenge)
+    {
+        hook.cancelled = true;
+        return 0;
+    }
+    if (!verified)
+        hook.failureCode = URLErrorForCertificate(error);
+    return verified ? 1 : 0;
+}
+
+CURLcode OnSslContext(CURL*, void* context, void* argument)
+{
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX*>(context), &VerifyServer, argument);
+    return CURLE_OK;
+}
+} // namespace
+
+void InstallServerTrustHook(void* curl, ServerTrustHook& hook)
+{
+    // Peer verification stays on (OpenSSL asks for the chain); the host is checked inside the hook, so
+    // that a delegate may accept a server whose name differs.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &hook);
+}
+
+std::string HostOfURL(const std::string& url)
+{
+    std::string host;
+    CURLU* parsed = curl_url();
+    char* part = nullptr;
+    if (parsed != nullptr && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &part, 0) == CURLUE_OK)
+    {
+        host = part;
+        // IPv6 literals come bracketed.
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+    }
+    curl_free(part);
+    curl_url_cleanup(parsed);
+    return host;
+}
+} // namespace ios

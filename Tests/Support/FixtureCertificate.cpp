@@ -1,0 +1,69 @@
+#include "Tests/Support/FixtureCertificate.h"
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <stdexcept>
+
+namespace
+{
+std::string TakeText(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    std::string text(data, static_cast<size_t>(length));
+    BIO_free(bio);
+    return text;
+}
+
+void AddExtension(X509* certificate, int nid, const char* value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, certificate, certificate, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+    if (extension == nullptr)
+        throw std::runtime_error("fixture certificate: bad extension");
+    X509_add_ext(certificate, extension, -1);
+    X509_EXTENSION_free(extension);
+}
+} // namespace
+
+FixtureCertificate FixtureCertificate::Make(long validFrom, long validUntil)
+{
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    if (key == nullptr || certificate == nullptr)
+        throw std::runtime_error("fixture certificate: no key");
+    static long s_Serial = 1;
+    X509_set_version(certificate, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(certificate), s_Serial++);
+    X509_gmtime_adj(X509_getm_notBefore(certificate), validFrom);
+    X509_gmtime_adj(X509_getm_notAfter(certificate), validUntil);
+    X509_set_pubkey(certificate, key);
+    X509_NAME* name = X509_get_subject_name(certificate);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+    X509_set_issuer_name(certificate, name);
+    // Its own authority, so that a test can trust it as a root.
+    AddExtension(certificate, NID_basic_constraints, "critical,CA:TRUE");
+    AddExtension(certificate, NID_key_usage, "critical,digitalSignature,keyCertSign");
+    AddExtension(certificate, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+    X509_sign(certificate, key, EVP_sha256());
+
+    FixtureCertificate fixture;
+    BIO* pem = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(pem, certificate);
+    fixture.certificatePEM = TakeText(pem);
+    BIO* keyPem = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(keyPem, key, nullptr, nullptr, 0, nullptr, nullptr);
+    fixture.keyPEM = TakeText(keyPem);
+    const int length = i2d_X509(certificate, nullptr);
+    fixture.certificateDER.resize(static_cast<size_t>(length));
+    unsigned char* out = fixture.certificateDER.data();
+    i2d_X509(certificate, &out);
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    return fixture;
+}
