@@ -63,6 +63,7 @@
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
@@ -355,12 +356,16 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
                          customizables->Items->Count(), global->EnergyCapacityFor(9), chapter->FindLevel(1)->EnergyCost,
                          chapter->FindLevel(1)->CoinReward);
+            Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
+            std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
+                         stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
         "Project context started with 2 registrations\n(.|\n)*"
-        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
+        "stats: unit 2 tier 3 has 22, an unlisted unit 24, colour 4 at level 2 hits 5\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
