@@ -359,7 +359,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 2 registrations\n(.|\n)*"
+        "Project context started with 5 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
@@ -409,7 +409,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 18,
+                      GetMonoManager()->GetScripts().size() == 20,
                   12, "the listed spinner script");
             // With the scene context, the project kernel and the game's three installers.
             Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
