@@ -139,6 +139,24 @@ struct DateTime
 
     int64_t Ticks() const { return static_cast<int64_t>(m_dateData & 0x3fffffffffffffffull); }
     Kind GetKind() const { return static_cast<Kind>(m_dateData >> 62); }
+
+    // Calendar parts of the proleptic Gregorian calendar, as the class library names them.
+    static constexpr int64_t kTicksPerHour = 3600 * kTicksPerSecond;
+    static constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
+    int32_t Year() const;
+    int32_t Month() const;
+    int32_t Day() const;
+    int32_t DayOfYear() const;
+    // Sunday 0 to Saturday 6.
+    int32_t DayOfWeek() const { return static_cast<int32_t>((Ticks() / kTicksPerDay + 1) % 7); }
+    int32_t Hour() const { return static_cast<int32_t>(Ticks() % kTicksPerDay / kTicksPerHour); }
+    int32_t Minute() const { return static_cast<int32_t>(Ticks() % kTicksPerHour / (60 * kTicksPerSecond)); }
+    int32_t Second() const { return static_cast<int32_t>(Ticks() / kTicksPerSecond % 60); }
+    int32_t Millisecond() const { return static_cast<int32_t>(Ticks() / 10000 % 1000); }
+    // Midnight of the same day, same kind.
+    DateTime Date() const { return FromTicks(Ticks() - Ticks() % kTicksPerDay, GetKind()); }
+    DateTime AddTicks(int64_t ticks) const { return FromTicks(Ticks() + ticks, GetKind()); }
+    DateTime Add(TimeSpan span) const { return AddTicks(span._ticks); }
     // The difference of the ticks, whatever the kinds (as the class library does).
     TimeSpan operator-(const DateTime& other) const { return TimeSpan{Ticks() - other.Ticks()}; }
 };

@@ -170,6 +170,11 @@ void File::Delete(String* path)
 
 void File::Move(String* sourceFileName, String* destFileName)
 {
+    Move(sourceFileName, destFileName, false);
+}
+
+void File::Move(String* sourceFileName, String* destFileName, bool overwrite)
+{
     std::string from = PathOf(sourceFileName, "sourceFileName");
     std::string to = PathOf(destFileName, "destFileName");
     struct stat info;
@@ -177,7 +182,7 @@ void File::Move(String* sourceFileName, String* destFileName)
         detail::ThrowIOError(errno, "Could not move", from);
     if (S_ISDIR(info.st_mode))
         Throw<IOException>(("Cannot move '" + from + "': it is a folder.").c_str());
-    if (lstat(to.c_str(), &info) == 0)
+    if (lstat(to.c_str(), &info) == 0 && (!overwrite || S_ISDIR(info.st_mode)))
         Throw<IOException>(("Cannot move to '" + to + "': the file already exists.").c_str());
     if (rename(from.c_str(), to.c_str()) == 0)
         return;
@@ -202,5 +207,6 @@ TARVIK_REGISTER(Tarvik::File, "mscorlib.dll", "System.IO", "File")
     r.Method("AppendAllText", &File::AppendAllText);
     r.Method("AppendAllLines", &File::AppendAllLines);
     r.Method("Delete", &File::Delete);
-    r.Method("Move", &File::Move);
+    r.Method("Move", static_cast<void (*)(Tarvik::String*, Tarvik::String*)>(&File::Move));
+    r.Method("Move", static_cast<void (*)(Tarvik::String*, Tarvik::String*, bool)>(&File::Move));
 }

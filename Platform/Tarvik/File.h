@@ -32,6 +32,9 @@ public:
     static void Delete(String* path);
     // IOException when the destination exists.
     static void Move(String* sourceFileName, String* destFileName);
+    // With overwrite, an existing destination file is replaced in one step (a rename on one file system), so
+    // a reader sees either the old file or the new one.
+    static void Move(String* sourceFileName, String* destFileName, bool overwrite);
 
     // The same for engine code.
     static std::string ReadAllBytesUtf8(const std::string& path);

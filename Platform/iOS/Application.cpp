@@ -6,6 +6,7 @@
 namespace ios
 {
 const char* const kRemoteNotificationsUnavailableError = "Remote notifications are unavailable on this device.";
+const char* const kOpenSettingsURLString = "app-settings:";
 
 Application& Application::Shared()
 {

@@ -3,6 +3,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardModelSignals.h"
+#include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
 
@@ -32,7 +33,7 @@ std::string Describe(const char* name, std::initializer_list<int32_t> values)
 
 void BoardTest::SetUp()
 {
-    GameTest::SetUp();
+    GameFilesTest::SetUp();
     using namespace Game;
     m_Economy = ZorvaEngine::ScriptableObject::CreateInstance<GlobalEconomy>();
     m_Stats = m_Economy->FightingData;
@@ -56,7 +57,8 @@ void BoardTest::SetUp()
 
 void BoardTest::InstallGameData()
 {
-    AddResource("Settings/GlobalEconomy", m_Economy);
+    WriteData(std::string(Game::ContentNames::kGameDataAsset) + Game::ContentNames::kBundleExtension, "game data");
+    AddResource(Game::ContentNames::kGameDataAsset, m_Economy);
 }
 
 void BoardTest::TearDown()
@@ -64,7 +66,7 @@ void BoardTest::TearDown()
     Game::UnitStatsTable::ResetInstance();
     Game::BoardFactory::Reset();
     ZorvaEngine::Object::DestroyImmediate(m_Economy);
-    GameTest::TearDown();
+    GameFilesTest::TearDown();
 }
 
 Tarvik::List<int32_t>* BoardTest::Ints(std::initializer_list<int32_t> values)

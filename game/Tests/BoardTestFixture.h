@@ -1,8 +1,8 @@
 #pragma once
-// Board objects on a running game: a stats table in the shared game data, and a log of the board's
-// signals as "Name field field ..." lines in firing order.
+// Board objects on a running game: a stats table in the shared game data of the content cache, and a log of
+// the board's signals as "Name field field ..." lines in firing order.
 
-#include "game/Tests/GameTestFixture.h"
+#include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/model/UnitStatsTable.h"
 
@@ -17,7 +17,7 @@ class GlobalEconomy;
 
 namespace gametest
 {
-class BoardTest : public GameTest
+class BoardTest : public GameFilesTest
 {
 protected:
     void SetUp() override;
@@ -29,7 +29,8 @@ protected:
     // Takes the signals heard so far.
     std::vector<std::string> TakeHeard();
 
-    // Lists the game data among the resources (SetUp does unless m_InstallGameData is cleared).
+    // Installs the game data: its bundle file in the cache root, its asset among the application's resources,
+    // which win over the bundle (SetUp does unless m_InstallGameData is cleared).
     void InstallGameData();
 
     std::vector<std::string> m_Heard;

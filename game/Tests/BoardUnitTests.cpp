@@ -86,9 +86,9 @@ protected:
 
 TEST_F(BoardWithoutDataTest, WithoutGameDataTheStatsTableFailsAndKeepsNothing)
 {
-    EXPECT_EQ("Exception: The shared game data is not installed.", RaisedBy([] { UnitStatsTable::get_Instance(); }));
+    EXPECT_EQ("Exception: The shared game data is not installed", RaisedBy([] { UnitStatsTable::get_Instance(); }));
     auto* unit = Tarvik::New<ElementKind2>();
-    EXPECT_EQ("Exception: The shared game data is not installed.", RaisedBy([&] { unit->InitializeOverlays(); }));
+    EXPECT_EQ("Exception: The shared game data is not installed", RaisedBy([&] { unit->InitializeOverlays(); }));
     InstallGameData();
     EXPECT_EQ(Stats(), UnitStatsTable::get_Instance()) << "loaded on the next access";
 }

@@ -145,6 +145,16 @@ TEST(FileAccess, DeleteAndMove)
     Tarvik::File::Delete(a); // already gone: no error
     RaisedBy<Tarvik::DirectoryNotFoundException>([&] { Tarvik::File::Delete(S(folder.Path("gone/a.tmp"))); });
     RaisedBy<Tarvik::FileNotFoundException>([&] { Tarvik::File::Move(a, S(folder.Path("c"))); });
+
+    // With overwrite a file is replaced in one step; a folder in the way is still refused.
+    folder.WriteFile("a.tmp", "newer");
+    Tarvik::File::Move(a, b, true);
+    EXPECT_FALSE(folder.Exists("a.tmp"));
+    EXPECT_EQ(folder.ReadFile("b.bin"), "newer");
+    folder.WriteFile("a.tmp", "x");
+    folder.MakeFolder("dir");
+    RaisedBy<Tarvik::IOException>([&] { Tarvik::File::Move(a, S(folder.Path("dir")), true); });
+    EXPECT_TRUE(folder.Exists("a.tmp"));
 }
 
 TEST(DirectoryAccess, CreatesWithParentsListsTheTopLevelByPatternAndDeletes)

@@ -80,4 +80,28 @@ TEST(DateTimeTest, CalendarDatesAndTheClock)
     EXPECT_GT(utc.Ticks(), DateTime::FromParts(2024, 1, 1, 0, 0, 0, DateTime::kUtc).Ticks());
     EXPECT_EQ(DateTime::kLocal, DateTime::Now().GetKind());
 }
+
+TEST(DateTimeTest, CalendarPartsRoundTripThroughTheLeapRules)
+{
+    using Tarvik::DateTime;
+    const struct
+    {
+        int year, month, day, dayOfYear, dayOfWeek;
+    } dates[] = {{1, 1, 1, 1, 1},         {1900, 3, 1, 60, 4},   {2000, 2, 29, 60, 2},  {2000, 12, 31, 366, 0},
+                 {2024, 1, 1, 1, 1},      {2100, 12, 31, 365, 5}, {9999, 12, 31, 365, 5}};
+    for (const auto& d : dates)
+    {
+        const DateTime t = DateTime::FromParts(d.year, d.month, d.day, 23, 59, 58, DateTime::kLocal);
+        EXPECT_EQ(d.year, t.Year()) << d.year;
+        EXPECT_EQ(d.month, t.Month()) << d.year;
+        EXPECT_EQ(d.day, t.Day()) << d.year;
+        EXPECT_EQ(d.dayOfYear, t.DayOfYear()) << d.year;
+        EXPECT_EQ(d.dayOfWeek, t.DayOfWeek()) << d.year;
+        EXPECT_EQ(23, t.Hour());
+        EXPECT_EQ(59, t.Minute());
+        EXPECT_EQ(58, t.Second());
+        EXPECT_EQ(DateTime::FromParts(d.year, d.month, d.day, 0, 0, 0, DateTime::kLocal).m_dateData, t.Date().m_dateData);
+    }
+    EXPECT_EQ(500, DateTime::FromParts(2024, 1, 1, 0, 0, 0, DateTime::kUtc).AddTicks(5000000).Millisecond());
+}
 } // namespace

@@ -1,5 +1,8 @@
 #include "game/board/config/GameInstallers.h"
 
+#include "game/board/config/Boosters.h"
+#include "game/boot/SecondClock.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/util/GameImage.h"
 
@@ -20,7 +23,12 @@ Tarvik::String* GameSettingsInstaller::CustomizablesPath()
 // interfaces as well; the services are added to their group as they come to exist.
 void GameSettingsInstaller::InstallBindings()
 {
-    // Group 4: the settings assets of the built-in resources.
+    // Group 1 closes with the per-second clock, which the container ticks every frame.
+    Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
+    // Group 3 closes with the player profile.
+    Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
+    // Group 4: the booster pictures, then the settings assets of the built-in resources.
+    Container->Bind<BoosterSprites>()->AsSingle();
     Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
 }
 

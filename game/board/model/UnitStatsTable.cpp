@@ -1,13 +1,11 @@
 #include "game/board/model/UnitStatsTable.h"
 
 #include "game/board/config/Economy.h"
+#include "game/boot/content/ContentCache.h"
 #include "game/util/GameImage.h"
-
-#include "ScriptAPI/Core/Resources.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
-#include "Tarvik/TypeOf.h"
 
 #include <algorithm>
 
@@ -30,24 +28,15 @@ UnitStatsTable::UnitStatsTable()
 {
 }
 
-namespace
-{
-// The shared game-data asset. Shipped resources win over downloaded bundles, so the built-in asset is
-// where the content cache's shared loader looks first.
-GlobalEconomy* LoadSharedGameData()
-{
-    auto* asset = Tarvik::As<GlobalEconomy>(
-        ZorvaEngine::Resources::Load(Tarvik::String::New("Settings/GlobalEconomy"), Tarvik::TypeOf<GlobalEconomy>()));
-    if (asset == nullptr)
-        Tarvik::Throw<Tarvik::Exception>("The shared game data is not installed.");
-    return asset;
-}
-} // namespace
-
 UnitStatsTable* UnitStatsTable::get_Instance()
 {
     if (s_Instance == nullptr)
-        s_Instance = Tarvik::Ref<UnitStatsTable>(LoadSharedGameData()->FightingData).operator->();
+    {
+        // Both absent answers are the null-reference error, and nothing is kept.
+        const Tarvik::Ref<UnitStatsTable> table(
+            Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->FightingData);
+        s_Instance = &*table;
+    }
     return s_Instance;
 }
 

@@ -1,0 +1,146 @@
+// Fuzzes the files and answers the game's time and profile code reads, each the whole way a player takes it.
+// The first byte picks the reader, the rest is the data:
+//   0: the profile file under the persistent data path: load (migration and write-back included), then a
+//      few changes, each saved, and a second load of what was written;
+//   1: the old "progress.json": the bonus-box migration of the old level groups;
+//   2: the content's chapter-flag file: the feature switch and a few chapters;
+//   3: an NTP answer datagram;
+//   4: the time endpoint's HTTP answer body.
+// Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
+
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Support/ScriptFieldsBringUp.h"
+#include "game/boot/ServerTime.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/GameClock.h"
+#include "game/boot/profile/GameFiles.h"
+#include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/GameTime.h"
+#include "game/util/GameImage.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class FixedClock final : public Game::TimeSource
+{
+public:
+    Tarvik::DateTime UtcNow() override { return Tarvik::DateTime::FromParts(2030, 5, 6, 7, 8, 9, Tarvik::DateTime::kUtc); }
+    Tarvik::DateTime LocalNow() override { return UtcNow(); }
+    float RealtimeSinceStartup() override { return 1.0f; }
+    float DeltaTime() override { return 0.0f; }
+    bool IsInternetReachable() override { return false; }
+};
+
+FixedClock s_Clock;
+std::string s_Folder;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+template <class F> void Guarded(F&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+        // Format, JSON and argument errors are the readers' answers to data they cannot take.
+    }
+}
+
+void WriteData(const char* name, const std::string& bytes)
+{
+    Tarvik::File::WriteUtf8(s_Folder + "/" + name, bytes, false);
+}
+
+void UseProfile()
+{
+    auto* profile = Tarvik::New<Game::PlayerProfile>();
+    Guarded([&] { profile->AddBoosters(2, 2, 1); });
+    Guarded([&] { profile->GetEquippedBoosters(); });
+    Guarded([&] { profile->GetDaysPlayed(); });
+    Guarded([&] { profile->SetCurrentChapter(profile->get_MaxChapter() + 1); });
+    Guarded([&] { profile->AddQuestProgress(7, 1001); });
+    Guarded([&] { profile->MarkBonusBoxClaimed(3); });
+    Tarvik::New<Game::PlayerProfile>();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    BringUpScriptFields("Player Files Fuzz Domain", Game::kGameImage);
+    RegisterAllInternalCalls();
+    SetConsoleLogCallback(&Quiet);
+    s_Folder = std::filesystem::temp_directory_path().string() + "/zorva-fuzz-player-files-" + std::to_string(getpid());
+    std::filesystem::create_directories(s_Folder);
+    HostFolders folders;
+    folders.documents = s_Folder.c_str();
+    SetHostFolders(folders);
+    Game::TimeSource::Set(&s_Clock);
+    // No endpoint: a profile without an offer window starts a synchronisation that fails at once, offline.
+    Game::ServerTime::set_Settings(ZorvaEngine::ScriptableObject::CreateInstance<Game::ServerTimeSettings>());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(s_Folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+    switch (data[0] % 5)
+    {
+    case 0:
+        WriteData("profile.json", bytes);
+        Guarded(&UseProfile);
+        break;
+    case 1:
+        WriteData("progress.json", bytes);
+        Guarded(
+            []
+            {
+                auto* claimed = Tarvik::New<Tarvik::List<int32_t>>();
+                claimed->Add(1);
+                Game::LevelIds::MigrateLegacyGroups(claimed);
+            });
+        break;
+    case 2:
+        WriteData("chapterflags.json", bytes);
+        Guarded(
+            []
+            {
+                Game::FeatureFlags::ResetForTests();
+                Game::FeatureFlags::FirstFeatureEnabled();
+                Game::ChapterFlagList* flags = Game::ContentCache::GetChapterFlags();
+                for (int32_t chapter : {-1, 0, 2, 1000})
+                    flags->IsSet(chapter);
+            });
+        break;
+    case 3:
+        Guarded([&] { Game::ServerTime::FromNtpAnswer(data + 1, size - 1); });
+        break;
+    default:
+        Guarded([&] { Game::ServerTime::ReadAnswer(Tarvik::String::New(bytes)); });
+        break;
+    }
+    TriggerEndOfFrameCallbacks();
+    return 0;
+}

@@ -1,0 +1,138 @@
+#include "game/boot/profile/GameFiles.h"
+
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+
+#include "Tarvik/Directory.h"
+#include "Tarvik/File.h"
+#include "Tarvik/Path.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kProfileFile = "profile.json";
+constexpr const char* kLevelProgressFile = "progressData.json";
+constexpr const char* kLegacyProgressFile = "progress.json";
+constexpr const char* kStateFolder = "state";
+constexpr const char* kClientStateFile = "client.json";
+constexpr const char* kBackendStoreFile = "backend.json";
+
+Tarvik::String* UnderData(const char* name)
+{
+    return Tarvik::Path::Combine(ZorvaEngine::Application::get_persistentDataPath(), Tarvik::String::New(name));
+}
+
+Tarvik::String* UnderState(const char* name)
+{
+    return Tarvik::Path::Combine(ZorvaEngine::Application::get_persistentDataPath(),
+                                 Tarvik::String::New(kStateFolder), Tarvik::String::New(name));
+}
+
+void DeleteIfPresent(Tarvik::String* path)
+{
+    if (Tarvik::File::Exists(path))
+        Tarvik::File::Delete(path);
+}
+} // namespace
+
+Tarvik::String* GameFiles::ProfilePath()
+{
+    return UnderData(kProfileFile);
+}
+
+Tarvik::String* GameFiles::LevelProgressPath()
+{
+    return UnderData(kLevelProgressFile);
+}
+
+Tarvik::String* GameFiles::LegacyProgressPath()
+{
+    return UnderData(kLegacyProgressFile);
+}
+
+Tarvik::String* GameFiles::StateFolder()
+{
+    return UnderData(kStateFolder);
+}
+
+Tarvik::String* GameFiles::ClientStatePath()
+{
+    return UnderState(kClientStateFile);
+}
+
+Tarvik::String* GameFiles::BackendStorePath()
+{
+    return UnderState(kBackendStoreFile);
+}
+
+Zorva::Kits::JsonSerializerSettings* GameFiles::CreateJsonSettings()
+{
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
+    settings->set_Formatting(Zorva::Kits::Formatting::Indented);
+    return settings;
+}
+
+void ProgressReset::ResetAll()
+{
+    ZorvaEngine::PlayerPrefs::DeleteAll();
+    DeleteSaveFiles();
+    DeleteStateFolderFiles();
+}
+
+void ProgressReset::DeleteSaveFiles()
+{
+    DeleteIfPresent(GameFiles::ProfilePath());
+    DeleteIfPresent(GameFiles::LevelProgressPath());
+    DeleteIfPresent(GameFiles::LegacyProgressPath());
+}
+
+void ProgressReset::DeleteStateFolderFiles()
+{
+    Tarvik::String* folder = GameFiles::StateFolder();
+    if (!Tarvik::Directory::Exists(folder))
+        return;
+    Tarvik::Array<Tarvik::String*>* files = Tarvik::Directory::GetFiles(folder);
+    for (int32_t i = 0; i < files->Length(); ++i)
+        Tarvik::File::Delete((*files)[i]);
+}
+
+void ProgressReset::ClearProfileLists()
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->Data->Quests->QuestIds->Clear();
+    profile->Data->Quests->LevelIds->Clear();
+    profile->Save();
+}
+
+void ProgressReset::ResetUnitUpgrades()
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->Data->UnitUpgrades->Units->Clear();
+    profile->Save();
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::GameFiles, Game::kGameImage, "Game", "GameFiles")
+{
+    r.Method("get_ProfilePath", &Game::GameFiles::ProfilePath);
+    r.Method("get_LevelProgressPath", &Game::GameFiles::LevelProgressPath);
+    r.Method("get_LegacyProgressPath", &Game::GameFiles::LegacyProgressPath);
+    r.Method("get_StateFolder", &Game::GameFiles::StateFolder);
+    r.Method("get_ClientStatePath", &Game::GameFiles::ClientStatePath);
+    r.Method("get_BackendStorePath", &Game::GameFiles::BackendStorePath);
+    r.Method("CreateJsonSettings", &Game::GameFiles::CreateJsonSettings);
+}
+TARVIK_REGISTER(Game::ProgressReset, Game::kGameImage, "Game", "ProgressReset")
+{
+    r.Method("ResetAll", &Game::ProgressReset::ResetAll);
+    r.Method("DeleteSaveFiles", &Game::ProgressReset::DeleteSaveFiles);
+    r.Method("DeleteStateFolderFiles", &Game::ProgressReset::DeleteStateFolderFiles);
+    r.Method("ClearProfileLists", &Game::ProgressReset::ClearProfileLists);
+    r.Method("ResetUnitUpgrades", &Game::ProgressReset::ResetUnitUpgrades);
+}

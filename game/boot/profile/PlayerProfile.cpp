@@ -1,0 +1,593 @@
+#include "game/boot/profile/PlayerProfile.h"
+
+#include "game/boot/ServerTime.h"
+#include "game/boot/profile/GameFiles.h"
+#include "game/boot/profile/LevelIds.h"
+#include "game/meta/GameTime.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Equality.h"
+#include "Tarvik/File.h"
+#include "Tarvik/Guid.h"
+#include "Tarvik/Registration.h"
+
+#include <iterator>
+#include <string>
+#include <utility>
+
+namespace Game
+{
+namespace
+{
+using Tarvik::DateTime;
+
+// The default document's regeneration start lies this far back (0:05:01).
+constexpr int64_t kRegenStartBackTicks = 301 * DateTime::kTicksPerSecond;
+constexpr int64_t kMinuteTicks = 60 * DateTime::kTicksPerSecond;
+constexpr const char* kTempSuffix = ".tmp";
+constexpr TestGroup kTestGroups[] = {TestGroup::A, TestGroup::B};
+
+std::function<void(const std::string&, const std::string&)>& SaveHook()
+{
+    static std::function<void(const std::string&, const std::string&)> s_Hook;
+    return s_Hook;
+}
+
+Zorva::Kits::JsonSerializerSettings* ProfileSettings()
+{
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
+    return settings;
+}
+
+// An already-ended window: started two minutes and ended one minute before `end + 1 minute`, as plain dates.
+TimeWindow* EndedWindow(DateTime start, DateTime end)
+{
+    auto* window = Tarvik::New<TimeWindow>();
+    window->Start = DateTime::FromTicks(start.Ticks() - 2 * kMinuteTicks, DateTime::kUnspecified);
+    window->End = DateTime::FromTicks(end.Ticks() - kMinuteTicks, DateTime::kUnspecified);
+    window->Count = 0;
+    return window;
+}
+
+Tarvik::String* NewUserId()
+{
+    return Tarvik::Guid::NewGuid().ToString();
+}
+} // namespace
+
+PlayerProfileData::PlayerProfileData()
+    : ClaimedChapterRewards(Tarvik::New<Tarvik::List<int32_t>>()),
+      BonusBoxStatuses(Tarvik::New<Tarvik::List<BonusBoxStatus*>>()),
+      MarkedItemIds(Tarvik::New<Tarvik::List<int32_t>>()), Boosters(Tarvik::New<BoosterInventory>()),
+      Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>())
+{
+    ClaimedChapterRewards->Add(0);
+}
+
+Tarvik::String* PlayerProfileData::ToString()
+{
+    return Tarvik::String::New("Energy: " + std::to_string(Energy) + " Coins: " + std::to_string(Coins) +
+                               " EnergyRegenStart: " + std::to_string(EnergyRegenStart.Ticks()));
+}
+
+PlayerProfile::PlayerProfile() : Data(Tarvik::New<PlayerProfileData>())
+{
+    Load();
+    Data->CurrentChapter = Data->MaxChapter;
+}
+
+void PlayerProfile::SetSaveHookForTests(std::function<void(const std::string&, const std::string&)> hook)
+{
+    SaveHook() = std::move(hook);
+}
+
+void PlayerProfile::Load()
+{
+    Tarvik::String* path = GameFiles::ProfilePath();
+    if (Tarvik::File::Exists(path))
+    {
+        auto* loaded =
+            Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(Tarvik::File::ReadAllText(path), ProfileSettings());
+        if (loaded == nullptr)
+            Tarvik::Throw<Tarvik::FormatException>("The profile file holds no profile.");
+        Data = loaded;
+        Migrate();
+    }
+    else
+    {
+        Data = CreateDefault();
+        Save();
+    }
+    RequestAdvertisingId();
+}
+
+void PlayerProfile::Save()
+{
+    const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
+    Tarvik::String* path = GameFiles::ProfilePath();
+    // A new file beside the old one, renamed over it: a run killed mid-write leaves the old profile whole.
+    Tarvik::String* temp = Tarvik::String::Concat(path, Tarvik::String::New(kTempSuffix));
+    if (SaveHook())
+        SaveHook()(temp->ToUtf8(), text);
+    Tarvik::File::WriteUtf8(temp->ToUtf8(), text, false);
+    Tarvik::File::Move(temp, path, true);
+}
+
+void PlayerProfile::Migrate()
+{
+    FillMissing();
+    MigrateLegacy();
+    Save();
+}
+
+void PlayerProfile::FillMissing()
+{
+    if (Data->Quests == nullptr)
+        Data->Quests = Tarvik::New<QuestProgress>();
+    if (Data->Group == TestGroup{})
+        Data->Group = RandomEnumValue();
+    if (Data->MarkedItemIds == nullptr)
+        Data->MarkedItemIds = Tarvik::New<Tarvik::List<int32_t>>();
+    if (Data->Prompt == nullptr)
+        Data->Prompt = Tarvik::New<PromptCounter>();
+    if (Data->UserId == nullptr)
+        Data->UserId = NewUserId();
+    if (Data->AdvertisingId == nullptr)
+        RequestAdvertisingId();
+    if (Data->SecondaryOfferWindow == nullptr)
+    {
+        ServerTime::Sync();
+        const DateTime now = GameTime::Now();
+        Data->SecondaryOfferWindow = EndedWindow(now, now);
+    }
+}
+
+void PlayerProfile::MigrateLegacy()
+{
+    if (Data->LegacyBonusBoxes != nullptr)
+    {
+        Data->BonusBoxStatuses->AddRange(LevelIds::MigrateLegacyGroups(Data->LegacyBonusBoxes));
+        Data->LegacyBonusBoxes->Clear();
+    }
+    if (Data->LastLevelCompleted > 0)
+    {
+        Data->LastLevelUnlocked = LevelIds::FromLegacyNumber(Data->LastLevelCompleted);
+        Data->LastLevelCompleted = 0;
+        auto* converted = Tarvik::New<Tarvik::List<int32_t>>();
+        for (int32_t i = 0; i < Data->Quests->LevelIds->Count(); ++i)
+            converted->Add(LevelIds::FromLegacyNumber((*Data->Quests->LevelIds)[i]));
+        Data->Quests->LevelIds = converted;
+    }
+    if (Data->Slots == nullptr)
+        Data->Slots = Tarvik::New<QuestSlots>();
+    if (Data->Boosts == nullptr)
+        Data->Boosts = Tarvik::New<ActiveBoosts>();
+    const int32_t maxChapter = Data->MaxChapter;
+    if (maxChapter > 0 && !Data->ClaimedChapterRewards->Contains(maxChapter))
+        for (int32_t chapter = 0; chapter <= maxChapter; ++chapter)
+            Data->ClaimedChapterRewards->Add(chapter);
+}
+
+PlayerProfileData* PlayerProfile::CreateDefault()
+{
+    const DateTime now = GameTime::Now();
+    auto* data = Tarvik::New<PlayerProfileData>();
+    data->UserId = NewUserId();
+    data->Energy = kStartEnergy;
+    data->Coins = kStartCoins;
+    data->EnergyRegenStart = now.AddTicks(-kRegenStartBackTicks);
+    data->LastLevelUnlocked = -1;
+    data->PrimaryOfferWindow = EndedWindow(now, now);
+    data->SecondaryOfferWindow = EndedWindow(now, now);
+    data->LegacyBonusBoxes = Tarvik::New<Tarvik::List<int32_t>>();
+    data->RewardCycleIndex = -1;
+    data->RewardCycleDone = 1;
+    data->Quests = Tarvik::New<QuestProgress>();
+    data->Prompt = Tarvik::New<PromptCounter>();
+    data->Slots = Tarvik::New<QuestSlots>();
+    data->Boosts = Tarvik::New<ActiveBoosts>();
+    data->Group = RandomEnumValue();
+    return data;
+}
+
+TestGroup PlayerProfile::RandomEnumValue()
+{
+    // Seeded from the clock without disturbing the engine's own random sequence.
+    const ZorvaEngine::Random::State saved = ZorvaEngine::Random::get_state();
+    ZorvaEngine::Random::InitState(TimeSource::Get().LocalNow().Millisecond());
+    const int32_t index = ZorvaEngine::Random::Range(0, static_cast<int32_t>(std::size(kTestGroups)));
+    ZorvaEngine::Random::set_state(saved);
+    return kTestGroups[index];
+}
+
+void PlayerProfile::RequestAdvertisingId()
+{
+    ZorvaEngine::Application::RequestAdvertisingIdentifierAsync(
+        Tarvik::Delegate<void(Tarvik::String*, bool, Tarvik::String*)>::Create<
+            ZorvaEngine::Application::AdvertisingIdentifierCallback>(this, &PlayerProfile::OnAdvertisingId));
+}
+
+void PlayerProfile::OnAdvertisingId(Tarvik::String* id, bool trackingEnabled, Tarvik::String* error)
+{
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Advertising identifier: " + (id ? id->ToUtf8() : std::string()) +
+                                                " tracking: " + (trackingEnabled ? "on" : "off") +
+                                                " error: " + (error ? error->ToUtf8() : std::string())));
+    if (error != nullptr && error->Length() > 0)
+        return;
+    if (!Tarvik::String::Equals(id, Data->AdvertisingId))
+        Data->AdvertisingId = id;
+}
+
+void PlayerProfile::SetEnergy(int32_t value)
+{
+    Data->Energy = value;
+    Save();
+}
+
+void PlayerProfile::SetEnergyRegenStart(DateTime value)
+{
+    Data->EnergyRegenStart = value;
+    Save();
+}
+
+void PlayerProfile::SetLastLevelUnlocked(int32_t value)
+{
+    Data->LastLevelUnlocked = value;
+    Save();
+}
+
+void PlayerProfile::SetPrimaryOfferWindow(TimeWindow* window)
+{
+    Data->PrimaryOfferWindow = window;
+    Save();
+}
+
+void PlayerProfile::SetSecondaryOfferWindow(TimeWindow* window)
+{
+    Data->SecondaryOfferWindow = window;
+    Save();
+}
+
+void PlayerProfile::SetRewardCycleData(RewardCycleData* record)
+{
+    Data->RewardCycle = record;
+    Save();
+}
+
+void PlayerProfile::SetRewardCycleIndex(int32_t value)
+{
+    Data->RewardCycleIndex = value;
+    Save();
+}
+
+void PlayerProfile::SetRewardCycleDone(int32_t value)
+{
+    Data->RewardCycleDone = value;
+    Save();
+}
+
+void PlayerProfile::SetUnlimitedEnergy(UnlimitedEnergy* record)
+{
+    Data->Unlimited = record;
+    Save();
+}
+
+void PlayerProfile::SetCoins(int32_t value)
+{
+    Data->Coins = value;
+    Save();
+    Raise(CoinsChanged);
+}
+
+void PlayerProfile::AddCoins(int32_t amount)
+{
+    Data->Coins += amount;
+    Save();
+    Raise(CoinsChanged);
+}
+
+int32_t PlayerProfile::GetDaysPlayed()
+{
+    const int32_t today = TimeSource::Get().LocalNow().DayOfYear();
+    if (Data->LastPlayDayOfYear != today)
+    {
+        Data->DaysPlayed += 1;
+        Data->LastPlayDayOfYear = today;
+    }
+    return Data->DaysPlayed;
+}
+
+void PlayerProfile::SetCurrentChapter(int32_t chapter)
+{
+    if (Data->MaxChapter < chapter)
+    {
+        Data->MaxChapter = chapter;
+        Raise(MaxChapterRaised);
+    }
+    Data->CurrentChapter = chapter;
+    Save();
+}
+
+TimeWindow* PlayerProfile::GetPrimaryOfferWindow()
+{
+    if (Data->PrimaryOfferWindow == nullptr)
+        Data->PrimaryOfferWindow = EndedWindow(GameTime::Now(), TimeSource::Get().UtcNow());
+    return Data->PrimaryOfferWindow;
+}
+
+bool PlayerProfile::IsChapterRewardClaimed(int32_t chapter)
+{
+    return Data->ClaimedChapterRewards->Contains(chapter);
+}
+
+void PlayerProfile::ClaimChapterReward(int32_t chapter)
+{
+    Data->ClaimedChapterRewards->Add(chapter);
+    Save();
+}
+
+void PlayerProfile::AddMarkedItemId(int32_t id)
+{
+    if (Data->MarkedItemIds->Contains(id))
+        return;
+    Data->MarkedItemIds->Add(id);
+    Save();
+}
+
+void PlayerProfile::MarkBonusBoxClaimed(int32_t id)
+{
+    for (int32_t i = 0; i < Data->BonusBoxStatuses->Count(); ++i)
+        if ((*Data->BonusBoxStatuses)[i]->Id == id)
+        {
+            (*Data->BonusBoxStatuses)[i]->State = BonusBoxStatus::kClaimed;
+            Save();
+            return;
+        }
+    Data->BonusBoxStatuses->Add(Tarvik::New<BonusBoxStatus>(id, Data->CurrentChapter, BonusBoxStatus::kClaimed));
+    Save();
+}
+
+void PlayerProfile::MarkBonusBoxEarned(int32_t id, int32_t chapter)
+{
+    for (int32_t i = 0; i < Data->BonusBoxStatuses->Count(); ++i)
+        if ((*Data->BonusBoxStatuses)[i]->Id == id)
+        {
+            (*Data->BonusBoxStatuses)[i]->State = BonusBoxStatus::kEarned;
+            Save();
+            return;
+        }
+    Data->BonusBoxStatuses->Add(Tarvik::New<BonusBoxStatus>(id, chapter, BonusBoxStatus::kEarned));
+    Save();
+}
+
+void PlayerProfile::AddBoosters(int32_t kind, int32_t count, int32_t tier)
+{
+    for (int32_t i = 0; i < count; ++i)
+        Data->Boosters->Add(kind, tier);
+    Raise(BoostersChanged);
+    Save();
+}
+
+void PlayerProfile::RemoveBooster(Booster* booster)
+{
+    if (booster == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("booster");
+    Data->Boosters->RemoveOne(booster->get_Kind(), booster->get_Tier());
+    Save();
+}
+
+void PlayerProfile::SetEquippedBoosters(Tarvik::List<BoosterKey>* keys)
+{
+    Data->Boosters->Equipped = keys;
+    Raise(BoostersChanged);
+    Save();
+}
+
+Tarvik::List<Booster*>* PlayerProfile::GetEquippedBoosters()
+{
+    auto* result = Tarvik::New<Tarvik::List<Booster*>>();
+    Tarvik::List<BoosterKey>* equipped = Data->Boosters->Equipped;
+    for (int32_t i = 0; i < equipped->Count(); ++i)
+        result->Add(Data->Boosters->Find((*equipped)[i].Kind, (*equipped)[i].Tier));
+    return result;
+}
+
+int32_t PlayerProfile::GetBoosterCount(int32_t kind, int32_t tier)
+{
+    Booster* booster = Data->Boosters->Find(kind, tier);
+    return booster != nullptr ? booster->get_Count() : 0;
+}
+
+void PlayerProfile::MarkBoosterSeen(int32_t kind, int32_t tier)
+{
+    Data->Boosters->Seen->Add(BoosterKey{kind, tier});
+}
+
+bool PlayerProfile::IsBoosterSeen(int32_t kind, int32_t tier)
+{
+    Tarvik::List<BoosterKey>* seen = Data->Boosters->Seen;
+    for (int32_t i = 0; i < seen->Count(); ++i)
+        if ((*seen)[i].Kind == kind && (*seen)[i].Tier == tier)
+            return true;
+    return false;
+}
+
+void PlayerProfile::AddUnitCards(Tarvik::Dictionary<int32_t, int32_t>* cardsByUnit)
+{
+    if (cardsByUnit == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("cardsByUnit");
+    for (auto& pair : *cardsByUnit)
+        Data->UnitUpgrades->GetEntry(pair.key)->Cards += pair.value;
+    Save();
+}
+
+void PlayerProfile::UpgradeUnit(int32_t unitId)
+{
+    UnitUpgradeEntry* entry = Data->UnitUpgrades->GetEntry(unitId);
+    entry->Level += 1;
+    entry->Cards = 0;
+    Save();
+    Raise(UnitUpgraded);
+}
+
+void PlayerProfile::SetUnitSelectionKey(Tarvik::String* key)
+{
+    Data->Selection->Key = key;
+    Save();
+}
+
+void PlayerProfile::SetUnitSelectionValue(int32_t value)
+{
+    if (value < 0)
+        return;
+    Data->Selection->Value = value;
+    Save();
+}
+
+void PlayerProfile::AddQuestProgress(int32_t questId, int32_t levelId)
+{
+    Data->Quests->QuestIds->Add(questId);
+    if (levelId != -1)
+        Data->Quests->LevelIds->Add(levelId);
+    Save();
+}
+
+void PlayerProfile::IncrementPromptCount()
+{
+    Data->Prompt->Count += 1;
+    Save();
+}
+
+void PlayerProfile::ResetPromptCount()
+{
+    Data->Prompt->Count = 0;
+    Save();
+}
+
+void PlayerProfile::SetPromptDone(bool done)
+{
+    Data->Prompt->Done = done;
+    Save();
+}
+
+void PlayerProfile::AddActiveBoost(ActiveBoost* boost)
+{
+    if (boost == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("boost");
+    Tarvik::List<ActiveBoost*>* items = Data->Boosts->Items;
+    for (int32_t i = 0; i < items->Count(); ++i)
+        if (Tarvik::EqualityComparer<Tarvik::Object*>::Equals((*items)[i]->Key, boost->Key))
+        {
+            ZorvaEngine::Debug::LogError(Tarvik::String::New(
+                "A boost of kind " + std::to_string(boost->Kind) + " with key " +
+                (boost->Key != nullptr ? boost->Key->ToString()->ToUtf8() : std::string("null")) + " is active already"));
+            return;
+        }
+    items->Add(boost);
+    Save();
+    Raise(ActiveBoostsChanged);
+}
+
+void PlayerProfile::RemoveActiveBoost(Tarvik::Object* key)
+{
+    Tarvik::List<ActiveBoost*>* items = Data->Boosts->Items;
+    for (int32_t i = 0; i < items->Count(); ++i)
+        if (Tarvik::EqualityComparer<Tarvik::Object*>::Equals((*items)[i]->Key, key))
+        {
+            items->RemoveAt(i);
+            break;
+        }
+    Save();
+    Raise(ActiveBoostsChanged);
+}
+
+ActiveBoost* PlayerProfile::FindActiveBoost(int32_t kind)
+{
+    Tarvik::List<ActiveBoost*>* items = Data->Boosts->Items;
+    for (int32_t i = 0; i < items->Count(); ++i)
+        if ((*items)[i]->Kind == kind)
+            return (*items)[i];
+    return nullptr;
+}
+} // namespace Game
+
+using namespace Game;
+
+namespace
+{
+Tarvik::Object* LastLevelCompletedObsolete()
+{
+    return Tarvik::New<Tarvik::ObsoleteAttribute>(
+        Tarvik::String::New("\nLastLevelCompleted is deprecated after migration to new level ID format.\n"
+                            "Please use LastLevelUnlocked instead."));
+}
+Tarvik::Object* LegacyBonusBoxesObsolete()
+{
+    return Tarvik::New<Tarvik::ObsoleteAttribute>(Tarvik::String::New("Use BonusBoxStatuses instead"));
+}
+} // namespace
+
+TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("UserId", &PlayerProfileData::UserId);
+    r.Field("AdvertisingId", &PlayerProfileData::AdvertisingId);
+    r.Field("Energy", &PlayerProfileData::Energy);
+    r.Field("Coins", &PlayerProfileData::Coins);
+    r.Field("EnergyRegenStart", &PlayerProfileData::EnergyRegenStart);
+    r.Field("LastLevelUnlocked", &PlayerProfileData::LastLevelUnlocked);
+    r.Field("CurrentChapter", &PlayerProfileData::CurrentChapter);
+    r.Field("MaxChapter", &PlayerProfileData::MaxChapter);
+    r.Field("ClaimedChapterRewards", &PlayerProfileData::ClaimedChapterRewards);
+    r.Field("BonusBoxStatuses", &PlayerProfileData::BonusBoxStatuses);
+    r.Field("MarkedItemIds", &PlayerProfileData::MarkedItemIds);
+    r.Field("PrimaryOfferWindow", &PlayerProfileData::PrimaryOfferWindow);
+    r.Field("SecondaryOfferWindow", &PlayerProfileData::SecondaryOfferWindow);
+    r.Field("Boosters", &PlayerProfileData::Boosters);
+    r.Field("UnitSelection", &PlayerProfileData::Selection);
+    r.Field("UnitUpgrades", &PlayerProfileData::UnitUpgrades);
+    r.Field("RewardCycleData", &PlayerProfileData::RewardCycle);
+    r.Field("RewardCycleIndex", &PlayerProfileData::RewardCycleIndex);
+    r.Field("RewardCycleDone", &PlayerProfileData::RewardCycleDone);
+    r.Field("UnlimitedEnergy", &PlayerProfileData::Unlimited);
+    r.Field("QuestProgress", &PlayerProfileData::Quests);
+    r.Field("PromptCounter", &PlayerProfileData::Prompt);
+    r.Field("QuestSlots", &PlayerProfileData::Slots);
+    r.Field("ActiveBoosts", &PlayerProfileData::Boosts);
+    r.Field("TestGroup", &PlayerProfileData::Group);
+    r.Field("LastPlayDayOfYear", &PlayerProfileData::LastPlayDayOfYear);
+    r.Field("DaysPlayed", &PlayerProfileData::DaysPlayed);
+    r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)
+        .Attribute<Tarvik::ObsoleteAttribute>(&LastLevelCompletedObsolete);
+    r.Field("LegacyBonusBoxes", &PlayerProfileData::LegacyBonusBoxes)
+        .Attribute<Tarvik::ObsoleteAttribute>(&LegacyBonusBoxesObsolete);
+    r.Method("ToString", &PlayerProfileData::ToString);
+}
+TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
+{
+    r.Constructor<>();
+    r.Field("BoostersChanged", &PlayerProfile::BoostersChanged).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("ActiveBoostsChanged", &PlayerProfile::ActiveBoostsChanged).Flags(Tarvik::FieldAttributes::Private);
+    r.Field("CoinsChanged", &PlayerProfile::CoinsChanged);
+    r.Field("UnitUpgraded", &PlayerProfile::UnitUpgraded);
+    r.Field("MaxChapterRaised", &PlayerProfile::MaxChapterRaised);
+    r.Field("Data", &PlayerProfile::Data);
+    r.Method("Load", &PlayerProfile::Load);
+    r.Method("Save", &PlayerProfile::Save);
+    r.Method("AddCoins", &PlayerProfile::AddCoins);
+    r.Method("SetCoins", &PlayerProfile::SetCoins);
+    r.Method("SetCurrentChapter", &PlayerProfile::SetCurrentChapter);
+    r.Method("AddBoosters", &PlayerProfile::AddBoosters);
+    r.Method("RemoveBooster", &PlayerProfile::RemoveBooster);
+    r.Method("OnAdvertisingId", &PlayerProfile::OnAdvertisingId);
+    r.Method("add_BoostersChanged", &PlayerProfile::add_BoostersChanged);
+    r.Method("remove_BoostersChanged", &PlayerProfile::remove_BoostersChanged);
+    r.Method("add_ActiveBoostsChanged", &PlayerProfile::add_ActiveBoostsChanged);
+    r.Method("remove_ActiveBoostsChanged", &PlayerProfile::remove_ActiveBoostsChanged);
+}

@@ -1,0 +1,66 @@
+#include "game/meta/GameTime.h"
+
+#include "game/boot/ServerTime.h"
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Time.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+namespace
+{
+TimeSource* s_Source = nullptr;
+} // namespace
+
+Tarvik::DateTime TimeSource::UtcNow()
+{
+    return Tarvik::DateTime::UtcNow();
+}
+
+Tarvik::DateTime TimeSource::LocalNow()
+{
+    return Tarvik::DateTime::Now();
+}
+
+float TimeSource::RealtimeSinceStartup()
+{
+    return ZorvaEngine::Time::get_realtimeSinceStartup();
+}
+
+float TimeSource::DeltaTime()
+{
+    return ZorvaEngine::Time::get_deltaTime();
+}
+
+bool TimeSource::IsInternetReachable()
+{
+    // 0 is "not reachable".
+    return ZorvaEngine::Application::get_internetReachability() != 0;
+}
+
+void TimeSource::Set(TimeSource* source)
+{
+    s_Source = source;
+}
+
+TimeSource& TimeSource::Get()
+{
+    static TimeSource s_Engine;
+    return s_Source != nullptr ? *s_Source : s_Engine;
+}
+
+Tarvik::DateTime GameTime::Now()
+{
+    if (!ServerTime::HasServerTime() && !TimeSource::Get().IsInternetReachable())
+        return TimeSource::Get().UtcNow();
+    return ServerTime::Now();
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::GameTime, Game::kGameImage, "Game", "GameTime")
+{
+    r.Method("get_Now", &Game::GameTime::Now);
+}
