@@ -25,6 +25,7 @@
 #include "Tests/Support/AssetBundleWriter.cpp"
 #include "Tests/Support/ObjectFileWriter.cpp"
 #include "Tests/Support/SerializedFileWriter.cpp"
+#include "Tools/build-player-data/AppPackageSource.cpp"
 #include "Tools/build-player-data/GameSettingsSource.cpp"
 #include "Tools/build-player-data/PlayerDataBuilder.cpp"
 #include "Tools/build-player-data/PlayerSettingsSource.cpp"

@@ -14,6 +14,7 @@ extern char** environ;
 namespace ios
 {
 const char* const kRemoteNotificationsUnavailableError = "Remote notifications are unavailable on this device.";
+const char* const kOpenSettingsURLString = "app-settings:";
 
 Application& Application::Shared()
 {

@@ -46,4 +46,6 @@ private:
 };
 
 extern const char* const kRemoteNotificationsUnavailableError;
+// The address that opens this application's page in the system settings.
+extern const char* const kOpenSettingsURLString;
 } // namespace ios

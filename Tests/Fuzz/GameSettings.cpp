@@ -1,8 +1,8 @@
 // Fuzzes the game's settings sources the way the data builder takes them: JSON text read with the engine's
 // JSON reader into a settings asset of the game (the first byte picks the global, chapter or quest economy
 // or the customizables), fields under former names included, then the lookups the game makes on it: energy
-// capacity per chapter, upgrade requirements, level, building and stage lookups, a bundle's rewards and
-// the weighted rolls over the quest templates.
+// capacity per chapter, upgrade requirements, unit health and damage by tier, level, building and stage
+// lookups, a bundle's rewards and the weighted rolls over the quest templates.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/board/config/Economy.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/util/GameImage.h"
@@ -47,6 +48,13 @@ void UseGlobal(Game::GlobalEconomy* global)
     if (global->UnitUpgrades != nullptr)
         for (int32_t level : {0, 1, 2, 50})
             Guarded([&] { global->UnitUpgrades->GetRequirement(3, level); });
+    if (Game::UnitStatsTable* stats = global->FightingData)
+        for (int32_t tier : {-1, 0, 1, 3, 1000})
+        {
+            Guarded([&] { stats->GetHealth(2, tier, false); });
+            Guarded([&] { stats->GetHealth(100, tier, true); });
+            Guarded([&] { stats->GetFriendlyDamage(1, tier); });
+        }
 }
 
 void UseChapter(Game::ChapterEconomy* chapter)

@@ -73,6 +73,27 @@ Object* MakeAsset(MonoScript& script, const std::string& source, std::string& er
 }
 } // namespace
 
+Object* MakeGameSettingsAsset(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className,
+                              const std::string& sourcePath, std::string& error)
+{
+    MonoScript* script = FindScript(scripts, className);
+    if (script == nullptr)
+    {
+        error = "no settings-asset class " + className;
+        return nullptr;
+    }
+    std::string source;
+    if (!ReadSource(sourcePath, source))
+    {
+        error = "cannot read " + sourcePath;
+        return nullptr;
+    }
+    Object* asset = MakeAsset(*script, source, error);
+    if (asset == nullptr)
+        error = sourcePath + ": " + error;
+    return asset;
+}
+
 bool MakeGameSettingsAssets(const std::string& folder, const std::vector<std::pair<int64_t, Object*>>& scripts,
                             std::vector<GameSettingsAsset>& assets, std::string& error)
 {
@@ -94,22 +115,10 @@ bool MakeGameSettingsAssets(const std::string& folder, const std::vector<std::pa
             error = "bad settings line \"" + line + "\"";
             return false;
         }
-        MonoScript* script = FindScript(scripts, className);
-        if (script == nullptr)
-        {
-            error = "no settings-asset class " + className + " on line \"" + line + "\"";
-            return false;
-        }
-        std::string source;
-        if (!ReadSource(folder + "/" + sourceName, source))
-        {
-            error = "cannot read " + folder + "/" + sourceName;
-            return false;
-        }
-        Object* asset = MakeAsset(*script, source, error);
+        Object* asset = MakeGameSettingsAsset(scripts, className, folder + "/" + sourceName, error);
         if (asset == nullptr)
         {
-            error = folder + "/" + sourceName + ": " + error;
+            error += " on line \"" + line + "\"";
             return false;
         }
         assets.push_back({path, asset});

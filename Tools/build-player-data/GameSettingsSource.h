@@ -18,6 +18,11 @@ struct GameSettingsAsset
     Object* asset = nullptr;
 };
 
+// One asset of the class ("Namespace.Class", one of the listed script assets) with its fields read from the
+// JSON file; null with a message when the class or the source cannot be used.
+Object* MakeGameSettingsAsset(const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& className,
+                              const std::string& sourcePath, std::string& error);
+
 // False with a message for a line, a class or a source it cannot use; the assets made so far are returned
 // for the caller to destroy either way. `scripts` are the listed script assets.
 bool MakeGameSettingsAssets(const std::string& folder, const std::vector<std::pair<int64_t, Object*>>& scripts,

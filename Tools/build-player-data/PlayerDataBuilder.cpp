@@ -5,7 +5,8 @@
 // "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
 // components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
-// "Data/Raw/localization.txt"; beside "Data", the bundle's information property list "Info.plist" and its
+// "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
+// (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
 // functions, so the player reads exactly what the engine writes; references into another file go through
 // that file's external entry.
@@ -43,6 +44,7 @@
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
@@ -471,6 +473,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
                                         {{kGlobalManagersAssets, scripts}});
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
+        // The content shipped in the application package, in the streaming-assets folder.
+        mkdir((data + "/Raw").c_str(), 0755);
+        if (ok && !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings);
         for (const GameSettingsAsset& entry : settings)

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
+#include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/Exception.h"
@@ -47,6 +48,11 @@ void GameTest::TearDown()
 const char* GameTest::ExtraImage() const
 {
     return Game::kGameImage;
+}
+
+const char* GameTest::ExtraModuleImage() const
+{
+    return ZorvaEngine::kAssetBundleModuleImage;
 }
 
 void GameTest::AddResource(const char* path, Tarvik::Object* scriptObject)

@@ -20,6 +20,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     const char* ExtraImage() const override;
+    // Content comes in asset bundles.
+    const char* ExtraModuleImage() const override;
 
     // Lists the engine object as a built-in resource under the path.
     void AddResource(const char* path, Tarvik::Object* scriptObject);

@@ -75,6 +75,11 @@ void KitsTest::SetUp()
         names.push_back(extra);
         types.push_back(0);
     }
+    if (const char* module = ExtraModuleImage())
+    {
+        names.push_back(module);
+        types.push_back(2);
+    }
     m_Manager->SetAssemblyList(names, types);
     m_Manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);

@@ -27,6 +27,8 @@ protected:
     static void RunBehaviourUpdate();
     // One more assembly the script manager opens (scripts built on the kits), or null.
     virtual const char* ExtraImage() const { return nullptr; }
+    // One more engine module assembly (whose classes wrap engine objects), or null.
+    virtual const char* ExtraModuleImage() const { return nullptr; }
 
     MonoManager* m_Manager = nullptr;
 };

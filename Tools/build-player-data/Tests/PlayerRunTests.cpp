@@ -17,7 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -61,9 +64,18 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
+#include "game/board/model/UnitStatsTable.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentPaths.h"
+#include "game/ui/ChapterAsset.h"
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+#include "Tarvik/File.h"
+#include "Tarvik/FileStream.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
@@ -364,6 +376,81 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
+// Installs every package of the shipped manifest through the content storage, as a content update from the
+// application package does; the manifest, or null when it cannot be read.
+Game::ContentManifest* InstallShippedContent(const std::string& shipped, const std::string& documents)
+{
+    auto* manifest = Zorva::Kits::JsonConvert::DeserializeObject<Game::ContentManifest>(
+        Tarvik::File::ReadAllText(Tarvik::String::New(shipped + "/manifest.json")));
+    Check(manifest != nullptr && manifest->chapters->Count() == 1, 2, "shipped manifest with chapter 0");
+    std::vector<Game::ContentPackage*> packages = {manifest->rootPackage1, manifest->rootPackage2,
+                                                   manifest->rootPackage3};
+    Game::ChapterEntry* chapter = (*manifest->chapters)[0];
+    for (Game::ContentPackage* package : {chapter->kind0Package, chapter->kind1Package, chapter->kind2Package,
+                                          chapter->kind3Package, chapter->kind6Package})
+        packages.push_back(package);
+    Game::ContentStorage* storage = Game::ContentCache::GetStorage();
+    for (Game::ContentPackage* package : packages)
+    {
+        // The shipped file sits where the cache puts it, below the shipped folder.
+        const std::string path = Game::ContentPaths::PackagePath(package->chapter, package->name, package->kind, false)
+                                     ->ToUtf8()
+                                     .substr(documents.size());
+        std::ifstream in(shipped + path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Check(!bytes.empty(), 3, path.c_str());
+        auto* buffer = Tarvik::Array<uint8_t>::New(static_cast<int64_t>(bytes.size()));
+        std::memcpy(&(*buffer)[0], bytes.data(), bytes.size());
+        Tarvik::FileStream* stream = storage->OpenWrite(package);
+        stream->Write(buffer, 0, buffer->Length());
+        stream->Dispose();
+        storage->Commit(package);
+    }
+    return manifest;
+}
+
+// The content shipped in the application package, installed package by package through the content storage
+// as a content update does, then read through the content cache.
+TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            const std::string documents = m_Folder.Path("documents");
+            HostFolders folders;
+            folders.bundle = m_BundlePath.c_str();
+            folders.documents = documents.c_str();
+            SetHostFolders(folders);
+            Game::ContentManifest* manifest = InstallShippedContent(Bundle() + "/Data/Raw/content", documents);
+            Check(Game::ContentCache::SaveManifest(manifest), 4, "manifest saved");
+            Game::ContentCache::SetCurrentChapter(0);
+            Game::GlobalEconomy* global = Game::ContentCache::LoadSharedKind5();
+            Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
+            Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
+            Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
+            std::fprintf(stderr,
+                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
+                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                         Game::ContentCache::LoadSharedKind8() != nullptr,
+                         Game::ContentCache::GetChapterFlags()->IsSet(1),
+                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
+            std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
+                         stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "content: chapter 0 installed 1, capacity 45, level 1 costs 5, next chapter from level 4, board 1, extras 1, "
+        "art 1, chapter 1 flagged 1, level 3 file 1\n"
+        "stats: unit 2 tier 3 has 22, an unlisted unit 24, colour 4 at level 2 hits 5\n");
+}
+
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
 {
     BuildSampleData();
@@ -410,7 +497,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 20,
+                      GetMonoManager()->GetScripts().size() == 21,
                   12, "the listed spinner script");
             // With the scene context, the project kernel and the game's three installers.
             Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");

@@ -1,5 +1,6 @@
 #include "game/board/config/Economy.h"
 
+#include "game/board/model/UnitStatsTable.h"
 #include "game/util/AssetAttributes.h"
 #include "game/util/GameImage.h"
 
@@ -85,8 +86,8 @@ ChanceTable::ChanceTable()
 }
 
 GlobalEconomy::GlobalEconomy()
-    : UnitUpgrades(Tarvik::New<UnitUpgradeTable>()), Shop(Tarvik::New<ShopData>()), Chances(Tarvik::New<ChanceTable>()),
-      EnergyCapacity(Tarvik::New<Tarvik::List<int32_t>>())
+    : UnitUpgrades(Tarvik::New<UnitUpgradeTable>()), FightingData(Tarvik::New<UnitStatsTable>()),
+      Shop(Tarvik::New<ShopData>()), Chances(Tarvik::New<ChanceTable>()), EnergyCapacity(Tarvik::New<Tarvik::List<int32_t>>())
 {
 }
 

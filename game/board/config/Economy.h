@@ -17,6 +17,8 @@
 
 namespace Game
 {
+class UnitStatsTable;
+
 class LevelEconomy final : public Tarvik::Object
 {
     TARVIK_CLASS(LevelEconomy, Tarvik::Object)
@@ -193,7 +195,7 @@ public:
     ZorvaEngine::Object* RewardIcons = nullptr; // read by the screens
     ZorvaEngine::Object* UnitCatalogue = nullptr;
     UnitUpgradeTable* UnitUpgrades = nullptr;
-    ZorvaEngine::Object* FightingData = nullptr;
+    UnitStatsTable* FightingData = nullptr; // health and damage of the units by tier
     ShopData* Shop = nullptr;
     ChanceTable* Chances = nullptr;
     Tarvik::List<int32_t>* EnergyCapacity = nullptr;

@@ -88,6 +88,8 @@ TARVIK_REGISTER(ElementValueSignal, kGameImage, "Game", "ElementValueSignal")
 }
 TARVIK_REGISTER(FlagSetSignal, kGameImage, "Game", "FlagSetSignal")
 {
+    r.Field("UnitId", &FlagSetSignal::UnitId);
+    r.Field("Flag", &FlagSetSignal::Flag);
     r.Field("Flags", &FlagSetSignal::Flags);
 }
 TARVIK_REGISTER(ViewObjectSignal, kGameImage, "Game", "ViewObjectSignal")

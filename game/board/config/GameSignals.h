@@ -162,11 +162,17 @@ public:
     int32_t Value = 0;
 };
 
+// A board object fell: units and bosses name their unit id and their signal flag; Flags is the count.
 class FlagSetSignal final : public SignalBase
 {
     TARVIK_CLASS(FlagSetSignal, SignalBase)
 
 public:
+    FlagSetSignal() = default;
+    FlagSetSignal(int32_t unitId, bool flag, int32_t count) : UnitId(unitId), Flag(flag), Flags(count) {}
+
+    int32_t UnitId = 0;
+    bool Flag = false;
     int32_t Flags = 1;
 };
 

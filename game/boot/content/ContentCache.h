@@ -1,14 +1,33 @@
 #pragma once
-// The downloaded content as the game reads it. Here: the per-chapter flags of the shared data file.
+// The downloaded content as the game reads it: the installed manifest and the storage, the typed loaders
+// that turn a chapter number into the asset of one content kind, the two shared bundles of the cache root,
+// the per-chapter flags of the shared data file, the data files of the current chapter, and the readiness
+// answers the start-up flow and the chapter screens ask before a content update. Main thread only.
+
+#include "game/boot/content/ContentRecords.h"
+#include "game/boot/content/ContentStorage.h"
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+#include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
 
+namespace ZorvaEngine
+{
+class Transform;
+}
+
 namespace Game
 {
+class ChapterAsset;
+class ChapterEconomy;
+class GlobalEconomy;
+
 class ChapterFlag final : public Tarvik::Object
 {
     TARVIK_CLASS(ChapterFlag, Tarvik::Object)
@@ -40,7 +59,56 @@ class ContentCache final : public Tarvik::Object
     TARVIK_CLASS(ContentCache, Tarvik::Object)
 
 public:
+    // The installed manifest, read once; an unreadable or missing file gives an empty manifest (logged).
+    static ContentManifest* GetManifest();
+    static bool ManifestExists();
+    // Writes the manifest file and keeps the record; false (logged) when it cannot be written.
+    static bool SaveManifest(ContentManifest* manifest);
+    // The installed chapters the remote manifest does not list, then the remote's; saved as the remote.
+    static bool MergeAndSaveManifest(ContentManifest* remote);
+    static ContentStorage* GetStorage();
+    static void SetRequiredAppVersion(Tarvik::String* version) { s_RequiredAppVersion = version; }
+    static Tarvik::String* GetRequiredAppVersion() { return s_RequiredAppVersion; }
+    static int32_t GetCurrentChapter() { return s_CurrentChapter; }
+    static void SetCurrentChapter(int32_t chapter) { s_CurrentChapter = chapter; }
+
+    // Chapter assets. The description logs and answers null when its bundle is missing; the others raise
+    // (ContentMissingException for the board, Exception ending with the chapter number for the rest).
+    static ChapterAsset* LoadChapterInfo(int32_t chapter);
+    static ZorvaEngine::Transform* LoadChapterKind2(int32_t chapter);
+    static ChapterEconomy* LoadChapterKind3(int32_t chapter);
+    static ZorvaEngine::Object* LoadChapterKind6(int32_t chapter);
+    // The shared bundles of the cache root; Exception when the file is missing.
+    static GlobalEconomy* LoadSharedKind5();
+    static ZorvaEngine::Object* LoadSharedKind8();
+    // The asset named prefix + chapter from the bundle at the path.
+    static ZorvaEngine::Object* LoadNamedChapterAsset(Tarvik::String* prefix, int32_t chapter, Tarvik::String* path,
+                                                      Tarvik::SystemType* type);
     // Read anew on every call; an empty list without the file.
     static ChapterFlagList* GetChapterFlags();
+
+    static bool IsChapterInstalled(int32_t chapter);
+    // True when first is above last.
+    static bool AreChaptersInstalled(int32_t first, int32_t last);
+    static bool HasChapterEntry(int32_t chapter);
+    // False without network.
+    static bool HasMoreChapters(int32_t chapter);
+    // Whether the level lies past the chapter's download point and this or the next chapter is missing.
+    static bool NeedsChapterDownload(int32_t chapter, int32_t levelId);
+    // The own number of the current chapter's data file of the level; ContentMissingException without one.
+    static Tarvik::String* FindLevelFileNumber(int32_t levelId);
+    // The current chapter's data file of the level read as the type with the converters;
+    // ContentMissingException without one.
+    static Tarvik::Object* LoadLevel(int32_t levelId, Tarvik::SystemType* type,
+                                     Tarvik::List<Zorva::Kits::JsonConverter*>* converters);
+
+    // Forgets the manifest, the storage and the values (tests start afresh).
+    static void Reset();
+
+private:
+    static ContentManifest* s_Manifest;
+    static ContentStorage* s_Storage;
+    static Tarvik::String* s_RequiredAppVersion;
+    static int32_t s_CurrentChapter;
 };
 } // namespace Game

@@ -1,0 +1,204 @@
+#include "Tools/build-player-data/AppPackageSource.h"
+
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "PlatformDependent/iPhonePlayer/ZipArchive.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
+#include "Tests/Support/AssetBundleWriter.h"
+#include "Tests/Support/ObjectFileWriter.h"
+#include "Tools/build-player-data/GameSettingsSource.h"
+#include "game/boot/content/ContentNames.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace
+{
+using Numbered = std::vector<std::pair<int64_t, Object*>>;
+
+// A source path below the content folder: relative, never climbing out.
+bool IsInsideSource(const std::string& path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos)
+        return false;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '/');)
+        if (part.empty() || part == "..")
+            return false;
+    return true;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name.find_first_of("/\\.") == std::string::npos;
+}
+
+const char* Extension(int kind)
+{
+    switch (kind)
+    {
+    case 0:
+        return Game::ContentNames::kArchiveExtension;
+    case 7:
+        return Game::ContentNames::kDataExtension;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 8:
+        return Game::ContentNames::kBundleExtension;
+    default:
+        return nullptr;
+    }
+}
+
+bool CopyBytes(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return false;
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return static_cast<bool>(out);
+}
+
+// The regular files directly inside the folder, by name.
+std::vector<std::string> FilesOf(const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            struct stat st;
+            const std::string path = folder + "/" + entry->d_name;
+            if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                files.push_back(path);
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A bundle (local identifier 1) whose container names the asset (2) and its parts after it.
+bool WriteBundle(const std::string& path, const std::string& name, const Numbered& objects,
+                 const std::vector<ObjectFileReference>& files)
+{
+    AssetBundle* bundle = CreateObjectFromCode<AssetBundle>();
+    bundle->m_AssetBundleName = name.c_str();
+    Numbered numbered = {{1, bundle}};
+    for (const auto& entry : objects)
+    {
+        bundle->m_PreloadTable.push_back(PPtr<Object>(entry.second));
+        numbered.push_back(entry);
+    }
+    AssetInfo info;
+    info.preloadSize = static_cast<int32_t>(objects.size());
+    info.asset = PPtr<Object>(objects.front().second);
+    bundle->m_Container.emplace(name.c_str(), info);
+    const std::vector<uint8_t> bytes = ObjectFileWriter(numbered, files).Write();
+    DeleteObjectAndUnregister(bundle);
+    uint32_t crc = 0;
+    return WriteBundleArchive(path, {BundleNode{"CAB-" + name, bytes, kArchiveNodeSerializedFile}},
+                              kCompressionKindLz4, crc);
+}
+
+bool WritePrefabBundle(const std::string& path, const std::string& name)
+{
+    GameObject& prefab = CreateGameObject(name.c_str(), "Transform", nullptr);
+    const bool written =
+        WriteBundle(path, name, {{2, &prefab}, {3, prefab.QueryComponent<Transform>()}}, {});
+    DestroyObjectHighLevel(&prefab);
+    return written;
+}
+
+bool WriteArchive(const std::string& path, const std::string& folder)
+{
+    const std::vector<std::string> files = FilesOf(folder);
+    if (files.empty())
+        return false;
+    for (const std::string& file : files)
+        ZipAddFile(file.c_str());
+    ZipPendingFiles(path.c_str());
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+} // namespace
+
+bool WriteAppPackage(const std::string& gameContent, const std::string& outputFolder, const Numbered& scripts,
+                     const std::string& scriptsFile, std::string& error)
+{
+    const std::string listPath = gameContent + "/app-package/packages.txt";
+    std::ifstream list(listPath);
+    if (!list)
+    {
+        error = "cannot read " + listPath;
+        return false;
+    }
+    mkdir(outputFolder.c_str(), 0755);
+    mkdir((outputFolder + "/" + Game::ContentNames::kChaptersFolder).c_str(), 0755);
+    if (!CopyBytes(gameContent + "/app-package/manifest.json",
+                   outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension))
+    {
+        error = "cannot copy " + gameContent + "/app-package/manifest.json";
+        return false;
+    }
+    for (std::string line; std::getline(list, line);)
+    {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream fields(line);
+        int kind = -1;
+        std::string chapter, name, source, className, extra;
+        const bool parsed = static_cast<bool>(fields >> kind >> chapter >> name >> source);
+        fields >> className >> extra;
+        const char* extension = Extension(kind);
+        const bool shared = kind == 5 || kind == 7 || kind == 8;
+        const bool chapterOk = shared ? chapter == "-" : chapter.find_first_not_of("0123456789") == std::string::npos;
+        const bool needsClass = kind == 1 || kind == 3 || kind == 5;
+        const bool needsSource = needsClass || kind == 0 || kind == 7;
+        if (!parsed || extension == nullptr || !chapterOk || chapter.empty() || !IsPlainName(name) || !extra.empty() ||
+            needsClass == className.empty() || (needsSource ? !IsInsideSource(source) : source != "-"))
+        {
+            error = "bad package line \"" + line + "\"";
+            return false;
+        }
+        std::string folder = outputFolder;
+        if (!shared)
+        {
+            folder += std::string("/") + Game::ContentNames::kChaptersFolder + "/" + chapter;
+            mkdir(folder.c_str(), 0755);
+        }
+        const std::string path = folder + "/" + name + extension;
+        const std::string sourcePath = gameContent + "/" + source;
+        bool written = false;
+        if (kind == 0)
+            written = WriteArchive(path, sourcePath);
+        else if (kind == 7)
+            written = CopyBytes(sourcePath, path);
+        else if (!needsClass)
+            written = WritePrefabBundle(path, name);
+        else if (Object* asset = MakeGameSettingsAsset(scripts, className, sourcePath, error))
+        {
+            asset->SetName(name.c_str());
+            written = WriteBundle(path, name, {{2, asset}}, {{scriptsFile, scripts}});
+            DestroyObjectHighLevel(asset);
+        }
+        else
+            return false;
+        if (!written)
+        {
+            error = "cannot write " + path + " from line \"" + line + "\"";
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,86 @@
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/Economy.h"
+#include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardModelSignals.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/content/SmallHelpers.h"
+#include "game/views/BoardViewRecords.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Delegate.h"
+
+namespace gametest
+{
+namespace
+{
+template <class S, class F> void Hear(std::vector<std::string>& heard, F describe)
+{
+    auto* bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    bus->Subscribe<S>(Tarvik::Action<S*>::FromLambda([&heard, describe](S* s) { heard.push_back(describe(s)); }));
+}
+
+std::string Describe(const char* name, std::initializer_list<int32_t> values)
+{
+    std::string line = name;
+    for (int32_t v : values)
+        line += " " + std::to_string(v);
+    return line;
+}
+} // namespace
+
+void BoardTest::SetUp()
+{
+    GameFilesTest::SetUp();
+    using namespace Game;
+    m_Economy = ZorvaEngine::ScriptableObject::CreateInstance<GlobalEconomy>();
+    m_Stats = m_Economy->FightingData;
+    if (m_InstallGameData)
+        InstallGameData();
+
+    Hear<FlagSetSignal>(m_Heard, [](FlagSetSignal* s) { return Describe("FlagSet", {s->UnitId, s->Flag, s->Flags}); });
+    Hear<BossSignal>(m_Heard, [](BossSignal* s) { return Describe("Boss", {s->UnitId, s->Value, s->BigId}); });
+    Hear<UnitRewardSignal>(m_Heard, [](UnitRewardSignal* s) { return Describe("Reward", {s->Value}); });
+    Hear<ElementStruckSignal>(m_Heard, [](ElementStruckSignal* s) { return Describe("Struck", {s->Value}); });
+    Hear<OverlayBrokenSignal>(m_Heard, [](OverlayBrokenSignal* s) { return Describe("OverlayBroken", {s->TypeId}); });
+    Hear<EffectDestroyedSignal>(m_Heard,
+                                [](EffectDestroyedSignal* s) { return Describe("EffectDestroyed", {s->Value}); });
+    Hear<BarricadeDestroyedSignal>(m_Heard,
+                                   [](BarricadeDestroyedSignal*) { return std::string("BarricadeDestroyed"); });
+    Hear<BoardValueSignal>(m_Heard,
+                           [](BoardValueSignal* s) {
+                               return Describe("BoardValue", {s->Number, s->Flag, s->Value});
+                           });
+}
+
+void BoardTest::InstallGameData()
+{
+    WriteData(std::string(Game::ContentNames::kGameDataAsset) + Game::ContentNames::kBundleExtension, "game data");
+    AddResource(Game::ContentNames::kGameDataAsset, m_Economy);
+}
+
+void BoardTest::TearDown()
+{
+    Game::UnitStatsTable::ResetInstance();
+    Game::BoardFactory::Reset();
+    ZorvaEngine::Object::DestroyImmediate(m_Economy);
+    GameFilesTest::TearDown();
+}
+
+Tarvik::List<int32_t>* BoardTest::Ints(std::initializer_list<int32_t> values)
+{
+    auto* list = Tarvik::New<Tarvik::List<int32_t>>();
+    for (int32_t v : values)
+        list->Add(v);
+    return list;
+}
+
+std::vector<std::string> BoardTest::TakeHeard()
+{
+    std::vector<std::string> heard;
+    heard.swap(m_Heard);
+    return heard;
+}
+} // namespace gametest

@@ -1,0 +1,533 @@
+// The content cache on a temporary persistent data path: package paths and the names they refuse, version
+// texts, installing and clearing packages, the manifest file, the chapter and shared loaders with the
+// bundle cache behind them, readiness answers, and the chapter's data files read through a family converter.
+
+#include "game/Tests/GameTestFixture.h"
+
+#include "game/board/config/Economy.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentPaths.h"
+#include "game/boot/content/ContentStorage.h"
+#include "game/ui/ChapterAsset.h"
+#include "game/util/BundleAssetCache.h"
+#include "game/util/DataFileLoader.h"
+
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/AssetBundle/Public/AssetBundleManager.h"
+#include "PlatformDependent/iPhonePlayer/ZipArchive.h"
+#include "Platform/iOS/NetworkReachability.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/AssetBundleWriter.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include "Tarvik/IOException.h"
+#include "Tarvik/Registration.h"
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace contenttest
+{
+// A family read by its class number: 0 is the plain cell, 2 a wall.
+class Cell : public Tarvik::Object
+{
+    TARVIK_CLASS(Cell, Tarvik::Object)
+
+public:
+    int32_t type = 0;
+    int32_t hits = 0;
+};
+
+class WallCell final : public Cell
+{
+    TARVIK_CLASS(WallCell, Cell)
+
+public:
+    int32_t height = 0;
+};
+
+class LevelDocument final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelDocument, Tarvik::Object)
+
+public:
+    Tarvik::List<Cell*>* cells = nullptr;
+};
+
+class CellConverter final : public Game::JsonCreationConverter
+{
+    TARVIK_CLASS(CellConverter, Game::JsonCreationConverter)
+
+public:
+    CellConverter()
+        : Game::JsonCreationConverter(Tarvik::TypeOf<Cell>(), nullptr), created(Tarvik::New<Tarvik::List<int32_t>>())
+    {
+    }
+    Tarvik::Object* Create(int32_t classNumber) override
+    {
+        created->Add(classNumber);
+        return classNumber == 2 ? Tarvik::New<WallCell>() : Tarvik::New<Cell>();
+    }
+    Tarvik::List<int32_t>* created = nullptr;
+};
+} // namespace contenttest
+
+TARVIK_REGISTER(contenttest::Cell, kitstest::kTestImage, "ContentTests", "Cell")
+{
+    r.Field("type", &contenttest::Cell::type);
+    r.Field("hits", &contenttest::Cell::hits);
+}
+TARVIK_REGISTER(contenttest::WallCell, kitstest::kTestImage, "ContentTests", "WallCell")
+{
+    r.Field("height", &contenttest::WallCell::height);
+}
+TARVIK_REGISTER(contenttest::LevelDocument, kitstest::kTestImage, "ContentTests", "LevelDocument")
+{
+    r.Field("cells", &contenttest::LevelDocument::cells);
+}
+TARVIK_REGISTER(contenttest::CellConverter, kitstest::kTestImage, "ContentTests", "CellConverter") {}
+
+namespace
+{
+using namespace Game;
+
+Tarvik::String* Text(const std::string& text)
+{
+    return Tarvik::String::New(text);
+}
+
+class ContentCacheTest : public gametest::GameTest
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        // The persistent data path is made through the engine's file system; bundles load through the
+        // persistent manager.
+        CreateVirtualFileSystem();
+        GetVirtualFileSystem()->SetCurrentDirectory(m_Folder.Path().c_str());
+        CreateAsyncReadManager();
+        CreatePersistentManager();
+        m_Root = m_Folder.Path("documents");
+        m_Folder.MakeFolder("documents");
+        HostFolders folders;
+        folders.documents = m_Root.c_str();
+        SetHostFolders(folders);
+        SetOnline(true);
+        ContentCache::Reset();
+        BundleAssetCache::Reset();
+    }
+    void TearDown() override
+    {
+        ContentCache::Reset();
+        BundleAssetCache::Reset();
+        SetHostFolders(HostFolders());
+        DestroyPersistentManager();
+        DestroyAsyncReadManager();
+        GetVirtualFileSystem()->SetCurrentDirectory("");
+        DestroyVirtualFileSystem();
+        SetOnline(true);
+        GameTest::TearDown();
+    }
+
+    static void SetOnline(bool online)
+    {
+        ios::NetworkReachability::SetAnswer(true, online ? ios::ReachabilityFlags::kReachable : 0);
+    }
+
+    std::string Under(const std::string& relative) const { return m_Root + "/" + relative; }
+    void Write(const std::string& relative, const std::string& text) const
+    {
+        m_Folder.WriteFile("documents/" + relative, text);
+    }
+    bool Has(const std::string& relative) const { return m_Folder.Exists("documents/" + relative); }
+    void MakeFolder(const std::string& relative) const
+    {
+        std::string path = "documents";
+        m_Folder.MakeFolder(path);
+        size_t start = 0;
+        while (start <= relative.size())
+        {
+            const size_t slash = relative.find('/', start);
+            path += "/" + relative.substr(start, slash - start);
+            m_Folder.MakeFolder(path);
+            if (slash == std::string::npos)
+                break;
+            start = slash + 1;
+        }
+    }
+
+    static ContentPackage* Package(int32_t chapter, const char* name, ContentKind kind)
+    {
+        auto* package = Tarvik::New<ContentPackage>();
+        package->chapter = chapter;
+        package->name = Text(name);
+        package->kind = kind;
+        return package;
+    }
+
+    // A chapter entry whose five packages are named after the chapter, all installed.
+    ChapterEntry* InstalledChapter(int32_t chapter)
+    {
+        auto* entry = Tarvik::New<ChapterEntry>();
+        entry->chapter = chapter;
+        const std::string folder = "chapters/" + std::to_string(chapter);
+        MakeFolder(folder);
+        const std::pair<ContentPackage**, ContentKind> slots[] = {{&entry->kind1Package, ContentKind::ChapterInfo},
+                                                                  {&entry->kind2Package, ContentKind::ChapterBoard},
+                                                                  {&entry->kind3Package, ContentKind::ChapterEconomy},
+                                                                  {&entry->kind6Package, ContentKind::ChapterExtras}};
+        for (const auto& [slot, kind] : slots)
+        {
+            const std::string name = "p" + std::to_string(static_cast<int>(kind));
+            *slot = Package(chapter, name.c_str(), kind);
+            Write(folder + "/" + name + ContentNames::kBundleExtension, "bundle");
+        }
+        entry->kind0Package = Package(chapter, "data", ContentKind::ChapterArchive);
+        Write(folder + "/level00" + std::to_string(chapter) + "001_1.json", "{}");
+        return entry;
+    }
+
+    // A bundle whose one asset is a prefab under the name, as the content's chapter bundles hold them.
+    void WritePrefabBundle(const std::string& relative, const char* assetName)
+    {
+        GameObject& prefab = NewGameObject(assetName);
+        ::Transform* transform = prefab.QueryComponent<::Transform>();
+        ::AssetBundle* bundle = CreateObjectFromCode<::AssetBundle>();
+        bundle->m_AssetBundleName = assetName;
+        bundle->m_PreloadTable.push_back(PPtr<::Object>(&prefab));
+        bundle->m_PreloadTable.push_back(PPtr<::Object>(transform));
+        AssetInfo info;
+        info.preloadSize = 2;
+        info.asset = PPtr<::Object>(&prefab);
+        bundle->m_Container.emplace(assetName, info);
+        const std::vector<uint8_t> bytes = WriteSerializedObjects({{1, bundle}, {2, &prefab}, {3, transform}});
+        DeleteObjectAndUnregister(bundle);
+        DestroyGameObject(prefab);
+        uint32_t crc = 0;
+        ASSERT_TRUE(WriteBundleArchive(Under(relative), {BundleNode{std::string("CAB-") + assetName, bytes,
+                                                                    kArchiveNodeSerializedFile}},
+                                       kCompressionKindLz4, crc));
+    }
+
+    TemporaryFolder m_Folder;
+    std::string m_Root;
+};
+
+TEST_F(ContentCacheTest, PackagePathsPlaceEachKindAndRefuseNamesThatLeaveTheCache)
+{
+    struct Case
+    {
+        int32_t chapter;
+        const char* name;
+        int32_t kind;
+        bool temporary;
+        std::string expected; // below the cache root; "" when the call raises
+    };
+    const std::string bundle = ContentNames::kBundleExtension;
+    const Case cases[] = {
+        {3, "castle", 2, false, "chapters/3/castle" + bundle},
+        {3, "castle", 5, false, "castle" + bundle},
+        {3, "castle.old", 1, false, "chapters/3/castle" + bundle},
+        {3, "castle", 3, true, "chapters/3/castle" + bundle + ContentNames::kTemporarySuffix},
+        {0, "levels", 0, false, std::string("chapters/0/levels") + ContentNames::kArchiveExtension},
+        {0, "flags", 7, false, std::string("flags") + ContentNames::kDataExtension},
+        {12, "art", 8, true, "art" + bundle + ContentNames::kTemporarySuffix},
+        {3, "castle", -1, false, ""},
+        {3, "castle", 9, false, ""},
+        {3, "../x", 2, false, ""},
+        {3, "/x", 5, false, ""},
+        {3, "a/b", 2, false, ""},
+        {3, "..", 1, false, ""},
+        {3, "a\\b", 2, false, ""},
+        {3, "", 2, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(c.kind));
+        std::string path;
+        const std::string raised = RaisedBy(
+            [&]
+            {
+                path = ContentPaths::PackagePath(c.chapter, Text(c.name), static_cast<ContentKind>(c.kind), c.temporary)
+                           ->ToUtf8();
+            });
+        if (c.expected.empty())
+            EXPECT_NE(raised.find("ArgumentException:"), std::string::npos) << raised;
+        else
+            EXPECT_EQ(Under(c.expected), path) << raised;
+    }
+    EXPECT_EQ(Under(std::string(ContentNames::kManifestName) + ContentNames::kDataExtension),
+              ContentPaths::get_ManifestPath()->ToUtf8());
+    // The shared loaders' own file names meet what a commit installs.
+    EXPECT_EQ(m_Root + ContentNames::kGameDataFile,
+              Under(ContentNames::kGameDataAsset));
+}
+
+TEST_F(ContentCacheTest, VersionsCompareTheirNumericPartsAndRefuseOthers)
+{
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool atLeast;
+        bool newer;
+    };
+    const Case cases[] = {
+        {"1.10", "1.9", true, true},   {"1.9", "1.10", false, false}, {"2,0", "2.0", true, false},
+        {"1..2", "1.0.2", true, false}, {"1.2", "1.2.5", true, false}, {"1.2.5", "1.2", true, false},
+        {"3", "2.9", true, true},      {"", "0", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.atLeast, ContentVersion::IsAtLeast(Text(c.a), Text(c.b))) << c.a << " vs " << c.b;
+        EXPECT_EQ(c.newer, ContentVersion::IsNewer(Text(c.a), Text(c.b))) << c.a << " vs " << c.b;
+    }
+    for (const char* bad : {"1.x", "1.2beta", "1 .2"})
+        EXPECT_NE(RaisedBy([&] { ContentVersion::IsNewer(Text(bad), Text("1.0")); }).find("FormatException:"),
+                  std::string::npos)
+            << bad;
+
+    // Data-file names: the prefix with the six-digit identifier, and its leading number.
+    EXPECT_TRUE(ContentVersion::MatchesVersion(Text("/c/LEVEL001002_7.json"), 1002));
+    EXPECT_FALSE(ContentVersion::MatchesVersion(Text("/c/level001003_7.json"), 1002));
+    EXPECT_FALSE(ContentVersion::MatchesVersion(Text("/c/level001002x5_7.json"), 1002)) << "its leading number is 10025";
+    EXPECT_EQ(7, ContentVersion::TrailingNumber(Text("level001002_7.json")));
+    EXPECT_EQ(0, ContentVersion::TrailingNumber(Text("level001002.json")));
+    EXPECT_NE(RaisedBy([] { ContentVersion::LeadingNumber(Text("/c/level_1.json")); }).find("FormatException"),
+              std::string::npos);
+}
+
+TEST_F(ContentCacheTest, StorageInstallsReplacesAndCountsPackages)
+{
+    ContentStorage* storage = ContentCache::GetStorage();
+    // A bundle: written through the stream, then moved over the installed file.
+    ContentPackage* board = Package(3, "castle", ContentKind::ChapterBoard);
+    Tarvik::FileStream* stream = storage->OpenWrite(board);
+    auto* bytes = Tarvik::Array<uint8_t>::New(3);
+    (*bytes)[0] = 'n', (*bytes)[1] = 'e', (*bytes)[2] = 'w';
+    stream->Write(bytes, 0, 3);
+    stream->Dispose();
+    Write("chapters/3/castle.bundle", "old file");
+    storage->Commit(board);
+    EXPECT_EQ("new", m_Folder.ReadFile("documents/chapters/3/castle.bundle"));
+    EXPECT_TRUE(storage->IsInstalled(board));
+    EXPECT_NE(RaisedBy([&] { storage->Commit(board); }).find("FileNotFoundException:"), std::string::npos);
+
+    // A chapter archive: the chapter's old data files go, the archive's arrive, the archive is deleted.
+    ContentPackage* archive = Package(3, "levels", ContentKind::ChapterArchive);
+    EXPECT_FALSE(storage->IsInstalled(archive)) << "no data file yet";
+    Write("chapters/3/level003009_1.json", "stale");
+    m_Folder.WriteFile("level003001_1.json", "{\"cells\":[]}");
+    ZipAddFile(m_Folder.Path("level003001_1.json").c_str());
+    ZipPendingFiles(Under("chapters/3/levels.zip.part").c_str());
+    storage->Commit(archive);
+    EXPECT_TRUE(Has("chapters/3/level003001_1.json"));
+    EXPECT_FALSE(Has("chapters/3/level003009_1.json"));
+    EXPECT_FALSE(Has("chapters/3/levels.zip.part"));
+    EXPECT_TRUE(storage->IsInstalled(archive)) << "one data file is enough";
+
+    // A chapter is installed only when all five slots are; an empty slot is not.
+    ChapterEntry* entry = InstalledChapter(4);
+    EXPECT_TRUE(storage->IsChapterInstalled(entry));
+    entry->kind6Package = nullptr;
+    EXPECT_FALSE(storage->IsChapterInstalled(entry));
+    EXPECT_FALSE(storage->IsInstalled(nullptr));
+    EXPECT_FALSE(storage->IsChapterInstalled(nullptr));
+
+    // Clearing keeps the shared files of kinds 7 and 8 and the manifest.
+    Write(std::string(ContentNames::kGameDataAsset) + ".bundle", "game data");
+    Write("sharedart.bundle", "art");
+    Write("flags.json", "[]");
+    Write("manifest.json", "{}");
+    storage->ClearAll();
+    EXPECT_FALSE(Has("chapters"));
+    EXPECT_FALSE(Has(std::string(ContentNames::kGameDataAsset) + ".bundle"));
+    for (const char* kept : {"sharedart.bundle", "flags.json", "manifest.json"})
+        EXPECT_TRUE(Has(kept)) << kept;
+    storage->ClearAll(); // nothing left to clear: only logs
+}
+
+TEST_F(ContentCacheTest, ManifestReadsOnceSavesAndMergesChapters)
+{
+    // No file: an empty manifest, logged.
+    ContentManifest* empty = ContentCache::GetManifest();
+    EXPECT_EQ(0, empty->manifestVersion);
+    EXPECT_EQ(-1, empty->overrideId);
+    EXPECT_EQ(0, empty->chapters->Count());
+    EXPECT_EQ(nullptr, empty->rootPackage1);
+    EXPECT_FALSE(ContentCache::ManifestExists());
+
+    auto chapters = [](std::initializer_list<int32_t> numbers)
+    {
+        auto* manifest = Tarvik::New<ContentManifest>();
+        for (int32_t number : numbers)
+        {
+            auto* entry = Tarvik::New<ChapterEntry>();
+            entry->chapter = number;
+            entry->kind2Package->versionName = Text("1." + std::to_string(number));
+            manifest->chapters->Add(entry);
+        }
+        return manifest;
+    };
+    ContentManifest* installed = chapters({1, 2, 3});
+    installed->manifestVersion = 4;
+    ASSERT_TRUE(ContentCache::SaveManifest(installed));
+    ContentManifest* remote = chapters({2, 4});
+    remote->manifestVersion = 5;
+    remote->minAppVersion = Text("1.2");
+    ASSERT_TRUE(ContentCache::MergeAndSaveManifest(remote));
+
+    // Read back from the file.
+    ContentCache::Reset();
+    ContentManifest* stored = ContentCache::GetManifest();
+    EXPECT_EQ(5, stored->manifestVersion);
+    EXPECT_EQ("1.2", stored->minAppVersion->ToUtf8());
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < stored->chapters->Count(); ++i)
+        order.push_back((*stored->chapters)[i]->chapter);
+    EXPECT_EQ((std::vector<int32_t>{1, 3, 2, 4}), order);
+    EXPECT_EQ("1.2", (*stored->chapters)[2]->kind2Package->versionName->ToUtf8()) << "the remote 2 replaced it";
+
+    // A damaged file reads as an empty manifest and stays on disk as it was.
+    Write("manifest.json", "{\"manifestVersion\": ");
+    ContentCache::Reset();
+    EXPECT_EQ(0, ContentCache::GetManifest()->manifestVersion);
+    EXPECT_EQ("{\"manifestVersion\": ", m_Folder.ReadFile("documents/manifest.json"));
+
+    // A save that cannot write answers false and keeps the manifest it had.
+    ContentManifest* kept = ContentCache::GetManifest();
+    ASSERT_EQ(0, unlink(Under("manifest.json").c_str()));
+    MakeFolder("manifest.json"); // a folder where the file should be
+    EXPECT_FALSE(ContentCache::SaveManifest(chapters({9})));
+    EXPECT_EQ(kept, ContentCache::GetManifest());
+}
+
+TEST_F(ContentCacheTest, LoadersAnswerMissingContentAsEachKindSays)
+{
+    ClearLog();
+    EXPECT_EQ(nullptr, ContentCache::LoadChapterInfo(3));
+    ASSERT_EQ(1u, Logged().size());
+    EXPECT_NE(Logged()[0].find("3"), std::string::npos);
+
+    const std::string kind3 = RaisedBy([] { ContentCache::LoadChapterKind3(3); });
+    EXPECT_EQ("Exception", kind3.substr(0, kind3.find(':')));
+    EXPECT_EQ('3', kind3.back()) << kind3;
+    const std::string kind6 = RaisedBy([] { ContentCache::LoadChapterKind6(12); });
+    EXPECT_EQ("12", kind6.substr(kind6.size() - 2)) << kind6;
+    EXPECT_NE(RaisedBy([] { ContentCache::LoadChapterKind2(3); }).find("ContentMissingException:"),
+              std::string::npos);
+    EXPECT_EQ(0u, RaisedBy([] { ContentCache::LoadSharedKind5(); }).rfind("Exception:", 0));
+    EXPECT_EQ(0u, RaisedBy([] { ContentCache::LoadSharedKind8(); }).rfind("Exception:", 0));
+}
+
+TEST_F(ContentCacheTest, ABundleOpensOnceAndItsAssetIsRememberedUntilUnloaded)
+{
+    const std::string name = ContentNames::kChapterBoardPrefix + std::string("3");
+    MakeFolder("chapters/3");
+    WritePrefabBundle("chapters/3/" + name + ContentNames::kBundleExtension, name.c_str());
+
+    ZorvaEngine::Transform* first = ContentCache::LoadChapterKind2(3);
+    ASSERT_NE(nullptr, first) << ::testing::PrintToString(Logged());
+    EXPECT_EQ(first, ContentCache::LoadChapterKind2(3)) << "a second load answers the remembered object";
+    EXPECT_EQ(1u, GetAssetBundleManager().GetBundleNameCount());
+    EXPECT_EQ(first, BundleAssetCache::GetCached<ZorvaEngine::Transform>(Text(name)));
+    EXPECT_EQ(nullptr, BundleAssetCache::GetCached<ZorvaEngine::GameObject>(Text(name))) << "another type";
+
+    EXPECT_TRUE(BundleAssetCache::Unload(Text(name)));
+    EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount());
+    EXPECT_FALSE(ZorvaEngine::Object::op_Implicit(first)) << "its objects went with the bundle";
+    EXPECT_FALSE(BundleAssetCache::Unload(Text(name)));
+    EXPECT_FALSE(BundleAssetCache::Unload(Text("never loaded")));
+    // Loaded again after the unload: a new object from a newly opened bundle.
+    ZorvaEngine::Transform* again = ContentCache::LoadChapterKind2(3);
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(first, again);
+    BundleAssetCache::Unload(Text(name));
+}
+
+TEST_F(ContentCacheTest, AnObjectInTheResourcesWinsAndIsNotRemembered)
+{
+    const std::string name = ContentNames::kChapterEconomyPrefix + std::string("3");
+    MakeFolder("chapters/3");
+    Write("chapters/3/" + name + ContentNames::kBundleExtension, "not even a bundle");
+    auto* shipped = ZorvaEngine::ScriptableObject::CreateInstance<ChapterEconomy>();
+    AddResource(name.c_str(), shipped);
+
+    EXPECT_EQ(shipped, ContentCache::LoadChapterKind3(3));
+    EXPECT_EQ(nullptr, BundleAssetCache::GetCached<ChapterEconomy>(Text(name)));
+    EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount());
+    EXPECT_FALSE(BundleAssetCache::Unload(Text(name)));
+    ZorvaEngine::Object::DestroyImmediate(shipped);
+}
+
+TEST_F(ContentCacheTest, ReadinessFollowsTheInstalledManifestAndTheNetwork)
+{
+    auto* manifest = Tarvik::New<ContentManifest>();
+    manifest->chapters->Add(InstalledChapter(0));
+    manifest->chapters->Add(InstalledChapter(1));
+    ChapterEntry* missing = InstalledChapter(2);
+    missing->kind3Package = Package(2, "absent", ContentKind::ChapterEconomy);
+    manifest->chapters->Add(missing);
+    ASSERT_TRUE(ContentCache::SaveManifest(manifest));
+
+    EXPECT_TRUE(ContentCache::IsChapterInstalled(1));
+    EXPECT_FALSE(ContentCache::IsChapterInstalled(2));
+    EXPECT_FALSE(ContentCache::IsChapterInstalled(7)) << "no entry";
+    EXPECT_TRUE(ContentCache::AreChaptersInstalled(0, 1));
+    EXPECT_FALSE(ContentCache::AreChaptersInstalled(0, 2));
+    EXPECT_TRUE(ContentCache::AreChaptersInstalled(3, 2));
+    EXPECT_TRUE(ContentCache::HasChapterEntry(2));
+    EXPECT_FALSE(ContentCache::HasChapterEntry(3));
+    EXPECT_TRUE(ContentCache::HasMoreChapters(2));
+    EXPECT_FALSE(ContentCache::HasMoreChapters(3));
+    SetOnline(false);
+    EXPECT_FALSE(ContentCache::HasMoreChapters(0)) << "offline";
+}
+
+TEST_F(ContentCacheTest, TheCurrentChaptersDataFileIsFoundByLevelAndReadThroughTheFamilyConverter)
+{
+    MakeFolder("chapters/1");
+    Write("chapters/1/level001004_2.json",
+          "{\"cells\":[{\"type\":2,\"hits\":1,\"height\":3},{\"hits\":5},null]}");
+    Write("chapters/1/level001005_8.json", "{\"cells\":[]}");
+    ContentCache::SetCurrentChapter(1);
+
+    EXPECT_EQ("2", ContentCache::FindLevelFileNumber(1004)->ToUtf8());
+    EXPECT_EQ("8", ContentCache::FindLevelFileNumber(1005)->ToUtf8());
+    EXPECT_NE(RaisedBy([] { ContentCache::FindLevelFileNumber(1006); }).find("ContentMissingException:"),
+              std::string::npos);
+
+    auto* converter = Tarvik::New<contenttest::CellConverter>();
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    converters->Add(converter);
+    auto* level = Tarvik::As<contenttest::LevelDocument>(
+        ContentCache::LoadLevel(1004, Tarvik::TypeOf<contenttest::LevelDocument>(), converters));
+    ASSERT_NE(nullptr, level);
+    ASSERT_EQ(3, level->cells->Count());
+    auto* wall = Tarvik::As<contenttest::WallCell>((*level->cells)[0]);
+    ASSERT_NE(nullptr, wall);
+    EXPECT_EQ(2, wall->type);
+    EXPECT_EQ(3, wall->height);
+    EXPECT_EQ(5, (*level->cells)[1]->hits);
+    EXPECT_EQ(nullptr, (*level->cells)[2]);
+    ASSERT_EQ(2, converter->created->Count()) << "null creates nothing";
+    EXPECT_EQ(2, (*converter->created)[0]);
+    EXPECT_EQ(0, (*converter->created)[1]) << "no member is 0";
+    EXPECT_FALSE(converter->get_CanWrite());
+
+    ContentCache::SetCurrentChapter(5);
+    EXPECT_NE(RaisedBy([] { ContentCache::FindLevelFileNumber(1004); }).find("DirectoryNotFoundException"),
+              std::string::npos);
+}
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+// The cells of a level's grid: the plain cell (kind 1) and its two variants, the wall (kind 2, always
+// blocked) and the gap (kind 3, a hole that moving elements step over). Every cell takes its `Id` from one
+// counter shared by the three classes (first 0, never reset).
+
+#include "game/board/model/HealthRules.h"
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/List.h"
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class CellEffectBase;
+class ElementBase;
+
+enum CellKind : int32_t
+{
+    kCellPlain = 1,
+    kCellWall = 2,
+    kCellGap = 3,
+};
+
+class BoardCell : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardCell, Tarvik::Object)
+
+public:
+    BoardCell();
+
+    virtual int32_t get_Kind() { return kCellPlain; }
+    virtual Tarvik::String* get_PrefabFolder();
+    virtual bool get_IsEmpty() { return Element == nullptr; }
+    // A non-empty cell is blocked when its element is a blocking one.
+    virtual bool get_IsBlocked();
+
+    Tarvik::List<CellEffectBase*>* get_Effects() { return m_Effects; }
+    int32_t get_Id() const { return m_Id; }
+    // The turn hook of every effect in order, then the element's.
+    void Tick();
+
+    static int32_t PeekNextId() { return s_NextId; }
+
+    Tarvik::String* PrefabId = nullptr;
+    ZorvaEngine::Vector2Int Gravity{0, 1};
+    ElementBase* Element = nullptr;
+    ZorvaEngine::Vector2Int Position{0, 0};
+    // Gravity pass state: the cell received a falling element; where that element came from; the side
+    // the diagonal rule tries next.
+    bool Reserved = false;
+    bool HasFallOrigin = false;
+    ZorvaEngine::Vector2Int FallOrigin{0, 0};
+    bool AlternateSide = false;
+
+private:
+    Tarvik::List<CellEffectBase*>* m_Effects = nullptr;
+    int32_t m_Id = 0;
+
+    static int32_t s_NextId;
+};
+
+class WallCell final : public BoardCell
+{
+    TARVIK_CLASS(WallCell, BoardCell)
+
+public:
+    WallCell() = default;
+    int32_t get_Kind() override { return kCellWall; }
+    bool get_IsBlocked() override { return true; }
+};
+
+class GapCell final : public BoardCell
+{
+    TARVIK_CLASS(GapCell, BoardCell)
+
+public:
+    GapCell() = default;
+    int32_t get_Kind() override { return kCellGap; }
+    Tarvik::String* get_PrefabFolder() override;
+
+    // 1 <-> 2 and 4 <-> 8; any other value 0.
+    static int32_t Opposite(int32_t flag);
+    // left, right, up, down for 1, 2, 4, 8; else (0, 0).
+    static ZorvaEngine::Vector2Int ToVector(int32_t flag);
+    // 4 up, 8 down, 2 right, 1 left; else 0.
+    static int32_t FromVector(ZorvaEngine::Vector2Int v);
+};
+} // namespace Game

@@ -1,0 +1,152 @@
+#include "game/board/model/BoardFactory.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
+#include "game/board/model/Bosses.h"
+#include "game/board/model/UnitElement.h"
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Resources.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Path.h"
+#include "Tarvik/Registration.h"
+
+#include <string>
+
+namespace Game
+{
+Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* BoardFactory::s_Resources = nullptr;
+KeyedListMap* BoardFactory::s_Registry = nullptr;
+
+int32_t BoardFactory::PickWeighted(Tarvik::List<LevelChance*>* entries)
+{
+    auto* eligible = Tarvik::New<Tarvik::List<LevelChance*>>();
+    float sum = 0.0f;
+    for (LevelChance* entry : *Tarvik::Ref<Tarvik::List<LevelChance*>>(entries))
+    {
+        LevelChance* chance = Tarvik::Ref<LevelChance>(entry).operator->();
+        if (chance->UnitId != 1)
+            continue;
+        sum += chance->Chance;
+        eligible->Add(chance);
+    }
+    const float draw = ZorvaEngine::Random::Range(0.0f, sum);
+    float running = 0.0f;
+    for (LevelChance* chance : *eligible)
+    {
+        running += chance->Chance;
+        if (draw <= running)
+            return chance->ColorId;
+    }
+    if (eligible->Count() == 0)
+        Tarvik::Throw<Tarvik::InvalidOperationException>("Sequence contains no elements");
+    return (*eligible)[eligible->Count() - 1]->ColorId;
+}
+
+namespace
+{
+ElementBase* NewElement(int32_t typeId)
+{
+    switch (typeId)
+    {
+    case 2:
+        return Tarvik::New<ElementKind2>();
+    case 3:
+        return Tarvik::New<ElementKind3>();
+    case 5:
+        return Tarvik::New<ElementKind5>();
+    case 13:
+        return Tarvik::New<ElementKind13>();
+    case 14:
+        return Tarvik::New<ElementKind14>();
+    case 17:
+        return Tarvik::New<ElementKind17>();
+    case 18:
+        return Tarvik::New<ElementKind18>();
+    case 105:
+        return Tarvik::New<ElementKind105>();
+    case 106:
+        return Tarvik::New<ElementKind106>();
+    case 109:
+        return Tarvik::New<BossKind109>();
+    case 113:
+        return Tarvik::New<ElementKind113>();
+    default:
+        Tarvik::Throw<Tarvik::NotImplementedException>();
+    }
+}
+} // namespace
+
+ElementBase* BoardFactory::CreateElement(int32_t typeId)
+{
+    ElementBase* element = NewElement(typeId);
+    element->ColorId = 0;
+    element->InitializeOverlays();
+    return element;
+}
+
+Barricade* BoardFactory::CreateBarricade(int32_t kind, bool horizontal)
+{
+    Barricade* barricade;
+    if (kind == 0)
+    {
+        barricade = Tarvik::New<BreakableBarricade>();
+        barricade->SetPrefab(Tarvik::String::New(horizontal ? "BarricadeHor" : "BarricadeVert"));
+    }
+    else if (kind == 1)
+    {
+        barricade = Tarvik::New<Barricade>();
+        barricade->SetPrefab(Tarvik::String::New(horizontal ? "MountainHor" : "MountainVert"));
+    }
+    else
+        Tarvik::Throw<Tarvik::NotImplementedException>();
+    barricade->Initialize();
+    return barricade;
+}
+
+KeyedListMap* BoardFactory::get_Registry()
+{
+    if (s_Registry == nullptr)
+        s_Registry = Tarvik::New<KeyedListMap>();
+    return s_Registry;
+}
+
+ZorvaEngine::Object* BoardFactory::InstantiateResource(Tarvik::String* path, ZorvaEngine::Transform* parent)
+{
+    if (s_Resources == nullptr)
+        s_Resources = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+    Tarvik::String* name = Tarvik::Path::GetFileName(path);
+    ZorvaEngine::Object* prefab = nullptr;
+    if (!s_Resources->TryGetValue(name, prefab) || prefab == nullptr)
+    {
+        prefab = ZorvaEngine::Resources::Load(path);
+        if (prefab == nullptr)
+        {
+            ZorvaEngine::Debug::LogError(
+                Tarvik::String::New("The board resource \"" + path->ToUtf8() + "\" does not exist."));
+            return nullptr;
+        }
+        s_Resources->Set(name, prefab);
+    }
+    return ZorvaEngine::Object::Instantiate(prefab, parent, false);
+}
+
+void BoardFactory::Reset()
+{
+    s_Resources = nullptr;
+    s_Registry = nullptr;
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::BoardFactory, Game::kGameImage, "Game", "BoardFactory")
+{
+    using Game::BoardFactory;
+    r.Method("PickWeighted", &BoardFactory::PickWeighted);
+    r.Method("CreateElement", &BoardFactory::CreateElement);
+    r.Method("CreateBarricade", &BoardFactory::CreateBarricade);
+    r.Method("get_Registry", &BoardFactory::get_Registry);
+    r.Method("SetRegistry", &BoardFactory::SetRegistry);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The board's factory: the weighted colour of every new standard piece, elements and barricades made by
+// type id during play, the prefab cache of its instantiation helpers, and the registry of the running
+// level (a fresh one for every level set-up).
+
+#include "game/util/KeyedListMap.h"
+
+#include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/List.h"
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class Barricade;
+class ElementBase;
+class LevelChance;
+
+class BoardFactory final : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardFactory, Tarvik::Object)
+
+public:
+    // The colour of a draw over the entries of unit id 1, weighted by their chances: the first entry whose
+    // running sum reaches the draw, the last one when rounding leaves the draw above the sum. One value of
+    // the engine's generator. InvalidOperationException when no entry has unit id 1.
+    static int32_t PickWeighted(Tarvik::List<LevelChance*>* entries);
+    // A new element of type 2, 3, 5, 13, 14, 17, 18, 105, 106, 109 or 113, colour 0, initialised;
+    // NotImplementedException for any other type.
+    static ElementBase* CreateElement(int32_t typeId);
+    // Kind 0 a breakable barricade, kind 1 a plain one, horizontal when the flag is set;
+    // NotImplementedException for any other kind. The caller sets its ends and tier.
+    static Barricade* CreateBarricade(int32_t kind, bool horizontal);
+
+    static KeyedListMap* get_Registry();
+    static void SetRegistry(KeyedListMap* registry) { s_Registry = registry; }
+
+    // The prefab at the resource path (loaded once, kept under its file name), instantiated under the
+    // parent; null, with the missing path logged, when there is no such resource.
+    static ZorvaEngine::Object* InstantiateResource(Tarvik::String* path, ZorvaEngine::Transform* parent);
+    template <class T> static T* InstantiateResource(Tarvik::String* path, ZorvaEngine::Transform* parent)
+    {
+        return Tarvik::Cast<T>(InstantiateResource(path, parent));
+    }
+    // Forgets the cached prefabs and the registry.
+    static void Reset();
+
+private:
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_Resources;
+    static KeyedListMap* s_Registry;
+};
+} // namespace Game

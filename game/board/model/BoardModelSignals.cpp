@@ -1,0 +1,27 @@
+#include "game/board/model/BoardModelSignals.h"
+
+#include "game/util/GameImage.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+TARVIK_REGISTER(ElementStruckSignal, kGameImage, "Game", "ElementStruckSignal")
+{
+    r.Field("Value", &ElementStruckSignal::Value);
+}
+TARVIK_REGISTER(UnitRewardSignal, kGameImage, "Game", "UnitRewardSignal")
+{
+    r.Field("Value", &UnitRewardSignal::Value);
+}
+TARVIK_REGISTER(BossSignal, kGameImage, "Game", "BossSignal")
+{
+    r.Field("UnitId", &BossSignal::UnitId);
+    r.Field("Value", &BossSignal::Value);
+    r.Field("BigId", &BossSignal::BigId);
+}
+TARVIK_REGISTER(OverlayBrokenSignal, kGameImage, "Game", "OverlayBrokenSignal")
+{
+    r.Field("TypeId", &OverlayBrokenSignal::TypeId);
+}
+TARVIK_REGISTER(BarricadeDestroyedSignal, kGameImage, "Game", "BarricadeDestroyedSignal") {}

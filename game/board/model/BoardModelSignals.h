@@ -1,0 +1,60 @@
+#pragma once
+// The records the board's objects fire on the signal bus when they are hit or fall.
+
+#include "game/board/config/GameSignals.h"
+
+#include <cstdint>
+
+namespace Game
+{
+// A kind-10 element took a hit and still stands (health 0 or more): its own number.
+class ElementStruckSignal final : public SignalBase
+{
+    TARVIK_CLASS(ElementStruckSignal, SignalBase)
+
+public:
+    ElementStruckSignal() = default;
+    explicit ElementStruckSignal(int32_t value) : Value(value) {}
+    int32_t Value = 0;
+};
+
+// The reward a kind-15 element pays for a hit.
+class UnitRewardSignal final : public SignalBase
+{
+    TARVIK_CLASS(UnitRewardSignal, SignalBase)
+
+public:
+    UnitRewardSignal() = default;
+    explicit UnitRewardSignal(int32_t value) : Value(value) {}
+    int32_t Value = 0;
+};
+
+// A boss's countdown reached 0, or a boss with a second life took its deadly hit.
+class BossSignal final : public SignalBase
+{
+    TARVIK_CLASS(BossSignal, SignalBase)
+
+public:
+    BossSignal() = default;
+    BossSignal(int32_t unitId, int32_t value, int32_t bigId) : UnitId(unitId), Value(value), BigId(bigId) {}
+    int32_t UnitId = 0;
+    int32_t Value = 0;
+    int32_t BigId = 0;
+};
+
+// A damageable overlay lost its last health: the overlay's type id.
+class OverlayBrokenSignal final : public SignalBase
+{
+    TARVIK_CLASS(OverlayBrokenSignal, SignalBase)
+
+public:
+    OverlayBrokenSignal() = default;
+    explicit OverlayBrokenSignal(int32_t typeId) : TypeId(typeId) {}
+    int32_t TypeId = 0;
+};
+
+class BarricadeDestroyedSignal final : public SignalBase
+{
+    TARVIK_CLASS(BarricadeDestroyedSignal, SignalBase)
+};
+} // namespace Game

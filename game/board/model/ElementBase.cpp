@@ -1,0 +1,98 @@
+#include "game/board/model/ElementBase.h"
+
+#include "game/board/model/HealthRules.h"
+#include "game/util/GameImage.h"
+#include "game/views/OverlayBase.h"
+
+#include "Platform/Kits/Json/JsonAttributes.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+int32_t ElementBase::s_NextUid = 0;
+
+ElementBase::ElementBase() : Overlays(Tarvik::New<Tarvik::List<OverlayBase*>>()), m_Uid(s_NextUid++) {}
+
+Tarvik::String* ElementBase::get_Pid()
+{
+    return Tarvik::String::New(GetClass()->Name());
+}
+
+Tarvik::String* ElementBase::get_PrefabFolder()
+{
+    return Tarvik::String::New("Board/Elements");
+}
+
+bool ElementBase::AnyOverlaySpecial()
+{
+    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
+        if (Tarvik::Ref<OverlayBase>(overlay)->get_SpecialFlag())
+            return true;
+    return false;
+}
+
+bool ElementBase::AnyOverlayBlocksMatching()
+{
+    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
+        if (Tarvik::Ref<OverlayBase>(overlay)->get_BlocksMatching())
+            return true;
+    return false;
+}
+
+bool ElementBase::CanMatchWith(ElementBase* other)
+{
+    if (AnyOverlayBlocksMatching())
+        return false;
+    ElementBase* that = Tarvik::Ref<ElementBase>(other).operator->();
+    return get_UnitId() == that->get_UnitId() && ColorId == that->ColorId;
+}
+
+void ElementBase::InitializeOverlays()
+{
+    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
+        Tarvik::Ref<OverlayBase>(overlay)->Initialize();
+}
+
+IDamageable* ElementBase::AsDamageable()
+{
+    return dynamic_cast<IDamageable*>(this);
+}
+
+Zorva::Kits::SignalBus* ElementBase::get_Services()
+{
+    return ResolveSignalBus(m_Services);
+}
+} // namespace Game
+
+using namespace Game;
+
+using Zorva::Kits::JsonKey;
+using Zorva::Kits::JsonObjectAttribute;
+using Zorva::Kits::JsonPropertyAttribute;
+
+TARVIK_REGISTER(IDamageable, kGameImage, "Game", "IDamageable")
+{
+    r.Method("get_MaxHealth", &IDamageable::get_MaxHealth);
+    r.Method("get_Health", &IDamageable::get_Health);
+    r.Method("set_Health", &IDamageable::set_Health);
+    r.Method("get_HealthRatio", &IDamageable::get_HealthRatio);
+    r.Method("TakeDamage", &IDamageable::TakeDamage);
+}
+TARVIK_REGISTER(ElementBase, kGameImage, "Game", "ElementBase")
+{
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Field("Overlays", &ElementBase::Overlays).Attribute<JsonPropertyAttribute>(&JsonKey<"overlays">);
+    r.Field("ColorId", &ElementBase::ColorId).Attribute<JsonPropertyAttribute>(&JsonKey<"color_id">);
+    r.Field("IsMarked", &ElementBase::IsMarked);
+    r.Field("Tier", &ElementBase::Tier).Attribute<JsonPropertyAttribute>(&JsonKey<"tier">);
+    r.Method("get_Pid", &ElementBase::get_Pid);
+    r.Method("get_PrefabFolder", &ElementBase::get_PrefabFolder);
+    r.Method("get_UnitId", &ElementBase::get_UnitId);
+    r.Method("get_Uid", &ElementBase::get_Uid);
+    r.Method("CanMatchWith", &ElementBase::CanMatchWith);
+    r.Method("InitializeOverlays", &ElementBase::InitializeOverlays);
+}
+TARVIK_REGISTER(MovingElement, kGameImage, "Game", "MovingElement") {}

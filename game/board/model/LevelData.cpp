@@ -1,0 +1,237 @@
+#include "game/board/model/LevelData.h"
+
+#include "game/board/model/Barricade.h"
+#include "game/board/model/ElementBase.h"
+#include "game/boot/profile/SharedConstants.h"
+#include "game/util/GameImage.h"
+#include "game/views/BoardRules.h"
+
+#include "Platform/Kits/Json/JsonAttributes.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+
+namespace Game
+{
+LevelStage::LevelStage()
+    : CameraPath(Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>()),
+      Missions(Tarvik::New<Tarvik::List<Tarvik::Object*>>())
+{
+}
+
+LevelStage::LevelStage(ZorvaEngine::Vector2Int from, ZorvaEngine::Vector2Int to) : LevelStage()
+{
+    Set(from, to);
+}
+
+BoardMap::BoardMap(int32_t rows, int32_t columns) : m_Rows(rows), m_Columns(columns)
+{
+    if (rows < 0 || columns < 0)
+        Tarvik::Throw<Tarvik::OverflowException>();
+    m_Cells = Tarvik::Array<BoardCell*>::New(static_cast<int64_t>(rows) * columns);
+}
+
+int32_t BoardMap::GetLength(int32_t dimension) const
+{
+    if (dimension == 0)
+        return m_Rows;
+    if (dimension == 1)
+        return m_Columns;
+    Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
+}
+
+int32_t BoardMap::Index(int32_t row, int32_t column) const
+{
+    if (row < 0 || row >= m_Rows || column < 0 || column >= m_Columns)
+        Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
+    return row * m_Columns + column;
+}
+
+BoardCell* BoardMap::Get(int32_t row, int32_t column) const
+{
+    return (*m_Cells)[Index(row, column)];
+}
+
+void BoardMap::Set(int32_t row, int32_t column, BoardCell* cell)
+{
+    (*m_Cells)[Index(row, column)] = cell;
+}
+
+LevelData::LevelData()
+    : Stages(Tarvik::New<Tarvik::List<LevelStage*>>()), Barricades(Tarvik::New<Tarvik::List<Barricade*>>())
+{
+}
+
+LevelStage* LevelData::Current()
+{
+    return Tarvik::Ref<LevelStage>((*Tarvik::Ref<Tarvik::List<LevelStage*>>(Stages))[CurrentStage]).Get();
+}
+
+int32_t LevelData::get_StageHeight()
+{
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return stage->To.m_Y - stage->From.m_Y;
+}
+
+int32_t LevelData::get_StageWidth()
+{
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return stage->To.m_X - stage->From.m_X;
+}
+
+bool LevelData::NextStage()
+{
+    if (CurrentStage + 1 == Stages->Count())
+        return false;
+    ++CurrentStage;
+    return true;
+}
+
+namespace
+{
+// (s - 1) / 2 of a corner sum: an odd sum halves exactly (toward zero), an even one lands on a half.
+float HalfBelow(int32_t sum)
+{
+    return sum % 2 != 0 ? static_cast<float>(sum / 2) : static_cast<float>(sum) * 0.5f - 0.5f;
+}
+} // namespace
+
+ZorvaEngine::Vector3 LevelData::StageCenter(LevelStage* stage)
+{
+    LevelStage* s = Tarvik::Ref<LevelStage>(stage).operator->();
+    return ZorvaEngine::Vector3(HalfBelow(s->From.m_X + s->To.m_X), HalfBelow(s->From.m_Y + s->To.m_Y), -10.0f);
+}
+
+ZorvaEngine::Vector3 LevelData::get_StageCameraPosition()
+{
+    return StageCenter(Current()) + LayoutConstants::Up;
+}
+
+ZorvaEngine::Vector2Int LevelData::ToStageLocal(ZorvaEngine::Vector2Int position)
+{
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return position - stage->From;
+}
+
+ZorvaEngine::Vector2Int LevelData::ToStageLocal(BoardCell* cell)
+{
+    return ToStageLocal(Tarvik::Ref<BoardCell>(cell)->Position);
+}
+
+bool LevelData::IsInsideStage(int32_t row, int32_t column)
+{
+    return row >= 0 && column >= 0 && column < get_StageWidth() && row < get_StageHeight();
+}
+
+BoardCell* LevelData::GetStageCell(int32_t row, int32_t column)
+{
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
+}
+
+BoardCell* LevelData::GetCell(int32_t row, int32_t column)
+{
+    return IsInsideStage(row, column) ? GetStageCell(row, column) : nullptr;
+}
+
+BoardCell* LevelData::GetCellAt(int32_t row, int32_t column)
+{
+    return Tarvik::Ref<BoardMap>(m_Map)->Get(row, column);
+}
+
+BoardCell* LevelData::GetCellChecked(ZorvaEngine::Vector2Int position)
+{
+    if (position.m_Y < 0 || position.m_Y >= get_RowCount() || position.m_X < 0 || position.m_X >= get_ColumnCount())
+        return nullptr;
+    return m_Map->Get(position.m_Y, position.m_X);
+}
+
+BoardCell* LevelData::GetStageCenterCell()
+{
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return Tarvik::Ref<BoardMap>(m_Map)->Get((stage->From.m_Y + stage->To.m_Y) / 2,
+                                             (stage->From.m_X + stage->To.m_X) / 2);
+}
+
+bool LevelData::IsCellInCurrentStage(BoardCell* cell)
+{
+    const ZorvaEngine::Vector2Int p = Tarvik::Ref<BoardCell>(cell)->Position;
+    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+    return stage->From.m_X <= p.m_X && p.m_X < stage->To.m_X && stage->From.m_Y <= p.m_Y && p.m_Y < stage->To.m_Y;
+}
+
+bool LevelData::IsRevealed(int32_t row, int32_t column)
+{
+    bool revealed = false;
+    for (int32_t i = 0; i <= CurrentStage; ++i)
+    {
+        LevelStage* stage = Tarvik::Ref<LevelStage>((*Stages)[i]).operator->();
+        if (stage->From.m_X <= column && column < stage->To.m_X && stage->From.m_Y <= row && row < stage->To.m_Y)
+            revealed = true;
+    }
+    return revealed;
+}
+
+bool LevelData::RecenterStage(ZorvaEngine::Vector2Int target)
+{
+    const auto clamp = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); };
+    const ZorvaEngine::Vector2Int from(0, clamp(target.m_Y - 5, 0, get_RowCount() - 9));
+    const ZorvaEngine::Vector2Int to(get_StageWidth(), clamp(target.m_Y + 4, get_StageHeight(), get_RowCount()));
+    if (Tarvik::Ref<BoardCell>(GetStageCenterCell())->Position.m_Y == (to.m_Y + from.m_Y) / 2)
+        return false;
+    Current()->Set(from, to);
+    return true;
+}
+
+bool LevelData::CanFall(BoardCell* cell)
+{
+    if (Tarvik::Ref<BoardCell>(cell)->get_IsEmpty() || BoardRules::IsObstructed(cell))
+        return false;
+    const ZorvaEngine::Vector2Int next = ToStageLocal(cell) + cell->Gravity;
+    if (!IsInsideStage(next))
+        return false;
+    BoardCell* below = GetCell(next);
+    if (!Tarvik::Ref<BoardCell>(below)->get_IsEmpty())
+        return false;
+    return !BoardRules::IsObstructed(below);
+}
+} // namespace Game
+
+using namespace Game;
+
+using Zorva::Kits::JsonKey;
+using Zorva::Kits::JsonObjectAttribute;
+using Zorva::Kits::JsonPropertyAttribute;
+
+TARVIK_REGISTER(LevelStage, kGameImage, "Game", "LevelStage")
+{
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Field("From", &LevelStage::From).Attribute<JsonPropertyAttribute>(&JsonKey<"from">);
+    r.Field("To", &LevelStage::To).Attribute<JsonPropertyAttribute>(&JsonKey<"to">);
+    r.Field("CameraPath", &LevelStage::CameraPath).Attribute<JsonPropertyAttribute>(&JsonKey<"camera_path">);
+    r.Field("Missions", &LevelStage::Missions).Attribute<JsonPropertyAttribute>(&JsonKey<"missions">);
+    r.Method("Set", &LevelStage::Set);
+}
+TARVIK_REGISTER(BoardMap, kGameImage, "Game", "BoardMap")
+{
+    r.Method("GetLength", &BoardMap::GetLength);
+    r.Method("Get", &BoardMap::Get);
+    r.Method("Set", &BoardMap::Set);
+}
+TARVIK_REGISTER(LevelData, kGameImage, "Game", "LevelData")
+{
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Field("Stages", &LevelData::Stages).Attribute<JsonPropertyAttribute>(&JsonKey<"stages">);
+    r.Field("CurrentStage", &LevelData::CurrentStage);
+    r.Field("Barricades", &LevelData::Barricades);
+    r.Method("get_Map", &LevelData::get_Map);
+    r.Method("set_Map", &LevelData::set_Map);
+    r.Method("get_RowCount", &LevelData::get_RowCount);
+    r.Method("get_ColumnCount", &LevelData::get_ColumnCount);
+    r.Method("NextStage", &LevelData::NextStage);
+    r.Method("ResetStage", &LevelData::ResetStage);
+    r.Method("RecenterStage", &LevelData::RecenterStage);
+    r.Method("CanFall", &LevelData::CanFall);
+}

@@ -1,0 +1,88 @@
+#include "game/util/DataFileLoader.h"
+
+#include "game/util/GameImage.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/File.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kDefaultClassMember = "type";
+} // namespace
+
+Tarvik::String* FileTextSource::GetText()
+{
+    return Tarvik::File::ReadAllText(m_Path);
+}
+
+Tarvik::Object* DataFileLoader::Read(IJsonTextSource* source, int32_t option,
+                                     Tarvik::List<Zorva::Kits::JsonConverter*>* converters, Tarvik::SystemType* type)
+{
+    if (source == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("source");
+    Tarvik::String* text = source->GetText();
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    settings->set_TypeNameHandling(static_cast<Zorva::Kits::TypeNameHandling>(option));
+    if (converters != nullptr)
+        for (int32_t i = 0; i < converters->Count(); ++i)
+            settings->get_Converters()->Add((*converters)[i]);
+    return Zorva::Kits::JsonConvert::DeserializeObject(text, type, settings);
+}
+
+JsonCreationConverter::JsonCreationConverter(Tarvik::SystemType* baseType, Tarvik::String* memberName)
+    : m_BaseType(baseType),
+      m_MemberName(memberName != nullptr && memberName->Length() > 0 ? memberName
+                                                                      : Tarvik::String::New(kDefaultClassMember))
+{
+}
+
+bool JsonCreationConverter::CanConvert(Tarvik::SystemType* objectType)
+{
+    return objectType != nullptr && m_BaseType != nullptr &&
+           Tarvik::ClassFromSystemType(objectType)->DerivesFrom(Tarvik::ClassFromSystemType(m_BaseType));
+}
+
+Tarvik::Object* JsonCreationConverter::ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType*, Tarvik::Object*,
+                                                Zorva::Kits::JsonSerializer* serializer)
+{
+    if (reader->get_TokenType() == Zorva::Kits::JsonToken::Null)
+        return nullptr;
+    Zorva::Kits::JsonNode* node = Zorva::Kits::JsonNode::Load(reader);
+    Zorva::Kits::JsonNode* member = node->get_Item(m_MemberName);
+    Tarvik::Object* object = Create(member != nullptr ? member->ToInt32() : 0);
+    serializer->Populate(node->CreateReader(), object);
+    return object;
+}
+
+void JsonCreationConverter::WriteJson(Zorva::Kits::JsonWriter*, Tarvik::Object*, Zorva::Kits::JsonSerializer*)
+{
+    Tarvik::Throw<Tarvik::NotSupportedException>("This converter only reads: objects are written by member.");
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::IJsonTextSource, Game::kGameImage, "Game", "IJsonTextSource")
+{
+    r.Method("GetText", &Game::IJsonTextSource::GetText);
+}
+TARVIK_REGISTER(Game::FileTextSource, Game::kGameImage, "Game", "FileTextSource")
+{
+    r.Implements<Game::IJsonTextSource>();
+    r.Constructor<Tarvik::String*>();
+    r.Method("GetText", &Game::FileTextSource::GetText);
+}
+TARVIK_REGISTER(Game::DataFileLoader, Game::kGameImage, "Game", "DataFileLoader")
+{
+    r.Method("Read", static_cast<Tarvik::Object* (*)(Game::IJsonTextSource*, int32_t,
+                                                     Tarvik::List<Zorva::Kits::JsonConverter*>*, Tarvik::SystemType*)>(
+                         &Game::DataFileLoader::Read));
+}
+TARVIK_REGISTER(Game::JsonCreationConverter, Game::kGameImage, "Game", "JsonCreationConverter")
+{
+    r.Method("Create", &Game::JsonCreationConverter::Create);
+    r.Method("CanConvert", &Game::JsonCreationConverter::CanConvert);
+    r.Method("get_CanWrite", &Game::JsonCreationConverter::get_CanWrite);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Reading the game's JSON data into typed objects: a text source, the read itself with a list of
+// converters, and the converter base that creates the classes of a family from a class-number member.
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class IJsonTextSource
+{
+    TARVIK_INTERFACE(IJsonTextSource)
+
+public:
+    virtual Tarvik::String* GetText() = 0;
+
+protected:
+    ~IJsonTextSource() = default;
+};
+
+// The whole text of a file; FileNotFoundException naming the path when it is missing.
+class FileTextSource final : public Tarvik::Object, public IJsonTextSource
+{
+    TARVIK_CLASS(FileTextSource, Tarvik::Object)
+
+public:
+    explicit FileTextSource(Tarvik::String* path) : m_Path(path) {}
+    Tarvik::String* GetText() override;
+
+private:
+    Tarvik::String* m_Path = nullptr;
+};
+
+class DataFileLoader final : public Tarvik::Object
+{
+    TARVIK_CLASS(DataFileLoader, Tarvik::Object)
+
+public:
+    // The source's text as the type, with the converters in order; the option is the type-name handling.
+    static Tarvik::Object* Read(IJsonTextSource* source, int32_t option, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
+                                Tarvik::SystemType* type);
+    static Tarvik::Object* Read(IJsonTextSource* source, Tarvik::List<Zorva::Kits::JsonConverter*>* converters,
+                                Tarvik::SystemType* type)
+    {
+        return Read(source, 0, converters, type);
+    }
+};
+
+// Creates the class of a family named by a class-number member, then fills it through the serializer, so
+// the members (the class number too) are read by the usual mapping. Reads only.
+class JsonCreationConverter : public Zorva::Kits::JsonConverter
+{
+    TARVIK_CLASS(JsonCreationConverter, Zorva::Kits::JsonConverter)
+
+public:
+    // The family's base class; a null or empty member name keeps the default.
+    JsonCreationConverter(Tarvik::SystemType* baseType, Tarvik::String* memberName);
+
+    // The object for a class number (0 when the member is absent).
+    virtual Tarvik::Object* Create(int32_t classNumber) = 0;
+
+    bool CanConvert(Tarvik::SystemType* objectType) override;
+    Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
+                             Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+    // NotSupportedException: the converter declares it cannot write.
+    void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
+                   Zorva::Kits::JsonSerializer* serializer) override;
+    bool get_CanWrite() override { return false; }
+
+    Tarvik::String* get_MemberName() const { return m_MemberName; }
+
+private:
+    Tarvik::SystemType* m_BaseType = nullptr;
+    Tarvik::String* m_MemberName = nullptr;
+};
+} // namespace Game
