@@ -18,6 +18,7 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentPaths.h"
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     BringUpScriptFields("Content Archive Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
+    // The persistent data path is made through the engine's file system.
+    CreateVirtualFileSystem();
     char pattern[] = "/tmp/zorva-content-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         std::abort();
@@ -96,6 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     HostFolders folders;
     folders.documents = documents.c_str();
     SetHostFolders(folders);
+    if (Game::ContentPaths::get_CacheRoot()->ToUtf8() != g_Documents)
+        std::abort();
     return 0;
 }
 
@@ -108,13 +113,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         package->name = Tarvik::String::New("levels");
         package->kind = Game::ContentKind::ChapterArchive;
         Game::ContentStorage* storage = Game::ContentCache::GetStorage();
-        // The downloader's write, then the commit and the question the update run asks.
-        Tarvik::FileStream* stream = storage->OpenWrite(package);
-        auto* bytes = Tarvik::Array<uint8_t>::New(static_cast<int64_t>(size));
-        for (size_t i = 0; i < size; ++i)
-            (*bytes)[static_cast<int64_t>(i)] = data[i];
-        stream->Write(bytes, 0, static_cast<int32_t>(size));
-        stream->Dispose();
+        // The downloader's file (written here without its 4 MiB stream buffer, which the collector would not
+        // give back between runs), then the commit and the question the update run asks.
+        mkdir((g_Documents + "/chapters").c_str(), 0755);
+        mkdir(g_Chapter.c_str(), 0755);
+        std::FILE* file = std::fopen(
+            Game::ContentPaths::PackagePath(0, package->name, package->kind, true)->ToUtf8().c_str(), "wb");
+        if (file == nullptr)
+            std::abort();
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
         storage->Commit(package);
         storage->IsInstalled(package);
     }
