@@ -1,10 +1,10 @@
-#include "iOS/AlertController.h"
+#include "Platform/iOS/AlertController.h"
 
-#include <chrono>
+#include "Platform/iOS/RunLoop.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <poll.h>
-#include <string>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -12,19 +12,8 @@ namespace ios
 {
 namespace
 {
-struct ShownAlert
-{
-    bool showing = false;
-    std::string title;
-    std::string message;
-    std::function<void()> onTap;
-};
-
-ShownAlert& Shown()
-{
-    static ShownAlert alert;
-    return alert;
-}
+// How often a shown alert looks for its tap.
+const double kTapPollInterval = 0.02;
 
 AlertController::Responder& CurrentResponder()
 {
@@ -32,11 +21,17 @@ AlertController::Responder& CurrentResponder()
     return responder;
 }
 
-// A line of standard input, or its end, within the time given.
-bool StandardInputAnswers(double seconds)
+std::vector<AlertController*>& ShowingAlerts()
+{
+    static std::vector<AlertController*> alerts;
+    return alerts;
+}
+
+// A line of standard input, or its end, when one is waiting.
+bool StandardInputAnswers()
 {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, static_cast<int>(seconds * 1000.0)) <= 0)
+    if (poll(&input, 1, 0) <= 0)
         return false;
     char buffer[256];
     for (;;)
@@ -51,44 +46,70 @@ bool StandardInputAnswers(double seconds)
 }
 } // namespace
 
-void AlertController::Present(const char* title, const char* message, const char* buttonTitle,
-                              std::function<void()> onTap)
+AlertController::AlertController(const std::string& title, const std::string& message)
+    : m_Title(title), m_Message(message)
 {
-    ShownAlert& alert = Shown();
-    alert.showing = true;
-    alert.title = title != nullptr ? title : "";
-    alert.message = message != nullptr ? message : "";
-    alert.onTap = std::move(onTap);
-    std::printf("%s: %s [%s]\n", alert.title.c_str(), alert.message.c_str(), buttonTitle != nullptr ? buttonTitle : "");
+}
+
+AlertController::~AlertController()
+{
+    if (m_PollTimer != 0)
+        RunLoop::Main().CancelTimer(m_PollTimer);
+    std::vector<AlertController*>& alerts = ShowingAlerts();
+    alerts.erase(std::remove(alerts.begin(), alerts.end(), this), alerts.end());
+    if (m_Presenter != nullptr && m_Presenter->presentedViewController() == this)
+        m_Presenter->dismissViewController();
+}
+
+void AlertController::presentFrom(ViewController* presenter, bool animated)
+{
+    if (isShowing())
+        return;
+    m_Presenter = presenter;
+    m_Animated = animated;
+    if (presenter != nullptr)
+        presenter->presentViewController(this);
+    ShowingAlerts().push_back(this);
+    std::printf("%s: %s [", m_Title.c_str(), m_Message.c_str());
+    for (size_t i = 0; i < m_Actions.size(); ++i)
+        std::printf("%s%s", i > 0 ? "|" : "", m_Actions[i].title.c_str());
+    std::printf("]\n");
     std::fflush(stdout);
+    m_PollTimer = RunLoop::Main().AddTimer(kTapPollInterval, kTapPollInterval, [this] { Poll(); });
 }
 
-void AlertController::RunLoopFor(double seconds)
+void AlertController::Poll()
 {
-    ShownAlert& alert = Shown();
-    if (!alert.showing)
-    {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        return;
-    }
-    const bool tapped = CurrentResponder() ? CurrentResponder()(alert.title.c_str(), alert.message.c_str())
-                                           : StandardInputAnswers(seconds);
-    if (!tapped)
-        return;
-    alert.showing = false;
-    std::function<void()> onTap = std::move(alert.onTap);
-    alert.onTap = nullptr;
-    if (onTap)
-        onTap();
+    const bool tapped =
+        CurrentResponder() ? CurrentResponder()(m_Title.c_str(), m_Message.c_str()) : StandardInputAnswers();
+    if (tapped)
+        tapAction(0);
 }
 
-bool AlertController::IsShowing()
+void AlertController::tapAction(size_t index)
 {
-    return Shown().showing;
+    if (!isShowing())
+        return;
+    RunLoop::Main().CancelTimer(m_PollTimer);
+    m_PollTimer = 0;
+    std::vector<AlertController*>& alerts = ShowingAlerts();
+    alerts.erase(std::remove(alerts.begin(), alerts.end(), this), alerts.end());
+    if (m_Presenter != nullptr && m_Presenter->presentedViewController() == this)
+        m_Presenter->dismissViewController();
+    m_Presenter = nullptr;
+    // The handler may end the alert's owner; nothing of this object is used after it.
+    std::function<void()> handler = index < m_Actions.size() ? m_Actions[index].handler : nullptr;
+    if (handler)
+        handler();
 }
 
 void AlertController::SetResponder(Responder responder)
 {
     CurrentResponder() = std::move(responder);
+}
+
+size_t AlertController::ShowingCount()
+{
+    return ShowingAlerts().size();
 }
 } // namespace ios

@@ -1,7 +1,8 @@
 #pragma once
 // Stand-in for the platform's application object, as far as the engine uses it: the idle timer that lets
-// the screen dim and lock when nobody touches it, and the URLs handed over to be opened. Headless: the
-// switch is only remembered and each URL is recorded in order; no URL reaches a browser or a shell. Remote
+// the screen dim and lock when nobody touches it, the status bar, and the URLs handed over to be opened.
+// Headless: the switches are only remembered and each URL is recorded in order. With the host window open
+// a URL also goes to the desktop's opener, "xdg-open", as its one argument (never through a shell). Remote
 // notifications need a push service this machine does not have: registration fails unless a test gave a
 // device token.
 
@@ -18,10 +19,14 @@ public:
     bool IsIdleTimerDisabled() const { return m_IdleTimerDisabled; }
     void SetIdleTimerDisabled(bool disabled) { m_IdleTimerDisabled = disabled; }
 
-    // Opening is the system's job; here the request is kept for whoever asks.
-    void OpenURL(const std::string& url) { m_OpenedURLs.push_back(url); }
+    // openURL: of a URL (the caller made it: see IsAbsoluteURL). Opening is the system's job; the request is
+    // kept for whoever asks, and reaches the desktop when the host window is open.
+    void OpenURL(const std::string& url);
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
     void ClearOpenedURLs() { m_OpenedURLs.clear(); }
+
+    bool IsStatusBarHidden() const { return m_StatusBarHidden; }
+    void SetStatusBarHidden(bool hidden) { m_StatusBarHidden = hidden; }
 
     long long GetApplicationIconBadgeNumber() const { return m_BadgeNumber; }
     void SetApplicationIconBadgeNumber(long long number) { m_BadgeNumber = number; }
@@ -34,6 +39,7 @@ public:
 
 private:
     bool m_IdleTimerDisabled = false;
+    bool m_StatusBarHidden = false;
     std::vector<std::string> m_OpenedURLs;
     long long m_BadgeNumber = 0;
     std::string m_DeviceToken;

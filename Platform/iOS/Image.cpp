@@ -13,8 +13,8 @@ namespace ios
 {
 namespace
 {
-// Launch pictures are screen-sized; anything far larger is not one.
-constexpr uint32_t kMaxImageSide = 8192;
+// Launch pictures and shared images are screen-sized; anything far larger is not one.
+constexpr uint32_t kMaxImageSide = Image::kMaxPixelSide;
 constexpr size_t kMaxImageFileBytes = 64u << 20;
 } // namespace
 
@@ -63,7 +63,8 @@ std::shared_ptr<Image> Image::imageWithContentsOfFile(const std::string& path)
     if (at != std::string::npos && at + 2 < path.size() && path[at + 2] == 'x' && path[at + 1] >= '1' &&
         path[at + 1] <= '9')
         scale = path[at + 1] - '0';
-    return FromPNGData(bytes.data(), bytes.size(), scale);
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    return jpeg ? FromJPEGData(bytes.data(), bytes.size(), scale) : FromPNGData(bytes.data(), bytes.size(), scale);
 }
 
 std::shared_ptr<Image> Image::imageNamed(const std::string& name)

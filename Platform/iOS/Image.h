@@ -1,8 +1,8 @@
 #pragma once
-// Stand-ins for images and the two views the launch screen uses. An image is decoded from a PNG file of
-// the bundle (libpng) into RGBA pixels; a named image "name" is "name@<scale>x.png" for the main screen's
-// scale, else "name.png". Image files are outside input: sizes beyond a fixed limit and damaged files give
-// no image.
+// Stand-ins for images and the two views the launch screen uses. An image is decoded from a PNG (libpng)
+// or JPEG (libjpeg-turbo) file into RGBA pixels; a named image "name" of the bundle is "name@<scale>x.png"
+// for the main screen's scale, else "name.png". Image files are outside input: sizes beyond a fixed limit
+// and damaged files give no image.
 
 #include "Platform/iOS/View.h"
 
@@ -19,6 +19,8 @@ class Image
 public:
     // Null when the bytes are no PNG image this reader accepts.
     static std::shared_ptr<Image> FromPNGData(const uint8_t* data, size_t size, double scale = 1.0);
+    static std::shared_ptr<Image> FromJPEGData(const uint8_t* data, size_t size, double scale = 1.0);
+    // PNG or JPEG, told apart by their signatures.
     static std::shared_ptr<Image> imageWithContentsOfFile(const std::string& path);
     static std::shared_ptr<Image> imageNamed(const std::string& name);
 
@@ -26,6 +28,9 @@ public:
     uint32_t pixelHeight() const { return m_Height; }
     double scale() const { return m_Scale; }
     const std::vector<uint8_t>& rgba() const { return m_Pixels; }
+
+    // Neither side of a decoded image may exceed this many pixels.
+    static constexpr uint32_t kMaxPixelSide = 8192;
 
 private:
     uint32_t m_Width = 0;

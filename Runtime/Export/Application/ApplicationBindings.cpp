@@ -1,8 +1,9 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 
+#include "Classes/UI/OpenURL.h"
 #include "Modules/AssetBundle/Public/AssetBundleManager.h"
-#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -19,8 +21,6 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "iOS/Application.h"
 #include "iOS/NetworkReachability.h"
 
 #include <vector>
@@ -42,8 +42,8 @@ void ScriptLogCallback(const LogEntry& entry, LogType type, bool isMainThread)
     if (GetScriptingManager() == nullptr || !ScriptingIsThreadAttached())
         return;
     // Looked up on each entry: the assemblies may have been reloaded since the last one.
-    ScriptingMethodPtr method = ScriptingMethodLookup("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Application",
-                                                      "CallLogCallback");
+    ScriptingMethodPtr method =
+        ScriptingMethodLookup("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Application", "CallLogCallback");
     if (method == nullptr)
         return;
     ScriptingInvocation invocation(method);
@@ -175,7 +175,7 @@ bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr cal
 void Application_CUSTOM_OpenURL(ScriptingStringPtr url_)
 {
     ScriptingStringArgument url(url_);
-    ios::Application::Shared().OpenURL(url.ToUtf8().c_str());
+    ZorvaOpenURL(url.ToUtf8().c_str());
 }
 
 void Application_CUSTOM_set_targetFrameRate(int32_t frameRate)

@@ -78,7 +78,7 @@ TEST_F(DebuggerWaitTest, WhatAsksForWhichPause)
         WaitForNativeDebugger();
         WaitForManagedDebugger();
         EXPECT_EQ(c.alerts, m_Alerts);
-        EXPECT_FALSE(ios::AlertController::IsShowing());
+        EXPECT_EQ(0u, ios::AlertController::ShowingCount());
     }
 }
 

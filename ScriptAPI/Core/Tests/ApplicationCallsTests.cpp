@@ -4,14 +4,14 @@
 
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
+#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 #include "Runtime/Export/Profiler/CustomSamplerBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
-#include "Runtime/BaseClasses/AdvertisingIdentifier.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -138,8 +138,9 @@ TEST_F(EngineCallsTest, PreferencesThroughTheirCalls)
 
 TEST_F(EngineCallsTest, SamplersAndNotificationsOfThisPlayer)
 {
-    EXPECT_EQ((std::pair<std::string, std::string>{"ArgumentNullException", "Value cannot be null.\nParameter name: name"}),
-              RaisedBy([] { CustomSampler_CUSTOM_CreateInternal(nullptr); }));
+    EXPECT_EQ(
+        (std::pair<std::string, std::string>{"ArgumentNullException", "Value cannot be null.\nParameter name: name"}),
+        RaisedBy([] { CustomSampler_CUSTOM_CreateInternal(nullptr); }));
     EXPECT_EQ(nullptr, CustomSampler_CUSTOM_CreateInternal(S("Render")));
     NotificationHelper_CUSTOM_DestroyLocal(nullptr);
     NotificationHelper_CUSTOM_DestroyRemote(nullptr);
@@ -220,8 +221,10 @@ TEST_F(EngineCallsTest, PathsAndURLs)
 {
     EXPECT_EQ(U(Application_CUSTOM_get_dataPath()) + "/Raw", U(Application_CUSTOM_get_streamingAssetsPath()));
     ios::Application::Shared().ClearOpenedURLs();
+    // A text with a space makes no URL and opens nothing.
     Application_CUSTOM_OpenURL(S("https://example.org/a b"));
-    EXPECT_EQ((std::vector<std::string>{"https://example.org/a b"}), ios::Application::Shared().OpenedURLs());
+    Application_CUSTOM_OpenURL(S("https://example.org/a%20b"));
+    EXPECT_EQ((std::vector<std::string>{"https://example.org/a%20b"}), ios::Application::Shared().OpenedURLs());
     EXPECT_EQ(8, Application_CUSTOM_get_platform());
 }
 
@@ -273,8 +276,8 @@ void OnAdvertisingIdentifier(Tarvik::String*, bool trackingEnabled, Tarvik::Stri
 TEST_F(EngineCallsTest, AdvertisingIdentifierRequestsAreAnsweredAtOnceEachOnce)
 {
     using Callback = ZorvaEngine::Application::AdvertisingIdentifierCallback;
-    auto* callback = ZorvaEngine::Application::AdvertisingIdentifierCallbackBase::Create<Callback>(
-        &OnAdvertisingIdentifier);
+    auto* callback =
+        ZorvaEngine::Application::AdvertisingIdentifierCallbackBase::Create<Callback>(&OnAdvertisingIdentifier);
     g_Answers = 0;
     EXPECT_TRUE(Application_CUSTOM_RequestAdvertisingIdentifierAsync(reinterpret_cast<ScriptingObjectPtr>(callback)));
     EXPECT_EQ(1, g_Answers);
