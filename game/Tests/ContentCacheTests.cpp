@@ -272,6 +272,13 @@ TEST_F(ContentCacheTest, PackagePathsPlaceEachKindAndRefuseNamesThatLeaveTheCach
     // The shared loaders' own file names meet what a commit installs.
     EXPECT_EQ(m_Root + ContentNames::kGameDataFile,
               Under(ContentNames::kGameDataAsset));
+
+    // Without a persistent data path nothing may land relative to the current folder.
+    SetHostFolders(HostFolders());
+    for (const std::string& raised :
+         {RaisedBy([] { ContentPaths::PackagePath(3, Text("castle"), ContentKind::ChapterBoard, false); }),
+          RaisedBy([] { ContentCache::GetStorage()->ClearAll(); }), RaisedBy([] { ContentCache::LoadSharedKind5(); })})
+        EXPECT_EQ(0u, raised.rfind("InvalidOperationException:", 0)) << raised;
 }
 
 TEST_F(ContentCacheTest, VersionsCompareTheirNumericPartsAndRefuseOthers)

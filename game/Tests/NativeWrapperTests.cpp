@@ -4,6 +4,8 @@
 
 #include "game/boot/content/NativeWrappers.h"
 
+#include "Classes/ShareSheet.h"
+#include "Platform/iOS/ActivityViewController.h"
 #include "Platform/iOS/Application.h"
 #include "Tests/Support/TemporaryFolder.h"
 
@@ -39,6 +41,14 @@ TEST_F(NativeWrapperTest, ShareSettersKeepValuesForNullAndRefuseMissingFilesAndE
     ASSERT_EQ(1, share->files->Count());
     EXPECT_EQ("", (*share->fileTypes)[0]->ToUtf8());
     EXPECT_EQ(2u, Logged().size()) << "one error per refused file";
+
+    // The text first, then the file; the subject as the sheet's subject.
+    share->Share();
+    ios::ActivityViewController* sheet = ZorvaGetShareSheetController();
+    ASSERT_NE(nullptr, sheet);
+    ASSERT_EQ(2u, sheet->activityItems().size());
+    EXPECT_EQ("Beat me", sheet->activityItems()[0].text);
+    EXPECT_EQ(nullptr, sheet->valueForKey("subject")) << "the empty subject sets none";
 
     auto* empty = Tarvik::New<NativeShare>();
     empty->SetTitle(Text("only a title"));

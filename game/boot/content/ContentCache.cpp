@@ -43,7 +43,7 @@ Tarvik::String* ChapterAssetName(const char* prefix, int32_t chapter)
 Tarvik::String* SharedFilePath(const char* fileName, const char* extension)
 {
     return Tarvik::Path::ChangeExtension(
-        Tarvik::String::Concat(ZorvaEngine::Application::get_persistentDataPath(), Text(fileName)), Text(extension));
+        Tarvik::String::Concat(ContentPaths::get_CacheRoot(), Text(fileName)), Text(extension));
 }
 
 ChapterEntry* FindEntry(int32_t chapter)

@@ -21,9 +21,14 @@ namespace Game
 {
 namespace
 {
+// Without a persistent data path every cache path would be relative to the process's current folder, where
+// a commit or a clear must not act.
 std::string CacheRoot()
 {
-    return ZorvaEngine::Application::get_persistentDataPath()->ToUtf8();
+    std::string root = ZorvaEngine::Application::get_persistentDataPath()->ToUtf8();
+    if (root.empty())
+        Tarvik::Throw<Tarvik::InvalidOperationException>("The content cache has no persistent data path");
+    return root;
 }
 
 std::string ChaptersRootUtf8()
@@ -147,6 +152,11 @@ std::string SixDigits(int32_t number)
 }
 } // namespace
 
+Tarvik::String* ContentPaths::get_CacheRoot()
+{
+    return Tarvik::String::New(CacheRoot());
+}
+
 Tarvik::String* ContentPaths::get_ChaptersRoot()
 {
     return Tarvik::String::New(ChaptersRootUtf8());
@@ -243,6 +253,7 @@ int32_t ContentVersion::TrailingNumber(Tarvik::String* text)
 
 TARVIK_REGISTER(Game::ContentPaths, Game::kGameImage, "Game", "ContentPaths")
 {
+    r.Method("get_CacheRoot", &Game::ContentPaths::get_CacheRoot);
     r.Method("get_ChaptersRoot", &Game::ContentPaths::get_ChaptersRoot);
     r.Method("ChapterFolder", &Game::ContentPaths::ChapterFolder);
     r.Method("PackagePath", &Game::ContentPaths::PackagePath);

@@ -18,6 +18,8 @@ class ContentPaths final : public Tarvik::Object
     TARVIK_CLASS(ContentPaths, Tarvik::Object)
 
 public:
+    // The persistent data path; InvalidOperationException when there is none.
+    static Tarvik::String* get_CacheRoot();
     static Tarvik::String* get_ChaptersRoot();
     static Tarvik::String* ChapterFolder(int32_t chapter);
     // The package's file: the chapter folder (the cache root for kinds 5, 7 and 8) joined with the name, its

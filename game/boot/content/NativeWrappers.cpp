@@ -2,6 +2,7 @@
 
 #include "game/util/GameImage.h"
 
+#include "Classes/ShareSheet.h"
 #include "PlatformDependent/iPhonePlayer/SettingsLink.h"
 #include "PlatformDependent/iPhonePlayer/ZipArchive.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -14,11 +15,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-// The shell's share sheet. Weak until the shell's share function is linked in: without it a share is
-// refused with an error instead of pretending to show something.
-extern "C" void _ShowShareSheet(const char** paths, int32_t count, const char* subject, const char* text)
-    __attribute__((weak));
 
 namespace Game
 {
@@ -90,11 +86,6 @@ void NativeShare::Share()
     if (files->Count() == 0 && IsEmpty(subject) && IsEmpty(text))
     {
         ZorvaEngine::Debug::LogWarning(Tarvik::String::New("Share: nothing to share"));
-        return;
-    }
-    if (_ShowShareSheet == nullptr)
-    {
-        ZorvaEngine::Debug::LogError(Tarvik::String::New("Share: this build has no share sheet"));
         return;
     }
     std::vector<std::string> copies;
