@@ -162,9 +162,7 @@ void FillRecord(const ios::CrashKitReport& report, CrashReportJson& record)
     for (const ios::CrashKitLogMessage& kitMessage : report.logMessages)
     {
         CrashLogMessage message;
-        message.message = Text(kitMessage.message);
-        if (message.message.size() > CrashLogBuffer::kMaxMessageLength)
-            message.message.resize(CrashLogBuffer::kMaxMessageLength);
+        message.message = Text(kitMessage.message.substr(0, CrashLogBuffer::kMaxMessageLength));
         message.timeStamp = kitMessage.timestamp;
         message.frame = kitMessage.frameCount;
         message.logType = static_cast<int16_t>(kitMessage.type);

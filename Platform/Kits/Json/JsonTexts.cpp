@@ -120,7 +120,7 @@ std::string FormatDateTime(Tarvik::DateTime value)
     CivilFromDays(ticks / kTicksPerDay + kDaysBeforeEpoch, y, m, d);
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
-    char head[32];
+    char head[96]; // room for any int64 field, so the text is never cut
     std::snprintf(head, sizeof head, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", static_cast<long long>(y),
                   static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(seconds / 3600),
                   static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));

@@ -269,7 +269,8 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
         CrashReporter::Get()->SetUserMetadata("build", "nightly");
         ZorvaSetManagedExceptionForCrashLog("System.NullReferenceException", "Object reference not set",
                                             "at Board.Swap ()");
-        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+        volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
+        *faultAddress = 1;
         ::_exit(3); // never reached
     }
     int status = 0;
