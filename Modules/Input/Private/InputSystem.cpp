@@ -1,0 +1,249 @@
+#include "Modules/Input/Private/InputSystem.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Input/TimeHelper.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstring>
+
+namespace
+{
+std::atomic<bool (*)()> s_KeyboardActiveQuery{nullptr};
+
+uint32_t AlignTo4(uint32_t value)
+{
+    return (value + 3u) & ~3u;
+}
+} // namespace
+
+void SetInputKeyboardActiveQuery(bool (*query)())
+{
+    s_KeyboardActiveQuery.store(query, std::memory_order_release);
+}
+
+InputModuleState::InputModuleState()
+    : m_Ring(kRingSize), m_Buffer(kMemInput), m_DiscoveryList(kMemInput), m_CallbacksList(kMemInput)
+{
+    m_Buffer.resize_uninitialized(8192);
+}
+
+InputModuleState::~InputModuleState() = default;
+
+InputModuleState& GetInputModuleState()
+{
+    static InputModuleState* state = ZORVA_NEW_ALIGNED(InputModuleState, kMemInput, 16)();
+    return *state;
+}
+
+int32_t InputModuleState::RegisterDevice(const core::string& description, InputDeviceCallbacks* callbacks)
+{
+    bool wantsPolling = false;
+    m_RegistryLock.WriteLock();
+    const int32_t previous = m_LastDeviceId.load(std::memory_order_relaxed);
+    if (previous >= kMaxDeviceId)
+    {
+        m_RegistryLock.WriteUnlock();
+        PrintConsole("Couldn't register input device (%s); exceeded maximum number of device registrations (65535)\n",
+                     description.c_str());
+        return 0;
+    }
+    const int32_t id = previous + 1;
+    m_LastDeviceId.store(id, std::memory_order_release);
+    m_DiscoveryList.push_back(DiscoveredDevice{id, description, callbacks});
+    if (callbacks != nullptr)
+    {
+        wantsPolling = callbacks->WantsPolling();
+        m_CallbacksList.push_back(DeviceCallbacksRecord{id, callbacks, wantsPolling});
+    }
+    m_RegistryLock.WriteUnlock();
+    return id;
+}
+
+void InputModuleState::RemoveDevice(int32_t deviceId, double time)
+{
+    QueueDeviceEvent(kInputEventDeviceRemoved, deviceId, time);
+    m_RegistryLock.WriteLock();
+    for (size_t i = 0; i < m_CallbacksList.size(); ++i)
+    {
+        if (m_CallbacksList[i].id == deviceId)
+        {
+            m_CallbacksList.erase(m_CallbacksList.begin() + i);
+            break;
+        }
+    }
+    m_RegistryLock.WriteUnlock();
+}
+
+void InputModuleState::QueueDeviceEvent(uint32_t type, int32_t deviceId, double time)
+{
+    if (deviceId < 1 || deviceId > GetLastDeviceId())
+        return;
+    InputEventHeader event{};
+    event.type = type;
+    event.sizeInBytes = sizeof(InputEventHeader);
+    event.deviceId = uint16_t(deviceId);
+    event.time = time < 0.0 ? GetElapsedRealtime() : time;
+    QueueEvent(&event);
+}
+
+bool InputModuleState::QueueTextEvent(uint32_t type, int32_t deviceId, int32_t value, double time)
+{
+    struct
+    {
+        InputEventHeader head;
+        int32_t value;
+    } __attribute__((packed)) event{};
+    static_assert(sizeof(event) == 24, "one-value events are 24 bytes");
+    event.head.type = type;
+    event.head.sizeInBytes = sizeof(event);
+    event.head.deviceId = uint16_t(deviceId);
+    event.head.time = time;
+    event.value = value;
+    return QueueEvent(&event.head);
+}
+
+bool InputModuleState::QueueSplitState(const InputEventHeader* event)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(event);
+    const uint32_t stateBytes = uint32_t(event->sizeInBytes) - kStateHeadSize;
+    uint8_t delta[kMaxEventSize];
+    for (uint32_t sent = 0; sent < stateBytes;)
+    {
+        const uint32_t chunk = std::min<uint32_t>(stateBytes - sent, kMaxDeltaStateBytes);
+        InputEventHeader head = *event;
+        head.type = kInputEventDelta;
+        head.sizeInBytes = uint16_t(chunk + kDeltaHeadSize);
+        memcpy(delta, &head, sizeof(head));
+        memcpy(delta + 20, bytes + 20, 4); // state format
+        memcpy(delta + 24, &sent, 4);      // state offset
+        memcpy(delta + kDeltaHeadSize, bytes + kStateHeadSize + sent, chunk);
+        QueueEvent(reinterpret_cast<const InputEventHeader*>(delta));
+        sent += chunk;
+    }
+    return true;
+}
+
+bool InputModuleState::QueueEvent(const InputEventHeader* event)
+{
+    const uint32_t size = event->sizeInBytes;
+    if (size > uint32_t(kMaxEventSize))
+        return event->type == kInputEventState ? QueueSplitState(event) : false;
+    // Every event carries the whole head: the id goes at offset 8 and the scripts read 20 bytes.
+    if (size < sizeof(InputEventHeader))
+        return false;
+
+    const uint32_t eventId = uint32_t(m_NextEventId.fetch_add(1, std::memory_order_relaxed));
+    if (Thread::CurrentThreadIsMainThread())
+    {
+        const size_t at = AlignTo4(uint32_t(m_UsedBytes));
+        AppendToBuffer(event, size);
+        memcpy(m_Buffer.data() + at + 8, &eventId, 4);
+        return true;
+    }
+
+    uint32_t* message = m_Ring.ReserveSpaceForData(size);
+    if (message == nullptr)
+        return false;
+    m_Ring.WriteData(message, event, 0, size);
+    m_Ring.WriteData(message, &eventId, 8, 4);
+    m_Ring.CommitWrite(message);
+    m_PendingRingEntries.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+void InputModuleState::AppendToBuffer(const void* event, uint32_t size)
+{
+    const uint32_t at = AlignTo4(uint32_t(m_UsedBytes));
+    if (at + size > m_Buffer.size())
+        m_Buffer.resize_uninitialized(m_Buffer.size() + std::max<uint32_t>(AlignTo4(size), 1024), true);
+    memcpy(m_Buffer.data() + at, event, size);
+    m_UsedBytes = int32_t(at + size);
+    ++m_EventCount;
+}
+
+void InputModuleState::UpdateInput(uint32_t updateType)
+{
+    if (m_ScriptCalls.ShouldRunUpdate == nullptr || !m_ScriptCalls.ShouldRunUpdate(updateType))
+        return;
+
+    if (m_HasDeviceDiscoveredCallback)
+    {
+        dynamic_array<DiscoveredDevice> discovered(kMemInput);
+        m_RegistryLock.ReadLock();
+        discovered = m_DiscoveryList;
+        m_DiscoveryList.clear();
+        m_RegistryLock.ReadUnlock();
+        if (m_ScriptCalls.NotifyDeviceDiscovered != nullptr)
+            for (const DiscoveredDevice& device : discovered)
+                m_ScriptCalls.NotifyDeviceDiscovered(device.id, device.description);
+    }
+
+    if (m_ScriptCalls.NotifyBeforeUpdate != nullptr)
+        m_ScriptCalls.NotifyBeforeUpdate(updateType);
+
+    alignas(8) uint8_t entry[kMaxEventSize];
+    for (uint32_t pending = GetPendingRingEntries(); pending > 0; --pending)
+    {
+        if (!m_Ring.ReadNextMessage(entry))
+            break;
+        m_PendingRingEntries.fetch_sub(1, std::memory_order_acq_rel);
+        AppendToBuffer(entry, reinterpret_cast<const InputEventHeader*>(entry)->sizeInBytes);
+    }
+
+    if (m_ScriptCalls.NotifyUpdate == nullptr)
+        return;
+    NativeInputEventBuffer descriptor{m_EventCount > 0 ? m_Buffer.data() : nullptr, m_EventCount, m_UsedBytes,
+                                      int32_t(m_Buffer.size())};
+    m_ScriptCalls.NotifyUpdate(updateType, &descriptor);
+    if (descriptor.eventBuffer != nullptr && descriptor.eventBuffer != m_Buffer.data())
+    {
+        // The scripts keep their own storage from now on; the module borrows it.
+        uint8_t* storage = static_cast<uint8_t*>(descriptor.eventBuffer);
+        m_Buffer.assign_external(storage, storage + descriptor.capacityInBytes);
+    }
+    m_EventCount = descriptor.eventCount;
+    m_UsedBytes = descriptor.sizeInBytes;
+}
+
+bool InputModuleState::ShouldUpdateFallback(uint32_t updateType) const
+{
+    const uint32_t mask = uint32_t(m_UpdateMask);
+    if (updateType == kInputUpdateDynamic || updateType == kInputUpdateFixed || updateType == kInputUpdateBeforeRender)
+    {
+        bool (*keyboardActive)() = s_KeyboardActiveQuery.load(std::memory_order_acquire);
+        const bool allowed =
+            (mask & 0x80000000u) != 0 || (keyboardActive != nullptr && keyboardActive()) || IsPlayerFocused();
+        return allowed && (mask & updateType) != 0;
+    }
+    if (updateType == kInputUpdateEditor)
+        return false;
+    return (mask & updateType) != 0;
+}
+
+core::string WriteDeviceDescriptionJSON(const char* interfaceName, const char* type, const char* product,
+                                        const char* manufacturer, const char* serial, const char* version,
+                                        const char* capabilities)
+{
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    auto member = [&writer](const char* name, const char* value) {
+        writer.Key(name);
+        writer.String(value != nullptr ? value : "");
+    };
+    writer.StartObject();
+    member("interface", interfaceName);
+    member("type", type);
+    member("product", product);
+    member("manufacturer", manufacturer);
+    member("serial", serial);
+    member("version", version);
+    if (capabilities != nullptr)
+        member("capabilities", capabilities);
+    writer.EndObject();
+    return core::string(text.GetString(), text.GetSize());
+}

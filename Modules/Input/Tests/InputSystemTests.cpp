@@ -1,0 +1,344 @@
+#include "Modules/Input/Private/InputSystem.h"
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerPause.h"
+#include "Tests/Support/EngineTestHarness.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+// What the script side saw; the calls are plain functions, so the fixture reaches them through one static.
+struct ScriptSide
+{
+    bool runUpdate = true;
+    std::vector<std::pair<int32_t, std::string>> discovered;
+    std::vector<std::vector<uint8_t>> events; // every event handed over, in buffer order
+    int updates = 0;
+    std::vector<std::string> console;
+};
+ScriptSide* s_Script = nullptr;
+
+bool InputTestShouldRun(uint32_t)
+{
+    return s_Script->runUpdate;
+}
+void InputTestDiscovered(int32_t id, const core::string& description)
+{
+    s_Script->discovered.emplace_back(id, std::string(description.c_str()));
+}
+// Takes every event and empties the buffer, as the scripts do.
+void InputTestNotifyUpdate(uint32_t, NativeInputEventBuffer* buffer)
+{
+    ++s_Script->updates;
+    const uint8_t* at = static_cast<const uint8_t*>(buffer->eventBuffer);
+    for (int32_t i = 0; i < buffer->eventCount; ++i)
+    {
+        InputEventHeader head;
+        memcpy(&head, at, sizeof(head));
+        s_Script->events.emplace_back(at, at + head.sizeInBytes);
+        at += (head.sizeInBytes + 3u) & ~3u;
+    }
+    EXPECT_EQ(at - static_cast<const uint8_t*>(buffer->eventBuffer), (buffer->sizeInBytes + 3) & ~3);
+    buffer->eventCount = 0;
+    buffer->sizeInBytes = 0;
+}
+bool InputTestConsole(LogType, const char* format, va_list args)
+{
+    char line[512];
+    vsnprintf(line, sizeof(line), format, args);
+    s_Script->console.emplace_back(line);
+    return false;
+}
+
+std::vector<uint8_t> MakeInputEvent(uint32_t type, uint32_t size, uint16_t deviceId, uint8_t fill = 0)
+{
+    std::vector<uint8_t> bytes(size);
+    for (uint32_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(fill + i);
+    InputEventHeader head{type, uint16_t(size), deviceId, 0, 1.5};
+    memcpy(bytes.data(), &head, std::min<size_t>(size, sizeof(head)));
+    return bytes;
+}
+
+InputEventHeader HeadOf(const std::vector<uint8_t>& event)
+{
+    InputEventHeader head;
+    memcpy(&head, event.data(), sizeof(head));
+    return head;
+}
+
+uint32_t U32At(const std::vector<uint8_t>& event, size_t offset)
+{
+    uint32_t value;
+    memcpy(&value, event.data() + offset, 4);
+    return value;
+}
+
+class InputSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Script = &script;
+        InputScriptCalls calls;
+        calls.ShouldRunUpdate = InputTestShouldRun;
+        calls.NotifyDeviceDiscovered = InputTestDiscovered;
+        calls.NotifyUpdate = InputTestNotifyUpdate;
+        state.SetScriptCalls(calls);
+    }
+    void TearDown() override { s_Script = nullptr; }
+
+    bool Queue(const std::vector<uint8_t>& bytes)
+    {
+        return state.QueueEvent(reinterpret_cast<const InputEventHeader*>(bytes.data()));
+    }
+
+    ScriptSide script;
+    InputModuleState state;
+};
+} // namespace
+
+TEST_F(InputSystemTest, EventsAreAcceptedOrRefusedBySizeAndLargeStateIsSplitIntoDeltas)
+{
+    struct Case
+    {
+        uint32_t type;
+        uint32_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {kInputEventText, 7, false},   {kInputEventText, 12, false}, {kInputEventText, 19, false},
+        {kInputEventText, 20, true},   {kInputEventText, 1024, true}, {kInputEventText, 1025, false},
+        {kInputEventState, 1025, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Queue(MakeInputEvent(c.type, c.size, 1)), c.accepted) << c.size;
+    state.UpdateInput(kInputUpdateDynamic);
+    ASSERT_EQ(script.events.size(), 4u); // two plain events, then a 1025-byte state as two deltas (996 and 5 state bytes)
+    script.events.clear();
+
+    const std::vector<uint8_t> big = MakeInputEvent(kInputEventState, 2000, 7, 3);
+    ASSERT_TRUE(Queue(big));
+    state.UpdateInput(kInputUpdateDynamic);
+    ASSERT_EQ(script.events.size(), 2u);
+    const uint32_t expectedState[] = {996, 980};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<uint8_t>& delta = script.events[i];
+        const InputEventHeader head = HeadOf(delta);
+        EXPECT_EQ(head.type, InputFourCC('D', 'L', 'T', 'A'));
+        EXPECT_EQ(head.type, 0x444C5441u);
+        EXPECT_EQ(head.sizeInBytes, expectedState[i] + 28);
+        EXPECT_EQ(head.deviceId, 7);
+        EXPECT_EQ(head.time, 1.5);
+        EXPECT_EQ(U32At(delta, 20), U32At(big, 20)); // state format
+        const uint32_t offset = i == 0 ? 0 : 996;
+        EXPECT_EQ(U32At(delta, 24), offset);
+        EXPECT_EQ(0, memcmp(delta.data() + 28, big.data() + 24 + offset, expectedState[i]));
+    }
+    EXPECT_EQ(HeadOf(script.events[1]).eventId, HeadOf(script.events[0]).eventId + 1);
+}
+
+TEST_F(InputSystemTest, RegistryHandsOutIdsAnnouncesDevicesOnceDiscoveryIsOnAndStopsAt65535)
+{
+    EXPECT_EQ(state.RegisterDevice("first", nullptr), 1);
+    EXPECT_EQ(state.RegisterDevice("second", nullptr), 2);
+
+    // Discovery flag clear: devices wait.
+    state.UpdateInput(kInputUpdateDynamic);
+    EXPECT_TRUE(script.discovered.empty());
+    state.SetDeviceDiscoveredCallback(true);
+    state.UpdateInput(kInputUpdateDynamic);
+    ASSERT_EQ(script.discovered.size(), 2u);
+    EXPECT_EQ(script.discovered[0], (std::pair<int32_t, std::string>(1, "first")));
+    EXPECT_EQ(script.discovered[1], (std::pair<int32_t, std::string>(2, "second")));
+    state.UpdateInput(kInputUpdateDynamic);
+    EXPECT_EQ(script.discovered.size(), 2u);
+
+    // Removal queues 'DREM' and does not touch the discovery list; unknown ids queue nothing.
+    EXPECT_EQ(state.RegisterDevice("third", nullptr), 3);
+    state.SetDeviceDiscoveredCallback(false);
+    state.RemoveDevice(3, 2.0);
+    state.RemoveDevice(4, 2.0);
+    state.RemoveDevice(0, 2.0);
+    state.SetDeviceDiscoveredCallback(true);
+    state.UpdateInput(kInputUpdateDynamic);
+    ASSERT_EQ(script.discovered.size(), 3u);
+    EXPECT_EQ(script.discovered[2].first, 3);
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(HeadOf(script.events[0]).type, InputFourCC('D', 'R', 'E', 'M'));
+    EXPECT_EQ(HeadOf(script.events[0]).sizeInBytes, 20);
+    EXPECT_EQ(HeadOf(script.events[0]).deviceId, 3);
+
+    state.SetDeviceDiscoveredCallback(false);
+    for (int32_t id = 4; id <= 65535; ++id)
+        ASSERT_EQ(state.RegisterDevice("d", nullptr), id);
+    SetConsoleLogCallback(InputTestConsole);
+    EXPECT_EQ(state.RegisterDevice("overflow", nullptr), 0);
+    SetConsoleLogCallback(nullptr);
+    ASSERT_EQ(script.console.size(), 1u);
+    EXPECT_EQ(script.console[0],
+              "Couldn't register input device (overflow); exceeded maximum number of device registrations (65535)\n");
+    EXPECT_EQ(state.GetLastDeviceId(), 65535);
+}
+
+TEST_F(InputSystemTest, EventsWaitWhileTheScriptsDeclineAnUpdate)
+{
+    state.RegisterDevice("keyboard", nullptr);
+    ASSERT_TRUE(state.QueueTextEvent(kInputEventText, 1, 97, 0.5));
+    script.runUpdate = false;
+    state.UpdateInput(kInputUpdateDynamic);
+    EXPECT_EQ(script.updates, 0);
+    ASSERT_TRUE(state.QueueTextEvent(kInputEventText, 1, 98, 0.6));
+    script.runUpdate = true;
+    state.UpdateInput(kInputUpdateFixed);
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(HeadOf(script.events[0]).sizeInBytes, 24);
+    EXPECT_EQ(U32At(script.events[0], 20), 97u);
+    EXPECT_EQ(U32At(script.events[1], 20), 98u);
+
+    // Without the script calls an update stops at once and the events keep waiting.
+    state.SetScriptCalls(InputScriptCalls{});
+    ASSERT_TRUE(state.QueueTextEvent(kInputEventText, 1, 99, 0.7));
+    state.UpdateInput(kInputUpdateDynamic);
+    EXPECT_EQ(state.GetBufferedEventCount(), 1);
+}
+
+namespace
+{
+// Focus changes need the build settings in their slot.
+class InputFallbackTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        m_Build = CreateObjectFromCode<BuildSettings>(kDefaultAwakeFromLoad);
+        SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
+    }
+    void TearDown() override
+    {
+        SetPlayerFocus(true, true);
+        SetInputKeyboardActiveQuery(nullptr);
+        SetManagerInSlot(ManagerContext::kBuildSettings, nullptr);
+        DeleteObjectAndUnregister(m_Build);
+        EngineTest::TearDown();
+    }
+    BuildSettings* m_Build = nullptr;
+    InputModuleState state;
+};
+} // namespace
+
+TEST_F(InputFallbackTest, AnswersFromTheMaskFocusAndKeyboard)
+{
+    struct Case
+    {
+        int32_t mask;
+        bool focused;
+        uint32_t type;
+        bool expected;
+    };
+    const Case cases[] = {
+        {3, true, 1, true},
+        {3, true, 4, false},
+        {3, false, 1, false},
+        {3, false, 2, false},
+        {int32_t(0x80000007u), false, 4, true},
+        {7, false, 4, false},
+        {7, true, 0x80000000u, false},
+        {int32_t(0x80000003u), true, 0x80000000u, false},
+        {0x18, false, 8, true}, // any other type: shares a bit with the mask, focus or not
+        {0x18, true, 0x20, false},
+    };
+    for (const Case& c : cases)
+    {
+        state.SetUpdateMask(c.mask);
+        SetPlayerFocus(c.focused, true);
+        EXPECT_EQ(state.ShouldUpdateFallback(c.type), c.expected) << std::hex << c.mask << " " << c.type;
+    }
+    // An active on-screen keyboard stands in for focus.
+    SetPlayerFocus(false, true);
+    state.SetUpdateMask(3);
+    SetInputKeyboardActiveQuery([] { return true; });
+    EXPECT_TRUE(state.ShouldUpdateFallback(2));
+    EXPECT_FALSE(state.ShouldUpdateFallback(4));
+}
+
+TEST_F(InputSystemTest, EventsFromFourThreadsAndTheMainThreadReachTheScriptsOnceWithUniqueIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    state.RegisterDevice("device", nullptr);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([this, t, &done] {
+            for (int i = 0; i < kPerThread; ++i)
+            {
+                std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24 + 4 * (i % 5), 1);
+                const uint32_t tag = uint32_t(t + 1) << 16 | uint32_t(i);
+                memcpy(event.data() + 20, &tag, 4);
+                // The ring may be full until the main thread drains it: that event is dropped, so send again.
+                while (!Queue(event))
+                    std::this_thread::yield();
+            }
+            done.fetch_add(1);
+        });
+    }
+    int mainSent = 0;
+    while (done.load() < kThreads)
+    {
+        if (mainSent < kPerThread)
+        {
+            std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24, 1);
+            const uint32_t tag = uint32_t(mainSent++);
+            memcpy(event.data() + 20, &tag, 4);
+            ASSERT_TRUE(Queue(event));
+        }
+        state.UpdateInput(kInputUpdateDynamic);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    state.UpdateInput(kInputUpdateDynamic);
+    EXPECT_EQ(state.GetPendingRingEntries(), 0u);
+
+    std::set<uint32_t> ids, tags;
+    std::vector<uint32_t> nextPerThread(kThreads + 1, 0);
+    for (const std::vector<uint8_t>& event : script.events)
+    {
+        EXPECT_TRUE(ids.insert(HeadOf(event).eventId).second);
+        const uint32_t tag = U32At(event, 20);
+        EXPECT_TRUE(tags.insert(tag).second);
+        const uint32_t source = tag >> 16;
+        // Each thread's events arrive in the order it queued them, payload intact.
+        EXPECT_EQ(tag & 0xFFFF, nextPerThread[source]++);
+        if (source != 0)
+        {
+            EXPECT_EQ(HeadOf(event).sizeInBytes, 24 + 4 * ((tag & 0xFFFF) % 5));
+        }
+    }
+    EXPECT_EQ(script.events.size(), size_t(kThreads * kPerThread + mainSent));
+    EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST(InputDeviceDescription, IsCompactJsonWithEveryMemberInOrder)
+{
+    EXPECT_EQ(WriteDeviceDescriptionJSON("iOS", "Touchscreen", "", "", "", ""),
+              R"({"interface":"iOS","type":"Touchscreen","product":"","manufacturer":"","serial":"","version":""})");
+    EXPECT_EQ(WriteDeviceDescriptionJSON("iOS", "Gamepad", "Pad \"X\"", nullptr, "", "", R"({"controllerType":1})"),
+              R"({"interface":"iOS","type":"Gamepad","product":"Pad \"X\"","manufacturer":"","serial":"",)"
+              R"("version":"","capabilities":"{\"controllerType\":1}"})");
+}
