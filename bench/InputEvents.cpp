@@ -1,0 +1,126 @@
+// Queuing input events into the input module and handing them to the script side: 256 events of 40 bytes per
+// iteration, queued from the main thread (direct buffer writes) or from four threads (through the ring, drained
+// by the main thread's updates), against copying the same bytes with memcpy. The threaded case counts real time.
+
+#include "Modules/Input/Private/InputSystem.h"
+#include "bench/BenchmarkMain.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int kEvents = 256;
+constexpr int kEventSize = 40;
+constexpr int kWorkers = 4;
+
+std::atomic<int> s_Received{0};
+
+bool BenchShouldRun(uint32_t)
+{
+    return true;
+}
+void BenchTakeEvents(uint32_t, NativeInputEventBuffer* buffer)
+{
+    Keep(buffer->eventBuffer);
+    s_Received.fetch_add(buffer->eventCount, std::memory_order_relaxed);
+    buffer->eventCount = 0;
+    buffer->sizeInBytes = 0;
+}
+
+struct BenchEvent
+{
+    uint8_t bytes[kEventSize];
+    BenchEvent()
+    {
+        InputEventHeader head{kInputEventState, kEventSize, 1, 0, 0.0};
+        memset(bytes, 0x5A, sizeof(bytes));
+        memcpy(bytes, &head, sizeof(head));
+    }
+    const InputEventHeader* Head() const { return reinterpret_cast<const InputEventHeader*>(bytes); }
+};
+
+void PrepareState(InputModuleState& state)
+{
+    InputScriptCalls calls;
+    calls.ShouldRunUpdate = BenchShouldRun;
+    calls.NotifyUpdate = BenchTakeEvents;
+    state.SetScriptCalls(calls);
+    state.RegisterDevice("bench", nullptr);
+}
+
+void QueueEventMainThread(benchmark::State& benchState)
+{
+    InputModuleState state;
+    PrepareState(state);
+    const BenchEvent event;
+    for (auto _ : benchState)
+    {
+        for (int i = 0; i < kEvents; ++i)
+            state.QueueEvent(Opaque(event.Head()));
+        state.UpdateInput(kInputUpdateDynamic);
+    }
+    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+}
+BENCHMARK(QueueEventMainThread);
+
+void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
+{
+    InputModuleState state;
+    PrepareState(state);
+    std::atomic<int> generation{0};
+    std::atomic<bool> quit{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+    {
+        workers.emplace_back([&] {
+            const BenchEvent event;
+            int seen = 0;
+            while (!quit.load(std::memory_order_acquire))
+            {
+                if (generation.load(std::memory_order_acquire) == seen)
+                {
+                    std::this_thread::yield();
+                    continue;
+                }
+                ++seen;
+                for (int i = 0; i < kEvents / kWorkers; ++i)
+                    while (!state.QueueEvent(event.Head())) // ring full until the main thread drains it
+                        std::this_thread::yield();
+            }
+        });
+    }
+    for (auto _ : benchState)
+    {
+        s_Received.store(0, std::memory_order_relaxed);
+        generation.fetch_add(1, std::memory_order_release);
+        while (s_Received.load(std::memory_order_relaxed) < kEvents)
+            state.UpdateInput(kInputUpdateDynamic);
+    }
+    quit.store(true, std::memory_order_release);
+    for (std::thread& worker : workers)
+        worker.join();
+    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+}
+BENCHMARK(QueueEventFourThreadsThroughRing)->UseRealTime();
+
+void MemcpySameBytes(benchmark::State& benchState)
+{
+    const BenchEvent event;
+    std::vector<uint8_t> buffer(kEvents * kEventSize);
+    for (auto _ : benchState)
+    {
+        uint8_t* at = Opaque(buffer.data());
+        for (int i = 0; i < kEvents; ++i)
+            memcpy(at + i * kEventSize, Opaque(event.bytes), kEventSize);
+        Keep(buffer[Opaque(kEventSize)]);
+        benchmark::ClobberMemory();
+    }
+    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+}
+BENCHMARK(MemcpySameBytes);
+} // namespace
+
+ZORVA_BENCHMARK_MAIN()
