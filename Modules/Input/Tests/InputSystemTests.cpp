@@ -1,3 +1,4 @@
+#include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/Input/Private/InputSystem.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -332,6 +333,35 @@ TEST_F(InputSystemTest, EventsFromFourThreadsAndTheMainThreadReachTheScriptsOnce
     }
     EXPECT_EQ(script.events.size(), size_t(kThreads * kPerThread + mainSent));
     EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST_F(InputSystemTest, InterfaceReportsDevicesWithTheirDescriptionsAndQueuesConfigurationEvents)
+{
+    InputModuleInterfaceImpl input(state);
+    IInput& api = input;
+    state.SetDeviceDiscoveredCallback(true);
+    InputDeviceDescriptionFields fields;
+    fields.interfaceName = "iOS";
+    fields.type = "Gamepad";
+    fields.capabilities = R"({"controllerType":1})";
+    EXPECT_EQ(api.ReportNewInputDevice(fields, nullptr), 1);
+    EXPECT_EQ(api.ReportNewInputDeviceWithCapabilities(fields, nullptr), 2);
+    EXPECT_EQ(api.ReportNewInputDeviceJSON(R"({"type":"Mouse"})", nullptr), 3);
+    api.QueueDeviceConfigurationEvent(2, 4.0);
+    api.QueueDeviceConfigurationEvent(9, 4.0); // unknown: ignored
+    const double before = api.GetInputTime();
+    api.QueueDeviceConfigurationEvent(3, -1.0); // negative time: now
+    state.UpdateInput(kInputUpdateDynamic);
+
+    ASSERT_EQ(script.discovered.size(), 3u);
+    EXPECT_EQ(script.discovered[0].second.find("capabilities"), std::string::npos);
+    EXPECT_NE(script.discovered[1].second.find(R"("capabilities":"{\"controllerType\":1}")"), std::string::npos);
+    EXPECT_EQ(script.discovered[2].second, R"({"type":"Mouse"})");
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(HeadOf(script.events[0]).type, InputFourCC('D', 'C', 'F', 'G'));
+    EXPECT_EQ(HeadOf(script.events[0]).deviceId, 2);
+    EXPECT_EQ(HeadOf(script.events[0]).time, 4.0);
+    EXPECT_GE(HeadOf(script.events[1]).time, before);
 }
 
 TEST(InputDeviceDescription, IsCompactJsonWithEveryMemberInOrder)
