@@ -12,6 +12,7 @@ void InputModuleInterfaceImpl::OnBackendStarted()
 void InputModuleInterfaceImpl::OnBackendStopped()
 {
     m_State.SetBackendState(1);
+    m_State.StopPollingThread();
 }
 
 void InputModuleInterfaceImpl::QueueDeviceConfigurationEvent(int32_t deviceId, double time)

@@ -32,7 +32,45 @@ InputModuleState::InputModuleState()
     m_Buffer.resize_uninitialized(8192);
 }
 
-InputModuleState::~InputModuleState() = default;
+InputModuleState::~InputModuleState()
+{
+    StopPollingThread();
+}
+
+void InputModuleState::StartPollingThread()
+{
+    if (m_PollingRunning.exchange(true, std::memory_order_acq_rel))
+        return;
+    // A thread that quit earlier is joined before it runs again.
+    m_PollingThread.WaitForExit(false);
+    m_PollingThread.Run(PollDevicesThread, this);
+}
+
+void InputModuleState::StopPollingThread()
+{
+    m_PollingThread.WaitForExit(true);
+}
+
+void* InputModuleState::PollDevicesThread(void* userData)
+{
+    InputModuleState& state = *static_cast<InputModuleState*>(userData);
+    constexpr double kPeriod = 1.0 / 60.0;
+    while (!state.m_PollingThread.IsQuitSignaled())
+    {
+        const double start = GetTimeSinceBoot();
+        state.m_RegistryLock.ReadLock();
+        for (const DeviceCallbacksRecord& record : state.m_CallbacksList)
+            if (record.wantsPolling)
+                record.callbacks->Update();
+        state.m_RegistryLock.ReadUnlock();
+        const double spent = GetTimeSinceBoot() - start;
+        if (spent < kPeriod)
+            Thread::Sleep(kPeriod - spent);
+    }
+    // A later device that wants polling starts it again.
+    state.m_PollingRunning.store(false, std::memory_order_release);
+    return nullptr;
+}
 
 InputModuleState& GetInputModuleState()
 {
@@ -61,6 +99,8 @@ int32_t InputModuleState::RegisterDevice(const core::string& description, InputD
         m_CallbacksList.push_back(DeviceCallbacksRecord{id, callbacks, wantsPolling});
     }
     m_RegistryLock.WriteUnlock();
+    if (wantsPolling)
+        StartPollingThread();
     return id;
 }
 

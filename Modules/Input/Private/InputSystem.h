@@ -7,6 +7,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/MultiWriterSingleReaderAtomicCircularBuffer.h"
 #include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
@@ -107,6 +108,11 @@ public:
     void UpdateInput(uint32_t updateType);
     bool ShouldUpdateFallback(uint32_t updateType) const;
 
+    // Polling of devices that want it, at most 60 times a second; started by the first such device.
+    void StartPollingThread();
+    void StopPollingThread();
+    bool IsPollingThreadRunning() const { return m_PollingRunning.load(std::memory_order_acquire); }
+
     int32_t GetUpdateMask() const { return m_UpdateMask; }
     void SetUpdateMask(int32_t mask) { m_UpdateMask = mask; }
     void SetBackendState(uint64_t value) { m_BackendState = value; }
@@ -130,6 +136,7 @@ private:
         bool wantsPolling;
     };
 
+    static void* PollDevicesThread(void* state);
     bool QueueSplitState(const InputEventHeader* event);
     void AppendToBuffer(const void* event, uint32_t size);
 
@@ -149,6 +156,8 @@ private:
     dynamic_array<DiscoveredDevice> m_DiscoveryList;
     dynamic_array<DeviceCallbacksRecord> m_CallbacksList;
     uint64_t m_BackendState = 0;
+    Thread m_PollingThread;
+    std::atomic<bool> m_PollingRunning{false};
 };
 
 // The module's one state, created on first use.

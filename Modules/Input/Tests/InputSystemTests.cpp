@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
 #include <set>
@@ -362,6 +363,55 @@ TEST_F(InputSystemTest, InterfaceReportsDevicesWithTheirDescriptionsAndQueuesCon
     EXPECT_EQ(HeadOf(script.events[0]).deviceId, 2);
     EXPECT_EQ(HeadOf(script.events[0]).time, 4.0);
     EXPECT_GE(HeadOf(script.events[1]).time, before);
+}
+
+namespace
+{
+class PolledTestDevice : public InputDeviceCallbacks
+{
+public:
+    explicit PolledTestDevice(bool polling) : m_Polling(polling) {}
+    long IOCTL(uint32_t, void*, int) override { return -1; }
+    void Update() override { updates.fetch_add(1); }
+    bool WantsPolling() override { return m_Polling; }
+    std::atomic<int> updates{0};
+
+private:
+    bool m_Polling;
+};
+
+bool WaitForPolls(const PolledTestDevice& device, int count)
+{
+    for (int i = 0; i < 500 && device.updates.load() < count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return device.updates.load() >= count;
+}
+} // namespace
+
+TEST_F(InputSystemTest, PollingThreadUpdatesPollingDevicesUntilTheBackEndStopsAndRestartsOnDemand)
+{
+    PolledTestDevice quiet(false), polled(true), later(true);
+    state.RegisterDevice("quiet", &quiet);
+    EXPECT_FALSE(state.IsPollingThreadRunning());
+    const int32_t polledId = state.RegisterDevice("polled", &polled);
+    EXPECT_TRUE(state.IsPollingThreadRunning());
+    EXPECT_TRUE(WaitForPolls(polled, 3));
+
+    // A removed device is no longer polled.
+    state.RemoveDevice(polledId, 1.0);
+    const int afterRemoval = polled.updates.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(polled.updates.load(), afterRemoval);
+
+    InputModuleInterfaceImpl input(state);
+    input.OnBackendStopped();
+    EXPECT_FALSE(state.IsPollingThreadRunning());
+    EXPECT_EQ(state.GetBackendState(), 1u);
+
+    state.RegisterDevice("later", &later);
+    EXPECT_TRUE(WaitForPolls(later, 2));
+    EXPECT_EQ(quiet.updates.load(), 0);
+    state.StopPollingThread(); // the devices go before the state
 }
 
 TEST(InputDeviceDescription, IsCompactJsonWithEveryMemberInOrder)
