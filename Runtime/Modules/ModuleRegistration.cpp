@@ -43,6 +43,9 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Input" module (Modules/Input): no engine classes.
+void InitializeInputModule();
+void CleanupInputModule();
 
 namespace
 {
@@ -176,6 +179,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
 };
 } // namespace
 

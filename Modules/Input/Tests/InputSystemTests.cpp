@@ -3,7 +3,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -242,6 +244,22 @@ protected:
     InputModuleState state;
 };
 } // namespace
+
+TEST_F(InputFallbackTest, ModuleStartUpPublishesTheInterfaceAndTheThreeUpdates)
+{
+    ASSERT_NE(GetIInput(), nullptr);
+    const PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    EXPECT_NE(loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate], nullptr);
+    EXPECT_NE(loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate], nullptr);
+    EXPECT_NE(loop.hooks[kFrameHookInputBeforeRender], nullptr);
+    // Without the script side an update stops at once: queued events wait.
+    const int32_t id = GetIInput()->ReportNewInputDeviceJSON("{}", nullptr);
+    ASSERT_GT(id, 0);
+    const int32_t before = GetInputModuleState().GetBufferedEventCount();
+    ASSERT_TRUE(GetIInput()->QueueTextEvent(kInputEventText, id, 1, 0.0));
+    loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate]();
+    EXPECT_EQ(GetInputModuleState().GetBufferedEventCount(), before + 1);
+}
 
 TEST_F(InputFallbackTest, AnswersFromTheMaskFocusAndKeyboard)
 {

@@ -1,0 +1,47 @@
+// The "Input" module: publishes IInput and runs the input updates from module start-up to module clean-up.
+
+#include "Modules/Input/Private/InputModuleInterfaceImpl.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/PlayerLoop.h"
+
+namespace
+{
+InputModuleInterfaceImpl* s_InputInterface = nullptr;
+
+void UpdateInputDynamic()
+{
+    GetInputModuleState().UpdateInput(kInputUpdateDynamic);
+}
+
+void UpdateInputFixed()
+{
+    GetInputModuleState().UpdateInput(kInputUpdateFixed);
+}
+
+void UpdateInputBeforeRender(int)
+{
+    GetInputModuleState().UpdateInput(kInputUpdateBeforeRender);
+}
+} // namespace
+
+void InitializeInputModule()
+{
+    s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
+    SetIInput(s_InputInterface);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate] = &UpdateInputFixed;
+    loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate] = &UpdateInputDynamic;
+    loop.hooks[kFrameHookInputBeforeRender] = &UpdateInputBeforeRender;
+}
+
+void CleanupInputModule()
+{
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate] = nullptr;
+    loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate] = nullptr;
+    loop.hooks[kFrameHookInputBeforeRender] = nullptr;
+    SetIInput(nullptr);
+    ZORVA_DELETE(s_InputInterface, kMemInput);
+    s_InputInterface = nullptr;
+}
