@@ -58,16 +58,6 @@ const char* Extension(int kind)
     }
 }
 
-bool CopyBytes(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    return static_cast<bool>(out);
-}
-
 // The regular files directly inside the folder, by name.
 std::vector<std::string> FilesOf(const std::string& folder)
 {
@@ -132,6 +122,16 @@ bool WriteArchive(const std::string& path, const std::string& folder)
 }
 } // namespace
 
+bool CopyFileBytes(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return false;
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return static_cast<bool>(out);
+}
+
 bool WriteAppPackage(const std::string& gameContent, const std::string& outputFolder, const Numbered& scripts,
                      const std::string& scriptsFile, std::string& error)
 {
@@ -144,7 +144,7 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
     }
     mkdir(outputFolder.c_str(), 0755);
     mkdir((outputFolder + "/" + Game::ContentNames::kChaptersFolder).c_str(), 0755);
-    if (!CopyBytes(gameContent + "/app-package/manifest.json",
+    if (!CopyFileBytes(gameContent + "/app-package/manifest.json",
                    outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension))
     {
         error = "cannot copy " + gameContent + "/app-package/manifest.json";
@@ -183,7 +183,7 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
         if (kind == 0)
             written = WriteArchive(path, sourcePath);
         else if (kind == 7)
-            written = CopyBytes(sourcePath, path);
+            written = CopyFileBytes(sourcePath, path);
         else if (!needsClass)
             written = WritePrefabBundle(path, name);
         else if (Object* asset = MakeGameSettingsAsset(scripts, className, sourcePath, error))

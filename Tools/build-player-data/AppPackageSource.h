@@ -12,6 +12,9 @@
 
 class Object;
 
+// Copies one file byte for byte; false when either side cannot be opened or written.
+bool CopyFileBytes(const std::string& from, const std::string& to);
+
 // False with a message for a line, a source or a file it cannot use.
 bool WriteAppPackage(const std::string& gameContent, const std::string& outputFolder,
                      const std::vector<std::pair<int64_t, Object*>>& scripts, const std::string& scriptsFile,

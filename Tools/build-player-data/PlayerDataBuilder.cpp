@@ -441,15 +441,6 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
     return ok;
 }
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
-    std::ifstream in(from, std::ios::binary);
-    if (!in)
-        return false;
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    return static_cast<bool>(out);
-}
 } // namespace
 
 bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder)
@@ -489,11 +480,11 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyObjectHighLevel(script.second);
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
-    ok = ok && CopyFile(content + "/boot.config", data + "/boot.config");
+    ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");
-    ok = ok && CopyFile(content + "/localization.txt", data + "/Raw/localization.txt");
-    ok = ok && CopyFile(content + "/Info.plist", outputFolder + "/Info.plist");
-    ok = ok && CopyFile(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
+    ok = ok && CopyFileBytes(content + "/localization.txt", data + "/Raw/localization.txt");
+    ok = ok && CopyFileBytes(content + "/Info.plist", outputFolder + "/Info.plist");
+    ok = ok && CopyFileBytes(content + "/LaunchImage-800-667h@2x.png", outputFolder + "/LaunchImage-800-667h@2x.png");
     return ok;
 }
