@@ -3,6 +3,7 @@
 // The kits' fixture is compiled into this program as well: the game's tests stand on it.
 #include "Platform/Kits/Tests/KitsTestFixture.cpp"
 
+#include "game/board/steps/BoardDelay.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
@@ -34,6 +35,7 @@ void GameTest::SetUp()
 void GameTest::TearDown()
 {
     Game::PrefabLoader::Clear();
+    Game::BoardDelay::Reset();
     Game::RewardRolls::set_Economy(nullptr);
     Game::ViewRegistry::SetPool(nullptr);
     SetManagerInSlot(ManagerContext::kResourceManager, nullptr);

@@ -1,0 +1,361 @@
+// The board's turn machinery on the virtual task clock: the step base's defaults, a state running its
+// steps phase by phase behind the pause gate, completion reports, clearing and failures, and the board
+// delay's waits held by the gate.
+
+#include "game/Tests/GameTestFixture.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/BoardStepSequence.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Registration.h"
+
+#include <string>
+#include <vector>
+
+namespace steptest
+{
+std::vector<std::string>& Journal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+
+// Notes each phase; Execute may report a state and may end only after a board wait.
+class RecordingStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(RecordingStep, Game::BoardStep)
+
+public:
+    RecordingStep() = default;
+    RecordingStep(const char* name, int32_t report = -1, int32_t waitMs = 0)
+        : Name(name), Report(report), WaitMs(waitMs)
+    {
+    }
+
+    Tarvik::Task* Enter() override
+    {
+        Journal().push_back(std::string(Name) + " enter");
+        return BoardStep::Enter();
+    }
+    Tarvik::Task* Execute() override
+    {
+        Journal().push_back(std::string(Name) + " execute");
+        if (Report >= 0)
+            get_OnCompleted()->Invoke(Report);
+        if (WaitMs == 0)
+            return BoardStep::Execute();
+        return FinishLater();
+    }
+    Tarvik::Task* Exit() override
+    {
+        Journal().push_back(std::string(Name) + " exit");
+        return BoardStep::Exit();
+    }
+    void CleanUp() override
+    {
+        BoardStep::CleanUp();
+        Journal().push_back(std::string(Name) + " cleanup");
+    }
+
+    const char* Name = "";
+    int32_t Report = -1;
+    int32_t WaitMs = 0;
+
+private:
+    Tarvik::Async<> FinishLater()
+    {
+        co_await Game::BoardDelay::Wait(WaitMs);
+        Journal().push_back(std::string(Name) + " done");
+    }
+};
+
+// A step whose Execute hands back no task at all.
+class TasklessStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(TasklessStep, Game::BoardStep)
+
+public:
+    Tarvik::Task* Execute() override { return nullptr; }
+};
+
+// A state numbered 4 whose default next state is 3.
+class TestState final : public Game::BoardStepSequence
+{
+    TARVIK_CLASS(TestState, Game::BoardStepSequence)
+
+public:
+    explicit TestState(Tarvik::Array<Game::BoardStep*>* steps) : BoardStepSequence(steps) {}
+    int32_t get_StateId() override { return 4; }
+    int32_t get_NextState() override { return Next; }
+    void set_NextState(int32_t state) override { Next = state; }
+    int32_t Next = 3;
+};
+
+int32_t s_DelayRequests = 0;
+int32_t s_HeardState = -1;
+} // namespace steptest
+
+TARVIK_REGISTER(steptest::RecordingStep, kitstest::kTestImage, "GameTests", "RecordingStep") {}
+TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "TasklessStep") {}
+TARVIK_REGISTER(steptest::TestState, kitstest::kTestImage, "GameTests", "TestState") {}
+
+namespace
+{
+using namespace Game;
+using steptest::Journal;
+using steptest::RecordingStep;
+using steptest::TestState;
+using Tarvik::Task;
+
+class BoardStepTest : public gametest::GameTest
+{
+protected:
+    void SetUp() override
+    {
+        GameTest::SetUp();
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        Journal().clear();
+        steptest::s_DelayRequests = 0;
+        steptest::s_HeardState = -1;
+        Bus()->Subscribe<DelayRequestedSignal>(Tarvik::Action<>::FromLambda([] { ++steptest::s_DelayRequests; }));
+        Bus()->Subscribe<BoardStateSignal>(Tarvik::Action<BoardStateSignal*>::FromLambda(
+            [](BoardStateSignal* s) { steptest::s_HeardState = s->State; }));
+    }
+    void TearDown() override
+    {
+        Tarvik::SetTaskClock(nullptr);
+        GameTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    static Tarvik::Array<BoardStep*>* Steps(std::initializer_list<BoardStep*> steps)
+    {
+        auto* array = Tarvik::Array<BoardStep*>::New(static_cast<int32_t>(steps.size()));
+        int32_t i = 0;
+        for (BoardStep* step : steps)
+            (*array)[i++] = step;
+        return array;
+    }
+    // Moves the clock on and runs what resumed, until nothing more is posted.
+    void Advance(int64_t milliseconds)
+    {
+        m_Clock.Advance(milliseconds);
+        Drain();
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 8; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> lines;
+        lines.swap(Journal());
+        return lines;
+    }
+
+    Tarvik::VirtualTaskClock m_Clock;
+};
+
+TEST_F(BoardStepTest, PlainStepFinishesEveryPhaseAtOnceAndOnlyEnterToExitIsActive)
+{
+    auto* step = Tarvik::New<BoardStep>();
+    EXPECT_EQ(Bus(), step->SignalBus);
+    EXPECT_FALSE(step->Active);
+    EXPECT_FALSE(step->Armed);
+
+    step->Exit();
+    EXPECT_FALSE(step->Active) << "an exit without an enter";
+    EXPECT_EQ(Task::get_CompletedTask(), step->Enter());
+    EXPECT_TRUE(step->Active);
+    EXPECT_EQ(Task::get_CompletedTask(), step->Execute());
+    EXPECT_EQ(Task::get_CompletedTask(), step->Exit());
+    EXPECT_FALSE(step->Active);
+
+    step->Arm();
+    step->Arm();
+    EXPECT_TRUE(step->Armed);
+    step->Disarm();
+    EXPECT_FALSE(step->Armed);
+    EXPECT_TRUE(step->IsReady());
+
+    // In a state it never reports, so the state keeps its default next state.
+    auto* state = Tarvik::New<TestState>(Steps({step}));
+    EXPECT_NE(nullptr, step->get_OnCompleted());
+    for (Task* phase : {state->EnterAsync(), state->ExecuteAsync(), state->ExitAsync()})
+        EXPECT_TRUE(phase->get_IsCompletedSuccessfully());
+    EXPECT_EQ(3, state->get_NextState());
+}
+
+TEST_F(BoardStepTest, PhasesRunStepByStepInListOrderAndAwaitEachStep)
+{
+    auto* state = Tarvik::New<TestState>(Steps(
+        {Tarvik::New<RecordingStep>("a"), Tarvik::New<RecordingStep>("b", 5, 50), Tarvik::New<RecordingStep>("c")}));
+    EXPECT_TRUE(state->get_Armed());
+
+    EXPECT_TRUE(state->EnterAsync()->get_IsCompleted());
+    EXPECT_EQ((std::vector<std::string>{"a enter", "b enter", "c enter"}), Take());
+
+    Task* execute = state->ExecuteAsync();
+    EXPECT_EQ((std::vector<std::string>{"a execute", "b execute"}), Take()) << "c waits for b's wait";
+    EXPECT_EQ(5, state->get_NextState()) << "b reported while executing";
+    Advance(49);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_FALSE(execute->get_IsCompleted());
+    Advance(1);
+    EXPECT_EQ((std::vector<std::string>{"b done", "c execute"}), Take());
+    EXPECT_TRUE(execute->get_IsCompletedSuccessfully());
+
+    EXPECT_TRUE(state->ExitAsync()->get_IsCompleted());
+    EXPECT_EQ((std::vector<std::string>{"a exit", "b exit", "c exit"}), Take());
+    // One gate check before each step of each phase, one more for b's wait.
+    EXPECT_EQ(10, steptest::s_DelayRequests);
+
+    state->FireStateSignal();
+    EXPECT_EQ(4, steptest::s_HeardState);
+}
+
+TEST_F(BoardStepTest, ClosedGateLetsTheRunningStepFinishAndHoldsTheNext)
+{
+    auto* state = Tarvik::New<TestState>(Steps({Tarvik::New<RecordingStep>("a"), Tarvik::New<RecordingStep>("b")}));
+    BoardDelay::SetPaused(true);
+    Task* enter = state->EnterAsync();
+    Advance(1000);
+    EXPECT_EQ(std::vector<std::string>{"a enter"}, Take());
+    EXPECT_FALSE(enter->get_IsCompleted());
+
+    BoardDelay::SetPaused(false);
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"b enter"}, Take());
+    Drain();
+    EXPECT_TRUE(enter->get_IsCompletedSuccessfully());
+
+    // A state without steps never asks the gate, so it runs even while paused.
+    BoardDelay::SetPaused(true);
+    steptest::s_DelayRequests = 0;
+    auto* empty = Tarvik::New<TestState>(Steps({}));
+    for (Task* phase : {empty->EnterAsync(), empty->ExecuteAsync(), empty->ExitAsync()})
+        EXPECT_TRUE(phase->get_IsCompletedSuccessfully());
+    EXPECT_EQ(0, steptest::s_DelayRequests);
+}
+
+TEST_F(BoardStepTest, ClearCleansUpInOrderAndLeavesNothingToRun)
+{
+    auto* state = Tarvik::New<TestState>(Steps({Tarvik::New<RecordingStep>("a"), Tarvik::New<RecordingStep>("b", 7)}));
+    state->Clear();
+    EXPECT_EQ((std::vector<std::string>{"a cleanup", "b cleanup"}), Take());
+    EXPECT_FALSE(state->get_Armed());
+    EXPECT_EQ(0, state->get_Steps()->Count());
+
+    BoardDelay::SetPaused(true);
+    for (Task* phase : {state->EnterAsync(), state->ExecuteAsync(), state->ExitAsync()})
+        EXPECT_TRUE(phase->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(3, state->get_NextState());
+}
+
+TEST_F(BoardStepTest, SharedStepReportsToTheStateBuiltLast)
+{
+    auto* shared = Tarvik::New<RecordingStep>("shared", 6);
+    auto* first = Tarvik::New<TestState>(Steps({shared}));
+    auto* second = Tarvik::New<TestState>(Steps({shared}));
+    first->ExecuteAsync();
+    EXPECT_EQ(3, first->get_NextState());
+    EXPECT_EQ(6, second->get_NextState());
+    // The last report wins.
+    shared->get_OnCompleted()->Invoke(2);
+    EXPECT_EQ(2, second->get_NextState());
+}
+
+TEST_F(BoardStepTest, FailuresStopConstructionOrThePhase)
+{
+    auto* wired = Tarvik::New<RecordingStep>("wired");
+    EXPECT_EQ("NullReferenceException", RaisedBy(
+                                            [&] {
+                                                Tarvik::New<TestState>(Steps({wired, nullptr}));
+                                            })
+                                            .substr(0, 22));
+    EXPECT_NE(nullptr, wired->get_OnCompleted()) << "steps before the null one are wired";
+
+    // A step without a task fails the phase; the steps after it do not run.
+    auto* state =
+        Tarvik::New<TestState>(Steps({Tarvik::New<steptest::TasklessStep>(), Tarvik::New<RecordingStep>("after")}));
+    Task* execute = state->ExecuteAsync();
+    ASSERT_TRUE(execute->get_IsFaulted());
+    EXPECT_EQ(std::string("ArgumentException"), execute->get_Exception()->GetClass()->Name());
+    EXPECT_TRUE(Take().empty());
+
+    // Changing the list under a running phase fails it at its next step.
+    auto* changing =
+        Tarvik::New<TestState>(Steps({Tarvik::New<RecordingStep>("slow", -1, 10), Tarvik::New<RecordingStep>("next")}));
+    Task* running = changing->ExecuteAsync();
+    changing->get_Steps()->Add(Tarvik::New<RecordingStep>("late"));
+    Advance(10);
+    ASSERT_TRUE(running->get_IsFaulted());
+    EXPECT_EQ(std::string("InvalidOperationException"), running->get_Exception()->GetClass()->Name());
+    EXPECT_EQ((std::vector<std::string>{"slow execute", "slow done"}), Take());
+}
+
+TEST_F(BoardStepTest, BoardDelayEndsWhenItsTimeHasPassedAndTheGateIsOpen)
+{
+    // Wait(ms) begun at 0, pause and resume times (-1: never), the time it must end.
+    const struct
+    {
+        const char* name;
+        int32_t waitMs;
+        int32_t pauseBefore; // 1: paused when the wait begins
+        int64_t pauseAt, resumeAt, endsAt;
+    } cases[] = {
+        {"running", 500, 0, -1, -1, 500},
+        {"held until the opening", 100, 1, -1, 300, 300},
+        {"time still to run after the opening", 400, 1, -1, 300, 400},
+        {"a later pause does not hold it", 100, 0, 50, 900, 100},
+        {"zero while running", 0, 0, -1, -1, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoardDelay::Reset();
+        steptest::s_DelayRequests = 0;
+        if (c.pauseBefore != 0)
+            BoardDelay::SetPaused(true);
+        Task* wait = BoardDelay::Wait(c.waitMs);
+        EXPECT_EQ(1, steptest::s_DelayRequests);
+        int64_t endedAt = wait->get_IsCompleted() ? 0 : -1;
+        for (int64_t t = 1; t <= 1000 && endedAt < 0; ++t)
+        {
+            if (t == c.pauseAt)
+                BoardDelay::SetPaused(true);
+            if (t == c.resumeAt)
+                BoardDelay::SetPaused(false);
+            m_Clock.Advance(1);
+            if (wait->get_IsCompleted())
+                endedAt = t;
+        }
+        EXPECT_EQ(c.endsAt, endedAt);
+        m_Clock.Advance(1000); // let the case's delay run out before the next case begins
+    }
+}
+
+TEST_F(BoardStepTest, PausesAndResumesRepeatWithoutEffect)
+{
+    BoardDelay::SetPaused(true);
+    Task* held = BoardDelay::WhenResumed();
+    BoardDelay::SetPaused(true);
+    EXPECT_EQ(held, BoardDelay::WhenResumed()) << "a second pause keeps the same gate";
+    EXPECT_FALSE(held->get_IsCompleted());
+    BoardDelay::SetPaused(false);
+    EXPECT_TRUE(held->get_IsCompleted());
+    BoardDelay::SetPaused(false);
+    EXPECT_TRUE(BoardDelay::WhenResumed()->get_IsCompleted());
+    EXPECT_EQ(3, steptest::s_DelayRequests);
+}
+} // namespace

@@ -1,0 +1,71 @@
+#include "game/board/steps/BoardDelay.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/HealthRules.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Array.h"
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+Tarvik::TaskCompletionSource<bool>* BoardDelay::Gate = nullptr;
+Zorva::Kits::SignalBus* BoardDelay::SignalBus = nullptr;
+
+Tarvik::TaskCompletionSource<bool>* BoardDelay::CurrentGate()
+{
+    // The board starts running: the first gate is open.
+    if (Gate == nullptr)
+    {
+        Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+        Gate->TrySetResult(true);
+    }
+    return Gate;
+}
+
+void BoardDelay::FireRequested()
+{
+    ResolveSignalBus(SignalBus)->Fire<DelayRequestedSignal>();
+}
+
+Tarvik::Task* BoardDelay::Wait(int32_t milliseconds)
+{
+    FireRequested();
+    auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
+    (*both)[0] = Tarvik::Task::Delay(milliseconds);
+    (*both)[1] = CurrentGate()->get_Task();
+    return Tarvik::Task::WhenAll(both);
+}
+
+Tarvik::Task* BoardDelay::WhenResumed()
+{
+    FireRequested();
+    return CurrentGate()->get_Task();
+}
+
+void BoardDelay::SetPaused(bool paused)
+{
+    Tarvik::TaskCompletionSource<bool>* gate = CurrentGate();
+    if (!paused)
+        gate->TrySetResult(true);
+    else if (gate->get_Task()->get_IsCompleted())
+        Gate = Tarvik::New<Tarvik::TaskCompletionSource<bool>>();
+}
+
+void BoardDelay::Reset()
+{
+    // Waits held by the old gate stay held: they belong to a board that is gone.
+    Gate = nullptr;
+    SignalBus = nullptr;
+}
+
+TARVIK_REGISTER(BoardDelay, kGameImage, "Game", "BoardDelay")
+{
+    r.StaticField("Gate", &BoardDelay::Gate);
+    r.StaticField("SignalBus", &BoardDelay::SignalBus);
+    r.Method("Wait", &BoardDelay::Wait);
+    r.Method("WhenResumed", &BoardDelay::WhenResumed);
+    r.Method("SetPaused", &BoardDelay::SetPaused);
+}

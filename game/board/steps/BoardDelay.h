@@ -1,0 +1,42 @@
+#pragma once
+// Every timed wait of the board flow goes through here. A wait ends when its time has passed on the task
+// clock and the board is not paused: one pause gate holds every wait begun while it is closed, so the whole
+// board flow freezes at its next wait while a popup is open. A wait reads the gate when it begins, so a wait
+// begun while the board runs is not held by a later pause. Every request fires a DelayRequestedSignal.
+// Main thread only.
+
+#include "Tarvik/Object.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
+namespace Game
+{
+class BoardDelay final : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardDelay, Tarvik::Object)
+
+public:
+    // Completes once the milliseconds have passed and the gate (as it is now) has opened.
+    static Tarvik::Task* Wait(int32_t milliseconds);
+    // The gate's current task: completed while the board runs, pending while it is paused.
+    static Tarvik::Task* WhenResumed();
+    // True closes the gate, false opens it; repeating either changes nothing.
+    static void SetPaused(bool paused);
+    // The board's starting state: the gate open and the signal bus resolved again on next use (a new
+    // project context).
+    static void Reset();
+
+    static Tarvik::TaskCompletionSource<bool>* Gate;
+    static Zorva::Kits::SignalBus* SignalBus;
+
+private:
+    static Tarvik::TaskCompletionSource<bool>* CurrentGate();
+    static void FireRequested();
+};
+} // namespace Game

@@ -1,0 +1,49 @@
+#pragma once
+// The base of every step of the board's state table. A step does one piece of a turn in three phases
+// (enter, execute, exit) that the step sequence awaits one after the other, and names the state that follows
+// through its completion callback. A step that overrides nothing finishes every phase at once and never
+// reports. Derived steps subscribe in Enter before calling the base, unsubscribe in Exit before calling it,
+// call the base CleanUp first, and fire their armed state after the base Arm or Disarm.
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Object.h"
+
+#include <cstdint>
+
+namespace Tarvik
+{
+class Task;
+}
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
+namespace Game
+{
+class BoardStep : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardStep, Tarvik::Object)
+
+public:
+    // Resolves the signal bus from the project-wide container (made on first use); a step is not usable
+    // without one, so a missing bus raises here.
+    BoardStep();
+
+    virtual Tarvik::Action<int32_t>* get_OnCompleted() { return OnCompleted; }
+    virtual void set_OnCompleted(Tarvik::Action<int32_t>* callback) { OnCompleted = callback; }
+    virtual Tarvik::Task* Enter();
+    virtual Tarvik::Task* Execute();
+    virtual Tarvik::Task* Exit();
+    virtual void CleanUp() {}
+    virtual void Arm() { Armed = true; }
+    virtual void Disarm() { Armed = false; }
+    virtual bool IsReady() { return true; }
+
+    Zorva::Kits::SignalBus* SignalBus = nullptr;
+    bool Active = false;
+    bool Armed = false;
+    // Installed by the sequence; invoked with the number of the state that follows.
+    Tarvik::Action<int32_t>* OnCompleted = nullptr;
+};
+} // namespace Game

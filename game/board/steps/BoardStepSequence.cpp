@@ -1,0 +1,94 @@
+#include "game/board/steps/BoardStepSequence.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/HealthRules.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+BoardStepSequence::BoardStepSequence(Tarvik::Array<BoardStep*>* steps)
+{
+    if (steps == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("collection");
+    for (int32_t i = 0; i < steps->Length(); ++i)
+        m_Steps->Add((*steps)[i]);
+    auto* callback = Tarvik::Action<int32_t>::Create(this, &BoardStepSequence::OnStepCompleted);
+    for (int32_t i = 0; i < steps->Length(); ++i)
+        Tarvik::Ref<BoardStep>((*steps)[i])->set_OnCompleted(callback);
+    m_Armed = true;
+}
+
+Zorva::Kits::SignalBus* BoardStepSequence::GetSignalBus()
+{
+    return ResolveSignalBus(m_SignalBus);
+}
+
+Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
+{
+    for (BoardStep* step : *m_Steps)
+    {
+        auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
+        (*both)[0] = BoardDelay::WhenResumed();
+        const Tarvik::Ref<BoardStep> checked(step);
+        (*both)[1] = phase == Phase::Enter     ? checked->Enter()
+                     : phase == Phase::Execute ? checked->Execute()
+                                               : checked->Exit();
+        co_await Tarvik::Task::WhenAll(both);
+    }
+}
+
+Tarvik::Task* BoardStepSequence::EnterAsync()
+{
+    return RunPhase(Phase::Enter);
+}
+
+Tarvik::Task* BoardStepSequence::ExecuteAsync()
+{
+    if (!m_Armed)
+        return Tarvik::Task::get_CompletedTask();
+    return RunPhase(Phase::Execute);
+}
+
+Tarvik::Task* BoardStepSequence::ExitAsync()
+{
+    return RunPhase(Phase::Exit);
+}
+
+void BoardStepSequence::FireStateSignal()
+{
+    auto* signal = Tarvik::New<BoardStateSignal>();
+    signal->State = get_StateId();
+    GetSignalBus()->Fire(signal);
+}
+
+void BoardStepSequence::Clear()
+{
+    for (BoardStep* step : *m_Steps)
+        Tarvik::Ref<BoardStep>(step)->CleanUp();
+    m_Steps->Clear();
+    m_Armed = false;
+}
+
+TARVIK_REGISTER(BoardStepSequence, kGameImage, "Game", "BoardStepSequence")
+{
+    r.Field("signalBus", &BoardStepSequence::m_SignalBus);
+    r.Field("steps", &BoardStepSequence::m_Steps);
+    r.Field("armed", &BoardStepSequence::m_Armed);
+    r.Method("get_StateId", &BoardStepSequence::get_StateId);
+    r.Method("get_NextState", &BoardStepSequence::get_NextState);
+    r.Method("set_NextState", &BoardStepSequence::set_NextState);
+    r.Method("get_Steps", &BoardStepSequence::get_Steps);
+    r.Method("set_Steps", &BoardStepSequence::set_Steps);
+    r.Method("GetSignalBus", &BoardStepSequence::GetSignalBus);
+    r.Method("EnterAsync", &BoardStepSequence::EnterAsync);
+    r.Method("ExecuteAsync", &BoardStepSequence::ExecuteAsync);
+    r.Method("ExitAsync", &BoardStepSequence::ExitAsync);
+    r.Method("OnStepCompleted", &BoardStepSequence::OnStepCompleted);
+    r.Method("FireStateSignal", &BoardStepSequence::FireStateSignal);
+    r.Method("Clear", &BoardStepSequence::Clear);
+}

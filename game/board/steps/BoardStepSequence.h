@@ -1,0 +1,58 @@
+#pragma once
+// One state of the board's state table: its steps in order. Every phase (enter, execute, exit) runs over the
+// steps one after the other; before each step it asks the board delay whether the board runs and awaits both
+// that and the step's own operation, so a pause lets the running step finish and holds the next one. Steps
+// report the state that follows through the callback the sequence installs; the last report wins. Derived
+// states fix their own number and a default next state (set before this constructor runs). Main thread only.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/Array.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Task.h"
+
+namespace Game
+{
+class BoardStepSequence : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardStepSequence, Tarvik::Object)
+
+public:
+    // Wires every step's completion callback to this state; a null step raises after the earlier ones are
+    // wired and leaves the state unarmed.
+    explicit BoardStepSequence(Tarvik::Array<BoardStep*>* steps);
+
+    virtual int32_t get_StateId() = 0;
+    virtual int32_t get_NextState() = 0;
+    virtual void set_NextState(int32_t state) = 0;
+
+    Zorva::Kits::SignalBus* GetSignalBus();
+    Tarvik::Task* EnterAsync();
+    // Completes at once, touching no step, once the state is cleared.
+    Tarvik::Task* ExecuteAsync();
+    Tarvik::Task* ExitAsync();
+    virtual void OnStepCompleted(int32_t state) { set_NextState(state); }
+    // Fires a BoardStateSignal carrying the state's number.
+    void FireStateSignal();
+    // Cleans up every step, forgets them and disarms the state: every phase completes at once afterwards.
+    void Clear();
+
+    Tarvik::List<BoardStep*>* get_Steps() { return m_Steps; }
+    void set_Steps(Tarvik::List<BoardStep*>* steps) { m_Steps = steps; }
+    bool get_Armed() const { return m_Armed; }
+
+    // Fields, public for the class's registration; use the accessors.
+    Zorva::Kits::SignalBus* m_SignalBus = nullptr;
+    Tarvik::List<BoardStep*>* m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();
+    bool m_Armed = false;
+
+private:
+    enum class Phase
+    {
+        Enter,
+        Execute,
+        Exit,
+    };
+    Tarvik::Async<> RunPhase(Phase phase);
+};
+} // namespace Game
