@@ -3,6 +3,8 @@
 #include "game/util/AssetAttributes.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Json/JsonAttributes.h"
+
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
@@ -61,31 +63,37 @@ constexpr char kDifficultyName[] = "DifficultySystemData";
 } // namespace
 
 using namespace Game;
+using Zorva::Kits::JsonKey;
+using Zorva::Kits::JsonObjectAttribute;
+using Zorva::Kits::JsonPropertyAttribute;
 
 TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
-    r.Field("MaxOnBoard", &SpawnLimit::MaxOnBoard);
-    r.Field("Total", &SpawnLimit::Total);
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Field("MaxOnBoard", &SpawnLimit::MaxOnBoard).Attribute<JsonPropertyAttribute>(&JsonKey<"maxOnBoard">);
+    r.Field("Total", &SpawnLimit::Total).Attribute<JsonPropertyAttribute>(&JsonKey<"total">);
     r.Field("Spawned", &SpawnLimit::Spawned);
     r.Field("OnBoard", &SpawnLimit::OnBoard);
 }
 TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Constructor<int32_t>();
-    r.Field("Id", &SpawnChance::Id);
-    r.Field("Chance", &SpawnChance::Chance);
-    r.Field("Locked", &SpawnChance::Locked);
-    r.Field("Kind", &SpawnChance::Kind);
+    r.Field("Id", &SpawnChance::Id).Attribute<JsonPropertyAttribute>(&JsonKey<"id">);
+    r.Field("Chance", &SpawnChance::Chance).Attribute<JsonPropertyAttribute>(&JsonKey<"chance">);
+    r.Field("Locked", &SpawnChance::Locked).Attribute<JsonPropertyAttribute>(&JsonKey<"locked">);
+    r.Field("Kind", &SpawnChance::Kind).Attribute<JsonPropertyAttribute>(&JsonKey<"type">);
 }
 TARVIK_REGISTER(LevelChance, kGameImage, "Game", "LevelChance")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
-    r.Field("UnitId", &LevelChance::UnitId);
-    r.Field("ColorId", &LevelChance::ColorId);
-    r.Field("Chance", &LevelChance::Chance);
-    r.Field("Locked", &LevelChance::Locked);
+    r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Field("UnitId", &LevelChance::UnitId).Attribute<JsonPropertyAttribute>(&JsonKey<"unit_id">);
+    r.Field("ColorId", &LevelChance::ColorId).Attribute<JsonPropertyAttribute>(&JsonKey<"color_id">);
+    r.Field("Chance", &LevelChance::Chance).Attribute<JsonPropertyAttribute>(&JsonKey<"chance">);
+    r.Field("Locked", &LevelChance::Locked).Attribute<JsonPropertyAttribute>(&JsonKey<"locked">);
 }
 TARVIK_REGISTER(ChargeItem, kGameImage, "Game", "ChargeItem")
 {

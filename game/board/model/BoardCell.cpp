@@ -97,7 +97,7 @@ TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
     r.Method("get_Kind", &BoardCell::get_Kind);
     r.Method("get_IsEmpty", &BoardCell::get_IsEmpty);
     r.Method("get_IsBlocked", &BoardCell::get_IsBlocked);
-    r.Method("get_Effects", &BoardCell::get_Effects);
+    r.Method("get_Effects", &BoardCell::get_Effects).Attribute<JsonPropertyAttribute>(&JsonKey<"effects">);
     r.Method("get_Id", &BoardCell::get_Id);
     r.Method("Tick", &BoardCell::Tick);
 }

@@ -2,19 +2,30 @@
 
 #include "game/board/model/Barricade.h"
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/config/BattleRecords.h"
+#include "game/boot/profile/LevelConverters.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardRules.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
+#include "Platform/Kits/Json/JsonSerializer.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Game
 {
+namespace
+{
+// The format version a document without "v" is taken to have.
+constexpr const char* kLevelFormatVersion = "1";
+} // namespace
+
 LevelStage::LevelStage()
     : CameraPath(Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>()),
       Missions(Tarvik::New<Tarvik::List<Tarvik::Object*>>())
@@ -60,8 +71,74 @@ void BoardMap::Set(int32_t row, int32_t column, BoardCell* cell)
 }
 
 LevelData::LevelData()
-    : Stages(Tarvik::New<Tarvik::List<LevelStage*>>()), Barricades(Tarvik::New<Tarvik::List<Barricade*>>())
+    : Stages(Tarvik::New<Tarvik::List<LevelStage*>>()), Chances(Tarvik::New<Tarvik::List<LevelChance*>>()),
+      Barricades(Tarvik::New<Tarvik::List<Barricade*>>()), ScoutData(Tarvik::New<SpawnLimit>()),
+      CbData(Tarvik::New<CbSettings>()), RamData(Tarvik::New<RamSettings>()), Fireworks(Tarvik::New<SpawnRule>()),
+      Missions(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), Stars(Tarvik::New<StarThresholds>()),
+      Turns(Tarvik::New<TurnLimit>()), Version(Tarvik::String::New(kLevelFormatVersion)),
+      m_Runtime(Tarvik::New<BattleProgress>())
 {
+}
+
+Tarvik::Array<Zorva::Kits::JsonConverter*>* LevelData::CreateConverters()
+{
+    auto* converters = Tarvik::Array<Zorva::Kits::JsonConverter*>::New(6);
+    (*converters)[0] = Tarvik::New<ElementConverter>();
+    (*converters)[1] = Tarvik::New<CellConverter>();
+    (*converters)[2] = Tarvik::New<CellEffectConverter>();
+    (*converters)[3] = Tarvik::New<OverlayConverter>();
+    (*converters)[4] = Tarvik::New<BarricadeConverter>();
+    (*converters)[5] = Tarvik::New<IntVectorConverter>();
+    return converters;
+}
+
+Tarvik::Array<Tarvik::Array<BoardCell*>*>* LevelData::get_MapRows()
+{
+    if (m_Map == nullptr)
+        return nullptr;
+    const int32_t rows = m_Map->GetLength(0);
+    const int32_t columns = m_Map->GetLength(1);
+    auto* result = Tarvik::Array<Tarvik::Array<BoardCell*>*>::New(rows);
+    for (int32_t y = 0; y < rows; ++y)
+    {
+        auto* row = Tarvik::Array<BoardCell*>::New(columns);
+        for (int32_t x = 0; x < columns; ++x)
+            (*row)[x] = m_Map->Get(y, x);
+        (*result)[y] = row;
+    }
+    return result;
+}
+
+void LevelData::set_MapRows(Tarvik::Array<Tarvik::Array<BoardCell*>*>* rows)
+{
+    if (rows == nullptr)
+    {
+        m_Map = nullptr;
+        return;
+    }
+    const int32_t height = rows->Length();
+    const int32_t width = height > 0 && (*rows)[0] != nullptr ? (*rows)[0]->Length() : 0;
+    for (int32_t y = 0; y < height; ++y)
+    {
+        Tarvik::Array<BoardCell*>* row = (*rows)[y];
+        if (row == nullptr || row->Length() != width)
+            Tarvik::Throw<Zorva::Kits::JsonSerializationException>(Tarvik::String::New(
+                "Map row " + std::to_string(y) + " has " + std::to_string(row != nullptr ? row->Length() : 0) +
+                " cells where row 0 has " + std::to_string(width) + "."));
+        for (int32_t x = 0; x < width; ++x)
+            if ((*row)[x] == nullptr)
+                Tarvik::Throw<Zorva::Kits::JsonSerializationException>(Tarvik::String::New(
+                    "Map cell (" + std::to_string(x) + ", " + std::to_string(y) + ") is null."));
+    }
+    auto* map = Tarvik::New<BoardMap>(height, width);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+        {
+            BoardCell* cell = (*(*rows)[y])[x];
+            cell->Position = ZorvaEngine::Vector2Int{x, y};
+            map->Set(y, x, cell);
+        }
+    m_Map = map;
 }
 
 LevelStage* LevelData::Current()
@@ -223,9 +300,25 @@ TARVIK_REGISTER(BoardMap, kGameImage, "Game", "BoardMap")
 TARVIK_REGISTER(LevelData, kGameImage, "Game", "LevelData")
 {
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
+    r.Method("get_MapRows", &LevelData::get_MapRows).Attribute<JsonPropertyAttribute>(&JsonKey<"map">);
+    r.Method("set_MapRows", &LevelData::set_MapRows);
     r.Field("Stages", &LevelData::Stages).Attribute<JsonPropertyAttribute>(&JsonKey<"stages">);
-    r.Field("CurrentStage", &LevelData::CurrentStage);
+    r.Field("Chances", &LevelData::Chances).Attribute<JsonPropertyAttribute>(&JsonKey<"chances">);
+    r.Field("PredictValue", &LevelData::PredictValue).Attribute<JsonPropertyAttribute>(&JsonKey<"predict_value">);
     r.Field("Barricades", &LevelData::Barricades);
+    r.Method("get_Barricades", &LevelData::get_Barricades).Attribute<JsonPropertyAttribute>(&JsonKey<"barricades">);
+    r.Field("ScoutData", &LevelData::ScoutData).Attribute<JsonPropertyAttribute>(&JsonKey<"scout_data">);
+    r.Field("CbData", &LevelData::CbData).Attribute<JsonPropertyAttribute>(&JsonKey<"cb_data">);
+    r.Field("RamData", &LevelData::RamData).Attribute<JsonPropertyAttribute>(&JsonKey<"ram_data">);
+    r.Field("Fireworks", &LevelData::Fireworks).Attribute<JsonPropertyAttribute>(&JsonKey<"fireworks">);
+    r.Field("Missions", &LevelData::Missions);
+    r.Field("Stars", &LevelData::Stars).Attribute<JsonPropertyAttribute>(&JsonKey<"stars">);
+    r.Field("Turns", &LevelData::Turns).Attribute<JsonPropertyAttribute>(&JsonKey<"turns">);
+    r.Field("Music", &LevelData::Music).Attribute<JsonPropertyAttribute>(&JsonKey<"music">);
+    r.Field("Version", &LevelData::Version).Attribute<JsonPropertyAttribute>(&JsonKey<"v">);
+    r.Field("CurrentStage", &LevelData::CurrentStage);
+    r.Method("get_Runtime", &LevelData::get_Runtime);
+    r.Method("CreateConverters", &LevelData::CreateConverters);
     r.Method("get_Map", &LevelData::get_Map);
     r.Method("set_Map", &LevelData::set_Map);
     r.Method("get_RowCount", &LevelData::get_RowCount);

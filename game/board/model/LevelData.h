@@ -9,12 +9,26 @@
 
 #include "Tarvik/Array.h"
 #include "Tarvik/List.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
+
+namespace Zorva::Kits
+{
+class JsonConverter;
+}
 
 namespace Game
 {
 class Barricade;
+class BattleProgress;
+class CbSettings;
+class LevelChance;
+class RamSettings;
+class SpawnLimit;
+class SpawnRule;
+class StarThresholds;
+class TurnLimit;
 
 // A rectangle of the grid: from is the first column and row, to one past the last (exclusive).
 class LevelStage final : public Tarvik::Object
@@ -60,12 +74,24 @@ private:
     Tarvik::Array<BoardCell*>* m_Cells = nullptr;
 };
 
+// One level as its document gives it, and the board's state over the level. Keys the document lacks keep
+// the constructor's values.
 class LevelData : public Tarvik::Object
 {
     TARVIK_CLASS(LevelData, Tarvik::Object)
 
 public:
     LevelData();
+
+    // The converters a level document is read with, in the order they are asked.
+    static Tarvik::Array<Zorva::Kits::JsonConverter*>* CreateConverters();
+
+    // The document's "map": rows of cells, every row as long as the first. Setting it builds the map and
+    // gives every cell its position (x the column, y the row).
+    Tarvik::Array<Tarvik::Array<BoardCell*>*>* get_MapRows();
+    void set_MapRows(Tarvik::Array<Tarvik::Array<BoardCell*>*>* rows);
+    Tarvik::List<Barricade*>* get_Barricades() { return Barricades; }
+    BattleProgress* get_Runtime() { return m_Runtime; }
 
     BoardMap* get_Map() { return m_Map; }
     void set_Map(BoardMap* map) { m_Map = map; }
@@ -108,11 +134,24 @@ public:
     bool CanFall(BoardCell* cell);
 
     Tarvik::List<LevelStage*>* Stages = nullptr;
-    int32_t CurrentStage = 0;
+    Tarvik::List<LevelChance*>* Chances = nullptr;
+    float PredictValue = -1.0f;
     Tarvik::List<Barricade*>* Barricades = nullptr;
+    SpawnLimit* ScoutData = nullptr;
+    CbSettings* CbData = nullptr;
+    RamSettings* RamData = nullptr;
+    SpawnRule* Fireworks = nullptr;
+    Tarvik::List<Tarvik::Object*>* Missions = nullptr;
+    StarThresholds* Stars = nullptr;
+    TurnLimit* Turns = nullptr;
+    Tarvik::String* Music = nullptr;
+    Tarvik::String* Version = nullptr;
+    int32_t CurrentStage = 0;
 
 private:
     LevelStage* Current();
+
+    BattleProgress* m_Runtime = nullptr;
 
     BoardMap* m_Map = nullptr;
 };

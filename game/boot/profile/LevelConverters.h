@@ -1,0 +1,79 @@
+#pragma once
+// The converters a level document is read with: one per polymorphic family (the class comes from a
+// class-number member of each JSON object) and one for integer vectors. Level documents are only read:
+// the family converters refuse to write.
+
+#include "game/util/DataFileLoader.h"
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+
+#include "Tarvik/String.h"
+
+#include <cstdint>
+
+namespace Game
+{
+// Elements by element type; the class number sits in "element_type" ("unit_id" is the element's own
+// read-only kind and chooses nothing).
+class ElementConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(ElementConverter, JsonCreationConverter)
+
+public:
+    explicit ElementConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
+// Cells by cell kind: 1 plain, 2 wall, 3 gap.
+class CellConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(CellConverter, JsonCreationConverter)
+
+public:
+    explicit CellConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
+class CellEffectConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(CellEffectConverter, JsonCreationConverter)
+
+public:
+    explicit CellEffectConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
+class OverlayConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(OverlayConverter, JsonCreationConverter)
+
+public:
+    explicit OverlayConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
+// Barricades by kind, from "barricade_kind": 0 breakable, 1 plain.
+class BarricadeConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(BarricadeConverter, JsonCreationConverter)
+
+public:
+    explicit BarricadeConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
+// Vector2Int and Vector3Int as {"x", "y"} and {"x", "y", "z"}; JSON null reads as the zero vector.
+class IntVectorConverter final : public Zorva::Kits::JsonConverter
+{
+    TARVIK_CLASS(IntVectorConverter, Zorva::Kits::JsonConverter)
+
+public:
+    IntVectorConverter() = default;
+    bool CanConvert(Tarvik::SystemType* objectType) override;
+    Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
+                             Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+    // Other values are written as JSON null.
+    void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
+                   Zorva::Kits::JsonSerializer* serializer) override;
+};
+} // namespace Game
