@@ -146,7 +146,7 @@ TEST_F(InputSystemTest, EventsAreAcceptedOrRefusedBySizeAndLargeStateIsSplitInto
         EXPECT_EQ(head.type, 0x444C5441u);
         EXPECT_EQ(head.sizeInBytes, expectedState[i] + 28);
         EXPECT_EQ(head.deviceId, 7);
-        EXPECT_EQ(head.time, 1.5);
+        EXPECT_EQ(double{head.time}, 1.5); // a copy: the packed member is not aligned
         EXPECT_EQ(U32At(delta, 20), U32At(big, 20)); // state format
         const uint32_t offset = i == 0 ? 0 : 996;
         EXPECT_EQ(U32At(delta, 24), offset);
@@ -379,8 +379,8 @@ TEST_F(InputSystemTest, InterfaceReportsDevicesWithTheirDescriptionsAndQueuesCon
     ASSERT_EQ(script.events.size(), 2u);
     EXPECT_EQ(HeadOf(script.events[0]).type, InputFourCC('D', 'C', 'F', 'G'));
     EXPECT_EQ(HeadOf(script.events[0]).deviceId, 2);
-    EXPECT_EQ(HeadOf(script.events[0]).time, 4.0);
-    EXPECT_GE(HeadOf(script.events[1]).time, before);
+    EXPECT_EQ(double{HeadOf(script.events[0]).time}, 4.0);
+    EXPECT_GE(double{HeadOf(script.events[1]).time}, before);
 }
 
 namespace
