@@ -17,31 +17,6 @@ constexpr int64_t kTicksPerSecond = 10000000;
 constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
 constexpr int64_t kMaxDateTicks = 3155378975999999999; // 9999-12-31T23:59:59.9999999
 
-// Days since 0001-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 306;
-}
-void CivilFromDays(int64_t days, int64_t& y, int64_t& m, int64_t& d)
-{
-    int64_t z = days + 306;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = yoe + era * 400;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
-const int64_t kDaysBeforeEpoch = DaysFromCivil(1, 1, 1);
-
 int64_t DaysInMonth(int64_t y, int64_t m)
 {
     static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -116,8 +91,7 @@ void AppendFraction(std::string& out, int64_t ticks, bool trim)
 std::string FormatDateTime(Tarvik::DateTime value)
 {
     const int64_t ticks = value.Ticks();
-    int64_t y, m, d;
-    CivilFromDays(ticks / kTicksPerDay + kDaysBeforeEpoch, y, m, d);
+    const int64_t y = value.Year(), m = value.Month(), d = value.Day();
     const int64_t inDay = ticks % kTicksPerDay;
     const int64_t seconds = inDay / kTicksPerSecond;
     char head[96]; // room for any int64 field, so the text is never cut
@@ -153,8 +127,11 @@ std::optional<Tarvik::DateTime> ParseDateTime(std::string_view text)
     int64_t fraction;
     if (!Fraction(text, at, fraction))
         return std::nullopt;
-    int64_t ticks = (DaysFromCivil(y, mo, d) - kDaysBeforeEpoch) * kTicksPerDay +
-                    ((h * 60 + mi) * 60 + s) * kTicksPerSecond + fraction;
+    int64_t ticks = Tarvik::DateTime::FromParts(static_cast<int32_t>(y), static_cast<int32_t>(mo), static_cast<int32_t>(d),
+                                                static_cast<int32_t>(h), static_cast<int32_t>(mi), static_cast<int32_t>(s),
+                                                Tarvik::DateTime::kUnspecified)
+                        .Ticks() +
+                    fraction;
     if (at == text.size())
         return Tarvik::DateTime::FromTicks(ticks, Tarvik::DateTime::kUnspecified);
     if (text[at] == 'Z' && at + 1 == text.size())
