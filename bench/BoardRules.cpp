@@ -127,7 +127,8 @@ void BM_MoveFinderOnAFullStage(benchmark::State& state)
     state.counters["moves"] = static_cast<double>(boards.moves->Count());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_MoveFinderOnAFullStage);
+// Process CPU time and wall time: the collector marks on threads of its own.
+BENCHMARK(BM_MoveFinderOnAFullStage)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_FlatColourScan(benchmark::State& state)
 {
@@ -143,7 +144,7 @@ void BM_FlatColourScan(benchmark::State& state)
     state.counters["moves"] = static_cast<double>(found.size());
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FlatColourScan);
+BENCHMARK(BM_FlatColourScan)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 ZORVA_BENCHMARK_MAIN()

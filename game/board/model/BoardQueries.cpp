@@ -12,19 +12,24 @@ const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {
 
 namespace
 {
-// Grows the run from the start cell one way along the step, until the stage ends or the chain breaks.
-void Extend(Tarvik::List<BoardCell*>* run, BoardCell* start, ZorvaEngine::Vector2Int local,
-            ZorvaEngine::Vector2Int step, int32_t steps, LevelData* board)
+// The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
+// or the chain breaks: counted, and added to the run when one is given.
+int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
+             LevelData* board, Tarvik::List<BoardCell*>* run)
 {
     BoardCell* previous = start;
+    int32_t count = 0;
     for (int32_t i = 1; i <= steps; ++i)
     {
         BoardCell* next = board->GetCell(local + step * i);
         if (next == nullptr || !BoardQueries::CanChain(previous, next, board))
-            return;
-        run->Add(next);
+            break;
+        if (run != nullptr)
+            run->Add(next);
         previous = next;
+        ++count;
     }
+    return count;
 }
 
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
@@ -32,15 +37,19 @@ Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
     const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const ZorvaEngine::Vector2Int back = step * -1;
     const int32_t at = horizontal ? local.m_X : local.m_Y;
-    const int32_t last = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1;
+    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
 
-    auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(5);
+    // Most run tests find none: they are counted first, so that only a real run allocates its cells.
+    const int32_t lower = Walk(cell, local, back, at, level, nullptr);
+    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
+    if (1 + lower + upper <= 2)
+        return Tarvik::New<Tarvik::List<BoardCell*>>();
+    auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
     run->Add(cell);
-    Extend(run, cell, local, step * -1, at, level);
-    Extend(run, cell, local, step, last - at, level);
-    if (run->Count() <= 2)
-        run->Clear();
+    Walk(cell, local, back, lower, level, run);
+    Walk(cell, local, step, upper, level, run);
     return run;
 }
 
