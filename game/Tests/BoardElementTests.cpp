@@ -1,5 +1,5 @@
 // Board elements and the grid: element defaults and numbering, the match test, the damage rule, direction
-// texts, stage geometry and position queries, the fall test and the barricade tests of the board rules.
+// texts, stage geometry and position queries, the fall test and the barricade tests of the board queries.
 
 #include "game/Tests/BoardTestFixture.h"
 
@@ -8,7 +8,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
-#include "game/views/BoardRules.h"
+#include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
@@ -28,23 +28,6 @@ protected:
         E* element = Tarvik::New<E>();
         element->ColorId = colour;
         return element;
-    }
-    // A map of plain cells with their positions set, and one stage.
-    static LevelData* Level(int32_t rows, int32_t columns, Vector2Int from, Vector2Int to)
-    {
-        auto* level = Tarvik::New<LevelData>();
-        level->set_Map(Tarvik::New<BoardMap>(rows, columns));
-        for (int32_t row = 0; row < rows; ++row)
-            for (int32_t column = 0; column < columns; ++column)
-                PutCell(level, row, column, Tarvik::New<BoardCell>());
-        level->Stages->Add(Tarvik::New<LevelStage>(from, to));
-        return level;
-    }
-    static BoardCell* PutCell(LevelData* level, int32_t row, int32_t column, BoardCell* cell)
-    {
-        cell->Position = Vector2Int(column, row);
-        level->get_Map()->Set(row, column, cell);
-        return cell;
     }
 };
 
@@ -274,7 +257,7 @@ TEST_F(BoardElementTest, AnElementFallsIntoAnEmptyUnobstructedCellInsideTheStage
     EXPECT_TRUE(level->CanFall(last)) << "the cell's own gravity";
     last->Element = Tarvik::New<ElementKind2>();
     EXPECT_FALSE(level->CanFall(last)) << "a unit holds its cell";
-    EXPECT_EQ("NullReferenceException", RaisedBy([] { BoardRules::IsObstructed(nullptr); }).substr(0, 22));
+    EXPECT_EQ("NullReferenceException", RaisedBy([] { BoardQuery::IsBlocked(nullptr); }).substr(0, 22));
 }
 
 TEST_F(BoardElementTest, BarricadesStandBetweenTwoCellsInEitherOrder)
@@ -290,13 +273,13 @@ TEST_F(BoardElementTest, BarricadesStandBetweenTwoCellsInEitherOrder)
 
     BoardCell* centre = level->GetCellAt(1, 1);
     BoardCell* below = level->GetCellAt(2, 1);
-    EXPECT_TRUE(BoardRules::HasBarricadeOnSide(centre, Vector2Int(0, 1), level));
-    EXPECT_TRUE(BoardRules::HasBarricadeOnSide(below, Vector2Int(0, -1), level));
-    EXPECT_FALSE(BoardRules::HasBarricadeOnSide(centre, Vector2Int(0, -1), level));
-    EXPECT_FALSE(BoardRules::HasBarricadeOnSide(centre, Vector2Int(1, 0), level));
-    EXPECT_TRUE(BoardRules::HasBarricadeBetween(centre, below, level));
-    EXPECT_TRUE(BoardRules::HasBarricadeBetween(below, centre, level));
-    EXPECT_FALSE(BoardRules::HasBarricadeBetween(centre, level->GetCellAt(1, 2), level));
+    EXPECT_TRUE(BoardQuery::HasBarrierInDirection(centre, Vector2Int(0, 1), level));
+    EXPECT_TRUE(BoardQuery::HasBarrierInDirection(below, Vector2Int(0, -1), level));
+    EXPECT_FALSE(BoardQuery::HasBarrierInDirection(centre, Vector2Int(0, -1), level));
+    EXPECT_FALSE(BoardQuery::HasBarrierInDirection(centre, Vector2Int(1, 0), level));
+    EXPECT_TRUE(BoardQuery::HasBarrierBetween(centre, below, level));
+    EXPECT_TRUE(BoardQuery::HasBarrierBetween(below, centre, level));
+    EXPECT_FALSE(BoardQuery::HasBarrierBetween(centre, level->GetCellAt(1, 2), level));
 }
 
 TEST_F(BoardElementTest, LevelFileKeysFillOnlyTheirMembersAndTheBreakablePrefabTakesThePid)

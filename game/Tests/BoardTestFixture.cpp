@@ -3,6 +3,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/LevelData.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
@@ -75,6 +76,25 @@ Tarvik::List<int32_t>* BoardTest::Ints(std::initializer_list<int32_t> values)
     for (int32_t v : values)
         list->Add(v);
     return list;
+}
+
+Game::LevelData* BoardTest::Level(int32_t rows, int32_t columns, ZorvaEngine::Vector2Int from,
+                                  ZorvaEngine::Vector2Int to)
+{
+    auto* level = Tarvik::New<Game::LevelData>();
+    level->set_Map(Tarvik::New<Game::BoardMap>(rows, columns));
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            PutCell(level, row, column, Tarvik::New<Game::BoardCell>());
+    level->Stages->Add(Tarvik::New<Game::LevelStage>(from, to));
+    return level;
+}
+
+Game::BoardCell* BoardTest::PutCell(Game::LevelData* level, int32_t row, int32_t column, Game::BoardCell* cell)
+{
+    cell->Position = ZorvaEngine::Vector2Int(column, row);
+    level->get_Map()->Set(row, column, cell);
+    return cell;
 }
 
 std::vector<std::string> BoardTest::TakeHeard()

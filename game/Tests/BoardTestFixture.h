@@ -6,14 +6,18 @@
 
 #include "game/board/model/UnitStatsTable.h"
 
+#include "ScriptAPI/Core/Vector2Int.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace Game
 {
+class BoardCell;
 class GlobalEconomy;
-}
+class LevelData;
+} // namespace Game
 
 namespace gametest
 {
@@ -26,6 +30,11 @@ protected:
     // The stats table of the installed game data (made empty by SetUp).
     Game::UnitStatsTable* Stats() { return m_Stats; }
     static Tarvik::List<int32_t>* Ints(std::initializer_list<int32_t> values);
+    // A map of plain cells with their positions set, and one stage from `from` to `to` (exclusive).
+    static Game::LevelData* Level(int32_t rows, int32_t columns, ZorvaEngine::Vector2Int from,
+                                  ZorvaEngine::Vector2Int to);
+    // Puts the cell into the map at the absolute (row, column), with its position.
+    static Game::BoardCell* PutCell(Game::LevelData* level, int32_t row, int32_t column, Game::BoardCell* cell);
     // Takes the signals heard so far.
     std::vector<std::string> TakeHeard();
 

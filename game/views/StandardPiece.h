@@ -19,6 +19,9 @@ public:
     Tarvik::String* get_Pid() override;
     int32_t get_UnitId() override { return 1; }
     int32_t get_KindValue() override { return Value; }
+    // An overlay that blocks matching keeps the piece out of runs, whichever side asks.
+    int32_t get_MatchClass() override { return AnyOverlayBlocksMatching() ? 0 : 1; }
+    int32_t get_SwapClass() override { return 1; }
 
     int32_t Value = 0; // kind 9 sets it to the largest integer
 };

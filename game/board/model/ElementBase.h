@@ -44,6 +44,10 @@ public:
     // A blocking element holds its cell: nothing falls into or out of it.
     virtual bool get_IsBlocking() { return false; }
     virtual int32_t get_ExtraValue() { return 0; }
+    // Non-zero lets the element into a run of matching elements (match class) or into a player's swap
+    // (swap class); the kinds that match and move override them.
+    virtual int32_t get_MatchClass() { return 0; }
+    virtual int32_t get_SwapClass() { return 0; }
     // No overlay blocks matching, the same unit id (through the virtual accessor) and the same colour.
     // NullReferenceException for a null other.
     virtual bool CanMatchWith(ElementBase* other);

@@ -7,7 +7,7 @@
 #include "game/boot/profile/LevelConverters.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/util/GameImage.h"
-#include "game/views/BoardRules.h"
+#include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -264,7 +264,7 @@ bool LevelData::RecenterStage(ZorvaEngine::Vector2Int target)
 
 bool LevelData::CanFall(BoardCell* cell)
 {
-    if (Tarvik::Ref<BoardCell>(cell)->get_IsEmpty() || BoardRules::IsObstructed(cell))
+    if (Tarvik::Ref<BoardCell>(cell)->get_IsEmpty() || BoardQuery::IsBlocked(cell))
         return false;
     const ZorvaEngine::Vector2Int next = ToStageLocal(cell) + cell->Gravity;
     if (!IsInsideStage(next))
@@ -272,7 +272,7 @@ bool LevelData::CanFall(BoardCell* cell)
     BoardCell* below = GetCell(next);
     if (!Tarvik::Ref<BoardCell>(below)->get_IsEmpty())
         return false;
-    return !BoardRules::IsObstructed(below);
+    return !BoardQuery::IsBlocked(below);
 }
 } // namespace Game
 

@@ -1,0 +1,118 @@
+#include "game/board/model/BoardQueries.h"
+
+#include "game/board/model/ElementBase.h"
+#include "game/util/GameImage.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
+
+namespace
+{
+// The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
+// or the chain breaks: counted, and added to the run when one is given.
+int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
+             LevelData* board, Tarvik::List<BoardCell*>* run)
+{
+    BoardCell* previous = start;
+    int32_t count = 0;
+    for (int32_t i = 1; i <= steps; ++i)
+    {
+        BoardCell* next = board->GetCell(local + step * i);
+        if (next == nullptr || !BoardQueries::CanChain(previous, next, board))
+            break;
+        if (run != nullptr)
+            run->Add(next);
+        previous = next;
+        ++count;
+    }
+    return count;
+}
+
+Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
+    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const ZorvaEngine::Vector2Int back = step * -1;
+    const int32_t at = horizontal ? local.m_X : local.m_Y;
+    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
+
+    // Most run tests find none: they are counted first, so that only a real run allocates its cells.
+    const int32_t lower = Walk(cell, local, back, at, level, nullptr);
+    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
+    if (1 + lower + upper <= 2)
+        return Tarvik::New<Tarvik::List<BoardCell*>>();
+    auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
+    run->Add(cell);
+    Walk(cell, local, back, lower, level, run);
+    Walk(cell, local, step, upper, level, run);
+    return run;
+}
+
+Tarvik::Array<BoardCell*>* Neighbours(BoardCell* cell, LevelData* board, bool wholeMap)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    auto* found = Tarvik::Array<BoardCell*>::New(4);
+    for (int32_t i = 0; i < 4; ++i)
+        (*found)[i] = wholeMap
+                          ? level->GetCellChecked(Tarvik::Ref<BoardCell>(cell)->Position + BoardQueries::kDirections[i])
+                          : BoardQueries::Neighbour(cell, level, BoardQueries::kDirections[i]);
+    return found;
+}
+} // namespace
+
+bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
+{
+    BoardCell* first = Tarvik::Ref<BoardCell>(a).operator->();
+    BoardCell* second = Tarvik::Ref<BoardCell>(b).operator->();
+    if (first->get_IsEmpty() || second->get_IsEmpty())
+        return false;
+    if (BoardQuery::HasBarrierBetween(first, second, board))
+        return false;
+    ElementBase* x = first->Element;
+    ElementBase* y = second->Element;
+    if (x->get_MatchClass() == 0 || y->get_MatchClass() == 0)
+        return false;
+    return x->CanMatchWith(y) || y->CanMatchWith(x);
+}
+
+Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)
+{
+    return Run(cell, board, true);
+}
+
+Tarvik::List<BoardCell*>* BoardQueries::VerticalRun(BoardCell* cell, LevelData* board)
+{
+    return Run(cell, board, false);
+}
+
+BoardCell* BoardQueries::Neighbour(BoardCell* cell, LevelData* board, ZorvaEngine::Vector2Int direction)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    return level->GetCell(level->ToStageLocal(cell) + direction);
+}
+
+Tarvik::Array<BoardCell*>* BoardQueries::StageNeighbours(BoardCell* cell, LevelData* board)
+{
+    return Neighbours(cell, board, false);
+}
+
+Tarvik::Array<BoardCell*>* BoardQueries::MapNeighbours(BoardCell* cell, LevelData* board)
+{
+    return Neighbours(cell, board, true);
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::BoardQueries, Game::kGameImage, "Game", "BoardQueries")
+{
+    r.Method("CanChain", &Game::BoardQueries::CanChain);
+    r.Method("HorizontalRun", &Game::BoardQueries::HorizontalRun);
+    r.Method("VerticalRun", &Game::BoardQueries::VerticalRun);
+    r.Method("Neighbour", &Game::BoardQueries::Neighbour);
+    r.Method("StageNeighbours", &Game::BoardQueries::StageNeighbours);
+    r.Method("MapNeighbours", &Game::BoardQueries::MapNeighbours);
+}

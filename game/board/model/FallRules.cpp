@@ -1,0 +1,168 @@
+#include "game/board/model/FallRules.h"
+
+#include "game/util/GameImage.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+namespace
+{
+constexpr int32_t kSlideScan = 4;
+
+using ZorvaEngine::Vector2Int;
+
+bool IsGap(BoardCell* cell)
+{
+    return cell->get_Kind() == kCellGap;
+}
+
+// A barricade on the cell's upper side, against the gravity given.
+bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
+{
+    return BoardQuery::HasBarrierInDirection(cell, gravity * -1, board);
+}
+
+// One side of the diagonal rule: the candidate cell, or null when the side is closed.
+BoardCell* OpenSide(LevelData* board, BoardCell* s, BoardCell* c, Vector2Int gravity, Vector2Int side)
+{
+    if (c == nullptr || !c->get_IsEmpty() || BoardQuery::IsBlocked(c) || c->Reserved || IsGap(c))
+        return nullptr;
+    // Closed when both L-shaped paths cross a barricade: the one through the cell below (below s, then c's
+    // side towards s's column) and the one through the cell beside (s's side, then above c).
+    const bool belowS = BoardQuery::HasBarrierInDirection(s, gravity, board);
+    const bool besideS = BoardQuery::HasBarrierInDirection(s, side, board);
+    const bool aboveC = ClosedAbove(c, gravity, board);
+    const bool towardsS = BoardQuery::HasBarrierInDirection(c, side * -1, board);
+    if ((belowS || towardsS) && (besideS || aboveC))
+        return nullptr;
+    return c;
+}
+} // namespace
+
+bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& target)
+{
+    target = nullptr;
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
+    if (BoardQuery::IsBlocked(source))
+        return false;
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int below = source->Position + gravity;
+    BoardCell* t = level->GetCellChecked(below);
+    if (t == nullptr)
+        return false;
+
+    if (IsGap(t))
+    {
+        BoardCell* last = LastGapBelow(level, below);
+        BoardCell* landing = nullptr;
+        if (last != nullptr && FindFallTarget(level, last, landing))
+        {
+            landing->HasFallOrigin = true;
+            landing->FallOrigin = last->Position;
+            target = landing;
+            return true;
+        }
+    }
+
+    const bool bar = BoardQuery::HasBarrierInDirection(source, gravity, level);
+    const bool open = !BoardQuery::IsBlocked(t) && !IsGap(t);
+    if (t->get_IsEmpty() && open && !bar)
+    {
+        if (t->Reserved)
+            return false;
+        target = t;
+        return true;
+    }
+    // The element below slides first; this one waits for the next pass.
+    if (!t->get_IsEmpty() && open && DiagonalTarget(level, t) != nullptr)
+        return false;
+
+    target = DiagonalTarget(level, source);
+    if (target == nullptr)
+        return false;
+    source->AlternateSide = !source->AlternateSide;
+    return true;
+}
+
+BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardCell* c = level->GetCellChecked(position);
+    if (c == nullptr || ClosedAbove(c, c->Gravity, level))
+        return nullptr;
+    BoardCell* last = c;
+    // A chain of gaps whose gravities lead round in a circle would never end: no chain is longer than the map.
+    for (int32_t steps = level->get_RowCount() * level->get_ColumnCount(); IsGap(c); --steps)
+    {
+        if (!c->get_IsEmpty() || steps == 0)
+            return nullptr;
+        BoardCell* n = level->GetCellChecked(c->Position + c->Gravity);
+        if (n == nullptr || ClosedAbove(n, n->Gravity, level))
+            return nullptr;
+        last = c;
+        c = n;
+    }
+    return last;
+}
+
+BoardCell* FallRules::DiagonalTarget(LevelData* board, BoardCell* s)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int across(gravity.m_Y, gravity.m_X);
+    const Vector2Int sides[2] = {across, across * -1};
+
+    BoardCell* open[2] = {};
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        BoardCell* c = level->GetCellChecked(source->Position + gravity + sides[k]);
+        if (c != nullptr && level->ToStageLocal(c).m_Y >= level->get_StageHeight())
+            return nullptr;
+        open[k] = OpenSide(level, source, c, gravity, sides[k]);
+    }
+
+    // Side 2 first unless the cell's last slide went there.
+    const int32_t preferred = source->AlternateSide ? 0 : 1;
+    const int32_t fallback = 1 - preferred;
+    if (open[preferred] != nullptr && CanSlideInto(level, open[preferred]))
+        return open[preferred];
+    if (open[fallback] == nullptr)
+        return nullptr;
+    return CanSlideInto(level, open[fallback]) ? open[fallback] : nullptr;
+}
+
+bool FallRules::CanSlideInto(LevelData* board, BoardCell* t)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardCell* cell = Tarvik::Ref<BoardCell>(t).operator->();
+    const Vector2Int gravity = cell->Gravity;
+    if (ClosedAbove(cell, gravity, level))
+        return true;
+    bool answer = true;
+    for (int32_t i = 1; i <= kSlideScan; ++i)
+    {
+        BoardCell* c = level->GetCellChecked(cell->Position - gravity * i);
+        if (c == nullptr || (!c->get_IsEmpty() && !BoardQuery::IsBlocked(c)))
+        {
+            answer = false;
+            continue;
+        }
+        if (BoardQuery::IsBlocked(c))
+            break;
+        if (ClosedAbove(c, gravity, level))
+            break;
+    }
+    return answer;
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::FallRules, Game::kGameImage, "Game", "FallRules")
+{
+    r.Method("LastGapBelow", &Game::FallRules::LastGapBelow);
+    r.Method("DiagonalTarget", &Game::FallRules::DiagonalTarget);
+    r.Method("CanSlideInto", &Game::FallRules::CanSlideInto);
+}

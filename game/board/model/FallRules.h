@@ -1,0 +1,31 @@
+#pragma once
+// Where the element of a cell falls in this gravity pass: straight on along the cell's gravity, through a
+// chain of gap cells to the first cell after them, or diagonally into a free cell beside the one below.
+// Positions are absolute map positions; "below" is one step along the gravity of the cell under test.
+//
+// The rules read the pass flags the gravity step keeps on the cells (Reserved) and write two of them: the
+// fall origin of a target reached through gaps, and the side a cell's next diagonal slide tries first.
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelData.h"
+
+#include "Tarvik/Object.h"
+
+namespace Game
+{
+class FallRules final : public Tarvik::Object
+{
+    TARVIK_CLASS(FallRules, Tarvik::Object)
+
+public:
+    // True with the cell the element of s falls into; false when it stays this pass (target null).
+    static bool FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& target);
+    // The last gap of the chain that starts at the position (the cell itself when it is no gap); null when
+    // a barricade closes a cell's upper side, a gap on the way holds an element or the chain leaves the map.
+    static BoardCell* LastGapBelow(LevelData* board, ZorvaEngine::Vector2Int position);
+    // The free cell beside the one below s that its element slides into, alternating between the two sides.
+    static BoardCell* DiagonalTarget(LevelData* board, BoardCell* s);
+    // Nothing would fall into t straight from above.
+    static bool CanSlideInto(LevelData* board, BoardCell* t);
+};
+} // namespace Game
