@@ -3,6 +3,7 @@
 // controllers go in; what the input module hands the scripts at the next update comes out. The screen
 // renders 750 x 1334 pixels; the touched view is 375 x 667 points; the system uptime stands at 100 s.
 
+#include "Classes/UI/Keyboard.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
@@ -249,24 +250,33 @@ TEST_F(NewInputBackendTest, KeysSetAndClearTheirBitsAndTextComesFromKeyCommandsA
     EXPECT_EQ(At<int32_t>(Events()[1], 20), 98);
     EXPECT_EQ(DeviceOf(Events()[1]), keyboard);
 
-    // A composition carries at most 64 units; done types the text, cancel forgets it.
+    // A composition carries at most 64 units.
     const int32_t screenKeyboard = Backend().GetOnScreenKeyboardDeviceId();
-    ZorvaSendOnScreenKeyboardStatus(0);
     ZorvaSendOnScreenKeyboardComposition(std::string(70, 'x').c_str());
-    ZorvaSendOnScreenKeyboardComposition("hi");
-    ZorvaSendOnScreenKeyboardStatus(1);
     Deliver();
-    ASSERT_EQ(Types(), "IMES IMES TEXT TEXT");
+    ASSERT_EQ(Types(), "IMES");
     EXPECT_EQ(Events()[0].size(), 152u);
+    EXPECT_EQ(DeviceOf(Events()[0]), screenKeyboard);
     EXPECT_EQ(At<int32_t>(Events()[0], 20), 64);
     EXPECT_EQ(At<char16_t>(Events()[0], 24 + 2 * 63), u'x');
+
+    // The on-screen keyboard reports each edit; done types the text, cancel forgets it.
+    KeyboardDelegate::Initialize();
+    ZorvaKeyboardCreate(0, true, false, false, false, "", "", 0);
+    KeyboardDelegate::Instance().inputView()->insertText(u"h");
+    KeyboardDelegate::Instance().inputView()->insertText(u"i");
+    KeyboardDelegate::Instance().textInputDone();
+    Deliver();
+    ASSERT_EQ(Types(), "IMES IMES TEXT TEXT");
     EXPECT_EQ(At<int32_t>(Events()[1], 20), 2);
     EXPECT_EQ(At<int32_t>(Events()[2], 20), 104);
     EXPECT_EQ(At<int32_t>(Events()[3], 20), 105);
     EXPECT_EQ(DeviceOf(Events()[3]), screenKeyboard);
-    ZorvaSendOnScreenKeyboardComposition("no");
-    ZorvaSendOnScreenKeyboardStatus(2);
+    ZorvaKeyboardCreate(0, true, false, false, false, "", "", 0);
+    KeyboardDelegate::Instance().inputView()->insertText(u"no");
+    KeyboardDelegate::Instance().textInputCancel();
     ZorvaSendOnScreenKeyboardStatus(1);
+    KeyboardDelegate::Destroy();
     Deliver();
     EXPECT_EQ(Types(), "IMES");
 }
@@ -346,7 +356,10 @@ TEST_F(NewInputBackendTest, APencilIsAPenWithStylusSupportAndNothingWithout)
     Deliver();
     EXPECT_TRUE(Events().empty()) << Types();
 
-    CreateNewInputBackend(true);
+    {
+        LogCapture quiet;
+        CreateNewInputBackend(true);
+    }
     ASSERT_NE(GetNewInputBackend(), nullptr);
     const int32_t pen = Backend().GetPenDeviceId();
     EXPECT_GT(pen, 0);
