@@ -157,43 +157,48 @@ int32_t NewInputBackend::GetControllerDeviceId(const ios::GameController* contro
     return 0;
 }
 
+namespace
+{
+void MapElement(ControllerRecord& record, const ios::ControllerElement& element, ControllerRecord::ElementKind kind,
+                int32_t index)
+{
+    record.elements.insert(&element, ControllerRecord::Element{kind, index});
+}
+
+// The face buttons, the shoulders and the d-pad, which both profiles have.
+template <class Profile> void MapSharedElements(ControllerRecord& record, const Profile& pad)
+{
+    MapElement(record, pad.buttonA, ControllerRecord::kButton, kControllerA);
+    MapElement(record, pad.buttonX, ControllerRecord::kButton, kControllerX);
+    MapElement(record, pad.buttonB, ControllerRecord::kButton, kControllerB);
+    MapElement(record, pad.buttonY, ControllerRecord::kButton, kControllerY);
+    MapElement(record, pad.leftShoulder, ControllerRecord::kButton, kControllerLeftShoulder);
+    MapElement(record, pad.rightShoulder, ControllerRecord::kButton, kControllerRightShoulder);
+    MapElement(record, pad.dpad, ControllerRecord::kDpad, 0);
+}
+} // namespace
+
 void NewInputBackend::InstallControllerHandlers(ControllerRecord& record)
 {
     ios::GameController& controller = *record.controller;
-    controller.controllerPausedHandler = [this](ios::GameController& paused) { OnControllerPaused(paused); };
-    auto map = [&record](const ios::ControllerElement& element, ControllerRecord::ElementKind kind, int32_t index) {
-        record.elements.insert(&element, ControllerRecord::Element{kind, index});
-    };
     ios::GameController* target = &controller;
+    controller.controllerPausedHandler = [this](ios::GameController& paused) { OnControllerPaused(paused); };
+    const auto changed = [this, target](auto&, ios::ControllerElement& element)
+    { OnControllerElementChanged(*target, element); };
     if (controller.extendedGamepad)
     {
         ios::ExtendedGamepad& pad = *controller.extendedGamepad;
-        map(pad.buttonA, ControllerRecord::kButton, kControllerA);
-        map(pad.buttonX, ControllerRecord::kButton, kControllerX);
-        map(pad.buttonB, ControllerRecord::kButton, kControllerB);
-        map(pad.buttonY, ControllerRecord::kButton, kControllerY);
-        map(pad.leftShoulder, ControllerRecord::kButton, kControllerLeftShoulder);
-        map(pad.rightShoulder, ControllerRecord::kButton, kControllerRightShoulder);
-        map(pad.leftTrigger, ControllerRecord::kButton, kControllerLeftTrigger);
-        map(pad.rightTrigger, ControllerRecord::kButton, kControllerRightTrigger);
-        map(pad.dpad, ControllerRecord::kDpad, 0);
-        map(pad.leftThumbstick, ControllerRecord::kStick, 4);
-        map(pad.rightThumbstick, ControllerRecord::kStick, 5);
-        pad.valueChangedHandler = [this, target](ios::ExtendedGamepad&, ios::ControllerElement& element)
-        { OnControllerElementChanged(*target, element); };
+        MapSharedElements(record, pad);
+        MapElement(record, pad.leftTrigger, ControllerRecord::kButton, kControllerLeftTrigger);
+        MapElement(record, pad.rightTrigger, ControllerRecord::kButton, kControllerRightTrigger);
+        MapElement(record, pad.leftThumbstick, ControllerRecord::kStick, 4);
+        MapElement(record, pad.rightThumbstick, ControllerRecord::kStick, 5);
+        pad.valueChangedHandler = changed;
     }
     else if (controller.gamepad)
     {
-        ios::BasicGamepad& pad = *controller.gamepad;
-        map(pad.buttonA, ControllerRecord::kButton, kControllerA);
-        map(pad.buttonX, ControllerRecord::kButton, kControllerX);
-        map(pad.buttonB, ControllerRecord::kButton, kControllerB);
-        map(pad.buttonY, ControllerRecord::kButton, kControllerY);
-        map(pad.leftShoulder, ControllerRecord::kButton, kControllerLeftShoulder);
-        map(pad.rightShoulder, ControllerRecord::kButton, kControllerRightShoulder);
-        map(pad.dpad, ControllerRecord::kDpad, 0);
-        pad.valueChangedHandler = [this, target](ios::BasicGamepad&, ios::ControllerElement& element)
-        { OnControllerElementChanged(*target, element); };
+        MapSharedElements(record, *controller.gamepad);
+        controller.gamepad->valueChangedHandler = changed;
     }
 }
 
