@@ -13,6 +13,10 @@ ScriptingMethodPtr Method(InputScriptingMethods::Index index)
 
 void InstallInputScriptCalls()
 {
+    // Without the module's assembly there is no script side to call: updates keep stopping at once, silently.
+    const ModuleScriptingMethodName& first = InputScriptingMethods::kNames[0];
+    if (ScriptingClassLookup(InputScriptingMethods::kAssembly, first.nameSpace, first.className) == nullptr)
+        return;
     InputScriptingClasses::Initialize();
     for (int i = 0; i < InputScriptingMethods::kCount; ++i)
         if (Method(static_cast<InputScriptingMethods::Index>(i)) == nullptr)

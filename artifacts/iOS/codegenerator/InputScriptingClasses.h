@@ -35,8 +35,8 @@ void Invoke_NativeInputSystem_NotifyBeforeUpdate(uint32_t updateType);
 void Invoke_NativeInputSystem_NotifyDeviceDiscovered(int32_t deviceId, const core::string& description);
 void Invoke_NativeInputSystem_NotifyUpdate(uint32_t updateType, NativeInputEventBuffer* buffer);
 
-// Builds the table and, when all four methods are found, gives the input module its script calls; the other
-// takes them away and drops the table.
+// Builds the table and, when all four methods are found, gives the input module its script calls (nothing, and
+// nothing logged, when the module's assembly is absent); the other takes them away and drops the table.
 void InstallInputScriptCalls();
 void RemoveInputScriptCalls();
 
