@@ -3,6 +3,7 @@
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/ZorvaAppController.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/NotificationCenter.h"
@@ -114,6 +115,7 @@ KeyboardDelegate::KeyboardDelegate()
     m_TextField->borderStyle = 3;
     m_TextField->fontSize = 20.0;
     m_TextField->clearButtonMode = 1;
+    m_TextField->editingChanged = [this](ios::TextField& field) { reportText(field); };
     m_WidthConstraint.constant = 120.0;
     m_TextField->addConstraint(&m_WidthConstraint);
 
@@ -370,8 +372,18 @@ void KeyboardDelegate::setText(const std::u16string& text)
 
 void KeyboardDelegate::setStatus(int32_t status)
 {
-    // The new input system's keyboard hears the status and the text once its back end exists here.
     m_Status = status;
+    ZorvaSendOnScreenKeyboardStatus(status);
+}
+
+void KeyboardDelegate::reportText(const ios::TextInput& editor)
+{
+    ZorvaSendOnScreenKeyboardComposition(ios::Utf8FromUtf16(editor.text()).c_str());
+}
+
+void KeyboardDelegate::textViewDidChange(ios::TextView& view)
+{
+    reportText(view);
 }
 
 void KeyboardDelegate::textInputDone()

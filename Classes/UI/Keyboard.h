@@ -92,8 +92,11 @@ public:
     bool textFieldShouldReturn(ios::TextField&) override;
     bool textViewShouldBeginEditing(ios::TextView&) override;
     bool textViewShouldChangeText(ios::TextView&, ios::TextRange, const std::u16string&) override;
+    void textViewDidChange(ios::TextView&) override;
 
 private:
+    // Every edit of either editor hands its whole text to the new input system.
+    void reportText(const ios::TextInput& editor);
     ios::Toolbar* createToolbarWithView(ios::View* view);
     void setTextInputTraits(ios::TextInput& input, const KeyboardParams& params, int64_t capitalization);
     void cancelDelayedRequests();

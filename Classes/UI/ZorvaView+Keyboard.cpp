@@ -1,6 +1,7 @@
 // The main view's hardware-keyboard commands.
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/ZorvaView.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Input/KeyNames.h"
 #include "iOS/KeyCommand.h"
@@ -68,7 +69,7 @@ void ZorvaView::handleCommand(const ios::KeyCommand& command)
     const char16_t* input = command.input();
     const int64_t flags = command.modifierFlags();
     const int32_t ch = static_cast<int8_t>(input[0]);
-    // The new input system's keyboard would hear the command here; it is not built on this platform.
+    ZorvaSendKeyCommandToNewInput(command);
     int32_t code = isValidCodeForButton(ch) ? ch : 0;
     if (flags & ios::kKeyModifierAlphaShift)
         code = StringToKey("caps lock");

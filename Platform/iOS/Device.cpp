@@ -1,10 +1,12 @@
 #include "iOS/Device.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ios
@@ -16,6 +18,7 @@ bool s_Ready = false;
 DeviceFacts s_Facts;
 std::mutex s_PasteboardMutex;
 std::string s_Pasteboard;
+std::atomic<double (*)()> s_UptimeSource{nullptr};
 
 // The machine id (32 hex digits) in the platform's UUID form; empty when the system has none.
 std::string MachineUUID()
@@ -106,5 +109,19 @@ void SetPasteboardString(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(s_PasteboardMutex);
     s_Pasteboard = text;
+}
+
+double SystemUptime()
+{
+    if (double (*source)() = s_UptimeSource.load(std::memory_order_acquire))
+        return source();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void SetSystemUptimeSource(double (*source)())
+{
+    s_UptimeSource.store(source, std::memory_order_release);
 }
 } // namespace ios

@@ -41,6 +41,11 @@ void SetDeviceFacts(const DeviceFacts& facts);
 // The host's own facts.
 DeviceFacts ReadHostDeviceFacts();
 
+// Seconds since the system started, not counting sleep: the clock of touch and motion-sample timestamps.
+// CLOCK_MONOTONIC unless a test installed its own source (null puts the system's back).
+double SystemUptime();
+void SetSystemUptimeSource(double (*source)());
+
 // The general pasteboard's text, shared by the whole process.
 std::string GetPasteboardString();
 void SetPasteboardString(const std::string& text);

@@ -1,6 +1,7 @@
 #include "Platform/iOS/HostWindow.h"
 
 #include "Platform/iOS/ApplicationMain.h"
+#include "Platform/iOS/Device.h"
 #include "Platform/iOS/KeyCommand.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
@@ -26,9 +27,10 @@ uint64_t s_Presented = 0;
 constexpr SDL_FingerID kMouseFinger = -1;
 std::vector<std::pair<SDL_FingerID, Touch*>> s_Touches;
 
+// SDL stamps events in milliseconds since its start; touches carry the system uptime, as on the device.
 double Seconds(uint32_t milliseconds)
 {
-    return milliseconds / 1000.0;
+    return SystemUptime() - static_cast<uint32_t>(SDL_GetTicks() - milliseconds) / 1000.0;
 }
 
 // Hands one changed touch to its view with every touch on the window; an ended one is forgotten after.

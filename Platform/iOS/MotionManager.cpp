@@ -1,5 +1,8 @@
 #include "Platform/iOS/MotionManager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace ios
 {
 namespace
@@ -8,17 +11,70 @@ MotionManager::Sensors s_Sensors;
 std::optional<AccelerometerData> s_Accelerometer;
 std::optional<GyroData> s_Gyro;
 std::optional<DeviceMotion> s_DeviceMotion;
-int s_Live = 0;
+std::vector<MotionManager*> s_Managers;
+OperationQueue s_MainQueue;
 } // namespace
+
+// A handler may stop updates or delete a manager: the list is walked on a copy, each handler called from one.
+template <class Sample>
+void MotionManager::Push(std::function<void(const Sample&)> MotionManager::*handler, const Sample& sample)
+{
+    const std::vector<MotionManager*> managers = s_Managers;
+    for (MotionManager* manager : managers)
+        if (std::find(s_Managers.begin(), s_Managers.end(), manager) != s_Managers.end())
+            if (std::function<void(const Sample&)> call = manager->*handler)
+                call(sample);
+}
+
+OperationQueue* OperationQueue::MainQueue()
+{
+    return &s_MainQueue;
+}
 
 MotionManager::MotionManager()
 {
-    ++s_Live;
+    s_Managers.push_back(this);
 }
 
 MotionManager::~MotionManager()
 {
-    --s_Live;
+    s_Managers.erase(std::find(s_Managers.begin(), s_Managers.end(), this));
+}
+
+void MotionManager::startAccelerometerUpdatesToQueue(OperationQueue*, AccelerometerHandler handler)
+{
+    startAccelerometerUpdates();
+    m_AccelerometerHandler = m_Accelerometer ? std::move(handler) : nullptr;
+}
+
+void MotionManager::stopAccelerometerUpdates()
+{
+    m_Accelerometer = false;
+    m_AccelerometerHandler = nullptr;
+}
+
+void MotionManager::startGyroUpdatesToQueue(OperationQueue*, GyroHandler handler)
+{
+    startGyroUpdates();
+    m_GyroHandler = m_Gyro ? std::move(handler) : nullptr;
+}
+
+void MotionManager::stopGyroUpdates()
+{
+    m_Gyro = false;
+    m_GyroHandler = nullptr;
+}
+
+void MotionManager::startDeviceMotionUpdatesToQueue(OperationQueue*, DeviceMotionHandler handler)
+{
+    startDeviceMotionUpdates();
+    m_DeviceMotionHandler = m_DeviceMotion ? std::move(handler) : nullptr;
+}
+
+void MotionManager::stopDeviceMotionUpdates()
+{
+    m_DeviceMotion = false;
+    m_DeviceMotionHandler = nullptr;
 }
 
 bool MotionManager::isAccelerometerAvailable() const
@@ -59,16 +115,19 @@ void MotionManager::SetAvailableSensors(const Sensors& sensors)
 void MotionManager::InjectAccelerometer(const AccelerometerData& sample)
 {
     s_Accelerometer = sample;
+    Push(&MotionManager::m_AccelerometerHandler, sample);
 }
 
 void MotionManager::InjectGyro(const GyroData& sample)
 {
     s_Gyro = sample;
+    Push(&MotionManager::m_GyroHandler, sample);
 }
 
 void MotionManager::InjectDeviceMotion(const DeviceMotion& sample)
 {
     s_DeviceMotion = sample;
+    Push(&MotionManager::m_DeviceMotionHandler, sample);
 }
 
 void MotionManager::ResetHardware()
@@ -81,6 +140,6 @@ void MotionManager::ResetHardware()
 
 int MotionManager::LiveCount()
 {
-    return s_Live;
+    return static_cast<int>(s_Managers.size());
 }
 } // namespace ios

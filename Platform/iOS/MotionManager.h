@@ -1,9 +1,12 @@
 #pragma once
 // Stand-in for the platform's motion manager: which sensors exist, which updates run, and the latest sample
 // of each. This machine has no motion sensors: every sensor is unavailable and no sample arrives until a test
-// or host makes the sensors available and injects samples (process-wide, as the hardware is). The engine
-// pulls samples once per frame, so no update queue is used. Main thread only.
+// or host makes the sensors available and injects samples (process-wide, as the hardware is). Updates are
+// either pulled (the latest sample, read once per frame) or pushed: started with a queue and a handler, each
+// injected sample reaches the handler of every manager whose update of that sensor runs. The main operation
+// queue is the injecting thread. Main thread only.
 
+#include <functional>
 #include <optional>
 
 namespace ios
@@ -41,6 +44,9 @@ struct DeviceMotion
 
 class OperationQueue
 {
+public:
+    // The queue of the main thread.
+    static OperationQueue* MainQueue();
 };
 
 class MotionManager
@@ -59,12 +65,19 @@ public:
     double gyroUpdateInterval = 0.0;
     double deviceMotionUpdateInterval = 0.0;
 
+    typedef std::function<void(const AccelerometerData&)> AccelerometerHandler;
+    typedef std::function<void(const GyroData&)> GyroHandler;
+    typedef std::function<void(const DeviceMotion&)> DeviceMotionHandler;
+
     void startAccelerometerUpdates() { m_Accelerometer = isAccelerometerAvailable(); }
-    void stopAccelerometerUpdates() { m_Accelerometer = false; }
+    void startAccelerometerUpdatesToQueue(OperationQueue* queue, AccelerometerHandler handler);
+    void stopAccelerometerUpdates();
     void startGyroUpdates() { m_Gyro = isGyroAvailable(); }
-    void stopGyroUpdates() { m_Gyro = false; }
+    void startGyroUpdatesToQueue(OperationQueue* queue, GyroHandler handler);
+    void stopGyroUpdates();
     void startDeviceMotionUpdates() { m_DeviceMotion = isDeviceMotionAvailable(); }
-    void stopDeviceMotionUpdates() { m_DeviceMotion = false; }
+    void startDeviceMotionUpdatesToQueue(OperationQueue* queue, DeviceMotionHandler handler);
+    void stopDeviceMotionUpdates();
     bool isAccelerometerActive() const { return m_Accelerometer; }
     bool isGyroActive() const { return m_Gyro; }
     bool isDeviceMotionActive() const { return m_DeviceMotion; }
@@ -74,7 +87,7 @@ public:
     std::optional<GyroData> gyroData() const;
     std::optional<DeviceMotion> deviceMotion() const;
 
-    // The hardware, for tests and hosts.
+    // The hardware, for tests and hosts. Injecting a sample pushes it to the running handlers.
     struct Sensors
     {
         bool accelerometer = false;
@@ -91,8 +104,14 @@ public:
     static int LiveCount();
 
 private:
+    template <class Sample>
+    static void Push(std::function<void(const Sample&)> MotionManager::*handler, const Sample& sample);
+
     bool m_Accelerometer = false;
     bool m_Gyro = false;
     bool m_DeviceMotion = false;
+    AccelerometerHandler m_AccelerometerHandler;
+    GyroHandler m_GyroHandler;
+    DeviceMotionHandler m_DeviceMotionHandler;
 };
 } // namespace ios

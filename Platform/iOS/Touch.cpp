@@ -45,6 +45,13 @@ void Touch::finish(TouchPhase phase, double timestamp)
     m_Phase = phase;
 }
 
+void Touch::holdStill(double timestamp)
+{
+    m_Previous = m_Location;
+    m_Timestamp = timestamp;
+    m_Phase = kTouchPhaseStationary;
+}
+
 Point Touch::locationInView(const View* view) const
 {
     return view != nullptr ? ConvertPoint(m_Location, m_View, view) : m_Location;

@@ -44,6 +44,8 @@ public:
     void moveTo(const Point& location, double timestamp);
     // Ended or Cancelled, at the same place.
     void finish(TouchPhase phase, double timestamp);
+    // Reported again without moving: the phase becomes Stationary.
+    void holdStill(double timestamp);
 
     TouchPhase phase() const { return m_Phase; }
     View* view() const { return m_View; }

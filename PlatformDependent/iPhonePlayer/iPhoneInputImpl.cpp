@@ -4,6 +4,7 @@
 #include "Classes/ZorvaAppController.h"
 #include "Classes/iPhone_Sensors.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
@@ -214,7 +215,8 @@ void ConvertViewPointToScreen(double x, double y, const ios::View* view, float o
 
 void UpdateTouchesFromEvent(const ios::TouchSet& changedTouches, const ios::Event& event)
 {
-    // The new input system's back end would receive changedTouches first; it is not built on this platform.
+    if (NewInputBackend* backend = GetNewInputBackend())
+        backend->SendTouchesToNewInput(changedTouches);
     if (!s_LegacyInput)
     {
         SendTouchesAsMouseEvents(changedTouches);
@@ -392,10 +394,10 @@ void SetStylusSupportEnabled(bool enabled)
 
 void InitializeInput()
 {
-    // "enableNativePlatformBackendsForNewInputSystem" asks for the new input system's back end, which this
-    // platform does not have yet.
     JoystickNames::SetPlatformSource(&GetJoystickNames);
     const PlayerSettings* settings = GetPlayerSettingsPtr();
+    if (settings != nullptr && settings->enableNativePlatformBackendsForNewInputSystem)
+        CreateNewInputBackend(IsStylusSupported());
     if (settings == nullptr || !settings->disableOldInputManagerSupport)
     {
         s_LegacyInput = true;
@@ -414,6 +416,7 @@ void ResetTouchInputState()
 
 void ShutdownInput()
 {
+    DestroyNewInputBackend();
     if (!s_LegacyInput)
         return;
     ResetTouches();
@@ -488,7 +491,8 @@ uint32_t GetTouchFrameCounter()
 
 void SetKeyState(int32_t keyCode, bool pressed)
 {
-    // The new input system's keyboard would hear the change first; it is not built on this platform.
+    if (NewInputBackend* backend = GetNewInputBackend())
+        backend->SendKeyboardKey(keyCode, pressed);
     InputManager* input = GetInputManagerPtr();
     if (input != nullptr)
         input->SetKeyState(keyCode, pressed);

@@ -10,10 +10,12 @@
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 #include "ScriptAPI/Director/PlayableDirector.h"
 #include "ScriptAPI/Grid/GridLayout.h"
+#include "ScriptAPI/Input/NativeInputSystem.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 #include "artifacts/iOS/codegenerator/AIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/DirectorScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/InputScriptingClasses.h"
 
 namespace modulescripts
 {
@@ -47,6 +49,7 @@ void ModuleScriptTest::SetUp()
         {ZorvaEngine::kCrashReportingModuleImage, 2},
         {ZorvaEngine::kDirectorModuleImage, 2},
         {ZorvaEngine::kGridModuleImage, 2},
+        {ZorvaEngineInternal::Input::kInputModuleImage, 2},
         {kTestImage, 0},
     };
     dynamic_array<core::string> names(kMemTempAlloc);
@@ -71,6 +74,8 @@ void ModuleScriptTest::TearDown()
         AIScriptingClasses::Cleanup();
     if (DirectorScriptingClasses::IsBuilt())
         DirectorScriptingClasses::Cleanup();
+    if (InputScriptingClasses::IsBuilt())
+        InputScriptingClasses::Cleanup();
     if (CoreScriptingClasses::IsBuilt())
         CoreScriptingClasses::Cleanup();
     RemoveFromManagerContext(m_Manager);

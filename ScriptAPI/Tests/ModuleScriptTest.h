@@ -1,6 +1,6 @@
 #pragma once
 // The feature modules' script side in tests: files rooted in a temporary folder, the script runtime, every
-// internal call registered, and a script manager over the core module, the five small module assemblies and
+// internal call registered, and a script manager over the core module, the six small module assemblies and
 // a test assembly, with the engine classes mapped to their script classes. The log is captured.
 
 #include "Runtime/Mono/MonoManager.h"

@@ -2,8 +2,11 @@
 
 #include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "artifacts/iOS/codegenerator/InputScriptingClasses.h"
 
 namespace
 {
@@ -25,6 +28,11 @@ void UpdateInputBeforeRender(int)
 }
 } // namespace
 
+void RecordInputFrameTime()
+{
+    GetInputModuleState().SetFrameTime(GetElapsedRealtime());
+}
+
 void InitializeInputModule()
 {
     s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
@@ -33,6 +41,11 @@ void InitializeInputModule()
     loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate] = &UpdateInputFixed;
     loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate] = &UpdateInputDynamic;
     loop.hooks[kFrameHookInputBeforeRender] = &UpdateInputBeforeRender;
+    CallbackArray<>& timeReset = GetModuleCallbackRecord().didResetTime;
+    if (!timeReset.IsRegistered(&RecordInputFrameTime))
+        timeReset.Register(&RecordInputFrameTime);
+    // The script side's four calls arrive with scripting and leave with it.
+    RegisterInputScriptCalls();
 }
 
 void CleanupInputModule()

@@ -67,12 +67,12 @@ int32_t InputModuleInterfaceImpl::ReportNewInputDeviceWithCapabilities(const Inp
                                   callbacks);
 }
 
-void NativeInputSystem_SetHasDeviceDiscoveredCallback(bool value)
+void NativeInputSystem_CUSTOM_set_hasDeviceDiscoveredCallback(bool value)
 {
     GetInputModuleState().SetDeviceDiscoveredCallback(value);
 }
 
-bool NativeInputSystem_ShouldUpdateFallback(uint32_t updateType)
+bool NativeInputSystem_CUSTOM_ShouldUpdateFallback(int32_t updateType)
 {
-    return GetInputModuleState().ShouldUpdateFallback(updateType);
+    return GetInputModuleState().ShouldUpdateFallback(static_cast<uint32_t>(updateType));
 }

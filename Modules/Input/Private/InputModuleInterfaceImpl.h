@@ -26,6 +26,10 @@ private:
     InputModuleState& m_State;
 };
 
-// Natives of the script side's NativeInputSystem internal calls.
-void NativeInputSystem_SetHasDeviceDiscoveredCallback(bool value);
-bool NativeInputSystem_ShouldUpdateFallback(uint32_t updateType);
+// The internal calls "ZorvaEngineInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback" (whether
+// updates announce discovered devices) and "ZorvaEngineInternal.Input.NativeInputSystem::ShouldUpdateFallback"
+// (the module's own answer to whether an update of that type runs).
+typedef void NativeInputSystem_set_hasDeviceDiscoveredCallback_Function(bool value);
+typedef bool NativeInputSystem_ShouldUpdateFallback_Function(int32_t updateType);
+NativeInputSystem_set_hasDeviceDiscoveredCallback_Function NativeInputSystem_CUSTOM_set_hasDeviceDiscoveredCallback;
+NativeInputSystem_ShouldUpdateFallback_Function NativeInputSystem_CUSTOM_ShouldUpdateFallback;

@@ -98,6 +98,7 @@ public:
     void RemoveDevice(int32_t deviceId, double time);
     int32_t GetLastDeviceId() const { return m_LastDeviceId.load(std::memory_order_acquire); }
     void SetDeviceDiscoveredCallback(bool present) { m_HasDeviceDiscoveredCallback = present; }
+    bool HasDeviceDiscoveredCallback() const { return m_HasDeviceDiscoveredCallback; }
 
     // Any thread. False when the event is refused or the cross-thread ring is full.
     bool QueueEvent(const InputEventHeader* event);
@@ -117,6 +118,9 @@ public:
     void SetUpdateMask(int32_t mask) { m_UpdateMask = mask; }
     void SetBackendState(uint64_t value) { m_BackendState = value; }
     uint64_t GetBackendState() const { return m_BackendState; }
+    // The engine time of the last time reset; kept for back ends, read by none yet.
+    void SetFrameTime(double time) { m_FrameTime = time; }
+    double GetFrameTime() const { return m_FrameTime; }
 
     // Events waiting in the main-thread buffer (ring entries join it at the next update).
     int32_t GetBufferedEventCount() const { return m_EventCount; }
@@ -156,12 +160,16 @@ private:
     dynamic_array<DiscoveredDevice> m_DiscoveryList;
     dynamic_array<DeviceCallbacksRecord> m_CallbacksList;
     uint64_t m_BackendState = 0;
+    double m_FrameTime = 0.0;
     Thread m_PollingThread;
     std::atomic<bool> m_PollingRunning{false};
 };
 
 // The module's one state, created on first use.
 InputModuleState& GetInputModuleState();
+
+// Stores the current input time in the module state; runs on every engine time reset.
+void RecordInputFrameTime();
 
 // Whether the on-screen keyboard is active; the shell installs the answer.
 void SetInputKeyboardActiveQuery(bool (*query)());

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -259,6 +260,13 @@ TEST_F(InputFallbackTest, ModuleStartUpPublishesTheInterfaceAndTheThreeUpdates)
     ASSERT_TRUE(GetIInput()->QueueTextEvent(kInputEventText, id, 1, 0.0));
     loop.systems[kPlayerLoop_PreUpdate_NewInputUpdate]();
     EXPECT_EQ(GetInputModuleState().GetBufferedEventCount(), before + 1);
+
+    // Every time reset records the input time.
+    CallbackArray<>& timeReset = GetModuleCallbackRecord().didResetTime;
+    EXPECT_TRUE(timeReset.IsRegistered(&RecordInputFrameTime));
+    const double resetAt = GetIInput()->GetInputTime();
+    timeReset.Invoke();
+    EXPECT_GE(GetInputModuleState().GetFrameTime(), resetAt);
 }
 
 TEST_F(InputFallbackTest, AnswersFromTheMaskFocusAndKeyboard)

@@ -1,5 +1,6 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 
+#include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
@@ -332,4 +333,11 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
     // ZorvaEngine.ZorvaLogWriter
     Register_ZorvaEngine_ZorvaLogWriter_WriteStringToZorvaLogImpl();
+    // ZorvaEngineInternal.Input.NativeInputSystem
+    ScriptingApi::AddInternalCall<NativeInputSystem_set_hasDeviceDiscoveredCallback_Function>(
+        "ZorvaEngineInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback",
+        &NativeInputSystem_CUSTOM_set_hasDeviceDiscoveredCallback);
+    ScriptingApi::AddInternalCall<NativeInputSystem_ShouldUpdateFallback_Function>(
+        "ZorvaEngineInternal.Input.NativeInputSystem::ShouldUpdateFallback",
+        &NativeInputSystem_CUSTOM_ShouldUpdateFallback);
 }
