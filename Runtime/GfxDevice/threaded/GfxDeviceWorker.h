@@ -69,6 +69,8 @@ private:
     void WriteBuffer(ThreadedStreamBuffer& reader);
     void UpdateBufferRanges(ThreadedStreamBuffer& reader);
     void DrawBuffers(ThreadedStreamBuffer& reader);
+    void DrawBuffersIndirect(ThreadedStreamBuffer& reader);
+    void DrawBuffersBatch(ThreadedStreamBuffer& reader);
     // The client's surface records and the targets and passes bound on them (GfxDeviceWorkerSurfaces.cpp);
     // false for other commands.
     bool RunSurfaceCommand(int32_t command, ThreadedStreamBuffer& reader);
