@@ -49,6 +49,7 @@
     X(DisableScissor)                                                                                                  \
     X(DestroyGpuProgramParameters, GpuProgramParameters*)                                                              \
     X(SyncAllGeometryJobs, uint32_t)                                                                                   \
+    X(CompleteAllPendingJobFences)                                                                                     \
     X(EndDynamicBatching, uint32_t)                                                                                    \
     X(RecordSetPass)                                                                                                   \
     X(ReleaseSharedMeshData, GfxSharedObject*)                                                                         \
@@ -298,6 +299,11 @@ ZORVA_GFX_RECORD(SetStereoConstantBuffers, uint32_t, uint32_t, uint32_t, uint32_
 ZORVA_GFX_RECORD(ScheduleAsyncResourceUpload, void*, void*, void**)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
+// The slot for HandleInvalidState's answer, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(IsValidState, bool*)
+// Another stream whose records run up to the one that ends it (10204), or null.
+ZORVA_GFX_RECORD(RunNestedStream, ThreadedStreamBuffer*)
+ZORVA_GFX_RECORD(EndNestedStream)
 #undef ZORVA_GFX_RECORD
 
 // Writes the identifier and the items of a described command, each argument converted to its item's type.

@@ -122,9 +122,14 @@ void GfxDeviceWorker::Run(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::RunDisplayList(const void* bytes, size_t size)
 {
     ThreadedStreamBuffer reader(bytes, size);
+    RunNestedStream(reader);
+}
+
+void GfxDeviceWorker::RunNestedStream(ThreadedStreamBuffer& stream)
+{
     ThreadedStreamBuffer* previous = m_CurrentReader;
-    m_CurrentReader = &reader;
-    while (RunCommand(reader) == 0)
+    m_CurrentReader = &stream;
+    while (RunCommand(stream) == 0)
     {
     }
     m_CurrentReader = previous;
@@ -559,6 +564,18 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     case kGfxCmdEndRecording:
         // Hands the writer the consumed space, also inside a list.
         reader.ReadReleaseData();
+        end = 1;
+        break;
+    // No writer in this program records the next three; the worker understands them all the same.
+    case kGfxCmdIsValidState:
+        *std::get<0>(GfxReadRecord<kGfxCmdIsValidState>(reader)) = device.HandleInvalidState();
+        m_Acknowledge.Signal();
+        break;
+    case kGfxCmdRunNestedStream:
+        if (ThreadedStreamBuffer* nested = std::get<0>(GfxReadRecord<kGfxCmdRunNestedStream>(reader)))
+            RunNestedStream(*nested);
+        break;
+    case kGfxCmdEndNestedStream:
         end = 1;
         break;
     case kGfxCmdCallDisplayList:

@@ -44,6 +44,8 @@ public:
     int RunCommand(ThreadedStreamBuffer& reader);
     // Runs recorded bytes (ending with the end-of-recording identifier) on the calling thread.
     void RunDisplayList(const void* bytes, size_t size);
+    // Runs another stream's records up to one that ends the loop, handing back no space.
+    void RunNestedStream(ThreadedStreamBuffer& stream);
     // A data block of the current record; valid until ReleaseData.
     const void* ReadData(ThreadedStreamBuffer& reader, uint32_t size, bool pointerForm);
     void ReleaseData(ThreadedStreamBuffer& reader);

@@ -1037,6 +1037,36 @@ TEST_F(GfxDeviceClientTest, DisplayListBytesRunUpToTheirEnd)
     EXPECT_EQ(kGfxCmdEndRecording, m_Client->GetWorker()->GetLastCommand());
 }
 
+// Records no writer here makes: a nested stream runs up to its own end and the outer one goes on after it; the
+// state check answers through its slot.
+TEST_F(GfxDeviceClientTest, WorkerRunsNestedStreamsAndReservedRecords)
+{
+    Create(kGfxThreadingModeNonThreadedClient);
+    ThreadedStreamBuffer nested(kMemGfxThread);
+    nested.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxWriteRecord<kGfxCmdSetWireframe>(nested, true);
+    GfxWriteRecord<kGfxCmdEndNestedStream>(nested);
+    GfxWriteRecord<kGfxCmdDisableScissor>(nested);
+    GfxPublish(nested);
+    ThreadedStreamBuffer outer(kMemGfxThread);
+    outer.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    bool valid = false;
+    GfxWriteRecord<kGfxCmdCompleteAllPendingJobFences>(outer);
+    GfxWriteRecord<kGfxCmdRunNestedStream>(outer, &nested);
+    GfxWriteRecord<kGfxCmdRunNestedStream>(outer, nullptr);
+    GfxWriteRecord<kGfxCmdIsValidState>(outer, &valid);
+    GfxWriteRecord<kGfxCmdSetViewport>(outer, RectInt(0, 0, 8, 8));
+    GfxWriteCommandID(outer, kGfxCmdEndRecording);
+
+    RecordingGfxDevice& real = Real();
+    real.ClearCalls();
+    m_Client->GetWorker()->RunDisplayList(outer.GetBuffer(), outer.GetAllocatedSize());
+    EXPECT_EQ("CompleteAllPendingJobFences()\nSetWireframe(true)\nHandleInvalidState()\nSetViewport({0 0 8 8})\n",
+              real.Describe());
+    EXPECT_TRUE(valid);
+    m_Client->GetWorker()->WaitForAcknowledge();
+}
+
 // ---- Client-side records
 
 TEST_F(GfxDeviceClientTest, EqualStateDescriptorsShareOneRecordAndOneCreation)
