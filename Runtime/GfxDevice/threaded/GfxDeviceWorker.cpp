@@ -591,8 +591,9 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     default:
         if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader))
             break;
-        // Identifiers outside the table or reserved, and records whose execution the worker does not carry out
-        // yet (the client writes none of those): the stream cannot be resynchronised after them.
+        // Identifiers outside the table, and records whose execution the worker does not carry out yet (dynamic
+        // geometry, skinning resources, compute resource updates, asynchronous work with state; the client
+        // writes none of those): the stream cannot be resynchronised after them.
         ReportUnhandledCommand(command, reader);
         break;
     }
