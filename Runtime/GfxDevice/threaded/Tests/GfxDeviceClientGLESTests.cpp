@@ -170,12 +170,7 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
         case QuadDraw::kBatch:
         {
             // The request's arrays live on this stack only until the call returns.
-            GfxDrawBatchGeometry geometry = {};
-            geometry.indexBuffer = indices;
-            geometry.streamCount = 1;
-            geometry.streams[0] = vertices;
-            geometry.strides[0] = 12;
-            geometry.declaration = declaration;
+            GfxDrawBatchGeometry geometry = {indices, 1, {vertices}, {12}, declaration};
             GfxDrawBatch batch = {};
             batch.itemCount = 1;
             batch.items = static_cast<GfxDrawBatchItem*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(GfxDrawBatchItem)));
