@@ -87,6 +87,37 @@ struct GfxDrawBatch
     uint32_t constantSize;
 };
 
+// How many elements of its arrays a batch's items take, as a device consumes them: each item its ranges and
+// stage-2 textures, its stage-1 textures only when it binds its resources, a geometry record when it asks
+// for the next one. Arrays that are missing count nothing.
+struct GfxDrawBatchCounts
+{
+    uint32_t ranges;
+    uint32_t textures;
+    uint32_t geometry;
+};
+inline GfxDrawBatchCounts CountDrawBatchElements(const GfxDrawBatch& batch)
+{
+    GfxDrawBatchCounts counts = {0, 0, 0};
+    for (int32_t i = 0; batch.items != nullptr && i < batch.itemCount; ++i)
+    {
+        const GfxDrawBatchItem& item = batch.items[i];
+        counts.ranges += item.rangeCount;
+        counts.textures += item.stage2TextureCount;
+        if (item.flags & kGfxBatchItemBindResources)
+            counts.textures += item.stage1TextureCount;
+        if (item.flags & kGfxBatchItemNextGeometry)
+            ++counts.geometry;
+    }
+    if (batch.ranges == nullptr)
+        counts.ranges = 0;
+    if (batch.textures == nullptr)
+        counts.textures = 0;
+    if (batch.geometry == nullptr)
+        counts.geometry = 0;
+    return counts;
+}
+
 // The argument buffer of an indirect draw. A buffer without storage draws nothing.
 struct GfxIndirectDrawArgs
 {

@@ -7,6 +7,7 @@
 // have their record types here and their steps in the client and the worker.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -48,6 +49,7 @@
     X(DisableScissor)                                                                                                  \
     X(DestroyGpuProgramParameters, GpuProgramParameters*)                                                              \
     X(SyncAllGeometryJobs, uint32_t)                                                                                   \
+    X(CompleteAllPendingJobFences)                                                                                     \
     X(EndDynamicBatching, uint32_t)                                                                                    \
     X(RecordSetPass)                                                                                                   \
     X(ReleaseSharedMeshData, GfxSharedObject*)                                                                         \
@@ -189,6 +191,15 @@ ZORVA_GFX_RECORD(UpdateBufferRanges, GfxBuffer*, uint32_t, int32_t, uint64_t, ui
 ZORVA_GFX_RECORD(SetShadersMainThread, GfxShadersRecord)
 // Index buffer, index size, stream count s, range count r, declaration; then s vertex streams and r draw ranges.
 ZORVA_GFX_RECORD(DrawBuffers, GfxBuffer*, uint32_t, int32_t, int32_t, VertexDeclaration*)
+// Index buffer, stream count s, the argument buffer with its topology and offset, declaration; then s vertex
+// streams.
+ZORVA_GFX_RECORD(DrawBuffersIndirect, GfxBuffer*, int32_t, GfxIndirectDrawArgs, VertexDeclaration*)
+// The batch as the caller gave it, how many elements of its arrays follow and the constants' byte count n. The
+// caller's arrays are copied: a data block of the n constant bytes first, then one instance-data address per
+// item (when the batch has them), the ranges, the texture bindings and the geometry records. The item array and
+// the instance data travel by address: they are the device's once drawn (it frees the one and drops a
+// reference of each of the others).
+ZORVA_GFX_RECORD(DrawBuffersBatch, GfxDrawBatch, GfxDrawBatchCounts, uint32_t)
 // The readback record; 10175 adds the wait flag and the client's newest request number.
 ZORVA_GFX_RECORD(CreateAsyncReadbackData, ThreadedAsyncReadbackData*)
 ZORVA_GFX_RECORD(DeleteAsyncReadbackData, ThreadedAsyncReadbackData*)
@@ -288,6 +299,11 @@ ZORVA_GFX_RECORD(SetStereoConstantBuffers, uint32_t, uint32_t, uint32_t, uint32_
 ZORVA_GFX_RECORD(ScheduleAsyncResourceUpload, void*, void*, void**)
 // Followed by the count's callbacks (8-byte items).
 ZORVA_GFX_RECORD(InvokeDeviceCallbacks, int64_t)
+// The slot for HandleInvalidState's answer, filled before the worker acknowledges.
+ZORVA_GFX_RECORD(IsValidState, bool*)
+// Another stream whose records run up to the one that ends it (10204), or null.
+ZORVA_GFX_RECORD(RunNestedStream, ThreadedStreamBuffer*)
+ZORVA_GFX_RECORD(EndNestedStream)
 #undef ZORVA_GFX_RECORD
 
 // Writes the identifier and the items of a described command, each argument converted to its item's type.

@@ -43,6 +43,15 @@ template <class R> R ClientNeutral()
 
 template <class... Args> void ClientIgnore(const Args&...) {}
 
+// A draw's buffers and strides as one array of stream records.
+void WriteVertexStreams(ThreadedStreamBuffer& stream, GfxBuffer* const* buffers, const uint32_t* strides, int32_t count)
+{
+    GfxVertexStreamRecord* streams = static_cast<GfxVertexStreamRecord*>(stream.GetWritePointer(
+        (uint32_t)(count * sizeof(GfxVertexStreamRecord)), GfxStreamItem<GfxVertexStreamRecord>::kAlignment));
+    for (int32_t i = 0; i < count; ++i)
+        streams[i] = {buffers[i], strides[i], 0};
+}
+
 // Writes a described record from a call's argument list: GfxRecordWriter<command>{stream}(a, b).
 template <GfxCommand command> struct GfxRecordWriter
 {
@@ -352,9 +361,9 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_BeginBufferWrite ~, HAND
 #define ZORVA_CLIENT_KIND_EndBufferWrite ~, HAND
 #define ZORVA_CLIENT_KIND_DeleteBuffer ~, HAND
-#define ZORVA_CLIENT_KIND_DrawBuffersBatch ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffersBatch ~, HAND
 #define ZORVA_CLIENT_KIND_DrawBuffers ~, HAND
-#define ZORVA_CLIENT_KIND_DrawBuffersIndirect ~, INTERIM
+#define ZORVA_CLIENT_KIND_DrawBuffersIndirect ~, HAND
 #define ZORVA_CLIENT_KIND_ReserveDynamicGeometry ~, INTERIM
 #define ZORVA_CLIENT_KIND_DrawDynamicGeometry ~, INTERIM
 #define ZORVA_CLIENT_KIND_ScheduleGeometryJobs ~, INTERIM
@@ -1290,12 +1299,45 @@ void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, uint32_t indexSize, Gf
     streamCount = std::max(streamCount, 0);
     rangeCount = std::max(rangeCount, 0);
     GfxWriteRecord<kGfxCmdDrawBuffers>(*m_CurrentStream, indexBuffer, indexSize, streamCount, rangeCount, declaration);
-    GfxVertexStreamRecord* streams = static_cast<GfxVertexStreamRecord*>(m_CurrentStream->GetWritePointer(
-        (uint32_t)(streamCount * sizeof(GfxVertexStreamRecord)), GfxStreamItem<GfxVertexStreamRecord>::kAlignment));
-    for (int32_t i = 0; i < streamCount; ++i)
-        streams[i] = {vertexBuffers[i], strides[i], 0};
+    WriteVertexStreams(*m_CurrentStream, vertexBuffers, strides, streamCount);
     GfxWriteArray(*m_CurrentStream, ranges, (uint32_t)rangeCount);
     FinishRecord(kGfxCmdDrawBuffers);
+}
+
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers,
+                                          const uint32_t* strides, int32_t streamCount,
+                                          const GfxIndirectDrawArgs& arguments, VertexDeclaration* declaration)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawBuffersIndirect(indexBuffer, vertexBuffers, strides, streamCount, arguments,
+                                                 declaration);
+    streamCount = std::max(streamCount, 0);
+    GfxWriteRecord<kGfxCmdDrawBuffersIndirect>(*m_CurrentStream, indexBuffer, streamCount, arguments, declaration);
+    WriteVertexStreams(*m_CurrentStream, vertexBuffers, strides, streamCount);
+    FinishRecord(kGfxCmdDrawBuffersIndirect);
+}
+
+// The caller may reuse its arrays once this returns: what the device reads of them goes into the record.
+void GfxDeviceClient::DrawBuffersBatch(const GfxDrawBatch& batch)
+{
+    if (!m_Serialize)
+        return m_RealDevice->DrawBuffersBatch(batch);
+    // Drawing frees the item array and drops the instance data's references: a list may do it once.
+    if (m_RecordingDepth > 0)
+        m_Recording.notReplayable = true;
+    const GfxDrawBatchCounts counts = CountDrawBatchElements(batch);
+    const uint32_t itemCount = (uint32_t)std::max(batch.itemCount, 0);
+    const uint32_t constantBytes = batch.constants != nullptr ? batch.constantSize * itemCount : 0;
+    ThreadedStreamBuffer& stream = *m_CurrentStream;
+    GfxWriteRecord<kGfxCmdDrawBuffersBatch>(stream, batch, counts, constantBytes);
+    // The block before the arrays: reading it hands back the space read so far, which the arrays must not be in.
+    if (constantBytes != 0)
+        GfxWriteDataBlock(stream, batch.constants, constantBytes, false);
+    GfxWriteArray(stream, batch.instanceData, batch.instanceData != nullptr ? itemCount : 0);
+    GfxWriteArray(stream, batch.ranges, counts.ranges);
+    GfxWriteArray(stream, batch.textures, counts.textures);
+    GfxWriteArray(stream, batch.geometry, counts.geometry);
+    FinishRecord(kGfxCmdDrawBuffersBatch);
 }
 
 void GfxDeviceClient::SetShaderPropertiesCopied(const ShaderPropertySheet* properties)

@@ -122,9 +122,14 @@ void GfxDeviceWorker::Run(ThreadedStreamBuffer& stream)
 void GfxDeviceWorker::RunDisplayList(const void* bytes, size_t size)
 {
     ThreadedStreamBuffer reader(bytes, size);
+    RunNestedStream(reader);
+}
+
+void GfxDeviceWorker::RunNestedStream(ThreadedStreamBuffer& stream)
+{
     ThreadedStreamBuffer* previous = m_CurrentReader;
-    m_CurrentReader = &reader;
-    while (RunCommand(reader) == 0)
+    m_CurrentReader = &stream;
+    while (RunCommand(stream) == 0)
     {
     }
     m_CurrentReader = previous;
@@ -228,34 +233,74 @@ void GfxDeviceWorker::UpdateBufferRanges(ThreadedStreamBuffer& reader)
     ReleaseData(reader);
 }
 
+namespace
+{
+// The device takes a draw's buffers and strides as two arrays (null without streams); the stream holds pairs.
+class DrawStreams
+{
+public:
+    DrawStreams(ThreadedStreamBuffer& reader, int32_t count) : m_Count(std::max(count, 0))
+    {
+        const GfxVertexStreamRecord* streams = GfxReadArray<GfxVertexStreamRecord>(reader, (uint32_t)m_Count);
+        if (m_Count > kStackStreams)
+        {
+            m_HeapBuffers.resize_uninitialized((size_t)m_Count);
+            m_HeapStrides.resize_uninitialized((size_t)m_Count);
+            m_Buffers = m_HeapBuffers.data();
+            m_Strides = m_HeapStrides.data();
+        }
+        for (int32_t i = 0; i < m_Count; ++i)
+        {
+            m_Buffers[i] = streams[i].buffer;
+            m_Strides[i] = streams[i].stride;
+        }
+    }
+    GfxBuffer* const* Buffers() const { return m_Count > 0 ? m_Buffers : nullptr; }
+    const uint32_t* Strides() const { return m_Count > 0 ? m_Strides : nullptr; }
+
+private:
+    static const int32_t kStackStreams = 16;
+    int32_t m_Count;
+    GfxBuffer* m_StackBuffers[kStackStreams];
+    uint32_t m_StackStrides[kStackStreams];
+    dynamic_array<GfxBuffer*> m_HeapBuffers{kMemTempAlloc};
+    dynamic_array<uint32_t> m_HeapStrides{kMemTempAlloc};
+    GfxBuffer** m_Buffers = m_StackBuffers;
+    uint32_t* m_Strides = m_StackStrides;
+};
+} // namespace
+
 void GfxDeviceWorker::DrawBuffers(ThreadedStreamBuffer& reader)
 {
     auto [indexBuffer, indexSize, streamCount, rangeCount, declaration] = GfxReadRecord<kGfxCmdDrawBuffers>(reader);
-    const GfxVertexStreamRecord* streams = GfxReadArray<GfxVertexStreamRecord>(reader, (uint32_t)streamCount);
+    const DrawStreams streams(reader, streamCount);
     const DrawRange* ranges = GfxReadArray<DrawRange>(reader, (uint32_t)rangeCount);
-    // The device takes buffers and strides as two arrays.
-    const int32_t kStackStreams = 16;
-    GfxBuffer* stackBuffers[kStackStreams];
-    uint32_t stackStrides[kStackStreams];
-    dynamic_array<GfxBuffer*> heapBuffers(kMemTempAlloc);
-    dynamic_array<uint32_t> heapStrides(kMemTempAlloc);
-    GfxBuffer** buffers = stackBuffers;
-    uint32_t* strides = stackStrides;
-    if (streamCount > kStackStreams)
-    {
-        heapBuffers.resize_uninitialized((size_t)streamCount);
-        heapStrides.resize_uninitialized((size_t)streamCount);
-        buffers = heapBuffers.data();
-        strides = heapStrides.data();
-    }
-    for (int32_t i = 0; i < streamCount; ++i)
-    {
-        buffers[i] = streams[i].buffer;
-        strides[i] = streams[i].stride;
-    }
-    const bool noStreams = streamCount <= 0;
-    m_Device->DrawBuffers(indexBuffer, indexSize, noStreams ? nullptr : buffers, noStreams ? nullptr : strides,
-                          streamCount, ranges, rangeCount, declaration);
+    m_Device->DrawBuffers(indexBuffer, indexSize, streams.Buffers(), streams.Strides(), streamCount, ranges, rangeCount,
+                          declaration);
+}
+
+void GfxDeviceWorker::DrawBuffersIndirect(ThreadedStreamBuffer& reader)
+{
+    auto [indexBuffer, streamCount, arguments, declaration] = GfxReadRecord<kGfxCmdDrawBuffersIndirect>(reader);
+    const DrawStreams streams(reader, streamCount);
+    m_Device->DrawBuffersIndirect(indexBuffer, streams.Buffers(), streams.Strides(), streamCount, arguments,
+                                  declaration);
+}
+
+// The batch's arrays point at their copies in the stream; its item array and instance data came by address.
+void GfxDeviceWorker::DrawBuffersBatch(ThreadedStreamBuffer& reader)
+{
+    auto [batch, counts, constantBytes] = GfxReadRecord<kGfxCmdDrawBuffersBatch>(reader);
+    batch.constants =
+        constantBytes != 0 ? static_cast<const uint8_t*>(ReadData(reader, constantBytes, false)) : nullptr;
+    if (batch.instanceData != nullptr)
+        batch.instanceData = GfxReadArray<GfxDrawBatchInstanceData*>(reader, (uint32_t)std::max(batch.itemCount, 0));
+    batch.ranges = GfxReadArray<DrawRange>(reader, counts.ranges);
+    batch.textures = GfxReadArray<GfxTextureBinding>(reader, counts.textures);
+    batch.geometry = GfxReadArray<GfxDrawBatchGeometry>(reader, counts.geometry);
+    m_Device->DrawBuffersBatch(batch);
+    if (constantBytes != 0)
+        ReleaseData(reader);
 }
 
 int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
@@ -323,6 +368,12 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     }
     case kGfxCmdDrawBuffers:
         DrawBuffers(reader);
+        break;
+    case kGfxCmdDrawBuffersIndirect:
+        DrawBuffersIndirect(reader);
+        break;
+    case kGfxCmdDrawBuffersBatch:
+        DrawBuffersBatch(reader);
         break;
     case kGfxCmdCreateAsyncReadbackData:
         std::get<0>(GfxReadRecord<kGfxCmdCreateAsyncReadbackData>(reader))->realData = device.CreateAsyncReadbackData();
@@ -515,6 +566,18 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         reader.ReadReleaseData();
         end = 1;
         break;
+    // No writer in this program records the next three; the worker understands them all the same.
+    case kGfxCmdIsValidState:
+        *std::get<0>(GfxReadRecord<kGfxCmdIsValidState>(reader)) = device.HandleInvalidState();
+        m_Acknowledge.Signal();
+        break;
+    case kGfxCmdRunNestedStream:
+        if (ThreadedStreamBuffer* nested = std::get<0>(GfxReadRecord<kGfxCmdRunNestedStream>(reader)))
+            RunNestedStream(*nested);
+        break;
+    case kGfxCmdEndNestedStream:
+        end = 1;
+        break;
     case kGfxCmdCallDisplayList:
     {
         ThreadedDisplayList* list = GfxReadItem<ThreadedDisplayList*>(reader);
@@ -528,8 +591,9 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     default:
         if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader))
             break;
-        // Identifiers outside the table or reserved, and records whose execution the worker does not carry out
-        // yet (the client writes none of those): the stream cannot be resynchronised after them.
+        // Identifiers outside the table, and records whose execution the worker does not carry out yet (dynamic
+        // geometry, skinning resources, compute resource updates, asynchronous work with state; the client
+        // writes none of those): the stream cannot be resynchronised after them.
         ReportUnhandledCommand(command, reader);
         break;
     }
@@ -542,6 +606,7 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     case kGfxCmdNotifyDepthSurfaceAcquired:
     case kGfxCmdSetRenderSurfaceScale:
     case kGfxCmdUpdateFrameTimingSettings:
+    case kGfxCmdDrawBuffersIndirect:
     case kGfxCmdInsertGPUFence:
     case kGfxCmdWaitOnGPUFence:
     case kGfxCmdBeginRenderPass:

@@ -44,6 +44,8 @@ public:
     int RunCommand(ThreadedStreamBuffer& reader);
     // Runs recorded bytes (ending with the end-of-recording identifier) on the calling thread.
     void RunDisplayList(const void* bytes, size_t size);
+    // Runs another stream's records up to one that ends the loop, handing back no space.
+    void RunNestedStream(ThreadedStreamBuffer& stream);
     // A data block of the current record; valid until ReleaseData.
     const void* ReadData(ThreadedStreamBuffer& reader, uint32_t size, bool pointerForm);
     void ReleaseData(ThreadedStreamBuffer& reader);
@@ -69,6 +71,8 @@ private:
     void WriteBuffer(ThreadedStreamBuffer& reader);
     void UpdateBufferRanges(ThreadedStreamBuffer& reader);
     void DrawBuffers(ThreadedStreamBuffer& reader);
+    void DrawBuffersIndirect(ThreadedStreamBuffer& reader);
+    void DrawBuffersBatch(ThreadedStreamBuffer& reader);
     // The client's surface records and the targets and passes bound on them (GfxDeviceWorkerSurfaces.cpp);
     // false for other commands.
     bool RunSurfaceCommand(int32_t command, ThreadedStreamBuffer& reader);

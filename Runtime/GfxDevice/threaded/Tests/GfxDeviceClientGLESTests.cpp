@@ -6,6 +6,7 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -29,9 +30,11 @@
 
 namespace
 {
+// ES 3.0 unless a fixture asks for more.
+int32_t s_ThreadedGLESInterface = 3;
 int32_t SelectThreadedGLESInterface()
 {
-    return 3;
+    return s_ThreadedGLESInterface;
 }
 
 GfxDevice* MakeThreadedGLESDevice(int32_t renderer)
@@ -84,10 +87,18 @@ void BindTargets(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase*
     device.SetRenderTargetsValidated(setup);
 }
 
+// How a frame draws its quads.
+enum class QuadDraw
+{
+    kBuffers,
+    kBatch,
+    kIndirect,
+};
+
 // One frame through any device: a 2 x 2 texture drawn into a 16 x 16 render texture cleared blue, then the
 // back buffer cleared and the render texture drawn over its middle; the whole 64 x 64 back buffer read back.
 // The real device takes prepared shader values; the client prepares them itself.
-std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client)
+std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw how = QuadDraw::kBuffers)
 {
     GpuProgramCreationParameters info;
     GpuProgram* program =
@@ -100,6 +111,14 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client)
     GfxBuffer* indices = nullptr;
     VertexDeclaration* declaration = nullptr;
     CreateUnitQuadGLES(device, vertices, indices, declaration);
+    // Index count, instance count, first index, base vertex, base instance.
+    const uint32_t indirect[5] = {6, 1, 0, 0, 0};
+    GfxBufferDesc argumentsDesc;
+    argumentsDesc.size = sizeof(indirect);
+    argumentsDesc.target = kGfxBufferTargetStructured;
+    argumentsDesc.stride = 4;
+    GfxBuffer* arguments = device.CreateBuffer(argumentsDesc);
+    device.InitializeBuffer(arguments, indirect, 0);
     GfxRasterState raster;
     std::memset(&raster, 0, sizeof(raster));
     device.SetRasterState(device.CreateRasterState(raster));
@@ -143,7 +162,29 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client)
         GfxBuffer* streams[1] = {vertices};
         const uint32_t strides[1] = {12};
         const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
-        device.DrawBuffers(indices, 2, streams, strides, 1, &range, 1, declaration);
+        switch (how)
+        {
+        case QuadDraw::kBuffers:
+            device.DrawBuffers(indices, 2, streams, strides, 1, &range, 1, declaration);
+            break;
+        case QuadDraw::kBatch:
+        {
+            // The request's arrays live on this stack only until the call returns.
+            GfxDrawBatchGeometry geometry = {indices, 1, {vertices}, {12}, declaration};
+            GfxDrawBatch batch = {};
+            batch.itemCount = 1;
+            batch.items = static_cast<GfxDrawBatchItem*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(GfxDrawBatchItem)));
+            batch.items[0] = {nullptr, kGfxBatchItemNextGeometry, 1, 0, 0};
+            batch.ranges = &range;
+            batch.geometry = &geometry;
+            device.DrawBuffersBatch(batch);
+            std::memset(&geometry, 0, sizeof(geometry));
+            break;
+        }
+        case QuadDraw::kIndirect:
+            device.DrawBuffersIndirect(indices, streams, strides, 1, GfxIndirectDrawArgs{0, arguments, 0}, declaration);
+            break;
+        }
     };
     BindTargets(device, target, nullptr);
     device.SetViewport(RectInt(0, 0, 16, 16));
@@ -163,6 +204,7 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client)
     device.DeleteTexture(targetTexture);
     device.DeleteBuffer(vertices);
     device.DeleteBuffer(indices);
+    device.DeleteBuffer(arguments);
     device.DestroyGpuProgramParameters(parameters);
     device.DestroyGpuProgram(program);
     sheet->Release();
@@ -229,6 +271,21 @@ protected:
     GfxDeviceClient* m_Client = nullptr;
     int32_t m_PreviousMode = 0;
 };
+// ES 3.2, for indirect draws.
+class ThreadedGLES32ClientTest : public ThreadedGLESClientTest
+{
+protected:
+    void SetUp() override
+    {
+        s_ThreadedGLESInterface = 0;
+        ThreadedGLESClientTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ThreadedGLESClientTest::TearDown();
+        s_ThreadedGLESInterface = 3;
+    }
+};
 } // namespace
 
 TEST_F(ThreadedGLESClientTest, MainThreadBorrowsTheContextAndTheRenderThreadTakesItBack)
@@ -290,4 +347,36 @@ TEST_F(ThreadedGLESClientTest, FrameThroughTheRenderThreadReadsBackAsDrawnDirect
     CreateClient();
     const std::vector<uint8_t> threaded = DrawTexturedFrame(*m_Client, true);
     EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
+}
+
+// Batched and indirect draws go through the render thread as records: the frames read back as drawn directly,
+// and as the plain draws draw them.
+TEST_F(ThreadedGLES32ClientTest, BatchedAndIndirectFramesThroughTheRenderThreadReadBackAsDrawnDirectly)
+{
+    DestroyClient();
+    auto drawDirect = [](QuadDraw how)
+    {
+        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        EXPECT_NE(nullptr, device);
+        if (device == nullptr)
+            return std::vector<uint8_t>();
+        GfxDevice* previous = GetUncheckedRealGfxDevice();
+        SetRealGfxDevice(device);
+        std::vector<uint8_t> pixels = DrawTexturedFrame(*device, false, how);
+        SetRealGfxDevice(previous);
+        ZORVA_DELETE(device, kMemGfxDevice);
+        return pixels;
+    };
+    const std::vector<uint8_t> plain = drawDirect(QuadDraw::kBuffers);
+    ASSERT_FALSE(plain.empty());
+    for (QuadDraw how : {QuadDraw::kBatch, QuadDraw::kIndirect})
+    {
+        SCOPED_TRACE(how == QuadDraw::kBatch ? "batch" : "indirect");
+        const std::vector<uint8_t> direct = drawDirect(how);
+        EXPECT_TRUE(direct == plain) << "the direct frame differs from the plain draws' one";
+        CreateClient();
+        const std::vector<uint8_t> threaded = DrawTexturedFrame(*m_Client, true, how);
+        DestroyClient();
+        EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
+    }
 }

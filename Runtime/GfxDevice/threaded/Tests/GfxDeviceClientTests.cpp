@@ -187,6 +187,41 @@ public:
         drawStrides.assign(strides, strides + streamCount);
         drawRanges.assign(ranges, ranges + rangeCount);
     }
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
+                             int32_t streamCount, const GfxIndirectDrawArgs& arguments,
+                             VertexDeclaration* declaration) override
+    {
+        RecordingGfxDevice::DrawBuffersIndirect(indexBuffer, vertexBuffers, strides, streamCount, arguments,
+                                                declaration);
+        drawStreams.assign(vertexBuffers, vertexBuffers + streamCount);
+        drawStrides.assign(strides, strides + streamCount);
+        indirectArguments = arguments;
+    }
+    // What a batch holds as a back end reads it; the batch is then the device's: its items are freed and
+    // its instance data's references dropped.
+    void DrawBuffersBatch(const GfxDrawBatch& batch) override
+    {
+        RecordingGfxDevice::DrawBuffersBatch(batch);
+        const GfxDrawBatchCounts counts = CountDrawBatchElements(batch);
+        const size_t items = (size_t)std::max(batch.itemCount, 0);
+        batchItems = batch.items;
+        batchRanges.assign(batch.ranges, batch.ranges + counts.ranges);
+        batchTextures.assign(batch.textures, batch.textures + counts.textures);
+        batchGeometry.assign(batch.geometry, batch.geometry + counts.geometry);
+        batchConstants.clear();
+        if (batch.constants != nullptr)
+            batchConstants.assign(batch.constants, batch.constants + batch.constantSize * items);
+        batchInstances.clear();
+        if (batch.instanceData != nullptr)
+            batchInstances.assign(batch.instanceData, batch.instanceData + items);
+        for (GfxDrawBatchInstanceData* data : batchInstances)
+        {
+            if (data != nullptr)
+                data->referenceCount.fetch_sub(1);
+        }
+        if (batch.items != nullptr)
+            ZORVA_FREE(kMemTempJobAlloc, batch.items);
+    }
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters,
                               const uint8_t* const* stageData) override
     {
@@ -374,6 +409,13 @@ public:
     std::vector<GfxBuffer*> drawStreams;
     std::vector<uint32_t> drawStrides;
     std::vector<DrawRange> drawRanges;
+    GfxIndirectDrawArgs indirectArguments = {};
+    const GfxDrawBatchItem* batchItems = nullptr;
+    std::vector<DrawRange> batchRanges;
+    std::vector<GfxTextureBinding> batchTextures;
+    std::vector<GfxDrawBatchGeometry> batchGeometry;
+    std::vector<uint8_t> batchConstants;
+    std::vector<GfxDrawBatchInstanceData*> batchInstances;
     std::vector<GpuProgram*> shaderPrograms;
     std::vector<bool> shaderDataPresent;
     std::vector<uint8_t> computeCode;
@@ -995,6 +1037,36 @@ TEST_F(GfxDeviceClientTest, DisplayListBytesRunUpToTheirEnd)
     EXPECT_EQ(kGfxCmdEndRecording, m_Client->GetWorker()->GetLastCommand());
 }
 
+// Records no writer here makes: a nested stream runs up to its own end and the outer one goes on after it; the
+// state check answers through its slot.
+TEST_F(GfxDeviceClientTest, WorkerRunsNestedStreamsAndReservedRecords)
+{
+    Create(kGfxThreadingModeNonThreadedClient);
+    ThreadedStreamBuffer nested(kMemGfxThread);
+    nested.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxWriteRecord<kGfxCmdSetWireframe>(nested, true);
+    GfxWriteRecord<kGfxCmdEndNestedStream>(nested);
+    GfxWriteRecord<kGfxCmdDisableScissor>(nested);
+    GfxPublish(nested);
+    ThreadedStreamBuffer outer(kMemGfxThread);
+    outer.Create(ThreadedStreamBuffer::kModeGrowable, 0);
+    bool valid = false;
+    GfxWriteRecord<kGfxCmdCompleteAllPendingJobFences>(outer);
+    GfxWriteRecord<kGfxCmdRunNestedStream>(outer, &nested);
+    GfxWriteRecord<kGfxCmdRunNestedStream>(outer, nullptr);
+    GfxWriteRecord<kGfxCmdIsValidState>(outer, &valid);
+    GfxWriteRecord<kGfxCmdSetViewport>(outer, RectInt(0, 0, 8, 8));
+    GfxWriteCommandID(outer, kGfxCmdEndRecording);
+
+    RecordingGfxDevice& real = Real();
+    real.ClearCalls();
+    m_Client->GetWorker()->RunDisplayList(outer.GetBuffer(), outer.GetAllocatedSize());
+    EXPECT_EQ("CompleteAllPendingJobFences()\nSetWireframe(true)\nHandleInvalidState()\nSetViewport({0 0 8 8})\n",
+              real.Describe());
+    EXPECT_TRUE(valid);
+    m_Client->GetWorker()->WaitForAcknowledge();
+}
+
 // ---- Client-side records
 
 TEST_F(GfxDeviceClientTest, EqualStateDescriptorsShareOneRecordAndOneCreation)
@@ -1184,6 +1256,105 @@ TEST_F(ClientBufferTest, DrawsAndShaderBindingsReplayWithTheirArrays)
     EXPECT_EQ(0u, real.GetMatrixChangeBits()) << "the built-in matrices are not resent after the programs";
     for (GfxBuffer* buffer : {vertices, more, indices})
         m_Client->DeleteBuffer(buffer);
+}
+
+// The caller may change its arrays once a draw returns, while the render thread has not run it yet: the
+// record carries what the device reads of them. A batch's items and instance data become the device's and
+// travel by address; a list that holds a batch runs once.
+TEST_F(ClientBufferTest, BatchedAndIndirectDrawsCarryTheCallersArrays)
+{
+    for (int32_t mode : {kGfxThreadingModeNonThreadedClient, kGfxThreadingModeThreaded})
+    {
+        SCOPED_TRACE(mode);
+        Create(mode);
+        GfxBuffer* vertices = MakeBuffer(256);
+        GfxBuffer* more = MakeBuffer(128);
+        GfxBuffer* indices = MakeBuffer(64);
+        GfxBuffer* arguments = MakeBuffer(20);
+        if (m_Client->IsThreaded())
+        {
+            m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
+            RenderThreadGate::s_Entered.Wait();
+        }
+
+        // Three items: the second keeps the first one's geometry and does not bind its two stage-1 textures.
+        auto* items = static_cast<GfxDrawBatchItem*>(ZORVA_MALLOC(kMemTempJobAlloc, 3 * sizeof(GfxDrawBatchItem)));
+        items[0] = {more, kGfxBatchItemBindResources | kGfxBatchItemNextGeometry, 2, 1, 1};
+        items[1] = {nullptr, kGfxBatchItemBackface, 1, 0, 2};
+        items[2] = {nullptr, kGfxBatchItemNextGeometry, 1, 1, 0};
+        GfxDrawBatchInstanceData shared{kMemTempAlloc, {2}, 4, 16, nullptr};
+        GfxDrawBatchInstanceData* instances[3] = {&shared, nullptr, &shared};
+        DrawRange ranges[4] = {
+            {0, 0, 6, 0, 0, 4, 1}, {0, 12, 3, 0, 0, 4, 1}, {1, 0, 4, 2, 0, 4, 1}, {0, 6, 3, 1, 0, 3, 2}};
+        GfxTextureBinding textures[3] = {{0, 0, 2, 5}, {1, 0, 2, 6}, {0, 1, 2, 7}};
+        GfxDrawBatchGeometry geometry[2] = {};
+        geometry[0] = {indices, 2, {vertices, more}, {32, 12}, nullptr};
+        geometry[1] = {indices, 1, {more}, {12}, nullptr};
+        uint8_t constants[24];
+        for (uint8_t i = 0; i < 24; ++i)
+            constants[i] = i + 1;
+        const std::vector<DrawRange> expectedRanges(ranges, ranges + 4);
+        const std::vector<uint8_t> expectedConstants(constants, constants + 24);
+        GfxDrawBatch batch = {3, items, instances, ranges, textures, geometry, constants, 0, 0, 0, 8};
+        m_Client->DrawBuffersBatch(batch);
+        GfxBuffer* const streams[2] = {vertices, more};
+        uint32_t strides[2] = {32, 12};
+        m_Client->DrawBuffersIndirect(indices, streams, strides, 2, GfxIndirectDrawArgs{3, arguments, 20}, nullptr);
+        memset(ranges, 0xEE, sizeof(ranges));
+        memset(textures, 0xEE, sizeof(textures));
+        memset(geometry, 0xEE, sizeof(geometry));
+        memset(constants, 0xEE, sizeof(constants));
+        instances[0] = instances[2] = nullptr;
+        strides[0] = strides[1] = 0;
+        if (m_Client->IsThreaded())
+            RenderThreadGate::s_Open.Signal();
+
+        ClientTestDevice& real = Device();
+        EXPECT_EQ(items, real.batchItems) << "the items are handed over";
+        EXPECT_EQ(std::vector<GfxDrawBatchInstanceData*>({&shared, nullptr, &shared}), real.batchInstances);
+        EXPECT_EQ(0, shared.referenceCount.load()) << "the device dropped the two references it was given";
+        ASSERT_EQ(4u, real.batchRanges.size());
+        EXPECT_EQ(0, memcmp(expectedRanges.data(), real.batchRanges.data(), sizeof(ranges)));
+        ASSERT_EQ(3u, real.batchTextures.size()) << "the unbound stage-1 textures are not taken";
+        EXPECT_EQ(7, real.batchTextures[2].texture);
+        ASSERT_EQ(2u, real.batchGeometry.size());
+        EXPECT_EQ(more, real.batchGeometry[0].streams[1]);
+        EXPECT_EQ(12u, real.batchGeometry[1].strides[0]);
+        EXPECT_EQ(1u, real.batchGeometry[1].streamCount);
+        EXPECT_EQ(expectedConstants, real.batchConstants);
+
+        EXPECT_EQ("ptr, ptr, ptr, 2, {...}, null", real.LastArguments(kGfxOpDrawBuffersIndirect));
+        EXPECT_EQ(std::vector<GfxBuffer*>({vertices, more}), real.drawStreams);
+        EXPECT_EQ(std::vector<uint32_t>({32, 12}), real.drawStrides);
+        EXPECT_EQ(3, real.indirectArguments.topology);
+        EXPECT_EQ(arguments, real.indirectArguments.arguments);
+        EXPECT_EQ(20u, real.indirectArguments.offset);
+
+        // Recorded into a list, a batch runs once and leaves no list behind.
+        real.ClearCalls();
+        auto* listItems = static_cast<GfxDrawBatchItem*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(GfxDrawBatchItem)));
+        listItems[0] = {nullptr, kGfxBatchItemNextGeometry, 1, 0, 0};
+        GfxDrawBatch listBatch = {};
+        listBatch.itemCount = 1;
+        listBatch.items = listItems;
+        listBatch.ranges = expectedRanges.data();
+        listBatch.constants = expectedConstants.data();
+        listBatch.constantSize = 8;
+        ASSERT_TRUE(m_Client->BeginRecording());
+        m_Client->DrawBuffersBatch(listBatch);
+        ThreadedDisplayList* list = reinterpret_cast<ThreadedDisplayList*>(uintptr_t(1));
+        EXPECT_FALSE(m_Client->EndRecording(&list, nullptr));
+        EXPECT_EQ(nullptr, list);
+        EXPECT_EQ(1u, Device().CountCalls(kGfxOpDrawBuffersBatch));
+        EXPECT_EQ(listItems, Device().batchItems);
+        EXPECT_EQ(std::vector<uint8_t>(expectedConstants.begin(), expectedConstants.begin() + 8),
+                  Device().batchConstants);
+
+        for (GfxBuffer* buffer : {vertices, more, indices, arguments})
+            m_Client->DeleteBuffer(buffer);
+        Destroy();
+        SetGfxThreadingMode(m_PreviousMode);
+    }
 }
 
 TEST_F(GfxDeviceClientTest, ReadbackRecordsTakeOnlyTheNewestRequestsStatus)
