@@ -5,6 +5,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
@@ -14,7 +15,27 @@
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
+#include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
+
 #include <string>
+
+namespace leveltest
+{
+// A member that holds either a plain integer or an object.
+class Holder final : public Tarvik::Object
+{
+    TARVIK_CLASS(Holder, Tarvik::Object)
+
+public:
+    Tarvik::Object* Value = nullptr;
+};
+} // namespace leveltest
+
+TARVIK_REGISTER(leveltest::Holder, kitstest::kTestImage, "GameTests", "Holder")
+{
+    r.Field("Value", &leveltest::Holder::Value);
+}
 
 namespace
 {
@@ -202,5 +223,85 @@ TEST_F(LevelDocumentTest, TurnLimitOffersTheLastValueForEveryGrantPastTheArray)
 
     turns->OfferValues = nullptr;
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { turns->CurrentOfferValue(); }).substr(0, 22));
+}
+
+TEST_F(LevelDocumentTest, PlainIntegersComeBackAsIntegersAndObjectsReadTheOrdinaryWay)
+{
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
+    settings->get_KnownTypes()->Add(Tarvik::TypeOf<leveltest::Holder>());
+    settings->get_Converters()->Add(Tarvik::New<IntOrObjectConverter>());
+    const auto read = [settings](const std::string& text)
+    {
+        return Zorva::Kits::JsonConvert::DeserializeObject<leveltest::Holder>(Tarvik::String::New(text), settings);
+    };
+
+    leveltest::Holder* plain = read(R"({"Value": 5})");
+    ASSERT_NE(nullptr, plain->Value);
+    EXPECT_EQ(Tarvik::ClassOf<int32_t>(), plain->Value->GetClass()) << "an Int32, not the reader's Int64";
+    EXPECT_EQ(5, *static_cast<int32_t*>(Tarvik::Unbox(plain->Value)));
+
+    EXPECT_EQ("text", Tarvik::Cast<Tarvik::String>(read(R"({"Value": "text"})")->Value)->ToUtf8());
+    leveltest::Holder* nested = nullptr;
+    ASSERT_EQ("", RaisedBy([&] { nested = read(R"({"Value": {"$type": "GameTests.Holder, KitsTests", "Value": 7}})"); }));
+    auto* inner = Tarvik::Cast<leveltest::Holder>(nested->Value);
+    EXPECT_EQ(Tarvik::ClassOf<int32_t>(), inner->Value->GetClass()) << "the converter still reads nested members";
+
+    EXPECT_NE(std::string::npos, RaisedBy([&] { read(R"({"Value": 4294967296})"); }).find("JsonSerializationException"));
+    auto* converter = Tarvik::New<IntOrObjectConverter>();
+    EXPECT_FALSE(converter->get_CanWrite());
+    EXPECT_EQ("NotSupportedException",
+              RaisedBy([&] { converter->WriteJson(nullptr, plain, nullptr); }).substr(0, 21));
+}
+
+TEST_F(LevelDocumentTest, BoardClassesCarryTheirEditorPalette)
+{
+    EXPECT_TRUE(Tarvik::New<EditorPaletteAttribute>(2, Tarvik::String::New("2. Enemies"), true)->get_Listed());
+    EXPECT_EQ(nullptr, Tarvik::New<EditorChoiceAttribute>()->get_Name());
+
+    struct Case
+    {
+        Tarvik::Class* klass;
+        int32_t layer;
+        const char* category;
+        bool primary;
+        bool listed;
+    };
+    const Case cases[] = {
+        {Tarvik::ClassOf<ElementKind10>(), 2, "5. Other", true, true},
+        {Tarvik::ClassOf<ElementKind12>(), 2, "5. Other", true, false},
+        {Tarvik::ClassOf<ElementKind9>(), 2, "5. Other", false, true},
+        {Tarvik::ClassOf<ElementKind13>(), 2, "2. Enemies", true, true},
+        {Tarvik::ClassOf<WallCell>(), 0, "All", false, false},
+        {Tarvik::ClassOf<BreakableBarricade>(), 4, "All", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.klass->Name());
+        EditorPaletteAttribute* palette = PaletteOf(c.klass);
+        ASSERT_NE(nullptr, palette);
+        EXPECT_EQ(c.layer, palette->get_Layer());
+        EXPECT_EQ(c.category, palette->get_Category()->ToUtf8());
+        EXPECT_EQ(c.primary, palette->get_Primary());
+        EXPECT_EQ(c.listed, palette->get_Listed());
+    }
+    EXPECT_EQ(nullptr, PaletteOf(Tarvik::ClassOf<ElementKind15>())) << "kind 15 is no palette entry";
+
+    Tarvik::Array<Tarvik::Object*>* attributes = Tarvik::ClassOf<ElementKind10>()->Attributes()->Construct();
+    std::string options;
+    for (int32_t i = 0; i < attributes->Length(); ++i)
+        if (auto* o = Tarvik::As<EditorOptionsAttribute>((*attributes)[i]))
+        {
+            options += o->get_Member()->ToUtf8() + ":";
+            for (int32_t j = 0; j < o->get_Values()->Length(); ++j)
+            {
+                Tarvik::Object* value = (*o->get_Values())[j];
+                auto* text = Tarvik::As<Tarvik::String>(value);
+                options += " " + (text != nullptr ? text->ToUtf8()
+                                                  : std::to_string(*static_cast<int32_t*>(Tarvik::Unbox(value))));
+            }
+            options += ";";
+        }
+    EXPECT_EQ("ReleaseType: 0 1;EditorCustomTextures: ReleaseType0 ReleaseType1;", options);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardViewRecords.h"
 
@@ -235,17 +236,20 @@ TARVIK_REGISTER(BossBase, kGameImage, "Game", "BossBase")
 }
 TARVIK_REGISTER(BossKind100, kGameImage, "Game", "BossKind100")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind100::TypeId);
     r.Field("SpawnedTier", &BossKind100::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
 }
 TARVIK_REGISTER(BossKind101, kGameImage, "Game", "BossKind101")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Field("TypeId", &BossKind101::TypeId);
     r.Field("Flag", &BossKind101::Flag);
 }
 TARVIK_REGISTER(BossKind102, kGameImage, "Game", "BossKind102")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind102::TypeId);
     r.Field("Shielded", &BossKind102::Shielded);
@@ -253,6 +257,7 @@ TARVIK_REGISTER(BossKind102, kGameImage, "Game", "BossKind102")
 }
 TARVIK_REGISTER(BossKind103, kGameImage, "Game", "BossKind103")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind103::TypeId);
     r.Field("SpawnedTier", &BossKind103::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
@@ -264,6 +269,7 @@ TARVIK_REGISTER(BossKind103, kGameImage, "Game", "BossKind103")
 }
 TARVIK_REGISTER(BossKind104, kGameImage, "Game", "BossKind104")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind104::TypeId);
     r.Field("SpawnerTier", &BossKind104::SpawnerTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawner_tier">);
@@ -280,6 +286,7 @@ TARVIK_REGISTER(BossKind104, kGameImage, "Game", "BossKind104")
 }
 TARVIK_REGISTER(BossKind107, kGameImage, "Game", "BossKind107")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind107::TypeId);
     r.Field("RebirthMultiplier", &BossKind107::RebirthMultiplier)
@@ -290,6 +297,7 @@ TARVIK_REGISTER(BossKind107, kGameImage, "Game", "BossKind107")
 }
 TARVIK_REGISTER(BossKind108, kGameImage, "Game", "BossKind108")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("Number", &BossKind108::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
     r.Field("SpawnedTier", &BossKind108::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
@@ -299,13 +307,18 @@ TARVIK_REGISTER(BossKind109, kGameImage, "Game", "BossKind109")
     r.Field("Number", &BossKind109::Number);
     r.Field("SpawnedTier", &BossKind109::SpawnedTier);
 }
-TARVIK_REGISTER(BossKind110, kGameImage, "Game", "BossKind110") {}
+TARVIK_REGISTER(BossKind110, kGameImage, "Game", "BossKind110")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
+}
 TARVIK_REGISTER(BossKind111, kGameImage, "Game", "BossKind111")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Field("TypeId", &BossKind111::TypeId);
 }
 TARVIK_REGISTER(BossKind112, kGameImage, "Game", "BossKind112")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true, false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind112::TypeId);
     r.Field("SpawnedTier", &BossKind112::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);

@@ -3,6 +3,7 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardViewRecords.h"
 
@@ -95,14 +96,27 @@ TARVIK_REGISTER(CellEffectBase, kGameImage, "Game", "CellEffectBase")
 }
 TARVIK_REGISTER(SpawnerEffect, kGameImage, "Game", "SpawnerEffect")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("Chances", &SpawnerEffect::Chances).Attribute<JsonPropertyAttribute>(&JsonKey<"chances">);
     r.Field("Spawned", &SpawnerEffect::Spawned);
 }
-TARVIK_REGISTER(CellEffectKind2, kGameImage, "Game", "CellEffectKind2") {}
-TARVIK_REGISTER(CellEffectKind3, kGameImage, "Game", "CellEffectKind3") {}
-TARVIK_REGISTER(CellEffectKind9, kGameImage, "Game", "CellEffectKind9") {}
-TARVIK_REGISTER(CellEffectKind10, kGameImage, "Game", "CellEffectKind10") {}
+TARVIK_REGISTER(CellEffectKind2, kGameImage, "Game", "CellEffectKind2")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
+TARVIK_REGISTER(CellEffectKind3, kGameImage, "Game", "CellEffectKind3")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
+TARVIK_REGISTER(CellEffectKind9, kGameImage, "Game", "CellEffectKind9")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
+TARVIK_REGISTER(CellEffectKind10, kGameImage, "Game", "CellEffectKind10")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
 TARVIK_REGISTER(DamageableEffect, kGameImage, "Game", "DamageableEffect")
 {
     r.Implements<IDamageable>();
@@ -111,6 +125,7 @@ TARVIK_REGISTER(DamageableEffect, kGameImage, "Game", "DamageableEffect")
 }
 TARVIK_REGISTER(CellEffectKind5, kGameImage, "Game", "CellEffectKind5")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("Number", &CellEffectKind5::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
 }
@@ -119,20 +134,29 @@ TARVIK_REGISTER(ValueEffect, kGameImage, "Game", "ValueEffect")
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("PortalId", &ValueEffect::PortalId).Attribute<JsonPropertyAttribute>(&JsonKey<"tid">);
 }
-TARVIK_REGISTER(CellEffectKind6, kGameImage, "Game", "CellEffectKind6") {}
-TARVIK_REGISTER(CellEffectKind7, kGameImage, "Game", "CellEffectKind7") {}
+TARVIK_REGISTER(CellEffectKind6, kGameImage, "Game", "CellEffectKind6")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
+TARVIK_REGISTER(CellEffectKind7, kGameImage, "Game", "CellEffectKind7")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
 TARVIK_REGISTER(CellEffectKind8, kGameImage, "Game", "CellEffectKind8")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("To", &CellEffectKind8::To).Attribute<JsonPropertyAttribute>(&JsonKey<"to">);
 }
 TARVIK_REGISTER(CellEffectKind11, kGameImage, "Game", "CellEffectKind11")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("BigZoneId", &CellEffectKind11::BigZoneId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_zone_id">);
 }
 TARVIK_REGISTER(CellEffectKind12, kGameImage, "Game", "CellEffectKind12")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TargetId", &CellEffectKind12::TargetId).Attribute<JsonPropertyAttribute>(&JsonKey<"target_id">);
 }
@@ -147,9 +171,13 @@ TARVIK_REGISTER(BigEffectBase, kGameImage, "Game", "BigEffectBase")
     r.Field("Size", &BigEffectBase::Size);
     r.Field("Count", &BigEffectBase::Count);
 }
-TARVIK_REGISTER(BigEffect, kGameImage, "Game", "BigEffect") {}
+TARVIK_REGISTER(BigEffect, kGameImage, "Game", "BigEffect")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "Bosses", false>);
+}
 TARVIK_REGISTER(BigEffectPart, kGameImage, "Game", "BigEffectPart")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Implements<IDamageable>();
     r.Field("Value", &BigEffectPart::Value);
@@ -161,12 +189,14 @@ TARVIK_REGISTER(BigEffectPart, kGameImage, "Game", "BigEffectPart")
 }
 TARVIK_REGISTER(CellEffectKind102, kGameImage, "Game", "CellEffectKind102")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "Bosses", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("BigId", &CellEffectKind102::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
     r.Field("Numbers", &CellEffectKind102::Numbers);
 }
 TARVIK_REGISTER(CellEffectKind108, kGameImage, "Game", "CellEffectKind108")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "Bosses", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("BigId", &CellEffectKind108::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
 }
@@ -182,4 +212,7 @@ TARVIK_REGISTER(PathMarkerEffect, kGameImage, "Game", "PathMarkerEffect")
     r.Field("AppendName", &PathMarkerEffect::AppendName);
     r.Method("get_FullPath", &PathMarkerEffect::get_FullPath);
 }
-TARVIK_REGISTER(CellEffectKind201, kGameImage, "Game", "CellEffectKind201") {}
+TARVIK_REGISTER(CellEffectKind201, kGameImage, "Game", "CellEffectKind201")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}

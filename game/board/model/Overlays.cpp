@@ -3,6 +3,7 @@
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
@@ -65,6 +66,8 @@ using Zorva::Kits::JsonPropertyAttribute;
 TARVIK_REGISTER(CountedOverlay, kGameImage, "Game", "CountedOverlay") {}
 TARVIK_REGISTER(OverlayKind1, kGameImage, "Game", "OverlayKind1")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "All", false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorIntOptions<"ColorType", 0, 1, 2, 3, 4, 5, 6>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Constructor<int32_t>();
     r.Field("Flag", &OverlayKind1::Flag);
@@ -118,6 +121,7 @@ TARVIK_REGISTER(OverlayKind9, kGameImage, "Game", "OverlayKind9")
 }
 TARVIK_REGISTER(TutorialHighlightOverlay, kGameImage, "Game", "TutorialHighlightOverlay")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "Tutorial", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &TutorialHighlightOverlay::TypeId);
     r.Field("Flag", &TutorialHighlightOverlay::Flag);
@@ -127,6 +131,7 @@ TARVIK_REGISTER(TutorialHighlightOverlay, kGameImage, "Game", "TutorialHighlight
 }
 TARVIK_REGISTER(TutorialTipOverlay, kGameImage, "Game", "TutorialTipOverlay")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "Tutorial", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &TutorialTipOverlay::TypeId);
     r.Field("Number", &TutorialTipOverlay::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
