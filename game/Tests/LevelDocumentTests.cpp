@@ -10,11 +10,14 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
 #include "game/boot/profile/LevelConverters.h"
+#include "game/util/DataFileLoader.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
+#include "Tarvik/File.h"
+#include "Tarvik/FileStream.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
@@ -303,5 +306,28 @@ TEST_F(LevelDocumentTest, BoardClassesCarryTheirEditorPalette)
             options += ";";
         }
     EXPECT_EQ("ReleaseType: 0 1;EditorCustomTextures: ReleaseType0 ReleaseType1;", options);
+}
+
+TEST_F(LevelDocumentTest, StreamSinksLeaveTheStreamOpenAndStreamSourcesDropTheByteOrderMark)
+{
+    Tarvik::String* path = Tarvik::String::New(testing::TempDir() + "level-text-streams.json");
+    auto* out = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Create, Tarvik::FileAccess::Write);
+    Tarvik::New<StreamTextSink>(out)->Write(Tarvik::String::New("\xEF\xBB\xBF{\"music\": \"caf\xC3\xA9\"}"));
+    Tarvik::New<StreamTextSink>(out)->Write(Tarvik::String::New(" "));
+    out->Dispose();
+    EXPECT_EQ("\xEF\xBB\xBF{\"music\": \"caf\xC3\xA9\"} ", Tarvik::File::ReadAllBytesUtf8(path->ToUtf8()))
+        << "no mark of the sink's own, and the stream stayed open for the second write";
+
+    auto* in = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Open, Tarvik::FileAccess::Read);
+    Tarvik::String* text = Tarvik::New<StreamTextSource>(in)->GetText();
+    EXPECT_EQ("{\"music\": \"caf\xC3\xA9\"} ", text->ToUtf8());
+    EXPECT_EQ("ObjectDisposedException", RaisedBy([&] { in->get_Length(); }).substr(0, 23)) << "the source closes it";
+
+    Tarvik::New<FileTextSink>(path)->Write(Tarvik::String::New(R"({"music": ""})"));
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    auto* level = Tarvik::Cast<LevelData>(DataFileLoader::Read(
+        Tarvik::New<FileTextSource>(path), converters, Tarvik::ClassOf<LevelData>()->GetSystemType()));
+    ASSERT_NE(nullptr, level->Music);
+    EXPECT_EQ("", level->Music->ToUtf8()) << "an empty track name reads as empty, not missing";
 }
 } // namespace
