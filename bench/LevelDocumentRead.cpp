@@ -76,8 +76,8 @@ struct World
             settings->get_Converters()->Add((*converters)[i]);
         text = LevelText();
         // A document the reader refuses would measure its error path: fail loudly instead.
-        auto* level = Tarvik::Cast<Game::LevelData>(Zorva::Kits::JsonConvert::DeserializeUtf8(
-            text, Game::LevelData::StaticClass(), settings));
+        auto* level = Tarvik::Cast<Game::LevelData>(
+            Zorva::Kits::JsonConvert::DeserializeUtf8(text, Game::LevelData::StaticClass(), settings));
         if (level == nullptr || level->get_RowCount() != kRows)
             std::abort();
     }

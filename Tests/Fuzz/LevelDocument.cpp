@@ -22,8 +22,8 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/util/DataFileLoader.h"
 #include "game/meta/MissionHandlers.h"
+#include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/OverlayBase.h"
@@ -110,7 +110,8 @@ void RunMissions(Game::LevelData* level)
     Guarded([&] { level->BuildMissions(); });
     Guarded([&] { level->AreLevelMissionsComplete(); });
     Notify(level);
-    Zorva::Kits::SignalBus* bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     for (int32_t kind : {0, 1, 2, 3, 10})
     {
         Guarded([&] { bus->Fire(Tarvik::New<Game::FlagSetSignal>(kind, false, 1)); });

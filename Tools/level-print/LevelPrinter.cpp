@@ -112,8 +112,8 @@ std::string Vector(ZorvaEngine::Vector2Int v)
 }
 } // namespace
 
-Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents,
-                                         int32_t levelId, std::string& error)
+Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents, int32_t levelId,
+                                         std::string& error)
 {
     try
     {

@@ -13,8 +13,8 @@ class LevelData;
 }
 
 // The level, or null with the reason in error. documents is the scratch folder the content cache lives in.
-Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents,
-                                         int32_t levelId, std::string& error);
+Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents, int32_t levelId,
+                                         std::string& error);
 
 // One line per grid row ("<cell kind>:<element kind>/<colour>", or "<cell kind>:-" for an empty cell),
 // then the stages, the missions, the turn limit and the star thresholds.

@@ -235,9 +235,7 @@ TEST_F(LevelDocumentTest, PlainIntegersComeBackAsIntegersAndObjectsReadTheOrdina
     settings->get_KnownTypes()->Add(Tarvik::TypeOf<leveltest::Holder>());
     settings->get_Converters()->Add(Tarvik::New<IntOrObjectConverter>());
     const auto read = [settings](const std::string& text)
-    {
-        return Zorva::Kits::JsonConvert::DeserializeObject<leveltest::Holder>(Tarvik::String::New(text), settings);
-    };
+    { return Zorva::Kits::JsonConvert::DeserializeObject<leveltest::Holder>(Tarvik::String::New(text), settings); };
 
     leveltest::Holder* plain = read(R"({"Value": 5})");
     ASSERT_NE(nullptr, plain->Value);
@@ -246,15 +244,16 @@ TEST_F(LevelDocumentTest, PlainIntegersComeBackAsIntegersAndObjectsReadTheOrdina
 
     EXPECT_EQ("text", Tarvik::Cast<Tarvik::String>(read(R"({"Value": "text"})")->Value)->ToUtf8());
     leveltest::Holder* nested = nullptr;
-    ASSERT_EQ("", RaisedBy([&] { nested = read(R"({"Value": {"$type": "GameTests.Holder, KitsTests", "Value": 7}})"); }));
+    ASSERT_EQ("",
+              RaisedBy([&] { nested = read(R"({"Value": {"$type": "GameTests.Holder, KitsTests", "Value": 7}})"); }));
     auto* inner = Tarvik::Cast<leveltest::Holder>(nested->Value);
     EXPECT_EQ(Tarvik::ClassOf<int32_t>(), inner->Value->GetClass()) << "the converter still reads nested members";
 
-    EXPECT_NE(std::string::npos, RaisedBy([&] { read(R"({"Value": 4294967296})"); }).find("JsonSerializationException"));
+    EXPECT_NE(std::string::npos,
+              RaisedBy([&] { read(R"({"Value": 4294967296})"); }).find("JsonSerializationException"));
     auto* converter = Tarvik::New<IntOrObjectConverter>();
     EXPECT_FALSE(converter->get_CanWrite());
-    EXPECT_EQ("NotSupportedException",
-              RaisedBy([&] { converter->WriteJson(nullptr, plain, nullptr); }).substr(0, 21));
+    EXPECT_EQ("NotSupportedException", RaisedBy([&] { converter->WriteJson(nullptr, plain, nullptr); }).substr(0, 21));
 }
 
 TEST_F(LevelDocumentTest, BoardClassesCarryTheirEditorPalette)
@@ -306,6 +305,13 @@ TEST_F(LevelDocumentTest, BoardClassesCarryTheirEditorPalette)
             options += ";";
         }
     EXPECT_EQ("ReleaseType: 0 1;EditorCustomTextures: ReleaseType0 ReleaseType1;", options);
+    const Tarvik::Field* releaseType = Tarvik::ClassOf<ElementKind10>()->FindField("ReleaseType");
+    ASSERT_NE(nullptr, releaseType);
+    const Tarvik::CustomAttributes* fieldAttributes = releaseType->Attributes();
+    ASSERT_NE(nullptr, fieldAttributes);
+    auto* editable = static_cast<EditorFieldAttribute*>(fieldAttributes->Get(EditorFieldAttribute::StaticClass()));
+    ASSERT_NE(nullptr, editable) << "the document's members are editable";
+    EXPECT_EQ(nullptr, editable->get_Name());
 }
 
 TEST_F(LevelDocumentTest, StreamSinksLeaveTheStreamOpenAndStreamSourcesDropTheByteOrderMark)
@@ -325,8 +331,8 @@ TEST_F(LevelDocumentTest, StreamSinksLeaveTheStreamOpenAndStreamSourcesDropTheBy
 
     Tarvik::New<FileTextSink>(path)->Write(Tarvik::String::New(R"({"music": ""})"));
     auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
-    auto* level = Tarvik::Cast<LevelData>(DataFileLoader::Read(
-        Tarvik::New<FileTextSource>(path), converters, Tarvik::ClassOf<LevelData>()->GetSystemType()));
+    auto* level = Tarvik::Cast<LevelData>(DataFileLoader::Read(Tarvik::New<FileTextSource>(path), converters,
+                                                               Tarvik::ClassOf<LevelData>()->GetSystemType()));
     ASSERT_NE(nullptr, level->Music);
     EXPECT_EQ("", level->Music->ToUtf8()) << "an empty track name reads as empty, not missing";
 }

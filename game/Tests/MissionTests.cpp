@@ -77,8 +77,8 @@ const std::string kMap = R"("map": [
 TEST_F(MissionTest, BuildingStartsTheLevelWideHandlersAndStageZerosOnly)
 {
     LevelData* level = Read("{" + kMap + R"(, "scout_data": {"total": 5},
-        "stages": [)" + Stage(0, 1, R"({"type": 6})") + ", " + Stage(1, 2, R"({"type": 6})") + ", " +
-                            Stage(2, 3, "") + R"(],
+        "stages": [)" + Stage(0, 1, R"({"type": 6})") +
+                            ", " + Stage(1, 2, R"({"type": 6})") + ", " + Stage(2, 3, "") + R"(],
         "missions": [{"type": 1, "target_id": 2, "count": 0, "global": true}, {"type": 5, "count": 9}]})");
     level->BuildMissions();
 
@@ -136,7 +136,8 @@ TEST_F(MissionTest, TheSubjectsVerdictSettlesAnEventBeforeAnyHandlerIsAsked)
 
 TEST_F(MissionTest, AmountsCompleteAtExactlyTheirSumAndLimitedSpawnsCountTheBoardAndTheRest)
 {
-    LevelData* level = Read(R"({"map": [[{"type": 1, "item": {"element_type": 10}}, {"type": 1, "item": {"element_type": 10}},
+    LevelData* level =
+        Read(R"({"map": [[{"type": 1, "item": {"element_type": 10}}, {"type": 1, "item": {"element_type": 10}},
         {"type": 1, "item": {"element_type": 3}}, {"type": 1, "item": {"element_type": 3}}]],
         "ram_data": {"total": 4}, "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 4, "y": 1}}],
         "missions": [{"type": 7, "target_id": 0}, {"type": 9}]})");

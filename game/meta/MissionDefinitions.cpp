@@ -25,7 +25,8 @@ constexpr char kSettingsFolder[] = "Settings";
 
 void ThrowUnknownMissionKind(int32_t kind)
 {
-    Tarvik::Throw<Tarvik::NotSupportedException>(("Mission kind " + std::to_string(kind) + " is not supported.").c_str());
+    Tarvik::Throw<Tarvik::NotSupportedException>(
+        ("Mission kind " + std::to_string(kind) + " is not supported.").c_str());
 }
 
 MissionSpriteResolver::MissionSpriteResolver()
@@ -122,16 +123,26 @@ MissionDefinition* MissionDefinitionFactory::Create(int32_t kind)
 {
     switch (kind)
     {
-    case ElementCountMission::kKind: return Tarvik::New<ElementCountMission>();
-    case SpawnClearMission::kKind: return Tarvik::New<SpawnClearMission>();
-    case SubItemCountMission::kKind: return Tarvik::New<SubItemCountMission>();
-    case UnitCountMission::kKind: return Tarvik::New<UnitCountMission>();
-    case SpawnTotalMission::kKind: return Tarvik::New<SpawnTotalMission>();
-    case AmountCollectMission::kKind: return Tarvik::New<AmountCollectMission>();
-    case RemainingValueMission::kKind: return Tarvik::New<RemainingValueMission>();
-    case LimitedSpawnMission::kKind: return Tarvik::New<LimitedSpawnMission>();
-    case CellItemCountMission::kKind: return Tarvik::New<CellItemCountMission>();
-    default: ThrowUnknownMissionKind(kind);
+    case ElementCountMission::kKind:
+        return Tarvik::New<ElementCountMission>();
+    case SpawnClearMission::kKind:
+        return Tarvik::New<SpawnClearMission>();
+    case SubItemCountMission::kKind:
+        return Tarvik::New<SubItemCountMission>();
+    case UnitCountMission::kKind:
+        return Tarvik::New<UnitCountMission>();
+    case SpawnTotalMission::kKind:
+        return Tarvik::New<SpawnTotalMission>();
+    case AmountCollectMission::kKind:
+        return Tarvik::New<AmountCollectMission>();
+    case RemainingValueMission::kKind:
+        return Tarvik::New<RemainingValueMission>();
+    case LimitedSpawnMission::kKind:
+        return Tarvik::New<LimitedSpawnMission>();
+    case CellItemCountMission::kKind:
+        return Tarvik::New<CellItemCountMission>();
+    default:
+        ThrowUnknownMissionKind(kind);
     }
 }
 } // namespace Game

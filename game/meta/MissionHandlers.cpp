@@ -115,7 +115,8 @@ TypedHandler* MissionHandlerFactory::Create(LevelData* board, MissionDefinition*
         return Tarvik::New<LimitedSpawnHandler>(board, DefinitionAs<LimitedSpawnMission>(definition));
     case CellItemCountMission::kKind:
         return Tarvik::New<CellItemCountHandler>(board, DefinitionAs<CellItemCountMission>(definition));
-    default: ThrowUnknownMissionKind(kind);
+    default:
+        ThrowUnknownMissionKind(kind);
     }
 }
 } // namespace Game

@@ -23,9 +23,9 @@ namespace Game
 {
 namespace
 {
-constexpr int32_t kSpawnedKind = 4;   // the moving elements the board spawns
-constexpr int32_t kLimitedKind = 3;   // the kind-3 elements of the limited spawn
-constexpr int32_t kAmountKind = 10;   // the elements carrying an amount
+constexpr int32_t kSpawnedKind = 4; // the moving elements the board spawns
+constexpr int32_t kLimitedKind = 3; // the kind-3 elements of the limited spawn
+constexpr int32_t kAmountKind = 10; // the elements carrying an amount
 constexpr const char* kNoRemainingText = "-";
 
 ElementBase* ElementOf(BoardCell* cell)
@@ -553,31 +553,15 @@ TARVIK_REGISTER(IdCountHandler, kGameImage, "Game", "IdCountHandler")
 {
     r.Flags(Tarvik::TypeAttributes::Abstract);
 }
-TARVIK_REGISTER(ElementCountHandler, kGameImage, "Game", "ElementCountHandler")
-{
-}
-TARVIK_REGISTER(SubItemCountHandler, kGameImage, "Game", "SubItemCountHandler")
-{
-}
-TARVIK_REGISTER(CellItemCountHandler, kGameImage, "Game", "CellItemCountHandler")
-{
-}
-TARVIK_REGISTER(AmountCollectHandler, kGameImage, "Game", "AmountCollectHandler")
-{
-}
+TARVIK_REGISTER(ElementCountHandler, kGameImage, "Game", "ElementCountHandler") {}
+TARVIK_REGISTER(SubItemCountHandler, kGameImage, "Game", "SubItemCountHandler") {}
+TARVIK_REGISTER(CellItemCountHandler, kGameImage, "Game", "CellItemCountHandler") {}
+TARVIK_REGISTER(AmountCollectHandler, kGameImage, "Game", "AmountCollectHandler") {}
 TARVIK_REGISTER(RemainingValueHandler, kGameImage, "Game", "RemainingValueHandler")
 {
     r.Field("TargetStore", &RemainingValueHandler::TargetStore);
 }
-TARVIK_REGISTER(UnitCountHandler, kGameImage, "Game", "UnitCountHandler")
-{
-}
-TARVIK_REGISTER(SpawnTotalHandler, kGameImage, "Game", "SpawnTotalHandler")
-{
-}
-TARVIK_REGISTER(LimitedSpawnHandler, kGameImage, "Game", "LimitedSpawnHandler")
-{
-}
-TARVIK_REGISTER(SpawnClearHandler, kGameImage, "Game", "SpawnClearHandler")
-{
-}
+TARVIK_REGISTER(UnitCountHandler, kGameImage, "Game", "UnitCountHandler") {}
+TARVIK_REGISTER(SpawnTotalHandler, kGameImage, "Game", "SpawnTotalHandler") {}
+TARVIK_REGISTER(LimitedSpawnHandler, kGameImage, "Game", "LimitedSpawnHandler") {}
+TARVIK_REGISTER(SpawnClearHandler, kGameImage, "Game", "SpawnClearHandler") {}

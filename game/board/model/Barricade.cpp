@@ -1,8 +1,8 @@
 #include "game/board/model/Barricade.h"
 
 #include "game/board/model/BoardModelSignals.h"
-#include "game/board/model/HealthRules.h"
 #include "game/board/model/EditorAttributes.h"
+#include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"

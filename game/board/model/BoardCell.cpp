@@ -1,8 +1,8 @@
 #include "game/board/model/BoardCell.h"
 
 #include "game/board/model/CellEffects.h"
-#include "game/board/model/ElementBase.h"
 #include "game/board/model/EditorAttributes.h"
+#include "game/board/model/ElementBase.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"

@@ -1,10 +1,10 @@
 #include "game/board/model/LevelData.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/IDamageable.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/board/config/BattleRecords.h"
 #include "game/boot/profile/LevelConverters.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"

@@ -1,11 +1,11 @@
 #include "game/board/model/UnitElement.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/content/SmallHelpers.h"
-#include "game/board/model/EditorAttributes.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
@@ -206,8 +206,12 @@ TARVIK_REGISTER(ElementKind3, kGameImage, "Game", "ElementKind3")
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &ElementKind3::TypeId);
-    r.Field("SpawnedTier", &ElementKind3::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
-    r.Field("SpawnedUnit", &ElementKind3::SpawnedUnit).Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">);
+    r.Field("SpawnedTier", &ElementKind3::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedUnit", &ElementKind3::SpawnedUnit)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Spawning", &ElementKind3::Spawning);
 }
 TARVIK_REGISTER(ElementKind5, kGameImage, "Game", "ElementKind5")
@@ -219,7 +223,9 @@ TARVIK_REGISTER(ElementKind6, kGameImage, "Game", "ElementKind6")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("BigId", &ElementKind6::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
+    r.Field("BigId", &ElementKind6::BigId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Value", &ElementKind6::Value);
     r.Field("Owner", &ElementKind6::Owner);
 }
@@ -227,7 +233,9 @@ TARVIK_REGISTER(ElementKind8, kGameImage, "Game", "ElementKind8")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Count", &ElementKind8::Count).Attribute<JsonPropertyAttribute>(&JsonKey<"count">);
+    r.Field("Count", &ElementKind8::Count)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"count">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(ElementKind9, kGameImage, "Game", "ElementKind9")
 {
@@ -240,7 +248,9 @@ TARVIK_REGISTER(ElementKind10, kGameImage, "Game", "ElementKind10")
     r.Attribute<EditorOptionsAttribute>(&EditorIntOptions<"ReleaseType", 0, 1>);
     r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"EditorCustomTextures", "ReleaseType0", "ReleaseType1">);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("ReleaseType", &ElementKind10::ReleaseType).Attribute<JsonPropertyAttribute>(&JsonKey<"releaseType">);
+    r.Field("ReleaseType", &ElementKind10::ReleaseType)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"releaseType">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Value", &ElementKind10::Value);
 }
 TARVIK_REGISTER(ElementKind11, kGameImage, "Game", "ElementKind11")
@@ -256,15 +266,21 @@ TARVIK_REGISTER(ElementKind13, kGameImage, "Game", "ElementKind13")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Shielded", &ElementKind13::Shielded).Attribute<JsonPropertyAttribute>(&JsonKey<"shield">);
+    r.Field("Shielded", &ElementKind13::Shielded)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"shield">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(ElementKind14, kGameImage, "Game", "ElementKind14")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &ElementKind14::TypeId);
-    r.Field("SpawnedUnit", &ElementKind14::SpawnedUnit).Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">);
-    r.Field("SpawnedTier", &ElementKind14::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("SpawnedUnit", &ElementKind14::SpawnedUnit)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedTier", &ElementKind14::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Interval", &ElementKind14::Interval);
     r.Field("Count", &ElementKind14::Count);
     r.Field("Step", &ElementKind14::Step);
@@ -280,7 +296,9 @@ TARVIK_REGISTER(ElementKind16, kGameImage, "Game", "ElementKind16")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "3. Obstacle", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("BigId", &ElementKind16::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
+    r.Field("BigId", &ElementKind16::BigId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("DefeatAmount", &ElementKind16::DefeatAmount);
     r.Field("Pair", &ElementKind16::Pair);
 }

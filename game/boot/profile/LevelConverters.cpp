@@ -181,8 +181,10 @@ Tarvik::Object* MissionConverter::Create(int32_t n)
     case 7:
     case 8:
     case 9:
-    case 10: return MissionDefinitionFactory::Create(n);
-    default: RefuseNumber("mission", n);
+    case 10:
+        return MissionDefinitionFactory::Create(n);
+    default:
+        RefuseNumber("mission", n);
     }
 }
 
