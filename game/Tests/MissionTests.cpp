@@ -14,6 +14,7 @@
 #include "game/meta/MissionDefinitions.h"
 #include "game/meta/MissionHandlers.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -212,5 +213,32 @@ TEST_F(MissionTest, TheCameraPathGoesFromTheLastStageBackUnlessAStageIsSpawnTime
     ASSERT_EQ(2, path->Count());
     EXPECT_EQ(LevelData::StageCenter((*timed->Stages)[2]) + LayoutConstants::Up, (*path)[0]);
     EXPECT_EQ(LevelData::StageCenter((*timed->Stages)[0]) + LayoutConstants::Up, (*path)[1]);
+}
+
+TEST_F(MissionTest, IconsComeFromTheSpriteTableOfTheBuiltInResources)
+{
+    auto* table = ZorvaEngine::ScriptableObject::CreateInstance<MissionSpriteResolver>();
+    auto* enemy = Tarvik::New<ZorvaEngine::Sprite>();
+    auto* entry = Tarvik::New<MissionSpriteEntry>();
+    entry->Sprite = enemy;
+    entry->Id = 2;
+    table->ElementSprites->Add(entry);
+    table->VariantTrueSprite = Tarvik::New<ZorvaEngine::Sprite>();
+    table->VariantFalseSprite = Tarvik::New<ZorvaEngine::Sprite>();
+    AddResource(MissionSpriteProvider::ResourcePath()->ToUtf8().c_str(), table);
+    // The board's context is up already; the game's installers bind the provider the same way.
+    Zorva::Kits::ProjectContext::Get()->get_Container()->Bind<MissionSpriteProvider>()->AsSingle();
+
+    auto* elements = Tarvik::New<ElementCountMission>();
+    elements->Id = 2;
+    EXPECT_EQ(enemy, elements->get_Icon());
+    elements->Id = 9;
+    EXPECT_EQ(nullptr, elements->get_Icon()) << "an id without an entry has no icon";
+    auto* remaining = Tarvik::New<RemainingValueMission>();
+    remaining->Variant = true;
+    EXPECT_EQ(table->VariantTrueSprite, remaining->get_Icon());
+    remaining->Variant = false;
+    EXPECT_EQ(table->VariantFalseSprite, remaining->get_Icon());
+    ZorvaEngine::Object::DestroyImmediate(table);
 }
 } // namespace
