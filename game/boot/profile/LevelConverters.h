@@ -1,7 +1,8 @@
 #pragma once
 // The converters a level document is read with: one per polymorphic family (the class comes from a
-// class-number member of each JSON object) and one for integer vectors. Level documents are only read:
-// the family converters refuse to write.
+// class-number member of each JSON object), one for integer vectors and one for members that hold a plain
+// integer or an object. Level documents are only read: the family converters and the integer-or-object
+// converter refuse to write.
 
 #include "game/util/DataFileLoader.h"
 
