@@ -23,6 +23,7 @@
 #include "Tarvik/Registration.h"
 
 #include <string>
+#include <vector>
 
 namespace missiontest
 {
@@ -240,5 +241,40 @@ TEST_F(MissionTest, IconsComeFromTheSpriteTableOfTheBuiltInResources)
     remaining->Variant = false;
     EXPECT_EQ(table->VariantFalseSprite, remaining->get_Icon());
     ZorvaEngine::Object::DestroyImmediate(table);
+}
+
+TEST_F(MissionTest, BoardScanningKindsFollowWhatIsLeftOnTheBoardNotTheSignals)
+{
+    LevelData* level = Read(R"({"map": [
+        [{"type": 1, "item": {"element_type": 2}}, {"type": 1, "item": {"element_type": 8}}],
+        [{"type": 1, "item": {"element_type": 2}}, {"type": 1}],
+        [{"type": 1, "item": {"element_type": 4}}, {"type": 1}]],
+        "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 2, "y": 2}}],
+        "missions": [{"type": 1, "target_id": 2, "remaining": true}, {"type": 2}, {"type": 8, "variant": true}]})");
+    Tarvik::Cast<ElementKind8>(level->GetCellAt(0, 1)->Element)->SetMaxHealth(3);
+    level->BuildMissions();
+    TypedHandler* remaining = (*level->get_ActiveMissions())[0];
+    TypedHandler* cleared = (*level->get_ActiveMissions())[1];
+    TypedHandler* counted = (*level->get_ActiveMissions())[2];
+    std::vector<std::string> texts;
+    remaining->set_ProgressChanged(Tarvik::Action<Tarvik::String*>::FromLambda([&texts](Tarvik::String* text)
+                                                                               { texts.push_back(text->ToUtf8()); }));
+
+    EXPECT_EQ(2, remaining->get_Target());
+    Bus()->Fire(Tarvik::New<FlagSetSignal>(2, false, 1));
+    EXPECT_EQ(0, remaining->get_Count()) << "remaining mode takes no signal";
+    EXPECT_FALSE(remaining->get_IsCompleted());
+    level->GetCellAt(0, 0)->Element = nullptr;
+    level->GetCellAt(1, 0)->Element = nullptr;
+    EXPECT_TRUE(remaining->get_IsCompleted());
+    EXPECT_EQ((std::vector<std::string>{"2", "0"}), texts) << "each question raises the number left";
+
+    EXPECT_TRUE(cleared->get_IsCompleted()) << "the moving element stands outside the current stage";
+    level->GetCellAt(1, 1)->Element = level->GetCellAt(2, 0)->Element;
+    EXPECT_FALSE(cleared->get_IsCompleted());
+
+    EXPECT_EQ(0, counted->get_Target()) << "the variant reads no target";
+    EXPECT_EQ("-", counted->get_ProgressText()->ToUtf8());
+    EXPECT_FALSE(counted->get_IsCompleted()) << "health is left on the kind-8 element";
 }
 } // namespace
