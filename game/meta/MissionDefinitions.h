@@ -103,10 +103,10 @@ public:
     bool RemainingMode = false;
 };
 
-#define GAME_ID_MISSION(Name, KindNumber)                                                                              \
-    class Name final : public IdMission                                                                                \
+#define GAME_MISSION_KIND(Name, Base, KindNumber)                                                                      \
+    class Name final : public Base                                                                                     \
     {                                                                                                                  \
-        TARVIK_CLASS(Name, IdMission)                                                                                  \
+        TARVIK_CLASS(Name, Base)                                                                                       \
                                                                                                                        \
     public:                                                                                                            \
         static constexpr int32_t kKind = KindNumber;                                                                   \
@@ -114,10 +114,9 @@ public:
         ZorvaEngine::Sprite* get_Icon() override;                                                                      \
     };
 
-GAME_ID_MISSION(ElementCountMission, 1)
-GAME_ID_MISSION(SubItemCountMission, 4)
-GAME_ID_MISSION(CellItemCountMission, 10)
-#undef GAME_ID_MISSION
+GAME_MISSION_KIND(ElementCountMission, IdMission, 1)
+GAME_MISSION_KIND(SubItemCountMission, IdMission, 4)
+GAME_MISSION_KIND(CellItemCountMission, IdMission, 10)
 
 class AmountCollectMission final : public MissionDefinition
 {
@@ -143,22 +142,11 @@ public:
     bool Variant = false;
 };
 
-#define GAME_PLAIN_MISSION(Name, KindNumber)                                                                           \
-    class Name final : public MissionDefinition                                                                        \
-    {                                                                                                                  \
-        TARVIK_CLASS(Name, MissionDefinition)                                                                          \
-                                                                                                                       \
-    public:                                                                                                            \
-        static constexpr int32_t kKind = KindNumber;                                                                   \
-        int32_t get_Kind() override { return kKind; }                                                                  \
-        ZorvaEngine::Sprite* get_Icon() override;                                                                      \
-    };
-
-GAME_PLAIN_MISSION(SpawnClearMission, 2)
-GAME_PLAIN_MISSION(UnitCountMission, 5)
-GAME_PLAIN_MISSION(SpawnTotalMission, 6)
-GAME_PLAIN_MISSION(LimitedSpawnMission, 9)
-#undef GAME_PLAIN_MISSION
+GAME_MISSION_KIND(SpawnClearMission, MissionDefinition, 2)
+GAME_MISSION_KIND(UnitCountMission, MissionDefinition, 5)
+GAME_MISSION_KIND(SpawnTotalMission, MissionDefinition, 6)
+GAME_MISSION_KIND(LimitedSpawnMission, MissionDefinition, 9)
+#undef GAME_MISSION_KIND
 
 class MissionDefinitionFactory final : public Tarvik::Object
 {
