@@ -1,7 +1,10 @@
 // Fuzzes level documents the way the game takes one: the input is the level file, read whole through the
-// game's file text source with the level's converter list into LevelData; then the board's grid walk over
-// what was read: every cell and its element, every stage made current and its centre cell, the turn
-// limit's offer. Reading may fail only with the serializer's own errors.
+// game's file text source with the level's converter list into LevelData; then what the level's set-up and
+// turns do with it: the grid walk (every cell and its element, every stage made current and its centre
+// cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
+// the count signals fired, every stage's missions started and asked, the camera path, and at the end every
+// handler disposed as the board does when it shuts down. Reading may fail only with the serializer's own
+// errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,11 +16,20 @@
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
+#include "game/views/BoardViewRecords.h"
+#include "game/views/OverlayBase.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
@@ -67,6 +79,69 @@ void Walk(Game::LevelData* level)
     level->ResetStage();
     Guarded([&] { level->Turns->CurrentOfferValue(); });
 }
+
+// Every board object of the map as the turn logic hands it to the level: elements, their overlays, the
+// cells' effects, and units.
+void Notify(Game::LevelData* level)
+{
+    Game::BoardMap* map = level->get_Map();
+    if (map == nullptr)
+        return;
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+        {
+            Game::BoardCell* cell = map->Get(row, column);
+            const auto notify = [&](Tarvik::Object* target, int32_t code)
+            { Guarded([&] { level->HandleEvent(Tarvik::New<Game::ElementNotice>(target, cell, code)); }); };
+            for (Game::CellEffectBase* effect : *cell->get_Effects())
+                notify(effect, Game::ElementNotice::kCellItem);
+            if (Game::ElementBase* element = cell->Element)
+            {
+                notify(element, Game::ElementNotice::kElement);
+                notify(element, Game::ElementNotice::kUnit);
+                for (Game::OverlayBase* overlay : *element->Overlays)
+                    notify(overlay, Game::ElementNotice::kSubItem);
+            }
+        }
+}
+
+void RunMissions(Game::LevelData* level)
+{
+    Guarded([&] { level->BuildMissions(); });
+    Guarded([&] { level->AreLevelMissionsComplete(); });
+    Notify(level);
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    for (int32_t kind : {0, 1, 2, 3, 10})
+    {
+        Guarded([&] { bus->Fire(Tarvik::New<Game::FlagSetSignal>(kind, false, 1)); });
+        Guarded([&] { bus->Fire(Tarvik::New<Game::ElementStruckSignal>(kind)); });
+        Guarded([&] { bus->Fire(Tarvik::New<Game::EffectDestroyedSignal>(kind)); });
+        Guarded([&] { bus->Fire(Tarvik::New<Game::OverlayBrokenSignal>(kind)); });
+    }
+    Guarded([&] { bus->Fire<Game::ExitStartedSignal>(); });
+    for (int32_t stage = 0; stage < level->Stages->Count(); ++stage)
+    {
+        level->CurrentStage = stage;
+        Guarded([&] { level->StartStageMissions(); });
+        Guarded([&] { level->AreStageMissionsComplete(); });
+    }
+    level->ResetStage();
+    Guarded([&] { level->AreLevelMissionsComplete(); });
+    Guarded([&] { level->BuildCameraPath(); });
+
+    // The board's shut-down: every handler lets go of the bus again.
+    const auto dispose = [](Tarvik::List<Game::TypedHandler*>* handlers)
+    {
+        if (handlers != nullptr)
+            for (Game::TypedHandler* handler : *handlers)
+                Guarded([&] { handler->Dispose(); });
+    };
+    dispose(level->get_ActiveMissions());
+    if (auto* stages = level->get_StageMissions())
+        for (auto& entry : *stages)
+            dispose(entry.value);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -74,6 +149,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     BringUpScriptFields("Level Document Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
+    Zorva::Kits::ProjectContext::Get();
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -109,6 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     if (level != nullptr)
+    {
         Walk(level);
+        RunMissions(level);
+    }
     return 0;
 }

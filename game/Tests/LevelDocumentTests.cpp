@@ -5,16 +5,40 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
 #include "game/boot/profile/LevelConverters.h"
+#include "game/util/DataFileLoader.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
+#include "Tarvik/File.h"
+#include "Tarvik/FileStream.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
+
 #include <string>
+
+namespace leveltest
+{
+// A member that holds either a plain integer or an object.
+class Holder final : public Tarvik::Object
+{
+    TARVIK_CLASS(Holder, Tarvik::Object)
+
+public:
+    Tarvik::Object* Value = nullptr;
+};
+} // namespace leveltest
+
+TARVIK_REGISTER(leveltest::Holder, kitstest::kTestImage, "GameTests", "Holder")
+{
+    r.Field("Value", &leveltest::Holder::Value);
+}
 
 namespace
 {
@@ -202,5 +226,114 @@ TEST_F(LevelDocumentTest, TurnLimitOffersTheLastValueForEveryGrantPastTheArray)
 
     turns->OfferValues = nullptr;
     EXPECT_EQ("NullReferenceException", RaisedBy([&] { turns->CurrentOfferValue(); }).substr(0, 22));
+}
+
+TEST_F(LevelDocumentTest, PlainIntegersComeBackAsIntegersAndObjectsReadTheOrdinaryWay)
+{
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    settings->set_TypeNameHandling(Zorva::Kits::TypeNameHandling::Auto);
+    settings->get_KnownTypes()->Add(Tarvik::TypeOf<leveltest::Holder>());
+    settings->get_Converters()->Add(Tarvik::New<IntOrObjectConverter>());
+    const auto read = [settings](const std::string& text)
+    { return Zorva::Kits::JsonConvert::DeserializeObject<leveltest::Holder>(Tarvik::String::New(text), settings); };
+
+    leveltest::Holder* plain = read(R"({"Value": 5})");
+    ASSERT_NE(nullptr, plain->Value);
+    EXPECT_EQ(Tarvik::ClassOf<int32_t>(), plain->Value->GetClass()) << "an Int32, not the reader's Int64";
+    EXPECT_EQ(5, *static_cast<int32_t*>(Tarvik::Unbox(plain->Value)));
+
+    EXPECT_EQ("text", Tarvik::Cast<Tarvik::String>(read(R"({"Value": "text"})")->Value)->ToUtf8());
+    leveltest::Holder* nested = nullptr;
+    ASSERT_EQ("",
+              RaisedBy([&] { nested = read(R"({"Value": {"$type": "GameTests.Holder, KitsTests", "Value": 7}})"); }));
+    auto* inner = Tarvik::Cast<leveltest::Holder>(nested->Value);
+    EXPECT_EQ(Tarvik::ClassOf<int32_t>(), inner->Value->GetClass()) << "the converter still reads nested members";
+
+    EXPECT_NE(std::string::npos,
+              RaisedBy([&] { read(R"({"Value": 4294967296})"); }).find("JsonSerializationException"));
+    auto* converter = Tarvik::New<IntOrObjectConverter>();
+    EXPECT_FALSE(converter->get_CanWrite());
+    EXPECT_EQ("NotSupportedException", RaisedBy([&] { converter->WriteJson(nullptr, plain, nullptr); }).substr(0, 21));
+}
+
+TEST_F(LevelDocumentTest, BoardClassesCarryTheirEditorPalette)
+{
+    EXPECT_TRUE(Tarvik::New<EditorPaletteAttribute>(2, Tarvik::String::New("2. Enemies"), true)->get_Listed());
+    EXPECT_EQ(nullptr, Tarvik::New<EditorChoiceAttribute>()->get_Name());
+
+    struct Case
+    {
+        Tarvik::Class* klass;
+        int32_t layer;
+        const char* category;
+        bool primary;
+        bool listed;
+    };
+    const Case cases[] = {
+        {Tarvik::ClassOf<ElementKind10>(), 2, "5. Other", true, true},
+        {Tarvik::ClassOf<ElementKind12>(), 2, "5. Other", true, false},
+        {Tarvik::ClassOf<ElementKind9>(), 2, "5. Other", false, true},
+        {Tarvik::ClassOf<ElementKind13>(), 2, "2. Enemies", true, true},
+        {Tarvik::ClassOf<WallCell>(), 0, "All", false, false},
+        {Tarvik::ClassOf<BreakableBarricade>(), 4, "All", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.klass->Name());
+        EditorPaletteAttribute* palette = PaletteOf(c.klass);
+        ASSERT_NE(nullptr, palette);
+        EXPECT_EQ(c.layer, palette->get_Layer());
+        EXPECT_EQ(c.category, palette->get_Category()->ToUtf8());
+        EXPECT_EQ(c.primary, palette->get_Primary());
+        EXPECT_EQ(c.listed, palette->get_Listed());
+    }
+    EXPECT_EQ(nullptr, PaletteOf(Tarvik::ClassOf<ElementKind15>())) << "kind 15 is no palette entry";
+
+    Tarvik::Array<Tarvik::Object*>* attributes = Tarvik::ClassOf<ElementKind10>()->Attributes()->Construct();
+    std::string options;
+    for (int32_t i = 0; i < attributes->Length(); ++i)
+        if (auto* o = Tarvik::As<EditorOptionsAttribute>((*attributes)[i]))
+        {
+            options += o->get_Member()->ToUtf8() + ":";
+            for (int32_t j = 0; j < o->get_Values()->Length(); ++j)
+            {
+                Tarvik::Object* value = (*o->get_Values())[j];
+                auto* text = Tarvik::As<Tarvik::String>(value);
+                options += " " + (text != nullptr ? text->ToUtf8()
+                                                  : std::to_string(*static_cast<int32_t*>(Tarvik::Unbox(value))));
+            }
+            options += ";";
+        }
+    EXPECT_EQ("ReleaseType: 0 1;EditorCustomTextures: ReleaseType0 ReleaseType1;", options);
+    const Tarvik::Field* releaseType = Tarvik::ClassOf<ElementKind10>()->FindField("ReleaseType");
+    ASSERT_NE(nullptr, releaseType);
+    const Tarvik::CustomAttributes* fieldAttributes = releaseType->Attributes();
+    ASSERT_NE(nullptr, fieldAttributes);
+    auto* editable = static_cast<EditorFieldAttribute*>(fieldAttributes->Get(EditorFieldAttribute::StaticClass()));
+    ASSERT_NE(nullptr, editable) << "the document's members are editable";
+    EXPECT_EQ(nullptr, editable->get_Name());
+}
+
+TEST_F(LevelDocumentTest, StreamSinksLeaveTheStreamOpenAndStreamSourcesDropTheByteOrderMark)
+{
+    Tarvik::String* path = Tarvik::String::New(testing::TempDir() + "level-text-streams.json");
+    auto* out = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Create, Tarvik::FileAccess::Write);
+    Tarvik::New<StreamTextSink>(out)->Write(Tarvik::String::New("\xEF\xBB\xBF{\"music\": \"caf\xC3\xA9\"}"));
+    Tarvik::New<StreamTextSink>(out)->Write(Tarvik::String::New(" "));
+    out->Dispose();
+    EXPECT_EQ("\xEF\xBB\xBF{\"music\": \"caf\xC3\xA9\"} ", Tarvik::File::ReadAllBytesUtf8(path->ToUtf8()))
+        << "no mark of the sink's own, and the stream stayed open for the second write";
+
+    auto* in = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Open, Tarvik::FileAccess::Read);
+    Tarvik::String* text = Tarvik::New<StreamTextSource>(in)->GetText();
+    EXPECT_EQ("{\"music\": \"caf\xC3\xA9\"} ", text->ToUtf8());
+    EXPECT_EQ("ObjectDisposedException", RaisedBy([&] { in->get_Length(); }).substr(0, 23)) << "the source closes it";
+
+    Tarvik::New<FileTextSink>(path)->Write(Tarvik::String::New(R"({"music": ""})"));
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    auto* level = Tarvik::Cast<LevelData>(DataFileLoader::Read(Tarvik::New<FileTextSource>(path), converters,
+                                                               Tarvik::ClassOf<LevelData>()->GetSystemType()));
+    ASSERT_NE(nullptr, level->Music);
+    EXPECT_EQ("", level->Music->ToUtf8()) << "an empty track name reads as empty, not missing";
 }
 } // namespace

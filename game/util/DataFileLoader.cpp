@@ -6,6 +6,9 @@
 #include "Tarvik/File.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/Stream.h"
+
+#include <string>
 
 namespace Game
 {
@@ -17,6 +20,44 @@ constexpr const char* kDefaultClassMember = "type";
 Tarvik::String* FileTextSource::GetText()
 {
     return Tarvik::File::ReadAllText(m_Path);
+}
+
+Tarvik::String* StreamTextSource::GetText()
+{
+    Tarvik::Stream* stream = Tarvik::Ref<Tarvik::Stream>(m_Stream).operator->();
+    std::string bytes;
+    auto* buffer = Tarvik::Array<uint8_t>::New(4096);
+    try
+    {
+        for (int32_t n; (n = stream->Read(buffer, 0, buffer->Length())) > 0;)
+            bytes.append(reinterpret_cast<const char*>(&(*buffer)[0]), static_cast<std::size_t>(n));
+    }
+    catch (...)
+    {
+        stream->Dispose();
+        throw;
+    }
+    stream->Dispose();
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (std::string_view(bytes).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.erase(0, kByteOrderMark.size());
+    return Tarvik::String::New(bytes);
+}
+
+void FileTextSink::Write(Tarvik::String* text)
+{
+    Tarvik::File::WriteAllText(m_Path, text);
+}
+
+void StreamTextSink::Write(Tarvik::String* text)
+{
+    Tarvik::Stream* stream = Tarvik::Ref<Tarvik::Stream>(m_Stream).operator->();
+    const std::string bytes = text != nullptr ? text->ToUtf8() : std::string();
+    auto* buffer = Tarvik::Array<uint8_t>::New(static_cast<int64_t>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        (*buffer)[static_cast<int32_t>(i)] = static_cast<uint8_t>(bytes[i]);
+    stream->Write(buffer, 0, buffer->Length());
+    stream->Flush();
 }
 
 Tarvik::Object* DataFileLoader::Read(IJsonTextSource* source, int32_t option,
@@ -73,6 +114,28 @@ TARVIK_REGISTER(Game::FileTextSource, Game::kGameImage, "Game", "FileTextSource"
     r.Implements<Game::IJsonTextSource>();
     r.Constructor<Tarvik::String*>();
     r.Method("GetText", &Game::FileTextSource::GetText);
+}
+TARVIK_REGISTER(Game::StreamTextSource, Game::kGameImage, "Game", "StreamTextSource")
+{
+    r.Implements<Game::IJsonTextSource>();
+    r.Constructor<Tarvik::Stream*>();
+    r.Method("GetText", &Game::StreamTextSource::GetText);
+}
+TARVIK_REGISTER(Game::IJsonTextSink, Game::kGameImage, "Game", "IJsonTextSink")
+{
+    r.Method("Write", &Game::IJsonTextSink::Write);
+}
+TARVIK_REGISTER(Game::FileTextSink, Game::kGameImage, "Game", "FileTextSink")
+{
+    r.Implements<Game::IJsonTextSink>();
+    r.Constructor<Tarvik::String*>();
+    r.Method("Write", &Game::FileTextSink::Write);
+}
+TARVIK_REGISTER(Game::StreamTextSink, Game::kGameImage, "Game", "StreamTextSink")
+{
+    r.Implements<Game::IJsonTextSink>();
+    r.Constructor<Tarvik::Stream*>();
+    r.Method("Write", &Game::StreamTextSink::Write);
 }
 TARVIK_REGISTER(Game::DataFileLoader, Game::kGameImage, "Game", "DataFileLoader")
 {

@@ -11,6 +11,11 @@
 
 #include <cstdint>
 
+namespace Tarvik
+{
+class Stream;
+}
+
 namespace Game
 {
 class IJsonTextSource
@@ -35,6 +40,56 @@ public:
 
 private:
     Tarvik::String* m_Path = nullptr;
+};
+
+// The whole text of a stream, read as UTF-8 (a leading byte-order mark dropped); the stream is closed after.
+class StreamTextSource final : public Tarvik::Object, public IJsonTextSource
+{
+    TARVIK_CLASS(StreamTextSource, Tarvik::Object)
+
+public:
+    explicit StreamTextSource(Tarvik::Stream* stream) : m_Stream(stream) {}
+    Tarvik::String* GetText() override;
+
+private:
+    Tarvik::Stream* m_Stream = nullptr;
+};
+
+class IJsonTextSink
+{
+    TARVIK_INTERFACE(IJsonTextSink)
+
+public:
+    virtual void Write(Tarvik::String* text) = 0;
+
+protected:
+    ~IJsonTextSink() = default;
+};
+
+// Writes a text as the whole file.
+class FileTextSink final : public Tarvik::Object, public IJsonTextSink
+{
+    TARVIK_CLASS(FileTextSink, Tarvik::Object)
+
+public:
+    explicit FileTextSink(Tarvik::String* path) : m_Path(path) {}
+    void Write(Tarvik::String* text) override;
+
+private:
+    Tarvik::String* m_Path = nullptr;
+};
+
+// Writes a text to a stream as UTF-8 without a byte-order mark, flushes it and leaves it open.
+class StreamTextSink final : public Tarvik::Object, public IJsonTextSink
+{
+    TARVIK_CLASS(StreamTextSink, Tarvik::Object)
+
+public:
+    explicit StreamTextSink(Tarvik::Stream* stream) : m_Stream(stream) {}
+    void Write(Tarvik::String* text) override;
+
+private:
+    Tarvik::Stream* m_Stream = nullptr;
 };
 
 class DataFileLoader final : public Tarvik::Object

@@ -96,6 +96,7 @@ TARVIK_REGISTER(Zorva::Kits::JsonSerializerSettings, kImage, kJsonNamespace, "Js
 TARVIK_REGISTER(Zorva::Kits::JsonSerializer, kImage, kJsonNamespace, "JsonSerializer")
 {
     r.Method("Deserialize", &JsonSerializer::Deserialize);
+    r.Method("DeserializeWithout", &JsonSerializer::DeserializeWithout);
     r.Method("Populate", &JsonSerializer::Populate);
     r.Method("Serialize", &JsonSerializer::Serialize);
 }

@@ -231,9 +231,11 @@ public:
 
     // The value of `declared` read into its storage: the value's bytes for value types, an Object* slot for
     // references.
-    void ReadValue(const JValue& v, Class* declared, void* slot)
+    // skipped: a converter not asked for this value (it still applies to the values nested in it).
+    void ReadValue(const JValue& v, Class* declared, void* slot, JsonConverter* skipped = nullptr)
     {
-        if (JsonConverter* converter = m_converters.Find(m_settings->m_converters, declared, false))
+        JsonConverter* converter = m_converters.Find(m_settings->m_converters, declared, false);
+        if (converter != nullptr && converter != skipped)
         {
             ReadWithConverter(converter, v, declared, slot);
             return;
@@ -1508,6 +1510,11 @@ JsonSerializerSettings::JsonSerializerSettings()
 
 Object* JsonSerializer::Deserialize(JsonReader* reader, Tarvik::SystemType* objectType)
 {
+    return DeserializeWithout(reader, objectType, nullptr);
+}
+
+Object* JsonSerializer::DeserializeWithout(JsonReader* reader, Tarvik::SystemType* objectType, JsonConverter* skipped)
+{
     if (reader == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("reader");
     Class* klass = Tarvik::ClassFromSystemType(objectType);
@@ -1518,11 +1525,11 @@ Object* JsonSerializer::Deserialize(JsonReader* reader, Tarvik::SystemType* obje
     if (klass->IsValueType())
     {
         Object* box = Tarvik::NewObject(klass);
-        session->ReadValue(v, klass, Tarvik::Unbox(box));
+        session->ReadValue(v, klass, Tarvik::Unbox(box), skipped);
         return box;
     }
     Object* result = nullptr;
-    session->ReadValue(v, klass, &result);
+    session->ReadValue(v, klass, &result, skipped);
     return result;
 }
 

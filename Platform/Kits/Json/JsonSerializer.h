@@ -236,6 +236,9 @@ public:
     JsonSerializer() = default;
     // The value the reader stands on as an object of that type (boxed for value types); converters apply.
     Tarvik::Object* Deserialize(JsonReader* reader, Tarvik::SystemType* objectType);
+    // The same without asking the given converter for this value (a converter reading its own type the
+    // ordinary way would otherwise be handed the value again); it still applies to the values nested in it.
+    Tarvik::Object* DeserializeWithout(JsonReader* reader, Tarvik::SystemType* objectType, JsonConverter* skipped);
     // Fills an existing object from the JSON object the reader stands on, as its run-time class; converters
     // apply to its members, not to the object itself.
     void Populate(JsonReader* reader, Tarvik::Object* target);

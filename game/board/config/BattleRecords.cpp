@@ -75,6 +75,7 @@ TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
     r.Field("Total", &SpawnLimit::Total).Attribute<JsonPropertyAttribute>(&JsonKey<"total">);
     r.Field("Spawned", &SpawnLimit::Spawned);
     r.Field("OnBoard", &SpawnLimit::OnBoard);
+    r.Field("Remaining", &SpawnLimit::Remaining);
 }
 TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
 {

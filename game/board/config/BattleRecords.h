@@ -24,6 +24,7 @@ public:
     int32_t Total = 0;      // spawned over the level; -1 is no limit
     int32_t Spawned = 0;    // run-time counts of the board views
     int32_t OnBoard = 0;
+    int32_t Remaining = 0; // still to clear: set by the spawn-clearing mission at its start
 };
 
 class SpawnChance final : public Tarvik::Object

@@ -4,6 +4,7 @@
 #include "game/boot/SecondClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/meta/MissionDefinitions.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -27,8 +28,9 @@ void GameSettingsInstaller::InstallBindings()
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
     // Group 3 closes with the player profile.
     Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
-    // Group 4: the booster pictures, then the settings assets of the built-in resources.
+    // Group 4: the booster and mission pictures, then the settings assets of the built-in resources.
     Container->Bind<BoosterSprites>()->AsSingle();
+    Container->Bind<MissionSpriteProvider>()->AsSingle();
     Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
 }
 

@@ -1,6 +1,7 @@
 #include "game/board/model/Barricade.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
 
@@ -51,6 +52,10 @@ using Zorva::Kits::JsonPropertyAttribute;
 
 TARVIK_REGISTER(Barricade, kGameImage, "Game", "Barricade")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<4, "All", false, false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"PrefabID", "MountainVert", "MountainHor">);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"From", "VectorZero">);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"To", "VectorLeft", "VectorUp">);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("PrefabId", &Barricade::PrefabId).Attribute<JsonPropertyAttribute>(&JsonKey<"pid">);
     r.Field("From", &Barricade::From).Attribute<JsonPropertyAttribute>(&JsonKey<"from">);
@@ -61,6 +66,8 @@ TARVIK_REGISTER(Barricade, kGameImage, "Game", "Barricade")
 }
 TARVIK_REGISTER(BreakableBarricade, kGameImage, "Game", "BreakableBarricade")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<4, "All", false, false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"PrefabID", "BarricadeVert", "BarricadeHor">);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Implements<IDamageable>();
     r.Field("BreakablePrefabId", &BreakableBarricade::BreakablePrefabId)

@@ -1,6 +1,7 @@
 #include "game/board/model/BoardCell.h"
 
 #include "game/board/model/CellEffects.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/ElementBase.h"
 #include "game/util/GameImage.h"
 
@@ -85,6 +86,7 @@ using Zorva::Kits::JsonPropertyAttribute;
 
 TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<0, "All", false, false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("PrefabId", &BoardCell::PrefabId).Attribute<JsonPropertyAttribute>(&JsonKey<"pid">);
     r.Field("Gravity", &BoardCell::Gravity).Attribute<JsonPropertyAttribute>(&JsonKey<"gravity">);
@@ -101,9 +103,16 @@ TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
     r.Method("get_Id", &BoardCell::get_Id);
     r.Method("Tick", &BoardCell::Tick);
 }
-TARVIK_REGISTER(WallCell, kGameImage, "Game", "WallCell") {}
+TARVIK_REGISTER(WallCell, kGameImage, "Game", "WallCell")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<0, "All", false, false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"PrefabID", "Wall", "BushWall">);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"EditorCustomTextures", "Wall", "BushWall">);
+}
 TARVIK_REGISTER(GapCell, kGameImage, "Game", "GapCell")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<0, "All", false, false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"PrefabID", "Gap">);
     r.Method("Opposite", &GapCell::Opposite);
     r.Method("ToVector", &GapCell::ToVector);
     r.Method("FromVector", &GapCell::FromVector);

@@ -25,3 +25,4 @@ TARVIK_REGISTER(OverlayBrokenSignal, kGameImage, "Game", "OverlayBrokenSignal")
     r.Field("TypeId", &OverlayBrokenSignal::TypeId);
 }
 TARVIK_REGISTER(BarricadeDestroyedSignal, kGameImage, "Game", "BarricadeDestroyedSignal") {}
+TARVIK_REGISTER(ExitStartedSignal, kGameImage, "Game", "ExitStartedSignal") {}

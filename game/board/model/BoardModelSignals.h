@@ -57,4 +57,10 @@ class BarricadeDestroyedSignal final : public SignalBase
 {
     TARVIK_CLASS(BarricadeDestroyedSignal, SignalBase)
 };
+
+// A moving element began to leave the board through an exit.
+class ExitStartedSignal final : public SignalBase
+{
+    TARVIK_CLASS(ExitStartedSignal, SignalBase)
+};
 } // namespace Game

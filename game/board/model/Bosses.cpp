@@ -1,6 +1,7 @@
 #include "game/board/model/Bosses.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/GameImage.h"
@@ -226,7 +227,9 @@ using Zorva::Kits::JsonPropertyAttribute;
 TARVIK_REGISTER(BossBase, kGameImage, "Game", "BossBase")
 {
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("BigId", &BossBase::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
+    r.Field("BigId", &BossBase::BigId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Second", &BossBase::Second);
     r.Field("Third", &BossBase::Third);
     r.Field("Anchor", &BossBase::Anchor);
@@ -235,28 +238,40 @@ TARVIK_REGISTER(BossBase, kGameImage, "Game", "BossBase")
 }
 TARVIK_REGISTER(BossKind100, kGameImage, "Game", "BossKind100")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind100::TypeId);
-    r.Field("SpawnedTier", &BossKind100::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("SpawnedTier", &BossKind100::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(BossKind101, kGameImage, "Game", "BossKind101")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Field("TypeId", &BossKind101::TypeId);
     r.Field("Flag", &BossKind101::Flag);
 }
 TARVIK_REGISTER(BossKind102, kGameImage, "Game", "BossKind102")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind102::TypeId);
     r.Field("Shielded", &BossKind102::Shielded);
-    r.Field("SpawnedTier", &BossKind102::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("SpawnedTier", &BossKind102::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(BossKind103, kGameImage, "Game", "BossKind103")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind103::TypeId);
-    r.Field("SpawnedTier", &BossKind103::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
-    r.Field("Colours", &BossKind103::Colours).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_color_ids">);
+    r.Field("SpawnedTier", &BossKind103::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("Colours", &BossKind103::Colours)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_color_ids">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("ColourChangePending", &BossKind103::ColourChangePending);
     r.Field("PatternIndex", &BossKind103::PatternIndex);
     r.Field("Pattern", &BossKind103::Pattern);
@@ -264,11 +279,18 @@ TARVIK_REGISTER(BossKind103, kGameImage, "Game", "BossKind103")
 }
 TARVIK_REGISTER(BossKind104, kGameImage, "Game", "BossKind104")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind104::TypeId);
-    r.Field("SpawnerTier", &BossKind104::SpawnerTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawner_tier">);
-    r.Field("SpawnedTier", &BossKind104::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
-    r.Field("SpawnedUnit", &BossKind104::SpawnedUnit).Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">);
+    r.Field("SpawnerTier", &BossKind104::SpawnerTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawner_tier">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedTier", &BossKind104::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedUnit", &BossKind104::SpawnedUnit)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Cycle", &BossKind104::Cycle);
     r.Field("PartsDefeated", &BossKind104::PartsDefeated);
     r.Field("Parts", &BossKind104::Parts);
@@ -280,33 +302,47 @@ TARVIK_REGISTER(BossKind104, kGameImage, "Game", "BossKind104")
 }
 TARVIK_REGISTER(BossKind107, kGameImage, "Game", "BossKind107")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind107::TypeId);
     r.Field("RebirthMultiplier", &BossKind107::RebirthMultiplier)
-        .Attribute<JsonPropertyAttribute>(&JsonKey<"health_rebirth_multiplier">);
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"health_rebirth_multiplier">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Reborn", &BossKind107::Reborn);
     r.Field("Value", &BossKind107::Value);
     r.Method("Rebirth", &BossKind107::Rebirth);
 }
 TARVIK_REGISTER(BossKind108, kGameImage, "Game", "BossKind108")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Number", &BossKind108::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
-    r.Field("SpawnedTier", &BossKind108::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("Number", &BossKind108::Number)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"number">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedTier", &BossKind108::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(BossKind109, kGameImage, "Game", "BossKind109")
 {
     r.Field("Number", &BossKind109::Number);
     r.Field("SpawnedTier", &BossKind109::SpawnedTier);
 }
-TARVIK_REGISTER(BossKind110, kGameImage, "Game", "BossKind110") {}
+TARVIK_REGISTER(BossKind110, kGameImage, "Game", "BossKind110")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
+}
 TARVIK_REGISTER(BossKind111, kGameImage, "Game", "BossKind111")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true>);
     r.Field("TypeId", &BossKind111::TypeId);
 }
 TARVIK_REGISTER(BossKind112, kGameImage, "Game", "BossKind112")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "6. Bosses", true, false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind112::TypeId);
-    r.Field("SpawnedTier", &BossKind112::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("SpawnedTier", &BossKind112::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
 }

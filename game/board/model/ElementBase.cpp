@@ -1,5 +1,6 @@
 #include "game/board/model/ElementBase.h"
 
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
 #include "game/views/OverlayBase.h"
@@ -84,10 +85,16 @@ TARVIK_REGISTER(IDamageable, kGameImage, "Game", "IDamageable")
 TARVIK_REGISTER(ElementBase, kGameImage, "Game", "ElementBase")
 {
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Overlays", &ElementBase::Overlays).Attribute<JsonPropertyAttribute>(&JsonKey<"overlays">);
-    r.Field("ColorId", &ElementBase::ColorId).Attribute<JsonPropertyAttribute>(&JsonKey<"color_id">);
+    r.Field("Overlays", &ElementBase::Overlays)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"overlays">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("ColorId", &ElementBase::ColorId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"color_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("IsMarked", &ElementBase::IsMarked);
-    r.Field("Tier", &ElementBase::Tier).Attribute<JsonPropertyAttribute>(&JsonKey<"tier">);
+    r.Field("Tier", &ElementBase::Tier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"tier">)
+        .Attribute<EditorFieldAttribute>();
     r.Method("get_Pid", &ElementBase::get_Pid);
     r.Method("get_PrefabFolder", &ElementBase::get_PrefabFolder);
     r.Method("get_UnitId", &ElementBase::get_UnitId);

@@ -1,11 +1,14 @@
 #include "game/board/model/LevelData.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/IDamageable.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/board/config/BattleRecords.h"
 #include "game/boot/profile/LevelConverters.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/meta/MissionDefinitions.h"
+#include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -28,7 +31,7 @@ constexpr const char* kLevelFormatVersion = "1";
 
 LevelStage::LevelStage()
     : CameraPath(Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>()),
-      Missions(Tarvik::New<Tarvik::List<Tarvik::Object*>>())
+      Missions(Tarvik::New<Tarvik::List<MissionDefinition*>>())
 {
 }
 
@@ -74,21 +77,26 @@ LevelData::LevelData()
     : Stages(Tarvik::New<Tarvik::List<LevelStage*>>()), Chances(Tarvik::New<Tarvik::List<LevelChance*>>()),
       Barricades(Tarvik::New<Tarvik::List<Barricade*>>()), ScoutData(Tarvik::New<SpawnLimit>()),
       CbData(Tarvik::New<CbSettings>()), RamData(Tarvik::New<RamSettings>()), Fireworks(Tarvik::New<SpawnRule>()),
-      Missions(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), Stars(Tarvik::New<StarThresholds>()),
+      Missions(Tarvik::New<Tarvik::List<MissionDefinition*>>()), Stars(Tarvik::New<StarThresholds>()),
       Turns(Tarvik::New<TurnLimit>()), Version(Tarvik::String::New(kLevelFormatVersion)),
-      m_Runtime(Tarvik::New<BattleProgress>())
+      m_Runtime(Tarvik::New<BattleProgress>()), m_StageTracker(Tarvik::New<StageTracker>()),
+      m_ElementViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
+      m_CellViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
+      m_BarricadeViews(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>())
 {
 }
 
 Tarvik::Array<Zorva::Kits::JsonConverter*>* LevelData::CreateConverters()
 {
-    auto* converters = Tarvik::Array<Zorva::Kits::JsonConverter*>::New(6);
+    auto* converters = Tarvik::Array<Zorva::Kits::JsonConverter*>::New(8);
     (*converters)[0] = Tarvik::New<ElementConverter>();
     (*converters)[1] = Tarvik::New<CellConverter>();
     (*converters)[2] = Tarvik::New<CellEffectConverter>();
     (*converters)[3] = Tarvik::New<OverlayConverter>();
-    (*converters)[4] = Tarvik::New<BarricadeConverter>();
-    (*converters)[5] = Tarvik::New<IntVectorConverter>();
+    (*converters)[4] = Tarvik::New<MissionConverter>();
+    (*converters)[5] = Tarvik::New<BarricadeConverter>();
+    (*converters)[6] = Tarvik::New<IntVectorConverter>();
+    (*converters)[7] = Tarvik::New<IntOrObjectConverter>();
     return converters;
 }
 
@@ -186,6 +194,36 @@ ZorvaEngine::Vector3 LevelData::get_StageCameraPosition()
     return StageCenter(Current()) + LayoutConstants::Up;
 }
 
+Tarvik::List<ZorvaEngine::Vector3>* LevelData::BuildCameraPath()
+{
+    constexpr int32_t kSpawnTotalKind = 6;
+    const auto anySpawnTotal = [](Tarvik::List<TypedHandler*>* handlers)
+    {
+        bool found = false;
+        for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(handlers))
+            found = Tarvik::Ref<MissionDefinition>(Tarvik::Ref<TypedHandler>(handler)->get_Definition())->get_Kind() ==
+                        kSpawnTotalKind ||
+                    found;
+        return found;
+    };
+    bool spawnTotal = false;
+    for (auto& entry : *Tarvik::Ref<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>(m_StageMissions))
+        spawnTotal = anySpawnTotal(entry.value) || spawnTotal;
+    spawnTotal = anySpawnTotal(m_ActiveMissions) || spawnTotal;
+
+    auto* path = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
+    const int32_t last = Stages->Count() - 1;
+    if (spawnTotal)
+    {
+        path->Add(StageCenter((*Stages)[last]) + LayoutConstants::Up);
+        path->Add(StageCenter((*Stages)[0]) + LayoutConstants::Up);
+        return path;
+    }
+    for (int32_t i = last; i >= 0; --i)
+        path->Add(StageCenter((*Stages)[i]) + LayoutConstants::Up);
+    return path;
+}
+
 ZorvaEngine::Vector2Int LevelData::ToStageLocal(ZorvaEngine::Vector2Int position)
 {
     LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
@@ -274,6 +312,80 @@ bool LevelData::CanFall(BoardCell* cell)
         return false;
     return !BoardQuery::IsBlocked(below);
 }
+
+namespace
+{
+Tarvik::List<TypedHandler*>* HandlersOf(LevelData* level, Tarvik::List<MissionDefinition*>* descriptions, bool start)
+{
+    auto* handlers = Tarvik::New<Tarvik::List<TypedHandler*>>();
+    for (MissionDefinition* description : *Tarvik::Ref<Tarvik::List<MissionDefinition*>>(descriptions))
+    {
+        TypedHandler* handler = MissionHandlerFactory::Create(level, description);
+        if (start)
+            handler->Start();
+        handlers->Add(handler);
+    }
+    return handlers;
+}
+
+void StartAll(Tarvik::List<TypedHandler*>* handlers)
+{
+    for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(handlers))
+        Tarvik::Ref<TypedHandler>(handler)->Start();
+}
+} // namespace
+
+void LevelData::BuildMissions()
+{
+    m_StageMissions = Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>();
+    for (int32_t i = 0; i < Stages->Count(); ++i)
+        m_StageMissions->Add(i, HandlersOf(this, Tarvik::Ref<LevelStage>((*Stages)[i])->Missions, false));
+    StartAll((*m_StageMissions)[0]);
+    m_ActiveMissions = HandlersOf(this, Missions, true);
+}
+
+Tarvik::List<TypedHandler*>* LevelData::CreateLevelMissions()
+{
+    return HandlersOf(this, Missions, true);
+}
+
+void LevelData::StartStageMissions()
+{
+    StartAll((*Tarvik::Ref<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>(m_StageMissions))[CurrentStage]);
+}
+
+bool LevelData::AreStageMissionsComplete()
+{
+    auto* handlers =
+        (*Tarvik::Ref<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>(m_StageMissions))[CurrentStage];
+    for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(handlers))
+        if (!Tarvik::Ref<TypedHandler>(handler)->get_IsCompleted())
+            return false;
+    return true;
+}
+
+bool LevelData::AreLevelMissionsComplete()
+{
+    bool all = true;
+    for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(m_ActiveMissions))
+        all = Tarvik::Ref<TypedHandler>(handler)->get_IsCompleted() && all;
+    return all;
+}
+
+bool LevelData::HandleEvent(ElementNotice* notice)
+{
+    const OptionalBool& verdict = Tarvik::Ref<ElementNotice>(notice)->Markable()->get_Verdict();
+    if (verdict.HasValue)
+        return verdict.Value;
+    bool any = false;
+    for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(m_ActiveMissions))
+        any = Tarvik::Ref<TypedHandler>(handler)->MarkIfTarget(notice) || any;
+    auto* stage =
+        (*Tarvik::Ref<Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>>(m_StageMissions))[CurrentStage];
+    for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(stage))
+        any = Tarvik::Ref<TypedHandler>(handler)->MarkIfTarget(notice) || any;
+    return any;
+}
 } // namespace Game
 
 using namespace Game;
@@ -311,7 +423,7 @@ TARVIK_REGISTER(LevelData, kGameImage, "Game", "LevelData")
     r.Field("CbData", &LevelData::CbData).Attribute<JsonPropertyAttribute>(&JsonKey<"cb_data">);
     r.Field("RamData", &LevelData::RamData).Attribute<JsonPropertyAttribute>(&JsonKey<"ram_data">);
     r.Field("Fireworks", &LevelData::Fireworks).Attribute<JsonPropertyAttribute>(&JsonKey<"fireworks">);
-    r.Field("Missions", &LevelData::Missions);
+    r.Field("Missions", &LevelData::Missions).Attribute<JsonPropertyAttribute>(&JsonKey<"missions">);
     r.Field("Stars", &LevelData::Stars).Attribute<JsonPropertyAttribute>(&JsonKey<"stars">);
     r.Field("Turns", &LevelData::Turns).Attribute<JsonPropertyAttribute>(&JsonKey<"turns">);
     r.Field("Music", &LevelData::Music).Attribute<JsonPropertyAttribute>(&JsonKey<"music">);
@@ -327,4 +439,21 @@ TARVIK_REGISTER(LevelData, kGameImage, "Game", "LevelData")
     r.Method("ResetStage", &LevelData::ResetStage);
     r.Method("RecenterStage", &LevelData::RecenterStage);
     r.Method("CanFall", &LevelData::CanFall);
+    r.Method("BuildCameraPath", &LevelData::BuildCameraPath);
+    r.Method("BuildMissions", &LevelData::BuildMissions);
+    r.Method("CreateLevelMissions", &LevelData::CreateLevelMissions);
+    r.Method("get_ActiveMissions", &LevelData::get_ActiveMissions);
+    r.Method("get_MissionHandlers", &LevelData::get_MissionHandlers);
+    r.Method("StartStageMissions", &LevelData::StartStageMissions);
+    r.Method("AreStageMissionsComplete", &LevelData::AreStageMissionsComplete);
+    r.Method("AreLevelMissionsComplete", &LevelData::AreLevelMissionsComplete);
+    r.Method("HandleEvent", &LevelData::HandleEvent);
+    r.Method("SetElementView", &LevelData::SetElementView);
+    r.Method("SetCellView", &LevelData::SetCellView);
+    r.Method("SetBarricadeView", &LevelData::SetBarricadeView);
+    r.Method("GetBarricadeView", &LevelData::GetBarricadeView);
+}
+TARVIK_REGISTER(StageTracker, kGameImage, "Game", "StageTracker")
+{
+    r.Field("Moved", &StageTracker::Moved);
 }

@@ -8,6 +8,7 @@
 #include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Array.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
 
@@ -23,12 +24,24 @@ namespace Game
 class Barricade;
 class BattleProgress;
 class CbSettings;
+class ElementNotice;
 class LevelChance;
+class MissionDefinition;
 class RamSettings;
 class SpawnLimit;
 class SpawnRule;
 class StarThresholds;
 class TurnLimit;
+class TypedHandler;
+
+// Told when a mission moved the stage window, so that the views follow it.
+class StageTracker final : public Tarvik::Object
+{
+    TARVIK_CLASS(StageTracker, Tarvik::Object)
+
+public:
+    bool Moved = false;
+};
 
 // A rectangle of the grid: from is the first column and row, to one past the last (exclusive).
 class LevelStage final : public Tarvik::Object
@@ -48,7 +61,7 @@ public:
     ZorvaEngine::Vector2Int From{0, 0};
     ZorvaEngine::Vector2Int To{0, 0};
     Tarvik::List<ZorvaEngine::Vector3>* CameraPath = nullptr;
-    Tarvik::List<Tarvik::Object*>* Missions = nullptr;
+    Tarvik::List<MissionDefinition*>* Missions = nullptr;
 };
 
 // The cells of a level, indexed [row, column]. An index outside either dimension raises
@@ -107,6 +120,9 @@ public:
     // ((from + to - 1) / 2, -10) as real numbers.
     static ZorvaEngine::Vector3 StageCenter(LevelStage* stage);
     ZorvaEngine::Vector3 get_StageCameraPosition();
+    // The camera's way over the stages (after BuildMissions): with a kind-6 mission anywhere, the last
+    // stage's then the first stage's camera position; otherwise every stage's, last first.
+    Tarvik::List<ZorvaEngine::Vector3>* BuildCameraPath();
 
     ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position);
     ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell);
@@ -132,6 +148,40 @@ public:
     bool RecenterStage(ZorvaEngine::Vector2Int target);
     // The cell's element can fall one step along the cell's gravity inside the stage.
     bool CanFall(BoardCell* cell);
+    StageTracker* get_StageTracker() { return m_StageTracker; }
+
+    // Missions. BuildMissions makes a handler for every description of every stage (starting stage 0's
+    // only, whatever the current stage) and starts one for every level-wide description. A kind no factory
+    // knows stops it with the factory's error.
+    void BuildMissions();
+    // New started handlers of the level-wide descriptions; ActiveMissions is not touched.
+    Tarvik::List<TypedHandler*>* CreateLevelMissions();
+    Tarvik::List<TypedHandler*>* get_ActiveMissions() { return m_ActiveMissions; }
+    Tarvik::List<TypedHandler*>* get_MissionHandlers() { return m_ActiveMissions; }
+    Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>* get_StageMissions() { return m_StageMissions; }
+    // KeyNotFoundException (or NullReferenceException before BuildMissions) without handlers for the stage.
+    void StartStageMissions();
+    bool AreStageMissionsComplete();
+    // Every handler is asked, with no early stop.
+    bool AreLevelMissionsComplete();
+    // The subject's verdict when it has one (no handler is asked); otherwise every level-wide handler, then
+    // every handler of the current stage, is asked once whether the subject is its target.
+    bool HandleEvent(ElementNotice* notice);
+
+    // View registries: keyed by element Uid, cell Id and barricade id; a set replaces the earlier entry.
+    void SetElementView(int32_t key, Tarvik::Object* view) { m_ElementViews->Set(key, view); }
+    void SetCellView(int32_t key, Tarvik::Object* view) { m_CellViews->Set(key, view); }
+    void SetBarricadeView(int32_t key, Tarvik::Object* view) { m_BarricadeViews->Set(key, view); }
+    // None for a missing key or a view of another class.
+    template <class T> T* GetElementView(int32_t key)
+    {
+        Tarvik::Object* view = nullptr;
+        return m_ElementViews->TryGetValue(key, view) ? Tarvik::As<T>(view) : nullptr;
+    }
+    // KeyNotFoundException for a missing key; none for a view of another class.
+    template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
+    // KeyNotFoundException for a missing key.
+    Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
 
     Tarvik::List<LevelStage*>* Stages = nullptr;
     Tarvik::List<LevelChance*>* Chances = nullptr;
@@ -141,7 +191,7 @@ public:
     CbSettings* CbData = nullptr;
     RamSettings* RamData = nullptr;
     SpawnRule* Fireworks = nullptr;
-    Tarvik::List<Tarvik::Object*>* Missions = nullptr;
+    Tarvik::List<MissionDefinition*>* Missions = nullptr;
     StarThresholds* Stars = nullptr;
     TurnLimit* Turns = nullptr;
     Tarvik::String* Music = nullptr;
@@ -154,5 +204,11 @@ private:
     BattleProgress* m_Runtime = nullptr;
 
     BoardMap* m_Map = nullptr;
+    StageTracker* m_StageTracker = nullptr;
+    Tarvik::List<TypedHandler*>* m_ActiveMissions = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::List<TypedHandler*>*>* m_StageMissions = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_ElementViews = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_CellViews = nullptr;
+    Tarvik::Dictionary<int32_t, Tarvik::Object*>* m_BarricadeViews = nullptr;
 };
 } // namespace Game

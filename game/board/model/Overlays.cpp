@@ -1,6 +1,7 @@
 #include "game/board/model/Overlays.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/util/GameImage.h"
@@ -65,11 +66,15 @@ using Zorva::Kits::JsonPropertyAttribute;
 TARVIK_REGISTER(CountedOverlay, kGameImage, "Game", "CountedOverlay") {}
 TARVIK_REGISTER(OverlayKind1, kGameImage, "Game", "OverlayKind1")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "All", false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorIntOptions<"ColorType", 0, 1, 2, 3, 4, 5, 6>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Constructor<int32_t>();
     r.Field("Flag", &OverlayKind1::Flag);
     r.Field("Current", &OverlayKind1::Current);
-    r.Field("Tier", &OverlayKind1::Tier).Attribute<JsonPropertyAttribute>(&JsonKey<"tier">);
+    r.Field("Tier", &OverlayKind1::Tier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"tier">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Step", &OverlayKind1::Step);
     r.Field("Total", &OverlayKind1::Total);
     r.Method("get_Ratio", &OverlayKind1::get_Ratio);
@@ -118,19 +123,29 @@ TARVIK_REGISTER(OverlayKind9, kGameImage, "Game", "OverlayKind9")
 }
 TARVIK_REGISTER(TutorialHighlightOverlay, kGameImage, "Game", "TutorialHighlightOverlay")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "Tutorial", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &TutorialHighlightOverlay::TypeId);
     r.Field("Flag", &TutorialHighlightOverlay::Flag);
-    r.Field("Number", &TutorialHighlightOverlay::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
+    r.Field("Number", &TutorialHighlightOverlay::Number)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"number">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("NonHighlighted", &TutorialHighlightOverlay::NonHighlighted)
-        .Attribute<JsonPropertyAttribute>(&JsonKey<"non_highlighted">);
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"non_highlighted">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(TutorialTipOverlay, kGameImage, "Game", "TutorialTipOverlay")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<3, "Tutorial", false>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &TutorialTipOverlay::TypeId);
-    r.Field("Number", &TutorialTipOverlay::Number).Attribute<JsonPropertyAttribute>(&JsonKey<"number">);
+    r.Field("Number", &TutorialTipOverlay::Number)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"number">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("TipDirection", &TutorialTipOverlay::TipDirection)
-        .Attribute<JsonPropertyAttribute>(&JsonKey<"tip_direction">);
-    r.Field("TipStatic", &TutorialTipOverlay::TipStatic).Attribute<JsonPropertyAttribute>(&JsonKey<"tip_static">);
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"tip_direction">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("TipStatic", &TutorialTipOverlay::TipStatic)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"tip_static">)
+        .Attribute<EditorFieldAttribute>();
 }

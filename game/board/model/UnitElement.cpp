@@ -1,6 +1,7 @@
 #include "game/board/model/UnitElement.h"
 
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/ui/BoardSignals.h"
@@ -197,55 +198,89 @@ TARVIK_REGISTER(UnitElement, kGameImage, "Game", "UnitElement")
 }
 TARVIK_REGISTER(ElementKind2, kGameImage, "Game", "ElementKind2")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Field("TypeId", &ElementKind2::TypeId);
 }
 TARVIK_REGISTER(ElementKind3, kGameImage, "Game", "ElementKind3")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &ElementKind3::TypeId);
-    r.Field("SpawnedTier", &ElementKind3::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
-    r.Field("SpawnedUnit", &ElementKind3::SpawnedUnit).Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">);
+    r.Field("SpawnedTier", &ElementKind3::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedUnit", &ElementKind3::SpawnedUnit)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Spawning", &ElementKind3::Spawning);
 }
 TARVIK_REGISTER(ElementKind5, kGameImage, "Game", "ElementKind5")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Field("TypeId", &ElementKind5::TypeId);
 }
 TARVIK_REGISTER(ElementKind6, kGameImage, "Game", "ElementKind6")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("BigId", &ElementKind6::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
+    r.Field("BigId", &ElementKind6::BigId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Value", &ElementKind6::Value);
     r.Field("Owner", &ElementKind6::Owner);
 }
 TARVIK_REGISTER(ElementKind8, kGameImage, "Game", "ElementKind8")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Count", &ElementKind8::Count).Attribute<JsonPropertyAttribute>(&JsonKey<"count">);
+    r.Field("Count", &ElementKind8::Count)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"count">)
+        .Attribute<EditorFieldAttribute>();
 }
-TARVIK_REGISTER(ElementKind9, kGameImage, "Game", "ElementKind9") {}
+TARVIK_REGISTER(ElementKind9, kGameImage, "Game", "ElementKind9")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", false>);
+    r.Attribute<EditorOptionsAttribute>(&EditorIntOptions<"ColorType", 1, 2, 3, 4, 5, 6>);
+}
 TARVIK_REGISTER(ElementKind10, kGameImage, "Game", "ElementKind10")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true>);
+    r.Attribute<EditorOptionsAttribute>(&EditorIntOptions<"ReleaseType", 0, 1>);
+    r.Attribute<EditorOptionsAttribute>(&EditorTextOptions<"EditorCustomTextures", "ReleaseType0", "ReleaseType1">);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("ReleaseType", &ElementKind10::ReleaseType).Attribute<JsonPropertyAttribute>(&JsonKey<"releaseType">);
+    r.Field("ReleaseType", &ElementKind10::ReleaseType)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"releaseType">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Value", &ElementKind10::Value);
 }
-TARVIK_REGISTER(ElementKind11, kGameImage, "Game", "ElementKind11") {}
+TARVIK_REGISTER(ElementKind11, kGameImage, "Game", "ElementKind11")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true, false>);
+}
 TARVIK_REGISTER(ElementKind12, kGameImage, "Game", "ElementKind12")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "5. Other", true, false>);
     r.Field("Flag", &ElementKind12::Flag);
 }
 TARVIK_REGISTER(ElementKind13, kGameImage, "Game", "ElementKind13")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("Shielded", &ElementKind13::Shielded).Attribute<JsonPropertyAttribute>(&JsonKey<"shield">);
+    r.Field("Shielded", &ElementKind13::Shielded)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"shield">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(ElementKind14, kGameImage, "Game", "ElementKind14")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &ElementKind14::TypeId);
-    r.Field("SpawnedUnit", &ElementKind14::SpawnedUnit).Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">);
-    r.Field("SpawnedTier", &ElementKind14::SpawnedTier).Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">);
+    r.Field("SpawnedUnit", &ElementKind14::SpawnedUnit)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"SpawnedUnit">)
+        .Attribute<EditorFieldAttribute>();
+    r.Field("SpawnedTier", &ElementKind14::SpawnedTier)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("Interval", &ElementKind14::Interval);
     r.Field("Count", &ElementKind14::Count);
     r.Field("Step", &ElementKind14::Step);
@@ -259,14 +294,21 @@ TARVIK_REGISTER(ElementKind15, kGameImage, "Game", "ElementKind15")
 }
 TARVIK_REGISTER(ElementKind16, kGameImage, "Game", "ElementKind16")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "3. Obstacle", true>);
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
-    r.Field("BigId", &ElementKind16::BigId).Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">);
+    r.Field("BigId", &ElementKind16::BigId)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
+        .Attribute<EditorFieldAttribute>();
     r.Field("DefeatAmount", &ElementKind16::DefeatAmount);
     r.Field("Pair", &ElementKind16::Pair);
 }
-TARVIK_REGISTER(ElementKind17, kGameImage, "Game", "ElementKind17") {}
+TARVIK_REGISTER(ElementKind17, kGameImage, "Game", "ElementKind17")
+{
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "3. Obstacle", true>);
+}
 TARVIK_REGISTER(ElementKind18, kGameImage, "Game", "ElementKind18")
 {
+    r.Attribute<EditorPaletteAttribute>(&EditorPalette<2, "2. Enemies", true>);
     r.Field("TypeId", &ElementKind18::TypeId);
 }
 TARVIK_REGISTER(ElementKind105, kGameImage, "Game", "ElementKind105") {}

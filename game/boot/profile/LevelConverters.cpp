@@ -7,6 +7,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
+#include "game/meta/MissionDefinitions.h"
 #include "game/util/GameImage.h"
 #include "game/views/StandardPiece.h"
 
@@ -163,6 +164,30 @@ Tarvik::Object* BarricadeConverter::Create(int32_t n)
     }
 }
 
+MissionConverter::MissionConverter(Tarvik::String* memberName)
+    : JsonCreationConverter(Tarvik::TypeOf<MissionDefinition>(), memberName)
+{
+}
+
+Tarvik::Object* MissionConverter::Create(int32_t n)
+{
+    switch (n)
+    {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        return MissionDefinitionFactory::Create(n);
+    default:
+        RefuseNumber("mission", n);
+    }
+}
+
 bool IntVectorConverter::CanConvert(Tarvik::SystemType* objectType)
 {
     Tarvik::Class* klass = Tarvik::ClassFromSystemType(objectType);
@@ -223,6 +248,25 @@ void IntVectorConverter::WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Obje
     else
         writer->WriteNull();
 }
+bool IntOrObjectConverter::CanConvert(Tarvik::SystemType* objectType)
+{
+    Tarvik::Class* klass = Tarvik::ClassFromSystemType(objectType);
+    Tarvik::Class* integer = Tarvik::ClassOf<int32_t>();
+    return klass == Tarvik::Object::StaticClass() || klass == integer || klass == integer->GetParent();
+}
+
+Tarvik::Object* IntOrObjectConverter::ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
+                                               Tarvik::Object*, Zorva::Kits::JsonSerializer* serializer)
+{
+    if (reader->IsInteger())
+        return Tarvik::Box(JsonNode::Load(reader)->ToInt32());
+    return serializer->DeserializeWithout(reader, objectType, this);
+}
+
+void IntOrObjectConverter::WriteJson(Zorva::Kits::JsonWriter*, Tarvik::Object*, Zorva::Kits::JsonSerializer*)
+{
+    Tarvik::Throw<Tarvik::NotSupportedException>("This converter only reads.");
+}
 } // namespace Game
 
 using namespace Game;
@@ -251,6 +295,16 @@ TARVIK_REGISTER(BarricadeConverter, kGameImage, "Game", "BarricadeConverter")
 {
     r.Constructor<Tarvik::String*>();
     r.Method("Create", &BarricadeConverter::Create);
+}
+TARVIK_REGISTER(MissionConverter, kGameImage, "Game", "MissionConverter")
+{
+    r.Constructor<Tarvik::String*>();
+    r.Method("Create", &MissionConverter::Create);
+}
+TARVIK_REGISTER(IntOrObjectConverter, kGameImage, "Game", "IntOrObjectConverter")
+{
+    r.Constructor<>();
+    r.Method("CanConvert", &IntOrObjectConverter::CanConvert);
 }
 TARVIK_REGISTER(IntVectorConverter, kGameImage, "Game", "IntVectorConverter")
 {

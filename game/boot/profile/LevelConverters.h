@@ -1,7 +1,8 @@
 #pragma once
 // The converters a level document is read with: one per polymorphic family (the class comes from a
-// class-number member of each JSON object) and one for integer vectors. Level documents are only read:
-// the family converters refuse to write.
+// class-number member of each JSON object), one for integer vectors and one for members that hold a plain
+// integer or an object. Level documents are only read: the family converters and the integer-or-object
+// converter refuse to write.
 
 #include "game/util/DataFileLoader.h"
 
@@ -62,6 +63,16 @@ public:
     Tarvik::Object* Create(int32_t classNumber) override;
 };
 
+// Mission descriptions by mission kind: 1, 2 and 4 to 10.
+class MissionConverter final : public JsonCreationConverter
+{
+    TARVIK_CLASS(MissionConverter, JsonCreationConverter)
+
+public:
+    explicit MissionConverter(Tarvik::String* memberName = nullptr);
+    Tarvik::Object* Create(int32_t classNumber) override;
+};
+
 // Vector2Int and Vector3Int as {"x", "y"} and {"x", "y", "z"}; JSON null reads as the zero vector.
 class IntVectorConverter final : public Zorva::Kits::JsonConverter
 {
@@ -75,5 +86,23 @@ public:
     // Other values are written as JSON null.
     void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
                    Zorva::Kits::JsonSerializer* serializer) override;
+};
+
+// Members that hold either a plain integer or an object: declared as System.Object, System.ValueType or
+// System.Int32. A JSON integer comes back as a 32-bit integer; anything else is read the ordinary way (with
+// the other converters, not this one). Reads only.
+class IntOrObjectConverter final : public Zorva::Kits::JsonConverter
+{
+    TARVIK_CLASS(IntOrObjectConverter, Zorva::Kits::JsonConverter)
+
+public:
+    IntOrObjectConverter() = default;
+    bool CanConvert(Tarvik::SystemType* objectType) override;
+    Tarvik::Object* ReadJson(Zorva::Kits::JsonReader* reader, Tarvik::SystemType* objectType,
+                             Tarvik::Object* existingValue, Zorva::Kits::JsonSerializer* serializer) override;
+    // NotSupportedException.
+    void WriteJson(Zorva::Kits::JsonWriter* writer, Tarvik::Object* value,
+                   Zorva::Kits::JsonSerializer* serializer) override;
+    bool get_CanWrite() override { return false; }
 };
 } // namespace Game
