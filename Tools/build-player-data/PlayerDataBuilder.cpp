@@ -480,6 +480,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyObjectHighLevel(script.second);
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
+    // The other scenes of the build, empty so far, each with its (empty) assets.
+    bool listed = false;
+    const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
+    for (size_t i = 1; ok && i < scenes.size(); ++i)
+        ok = WriteObjects({}, data + "/level" + std::to_string(i)) &&
+             WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");

@@ -685,9 +685,18 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 1, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 4, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
+            // The game's scenes are in the build, by name, empty so far.
+            LoadSceneOperation* menu = scenes.LoadSceneAsync("Menu", -1, additive, false);
+            Check(menu != nullptr, 17, "the menu scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaScene& menuScene = menu->GetScene();
+            menu->Release();
+            Check(menuScene.GetBuildIndex() == 1 && menuScene.GetRootCount() == 0 &&
+                      scenes.UnloadSceneSync(menuScene, 0),
+                  18, "the menu scene is empty");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");

@@ -1,9 +1,12 @@
 #include "game/board/config/GameInstallers.h"
 
 #include "game/board/config/Boosters.h"
+#include "game/boot/EnergyMeter.h"
 #include "game/boot/SecondClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/ReminderSetup.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -25,6 +28,10 @@ void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
+    // Group 2: the menu's services.
+    Container->Bind<EnergyMeter>()->AsSingle();
+    Container->Bind<ReminderSetup>()->AsSingle();
+    Container->Bind<LevelProgressStore>()->AsSingle();
     // Group 3 closes with the player profile.
     Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
     // Group 4: the booster pictures, then the settings assets of the built-in resources.
