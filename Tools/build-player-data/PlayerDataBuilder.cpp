@@ -123,14 +123,15 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
 // The script assets of the managers' asset file, under local identifiers 2 and up (the preload data is 1).
 typedef std::vector<std::pair<int64_t, Object*>> NumberedObjects;
 
-// One script asset per component and settings-asset class of the sample's, the kits' and the game's script
-// assemblies, named after its class.
+// One script asset per component and settings-asset class of the sample's, the kits', the game's and the UI
+// and text packages' script assemblies, named after its class.
 NumberedObjects MakeSampleScripts()
 {
     NumberedObjects scripts;
     ScriptingClassPtr component = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::MonoBehaviour::StaticClass());
     ScriptingClassPtr asset = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::ScriptableObject::StaticClass());
-    for (const char* assembly : {"SampleScripts.dll", "Zorva.Kits.dll", "Game.dll"})
+    for (const char* assembly :
+         {"SampleScripts.dll", "Zorva.Kits.dll", "Game.dll", "ZorvaEngine.UI.dll", "Zorva.Text.dll"})
     {
         ScriptingImagePtr image = ScriptingImageFromFileName(assembly);
         for (int c = 0; image != nullptr && c < ScriptingImageGetClassCount(image); ++c)
@@ -466,7 +467,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
         // The content shipped in the application package, in the streaming-assets folder.
         mkdir((data + "/Raw").c_str(), 0755);
-        if (ok && !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;

@@ -20,9 +20,11 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.GridModule.dll",
                                    "SampleScripts.dll",
                                    "Zorva.Kits.dll",
-                                   "Game.dll"};
+                                   "Game.dll",
+                                   "ZorvaEngine.UI.dll",
+                                   "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
-const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 0, 0, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)
 {
@@ -50,8 +52,8 @@ void CollectInitializeOnLoadMethods(const MonoManager& assemblies, RuntimeInitia
 {
     // Attributes are script objects: the collector must be running.
     Tarvik::InitializeRuntime();
-    ScriptingClassPtr attributeClass = reinterpret_cast<ScriptingClassPtr>(
-        ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
+    ScriptingClassPtr attributeClass =
+        reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
     for (const core::string& assembly : assemblies.GetAssemblyNames())
     {
         ScriptingImagePtr image = ScriptingImageFromFileName(assembly.c_str());

@@ -122,7 +122,8 @@ protected:
     {
         native = SharedObjectFactory<AsyncOperation>::Create<HandFinishedOperation>(kMemDefault);
         native->done = done;
-        auto* script = ZorvaEngine::FromScriptingObject<ZorvaEngine::AsyncOperation>(CreateScriptAsyncOperation(native));
+        auto* script =
+            ZorvaEngine::FromScriptingObject<ZorvaEngine::AsyncOperation>(CreateScriptAsyncOperation(native));
         m_Operations.push_back(script);
         return script;
     }

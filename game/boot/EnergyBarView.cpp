@@ -47,9 +47,9 @@ void EnergyBarView::OnEnergyChanged(int32_t current, int32_t maximum)
     Zorva::Kits::TweenKit::To(Tarvik::Func<float>::Create(this, &EnergyBarView::GetFill),
                               Tarvik::Action<float>::Create(this, &EnergyBarView::SetFill), target, kFillSeconds)
         ->OnComplete(Tarvik::Action<>::Create(this, &EnergyBarView::EndHighlight));
-    counter->set_text(Tarvik::String::Concat(Tarvik::String::Concat(TextFormat::FormatInt(current),
-                                                                    Tarvik::String::New(kCountSeparator)),
-                                             Tarvik::String::New(std::to_string(maximum))));
+    counter->set_text(Tarvik::String::Concat(
+        Tarvik::String::Concat(TextFormat::FormatInt(current), Tarvik::String::New(kCountSeparator)),
+        Tarvik::String::New(std::to_string(maximum))));
 }
 
 void EnergyBarView::OnTimerVisible(bool visible)

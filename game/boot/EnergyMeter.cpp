@@ -164,8 +164,7 @@ void EnergyMeter::Subscribe()
 
 void EnergyMeter::Unsubscribe()
 {
-    Tarvik::RemoveHandler(profile->MaxChapterRaised,
-                          Tarvik::Action<>::Create(this, &EnergyMeter::OnMaxChapterRaised));
+    Tarvik::RemoveHandler(profile->MaxChapterRaised, Tarvik::Action<>::Create(this, &EnergyMeter::OnMaxChapterRaised));
 }
 
 void EnergyMeter::StopRoutine()

@@ -111,9 +111,8 @@ TARVIK_REGISTER_ENUM(Game::SceneId, Game::kGameImage, "Game", "SceneId");
 TARVIK_REGISTER(Game::SceneLoader, Game::kGameImage, "Game", "SceneLoader")
 {
     r.Method("IsLoaded", static_cast<bool (*)(Tarvik::String*)>(&Game::SceneLoader::IsLoaded));
-    r.Method("LoadAsync",
-             static_cast<ZorvaEngine::AsyncOperation* (*)(Tarvik::String*, Game::SceneLoader::Mode)>(
-                 &Game::SceneLoader::LoadAsync));
+    r.Method("LoadAsync", static_cast<ZorvaEngine::AsyncOperation* (*)(Tarvik::String*, Game::SceneLoader::Mode)>(
+                              &Game::SceneLoader::LoadAsync));
     r.Method("Load", static_cast<void (*)(Tarvik::String*, Tarvik::Action<>*, Game::SceneLoader::Mode)>(
                          &Game::SceneLoader::Load));
     r.Method("Unload", static_cast<ZorvaEngine::AsyncOperation* (*)(Tarvik::String*)>(&Game::SceneLoader::Unload));

@@ -20,10 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -33,14 +33,14 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -78,10 +78,10 @@
 #include "Tarvik/FileStream.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/HostWindow.h"
-#include "iOS/RunLoop.h"
 #include "iOS/Bundle.h"
+#include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -313,7 +313,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 1 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -372,7 +372,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 5 registrations\n(.|\n)*"
+        "Project context started with 8 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
@@ -429,16 +429,15 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
             Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
             Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
-            std::fprintf(stderr,
-                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
-                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
-                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
-                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
-                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
-                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
-                         Game::ContentCache::LoadSharedKind8() != nullptr,
-                         Game::ContentCache::GetChapterFlags()->IsSet(1),
-                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            std::fprintf(
+                stderr,
+                "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
+                Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
@@ -494,10 +493,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // them lay out a UI, the last one holds the probe; and the project context's object.
             Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game and
+            // the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 21,
+                      GetMonoManager()->GetScripts().size() == 27,
                   12, "the listed spinner script");
             // With the scene context, the project kernel and the game's three installers.
             Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
