@@ -52,8 +52,8 @@ void CollectInitializeOnLoadMethods(const MonoManager& assemblies, RuntimeInitia
 {
     // Attributes are script objects: the collector must be running.
     Tarvik::InitializeRuntime();
-    ScriptingClassPtr attributeClass =
-        reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
+    ScriptingClassPtr attributeClass = reinterpret_cast<ScriptingClassPtr>(
+        ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
     for (const core::string& assembly : assemblies.GetAssemblyNames())
     {
         ScriptingImagePtr image = ScriptingImageFromFileName(assembly.c_str());

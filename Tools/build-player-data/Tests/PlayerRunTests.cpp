@@ -20,10 +20,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 #include <string>
 #include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -33,14 +33,14 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -78,10 +78,10 @@
 #include "Tarvik/FileStream.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/Bundle.h"
 #include "iOS/HostWindow.h"
-#include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Bundle.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -429,15 +429,16 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
             Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
             Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
-            std::fprintf(
-                stderr,
-                "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
-                "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
-                Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
-                economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
-                Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
-                Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
-                Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            std::fprintf(stderr,
+                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
+                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                         Game::ContentCache::LoadSharedKind8() != nullptr,
+                         Game::ContentCache::GetChapterFlags()->IsSet(1),
+                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
