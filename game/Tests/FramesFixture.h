@@ -16,7 +16,8 @@
 
 namespace gametest
 {
-// The game's wall clock, moved by the test; never reachable, so GameTime.Now is this clock.
+// The game's wall clock, moved by the test, and the device's reachability (off unless a test turns it on; while
+// off and unsynchronised, GameTime.Now is this clock).
 class ManualTimeSource final : public Game::TimeSource
 {
 public:
@@ -24,11 +25,12 @@ public:
     Tarvik::DateTime LocalNow() override { return now; }
     float RealtimeSinceStartup() override { return 0.0f; }
     float DeltaTime() override { return 0.0f; }
-    bool IsInternetReachable() override { return false; }
+    bool IsInternetReachable() override { return reachable; }
 
     void AdvanceSeconds(int64_t seconds) { now = now.AddTicks(seconds * Tarvik::DateTime::kTicksPerSecond); }
 
     Tarvik::DateTime now = Tarvik::DateTime::FromParts(2031, 3, 4, 5, 6, 7, Tarvik::DateTime::kUtc);
+    bool reachable = false;
 };
 
 class FramesTest : public GameFilesTest

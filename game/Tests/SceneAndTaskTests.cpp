@@ -13,6 +13,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "Tests/Support/SceneTestSupport.h"
 
 #include "Tarvik/Registration.h"
 
@@ -26,16 +27,6 @@ std::vector<std::string>& Heard()
     static std::vector<std::string> s_Heard;
     return s_Heard;
 }
-
-// A native operation the test finishes by hand.
-class HandFinishedOperation : public AsyncOperation
-{
-public:
-    explicit HandFinishedOperation(MemLabelId label) : AsyncOperation(label) {}
-    bool IsDone() override { return done; }
-    float GetProgress() override { return done ? 1.0f : 0.0f; }
-    bool done = false;
-};
 
 Tarvik::Enumerator EndsAtOnce()
 {
@@ -56,7 +47,6 @@ Tarvik::Enumerator Counts()
 namespace
 {
 using namespace Game;
-using scenetaskstest::HandFinishedOperation;
 using scenetaskstest::Heard;
 
 Tarvik::Action<>* Note(const char* what)
@@ -105,15 +95,7 @@ protected:
         SceneLoader::pendingCallback = nullptr;
         SetSceneScriptCallbacks(SceneScriptCallbacks());
         SetAsyncOperationScriptEvent(nullptr);
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-        {
-            ZorvaScene& scene = *scenes.GetSceneAt(0);
-            scenes.UnloadSceneInternal(scene, 0);
-            scenes.RemoveScene(scene);
-        }
-        DestroySceneManager();
-        CreateSceneManager();
+        ResetSceneManagerForTests();
         FramesTest::TearDown();
     }
 
