@@ -13,6 +13,7 @@
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 
 #include "Tarvik/CommonClasses.h"
+#include "Tarvik/GC.h"
 
 namespace gametest
 {
@@ -61,6 +62,12 @@ protected:
     void TearDown() override
     {
         TriggerEndOfFrameCallbacks();
+        // The engine's record of a finished routine goes back when its script handle is finalized.
+        for (int i = 0; i < 2; ++i)
+        {
+            Tarvik::GC::Collect();
+            Tarvik::GC::RunPendingFinalizers();
+        }
         SetManagerInSlot(ManagerContext::kDelayedCallManager, nullptr);
         DeleteObjectAndUnregister(m_Calls);
         SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
