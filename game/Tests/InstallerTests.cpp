@@ -66,10 +66,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
 
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
-    // The bus of the context, the second clock, the profile, the booster pictures and the customizables
-    // asset; the other installers add nothing yet.
-    EXPECT_EQ(5, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 5 registrations", Logged().back());
+    // The bus of the context, the popup service, the second clock, the profile, the booster pictures and the
+    // customizables asset; the other installers add nothing yet.
+    EXPECT_EQ(6, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 6 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -4,6 +4,7 @@
 #include "game/boot/SecondClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -24,6 +25,7 @@ Tarvik::String* GameSettingsInstaller::CustomizablesPath()
 void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
+    Container->Bind<PopupService>()->AsSingle();
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
     // Group 3 closes with the player profile.
     Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
