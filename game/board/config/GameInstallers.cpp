@@ -7,6 +7,7 @@
 #include "game/boot/profile/SharedConstants.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -27,6 +28,7 @@ Tarvik::String* GameSettingsInstaller::CustomizablesPath()
 void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
+    Container->Bind<PopupService>()->AsSingle();
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
     // Group 2: the menu's services.
     Container->Bind<EnergyMeter>()->AsSingle();
