@@ -67,10 +67,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
     // The bus of the context, the popup service, the second clock, the energy meter, the reminders, the level
-    // progress, the profile, the booster pictures and the customizables asset; the other installers add
-    // nothing yet.
-    EXPECT_EQ(9, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 9 registrations", Logged().back());
+    // progress, the chapter view, the review prompt, the bonus box index, the profile, the booster pictures and
+    // the customizables asset; the other installers add nothing yet.
+    EXPECT_EQ(12, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 12 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
