@@ -4,14 +4,18 @@
 
 #include "game/Tests/FramesFixture.h"
 
+#include "Platform/Kits/Tweening/TweenKit.h"
 #include "game/board/config/Economy.h"
 #include "game/boot/CountdownTimer.h"
+#include "game/boot/EnergyBarView.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/TimeFormat.h"
 #include "game/ui/menu/ReminderSetup.h"
+#include "packages/text/components/RGX_TextBase.h"
+#include "packages/ui/Image.h"
 
 #include "ScriptAPI/Core/GameObject.h"
 
@@ -255,5 +259,62 @@ TEST_F(EnergyMeterTest, CountdownsCountWholePeriodsAndFormatTheirRest)
     } cases[] = {{0, "00:00"}, {59 * kMinute + 59, "59:59"}, {3600, "01:00:00"}, {86400 + 3723, "1d 01:02:03"}};
     for (const auto& c : cases)
         EXPECT_EQ(c.text, TimeFormat::Remaining(TimeSpan{c.seconds * DateTime::kTicksPerSecond})->ToUtf8());
+}
+} // namespace
+
+namespace
+{
+TEST_F(EnergyMeterTest, TheBarGlidesToTheLevelAndShowsTheCountOrTheUnlimitedMarker)
+{
+    std::vector<ZorvaEngine::GameObject*> objects;
+    auto object = [&objects](const char* name)
+    {
+        objects.push_back(Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New(name)));
+        return objects.back();
+    };
+    auto* bar = object("Energy")->AddComponent<EnergyBarView>();
+    bar->fill = objects[0]->AddComponent<ZorvaEngine::UI::Image>();
+    bar->counter = object("Count")->AddComponent<Zorva::Text::RGX_TextBase>();
+    bar->unlimitedMarker = object("Unlimited");
+    bar->gainHighlight = object("Gain");
+    CountdownLabel** labels[] = {&bar->firstLabel, &bar->secondLabel};
+    for (CountdownLabel** label : labels)
+    {
+        ZorvaEngine::GameObject* host = object("Countdown");
+        *label = host->AddComponent<CountdownLabel>();
+        (*label)->label = host->AddComponent<Zorva::Text::RGX_TextBase>();
+    }
+    if (!Zorva::Kits::TweenKit::IsInitialized())
+        Zorva::Kits::TweenKit::Init();
+
+    m_Profile->SetEnergy(10);
+    m_Profile->SetEnergyRegenStart(m_Clock.now);
+    EnergyMeter* meter = NewMeter(m_Profile);
+    meter->AddListener(bar);
+    EXPECT_NEAR(10.0f / 15.0f, bar->fill->get_fillAmount(), 1e-6f);
+    EXPECT_EQ("10/15", bar->counter->get_text()->ToUtf8());
+    EXPECT_FALSE(bar->unlimitedMarker->get_activeSelf());
+    for (CountdownLabel** label : labels)
+    {
+        EXPECT_TRUE((*label)->get_gameObject()->get_activeSelf());
+        EXPECT_EQ("05:00", (*label)->label->get_text()->ToUtf8());
+    }
+
+    // A gain lights the highlight until the fill has glided up.
+    meter->Add(3, false);
+    EXPECT_TRUE(bar->gainHighlight->get_activeSelf());
+    Zorva::Kits::TweenKit::Update(EnergyBarView::kFillSeconds, EnergyBarView::kFillSeconds);
+    EXPECT_NEAR(13.0f / 15.0f, bar->fill->get_fillAmount(), 1e-5f);
+    EXPECT_FALSE(bar->gainHighlight->get_activeSelf());
+    EXPECT_EQ("13/15", bar->counter->get_text()->ToUtf8());
+
+    meter->StartUnlimited(Minutes(30));
+    EXPECT_TRUE(bar->unlimitedMarker->get_activeSelf());
+    EXPECT_FALSE(bar->counter->get_gameObject()->get_activeSelf());
+    EXPECT_EQ(1.0f, bar->fill->get_fillAmount());
+    EXPECT_EQ("30:00", bar->firstLabel->label->get_text()->ToUtf8());
+    meter->routine->StopIfRunning();
+    for (ZorvaEngine::GameObject* gameObject : objects)
+        ZorvaEngine::Object::DestroyImmediate(gameObject);
 }
 } // namespace
