@@ -53,7 +53,8 @@ void BonusBoxIndex::OpenNearest()
 {
     const int32_t key = profile->get_CurrentChapter();
     int32_t box = 0;
-    if (waiting->TryGetValue(key, box))
+    // Before Initialize there is no index: NullReferenceException, as for any missing object.
+    if (Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>>(waiting)->TryGetValue(key, box))
     {
         chapterView->ShowBox(box);
         return;
@@ -80,15 +81,16 @@ void BonusBoxIndex::OpenNearest()
 int32_t BonusBoxIndex::FindNearest(int32_t n)
 {
     const int32_t highest = profile->get_MaxChapter();
+    Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>> keys(waiting);
     for (int64_t distance = 1;; ++distance)
     {
         const int64_t lower = n - distance;
         const int64_t higher = n + distance;
         if (lower < 0 && higher > highest)
             return kNotFound;
-        if (lower >= 0 && waiting->ContainsKey(static_cast<int32_t>(lower)))
+        if (lower >= 0 && keys->ContainsKey(static_cast<int32_t>(lower)))
             return static_cast<int32_t>(lower);
-        if (higher <= highest && waiting->ContainsKey(static_cast<int32_t>(higher)))
+        if (higher <= highest && keys->ContainsKey(static_cast<int32_t>(higher)))
             return static_cast<int32_t>(higher);
     }
 }

@@ -87,7 +87,8 @@ void EnergyMeter::SendTimerText(CountdownTimer* timer)
 
 void EnergyMeter::AddListener(IEnergyListener* listener)
 {
-    listeners->Add(Tarvik::AsObject(listener));
+    // Before Initialize there is no list: NullReferenceException, as for any missing object.
+    Tarvik::Ref<Tarvik::List<Tarvik::Object*>>(listeners)->Add(Tarvik::AsObject(listener));
     if (unlimitedTimer != nullptr && unlimitedTimer->Collect(false) > 0)
         EndUnlimited();
     NotifyListener(listener);
