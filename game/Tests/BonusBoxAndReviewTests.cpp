@@ -12,6 +12,7 @@
 #include "game/ui/ChapterAsset.h"
 #include "game/ui/map/ChapterView.h"
 #include "game/ui/windows/MessagePopup.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupData.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/RatingPopup.h"
@@ -264,5 +265,20 @@ TEST_F(MenuServicesTest, AnotherObjectUnderTheRatingIdNeverShowsAndAMissingOneFa
     empty->profile = m_Profile;
     empty->popups = Tarvik::New<PopupService>();
     EXPECT_EQ(0u, RaisedBy([&] { empty->Attach(); }).rfind("KeyNotFoundException", 0));
+}
+
+TEST_F(MenuServicesTest, TheNotEnoughEnergyPopupShowsTheCostAndTellsItsClosing)
+{
+    auto* popup = Tarvik::New<NotEnoughEnergyPopup>();
+    m_Popups->Register(NotEnoughEnergyPopup::kPopupId, popup);
+    int closed = 0;
+    popup->add_Closed(Tarvik::Action<>::FromLambda([&closed] { ++closed; }));
+    m_Popups->Show(NotEnoughEnergyPopup::kPopupId, Tarvik::Box(int32_t{5}));
+    EXPECT_TRUE(popup->get_IsOpen());
+    EXPECT_EQ(5, popup->get_Cost());
+    m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
+    m_Popups->Close(NotEnoughEnergyPopup::kPopupId);
+    EXPECT_EQ(1, closed) << "once, when it closes";
+    EXPECT_EQ(0u, RaisedBy([&] { popup->ShowWith(Tarvik::String::New("5")); }).rfind("InvalidCastException", 0));
 }
 } // namespace
