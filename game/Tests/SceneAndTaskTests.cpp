@@ -164,6 +164,12 @@ TEST_F(SceneAndTaskTest, ScenesThatAreNotLoadedAreNeitherUnloadedNorActivated)
     SceneLoader::pendingCallback->Invoke();
     EXPECT_EQ(std::vector<std::string>{"kept"}, Take()) << "the slot is left alone";
 
+    // A scene the build does not list: the engine refuses it (logged) and the loader stores nothing.
+    SceneLoader::pendingCallback = nullptr;
+    EXPECT_EQ(0u, RaisedBy([] { SceneLoader::Load(SceneId::Menu, Note("load"), SceneLoader::Mode::Additive); })
+                      .rfind("NullReferenceException", 0));
+    EXPECT_EQ(nullptr, SceneLoader::pendingCallback);
+
     SceneLoader::SetActive(SceneId::Menu);
     SceneLoader::SetActive(ZorvaEngine::SceneManagement::Scene{loading->GetHandle()});
     EXPECT_EQ(first, scenes.GetActiveScene());
