@@ -76,6 +76,7 @@
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/File.h"
 #include "Tarvik/FileStream.h"
+#include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
@@ -698,6 +699,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(menuScene.GetBuildIndex() == 1 && menuScene.GetRootCount() == 0 &&
                       scenes.UnloadSceneSync(menuScene, 0),
                   18, "the menu scene is empty");
+            // The game's loader: its callback once the load is done, the scene found by its id's name.
+            static int s_Loaded = 0;
+            Game::SceneLoader::Load(Game::SceneId::Battle, Tarvik::Action<>::FromLambda([] { ++s_Loaded; }),
+                                    Game::SceneLoader::Mode::Additive);
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            Check(s_Loaded == 1 && Game::SceneLoader::IsLoaded(Game::SceneId::Battle), 19,
+                  "the loader's callback after its load");
+            Check(scenes.UnloadSceneSync(*scenes.GetSceneByName("Battle"), 0), 20, "the battle scene unloaded");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");
