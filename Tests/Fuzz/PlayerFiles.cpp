@@ -5,7 +5,10 @@
 //   1: the old "progress.json": the bonus-box migration of the old level groups;
 //   2: the content's chapter-flag file: the feature switch and a few chapters;
 //   3: an NTP answer datagram;
-//   4: the time endpoint's HTTP answer body.
+//   4: the time endpoint's HTTP answer body;
+//   5: the level-progress file "progressData.json": the store's load, the first level unlocked, results
+//      saved and counted, and a second load of what was written;
+//   6: the old "progress.json": the store's conversion of it, then a second start on the new file.
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -21,6 +24,7 @@
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/GameTime.h"
+#include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -81,6 +85,17 @@ void UseProfile()
     Guarded([&] { profile->MarkBonusBoxClaimed(3); });
     Tarvik::New<Game::PlayerProfile>();
 }
+
+void UseLevelProgress()
+{
+    auto* store = Tarvik::New<Game::LevelProgressStore>(Tarvik::New<Game::PlayerProfile>());
+    Guarded([&] { store->UnlockFirstLevel(); });
+    Guarded([&] { store->SaveResult(1, 3, 120); });
+    Guarded([&] { store->SaveResult(2002, 1, 5); });
+    Guarded([&] { store->GetTotalStars(); });
+    Guarded([&] { store->SetShownLevel(store->get_MaxUnlockedLevel() - 1); });
+    Tarvik::New<Game::LevelProgressStore>(Tarvik::New<Game::PlayerProfile>())->GetTotalStars();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -111,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(s_Folder, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
-    switch (data[0] % 5)
+    switch (data[0] % 7)
     {
     case 0:
         WriteData("profile.json", bytes);
@@ -142,8 +157,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3:
         Guarded([&] { Game::ServerTime::FromNtpAnswer(data + 1, size - 1); });
         break;
-    default:
+    case 4:
         Guarded([&] { Game::ServerTime::ReadAnswer(Tarvik::String::New(bytes)); });
+        break;
+    case 5:
+        WriteData("progressData.json", bytes);
+        Guarded(&UseLevelProgress);
+        break;
+    default:
+        WriteData("progress.json", bytes);
+        Guarded(&UseLevelProgress);
         break;
     }
     TriggerEndOfFrameCallbacks();

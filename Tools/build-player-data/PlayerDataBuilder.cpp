@@ -123,14 +123,15 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
 // The script assets of the managers' asset file, under local identifiers 2 and up (the preload data is 1).
 typedef std::vector<std::pair<int64_t, Object*>> NumberedObjects;
 
-// One script asset per component and settings-asset class of the sample's, the kits' and the game's script
-// assemblies, named after its class.
+// One script asset per component and settings-asset class of the sample's, the kits', the game's and the UI
+// and text packages' script assemblies, named after its class.
 NumberedObjects MakeSampleScripts()
 {
     NumberedObjects scripts;
     ScriptingClassPtr component = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::MonoBehaviour::StaticClass());
     ScriptingClassPtr asset = reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::ScriptableObject::StaticClass());
-    for (const char* assembly : {"SampleScripts.dll", "Zorva.Kits.dll", "Game.dll"})
+    for (const char* assembly :
+         {"SampleScripts.dll", "Zorva.Kits.dll", "Game.dll", "ZorvaEngine.UI.dll", "Zorva.Text.dll"})
     {
         ScriptingImagePtr image = ScriptingImageFromFileName(assembly);
         for (int c = 0; image != nullptr && c < ScriptingImageGetClassCount(image); ++c)
@@ -480,6 +481,12 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         DestroyObjectHighLevel(script.second);
     // The scene's own assets; the sample scene has none yet.
     ok = ok && WriteObjects({}, data + "/sharedassets0.assets");
+    // The other scenes of the build, empty so far, each with its (empty) assets.
+    bool listed = false;
+    const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", listed);
+    for (size_t i = 1; ok && i < scenes.size(); ++i)
+        ok = WriteObjects({}, data + "/level" + std::to_string(i)) &&
+             WriteObjects({}, data + "/sharedassets" + std::to_string(i) + ".assets");
     ok = ok && CopyFileBytes(content + "/boot.config", data + "/boot.config");
     mkdir((data + "/Raw").c_str(), 0755);
     ok = ok && BuildSampleBundle(content, data + "/Raw/sample.bundle");

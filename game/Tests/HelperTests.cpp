@@ -13,6 +13,7 @@
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Random.h"
 
+#include "Tarvik/List.h"
 #include "Tarvik/Registration.h"
 
 #include <string>
@@ -26,12 +27,13 @@ class RecordingFill final : public Tarvik::Object, public Game::IFillTarget
     TARVIK_CLASS(RecordingFill, Tarvik::Object)
 
 public:
-    void SetFill(float fraction) override { fills.push_back(fraction); }
+    void SetFill(float fraction) override { fills->Add(fraction); }
     float FillDelay() override { return 0.5f; }
     float FillDuration() override { return 0.05f; }
     Tarvik::Action<>* FillCompleted() override { return completed; }
 
-    std::vector<float> fills;
+    // Collector memory: the widget is collected without running destructors.
+    Tarvik::List<float>* fills = Tarvik::New<Tarvik::List<float>>();
     Tarvik::Action<>* completed = nullptr;
 };
 
@@ -143,17 +145,18 @@ TEST_F(HelperTest, FillRoutineWaitsFillsHoldsAndEndsFull)
     EXPECT_FLOAT_EQ(0.05f, waits.back()) << "then the fill is held for the duration once more";
     for (size_t i = 1; i + 1 < waits.size(); ++i)
         EXPECT_FLOAT_EQ(0.01f, waits[i]);
-    EXPECT_EQ(waits.size() - 2, widget->fills.size() - 1) << "one fill per step, then the full one";
-    EXPECT_NEAR(0.2f, widget->fills.front(), 1e-4f);
-    EXPECT_GT(widget->fills[widget->fills.size() - 2], 1.0f - 1e-4f) << "the steps go past the duration";
-    EXPECT_FLOAT_EQ(1.0f, widget->fills.back());
+    Tarvik::List<float>& fills = *widget->fills;
+    EXPECT_EQ(waits.size() - 2, static_cast<size_t>(fills.Count() - 1)) << "one fill per step, then the full one";
+    EXPECT_NEAR(0.2f, fills[0], 1e-4f);
+    EXPECT_GT(fills[fills.Count() - 2], 1.0f - 1e-4f) << "the steps go past the duration";
+    EXPECT_FLOAT_EQ(1.0f, fills[fills.Count() - 1]);
 
     int32_t completions = 0;
-    widget->fills.clear();
+    fills.Clear();
     widget->completed = Tarvik::Action<>::FromLambda([&completions] { ++completions; });
     RunToEnd(Tarvik::New<FillRoutine>(widget));
     EXPECT_EQ(1, completions);
-    EXPECT_FLOAT_EQ(1.0f, widget->fills.back());
+    EXPECT_FLOAT_EQ(1.0f, fills[fills.Count() - 1]);
 }
 
 TEST_F(HelperTest, ReleasedViewsQueueUnderTheirKeyOldestFirst)

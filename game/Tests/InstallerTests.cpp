@@ -66,10 +66,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
 
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
-    // The bus of the context, the second clock, the profile, the booster and mission pictures and the
-    // customizables asset; the other installers add nothing yet.
-    EXPECT_EQ(6, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 6 registrations", Logged().back());
+    // The bus of the context, the popup service, the second clock, the energy meter, the reminders, the level
+    // progress, the chapter view, the review prompt, the bonus box index, the profile, the booster and mission pictures and
+    // the customizables asset; the other installers add nothing yet.
+    EXPECT_EQ(13, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 13 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -15,5 +15,7 @@ TARVIK_REGISTER(Game::ChapterAsset, Game::kGameImage, "Game", "ChapterAsset")
     r.Field("Chapter", &Game::ChapterAsset::Chapter);
     r.Field("Title", &Game::ChapterAsset::Title);
     r.Field("Download", &Game::ChapterAsset::Download);
+    r.Field("FirstLevel", &Game::ChapterAsset::FirstLevel);
+    r.Field("LastLevel", &Game::ChapterAsset::LastLevel);
     r.Method("get_DownloadLevel", &Game::ChapterAsset::get_DownloadLevel);
 }

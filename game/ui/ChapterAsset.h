@@ -1,6 +1,7 @@
 #pragma once
 // A chapter's description as the downloaded content ships it (its kind-1 bundle): the chapter's number
-// and title, and from which level on the next chapter must be installed. The chapter screens read the rest.
+// and title, the first and last of its levels, and from which level on the next chapter must be installed.
+// The chapter screens read the rest.
 
 #include "ScriptAPI/Core/ScriptableObject.h"
 
@@ -34,5 +35,7 @@ public:
     int32_t Chapter = 0;
     Tarvik::String* Title = nullptr;
     ChapterDownloadPoint* Download = nullptr;
+    int32_t FirstLevel = 0;
+    int32_t LastLevel = 0;
 };
 } // namespace Game

@@ -17,6 +17,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/SceneManager.h"
 #include "ScriptAPI/Core/TextAsset.h"
+#include "Tests/Support/SceneTestSupport.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/List.h"
@@ -57,16 +58,6 @@ template <class F> ScenesRaised ScenesRaisedBy(F call)
     return {};
 }
 
-// A native operation the test finishes by hand.
-class HandFinishedOperation : public AsyncOperation
-{
-public:
-    explicit HandFinishedOperation(MemLabelId label) : AsyncOperation(label) {}
-    bool IsDone() override { return done; }
-    float GetProgress() override { return done ? 1.0f : 0.0f; }
-    bool done = false;
-};
-
 std::vector<std::string> g_SceneEvents;
 } // namespace
 
@@ -89,15 +80,7 @@ protected:
         SceneManager::activeSceneChanged = nullptr;
         SetSceneScriptCallbacks(SceneScriptCallbacks());
         SetAsyncOperationScriptEvent(nullptr);
-        RuntimeSceneManager& scenes = GetSceneManager();
-        while (scenes.GetSceneCount() > 0)
-        {
-            ZorvaScene& scene = *scenes.GetSceneAt(0);
-            scenes.UnloadSceneInternal(scene, 0);
-            scenes.RemoveScene(scene);
-        }
-        DestroySceneManager();
-        CreateSceneManager();
+        ResetSceneManagerForTests();
         if (m_Resources != nullptr)
         {
             SetManagerInSlot(ManagerContext::kResourceManager, nullptr);

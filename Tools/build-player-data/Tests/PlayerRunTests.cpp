@@ -76,6 +76,7 @@
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/File.h"
 #include "Tarvik/FileStream.h"
+#include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
@@ -313,7 +314,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 1 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -372,7 +373,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 6 registrations\n(.|\n)*"
+        "Project context started with 13 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
@@ -494,10 +495,11 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // them lay out a UI, the last one holds the probe; and the project context's object.
             Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits and the game.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game and
+            // the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 22,
+                      GetMonoManager()->GetScripts().size() == 29,
                   12, "the listed spinner script");
             // With the scene context, the project kernel and the game's three installers.
             Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
@@ -685,9 +687,26 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
             LoadSceneParameters additive;
             additive.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-            Check(scenes.LoadSceneAsync("", 1, additive, false) == nullptr &&
+            Check(scenes.LoadSceneAsync("", 4, additive, false) == nullptr &&
                       scenes.LoadSceneAsync("", -2, additive, false) == nullptr,
                   16, "build indices outside the list are refused");
+            // The game's scenes are in the build, by name, empty so far.
+            LoadSceneOperation* menu = scenes.LoadSceneAsync("Menu", -1, additive, false);
+            Check(menu != nullptr, 17, "the menu scene is listed");
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            ZorvaScene& menuScene = menu->GetScene();
+            menu->Release();
+            Check(menuScene.GetBuildIndex() == 1 && menuScene.GetRootCount() == 0 &&
+                      scenes.UnloadSceneSync(menuScene, 0),
+                  18, "the menu scene is empty");
+            // The game's loader: its callback once the load is done, the scene found by its id's name.
+            static int s_Loaded = 0;
+            Game::SceneLoader::Load(Game::SceneId::Battle, Tarvik::Action<>::FromLambda([] { ++s_Loaded; }),
+                                    Game::SceneLoader::Mode::Additive);
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            Check(s_Loaded == 1 && Game::SceneLoader::IsLoaded(Game::SceneId::Battle), 19,
+                  "the loader's callback after its load");
+            Check(scenes.UnloadSceneSync(*scenes.GetSceneByName("Battle"), 0), 20, "the battle scene unloaded");
 
             // The kept root survives the next single load; everything else of the old scenes goes.
             GameObject* light = FindRoot(first, "Light");

@@ -1,10 +1,17 @@
 #include "game/board/config/GameInstallers.h"
 
 #include "game/board/config/Boosters.h"
+#include "game/board/ui/ReviewPrompt.h"
+#include "game/boot/BonusBoxIndex.h"
+#include "game/boot/EnergyMeter.h"
 #include "game/boot/SecondClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"
+#include "game/ui/map/ChapterView.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -25,7 +32,16 @@ Tarvik::String* GameSettingsInstaller::CustomizablesPath()
 void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
+    Container->Bind<PopupService>()->AsSingle();
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
+    // Group 2: the menu's services.
+    Container->Bind<EnergyMeter>()->AsSingle();
+    Container->Bind<ReminderSetup>()->AsSingle();
+    Container->Bind<LevelProgressStore>()->AsSingle();
+    Container->Bind<ChapterView>()->AsSingle();
+    Container->Bind<ReviewPrompt>()->AsSingle();
+    // The box index closes the group: the container's disposal unsubscribes it from the box signals.
+    Container->BindInterfacesAndSelfTo<BonusBoxIndex>()->AsSingle();
     // Group 3 closes with the player profile.
     Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
     // Group 4: the booster and mission pictures, then the settings assets of the built-in resources.

@@ -162,3 +162,17 @@ TARVIK_REGISTER(BonusBoxSignal, kGameImage, "Game", "BonusBoxSignal")
 {
     r.Field("Chapter", &BonusBoxSignal::Chapter);
 }
+TARVIK_REGISTER(BonusBoxChangedSignal, kGameImage, "Game", "BonusBoxChangedSignal")
+{
+    r.Constructor<int32_t, int32_t, int32_t>();
+    r.Field("Id", &BonusBoxChangedSignal::Id);
+    r.Field("State", &BonusBoxChangedSignal::State);
+    r.Field("Chapter", &BonusBoxChangedSignal::Chapter);
+}
+TARVIK_REGISTER(LevelFinishedSignal, kGameImage, "Game", "LevelFinishedSignal")
+{
+    r.Constructor<int32_t, int32_t, bool>();
+    r.Field("FirstValue", &LevelFinishedSignal::FirstValue);
+    r.Field("SecondValue", &LevelFinishedSignal::SecondValue);
+    r.Field("Won", &LevelFinishedSignal::Won);
+}

@@ -306,4 +306,35 @@ class BonusBoxSignal final : public SignalBase
 public:
     int32_t Chapter = -1;
 };
+
+// A bonus box changed: earned (state 2) or claimed (state 3); id -1 names no box.
+class BonusBoxChangedSignal final : public SignalBase
+{
+    TARVIK_CLASS(BonusBoxChangedSignal, SignalBase)
+
+public:
+    BonusBoxChangedSignal() = default;
+    BonusBoxChangedSignal(int32_t id, int32_t state, int32_t chapter) : Id(id), State(state), Chapter(chapter) {}
+
+    int32_t Id = -1;
+    int32_t State = 0;
+    int32_t Chapter = 0;
+};
+
+// A level ended: its two result values and whether it was won.
+class LevelFinishedSignal final : public SignalBase
+{
+    TARVIK_CLASS(LevelFinishedSignal, SignalBase)
+
+public:
+    LevelFinishedSignal() = default;
+    LevelFinishedSignal(int32_t firstValue, int32_t secondValue, bool won)
+        : FirstValue(firstValue), SecondValue(secondValue), Won(won)
+    {
+    }
+
+    int32_t FirstValue = 0;
+    int32_t SecondValue = 0;
+    bool Won = false;
+};
 } // namespace Game

@@ -1,0 +1,166 @@
+// The level progress store on a temporary persistent data path: new results saved without events, better
+// ones raising them, equal ones saving nothing, the next chapter unlocked after a chapter's last level, the
+// unlocked level kept in the profile, and the old sequential file converted once.
+
+#include "game/Tests/GameFilesFixture.h"
+
+#include "game/board/config/Economy.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentPaths.h"
+#include "game/boot/content/ContentRecords.h"
+#include "game/boot/profile/GameFiles.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
+
+class LevelProgressStoreTest : public gametest::GameFilesTest
+{
+protected:
+    void SetUp() override
+    {
+        GameFilesTest::SetUp();
+        Heard().clear();
+        m_File = Relative(GameFiles::LevelProgressPath());
+        m_Legacy = Relative(GameFiles::LegacyProgressPath());
+    }
+    void TearDown() override
+    {
+        for (ZorvaEngine::Object* asset : m_Assets)
+            ZorvaEngine::Object::DestroyImmediate(asset);
+        GameFilesTest::TearDown();
+    }
+
+    std::string Relative(Tarvik::String* path) const { return path->ToUtf8().substr(m_Documents.size() + 1); }
+    LevelProgressStore* NewStore()
+    {
+        auto* store = Tarvik::New<LevelProgressStore>(Tarvik::New<PlayerProfile>());
+        store->StarsChanged = Tarvik::Action<StarsChange*>::FromLambda(
+            [](StarsChange* c)
+            {
+                Heard().push_back("stars " + std::to_string(c->levelId) + " " + std::to_string(c->oldStars) + "->" +
+                                  std::to_string(c->newStars));
+            });
+        store->ScoreGained = Tarvik::Action<int32_t>::FromLambda(
+            [](int32_t gained) { Heard().push_back("score +" + std::to_string(gained)); });
+        return store;
+    }
+    // The chapter's economy table with levels 1 to last, installed as the content cache finds it.
+    void InstallChapter(int32_t chapter, int32_t last)
+    {
+        auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<ChapterEconomy>();
+        for (int32_t level = 1; level <= last; ++level)
+        {
+            auto* entry = Tarvik::New<LevelEconomy>();
+            entry->LevelId = chapter * 1000 + level;
+            economy->Levels->Add(entry);
+        }
+        const std::string name = ContentNames::kChapterEconomyPrefix + std::to_string(chapter);
+        Tarvik::String* path =
+            ContentPaths::PackagePath(chapter, Tarvik::String::New(name), ContentKind::ChapterEconomy, false);
+        const std::string relative = Relative(path);
+        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
+            m_Folder.MakeFolder("Documents/" + relative.substr(0, slash));
+        WriteData(relative, "economy");
+        AddResource(name.c_str(), economy);
+        m_Assets.push_back(economy);
+    }
+    static std::vector<std::string> Take()
+    {
+        std::vector<std::string> lines;
+        lines.swap(Heard());
+        return lines;
+    }
+
+    std::string m_File;
+    std::string m_Legacy;
+    std::vector<ZorvaEngine::Object*> m_Assets;
+};
+
+TEST_F(LevelProgressStoreTest, ResultsOnlyRiseAndOnlyARiseOfAKnownLevelIsTold)
+{
+    LevelProgressStore* store = NewStore();
+    EXPECT_EQ("[]", ReadData(m_File)) << "a first start writes the empty list";
+    store->SaveResult(1003, 2, 150);
+    EXPECT_TRUE(Take().empty()) << "a new level raises nothing";
+    const std::string saved = ReadData(m_File);
+    EXPECT_NE(std::string::npos, saved.find("1003")) << saved;
+
+    WriteData(m_File, "[]");
+    store->SaveResult(1003, 2, 150);
+    store->SaveResult(1003, 1, 100);
+    EXPECT_EQ("[]", ReadData(m_File)) << "equal or lower: nothing saved";
+    EXPECT_TRUE(Take().empty());
+
+    store->SaveResult(1003, 3, 400);
+    EXPECT_EQ((std::vector<std::string>{"stars 1003 2->3", "score +250"}), Take());
+    EXPECT_EQ(3, store->GetStars(1003));
+    EXPECT_TRUE(store->IsLevelScored(1003));
+    EXPECT_FALSE(store->IsLevelScored(1004));
+
+    LevelProgressStore* reloaded = NewStore();
+    EXPECT_EQ(3, reloaded->GetStars(1003));
+    EXPECT_EQ(3, reloaded->GetTotalStars());
+}
+
+TEST_F(LevelProgressStoreTest, ALastLevelUnlocksTheNextChapterAndTheFrontierLivesInTheProfile)
+{
+    InstallChapter(0, 3);
+    LevelProgressStore* store = NewStore();
+    store->UnlockFirstLevel();
+    EXPECT_EQ(1, store->get_MaxUnlockedLevel());
+    EXPECT_EQ(0, store->GetStars(1));
+    ASSERT_EQ("", RaisedBy([&] { store->CompleteLevel(2, 3, 50); }));
+    EXPECT_EQ(3, store->get_MaxUnlockedLevel());
+    store->CompleteLevel(3, 1, 10);
+    EXPECT_EQ(1001, store->get_MaxUnlockedLevel()) << "level 1 of chapter 1";
+    EXPECT_TRUE(store->IsLevelBelowUnlocked(3));
+    EXPECT_EQ(1001, Tarvik::New<PlayerProfile>()->get_LastLevelUnlocked());
+    // An earlier level does not pull the frontier back.
+    store->UnlockLevel(2);
+    EXPECT_EQ(1001, store->get_MaxUnlockedLevel());
+
+    // The shown level follows the profile until the map sets it.
+    LevelProgressStore* fresh = NewStore();
+    fresh->SetShownLevel(1000);
+    EXPECT_FALSE(fresh->shownIsPrevious) << "the unlocked cache was not read yet";
+    EXPECT_EQ(1001, fresh->get_MaxUnlockedLevel());
+    fresh->SetShownLevel(1000);
+    EXPECT_TRUE(fresh->shownIsPrevious);
+    EXPECT_EQ(1000, fresh->get_ShownLevel());
+
+    // Unread, 0 stores 1; a negative level changes nothing.
+    auto* bare = Tarvik::New<LevelProgressStore>(Tarvik::New<PlayerProfile>());
+    bare->SetMaxUnlockedLevel(-5);
+    EXPECT_EQ(LevelProgressStore::kUnread, bare->unlockedCache);
+    bare->SetMaxUnlockedLevel(0);
+    EXPECT_EQ(1, bare->unlockedCache);
+}
+
+TEST_F(LevelProgressStoreTest, AnOldSequentialFileIsConvertedOnceAndDeleted)
+{
+    WriteData(m_Legacy, R"([{"Level":3,"Stars":3,"Best":90},{"Level":12,"Stars":1,"Best":20}])");
+    LevelProgressStore* store = NewStore();
+    EXPECT_FALSE(DataExists(m_Legacy));
+    ASSERT_EQ(2, store->get_Results()->Count());
+    EXPECT_EQ(3, (*store->get_Results())[0]->Level);
+    EXPECT_EQ(1002, (*store->get_Results())[1]->Level) << "old number 12 is chapter 1, level 2";
+    EXPECT_EQ(1, store->GetStars(1002));
+    EXPECT_TRUE(Take().empty());
+
+    LevelProgressStore* later = NewStore();
+    EXPECT_EQ(2, later->get_Results()->Count());
+    EXPECT_EQ(20, (*later->get_Results())[1]->Best);
+}
+} // namespace
