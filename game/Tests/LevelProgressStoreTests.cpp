@@ -19,7 +19,7 @@ namespace
 {
 using namespace Game;
 
-std::vector<std::string>& Heard()
+std::vector<std::string>& ProgressEventsHeard()
 {
     static std::vector<std::string> s_Heard;
     return s_Heard;
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         GameFilesTest::SetUp();
-        Heard().clear();
+        ProgressEventsHeard().clear();
         m_File = Relative(GameFiles::LevelProgressPath());
         m_Legacy = Relative(GameFiles::LegacyProgressPath());
     }
@@ -49,11 +49,11 @@ protected:
         store->StarsChanged = Tarvik::Action<StarsChange*>::FromLambda(
             [](StarsChange* c)
             {
-                Heard().push_back("stars " + std::to_string(c->levelId) + " " + std::to_string(c->oldStars) + "->" +
+                ProgressEventsHeard().push_back("stars " + std::to_string(c->levelId) + " " + std::to_string(c->oldStars) + "->" +
                                   std::to_string(c->newStars));
             });
         store->ScoreGained = Tarvik::Action<int32_t>::FromLambda(
-            [](int32_t gained) { Heard().push_back("score +" + std::to_string(gained)); });
+            [](int32_t gained) { ProgressEventsHeard().push_back("score +" + std::to_string(gained)); });
         return store;
     }
     // The chapter's economy table with levels 1 to last, installed as the content cache finds it.
@@ -79,7 +79,7 @@ protected:
     static std::vector<std::string> Take()
     {
         std::vector<std::string> lines;
-        lines.swap(Heard());
+        lines.swap(ProgressEventsHeard());
         return lines;
     }
 
