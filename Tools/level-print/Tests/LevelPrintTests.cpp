@@ -18,7 +18,8 @@ class LevelPrintTest : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string source = std::string(ZORVA_SOURCE_DIR) + "/content/game";
+        std::string source = ZORVA_SOURCE_DIR;
+        source += "/content/game";
         m_Folder.MakeFolder("Data");
         m_Folder.MakeFolder("Data/Raw");
         m_Folder.MakeFolder("Data/Raw/content");
