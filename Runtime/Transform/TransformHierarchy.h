@@ -34,15 +34,6 @@ struct alignas(16) TransformTRS
     float pad1;
 };
 
-// Scale classification bits of an element's local scale.
-enum TransformType : uint8_t
-{
-    kNoScaleTransform = 0,
-    kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2,
-    kOddNegativeScaleTransform = 4,
-};
-
 struct TransformHierarchy
 {
     // The job that may still write this block; the main thread completes it before any access.
@@ -65,6 +56,7 @@ struct TransformHierarchy
     uint64_t* systemInterested;
     uint64_t combinedSystemInterest;
     uint32_t* hierarchySystemInterested;
+    // Scale classification of each element's local scale: GfxTransformType bits in a byte.
     uint8_t* transformType;
     int32_t* nextIndices;
     int32_t* prevIndices;
