@@ -23,6 +23,7 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Registration.h"
@@ -847,5 +848,33 @@ TEST_F(MovingElementTest, APortalCarriesTheElementToEachQualifyingExitInScanOrde
     EXPECT_EQ(nullptr, level->GetCell(2, 0)->Element);
     EXPECT_TRUE(MovingElementStep::AllowsOthers(level->GetCell(0, 1)));
     EXPECT_FALSE(MovingElementStep::AllowsOthers(level->GetCell(2, 2)));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MovingElementTest, TheIdleRoutinePlaysEvery5To14SecondsUntilTheViewIsBusy)
+{
+    auto* view = Tarvik::New<MovingElementView>("walker");
+    ZorvaEngine::Random::InitState(3);
+    Task* idle = view->IdleRoutine();
+    AdvanceTo(4999);
+    EXPECT_TRUE(TakeViews().empty()) << "never before 5 s";
+    AdvanceTo(14000);
+    std::vector<std::string> played = TakeViews();
+    ASSERT_EQ(1u, played.size());
+    EXPECT_EQ(0u, played[0].rfind("walker play idle_", 0));
+    AdvanceTo(60000);
+    played = TakeViews();
+    EXPECT_GE(played.size(), 3u);
+    for (const std::string& line : played)
+        EXPECT_TRUE(line == "walker play idle_1 1" || line == "walker play idle_2 1" || line == "walker play idle_3 1")
+            << line;
+
+    view->PlayExit();
+    TakeViews();
+    AdvanceTo(75000);
+    EXPECT_TRUE(idle->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(TakeViews().empty());
 }
 } // namespace

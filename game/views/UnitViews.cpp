@@ -3,6 +3,8 @@
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Random.h"
+
 #include "Tarvik/Registration.h"
 
 #include <cstdio>
@@ -93,6 +95,23 @@ void MovingElementView::PlayExit()
 {
     Leaving = true;
     PlayAnimation(Tarvik::String::New(kExitClip), false, 1.0f);
+}
+
+Tarvik::Task* MovingElementView::IdleRoutine()
+{
+    return Idle();
+}
+
+Tarvik::Async<> MovingElementView::Idle()
+{
+    constexpr int32_t kSecond = 1000;
+    co_await Tarvik::Task::Delay((ZorvaEngine::Random::Range(0, 10) + 5) * kSecond);
+    while (!get_IsBusy())
+    {
+        const int32_t variant = ZorvaEngine::Random::Range(1, 4);
+        PlayAnimation(Tarvik::String::New(std::string(kIdleClip) + std::to_string(variant)), false, 1.0f);
+        co_await Tarvik::Task::Delay((ZorvaEngine::Random::Range(0, 10) + 5) * kSecond);
+    }
 }
 
 TARVIK_REGISTER(AttackTrack, kGameImage, "Game", "AttackTrack")

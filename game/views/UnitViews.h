@@ -12,6 +12,7 @@
 #include "Tarvik/Delegate.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
+#include "Tarvik/Task.h"
 
 #include <cstdint>
 #include <string>
@@ -82,6 +83,9 @@ public:
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
 
+    // The idle animations the view plays while it stands; ends for good once the view is busy.
+    virtual Tarvik::Task* IdleRoutine() { return Tarvik::Task::get_CompletedTask(); }
+
     // Animation hooks of the element kinds.
     virtual void OnSwapped() {}
     virtual void OnStruck() {}
@@ -103,14 +107,21 @@ public:
 
     static constexpr const char* kReactionClip = "react";
     static constexpr const char* kExitClip = "exit";
+    static constexpr const char* kIdleClip = "idle_";
 
     void PlayReaction();
     // Sets the leaving flag, then plays the exit clip.
     void PlayExit();
 
+    // Every 5 to 14 seconds one of three idle clips, until the view is busy.
+    Tarvik::Task* IdleRoutine() override;
+
     void OnSwapped() override { PlayReaction(); }
     void OnStruck() override {}
     void OnSelected() override {}
+
+private:
+    Tarvik::Async<> Idle();
 };
 
 // The board is out of turns: what the offer screens show.

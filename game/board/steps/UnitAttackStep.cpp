@@ -35,6 +35,17 @@ void Release(UnitView* view)
     if (view != nullptr)
         ViewRegistry::Register(view);
 }
+
+// The hit as the model took it: the amount, whether critical, and the health left.
+void QueueHit(AttackTrack* track, UnitView* view, int32_t amount, bool critical, float ratio)
+{
+    track->Hit->Add(Tarvik::Action<>::FromLambda(
+        [view, amount, critical, ratio]
+        {
+            if (view != nullptr)
+                view->ShowHit(amount, critical, ratio);
+        }));
+}
 } // namespace
 
 UnitAttackStep::UnitAttackStep(LevelData* board) : Board(board)
@@ -157,13 +168,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             return false;
         auto* element = Tarvik::As<ElementBase>(target->Subject);
         UnitView* view = board->GetElementView<UnitView>(element->get_Uid());
-        const float ratio = subject->get_HealthRatio();
-        track->Hit->Add(Tarvik::Action<>::FromLambda(
-            [view, amount, critical, ratio]
-            {
-                if (view != nullptr)
-                    view->ShowHit(amount, critical, ratio);
-            }));
+        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() > 0)
         {
             auto* hit = Tarvik::New<UnitHitSignal>();
@@ -189,13 +194,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         auto* overlay = Tarvik::As<OverlayBase>(target->Subject);
         ElementBase* owner = targetCell->Element;
         UnitView* view = owner != nullptr ? board->GetElementView<UnitView>(owner->get_Uid()) : nullptr;
-        const float ratio = subject->get_HealthRatio();
-        track->Hit->Add(Tarvik::Action<>::FromLambda(
-            [view, amount, critical, ratio]
-            {
-                if (view != nullptr)
-                    view->ShowHit(amount, critical, ratio);
-            }));
+        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
             auto* bus = SignalBus;
@@ -221,13 +220,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
             return false;
         auto* effect = Tarvik::As<CellEffectBase>(target->Subject);
         UnitView* view = board->GetCellView<UnitView>(targetCell->get_Id());
-        const float ratio = subject->get_HealthRatio();
-        track->Hit->Add(Tarvik::Action<>::FromLambda(
-            [view, amount, critical, ratio]
-            {
-                if (view != nullptr)
-                    view->ShowHit(amount, critical, ratio);
-            }));
+        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
             targetCell->get_Effects()->Remove(effect);
@@ -254,13 +247,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         QueueLaunch(cell, index, (static_cast<float>(barricade->From.m_X) + static_cast<float>(barricade->To.m_X)) * 0.5f,
                     (static_cast<float>(barricade->From.m_Y) + static_cast<float>(barricade->To.m_Y)) * 0.5f);
         auto* view = Tarvik::As<UnitView>(board->GetBarricadeView(barricade->get_Id()));
-        const float ratio = subject->get_HealthRatio();
-        track->Hit->Add(Tarvik::Action<>::FromLambda(
-            [view, amount, critical, ratio]
-            {
-                if (view != nullptr)
-                    view->ShowHit(amount, critical, ratio);
-            }));
+        QueueHit(track, view, amount, critical, subject->get_HealthRatio());
         if (subject->get_Health() <= 0)
         {
             track->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
