@@ -95,7 +95,8 @@ __attribute__((noinline)) void FlatWalk(const int32_t* health, std::vector<FlatT
             if (health[row * kSide + column] > 0)
                 found.push_back({d - 0.02f, row * kSide + column});
         }
-    std::stable_sort(found.begin(), found.end(), [](const FlatTarget& a, const FlatTarget& b)
+    std::stable_sort(found.begin(), found.end(),
+                     [](const FlatTarget& a, const FlatTarget& b)
                      { return !ZorvaEngine::Mathf::Approximately(a.distance, b.distance) && a.distance < b.distance; });
 }
 
@@ -127,7 +128,7 @@ BENCHMARK(BM_TargetFinderOnAFullStage)->MeasureProcessCPUTime()->UseRealTime();
 void BM_FlatDistanceWalk(benchmark::State& state)
 {
     Boards& boards = Shared();
-    std::array<int32_t, kSide * kSide> health = boards.health;
+    std::array<int32_t, kSide* kSide> health = boards.health;
     std::vector<FlatTarget> found;
     found.reserve(kSide * kSide);
     for (auto _ : state)

@@ -4,8 +4,8 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
-#include "game/board/model/BarricadePlacer.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/BarricadePlacer.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
@@ -144,7 +144,8 @@ TEST_F(TargetTest, AnAdjacentEnemyBehindABarricadeIsOutOfReachOfTheFirstGroupOnl
     level->GetCell(0, 1)->Element = enemy;
     wall->From = Vector2Int(1, 0);
     wall->To = Vector2Int(1, 1);
-    EXPECT_EQ(std::vector<std::string>{"0 1.98"}, Describe(TargetFinder::FindTargets(level, Vector2Int(1, 2), 1, false)));
+    EXPECT_EQ(std::vector<std::string>{"0 1.98"},
+              Describe(TargetFinder::FindTargets(level, Vector2Int(1, 2), 1, false)));
 }
 
 TEST_F(TargetTest, ZonesLimitTheSearchUnlessIgnoredOrInFastMode)
@@ -267,7 +268,7 @@ TEST_F(BarricadePlacerTest, PartnersReflectAtTheStageBorder)
     {
         bool horizontal;
         int32_t step, row, column, x, y;
-    } cases[] = {{true, 1, 0, 2, 1, 0}, {true, -1, 0, 0, 1, 0}, {true, 1, 1, 0, 1, 1},
+    } cases[] = {{true, 1, 0, 2, 1, 0},  {true, -1, 0, 0, 1, 0},  {true, 1, 1, 0, 1, 1},
                  {false, 1, 2, 1, 1, 1}, {false, -1, 0, 1, 1, 1}, {false, -1, 2, 2, 2, 1}};
     for (const auto& c : cases)
     {

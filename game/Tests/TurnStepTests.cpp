@@ -98,8 +98,8 @@ protected:
         Bus()->Subscribe<OutOfTurnsSignal>(Tarvik::Action<OutOfTurnsSignal*>::FromLambda(
             [this](OutOfTurnsSignal* s)
             {
-                m_Heard.push_back("OutOfTurns " + std::to_string(s->Stage) + " " + std::to_string(s->EnergyCost) +
-                                  " " + std::to_string(s->CoinReward));
+                m_Heard.push_back("OutOfTurns " + std::to_string(s->Stage) + " " + std::to_string(s->EnergyCost) + " " +
+                                  std::to_string(s->CoinReward));
             }));
         Bus()->Subscribe<AttackGroupSignal>(Tarvik::Action<AttackGroupSignal*>::FromLambda(
             [this](AttackGroupSignal* s) { m_Heard.push_back("Group " + std::to_string(s->Count)); }));
@@ -109,8 +109,7 @@ protected:
             [this](OverlayDestroyedSignal* s) { m_Heard.push_back("OverlayDestroyed " + std::to_string(s->Kind)); }));
         Bus()->Subscribe<LayerDestroyedSignal>(Tarvik::Action<LayerDestroyedSignal*>::FromLambda(
             [this](LayerDestroyedSignal* s) { m_Heard.push_back("LayerDestroyed " + std::to_string(s->Kind)); }));
-        Bus()->Subscribe<ExitStartedSignal>(
-            Tarvik::Action<>::FromLambda([this] { m_Heard.push_back("ExitStarted"); }));
+        Bus()->Subscribe<ExitStartedSignal>(Tarvik::Action<>::FromLambda([this] { m_Heard.push_back("ExitStarted"); }));
     }
     void TearDown() override
     {
@@ -172,8 +171,8 @@ protected:
         return enemy;
     }
     // Puts the element into the cell with a view of the name at the cell's position.
-    template <class V = ElementView> static V* Place(LevelData* level, int32_t row, int32_t column,
-                                                     ElementBase* element, const char* name)
+    template <class V = ElementView>
+    static V* Place(LevelData* level, int32_t row, int32_t column, ElementBase* element, const char* name)
     {
         level->GetCell(row, column)->Element = element;
         auto* view = Tarvik::New<V>(name);
@@ -458,8 +457,8 @@ class UnitAttackTest : public TurnStepTest
 {
 protected:
     LevelData* Board() { return Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3)); }
-    static AttackGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells,
-                              int32_t power, bool noCrits = false)
+    static AttackGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
+                              bool noCrits = false)
     {
         auto* group = Tarvik::New<AttackGroup>();
         for (const auto& [row, column] : cells)
@@ -560,9 +559,9 @@ TEST_F(UnitAttackTest, CriticalAndSameColourMultiplyTheDamage)
     step->Execute();
     AdvanceTo(2000);
     // The first is alone in its group: 1 / 1 is not below one half. The second group takes no criticals.
-    EXPECT_EQ((std::vector<std::string>{"target hit 30 plain 0.7", "target hit 30 plain 0.4",
-                                        "target hit 30 plain 0.1"}),
-              Matching(TakeViews(), "target hit"));
+    EXPECT_EQ(
+        (std::vector<std::string>{"target hit 30 plain 0.7", "target hit 30 plain 0.4", "target hit 30 plain 0.1"}),
+        Matching(TakeViews(), "target hit"));
 
     LevelData* again = Board();
     auto* second = Enemy(100, 1);

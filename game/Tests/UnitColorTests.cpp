@@ -1,7 +1,7 @@
 // The unit colours' shared answers (display colour, unlock levels, variant keys) and the device identifier
 // read once per process.
 
-#include "game/Tests/GameFilesFixture.h"
+#include "game/Tests/BoardTestFixture.h"
 
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/UnitColors.h"
@@ -15,7 +15,7 @@ namespace
 {
 using namespace Game;
 
-class UnitColorTest : public gametest::GameFilesTest
+class UnitColorTest : public gametest::BoardTest
 {
 };
 
@@ -54,6 +54,18 @@ TEST_F(UnitColorTest, ColoursFourAndFiveOpenWithTheirLevelsOrWithTheQuestFlag)
     profile->get_QuestProgress()->Flag = true;
     EXPECT_TRUE(UnitColors::IsUnlocked(4));
     EXPECT_TRUE(UnitColors::IsUnlocked(5));
+}
+
+TEST_F(UnitColorTest, AverageDamageIsTheSixColoursAtTheirLevelsOverSixHalvesToEven)
+{
+    GameServices::s_Profile = Tarvik::New<PlayerProfile>();
+    for (int32_t colour = 1; colour <= 6; ++colour)
+        Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({9 + colour, 100})});
+    EXPECT_EQ(12, UnitColors::AverageDamage()) << "75 / 6 = 12.5";
+    (*Stats()->FriendlyDamage)[5] = FriendlyDamageData{0, 6, Ints({18})};
+    EXPECT_EQ(13, UnitColors::AverageDamage()) << "78 / 6";
+    (*Stats()->FriendlyDamage)[5] = FriendlyDamageData{0, 6, Ints({21})};
+    EXPECT_EQ(14, UnitColors::AverageDamage()) << "81 / 6 = 13.5";
 }
 
 TEST_F(UnitColorTest, VariantKeysStayInTheirColoursRange)

@@ -41,8 +41,8 @@ ZorvaEngine::Vector2Int BarricadePlacer::Partner(bool horizontal, int32_t step, 
     return local;
 }
 
-bool BarricadePlacer::IsFree(BoardCell* cell, ZorvaEngine::Vector2Int p1, ZorvaEngine::Vector2Int p2,
-                             LevelData* board, BoardCell* reference)
+bool BarricadePlacer::IsFree(BoardCell* cell, ZorvaEngine::Vector2Int p1, ZorvaEngine::Vector2Int p2, LevelData* board,
+                             BoardCell* reference)
 {
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     // The group code of the element kinds is their swap class.

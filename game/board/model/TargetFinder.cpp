@@ -5,9 +5,9 @@
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/meta/MissionHandlers.h"
+#include "game/util/GameImage.h"
 #include "game/views/OverlayBase.h"
 #include "game/views/pieces/BoardQuery.h"
-#include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Mathf.h"
 
@@ -77,11 +77,16 @@ int32_t TargetFinder::OverlayPriority(int32_t typeId)
 {
     switch (typeId)
     {
-    case 1: return 0;
-    case 9: return 1;
-    case 4: return 2;
-    case 2: return 3;
-    default: return std::numeric_limits<int32_t>::max();
+    case 1:
+        return 0;
+    case 9:
+        return 1;
+    case 4:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return std::numeric_limits<int32_t>::max();
     }
 }
 
@@ -102,7 +107,8 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
         for (OverlayBase* overlay : *element->Overlays)
             if (dynamic_cast<IDamageable*>(overlay) != nullptr)
                 overlays.push_back(overlay);
-        std::stable_sort(overlays.begin(), overlays.end(), [](OverlayBase* a, OverlayBase* b)
+        std::stable_sort(overlays.begin(), overlays.end(),
+                         [](OverlayBase* a, OverlayBase* b)
                          { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
         own = element->AsDamageable();
     }
@@ -162,8 +168,8 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
             if (zoned && !SameZoneAs(ZoneOf(level->GetCell(a)), attackerZone) &&
                 !SameZoneAs(ZoneOf(level->GetCell(c)), attackerZone))
                 continue;
-            const float d = Distance(attacker, static_cast<float>(a.m_X + c.m_X) / 2.0f,
-                                     static_cast<float>(a.m_Y + c.m_Y) / 2.0f);
+            const float d =
+                Distance(attacker, static_cast<float>(a.m_X + c.m_X) / 2.0f, static_cast<float>(a.m_Y + c.m_Y) / 2.0f);
             targets->Add(Tarvik::New<AttackTarget>(barricade, first, std::max(1.0f, d), AttackTarget::kBarricade));
         }
 
@@ -249,9 +255,11 @@ Tarvik::Object* TargetFinder::Resolve(AttackTarget* target, LevelData* board)
     switch (t->Kind)
     {
     case AttackTarget::kElement:
-        return level->GetElementView<Tarvik::Object>(Tarvik::Ref<ElementBase>(Tarvik::As<ElementBase>(t->Subject))->get_Uid());
+        return level->GetElementView<Tarvik::Object>(
+            Tarvik::Ref<ElementBase>(Tarvik::As<ElementBase>(t->Subject))->get_Uid());
     case AttackTarget::kOverlay:
-        return level->GetElementView<Tarvik::Object>(Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(t->Cell)->Element)->get_Uid());
+        return level->GetElementView<Tarvik::Object>(
+            Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(t->Cell)->Element)->get_Uid());
     case AttackTarget::kEffect:
         return level->GetCellView<Tarvik::Object>(Tarvik::Ref<BoardCell>(t->Cell)->get_Id());
     case AttackTarget::kBarricade:

@@ -52,8 +52,8 @@ class TargetFinder final : public Tarvik::Object
 
 public:
     // Zones apply unless ignored or the battle runs in fast mode.
-    static Tarvik::List<AttackTarget*>* FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
-                                                    int32_t colour, bool ignoreZones);
+    static Tarvik::List<AttackTarget*>* FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker, int32_t colour,
+                                                    bool ignoreZones);
     // The target a cell offers at the distance, or none.
     static AttackTarget* MakeTarget(BoardCell* cell, bool secondGroup, float distance);
     // The registered view that shows the target, or none.

@@ -165,7 +165,8 @@ void MovingElementStep::UsePortals(BoardCell* w)
             BoardCell* y = board->GetCell(row, column);
             bool paired = false;
             for (CellEffectBase* effect : *y->get_Effects())
-                if (auto* exit = Tarvik::As<CellEffectKind7>(effect); exit != nullptr && exit->PortalId == entry->PortalId)
+                if (auto* exit = Tarvik::As<CellEffectKind7>(effect);
+                    exit != nullptr && exit->PortalId == entry->PortalId)
                     paired = true;
             if (!paired || BoardQuery::IsBlocked(w) || y->get_Kind() != kCellPlain || BoardQuery::IsBlocked(y) ||
                 !CanDisplace(y))

@@ -6,8 +6,8 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
-#include "game/views/UnitViews.h"
 #include "game/util/GameImage.h"
+#include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 

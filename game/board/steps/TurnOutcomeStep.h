@@ -28,10 +28,10 @@ class IBattleSide
     TARVIK_INTERFACE(IBattleSide)
 
 public:
-    virtual int32_t PendingAction() = 0;       // non-zero: a special action waits
-    virtual bool get_IsDecided() = 0;          // the battle is decided
-    virtual int32_t ActionReady() = 0;         // non-zero: the waiting action can run now
-    virtual void BeginAction() = 0;            // called only when both above answered non-zero
+    virtual int32_t PendingAction() = 0; // non-zero: a special action waits
+    virtual bool get_IsDecided() = 0;    // the battle is decided
+    virtual int32_t ActionReady() = 0;   // non-zero: the waiting action can run now
+    virtual void BeginAction() = 0;      // called only when both above answered non-zero
 
 protected:
     ~IBattleSide() = default;
@@ -89,9 +89,9 @@ private:
                                                                                                                        \
     public:                                                                                                            \
         explicit Name(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}                                  \
-        int32_t get_StateId() override { return Id; }                                                                 \
+        int32_t get_StateId() override { return Id; }                                                                  \
         int32_t get_NextState() override { return m_NextState; }                                                       \
-        void set_NextState(int32_t state) override { m_NextState = state; }                                           \
+        void set_NextState(int32_t state) override { m_NextState = state; }                                            \
         int32_t m_NextState = Next;                                                                                    \
     };
 

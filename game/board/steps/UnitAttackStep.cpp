@@ -116,8 +116,8 @@ void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power
     ComputeAttack(position, cell, power, cell->Element->ColorId, index);
 }
 
-void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power,
-                                   int32_t colour, int32_t index)
+void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
+                                   int32_t index)
 {
     Tarvik::List<AttackTarget*>* targets = TargetFinder::FindTargets(Board, position, colour, false);
     AttackTarget* first = targets->Count() > 0 ? (*targets)[0] : nullptr;
@@ -141,8 +141,8 @@ void UnitAttackStep::ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* 
     ApplyAttack(damage, colour, cell, first, index, critical);
 }
 
-bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target,
-                                 int32_t index, bool critical)
+bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
+                                 bool critical)
 {
     auto* info = Tarvik::New<AttackInfo>(damage, critical);
     if (index >= Tracks->Count())
@@ -244,7 +244,8 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
         if (!subject->TakeDamage(amount, false))
             return false;
         auto* barricade = Tarvik::As<Barricade>(target->Subject);
-        QueueLaunch(cell, index, (static_cast<float>(barricade->From.m_X) + static_cast<float>(barricade->To.m_X)) * 0.5f,
+        QueueLaunch(cell, index,
+                    (static_cast<float>(barricade->From.m_X) + static_cast<float>(barricade->To.m_X)) * 0.5f,
                     (static_cast<float>(barricade->From.m_Y) + static_cast<float>(barricade->To.m_Y)) * 0.5f);
         auto* view = Tarvik::As<UnitView>(board->GetBarricadeView(barricade->get_Id()));
         QueueHit(track, view, amount, critical, subject->get_HealthRatio());

@@ -1,9 +1,11 @@
 #include "game/boot/profile/UnitColors.h"
 
+#include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
@@ -20,7 +22,7 @@ constexpr ZorvaEngine::Color32 kColours[] = {
     {106, 23, 176, 255}, {249, 152, 0, 255}, {236, 103, 195, 255},
 };
 // One key per colour; the variant number follows it.
-constexpr const char* kVariantKeys[] = {"unit_blue_", "unit_red_", "unit_green_",
+constexpr const char* kVariantKeys[] = {"unit_blue_",   "unit_red_",    "unit_green_",
                                         "unit_purple_", "unit_orange_", "unit_pink_"};
 } // namespace
 
@@ -61,6 +63,18 @@ float UnitColors::RandomScale()
     return ZorvaEngine::Random::Range(0.6f, 1.0f);
 }
 
+int32_t UnitColors::AverageDamage()
+{
+    constexpr int32_t kColourCount = 6;
+    UnitUpgradeProgress* levels =
+        Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades()).operator->();
+    UnitStatsTable* stats = UnitStatsTable::get_Instance();
+    int32_t sum = 0;
+    for (int32_t colour = UnitUpgradeProgress::kFirstColour; colour <= UnitUpgradeProgress::kLastColour; ++colour)
+        sum += stats->GetFriendlyDamage(colour, levels->GetLevel(colour));
+    return ZorvaEngine::Mathf::RoundToInt(static_cast<float>(sum) / static_cast<float>(kColourCount));
+}
+
 Tarvik::String* DeviceIdentity::ReadDeviceId()
 {
     if (Reader != nullptr)
@@ -88,6 +102,7 @@ TARVIK_REGISTER(UnitColors, kGameImage, "Game", "UnitColors")
     r.Method("IsUnlocked", &UnitColors::IsUnlocked);
     r.Method("RandomVariantKey", &UnitColors::RandomVariantKey);
     r.Method("RandomScale", &UnitColors::RandomScale);
+    r.Method("AverageDamage", &UnitColors::AverageDamage);
 }
 
 TARVIK_REGISTER(DeviceIdentity, kGameImage, "Game", "DeviceIdentity")

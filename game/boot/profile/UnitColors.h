@@ -32,6 +32,8 @@ public:
     // an id outside 1 to 6.
     static Tarvik::String* RandomVariantKey(int32_t colour);
     static float RandomScale();
+    // The friendly damage of the six colours at the player's levels, over 6, rounded halves to even.
+    static int32_t AverageDamage();
 };
 
 class DeviceIdentity final : public Tarvik::Object
