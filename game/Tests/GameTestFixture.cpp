@@ -7,6 +7,7 @@
 #include "game/boot/content/SmallHelpers.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 
@@ -38,6 +39,9 @@ void GameTest::TearDown()
     Game::BoardDelay::Reset();
     Game::RewardRolls::set_Economy(nullptr);
     Game::ViewRegistry::SetPool(nullptr);
+    Game::DeviceIdentity::Reset();
+    Game::DeviceIdentity::Reader = nullptr;
+    Game::GameServices::Reset();
     SetManagerInSlot(ManagerContext::kResourceManager, nullptr);
     DeleteObjectAndUnregister(m_Resources);
     SerializationCache::Clear();

@@ -1,5 +1,6 @@
 #include "game/board/config/BattleRecords.h"
 
+#include "game/board/model/BoardCell.h"
 #include "game/util/AssetAttributes.h"
 #include "game/util/GameImage.h"
 
@@ -48,7 +49,7 @@ float CbSettings::Accumulate()
 }
 
 BattleProgress::BattleProgress()
-    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<AttackGroup*>>()),
       Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>())
@@ -133,6 +134,16 @@ TARVIK_REGISTER(BattleResult, kGameImage, "Game", "BattleResult")
     r.Field("TurnsLeft", &BattleResult::TurnsLeft);
     r.Field("Extra", &BattleResult::Extra);
 }
+AttackGroup::AttackGroup() : Cells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
+
+TARVIK_REGISTER(AttackGroup, kGameImage, "Game", "AttackGroup")
+{
+    r.Field("Cells", &AttackGroup::Cells);
+    r.Field("Power", &AttackGroup::Power);
+    r.Field("NoCrits", &AttackGroup::NoCrits);
+    r.Method("get_Count", &AttackGroup::get_Count);
+}
+
 TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
 {
     r.Field("Board", &BattleProgress::Board);

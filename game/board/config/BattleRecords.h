@@ -116,6 +116,24 @@ struct BattleResult
     int32_t Extra;
 };
 
+class BoardCell;
+
+// Units matched together in one turn: their cells, the damage each deals and whether they may strike
+// critically.
+class AttackGroup final : public Tarvik::Object
+{
+    TARVIK_CLASS(AttackGroup, Tarvik::Object)
+
+public:
+    AttackGroup();
+
+    int32_t get_Count() { return Cells->Count(); }
+
+    Tarvik::List<BoardCell*>* Cells = nullptr;
+    int32_t Power = 0;
+    bool NoCrits = false;
+};
+
 class BattleProgress final : public Tarvik::Object
 {
     TARVIK_CLASS(BattleProgress, Tarvik::Object)
@@ -124,7 +142,7 @@ public:
     BattleProgress();
 
     Tarvik::List<Tarvik::Object*>* Board = nullptr;
-    Tarvik::List<ChargeItem*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<AttackGroup*>* AttackGroups = nullptr; // of the current turn
     Tarvik::List<ChargeItem*>* Sources = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
     bool FastMode = false; // the battle is decided: animations run faster

@@ -27,9 +27,9 @@ public:
     virtual void set_NextState(int32_t state) = 0;
 
     Zorva::Kits::SignalBus* GetSignalBus();
-    Tarvik::Task* EnterAsync();
+    virtual Tarvik::Task* EnterAsync();
     // Completes at once, touching no step, once the state is cleared.
-    Tarvik::Task* ExecuteAsync();
+    virtual Tarvik::Task* ExecuteAsync();
     Tarvik::Task* ExitAsync();
     virtual void OnStepCompleted(int32_t state) { set_NextState(state); }
     // Fires a BoardStateSignal carrying the state's number.

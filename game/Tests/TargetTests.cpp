@@ -1,0 +1,280 @@
+// What an attacking unit can hit and in which order, and the random placement of new barricades, on small
+// stages built cell by cell.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
+#include "game/board/model/BarricadePlacer.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/Overlays.h"
+#include "game/board/model/TargetFinder.h"
+#include "game/board/model/UnitElement.h"
+#include "game/views/StandardPiece.h"
+#include "game/views/UnitViews.h"
+
+#include "ScriptAPI/Core/Random.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+class TargetTest : public gametest::BoardTest
+{
+protected:
+    static ElementKind2* Enemy(int32_t health, int32_t colour = 0)
+    {
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->m_MaxHealth = enemy->m_Health = health;
+        enemy->ColorId = colour;
+        return enemy;
+    }
+    static StandardPiece* Piece(int32_t colour)
+    {
+        auto* piece = Tarvik::New<StandardPiece>();
+        piece->ColorId = colour;
+        return piece;
+    }
+    static CellEffectKind5* Cover(int32_t health)
+    {
+        auto* cover = Tarvik::New<CellEffectKind5>();
+        cover->MaxHealth = health;
+        cover->set_Health(health);
+        return cover;
+    }
+    static BreakableBarricade* Breakable(Vector2Int from, Vector2Int to, int32_t health)
+    {
+        auto* barricade = Tarvik::New<BreakableBarricade>();
+        barricade->From = from;
+        barricade->To = to;
+        barricade->HealthTotal = barricade->Health = health;
+        return barricade;
+    }
+    static CellEffectKind11* Zone(int32_t id)
+    {
+        auto* zone = Tarvik::New<CellEffectKind11>();
+        zone->BigZoneId = id;
+        return zone;
+    }
+    // "kind distance" of every target, in order.
+    static std::vector<std::string> Describe(Tarvik::List<AttackTarget*>* targets)
+    {
+        std::vector<std::string> lines;
+        for (AttackTarget* t : *targets)
+        {
+            char text[48];
+            std::snprintf(text, sizeof(text), "%d %.2f", t->Kind, static_cast<double>(t->Distance));
+            lines.emplace_back(text);
+        }
+        return lines;
+    }
+    LevelData* Stage(int32_t side) { return Level(side, side, Vector2Int(0, 0), Vector2Int(side, side)); }
+};
+
+TEST_F(TargetTest, NearlyEqualDistancesGoByKind)
+{
+    auto* unused = Tarvik::New<BoardCell>();
+    std::vector<AttackTarget*> targets = {
+        Tarvik::New<AttackTarget>(nullptr, unused, 2.0000001f, 3), Tarvik::New<AttackTarget>(nullptr, unused, 2.0f, 2),
+        Tarvik::New<AttackTarget>(nullptr, unused, 2.0000001f, 1), Tarvik::New<AttackTarget>(nullptr, unused, 2.0f, 0),
+        Tarvik::New<AttackTarget>(nullptr, unused, 1.9f, 3)};
+    std::stable_sort(targets.begin(), targets.end(), TargetFinder::DistanceOrder);
+    std::vector<int32_t> kinds;
+    for (AttackTarget* t : targets)
+        kinds.push_back(t->Kind);
+    EXPECT_EQ((std::vector<int32_t>{3, 0, 1, 2, 3}), kinds) << "1.9 is nearer whatever its kind";
+}
+
+TEST_F(TargetTest, FirstGroupOrdersByDistanceWithTheCellBiases)
+{
+    LevelData* level = Stage(5);
+    // Attacker at (0, 0). An overlay at distance 2, an effect on an empty cell at 2, a plain element at 3
+    // (2.98) and an element under a cover at 3 (the cover, 2.99), a breakable barricade next to the attacker.
+    auto* shielded = Piece(2);
+    shielded->Overlays->Add(Tarvik::New<OverlayKind4>());
+    level->GetCell(0, 2)->Element = shielded;
+    level->GetCell(2, 0)->get_Effects()->Add(Cover(3));
+    level->GetCell(0, 3)->Element = Enemy(5);
+    level->GetCell(3, 0)->Element = Enemy(5);
+    level->GetCell(3, 0)->get_Effects()->Add(Cover(3));
+    level->GetCell(4, 4)->Element = Enemy(0); // dead: never listed
+    level->Barricades->Add(Breakable(Vector2Int(0, 0), Vector2Int(1, 0), 2));
+
+    for (int32_t colour : {1, 2, 6})
+        EXPECT_EQ((std::vector<std::string>{"3 1.00", "1 2.00", "2 2.00", "0 2.98", "2 2.99"}),
+                  Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), colour, false)))
+            << colour;
+
+    // The second group takes the level's mission targets first (here the marked cover), then goes by kind,
+    // takes what stands on the element before the element, and knows no biases.
+    Tarvik::As<OverlayKind4>((*shielded->Overlays)[0])->Verdict.Set(false);
+    Tarvik::As<CellEffectKind5>((*level->GetCell(2, 0)->get_Effects())[0])->Verdict.Set(true);
+    Tarvik::As<ElementKind2>(level->GetCell(0, 3)->Element)->Verdict.Set(false);
+    Tarvik::As<ElementKind2>(level->GetCell(3, 0)->Element)->Verdict.Set(false);
+    (*level->Barricades)[0]->AsDamageable()->get_Verdict().Set(false);
+    EXPECT_EQ((std::vector<std::string>{"2 2.00", "0 3.00", "0 3.00", "1 2.00", "3 1.00"}),
+              Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 4, false)));
+}
+
+TEST_F(TargetTest, AnAdjacentEnemyBehindABarricadeIsOutOfReachOfTheFirstGroupOnly)
+{
+    LevelData* level = Stage(3);
+    auto* enemy = Enemy(5);
+    enemy->Verdict.Set(false);
+    level->GetCell(2, 1)->Element = enemy;
+    auto* wall = Tarvik::New<Barricade>(); // not damageable: never a target itself
+    wall->From = Vector2Int(1, 2);
+    wall->To = Vector2Int(1, 1);
+    level->Barricades->Add(wall);
+    for (int32_t colour : {1, 2, 6})
+        EXPECT_TRUE(Describe(TargetFinder::FindTargets(level, Vector2Int(1, 1), colour, false)).empty()) << colour;
+    for (int32_t colour : {3, 4, 5})
+        EXPECT_EQ(std::vector<std::string>{"0 1.00"},
+                  Describe(TargetFinder::FindTargets(level, Vector2Int(1, 1), colour, false)))
+            << colour;
+    // Further away the barricade does not matter.
+    level->GetCell(2, 1)->Element = nullptr;
+    level->GetCell(0, 1)->Element = enemy;
+    wall->From = Vector2Int(1, 0);
+    wall->To = Vector2Int(1, 1);
+    EXPECT_EQ(std::vector<std::string>{"0 1.98"},
+              Describe(TargetFinder::FindTargets(level, Vector2Int(1, 2), 1, false)));
+}
+
+TEST_F(TargetTest, ZonesLimitTheSearchUnlessIgnoredOrInFastMode)
+{
+    LevelData* level = Stage(3);
+    level->GetCell(0, 0)->get_Effects()->Add(Zone(1));
+    level->GetCell(0, 2)->get_Effects()->Add(Zone(2));
+    level->GetCell(0, 2)->Element = Enemy(5);
+    level->GetCell(2, 0)->get_Effects()->Add(Zone(1));
+    level->GetCell(2, 0)->Element = Enemy(5);
+    level->GetCell(2, 2)->Element = Enemy(5); // no zone
+    // A barricade counts when either of its ends is in the attacker's zone.
+    level->Barricades->Add(Breakable(Vector2Int(0, 2), Vector2Int(1, 2), 1));
+
+    EXPECT_EQ((std::vector<std::string>{"0 1.98", "3 2.06"}),
+              Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false)));
+    EXPECT_EQ(4u, Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, true)).size());
+    level->get_Runtime()->FastMode = true;
+    EXPECT_EQ(4u, Describe(TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, false)).size());
+}
+
+TEST_F(TargetTest, ResolveFindsTheRegisteredViewOfEachKind)
+{
+    LevelData* level = Stage(2);
+    auto* enemy = Enemy(5);
+    level->GetCell(0, 1)->Element = enemy;
+    auto* cover = Cover(2);
+    level->GetCell(1, 1)->get_Effects()->Add(cover);
+    auto* barricade = Breakable(Vector2Int(0, 0), Vector2Int(0, 1), 1);
+    level->Barricades->Add(barricade);
+    auto* enemyView = Tarvik::New<UnitView>("enemy");
+    auto* cellView = Tarvik::New<UnitView>("cell");
+    auto* barricadeView = Tarvik::New<UnitView>("barricade");
+    level->SetElementView(enemy->get_Uid(), enemyView);
+    level->SetCellView(level->GetCell(1, 1)->get_Id(), cellView);
+    level->SetBarricadeView(barricade->get_Id(), barricadeView);
+
+    Tarvik::List<AttackTarget*>* targets = TargetFinder::FindTargets(level, Vector2Int(0, 0), 1, true);
+    std::set<Tarvik::Object*> views;
+    for (AttackTarget* t : *targets)
+        views.insert(TargetFinder::Resolve(t, level));
+    EXPECT_EQ((std::set<Tarvik::Object*>{enemyView, cellView, barricadeView}), views);
+    EXPECT_EQ(nullptr, TargetFinder::Resolve(Tarvik::New<AttackTarget>(enemy, level->GetCell(0, 1), 1.0f, 7), level));
+}
+
+class BarricadePlacerTest : public TargetTest
+{
+};
+
+TEST_F(BarricadePlacerTest, OnlyACellWithAStandardPieceIsChosen)
+{
+    for (int32_t seed : {1, 2, 3, 4, 5, 6, 7, 8})
+    {
+        LevelData* level = Stage(3);
+        level->GetCell(0, 0)->Element = Enemy(3); // another group
+        level->GetCell(2, 2)->Element = Tarvik::New<MovingElement>();
+        level->GetCell(1, 1)->Element = Piece(1);
+        ZorvaEngine::Random::InitState(seed);
+        Barricade* placed = BarricadePlacer::PlaceRandom(2, level, nullptr);
+        ASSERT_NE(nullptr, placed) << seed;
+        EXPECT_TRUE(placed->From.Equals(Vector2Int(1, 1))) << seed;
+        const Vector2Int step = placed->To - placed->From;
+        EXPECT_EQ(1, std::abs(step.m_X) + std::abs(step.m_Y)) << seed;
+        EXPECT_EQ(2, placed->Tier);
+        EXPECT_TRUE(level->Barricades->Count() == 0) << "placing does not register";
+    }
+}
+
+TEST_F(BarricadePlacerTest, NoEdgeIsDoubledInEitherOrder)
+{
+    LevelData* level = Stage(3);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t column = 0; column < 3; ++column)
+            level->GetCell(row, column)->Element = Piece(1);
+    ZorvaEngine::Random::InitState(11);
+    std::set<std::pair<int32_t, int32_t>> edges;
+    for (int i = 0; i < 60; ++i)
+    {
+        Barricade* placed = BarricadePlacer::PlaceRandom(1, level, nullptr);
+        if (placed == nullptr)
+            continue;
+        const int32_t a = placed->From.m_Y * 3 + placed->From.m_X;
+        const int32_t b = placed->To.m_Y * 3 + placed->To.m_X;
+        EXPECT_TRUE(edges.insert({std::min(a, b), std::max(a, b)}).second) << a << "-" << b;
+        BarricadePlacer::Register(level, placed);
+        EXPECT_EQ(1, Tarvik::As<BreakableBarricade>(placed)->Health) << "initialised to its tier";
+    }
+    // A 3 x 3 stage has 12 edges; the reflection at the border reaches every one of them.
+    EXPECT_EQ(12u, edges.size());
+    EXPECT_EQ(12, level->Barricades->Count());
+
+    // The view is registered under the barricade's id, at the middle of its edge.
+    Barricade* last = (*level->Barricades)[11];
+    auto* view = Tarvik::As<UnitView>(level->GetBarricadeView(last->get_Id()));
+    ASSERT_NE(nullptr, view);
+    EXPECT_FLOAT_EQ((last->From.m_X + last->To.m_X) * 0.5f, view->get_Point().x);
+    EXPECT_FLOAT_EQ((last->From.m_Y + last->To.m_Y) * 0.5f, view->get_Point().y);
+}
+
+TEST_F(BarricadePlacerTest, WithEveryCandidateRefusedNothingIsCreated)
+{
+    LevelData* level = Stage(3);
+    level->GetCell(1, 1)->Element = Piece(1);
+    level->GetCell(1, 1)->get_Effects()->Add(Zone(1));
+    auto* reference = level->GetCell(0, 0);
+    reference->get_Effects()->Add(Zone(2));
+    const int32_t nextId = Barricade::PeekNextId();
+    ZorvaEngine::Random::InitState(5);
+    EXPECT_EQ(nullptr, BarricadePlacer::PlaceRandom(1, level, reference)) << "the only piece is in another zone";
+    EXPECT_EQ(nextId, Barricade::PeekNextId()) << "no barricade was made";
+    EXPECT_EQ(0, level->Barricades->Count());
+    // In the same zone it is found.
+    EXPECT_NE(nullptr, BarricadePlacer::PlaceRandom(1, level, level->GetCell(1, 1)));
+}
+
+TEST_F(BarricadePlacerTest, PartnersReflectAtTheStageBorder)
+{
+    LevelData* level = Stage(3);
+    const struct
+    {
+        bool horizontal;
+        int32_t step, row, column, x, y;
+    } cases[] = {{true, 1, 0, 2, 1, 0},  {true, -1, 0, 0, 1, 0},  {true, 1, 1, 0, 1, 1},
+                 {false, 1, 2, 1, 1, 1}, {false, -1, 0, 1, 1, 1}, {false, -1, 2, 2, 2, 1}};
+    for (const auto& c : cases)
+    {
+        const Vector2Int p = BarricadePlacer::Partner(c.horizontal, c.step, level->GetCell(c.row, c.column), level);
+        EXPECT_EQ(c.x, p.m_X);
+        EXPECT_EQ(c.y, p.m_Y);
+    }
+}
+} // namespace

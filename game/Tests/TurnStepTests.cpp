@@ -1,0 +1,879 @@
+// The steps that end a turn, on small boards and the virtual task clock: where the turn goes next, the
+// player's polling state, the turn budget, the units' attacks and the moving elements.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
+#include "game/board/model/Barricade.h"
+#include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/TurnLimitSteps.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/board/steps/UnitAttackStep.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/MetaSignals.h"
+#include "game/views/StandardPiece.h"
+#include "game/views/UnitViews.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace turntest
+{
+// The board logic's battle side, answering what the test sets.
+class TestSide final : public Tarvik::Object, public Game::IBattleSide
+{
+    TARVIK_CLASS(TestSide, Tarvik::Object)
+
+public:
+    int32_t PendingAction() override { return Pending; }
+    bool get_IsDecided() override { return Decided; }
+    int32_t ActionReady() override { return Ready; }
+    void BeginAction() override { ++Begun; }
+
+    int32_t Pending = 0;
+    bool Decided = false;
+    int32_t Ready = 0;
+    int32_t Begun = 0;
+};
+
+// Counts its executions and names state 3 on the given one.
+class PollingStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(PollingStep, Game::BoardStep)
+
+public:
+    Tarvik::Task* Execute() override
+    {
+        ++Executions;
+        if (Executions == ReportOn)
+            get_OnCompleted()->Invoke(3);
+        return BoardStep::Execute();
+    }
+    int32_t Executions = 0;
+    int32_t ReportOn = 0;
+};
+} // namespace turntest
+
+TARVIK_REGISTER(turntest::TestSide, kitstest::kTestImage, "GameTests", "TestSide")
+{
+    r.Implements<Game::IBattleSide>();
+}
+TARVIK_REGISTER(turntest::PollingStep, kitstest::kTestImage, "GameTests", "PollingStep") {}
+
+namespace
+{
+using namespace Game;
+using Tarvik::Task;
+using ZorvaEngine::Vector2Int;
+
+class TurnStepTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        UnitView::Journal().clear();
+        Bus()->Subscribe<BattleDecidedSignal>(Tarvik::Action<BattleDecidedSignal*>::FromLambda(
+            [this](BattleDecidedSignal* s) { m_Heard.push_back("Decided " + std::to_string(s->Coins)); }));
+        Bus()->Subscribe<TurnsChangedSignal>(Tarvik::Action<TurnsChangedSignal*>::FromLambda(
+            [this](TurnsChangedSignal* s)
+            { m_Heard.push_back("Turns " + std::to_string(s->TurnsLeft) + (s->Granted ? " granted" : " moved")); }));
+        Bus()->Subscribe<OutOfTurnsSignal>(Tarvik::Action<OutOfTurnsSignal*>::FromLambda(
+            [this](OutOfTurnsSignal* s)
+            {
+                m_Heard.push_back("OutOfTurns " + std::to_string(s->Stage) + " " + std::to_string(s->EnergyCost) + " " +
+                                  std::to_string(s->CoinReward));
+            }));
+        Bus()->Subscribe<AttackGroupSignal>(Tarvik::Action<AttackGroupSignal*>::FromLambda(
+            [this](AttackGroupSignal* s) { m_Heard.push_back("Group " + std::to_string(s->Count)); }));
+        Bus()->Subscribe<UnitHitSignal>(
+            Tarvik::Action<UnitHitSignal*>::FromLambda([this](UnitHitSignal*) { m_Heard.push_back("UnitHit"); }));
+        Bus()->Subscribe<OverlayDestroyedSignal>(Tarvik::Action<OverlayDestroyedSignal*>::FromLambda(
+            [this](OverlayDestroyedSignal* s) { m_Heard.push_back("OverlayDestroyed " + std::to_string(s->Kind)); }));
+        Bus()->Subscribe<LayerDestroyedSignal>(Tarvik::Action<LayerDestroyedSignal*>::FromLambda(
+            [this](LayerDestroyedSignal* s) { m_Heard.push_back("LayerDestroyed " + std::to_string(s->Kind)); }));
+        Bus()->Subscribe<ExitStartedSignal>(Tarvik::Action<>::FromLambda([this] { m_Heard.push_back("ExitStarted"); }));
+    }
+    void TearDown() override
+    {
+        Tarvik::SetTaskClock(nullptr);
+        UnitView::Journal().clear();
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    void Advance(int64_t milliseconds)
+    {
+        m_Clock.Advance(milliseconds);
+        Drain();
+    }
+    // Moves on one millisecond at a time up to the time.
+    void AdvanceTo(int64_t time)
+    {
+        while (m_Now < time)
+        {
+            ++m_Now;
+            Advance(1);
+        }
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 8; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    // Reports of the step land here.
+    void Listen(BoardStep* step)
+    {
+        step->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([this](int32_t s) { m_Reports.push_back(s); }));
+    }
+    std::vector<int32_t> TakeReports()
+    {
+        std::vector<int32_t> reports;
+        reports.swap(m_Reports);
+        return reports;
+    }
+    static std::vector<std::string> TakeViews()
+    {
+        std::vector<std::string> lines;
+        lines.swap(UnitView::Journal());
+        return lines;
+    }
+    static StandardPiece* Piece(int32_t colour)
+    {
+        auto* piece = Tarvik::New<StandardPiece>();
+        piece->ColorId = colour;
+        return piece;
+    }
+    static ElementKind2* Enemy(int32_t health, int32_t colour = 0)
+    {
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->m_MaxHealth = enemy->m_Health = health;
+        enemy->ColorId = colour;
+        return enemy;
+    }
+    // Puts the element into the cell with a view of the name at the cell's position.
+    template <class V = ElementView>
+    static V* Place(LevelData* level, int32_t row, int32_t column, ElementBase* element, const char* name)
+    {
+        level->GetCell(row, column)->Element = element;
+        auto* view = Tarvik::New<V>(name);
+        view->Point = ZorvaEngine::Vector2(static_cast<float>(column), static_cast<float>(row));
+        level->SetElementView(element->get_Uid(), view);
+        return view;
+    }
+    static std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part)
+    {
+        std::vector<std::string> found;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(found),
+                     [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        return found;
+    }
+
+    Tarvik::VirtualTaskClock m_Clock;
+    int64_t m_Now = 0;
+    std::vector<int32_t> m_Reports;
+};
+
+// --- turn outcome -------------------------------------------------------------------------------------
+
+class TurnOutcomeTest : public TurnStepTest
+{
+protected:
+    // A 3 x 3 stage without a run: colour (row + 2 column) % 4 + 1.
+    LevelData* QuietBoard()
+    {
+        LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+                level->GetCell(row, column)->Element = Piece((row + 2 * column) % 4 + 1);
+        auto* economy = Tarvik::New<LevelEconomy>();
+        economy->CoinReward = 250;
+        level->get_Runtime()->Economy = economy;
+        return level;
+    }
+    TurnOutcomeStep* Step(LevelData* level, turntest::TestSide* side)
+    {
+        auto* step = Tarvik::New<TurnOutcomeStep>(level, side);
+        Listen(step);
+        return step;
+    }
+};
+
+TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
+{
+    LevelData* level = QuietBoard();
+    auto* spawner = Tarvik::New<SpawnerEffect>();
+    spawner->Spawned->Add(Tarvik::New<Tarvik::Object>());
+    level->GetCell(0, 0)->get_Effects()->Add(spawner);
+    auto* side = Tarvik::New<turntest::TestSide>();
+    side->Decided = true;
+    TurnOutcomeStep* step = Step(level, side);
+
+    // The last column becomes a run of three.
+    for (int32_t row = 0; row < 3; ++row)
+        level->GetCell(row, 2)->Element = Piece(5);
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(std::vector<int32_t>{2}, TakeReports()) << "a cascade wins over a decided battle";
+    EXPECT_EQ(0, spawner->Spawned->Count()) << "cells before the run had their per-turn marks cleared";
+    EXPECT_TRUE(TakeHeard().empty());
+}
+
+TEST_F(TurnOutcomeTest, ADecidedBattleIsSignalledOnceAndAlwaysGoesToState7)
+{
+    LevelData* level = QuietBoard();
+    auto* side = Tarvik::New<turntest::TestSide>();
+    side->Decided = true;
+    TurnOutcomeStep* step = Step(level, side);
+    step->Execute();
+    step->Execute();
+    EXPECT_EQ((std::vector<int32_t>{7, 7}), TakeReports());
+    EXPECT_EQ(std::vector<std::string>{"Decided 250"}, TakeHeard());
+    EXPECT_TRUE(level->get_Runtime()->FastMode);
+}
+
+TEST_F(TurnOutcomeTest, PhasesAndTheFollowUpChooseTheNextState)
+{
+    LevelData* level = QuietBoard();
+    BattleProgress* progress = level->get_Runtime();
+    auto* side = Tarvik::New<turntest::TestSide>();
+    TurnOutcomeStep* step = Step(level, side);
+    EXPECT_TRUE(step->FollowUp);
+
+    // A pending special action that can run now.
+    side->Pending = side->Ready = 1;
+    step->FollowUp = false;
+    step->Execute();
+    EXPECT_EQ(1, side->Begun);
+    EXPECT_TRUE(step->FollowUp);
+    side->Ready = 0;
+    progress->ExtraTurnPending = true;
+    step->Execute();
+    EXPECT_FALSE(progress->ExtraTurnPending);
+    EXPECT_EQ((std::vector<int32_t>{6, 6}), TakeReports());
+
+    // Phase 2 without a follow-up goes to the unit phase and arms the follow-up: the player's turn next.
+    step->FollowUp = false;
+    progress->Phase = 2;
+    step->Execute();
+    EXPECT_TRUE(step->FollowUp);
+    EXPECT_EQ(0, progress->Phase);
+    step->Execute();
+    EXPECT_FALSE(step->FollowUp);
+    step->Execute();
+    EXPECT_EQ(1, progress->Phase);
+    EXPECT_EQ((std::vector<int32_t>{4, 5, 3}), TakeReports());
+}
+
+TEST_F(TurnOutcomeTest, TheBoardsSignalsSetAndClearTheFollowUpUntilCleanUp)
+{
+    LevelData* level = QuietBoard();
+    TurnOutcomeStep* step = Step(level, nullptr);
+    auto turns = [](bool granted)
+    {
+        auto* signal = Tarvik::New<TurnsChangedSignal>();
+        signal->set_Granted(granted);
+        return signal;
+    };
+    Bus()->Fire<MoveMadeSignal>();
+    EXPECT_FALSE(step->FollowUp);
+    Bus()->Fire(turns(false));
+    EXPECT_FALSE(step->FollowUp) << "a move's new count hands nothing back";
+    Bus()->Fire(turns(true));
+    EXPECT_TRUE(step->FollowUp) << "an extra-turn grant hands the turn back";
+    Bus()->Fire<MoveMadeSignal>();
+    Bus()->Fire<BoosterChosenSignal>();
+    EXPECT_TRUE(step->FollowUp);
+    Bus()->Fire<MoveMadeSignal>();
+    Bus()->Fire<BoosterSignal>();
+    EXPECT_TRUE(step->FollowUp);
+
+    step->CleanUp();
+    Bus()->Fire<MoveMadeSignal>();
+    EXPECT_TRUE(step->FollowUp);
+}
+
+TEST_F(TurnOutcomeTest, StatesKeepTheirNumbersAndDefaults)
+{
+    auto* none = Tarvik::Array<BoardStep*>::New(0);
+    const std::vector<std::pair<BoardStepSequence*, std::pair<int32_t, int32_t>>> states = {
+        {Tarvik::New<State2Sequence>(none), {2, 1}},
+        {Tarvik::New<State3Sequence>(none), {3, 4}},
+        {Tarvik::New<State5Sequence>(none), {5, 2}},
+        {Tarvik::New<State8Sequence>(none), {8, 1}}};
+    for (const auto& [state, numbers] : states)
+    {
+        EXPECT_EQ(numbers.first, state->get_StateId());
+        EXPECT_EQ(numbers.second, state->get_NextState());
+    }
+}
+
+TEST_F(TurnOutcomeTest, ThePlayersStatePollsItsStepsEvery50MsUntilOneNamesAnotherState)
+{
+    auto* step = Tarvik::New<turntest::PollingStep>();
+    step->ReportOn = 3;
+    auto* steps = Tarvik::Array<BoardStep*>::New(1);
+    (*steps)[0] = step;
+    auto* state = Tarvik::New<State5Sequence>(steps);
+    EXPECT_TRUE(state->EnterAsync()->get_IsCompleted());
+    EXPECT_EQ(5, state->get_NextState());
+
+    Task* execute = state->ExecuteAsync();
+    EXPECT_EQ(1, step->Executions);
+    AdvanceTo(49);
+    EXPECT_EQ(1, step->Executions);
+    AdvanceTo(50);
+    EXPECT_EQ(2, step->Executions);
+    AdvanceTo(100);
+    EXPECT_EQ(3, step->Executions);
+    EXPECT_EQ(3, state->get_NextState());
+    AdvanceTo(149);
+    EXPECT_FALSE(execute->get_IsCompleted());
+    AdvanceTo(150);
+    EXPECT_TRUE(execute->get_IsCompletedSuccessfully());
+    AdvanceTo(400);
+    EXPECT_EQ(3, step->Executions);
+}
+
+// --- turn limit ---------------------------------------------------------------------------------------
+
+class TurnLimitTest : public TurnStepTest
+{
+protected:
+    LevelData* Board(int32_t turns)
+    {
+        LevelData* level = Level(1, 1, Vector2Int(0, 0), Vector2Int(1, 1));
+        level->Turns->Turns = turns;
+        auto* economy = Tarvik::New<LevelEconomy>();
+        economy->EnergyCost = 5;
+        economy->CoinReward = 300;
+        level->get_Runtime()->Economy = economy;
+        return level;
+    }
+};
+
+TEST_F(TurnLimitTest, TheLastMoveSpendsTheBudgetAndTheNextResolutionGoesToState8)
+{
+    LevelData* level = Board(1);
+    auto* watch = Tarvik::New<TurnsLeftStep>(level->Turns);
+    Listen(watch);
+    Tarvik::New<OutOfTurnsStep>(level);
+    EXPECT_TRUE(watch->Execute()->get_IsCompleted());
+    EXPECT_TRUE(TakeReports().empty());
+
+    Bus()->Fire<MoveMadeSignal>();
+    EXPECT_EQ(0, level->Turns->Turns);
+    EXPECT_EQ(std::vector<std::string>{"Turns 0 moved"}, TakeHeard());
+    watch->Execute();
+    EXPECT_EQ(std::vector<int32_t>{8}, TakeReports());
+}
+
+TEST_F(TurnLimitTest, AGrantAddsItsTurnsAtOnceAndTellsAfterItsDelay)
+{
+    LevelData* level = Board(0);
+    Tarvik::New<OutOfTurnsStep>(level);
+    auto grant = [](int32_t turns, bool offer, int32_t delay)
+    {
+        auto* g = Tarvik::New<TurnsGrantedSignal>();
+        g->Turns = turns;
+        g->CountsAsOffer = offer;
+        g->DelayMs = delay;
+        return g;
+    };
+    Bus()->Fire(grant(5, true, 300));
+    EXPECT_EQ(5, level->Turns->Turns);
+    EXPECT_EQ(1, level->Turns->OffersTaken);
+    AdvanceTo(299);
+    EXPECT_TRUE(TakeHeard().empty());
+    AdvanceTo(300);
+    EXPECT_EQ(std::vector<std::string>{"Turns 5 granted"}, TakeHeard());
+
+    // A grant that is no offer, while the board is paused: told only after the pause.
+    BoardDelay::SetPaused(true);
+    Bus()->Fire(grant(2, false, 100));
+    EXPECT_EQ(7, level->Turns->Turns);
+    EXPECT_EQ(1, level->Turns->OffersTaken);
+    AdvanceTo(900);
+    EXPECT_TRUE(TakeHeard().empty());
+    BoardDelay::SetPaused(false);
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"Turns 7 granted"}, TakeHeard());
+}
+
+TEST_F(TurnLimitTest, OutOfTurnsWaitsForTheScreensWithoutATimeOut)
+{
+    LevelData* level = Board(0);
+    level->CurrentStage = 0;
+    auto* step = Tarvik::New<OutOfTurnsStep>(level);
+    Listen(step);
+    level->get_Runtime()->StateTable->Set(3, Tarvik::New<Tarvik::Object>());
+
+    // Without the flag nothing happens.
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_TRUE(TakeHeard().empty());
+    EXPECT_EQ(1, level->get_Runtime()->StateTable->Count());
+
+    level->Turns->Flag = true;
+    Task* running = step->Execute();
+    EXPECT_EQ(std::vector<std::string>{"OutOfTurns 0 5 300"}, TakeHeard());
+    EXPECT_EQ(0, level->get_Runtime()->StateTable->Count());
+    AdvanceTo(60000);
+    EXPECT_FALSE(running->get_IsCompleted());
+    EXPECT_TRUE(TakeReports().empty());
+
+    Bus()->Fire<ScreenNoticeSignal>();
+    Drain();
+    EXPECT_TRUE(running->get_IsCompletedSuccessfully());
+    EXPECT_EQ(std::vector<int32_t>{OutOfTurnsStep::kLevelOverState}, TakeReports());
+
+    // Cleaned up, the step no longer counts moves.
+    step->CleanUp();
+    Bus()->Fire<MoveMadeSignal>();
+    EXPECT_EQ(0, level->Turns->Turns);
+}
+
+// --- unit attacks -------------------------------------------------------------------------------------
+
+class UnitAttackTest : public TurnStepTest
+{
+protected:
+    LevelData* Board() { return Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3)); }
+    static AttackGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
+                              bool noCrits = false)
+    {
+        auto* group = Tarvik::New<AttackGroup>();
+        for (const auto& [row, column] : cells)
+            group->Cells->Add(level->GetCell(row, column));
+        group->Power = power;
+        group->NoCrits = noCrits;
+        level->get_Runtime()->AttackGroups->Add(group);
+        return group;
+    }
+    UnitAttackStep* Step(LevelData* level, int32_t countdown)
+    {
+        auto* step = Tarvik::New<UnitAttackStep>(level);
+        step->CritCountdown = countdown;
+        return step;
+    }
+};
+
+TEST_F(UnitAttackTest, AGroupOfNonAttackersEmptiesItsCellsAndCompletesAtOnce)
+{
+    LevelData* level = Board();
+    level->GetCell(0, 0)->Element = Enemy(3);
+    level->GetCell(0, 1)->Element = Tarvik::New<MovingElement>();
+    Place(level, 2, 3, Enemy(9), "target");
+    Group(level, {{0, 0}, {0, 1}, {1, 1}}, 10);
+    UnitAttackStep* step = Step(level, 2);
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(level->GetCell(0, 0)->get_IsEmpty());
+    EXPECT_TRUE(level->GetCell(0, 1)->get_IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{"Group 3"}, TakeHeard());
+    EXPECT_EQ(9, Tarvik::As<ElementKind2>(level->GetCell(2, 3)->Element)->m_Health);
+    AdvanceTo(2000);
+    EXPECT_TRUE(TakeViews().empty());
+    EXPECT_EQ(2, step->CritCountdown);
+}
+
+TEST_F(UnitAttackTest, TheSecondAttackOfTheRunIsCriticalAndASecondCriticalIsRefused)
+{
+    LevelData* level = Board();
+    auto* target = Enemy(1000, 2);
+    Place(level, 0, 0, target, "target");
+    for (int32_t column = 0; column < 4; ++column)
+        Place(level, 2, column, Piece(1), "attacker");
+    Group(level, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}, 10);
+    UnitAttackStep* step = Step(level, 2);
+    step->Execute();
+    AdvanceTo(2000);
+    const std::vector<std::string> hits = Matching(TakeViews(), "target hit");
+    EXPECT_EQ((std::vector<std::string>{"target hit 10 plain 0.99", "target hit 20 critical 0.97",
+                                        "target hit 10 plain 0.96", "target hit 10 plain 0.95"}),
+              hits);
+    EXPECT_EQ(1, step->CritCount);
+    EXPECT_EQ(950, target->m_Health);
+    EXPECT_EQ(4, static_cast<int32_t>(Matching(TakeHeard(), "UnitHit").size()));
+
+    // The countdown at its end with a share of one half: refused, and it keeps counting.
+    Place(level, 2, 0, Piece(1), "attacker");
+    step->CritCountdown = 1;
+    step->CritCount = 1;
+    step->GroupSize = 4;
+    step->Tracks->Clear();
+    step->ComputeAttack(Vector2Int(0, 2), level->GetCell(2, 0), 10, 1, 0);
+    EXPECT_EQ(0, step->CritCountdown);
+    EXPECT_EQ(1, step->CritCount);
+    EXPECT_EQ(940, target->m_Health);
+}
+
+TEST_F(UnitAttackTest, TheSecondGroupNeverStrikesCriticallyNorCountsDown)
+{
+    for (int32_t colour : {3, 4, 5})
+    {
+        LevelData* level = Board();
+        auto* target = Enemy(1000);
+        target->Verdict.Set(false);
+        Place(level, 0, 0, target, "target");
+        for (int32_t column = 0; column < 3; ++column)
+            Place(level, 2, column, Piece(colour), "attacker");
+        Group(level, {{2, 0}, {2, 1}, {2, 2}}, 10);
+        UnitAttackStep* step = Step(level, 1);
+        step->Execute();
+        AdvanceTo(m_Now + 2000);
+        EXPECT_EQ(970, target->m_Health) << colour;
+        EXPECT_EQ(1, step->CritCountdown) << colour;
+        TakeViews();
+        TakeHeard();
+    }
+}
+
+TEST_F(UnitAttackTest, CriticalAndSameColourMultiplyTheDamage)
+{
+    LevelData* level = Board();
+    auto* target = Enemy(100, 1);
+    Place(level, 0, 0, target, "target");
+    for (int32_t column = 0; column < 3; ++column)
+        Place(level, 2, column, Piece(1), "attacker");
+    Group(level, {{2, 0}}, 10);
+    Group(level, {{2, 1}, {2, 2}}, 10, true);
+    UnitAttackStep* step = Step(level, 1);
+    step->Execute();
+    AdvanceTo(2000);
+    // The first is alone in its group: 1 / 1 is not below one half. The second group takes no criticals.
+    EXPECT_EQ(
+        (std::vector<std::string>{"target hit 30 plain 0.7", "target hit 30 plain 0.4", "target hit 30 plain 0.1"}),
+        Matching(TakeViews(), "target hit"));
+
+    LevelData* again = Board();
+    auto* second = Enemy(100, 1);
+    Place(again, 0, 0, second, "target");
+    for (int32_t column = 0; column < 3; ++column)
+        Place(again, 2, column, Piece(1), "attacker");
+    Group(again, {{2, 0}, {2, 1}, {2, 2}}, 10);
+    UnitAttackStep* critical = Step(again, 1);
+    critical->Execute();
+    AdvanceTo(4000);
+    EXPECT_EQ("target hit 60 critical 0.4", Matching(TakeViews(), "target hit").front());
+}
+
+TEST_F(UnitAttackTest, ADefeatedTargetLeavesTheModelAtOnceAndItsViewInTheFinishPhase)
+{
+    LevelData* level = Board();
+    Place(level, 0, 0, Enemy(10), "target");
+    Place(level, 2, 0, Piece(1), "attacker");
+    Group(level, {{2, 0}}, 10);
+    UnitAttackStep* step = Step(level, 3);
+    Task* run = step->Execute();
+    EXPECT_TRUE(level->GetCell(0, 0)->get_IsEmpty());
+    EXPECT_TRUE(level->GetCell(2, 0)->get_IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{"attacker move 0 0 0.35 1"}, TakeViews());
+    AdvanceTo(349);
+    EXPECT_TRUE(TakeViews().empty());
+    AdvanceTo(350);
+    EXPECT_EQ(std::vector<std::string>{"target hit 10 plain 0"}, TakeViews());
+    AdvanceTo(699);
+    EXPECT_TRUE(TakeViews().empty());
+    EXPECT_FALSE(run->get_IsCompleted());
+    AdvanceTo(700);
+    EXPECT_EQ((std::vector<std::string>{"target spawn 0", "attacker spawn 0"}), TakeViews())
+        << "the target's release is queued by the attack, the attacker's after it";
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(Matching(TakeHeard(), "UnitHit").empty());
+}
+
+TEST_F(UnitAttackTest, FastModeShortensTheLaunchAndTracksStart50MsApart)
+{
+    LevelData* level = Board();
+    level->get_Runtime()->FastMode = true;
+    Place(level, 0, 0, Enemy(100), "target");
+    Place(level, 2, 0, Piece(1), "first");
+    Place(level, 2, 1, Piece(1), "second");
+    Group(level, {{2, 0}, {2, 1}}, 10);
+    UnitAttackStep* step = Step(level, 1);
+    step->Execute();
+    std::vector<std::pair<int64_t, std::string>> timeline;
+    auto note = [&]
+    {
+        for (const std::string& line : TakeViews())
+            timeline.emplace_back(m_Now, line);
+    };
+    note();
+    while (m_Now < 1000)
+    {
+        AdvanceTo(m_Now + 1);
+        note();
+    }
+    EXPECT_EQ((std::vector<std::pair<int64_t, std::string>>{
+                  {0, "first move 0 0 0.35 1.5"},
+                  {50, "second move 0 0 0.35 1.5"},
+                  {175, "target hit 10 plain 0.9"},
+                  {225, "target hit 10 plain 0.8"},
+                  {525, "first spawn 0"},
+                  {575, "second spawn 0"},
+              }),
+              timeline)
+        << "no critical in fast mode; the hit wait stays 350 ms";
+}
+
+TEST_F(UnitAttackTest, OverlaysEffectsAndBarricadesFallInTheFinishPhase)
+{
+    LevelData* level = Board();
+    auto* cover = Tarvik::New<CellEffectKind5>();
+    cover->MaxHealth = 1;
+    cover->set_Health(1);
+    level->GetCell(0, 0)->get_Effects()->Add(cover);
+    level->SetCellView(level->GetCell(0, 0)->get_Id(), Tarvik::New<UnitView>("cover"));
+    auto* barricade = Tarvik::New<BreakableBarricade>();
+    barricade->From = Vector2Int(3, 2);
+    barricade->To = Vector2Int(3, 1);
+    barricade->HealthTotal = barricade->Health = 1;
+    level->Barricades->Add(barricade);
+    level->SetBarricadeView(barricade->get_Id(), Tarvik::New<UnitView>("barricade"));
+    Place(level, 2, 0, Piece(1), "a");
+    Place(level, 2, 3, Piece(1), "b");
+    Group(level, {{2, 0}, {2, 3}}, 10);
+    UnitAttackStep* step = Step(level, 3);
+    step->Execute();
+    EXPECT_EQ(0, level->GetCell(0, 0)->get_Effects()->Count()) << "the effect leaves the cell at once";
+    EXPECT_EQ(0, level->Barricades->Count());
+    TakeHeard();
+    AdvanceTo(749);
+    EXPECT_EQ(std::vector<std::string>{"LayerDestroyed 5"}, TakeHeard());
+    const std::vector<std::string> views = TakeViews();
+    EXPECT_EQ((std::vector<std::string>{"b move 3 1.5 0.35 1"}), Matching(views, "b move"));
+    EXPECT_TRUE(Matching(views, "barricade spawn").empty());
+    AdvanceTo(750);
+    EXPECT_EQ(std::vector<std::string>{"barricade spawn 0"}, Matching(TakeViews(), "barricade spawn"));
+}
+
+// --- moving elements ----------------------------------------------------------------------------------
+
+class MovingElementTest : public TurnStepTest
+{
+protected:
+    MovingElementStep* Step(LevelData* level)
+    {
+        auto* step = Tarvik::New<MovingElementStep>(level);
+        step->Arm();
+        Listen(step);
+        return step;
+    }
+    Task* Run(MovingElementStep* step, bool afterMove)
+    {
+        if (afterMove)
+            Bus()->Fire<MoveMadeSignal>();
+        return step->Execute();
+    }
+};
+
+TEST_F(MovingElementTest, ItSwapsWithADisplaceablePieceBelowAndAWallStopsIt)
+{
+    LevelData* level = Level(3, 1, Vector2Int(0, 0), Vector2Int(1, 3));
+    PutCell(level, 2, 0, Tarvik::New<WallCell>());
+    auto* walker = Tarvik::New<MovingElement>();
+    Place<MovingElementView>(level, 0, 0, walker, "walker");
+    auto* piece = Piece(1);
+    Place(level, 1, 0, piece, "piece");
+    MovingElementStep* step = Step(level);
+
+    Task* first = Run(step, true);
+    EXPECT_EQ(walker, level->GetCell(1, 0)->Element);
+    EXPECT_EQ(piece, level->GetCell(0, 0)->Element);
+    EXPECT_EQ((std::vector<std::string>{"walker move 0 1 0.2 1", "piece move 0 0 0.2 1", "piece grid 0 0",
+                                        "walker grid 0 1"}),
+              TakeViews());
+    AdvanceTo(199);
+    EXPECT_FALSE(first->get_IsCompleted());
+    AdvanceTo(200);
+    EXPECT_TRUE(first->get_IsCompletedSuccessfully());
+    EXPECT_FALSE(step->MovesEnabled);
+
+    EXPECT_TRUE(Run(step, true)->get_IsCompletedSuccessfully());
+    EXPECT_EQ(walker, level->GetCell(1, 0)->Element) << "the wall below";
+
+    // An enemy that cannot be displaced holds it as well; so does a barricade under it.
+    LevelData* other = Level(2, 1, Vector2Int(0, 0), Vector2Int(1, 2));
+    other->GetCell(0, 0)->Element = Tarvik::New<MovingElement>();
+    other->GetCell(1, 0)->Element = Enemy(3);
+    MovingElementStep* held = Step(other);
+    EXPECT_EQ(nullptr, (Bus()->Fire<MoveMadeSignal>(), held->TryGetMoveTarget(other->GetCell(0, 0))));
+    other->GetCell(1, 0)->Element = nullptr;
+    EXPECT_EQ(other->GetCell(1, 0), held->TryGetMoveTarget(other->GetCell(0, 0)));
+    auto* wall = Tarvik::New<Barricade>();
+    wall->From = Vector2Int(0, 0);
+    wall->To = Vector2Int(0, 1);
+    other->Barricades->Add(wall);
+    EXPECT_EQ(nullptr, held->TryGetMoveTarget(other->GetCell(0, 0)));
+}
+
+TEST_F(MovingElementTest, ItPassesAGapColumnOrStaysWhenTheGapsLeadOffTheStage)
+{
+    LevelData* level = Level(4, 1, Vector2Int(0, 0), Vector2Int(1, 4));
+    PutCell(level, 1, 0, Tarvik::New<GapCell>());
+    PutCell(level, 2, 0, Tarvik::New<GapCell>());
+    auto* walker = Tarvik::New<MovingElement>();
+    level->GetCell(0, 0)->Element = walker;
+    MovingElementStep* step = Step(level);
+    Run(step, true);
+    EXPECT_EQ(walker, level->GetCell(3, 0)->Element);
+    AdvanceTo(200);
+
+    LevelData* open = Level(3, 1, Vector2Int(0, 0), Vector2Int(1, 3));
+    PutCell(open, 1, 0, Tarvik::New<GapCell>());
+    PutCell(open, 2, 0, Tarvik::New<GapCell>());
+    auto* stays = Tarvik::New<MovingElement>();
+    open->GetCell(0, 0)->Element = stays;
+    EXPECT_TRUE(Run(Step(open), true)->get_IsCompletedSuccessfully());
+    EXPECT_EQ(stays, open->GetCell(0, 0)->Element);
+}
+
+TEST_F(MovingElementTest, OnAnExitItLeavesOnceAndIsGone2000MsLater)
+{
+    LevelData* level = Level(1, 1, Vector2Int(0, 0), Vector2Int(1, 1));
+    level->GetCell(0, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind2>());
+    Place<MovingElementView>(level, 0, 0, Tarvik::New<MovingElement>(), "walker");
+    MovingElementStep* step = Step(level);
+
+    Run(step, false);
+    EXPECT_EQ((std::vector<int32_t>{1, 1}), TakeReports()) << "when the exit starts, and for the leaving element";
+    EXPECT_EQ(std::vector<std::string>{"ExitStarted"}, TakeHeard());
+    EXPECT_EQ(std::vector<std::string>{"walker play exit 1"}, TakeViews());
+    EXPECT_EQ(1, step->Exiting->Count());
+
+    AdvanceTo(1000);
+    Run(step, false);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "still leaving";
+    EXPECT_TRUE(TakeHeard().empty()) << "the exit starts once";
+
+    AdvanceTo(1999);
+    EXPECT_FALSE(level->GetCell(0, 0)->get_IsEmpty());
+    AdvanceTo(2000);
+    EXPECT_TRUE(level->GetCell(0, 0)->get_IsEmpty());
+    EXPECT_EQ(std::vector<std::string>{"walker spawn 0"}, TakeViews());
+    EXPECT_TRUE(step->ExitPending);
+
+    Run(step, false);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "the execution after the exit";
+    Run(step, false);
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(1, step->ExitCells->Count());
+}
+
+TEST_F(MovingElementTest, APausedBoardKeepsTheLeavingElementLonger)
+{
+    LevelData* level = Level(1, 1, Vector2Int(0, 0), Vector2Int(1, 1));
+    level->GetCell(0, 0)->get_Effects()->Add(Tarvik::New<CellEffectKind2>());
+    level->GetCell(0, 0)->Element = Tarvik::New<MovingElement>();
+    MovingElementStep* step = Step(level);
+    BoardDelay::SetPaused(true);
+    Run(step, false);
+    AdvanceTo(3000);
+    EXPECT_FALSE(level->GetCell(0, 0)->get_IsEmpty());
+    BoardDelay::SetPaused(false);
+    Drain();
+    EXPECT_TRUE(level->GetCell(0, 0)->get_IsEmpty());
+}
+
+TEST_F(MovingElementTest, WithoutAMoveNothingMovesButExitsStart)
+{
+    LevelData* level = Level(3, 2, Vector2Int(0, 0), Vector2Int(2, 3));
+    auto* walker = Tarvik::New<MovingElement>();
+    level->GetCell(0, 0)->Element = walker;
+    auto* leaving = Tarvik::New<MovingElement>();
+    level->GetCell(2, 1)->Element = leaving;
+    level->GetCell(2, 1)->get_Effects()->Add(Tarvik::New<CellEffectKind2>());
+    auto* entry = Tarvik::New<CellEffectKind6>();
+    entry->PortalId = 4;
+    level->GetCell(0, 0)->get_Effects()->Add(entry);
+    auto* exit = Tarvik::New<CellEffectKind7>();
+    exit->PortalId = 4;
+    level->GetCell(2, 0)->get_Effects()->Add(exit);
+    MovingElementStep* step = Step(level);
+
+    EXPECT_TRUE(Run(step, false)->get_IsCompletedSuccessfully());
+    EXPECT_EQ(walker, level->GetCell(0, 0)->Element);
+    EXPECT_EQ(std::vector<std::string>{"ExitStarted"}, TakeHeard());
+    AdvanceTo(2000);
+
+    // Unarmed, the step does nothing at all and keeps the move for its next armed run.
+    step->Disarm();
+    Bus()->Fire<MoveMadeSignal>();
+    EXPECT_TRUE(Run(step, false)->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(step->MovesEnabled);
+    EXPECT_EQ(walker, level->GetCell(0, 0)->Element);
+}
+
+TEST_F(MovingElementTest, APortalCarriesTheElementToEachQualifyingExitInScanOrder)
+{
+    LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
+    auto* walker = Tarvik::New<MovingElement>();
+    level->GetCell(0, 1)->Element = walker;
+    level->GetCell(1, 1)->Element = Enemy(3); // below: cannot be displaced
+    auto* entry = Tarvik::New<CellEffectKind6>();
+    entry->PortalId = 7;
+    level->GetCell(0, 1)->get_Effects()->Add(entry);
+    auto* piece = Piece(2);
+    for (auto [row, column] : {std::pair{2, 2}, std::pair{2, 0}})
+    {
+        auto* exit = Tarvik::New<CellEffectKind7>();
+        exit->PortalId = 7;
+        level->GetCell(row, column)->get_Effects()->Add(exit);
+    }
+    level->GetCell(2, 0)->Element = piece;
+    MovingElementStep* step = Step(level);
+    Run(step, true);
+    // Scanned from the last cell: (2, 2) first, then (2, 0).
+    EXPECT_EQ(walker, level->GetCell(2, 2)->Element);
+    EXPECT_EQ(piece, level->GetCell(0, 1)->Element);
+    EXPECT_EQ(nullptr, level->GetCell(2, 0)->Element);
+    EXPECT_TRUE(MovingElementStep::AllowsOthers(level->GetCell(0, 1)));
+    EXPECT_FALSE(MovingElementStep::AllowsOthers(level->GetCell(2, 2)));
+}
+} // namespace
+
+namespace
+{
+TEST_F(MovingElementTest, TheIdleRoutinePlaysEvery5To14SecondsUntilTheViewIsBusy)
+{
+    auto* view = Tarvik::New<MovingElementView>("walker");
+    ZorvaEngine::Random::InitState(3);
+    Task* idle = view->IdleRoutine();
+    AdvanceTo(4999);
+    EXPECT_TRUE(TakeViews().empty()) << "never before 5 s";
+    AdvanceTo(14000);
+    std::vector<std::string> played = TakeViews();
+    ASSERT_EQ(1u, played.size());
+    EXPECT_EQ(0u, played[0].rfind("walker play idle_", 0));
+    AdvanceTo(60000);
+    played = TakeViews();
+    EXPECT_GE(played.size(), 3u);
+    for (const std::string& line : played)
+        EXPECT_TRUE(line == "walker play idle_1 1" || line == "walker play idle_2 1" || line == "walker play idle_3 1")
+            << line;
+
+    view->PlayExit();
+    TakeViews();
+    AdvanceTo(75000);
+    EXPECT_TRUE(idle->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(TakeViews().empty());
+}
+} // namespace

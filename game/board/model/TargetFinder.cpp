@@ -1,0 +1,286 @@
+#include "game/board/model/TargetFinder.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
+#include "game/meta/MissionHandlers.h"
+#include "game/util/GameImage.h"
+#include "game/views/OverlayBase.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "ScriptAPI/Core/Mathf.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace Game;
+
+namespace
+{
+constexpr float kPlainElementBias = 0.02f;
+constexpr float kSharedCellBias = 0.01f;
+
+CellEffectKind11* ZoneOf(BoardCell* cell)
+{
+    if (cell == nullptr)
+        return nullptr;
+    for (CellEffectBase* effect : *cell->get_Effects())
+        if (auto* zone = Tarvik::As<CellEffectKind11>(effect))
+            return zone;
+    return nullptr;
+}
+
+bool SameZoneAs(CellEffectKind11* zone, CellEffectKind11* other)
+{
+    if (zone == nullptr || other == nullptr)
+        return zone == other;
+    return zone->BigZoneId == other->BigZoneId;
+}
+
+float Distance(ZorvaEngine::Vector2Int a, float x, float y)
+{
+    const float dx = static_cast<float>(a.m_X) - x;
+    const float dy = static_cast<float>(a.m_Y) - y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool Holds(BoardCell* cell, Tarvik::Object* subject)
+{
+    if (cell->Element == subject)
+        return true;
+    for (CellEffectBase* effect : *cell->get_Effects())
+        if (effect == subject)
+            return true;
+    return false;
+}
+
+} // namespace
+
+IDamageable* AttackTarget::get_Damageable()
+{
+    return dynamic_cast<IDamageable*>(Subject);
+}
+
+bool TargetFinder::DistanceOrder(AttackTarget* a, AttackTarget* b)
+{
+    if (!ZorvaEngine::Mathf::Approximately(a->Distance, b->Distance))
+        return a->Distance < b->Distance;
+    return a->Kind < b->Kind;
+}
+
+int32_t TargetFinder::OverlayPriority(int32_t typeId)
+{
+    switch (typeId)
+    {
+    case 1:
+        return 0;
+    case 9:
+        return 1;
+    case 4:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return std::numeric_limits<int32_t>::max();
+    }
+}
+
+bool TargetFinder::SameZone(BoardCell* a, BoardCell* b)
+{
+    return SameZoneAs(ZoneOf(a), ZoneOf(b));
+}
+
+AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float distance)
+{
+    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
+    ElementBase* element = c->Element;
+
+    std::vector<OverlayBase*> overlays;
+    IDamageable* own = nullptr;
+    if (element != nullptr)
+    {
+        for (OverlayBase* overlay : *element->Overlays)
+            if (dynamic_cast<IDamageable*>(overlay) != nullptr)
+                overlays.push_back(overlay);
+        std::stable_sort(overlays.begin(), overlays.end(),
+                         [](OverlayBase* a, OverlayBase* b)
+                         { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
+        own = element->AsDamageable();
+    }
+    CellEffectBase* effect = nullptr;
+    for (CellEffectBase* candidate : *c->get_Effects())
+        if (candidate->AsDamageable() != nullptr)
+        {
+            effect = candidate;
+            break;
+        }
+
+    OverlayBase* overlay = overlays.empty() ? nullptr : overlays.front();
+    AttackTarget* target = nullptr;
+    if (secondGroup)
+    {
+        if (overlay != nullptr)
+            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+        else if (own != nullptr)
+            target = Tarvik::New<AttackTarget>(element, c, distance, AttackTarget::kElement);
+        else if (effect != nullptr)
+            target = Tarvik::New<AttackTarget>(effect, c, distance, AttackTarget::kEffect);
+    }
+    else
+    {
+        if (overlay != nullptr && effect == nullptr)
+            target = Tarvik::New<AttackTarget>(overlay, c, distance, AttackTarget::kOverlay);
+        else if (own != nullptr && effect == nullptr)
+            target = Tarvik::New<AttackTarget>(element, c, distance - kPlainElementBias, AttackTarget::kElement);
+        else if (effect != nullptr)
+            target = Tarvik::New<AttackTarget>(effect, c, own != nullptr ? distance - kSharedCellBias : distance,
+                                               AttackTarget::kEffect);
+    }
+    if (target != nullptr && target->Kind == AttackTarget::kOverlay && overlay->get_TypeId() == 1 &&
+        overlay->get_SpecialFlag())
+        target->Distance -= kSharedCellBias;
+    return target;
+}
+
+Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEngine::Vector2Int attacker,
+                                                       int32_t colour, bool ignoreZones)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BattleProgress* progress = level->get_Runtime();
+    const bool zoned = !ignoreZones && !(progress != nullptr && progress->FastMode);
+    CellEffectKind11* attackerZone = zoned ? ZoneOf(level->GetCell(attacker)) : nullptr;
+
+    auto* targets = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    if (level->Barricades != nullptr)
+        for (Barricade* barricade : *level->Barricades)
+        {
+            IDamageable* part = barricade->AsDamageable();
+            BoardCell* first = level->GetCellChecked(barricade->From);
+            if (part == nullptr || first == nullptr)
+                continue;
+            const ZorvaEngine::Vector2Int a = level->ToStageLocal(barricade->From);
+            const ZorvaEngine::Vector2Int c = level->ToStageLocal(barricade->To);
+            if (zoned && !SameZoneAs(ZoneOf(level->GetCell(a)), attackerZone) &&
+                !SameZoneAs(ZoneOf(level->GetCell(c)), attackerZone))
+                continue;
+            const float d =
+                Distance(attacker, static_cast<float>(a.m_X + c.m_X) / 2.0f, static_cast<float>(a.m_Y + c.m_Y) / 2.0f);
+            targets->Add(Tarvik::New<AttackTarget>(barricade, first, std::max(1.0f, d), AttackTarget::kBarricade));
+        }
+
+    const int32_t rows = level->get_StageHeight();
+    const int32_t columns = level->get_StageWidth();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = level->GetCell(row, column);
+            if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
+                continue;
+            const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));
+            AttackTarget* r = MakeTarget(cell, colour >= 3 && colour <= 5, d);
+            if (r == nullptr)
+                continue;
+            int32_t same = -1;
+            for (int32_t i = 0; i < targets->Count() && same < 0; ++i)
+                if ((*targets)[i]->Subject == r->Subject)
+                    same = i;
+            if (same < 0)
+            {
+                targets->Add(r);
+                continue;
+            }
+            // A target over several cells keeps one record, at its nearest cell.
+            AttackTarget* old = (*targets)[same];
+            if (Holds(cell, r->Subject))
+                old->Cell = cell;
+            if (old->Distance > r->Distance)
+            {
+                r->Cell = old->Cell;
+                targets->RemoveAt(same);
+                targets->Add(r);
+            }
+        }
+
+    std::vector<AttackTarget*> kept;
+    for (AttackTarget* target : *targets)
+        if (target->get_Damageable()->get_Health() != 0)
+            kept.push_back(target);
+
+    if (colour >= 3 && colour <= 5)
+    {
+        std::vector<std::pair<bool, AttackTarget*>> keyed;
+        for (AttackTarget* target : kept)
+            keyed.emplace_back(
+                level->HandleEvent(Tarvik::New<ElementNotice>(target->Subject, target->Cell, target->Kind)), target);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b)
+                         {
+                             if (a.first != b.first)
+                                 return a.first;
+                             if (a.second->Kind != b.second->Kind)
+                                 return a.second->Kind < b.second->Kind;
+                             return a.second->Distance < b.second->Distance;
+                         });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            kept[i] = keyed[i].second;
+    }
+    else
+    {
+        std::erase_if(kept,
+                      [&](AttackTarget* target)
+                      {
+                          if (target->Distance > 1.0f || target->Kind == AttackTarget::kBarricade)
+                              return false;
+                          const ZorvaEngine::Vector2Int local = level->ToStageLocal(target->Cell);
+                          return BoardQuery::HasBarrierInDirection(target->Cell, attacker - local, level);
+                      });
+        std::stable_sort(kept.begin(), kept.end(), DistanceOrder);
+    }
+
+    targets->Clear();
+    for (AttackTarget* target : kept)
+        targets->Add(target);
+    return targets;
+}
+
+Tarvik::Object* TargetFinder::Resolve(AttackTarget* target, LevelData* board)
+{
+    AttackTarget* t = Tarvik::Ref<AttackTarget>(target).operator->();
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    switch (t->Kind)
+    {
+    case AttackTarget::kElement:
+        return level->GetElementView<Tarvik::Object>(
+            Tarvik::Ref<ElementBase>(Tarvik::As<ElementBase>(t->Subject))->get_Uid());
+    case AttackTarget::kOverlay:
+        return level->GetElementView<Tarvik::Object>(
+            Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(t->Cell)->Element)->get_Uid());
+    case AttackTarget::kEffect:
+        return level->GetCellView<Tarvik::Object>(Tarvik::Ref<BoardCell>(t->Cell)->get_Id());
+    case AttackTarget::kBarricade:
+        return level->GetBarricadeView(Tarvik::Ref<Barricade>(Tarvik::As<Barricade>(t->Subject))->get_Id());
+    default:
+        return nullptr;
+    }
+}
+
+TARVIK_REGISTER(AttackTarget, kGameImage, "Game", "AttackTarget")
+{
+    r.Field("Subject", &AttackTarget::Subject);
+    r.Field("Cell", &AttackTarget::Cell);
+    r.Field("Distance", &AttackTarget::Distance);
+    r.Field("Kind", &AttackTarget::Kind);
+}
+
+TARVIK_REGISTER(TargetFinder, kGameImage, "Game", "TargetFinder")
+{
+    r.Method("FindTargets", &TargetFinder::FindTargets);
+    r.Method("MakeTarget", &TargetFinder::MakeTarget);
+    r.Method("Resolve", &TargetFinder::Resolve);
+    r.Method("SameZone", &TargetFinder::SameZone);
+}

@@ -1,0 +1,190 @@
+#include "game/board/steps/TurnOutcomeStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardQueries.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/MetaSignals.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+TurnOutcomeStep::TurnOutcomeStep(LevelData* board, IBattleSide* side) : Board(board), Side(side)
+{
+    if (side != nullptr)
+        SideObject = Tarvik::AsObject(side);
+    m_KeepTurn = Tarvik::Action<>::Create(this, &TurnOutcomeStep::OnKeepTurn);
+    m_TurnsChanged = Tarvik::Action<TurnsChangedSignal*>::Create(this, &TurnOutcomeStep::OnTurnsChanged);
+    m_MoveMade = Tarvik::Action<>::Create(this, &TurnOutcomeStep::OnMoveMade);
+    SignalBus->Subscribe<BoosterChosenSignal>(m_KeepTurn);
+    SignalBus->Subscribe<BoosterSignal>(m_KeepTurn);
+    SignalBus->Subscribe<TurnsChangedSignal>(m_TurnsChanged);
+    SignalBus->Subscribe<MoveMadeSignal>(m_MoveMade);
+}
+
+void TurnOutcomeStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<BoosterChosenSignal>(m_KeepTurn);
+    SignalBus->Unsubscribe<BoosterSignal>(m_KeepTurn);
+    SignalBus->Unsubscribe<TurnsChangedSignal>(m_TurnsChanged);
+    SignalBus->Unsubscribe<MoveMadeSignal>(m_MoveMade);
+}
+
+void TurnOutcomeStep::OnKeepTurn()
+{
+    FollowUp = true;
+}
+
+void TurnOutcomeStep::OnTurnsChanged(TurnsChangedSignal* signal)
+{
+    if (Tarvik::Ref<TurnsChangedSignal>(signal)->Granted)
+        FollowUp = true;
+}
+
+void TurnOutcomeStep::OnMoveMade()
+{
+    FollowUp = false;
+}
+
+void TurnOutcomeStep::ResetCellMarks(BoardCell* cell)
+{
+    for (CellEffectBase* effect : *Tarvik::Ref<BoardCell>(cell)->get_Effects())
+        if (auto* spawner = Tarvik::As<SpawnerEffect>(effect))
+        {
+            Tarvik::Ref<Tarvik::List<Tarvik::Object*>>(spawner->Spawned)->Clear();
+            return;
+        }
+}
+
+void TurnOutcomeStep::Request(int32_t state)
+{
+    Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(state);
+}
+
+Tarvik::Task* TurnOutcomeStep::Execute()
+{
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    const int32_t rows = board->get_StageHeight();
+    const int32_t columns = board->get_StageWidth();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = board->GetCell(row, column);
+            ResetCellMarks(cell);
+            if (BoardQueries::VerticalRun(cell, board)->Count() > 0 ||
+                BoardQueries::HorizontalRun(cell, board)->Count() > 0)
+            {
+                Request(2);
+                return Tarvik::Task::get_CompletedTask();
+            }
+        }
+
+    if (Side != nullptr && Side->PendingAction() != 0 && Side->ActionReady() != 0)
+    {
+        Side->BeginAction();
+        Request(6);
+        FollowUp = true;
+        return Tarvik::Task::get_CompletedTask();
+    }
+
+    const bool decided = Side != nullptr && Side->get_IsDecided();
+    BattleProgress* progress = Tarvik::Ref<BattleProgress>(board->get_Runtime()).operator->();
+    if (decided)
+    {
+        if (!progress->FastMode)
+        {
+            auto* signal = Tarvik::New<BattleDecidedSignal>();
+            signal->Coins = Tarvik::Ref<LevelEconomy>(progress->Economy)->CoinReward;
+            SignalBus->Fire(signal);
+            progress->FastMode = true;
+        }
+        Request(7);
+    }
+    else if (progress->ExtraTurnPending)
+    {
+        Request(6);
+        progress->ExtraTurnPending = false;
+    }
+    else if (FollowUp)
+    {
+        Request(5);
+        FollowUp = false;
+        progress->Phase = 0;
+    }
+    else if (progress->Phase == 2)
+    {
+        FollowUp = true;
+        progress->Phase = 0;
+        Request(4);
+    }
+    else
+    {
+        progress->Phase = 1;
+        Request(3);
+    }
+    return Tarvik::Task::get_CompletedTask();
+}
+
+State5Sequence::State5Sequence(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps)
+{
+    auto* callback = Tarvik::Action<int32_t>::Create(this, &State5Sequence::OnReport);
+    for (BoardStep* step : *get_Steps())
+        step->set_OnCompleted(callback);
+}
+
+Tarvik::Task* State5Sequence::EnterAsync()
+{
+    set_NextState(5);
+    return BoardStepSequence::EnterAsync();
+}
+
+Tarvik::Task* State5Sequence::ExecuteAsync()
+{
+    return Poll();
+}
+
+Tarvik::Async<> State5Sequence::Poll()
+{
+    while (get_NextState() == 5)
+    {
+        co_await BoardStepSequence::ExecuteAsync();
+        co_await BoardDelay::Wait(kPollMs);
+    }
+}
+
+TARVIK_REGISTER(IBattleSide, kGameImage, "Game", "IBattleSide")
+{
+    r.Method("PendingAction", &IBattleSide::PendingAction);
+    r.Method("get_IsDecided", &IBattleSide::get_IsDecided);
+    r.Method("ActionReady", &IBattleSide::ActionReady);
+    r.Method("BeginAction", &IBattleSide::BeginAction);
+}
+
+TARVIK_REGISTER(BattleDecidedSignal, kGameImage, "Game", "BattleDecidedSignal")
+{
+    r.Field("Coins", &BattleDecidedSignal::Coins);
+}
+
+TARVIK_REGISTER(TurnOutcomeStep, kGameImage, "Game", "TurnOutcomeStep")
+{
+    r.Field("FollowUp", &TurnOutcomeStep::FollowUp);
+    r.Field("Board", &TurnOutcomeStep::Board);
+    r.Field("SideObject", &TurnOutcomeStep::SideObject);
+    r.Field("keepTurn", &TurnOutcomeStep::m_KeepTurn);
+    r.Field("turnsChanged", &TurnOutcomeStep::m_TurnsChanged);
+    r.Field("moveMade", &TurnOutcomeStep::m_MoveMade);
+    r.Method("Execute", &TurnOutcomeStep::Execute);
+    r.Method("ResetCellMarks", &TurnOutcomeStep::ResetCellMarks);
+}
+
+TARVIK_REGISTER(State2Sequence, kGameImage, "Game", "State2Sequence") {}
+TARVIK_REGISTER(State3Sequence, kGameImage, "Game", "State3Sequence") {}
+TARVIK_REGISTER(State5Sequence, kGameImage, "Game", "State5Sequence") {}
+TARVIK_REGISTER(State8Sequence, kGameImage, "Game", "State8Sequence") {}

@@ -1,0 +1,72 @@
+#pragma once
+// Matched units leave the board and attack: each picks its first target, deals its damage at once in the
+// model (criticals, colour bonus, removals), and the views replay every attack on its own track in three
+// timed phases (launch, hit, finish), the tracks starting 50 ms apart.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/List.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class AttackTarget;
+class AttackTrack;
+class BattleProgress;
+class BoardCell;
+class LevelData;
+
+class AttackInfo final : public Tarvik::Object
+{
+    TARVIK_CLASS(AttackInfo, Tarvik::Object)
+
+public:
+    AttackInfo() = default;
+    AttackInfo(int32_t damage, bool critical) : Damage(damage), Critical(critical) {}
+
+    int32_t Damage = 0;
+    bool Critical = false;
+};
+
+class UnitAttackStep : public BoardStep
+{
+    TARVIK_CLASS(UnitAttackStep, BoardStep)
+
+public:
+    UnitAttackStep() = default;
+    explicit UnitAttackStep(LevelData* board);
+
+    Tarvik::Task* Execute() override;
+
+    virtual int32_t AttackDurationMs() { return 350; }
+    virtual void PrepareAttack(BoardCell* cell, int32_t index, int32_t power);
+    // Picks the first target and decides the critical hit.
+    virtual void ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
+                               int32_t index);
+    // Applies the damage in the model and queues the views' replay; true when an attack was queued.
+    bool ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell, AttackTarget* target, int32_t index,
+                     bool critical);
+    // Moves the attacker's view to the point at launch.
+    virtual void QueueLaunch(BoardCell* cell, int32_t index, float x, float y);
+    virtual Tarvik::Task* RunAttacks();
+    Tarvik::Task* RunTrack(AttackTrack* track);
+
+    LevelData* Board = nullptr;
+    Tarvik::List<AttackTrack*>* Tracks = Tarvik::New<Tarvik::List<AttackTrack*>>();
+    int32_t CritCountdown = -1;
+    int32_t GroupSize = 0;
+    int32_t CritCount = -1;
+    bool Attacked = false;
+
+private:
+    BattleProgress* Progress();
+    void TryAttack(BoardCell* cell, int32_t index, int32_t power);
+    void QueueRelease(BoardCell* cell, int32_t index);
+    Tarvik::Async<> RunAll();
+    Tarvik::Async<> Replay(AttackTrack* track);
+};
+} // namespace Game

@@ -1,0 +1,46 @@
+#pragma once
+// Records the meta logic reads from the board: the turns left after a move or a grant, and the size of each
+// attack group of a turn.
+
+#include "game/board/config/GameSignals.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class TurnsChangedSignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnsChangedSignal, SignalBase)
+
+public:
+    void set_TurnsLeft(int32_t value) { TurnsLeft = value; }
+    void set_Granted(bool value) { Granted = value; }
+    void set_Extra(bool value) { Extra = value; }
+
+    int32_t TurnsLeft = 0;
+    bool Granted = false; // false after a move, true after an extra-turn grant
+    bool Extra = false;
+};
+
+class AttackGroupSignal final : public SignalBase
+{
+    TARVIK_CLASS(AttackGroupSignal, SignalBase)
+
+public:
+    void set_Count(int32_t value) { Count = value; }
+
+    int32_t Count = 0; // the group's cells
+};
+
+// The screens grant extra turns: how many, whether the grant counts as a taken offer, and how long the
+// board waits before it tells the new count.
+class TurnsGrantedSignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnsGrantedSignal, SignalBase)
+
+public:
+    int32_t Turns = 0;
+    bool CountsAsOffer = false;
+    int32_t DelayMs = 0;
+};
+} // namespace Game

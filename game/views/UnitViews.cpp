@@ -1,0 +1,155 @@
+#include "game/views/UnitViews.h"
+
+#include "game/meta/MissionHandlers.h"
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+#include <cstdio>
+
+using namespace Game;
+
+namespace
+{
+std::string Number(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+} // namespace
+
+AttackTrack::AttackTrack()
+    : Launch(Tarvik::New<Tarvik::List<Tarvik::Action<>*>>()), Hit(Tarvik::New<Tarvik::List<Tarvik::Action<>*>>()),
+      Finish(Tarvik::New<Tarvik::List<Tarvik::Action<>*>>())
+{
+}
+
+UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::New("view")) {}
+
+UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name)) {}
+
+std::vector<std::string>& UnitView::Journal()
+{
+    static std::vector<std::string> s_Journal;
+    return s_Journal;
+}
+
+void UnitView::Note(const std::string& call)
+{
+    Journal().push_back(Tarvik::Ref<Tarvik::String>(Name)->ToUtf8() + " " + call);
+}
+
+void UnitView::OnSpawn(int32_t argument)
+{
+    Note("spawn " + std::to_string(argument));
+}
+
+void UnitView::MoveTo(float x, float y, float seconds, float speed)
+{
+    Point = ZorvaEngine::Vector2(x, y);
+    Note("move " + Number(x) + " " + Number(y) + " " + Number(seconds) + " " + Number(speed));
+}
+
+void UnitView::ShowHit(int32_t amount, bool critical, float healthRatio)
+{
+    Note("hit " + std::to_string(amount) + (critical ? " critical " : " plain ") + Number(healthRatio));
+}
+
+void UnitView::RemovePart(int32_t kind)
+{
+    Note("remove " + std::to_string(kind));
+}
+
+void ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
+{
+    Note("play " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8() + (restart ? " restart " : " ") + Number(speed));
+}
+
+void ElementView::StopMove()
+{
+    Moving = false;
+    Note("stop");
+}
+
+void UnitView::PlaceAt(float x, float y)
+{
+    Point = ZorvaEngine::Vector2(x, y);
+    Note("place " + Number(x) + " " + Number(y));
+}
+
+void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
+{
+    GridPosition = position;
+    Note("grid " + std::to_string(position.m_X) + " " + std::to_string(position.m_Y));
+}
+
+void MovingElementView::PlayReaction()
+{
+    PlayAnimation(Tarvik::String::New(kReactionClip), false, 1.0f);
+}
+
+void MovingElementView::PlayExit()
+{
+    Leaving = true;
+    PlayAnimation(Tarvik::String::New(kExitClip), false, 1.0f);
+}
+
+Tarvik::Task* MovingElementView::IdleRoutine()
+{
+    return Idle();
+}
+
+Tarvik::Async<> MovingElementView::Idle()
+{
+    constexpr int32_t kSecond = 1000;
+    co_await Tarvik::Task::Delay((ZorvaEngine::Random::Range(0, 10) + 5) * kSecond);
+    while (!get_IsBusy())
+    {
+        const int32_t variant = ZorvaEngine::Random::Range(1, 4);
+        PlayAnimation(Tarvik::String::New(std::string(kIdleClip) + std::to_string(variant)), false, 1.0f);
+        co_await Tarvik::Task::Delay((ZorvaEngine::Random::Range(0, 10) + 5) * kSecond);
+    }
+}
+
+TARVIK_REGISTER(AttackTrack, kGameImage, "Game", "AttackTrack")
+{
+    r.Field("Launch", &AttackTrack::Launch);
+    r.Field("Hit", &AttackTrack::Hit);
+    r.Field("Finish", &AttackTrack::Finish);
+}
+
+TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
+{
+    r.Implements<IPooledView>();
+    r.Field("Name", &UnitView::Name);
+    r.Field("key", &UnitView::m_Key);
+    r.Method("MoveTo", &UnitView::MoveTo);
+    r.Method("ShowHit", &UnitView::ShowHit);
+    r.Method("RemovePart", &UnitView::RemovePart);
+}
+
+TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
+{
+    r.Field("Leaving", &ElementView::Leaving);
+    r.Field("Moving", &ElementView::Moving);
+    r.Field("Animating", &ElementView::Animating);
+    r.Method("PlayAnimation", &ElementView::PlayAnimation);
+}
+
+TARVIK_REGISTER(MovingElementView, kGameImage, "Game", "MovingElementView")
+{
+    r.Method("PlayReaction", &MovingElementView::PlayReaction);
+    r.Method("PlayExit", &MovingElementView::PlayExit);
+}
+
+TARVIK_REGISTER(OutOfTurnsSignal, kGameImage, "Game", "OutOfTurnsSignal")
+{
+    r.Field("Stage", &OutOfTurnsSignal::Stage);
+    r.Field("EnergyCost", &OutOfTurnsSignal::EnergyCost);
+    r.Field("Flag", &OutOfTurnsSignal::Flag);
+    r.Field("CoinReward", &OutOfTurnsSignal::CoinReward);
+    r.Field("Missions", &OutOfTurnsSignal::Missions);
+}

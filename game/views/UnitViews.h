@@ -1,0 +1,139 @@
+#pragma once
+// The board views the turn steps drive, as headless views: each notes every call it receives in one shared
+// journal ("name call arguments", in call order) and finishes at once, so that the steps run without a
+// renderer and their calls can be read back. The attack step's timed phases are the `AttackTrack` lists.
+
+#include "game/board/config/GameSignals.h"
+#include "game/util/ViewRegistry.h"
+
+#include "ScriptAPI/Core/Vector2.h"
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/List.h"
+#include "Tarvik/String.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+class TypedHandler;
+
+// One attacker's replay: the actions run at launch, at the hit and when the attack is over.
+class AttackTrack final : public Tarvik::Object
+{
+    TARVIK_CLASS(AttackTrack, Tarvik::Object)
+
+public:
+    AttackTrack();
+
+    Tarvik::List<Tarvik::Action<>*>* Launch = nullptr;
+    Tarvik::List<Tarvik::Action<>*>* Hit = nullptr;
+    Tarvik::List<Tarvik::Action<>*>* Finish = nullptr;
+};
+
+// The view of anything the attack step touches: units, overlays, cell effects and barricades.
+class UnitView : public Tarvik::Object, public IPooledView
+{
+    TARVIK_CLASS(UnitView, Tarvik::Object)
+
+public:
+    UnitView();
+    explicit UnitView(const char* name);
+
+    Tarvik::String* get_Key() override { return m_Key; }
+    void set_Key(Tarvik::String* key) override { m_Key = key; }
+    void OnSpawn(int32_t argument) override;
+
+    // Moves to the grid point over the seconds, sped up by the factor.
+    virtual void MoveTo(float x, float y, float seconds, float speed);
+    virtual void ShowHit(int32_t amount, bool critical, float healthRatio);
+    // Drops the view of a fallen overlay or cell layer of the kind.
+    virtual void RemovePart(int32_t kind);
+    // Stands at the grid point at once.
+    void PlaceAt(float x, float y);
+    // Where the view stands, as a grid point.
+    virtual ZorvaEngine::Vector2 get_Point() { return Point; }
+
+    // Every call of every headless view, oldest first.
+    static std::vector<std::string>& Journal();
+    void Note(const std::string& call);
+
+    Tarvik::String* Name = nullptr;
+    ZorvaEngine::Vector2 Point{0.0f, 0.0f};
+    Tarvik::String* m_Key = nullptr;
+};
+
+// The base view of board elements: animations, instant placement and three busy flags (the leaving flag
+// and the two its own animations hold).
+class ElementView : public UnitView
+{
+    TARVIK_CLASS(ElementView, UnitView)
+
+public:
+    ElementView() = default;
+    explicit ElementView(const char* name) : UnitView(name) {}
+
+    // Plays the clip once; restart re-enables the skeleton first.
+    void PlayAnimation(Tarvik::String* name, bool restart, float speed);
+    void StopMove();
+    void SetGridPosition(ZorvaEngine::Vector2Int position);
+    bool get_IsBusy() { return Leaving || Moving || Animating; }
+
+    // The idle animations the view plays while it stands; ends for good once the view is busy.
+    virtual Tarvik::Task* IdleRoutine() { return Tarvik::Task::get_CompletedTask(); }
+
+    // Animation hooks of the element kinds.
+    virtual void OnSwapped() {}
+    virtual void OnStruck() {}
+    virtual void OnSelected() {}
+
+    bool Leaving = false;
+    bool Moving = false;
+    bool Animating = false;
+    ZorvaEngine::Vector2Int GridPosition{0, 0};
+};
+
+class MovingElementView final : public ElementView
+{
+    TARVIK_CLASS(MovingElementView, ElementView)
+
+public:
+    MovingElementView() = default;
+    explicit MovingElementView(const char* name) : ElementView(name) {}
+
+    static constexpr const char* kReactionClip = "react";
+    static constexpr const char* kExitClip = "exit";
+    static constexpr const char* kIdleClip = "idle_";
+
+    void PlayReaction();
+    // Sets the leaving flag, then plays the exit clip.
+    void PlayExit();
+
+    // Every 5 to 14 seconds one of three idle clips, until the view is busy.
+    Tarvik::Task* IdleRoutine() override;
+
+    void OnSwapped() override { PlayReaction(); }
+    void OnStruck() override {}
+    void OnSelected() override {}
+
+private:
+    Tarvik::Async<> Idle();
+};
+
+// The board is out of turns: what the offer screens show.
+class OutOfTurnsSignal final : public SignalBase
+{
+    TARVIK_CLASS(OutOfTurnsSignal, SignalBase)
+
+public:
+    int32_t Stage = 0;
+    int32_t EnergyCost = 0;
+    bool Flag = false;
+    int32_t CoinReward = 0;
+    Tarvik::List<TypedHandler*>* Missions = nullptr;
+};
+} // namespace Game
