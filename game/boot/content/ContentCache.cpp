@@ -25,6 +25,7 @@ namespace Game
 ContentManifest* ContentCache::s_Manifest = nullptr;
 ContentStorage* ContentCache::s_Storage = nullptr;
 Tarvik::String* ContentCache::s_RequiredAppVersion = nullptr;
+Tarvik::String* ContentCache::s_ApplicationVersion = nullptr;
 int32_t ContentCache::s_CurrentChapter = 0;
 
 namespace
@@ -295,6 +296,7 @@ void ContentCache::Reset()
     s_Manifest = nullptr;
     s_Storage = nullptr;
     s_RequiredAppVersion = nullptr;
+    s_ApplicationVersion = nullptr;
     s_CurrentChapter = 0;
 }
 } // namespace Game
