@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <vector>
 
 namespace Tarvik
@@ -568,16 +570,23 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
             std::min(configuration.timeoutIntervalForRequest, std::max(1.0, m_timeout.TotalMilliseconds() / 1000.0));
     if (!infinite)
     {
+        // A watchdog per request, holding the exchange until the operation ends or the time-out passes.
         exchange->timeoutArmed = true;
         exchange->Retain();
-        const double milliseconds = std::min(m_timeout.TotalMilliseconds(), 2147483647.0);
-        Task::Delay(static_cast<int32_t>(milliseconds))
-            ->ContinueWith(Action<Task*>::FromLambda(
-                [exchange](Task*)
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::microseconds(static_cast<int64_t>(m_timeout.TotalMilliseconds() * 1000.0));
+        std::thread(
+            [exchange, deadline]
+            {
                 {
-                    exchange->TimeOut();
-                    exchange->Release();
-                }));
+                    std::unique_lock<std::mutex> guard(exchange->lock);
+                    exchange->changed.wait_until(guard, deadline,
+                                                 [exchange] { return !exchange->timeoutArmed || exchange->finished; });
+                }
+                exchange->TimeOut();
+                exchange->Release();
+            })
+            .detach();
     }
     {
         // The session keeps the delegate while its transfer runs, and the running transfer keeps the session;
@@ -607,6 +616,7 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
     {
         std::lock_guard<std::mutex> guard(exchange->lock);
         exchange->timeoutArmed = false;
+        exchange->changed.notify_all();
         failed = exchange->timedOut || !exchange->headersDone || (!headersOnly && !exchange->failure.empty());
         status = exchange->status;
     }

@@ -45,6 +45,13 @@ void LoopbackContentServer::SetSwitches(const std::string& path, Switches switch
     m_Files[path].switches = switches;
 }
 
+void LoopbackContentServer::SetFallback(std::string bytes)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_HasFallback = true;
+    m_Fallback = std::move(bytes);
+}
+
 std::vector<std::string> LoopbackContentServer::Requested() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
@@ -61,9 +68,11 @@ void LoopbackContentServer::Serve(const LoopbackHttpRequest& request, LoopbackHt
         std::unique_lock<std::mutex> lock(m_Lock);
         m_Requested.push_back(path);
         auto it = m_Files.find(path);
-        found = it != m_Files.end();
-        if (found)
+        found = it != m_Files.end() || m_HasFallback;
+        if (it != m_Files.end())
             entry = it->second;
+        else if (m_HasFallback)
+            entry.bytes = m_Fallback;
         if (found && entry.switches.delayMilliseconds > 0)
             m_Stop.wait_for(lock, std::chrono::milliseconds(entry.switches.delayMilliseconds),
                             [this] { return m_Stopping; });

@@ -35,6 +35,8 @@ public:
     void Put(const std::string& path, std::string bytes);
     void Put(const std::string& path, std::string bytes, Switches switches);
     void SetSwitches(const std::string& path, Switches switches);
+    // What the paths without a file of their own answer with 200; unset, they answer 404.
+    void SetFallback(std::string bytes);
     // The paths asked for, below the base address, in order.
     std::vector<std::string> Requested() const;
 
@@ -50,6 +52,8 @@ private:
     std::condition_variable m_Stop;
     bool m_Stopping = false;
     std::map<std::string, Entry> m_Files;
+    bool m_HasFallback = false;
+    std::string m_Fallback;
     std::vector<std::string> m_Requested;
     LoopbackHttpServer m_Server; // last: it stops, and its handlers end, before the files go
 };

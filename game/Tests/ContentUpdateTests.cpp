@@ -4,6 +4,7 @@
 
 #include "game/Tests/GameFilesFixture.h"
 
+#include "game/board/config/GameInstallers.h"
 #include "game/board/config/GameSignals.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentDownloader.h"
@@ -13,12 +14,14 @@
 #include "game/boot/content/ContentUrls.h"
 #include "game/boot/content/ManifestLoader.h"
 #include "game/boot/content/NativeWrappers.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/TextFormat.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/MessagePopup.h"
 #include "game/ui/windows/PopupData.h"
 #include "game/ui/windows/PopupService.h"
 
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -511,6 +514,20 @@ TEST_F(ContentUpdateTest, OnlyTheServerPassReachesTheSignalsAndItsFailureHidesBe
     update = updater->UpdateAsync(options);
     Await(update);
     EXPECT_EQ(std::vector<float>{0.5f}, updatetest::Seen().progress);
+}
+
+TEST_F(ContentUpdateTest, TheContainerWiresTheUpdaterToTheDownloaderAndItsLoader)
+{
+    GameInstallers::List();
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    auto* updater = container->Resolve<ContentUpdater>();
+    auto* downloader = Tarvik::As<ContentDownloader>(Tarvik::AsObject(updater->source));
+    ASSERT_NE(nullptr, downloader);
+    EXPECT_EQ(container->Resolve<PopupService>(), downloader->popupService);
+    EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), updater->signalBus);
+    auto* loader = Tarvik::As<ManifestLoader>(Tarvik::AsObject(downloader->manifestLoader));
+    ASSERT_NE(nullptr, loader);
+    EXPECT_EQ(container->Resolve<PlayerProfile>(), loader->profile);
 }
 
 TEST_F(ContentUpdateTest, PackageAddressesComeFromChapterKindAndVersionOnly)

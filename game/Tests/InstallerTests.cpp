@@ -66,10 +66,10 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
 
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
-    // The bus of the context, the popup service, the second clock, the profile, the booster pictures and the
-    // customizables asset; the other installers add nothing yet.
-    EXPECT_EQ(6, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 6 registrations", Logged().back());
+    // The bus of the context, the popup service, the content updater, the second clock, the profile, the
+    // booster pictures and the customizables asset; the content source and the manifest loader by interface.
+    EXPECT_EQ(9, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 9 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -2,6 +2,8 @@
 
 #include "game/board/config/Boosters.h"
 #include "game/boot/SecondClock.h"
+#include "game/boot/content/ContentUpdater.h"
+#include "game/boot/content/ManifestLoader.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/ui/windows/PopupService.h"
@@ -26,6 +28,7 @@ void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
     Container->Bind<PopupService>()->AsSingle();
+    Container->Bind<ContentUpdater>()->AsSingle();
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
     // Group 3 closes with the player profile.
     Container->BindInterfacesAndSelfTo<PlayerProfile>()->AsSingle();
@@ -36,7 +39,8 @@ void GameSettingsInstaller::InstallBindings()
 
 void InterfaceInstaller::InstallBindings()
 {
-    // No service interface has its implementation yet.
+    Container->Bind<IContentSource>()->To<ContentDownloader>()->AsSingle();
+    Container->Bind<IManifestLoader>()->To<ManifestLoader>()->AsSingle();
 }
 
 void SettingsAssetInstaller::InstallBindings()

@@ -50,15 +50,7 @@ Tarvik::String* SharedFilePath(const char* fileName, const char* extension)
 ChapterEntry* FindEntry(int32_t chapter)
 {
     ContentManifest* manifest = ContentCache::GetManifest();
-    if (manifest == nullptr || manifest->chapters == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < manifest->chapters->Count(); ++i)
-    {
-        ChapterEntry* entry = (*manifest->chapters)[i];
-        if (entry != nullptr && entry->chapter == chapter)
-            return entry;
-    }
-    return nullptr;
+    return manifest != nullptr ? manifest->FindChapter(chapter) : nullptr;
 }
 
 // The first file of the current chapter's folder, in listing order, named for the level; null without one.

@@ -11,6 +11,7 @@
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -46,37 +47,6 @@ void Log(const std::string& text)
     ZorvaEngine::Debug::Log(Tarvik::String::New(text));
 }
 
-Tarvik::String* Localized(const char* key)
-{
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    return table != nullptr ? table->Get(name) : name;
-}
-
-Tarvik::String* LocalizedFormat(const char* key, Tarvik::Object* argument)
-{
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    if (table == nullptr)
-        return name;
-    auto* args = Tarvik::Array<Tarvik::Object*>::New(1);
-    (*args)[0] = argument;
-    return table->Format(name, args);
-}
-
-ChapterEntry* FindChapter(ContentManifest* manifest, int32_t chapter)
-{
-    if (manifest == nullptr || manifest->chapters == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < manifest->chapters->Count(); ++i)
-    {
-        ChapterEntry* entry = (*manifest->chapters)[i];
-        if (entry != nullptr && entry->chapter == chapter)
-            return entry;
-    }
-    return nullptr;
-}
-
 // The slot of the entry that holds packages of the kind; null for kinds a chapter entry does not hold.
 ContentPackage** SlotOf(ChapterEntry* entry, ContentKind kind)
 {
@@ -105,17 +75,16 @@ ContentPackage* Required(ContentPackage* package)
 }
 } // namespace
 
-ContentDownloader::ContentDownloader(Tarvik::Object* manifestLoader, PopupService* popupService)
+ContentDownloader::ContentDownloader(IManifestLoader* manifestLoader, PopupService* popupService)
     : storage(Tarvik::New<ContentStorage>()), manifestLoader(manifestLoader), popupService(popupService)
 {
 }
 
 Tarvik::Async<ContentManifest*> ContentDownloader::GetManifestAsync(bool fromAppPackage)
 {
-    auto* loader = dynamic_cast<IManifestLoader*>(manifestLoader);
-    if (loader == nullptr)
+    if (manifestLoader == nullptr)
         Tarvik::detail::ThrowNullReference();
-    ContentManifest* manifest = co_await loader->LoadAsync(fromAppPackage);
+    ContentManifest* manifest = co_await manifestLoader->LoadAsync(fromAppPackage);
     co_return manifest;
 }
 
@@ -162,7 +131,7 @@ Tarvik::List<ContentPackage*>* ContentDownloader::BuildChapterDownloads(ContentM
                                                                         int32_t chapter, bool fromAppPackage)
 {
     std::string report = "Chapter " + std::to_string(chapter) + " content:\n";
-    ChapterEntry* remoteEntry = FindChapter(remote, chapter);
+    ChapterEntry* remoteEntry = remote != nullptr ? remote->FindChapter(chapter) : nullptr;
     if (remoteEntry == nullptr)
     {
         report += "  not in the remote manifest";
@@ -170,7 +139,7 @@ Tarvik::List<ContentPackage*>* ContentDownloader::BuildChapterDownloads(ContentM
         Tarvik::Throw<Tarvik::KeyNotFoundException>(
             ("The content manifest has no chapter " + std::to_string(chapter)).c_str());
     }
-    ChapterEntry* localEntry = FindChapter(local, chapter);
+    ChapterEntry* localEntry = local != nullptr ? local->FindChapter(chapter) : nullptr;
     auto* list = Tarvik::New<Tarvik::List<ContentPackage*>>();
     std::string slots;
     bool any = false;
@@ -184,6 +153,26 @@ Tarvik::List<ContentPackage*>* ContentDownloader::BuildChapterDownloads(ContentM
     report += slots;
     Log(report);
     return list;
+}
+
+Tarvik::Async<> ContentDownloader::FetchAsync(PackageDownloader* downloader, ContentPackage* package,
+                                              Tarvik::Progress<float>* progress)
+{
+    Tarvik::FileStream* target = storage->OpenWrite(package);
+    Tarvik::Exception* failure = nullptr;
+    ContentPackage* landed = nullptr;
+    try
+    {
+        landed = co_await downloader->DownloadAsync(package, target, progress);
+    }
+    catch (const Tarvik::ThrownException& error)
+    {
+        failure = error.Get();
+    }
+    target->Dispose();
+    if (failure != nullptr)
+        Tarvik::Raise(failure);
+    storage->Commit(landed);
 }
 
 void ContentDownloader::RaisePackages(int32_t done, int32_t total)
@@ -206,8 +195,8 @@ Tarvik::Async<bool> ContentDownloader::AskConsentAsync(int64_t totalBytes)
             consent->counter->Release();
         });
     data->secondAction = Tarvik::Action<>::FromLambda([consent] { consent->counter->Release(); });
-    data->firstButtonText = Localized(kConsentButtonKey);
-    data->message = LocalizedFormat(kConsentMessageKey, TextFormat::FormatBytes(totalBytes));
+    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(kConsentButtonKey);
+    data->message = Zorva::Kits::LocalizationTable::Text(kConsentMessageKey, TextFormat::FormatBytes(totalBytes));
     if (popupService == nullptr)
         Tarvik::detail::ThrowNullReference();
     popupService->Show(PopupService::kMessagePopup, data);
@@ -327,21 +316,7 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
         const float span = rootSpan[r];
         auto* packageProgress = Tarvik::New<Tarvik::Progress<float>>(
             Tarvik::Action<float>::FromLambda([progress, base, span](float p) { progress->Report(base + span * p); }));
-        Tarvik::FileStream* target = storage->OpenWrite(package);
-        Tarvik::Exception* failure = nullptr;
-        ContentPackage* landed = nullptr;
-        try
-        {
-            landed = co_await downloader->DownloadAsync(package, target, packageProgress);
-        }
-        catch (const Tarvik::ThrownException& error)
-        {
-            failure = error.Get();
-        }
-        target->Dispose();
-        if (failure != nullptr)
-            Tarvik::Raise(failure);
-        storage->Commit(landed);
+        co_await FetchAsync(downloader, package, packageProgress);
         local->*root = package;
         ++done;
         RaisePackages(done, toDownload);
@@ -364,22 +339,8 @@ Tarvik::Async<bool> ContentDownloader::RunAsync(ContentManifest* local, ContentM
             const float base = kRootShare + offset;
             auto* packageProgress = Tarvik::New<Tarvik::Progress<float>>(Tarvik::Action<float>::FromLambda(
                 [progress, base, weight](float p) { progress->Report(base + weight * p); }));
-            Tarvik::FileStream* target = storage->OpenWrite(package);
-            Tarvik::Exception* failure = nullptr;
-            ContentPackage* landed = nullptr;
-            try
-            {
-                landed = co_await downloader->DownloadAsync(package, target, packageProgress);
-            }
-            catch (const Tarvik::ThrownException& error)
-            {
-                failure = error.Get();
-            }
-            target->Dispose();
-            if (failure != nullptr)
-                Tarvik::Raise(failure);
-            storage->Commit(landed);
-            ChapterEntry* entry = FindChapter(local, chapter);
+            co_await FetchAsync(downloader, package, packageProgress);
+            ChapterEntry* entry = local->FindChapter(chapter);
             if (entry == nullptr)
             {
                 entry = Tarvik::New<ChapterEntry>();
@@ -415,6 +376,6 @@ TARVIK_REGISTER(ContentDownloader, kGameImage, "Game", "ContentDownloader")
 {
     r.Implements<IContentSource>();
     r.Field("storage", &ContentDownloader::storage);
-    r.Field("manifestLoader", &ContentDownloader::manifestLoader);
-    r.Field("popupService", &ContentDownloader::popupService);
+    Zorva::Kits::InjectField(r, "manifestLoader", &ContentDownloader::manifestLoader);
+    Zorva::Kits::InjectField(r, "popupService", &ContentDownloader::popupService);
 }

@@ -13,6 +13,7 @@
 #include "Tarvik/Delegate.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/Progress.h"
 #include "Tarvik/Task.h"
 
 #include <cstdint>
@@ -22,6 +23,7 @@ namespace Game
 {
 class ContentOptions;
 class IManifestLoader;
+class PackageDownloader;
 class PopupService;
 
 class IContentSource
@@ -56,8 +58,7 @@ public:
     static constexpr float kChapterShare = 0.79999995f;
 
     ContentDownloader() : ContentDownloader(nullptr, nullptr) {}
-    // The loader is held as the object behind the interface.
-    ContentDownloader(Tarvik::Object* manifestLoader, PopupService* popupService);
+    ContentDownloader(IManifestLoader* manifestLoader, PopupService* popupService);
 
     Tarvik::Async<bool> DownloadAsync(ContentManifest* local, ContentManifest* remote,
                                       ContentOptions* options) override;
@@ -87,7 +88,7 @@ public:
                       bool fromAppPackage, std::string* report);
 
     ContentStorage* storage = nullptr;
-    Tarvik::Object* manifestLoader = nullptr;
+    IManifestLoader* manifestLoader = nullptr;
     PopupService* popupService = nullptr;
     Tarvik::Action<float>* ProgressChanged = nullptr;
     Tarvik::Action<int32_t, int32_t>* PackagesProgressChanged = nullptr;
@@ -98,6 +99,9 @@ private:
     bool RootChanged(ContentPackage* local, ContentPackage* remote, bool fromAppPackage, bool fetching);
     Tarvik::Async<bool> AskConsentAsync(int64_t totalBytes);
     Tarvik::Async<bool> RunAsync(ContentManifest* local, ContentManifest* remote, ContentOptions* options);
+    // One package into the storage: opened, fetched, closed (also on failure) and installed.
+    Tarvik::Async<> FetchAsync(PackageDownloader* downloader, ContentPackage* package,
+                               Tarvik::Progress<float>* progress);
     void RaisePackages(int32_t done, int32_t total);
 };
 } // namespace Game

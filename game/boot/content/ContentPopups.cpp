@@ -5,7 +5,6 @@
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
 
-#include "Tarvik/Array.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
@@ -13,21 +12,14 @@ namespace Game
 {
 namespace
 {
-Tarvik::String* Localized(const char* key)
-{
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    return table != nullptr ? table->Get(name) : name;
-}
-
 PopupData* TwoButtons(const char* messageKey, const char* firstKey, const char* secondKey, Tarvik::Action<>* first,
                       Tarvik::Action<>* second)
 {
     auto* data = Tarvik::New<PopupData>();
-    data->message = Localized(messageKey);
+    data->message = Zorva::Kits::LocalizationTable::Text(messageKey);
     data->singleButton = false;
-    data->firstButtonText = Localized(firstKey);
-    data->secondButtonText = Localized(secondKey);
+    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(firstKey);
+    data->secondButtonText = Zorva::Kits::LocalizationTable::Text(secondKey);
     data->firstAction = first;
     data->secondAction = second;
     return data;
@@ -44,11 +36,7 @@ PopupData* ContentPopups::Error()
 PopupData* ContentPopups::ChapterContentMissing(int32_t chapter)
 {
     auto* data = Tarvik::New<PopupData>();
-    Tarvik::String* key = Tarvik::String::New(kChapterMissingKey);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    auto* args = Tarvik::Array<Tarvik::Object*>::New(1);
-    (*args)[0] = Tarvik::Box(chapter);
-    data->message = table != nullptr ? table->Format(key, args) : key;
+    data->message = Zorva::Kits::LocalizationTable::Text(kChapterMissingKey, Tarvik::Box(chapter));
     return data;
 }
 
@@ -67,9 +55,9 @@ PopupData* ContentPopups::AppUpdateRequiredForChapter(Tarvik::Action<>* firstAct
 PopupData* ContentPopups::UpdateFailed(Tarvik::Action<>* firstAction, Tarvik::Action<>* secondAction)
 {
     auto* data = Tarvik::New<PopupData>();
-    data->message = Localized(kUpdateFailedKey);
+    data->message = Zorva::Kits::LocalizationTable::Text(kUpdateFailedKey);
     data->singleButton = true;
-    data->firstButtonText = Localized(kRetryButtonKey);
+    data->firstButtonText = Zorva::Kits::LocalizationTable::Text(kRetryButtonKey);
     data->firstAction = firstAction;
     data->secondAction = secondAction;
     return data;

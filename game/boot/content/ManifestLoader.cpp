@@ -5,6 +5,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -79,5 +80,5 @@ TARVIK_REGISTER(Game::IManifestLoader, Game::kGameImage, "Game", "IManifestLoade
 TARVIK_REGISTER(Game::ManifestLoader, Game::kGameImage, "Game", "ManifestLoader")
 {
     r.Implements<Game::IManifestLoader>();
-    r.Field("profile", &Game::ManifestLoader::profile);
+    Zorva::Kits::InjectField(r, "profile", &Game::ManifestLoader::profile);
 }

@@ -60,13 +60,6 @@ std::string OneDecimal(float value)
     return out;
 }
 
-Tarvik::String* Localized(const std::string& key)
-{
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    return table != nullptr ? table->Get(name) : name;
-}
-
 bool InSecondGroup(int32_t colour)
 {
     return colour >= 3 && colour <= 5;
@@ -136,32 +129,34 @@ Tarvik::String* TextFormat::FormatBytes(int64_t bytes)
 
 Tarvik::String* UnitTexts::TextForNumberA(int32_t number)
 {
-    return Localized("unit.level." + std::to_string(number));
+    return Zorva::Kits::LocalizationTable::Text(("unit.level." + std::to_string(number)).c_str());
 }
 
 Tarvik::String* UnitTexts::TextForNumberB(int32_t number)
 {
-    return Localized("unit.rank." + std::to_string(number));
+    return Zorva::Kits::LocalizationTable::Text(("unit.rank." + std::to_string(number)).c_str());
 }
 
 Tarvik::String* UnitTexts::TextForNumberC(int32_t number)
 {
-    return Localized("unit.tier." + std::to_string(number));
+    return Zorva::Kits::LocalizationTable::Text(("unit.tier." + std::to_string(number)).c_str());
 }
 
 Tarvik::String* UnitTexts::TextForColourA(int32_t colour)
 {
-    return Localized(InSecondGroup(colour) ? "unit.group.ranged" : "unit.group.melee");
+    return Zorva::Kits::LocalizationTable::Text(InSecondGroup(colour) ? "unit.group.ranged" : "unit.group.melee");
 }
 
 Tarvik::String* UnitTexts::TextForColourB(int32_t colour)
 {
-    return Localized(InSecondGroup(colour) ? "unit.group.ranged.hint" : "unit.group.melee.hint");
+    return Zorva::Kits::LocalizationTable::Text(InSecondGroup(colour) ? "unit.group.ranged.hint"
+                                                                      : "unit.group.melee.hint");
 }
 
 Tarvik::String* UnitTexts::LabelWithNumber(int32_t number)
 {
-    return Tarvik::String::New(Localized("unit.label")->ToUtf8() + " " + std::to_string(number));
+    return Tarvik::String::New(Zorva::Kits::LocalizationTable::Text("unit.label")->ToUtf8() + " " +
+                               std::to_string(number));
 }
 
 Tarvik::String* RandomNames::Create()
