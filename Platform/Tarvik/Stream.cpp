@@ -11,6 +11,21 @@ void Stream::Write(Array<uint8_t>*, int32_t, int32_t)
     Throw<NotSupportedException>("Stream does not support writing.");
 }
 
+TaskOf<int32_t>* Stream::ReadAsync(Array<uint8_t>* buffer, int32_t offset, int32_t count)
+{
+    auto* task = New<TaskOf<int32_t>>();
+    try
+    {
+        task->TrySetResult(Read(buffer, offset, count));
+    }
+    catch (const ThrownException& e)
+    {
+        task->TryBeginCompletion();
+        task->FinishCompletion(e.Get());
+    }
+    return task;
+}
+
 Task* Stream::WriteAsync(Array<uint8_t>* buffer, int32_t offset, int32_t count)
 {
     try
@@ -49,6 +64,7 @@ TARVIK_REGISTER(Tarvik::Stream, "mscorlib.dll", "System.IO", "Stream")
     r.Method("get_Length", &Stream::get_Length);
     r.Method("Read", &Stream::Read);
     r.Method("Seek", &Stream::Seek);
+    r.Method("ReadAsync", &Stream::ReadAsync);
     r.Method("get_CanWrite", &Stream::get_CanWrite);
     r.Method("Write", &Stream::Write);
     r.Method("Flush", &Stream::Flush);

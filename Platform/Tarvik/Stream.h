@@ -1,6 +1,6 @@
 // System.IO.Stream: the abstract byte stream that script code hands to the engine: whether it reads and seeks,
-// reading into a byte array, seeking and its length; writing, flushing (also as tasks) and disposing for the
-// streams that write.
+// reading into a byte array (also as a task), seeking and its length; writing, flushing (also as tasks) and
+// disposing for the streams that write.
 #pragma once
 
 #include "Tarvik/Array.h"
@@ -12,6 +12,7 @@
 namespace Tarvik
 {
 class Task;
+template <class T> class TaskOf;
 
 // System.IO.SeekOrigin.
 enum class SeekOrigin : int32_t
@@ -33,6 +34,9 @@ public:
     virtual int32_t Read(Array<uint8_t>* buffer, int32_t offset, int32_t count) = 0;
     // The new position.
     virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+    // Read as a task: completed with the number read, faulted with its exception when it fails. Streams whose
+    // bytes arrive from elsewhere complete it when they come, instead of blocking the caller.
+    virtual TaskOf<int32_t>* ReadAsync(Array<uint8_t>* buffer, int32_t offset, int32_t count);
 
     virtual bool get_CanWrite() { return false; }
     // NotSupportedException unless the stream writes.

@@ -91,8 +91,9 @@ struct Delays
 
 Delays& GetDelays()
 {
-    static Delays s_Delays;
-    return s_Delays;
+    // Never destroyed: the detached timer thread still waits on it while the process exits.
+    static Delays* const s_Delays = new Delays();
+    return *s_Delays;
 }
 
 // Pending delays, earliest first; a static, so the collector sees them.

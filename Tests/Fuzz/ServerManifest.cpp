@@ -1,29 +1,105 @@
-// Fuzzes a content manifest as it comes from the content server: the bytes after the first are the answer's
-// text, read into the manifest record by the JSON serializer for script objects, and the first byte is the
-// player's test group whose override is then applied. Script exceptions are the loader's to catch and log;
-// anything else (a crash, a sanitizer report) is a fault.
+// Fuzzes a content manifest as it comes from the content server, the whole way a player's start-up takes it:
+// the bytes after the first are the server's answer, fetched by the manifest loader from a loopback server
+// and given the override of the player's test group (the first byte); the server pass of the content update
+// then compares it with the installed content, asks consent (accepted), fetches what it names from the same
+// server (every package answers the same few bytes) into the cache and installs the manifest. Script
+// exceptions are the flow's to catch and log; a crash, a sanitizer report, a pass that never ends, or a file
+// anywhere but below the persistent data path is a fault.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <ftw.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
-#include "Platform/Kits/Json/JsonSerializer.h"
+#include "Platform/iOS/NetworkReachability.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/LoopbackContentServer.cpp"
+#include "Tests/Support/LoopbackHttpServer.cpp"
 #include "Tests/Support/ScriptFieldsBringUp.h"
-#include "game/boot/content/ContentRecords.h"
-#include "game/boot/content/ManifestOverrides.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/content/ContentDownloader.h"
+#include "game/boot/content/ContentUrls.h"
+#include "game/boot/content/ManifestLoader.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/windows/ContentOptions.h"
+#include "game/ui/windows/MessagePopup.h"
+#include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
+#include "Tarvik/Delegate.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/GC.h"
 #include "Tarvik/String.h"
 
 namespace
 {
-bool QuietManifestLog(LogType, const char*, va_list)
+std::string g_Sandbox;
+std::string g_Documents;
+LoopbackContentServer* g_Server = nullptr;
+// Static storage, which the collector scans.
+Game::ContentDownloader* g_Source = nullptr;
+Game::PlayerProfile* g_Profile = nullptr;
+
+bool Quiet(LogType, const char*, va_list)
 {
     return false;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return remove(path);
+}
+
+void RemoveSandbox()
+{
+    nftw(g_Sandbox.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Aborts on a link or on anything outside the persistent data path.
+void CheckTree(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+        {
+            std::fprintf(stderr, "link in the sandbox: %s\n", path.c_str());
+            std::abort();
+        }
+        if (path != g_Documents && path.compare(0, g_Documents.size() + 1, g_Documents + "/") != 0)
+        {
+            std::fprintf(stderr, "written outside the persistent data path: %s\n", path.c_str());
+            std::abort();
+        }
+        if (S_ISDIR(st.st_mode))
+            CheckTree(path);
+    }
+    closedir(dir);
+}
+
+void Accept(Game::MessagePopup* popup)
+{
+    popup->PressFirst();
 }
 } // namespace
 
@@ -31,7 +107,37 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     BringUpScriptFields("Server Manifest Fuzz Domain", Game::kGameImage);
     RegisterAllInternalCalls();
-    SetConsoleLogCallback(&QuietManifestLog);
+    SetConsoleLogCallback(&Quiet);
+    CreateVirtualFileSystem();
+    char pattern[] = "/tmp/zorva-manifest-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        std::abort();
+    g_Sandbox = pattern;
+    std::atexit(&RemoveSandbox);
+    g_Documents = g_Sandbox + "/documents";
+    mkdir(g_Documents.c_str(), 0755);
+    static std::string documents = g_Documents;
+    HostFolders folders;
+    folders.documents = documents.c_str();
+    SetHostFolders(folders);
+    ios::NetworkReachability::SetAnswer(true, ios::ReachabilityFlags::kReachable);
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+
+    g_Server = new LoopbackContentServer();
+    g_Server->SetFallback("package bytes");
+    auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<Game::ContentSettings>();
+    settings->ServerBaseUrl = Tarvik::String::New(g_Server->BaseUrl());
+    settings->AppPackageFolder = Tarvik::String::New("/content/");
+    settings->ManifestTimeoutMilliseconds = 5000;
+    Game::ContentUrls::set_Settings(settings);
+    Game::ContentCache::set_ApplicationVersion(Tarvik::String::New("1.0"));
+
+    g_Profile = Tarvik::New<Game::PlayerProfile>();
+    auto* popups = Tarvik::New<Game::PopupService>();
+    auto* message = Tarvik::New<Game::MessagePopup>();
+    message->add_Shown(Tarvik::Action<Game::MessagePopup*>::Create(&Accept));
+    popups->Register(Game::PopupService::kMessagePopup, message);
+    g_Source = Tarvik::New<Game::ContentDownloader>(Tarvik::New<Game::ManifestLoader>(g_Profile), popups);
     return 0;
 }
 
@@ -39,16 +145,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
+    g_Server->Put("manifest.json", std::string(reinterpret_cast<const char*>(data + 1), size - 1));
+    g_Profile->Data->Group = static_cast<Game::TestGroup>(data[0]);
+    Game::ContentCache::Reset();
+    Game::ContentCache::set_ApplicationVersion(Tarvik::String::New("1.0"));
     try
     {
-        const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-        auto* manifest = Zorva::Kits::JsonConvert::DeserializeObject<Game::ContentManifest>(Tarvik::String::New(text));
-        if (manifest != nullptr)
-            Game::ManifestOverrides::Apply(manifest, static_cast<Game::TestGroup>(data[0]));
+        auto* options = Tarvik::New<Game::ContentOptions>();
+        options->firstChapter = 0;
+        options->lastChapter = 2;
+        Tarvik::Task* pass = Game::ContentCache::CheckForUpdateAsync(g_Source, options);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pass->get_IsCompleted())
+        {
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                std::fprintf(stderr, "the update pass did not end\n");
+                std::abort();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
     }
     catch (const Tarvik::ThrownException&)
     {
     }
+    CheckTree(g_Sandbox);
+    nftw(g_Documents.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    mkdir(g_Documents.c_str(), 0755);
     TriggerEndOfFrameCallbacks();
+    Tarvik::GC::Collect();
     return 0;
 }

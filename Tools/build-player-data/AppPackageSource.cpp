@@ -10,6 +10,7 @@
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "game/boot/content/ContentNames.h"
+#include "game/boot/content/ContentUrls.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -157,8 +158,9 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
             continue;
         std::istringstream fields(line);
         int kind = -1;
+        int32_t version = -1;
         std::string chapter, name, source, className, extra;
-        const bool parsed = static_cast<bool>(fields >> kind >> chapter >> name >> source);
+        const bool parsed = static_cast<bool>(fields >> kind >> chapter >> version >> name >> source) && version >= 0;
         fields >> className >> extra;
         const char* extension = Extension(kind);
         const bool shared = kind == 5 || kind == 7 || kind == 8;
@@ -171,13 +173,19 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
             error = "bad package line \"" + line + "\"";
             return false;
         }
-        std::string folder = outputFolder;
-        if (!shared)
+        // Where the content source looks for it: the same place below the package folder as on the server.
+        const std::string path =
+            outputFolder + "/" +
+            Game::ContentUrls::RelativePackagePath(shared ? -1 : std::stoi(chapter), static_cast<Game::ContentKind>(kind),
+                                                   version);
+        for (size_t slash = path.find('/', outputFolder.size() + 1); slash != std::string::npos;
+             slash = path.find('/', slash + 1))
+            mkdir(path.substr(0, slash).c_str(), 0755);
+        if (path.size() == outputFolder.size() + 1)
         {
-            folder += std::string("/") + Game::ContentNames::kChaptersFolder + "/" + chapter;
-            mkdir(folder.c_str(), 0755);
+            error = "no package address for line \"" + line + "\"";
+            return false;
         }
-        const std::string path = folder + "/" + name + extension;
         const std::string sourcePath = gameContent + "/" + source;
         bool written = false;
         if (kind == 0)

@@ -66,11 +66,12 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
 
     ProjectContext* context = ProjectContext::Get();
     Zorva::Kits::DiContainer* container = context->get_Container();
-    // The bus of the context, the popup service, the second clock, the energy meter, the reminders, the level
-    // progress, the chapter view, the review prompt, the bonus box index, the profile, the booster and mission pictures and
-    // the customizables asset; the other installers add nothing yet.
-    EXPECT_EQ(13, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 13 registrations", Logged().back());
+    // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
+    // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
+    // booster and mission pictures and the customizables asset; the content source and the manifest loader by
+    // interface; the other installers add nothing yet.
+    EXPECT_EQ(16, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 16 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

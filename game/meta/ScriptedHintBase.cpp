@@ -23,10 +23,7 @@ void ScriptedHintBase::Finish(HintDialog* dialog)
 
 Tarvik::String* ScriptedHintBase::Text(const char* key)
 {
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    Tarvik::String* text = table != nullptr ? table->Get(name) : nullptr;
-    return text != nullptr ? text : name;
+    return Zorva::Kits::LocalizationTable::Text(key);
 }
 } // namespace Game
 

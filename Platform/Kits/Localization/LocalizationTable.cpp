@@ -145,6 +145,18 @@ String* LocalizationTable::Format(String* key, Tarvik::Array<Tarvik::Object*>* a
     return Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), text, args);
 }
 
+Tarvik::String* LocalizationTable::Text(const char* key)
+{
+    return get_Current()->Get(Tarvik::String::New(key));
+}
+
+Tarvik::String* LocalizationTable::Text(const char* key, Tarvik::Object* argument)
+{
+    auto* args = Tarvik::Array<Tarvik::Object*>::New(1);
+    (*args)[0] = argument;
+    return get_Current()->Format(Tarvik::String::New(key), args);
+}
+
 LocalizationTable* LocalizationTable::get_Current()
 {
     if (s_Current == nullptr)

@@ -39,6 +39,10 @@ public:
     // The text of the key with the arguments in its places; the key itself when the table has none.
     Tarvik::String* Format(Tarvik::String* key, Tarvik::Array<Tarvik::Object*>* args);
 
+    // The current table's text of the key, plain or with one argument in its place.
+    static Tarvik::String* Text(const char* key);
+    static Tarvik::String* Text(const char* key, Tarvik::Object* argument);
+
     // The game's table: the one the player data ships, read on first use (an empty one, logged, when it
     // cannot be read). Tests and tools may set another.
     static LocalizationTable* get_Current();

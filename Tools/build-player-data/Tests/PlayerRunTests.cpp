@@ -70,7 +70,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
-#include "game/boot/content/ContentPaths.h"
+#include "game/boot/content/ContentUrls.h"
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -373,13 +373,13 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 13 registrations\n(.|\n)*"
+        "Project context started with 16 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
 // application package does; the manifest, or null when it cannot be read.
-Game::ContentManifest* InstallShippedContent(const std::string& shipped, const std::string& documents)
+Game::ContentManifest* InstallShippedContent(const std::string& shipped)
 {
     auto* manifest = Zorva::Kits::JsonConvert::DeserializeObject<Game::ContentManifest>(
         Tarvik::File::ReadAllText(Tarvik::String::New(shipped + "/manifest.json")));
@@ -393,10 +393,9 @@ Game::ContentManifest* InstallShippedContent(const std::string& shipped, const s
     Game::ContentStorage* storage = Game::ContentCache::GetStorage();
     for (Game::ContentPackage* package : packages)
     {
-        // The shipped file sits where the cache puts it, below the shipped folder.
-        const std::string path = Game::ContentPaths::PackagePath(package->chapter, package->name, package->kind, false)
-                                     ->ToUtf8()
-                                     .substr(documents.size());
+        // The shipped file sits where the content source asks for it, below the shipped folder.
+        const std::string path =
+            "/" + Game::ContentUrls::RelativePackagePath(package->chapter, package->kind, package->version);
         std::ifstream in(shipped + path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Check(!bytes.empty(), 3, path.c_str());
@@ -423,7 +422,7 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             folders.bundle = m_BundlePath.c_str();
             folders.documents = documents.c_str();
             SetHostFolders(folders);
-            Game::ContentManifest* manifest = InstallShippedContent(Bundle() + "/Data/Raw/content", documents);
+            Game::ContentManifest* manifest = InstallShippedContent(Bundle() + "/Data/Raw/content");
             Check(Game::ContentCache::SaveManifest(manifest), 4, "manifest saved");
             Game::ContentCache::SetCurrentChapter(0);
             Game::GlobalEconomy* global = Game::ContentCache::LoadSharedKind5();
@@ -499,7 +498,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 29,
+                      GetMonoManager()->GetScripts().size() == 30,
                   12, "the listed spinner script");
             // With the scene context, the project kernel and the game's three installers.
             Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");

@@ -5,6 +5,8 @@
 #include "game/boot/BonusBoxIndex.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SecondClock.h"
+#include "game/boot/content/ContentUpdater.h"
+#include "game/boot/content/ManifestLoader.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"
@@ -33,6 +35,7 @@ void GameSettingsInstaller::InstallBindings()
 {
     // Group 1 closes with the per-second clock, which the container ticks every frame.
     Container->Bind<PopupService>()->AsSingle();
+    Container->Bind<ContentUpdater>()->AsSingle();
     Container->BindInterfacesAndSelfTo<SecondClock>()->AsSingle();
     // Group 2: the menu's services.
     Container->Bind<EnergyMeter>()->AsSingle();
@@ -52,7 +55,8 @@ void GameSettingsInstaller::InstallBindings()
 
 void InterfaceInstaller::InstallBindings()
 {
-    // No service interface has its implementation yet.
+    Container->Bind<IContentSource>()->To<ContentDownloader>()->AsSingle();
+    Container->Bind<IManifestLoader>()->To<ManifestLoader>()->AsSingle();
 }
 
 void SettingsAssetInstaller::InstallBindings()

@@ -25,6 +25,7 @@ namespace Game
 ContentManifest* ContentCache::s_Manifest = nullptr;
 ContentStorage* ContentCache::s_Storage = nullptr;
 Tarvik::String* ContentCache::s_RequiredAppVersion = nullptr;
+Tarvik::String* ContentCache::s_ApplicationVersion = nullptr;
 int32_t ContentCache::s_CurrentChapter = 0;
 
 namespace
@@ -49,15 +50,7 @@ Tarvik::String* SharedFilePath(const char* fileName, const char* extension)
 ChapterEntry* FindEntry(int32_t chapter)
 {
     ContentManifest* manifest = ContentCache::GetManifest();
-    if (manifest == nullptr || manifest->chapters == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < manifest->chapters->Count(); ++i)
-    {
-        ChapterEntry* entry = (*manifest->chapters)[i];
-        if (entry != nullptr && entry->chapter == chapter)
-            return entry;
-    }
-    return nullptr;
+    return manifest != nullptr ? manifest->FindChapter(chapter) : nullptr;
 }
 
 // The first file of the current chapter's folder, in listing order, named for the level; null without one.
@@ -295,6 +288,7 @@ void ContentCache::Reset()
     s_Manifest = nullptr;
     s_Storage = nullptr;
     s_RequiredAppVersion = nullptr;
+    s_ApplicationVersion = nullptr;
     s_CurrentChapter = 0;
 }
 } // namespace Game

@@ -6,6 +6,7 @@
 
 #include "game/boot/content/ContentRecords.h"
 #include "game/boot/content/ContentStorage.h"
+#include "game/boot/content/ContentUpdateResult.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/Object.h"
@@ -14,6 +15,7 @@
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
+#include "Tarvik/Task.h"
 
 #include <cstdint>
 
@@ -26,6 +28,8 @@ namespace Game
 {
 class ChapterAsset;
 class ChapterEconomy;
+class ContentOptions;
+class IContentSource;
 class GlobalEconomy;
 
 class ChapterFlag final : public Tarvik::Object
@@ -102,6 +106,16 @@ public:
     static Tarvik::Object* LoadLevel(int32_t levelId, Tarvik::SystemType* type,
                                      Tarvik::List<Zorva::Kits::JsonConverter*>* converters);
 
+    // One pass of a content update from the source: no network answers (Failed, NoInternet) unless the source
+    // is the application package; no manifest (Failed, UpdateFailed); a manifest for a newer application
+    // (Failed, ApplicationTooOld), its version stored all the same; a newer content generation clears the
+    // cache first; then the source fetches and the source's manifest is installed: (Succeeded, None) once
+    // saved. Errors outside the source end the task.
+    static Tarvik::Async<ContentUpdateResult> CheckForUpdateAsync(IContentSource* source, ContentOptions* options);
+    // The application's version as the passes compare it; null restores the application's own.
+    static Tarvik::String* get_ApplicationVersion();
+    static void set_ApplicationVersion(Tarvik::String* version) { s_ApplicationVersion = version; }
+
     // Forgets the manifest, the storage and the values (tests start afresh).
     static void Reset();
 
@@ -109,6 +123,7 @@ private:
     static ContentManifest* s_Manifest;
     static ContentStorage* s_Storage;
     static Tarvik::String* s_RequiredAppVersion;
+    static Tarvik::String* s_ApplicationVersion;
     static int32_t s_CurrentChapter;
 };
 } // namespace Game

@@ -12,6 +12,19 @@ ChapterEntry::ChapterEntry()
       kind6Package(Tarvik::New<ContentPackage>())
 {
 }
+
+ChapterEntry* ContentManifest::FindChapter(int32_t chapter)
+{
+    if (chapters == nullptr)
+        return nullptr;
+    for (int32_t i = 0; i < chapters->Count(); ++i)
+    {
+        ChapterEntry* entry = (*chapters)[i];
+        if (entry != nullptr && entry->chapter == chapter)
+            return entry;
+    }
+    return nullptr;
+}
 } // namespace Game
 
 TARVIK_REGISTER_ENUM(Game::ContentKind, Game::kGameImage, "Game", "ContentKind");

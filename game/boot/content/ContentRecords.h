@@ -111,6 +111,9 @@ public:
     {
     }
 
+    // The first entry of the chapter; null when there is none.
+    ChapterEntry* FindChapter(int32_t chapter);
+
     int32_t manifestVersion = 0; // a higher remote generation wipes the cache
     Tarvik::String* minAppVersion = nullptr;
     ContentPackage* rootPackage1 = nullptr;

@@ -36,22 +36,9 @@ ManifestOverride* Choose(ContentManifest* manifest, int32_t key)
     return nullptr;
 }
 
-ChapterEntry* FindChapter(ContentManifest* manifest, int32_t chapter)
-{
-    if (manifest->chapters == nullptr)
-        return nullptr;
-    for (int32_t i = 0; i < manifest->chapters->Count(); ++i)
-    {
-        ChapterEntry* entry = (*manifest->chapters)[i];
-        if (entry != nullptr && entry->chapter == chapter)
-            return entry;
-    }
-    return nullptr;
-}
-
 void ApplyChapter(ContentManifest* manifest, ChapterOverride* change, std::string& report)
 {
-    ChapterEntry* entry = FindChapter(manifest, change->chapter);
+    ChapterEntry* entry = manifest->FindChapter(change->chapter);
     const std::string prefix = "chapter " + std::to_string(change->chapter) + " kind ";
     const struct
     {

@@ -1,11 +1,16 @@
 #include "game/boot/content/PackageDownloader.h"
 
 #include "game/boot/content/ContentPaths.h"
+#include "game/boot/content/ContentUrls.h"
 #include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/File.h"
+#include "Tarvik/FileStream.h"
+#include "Tarvik/HttpClient.h"
 #include "Tarvik/IOException.h"
 #include "Tarvik/Registration.h"
 
@@ -44,7 +49,7 @@ Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source,
     int64_t copied = 0;
     for (;;)
     {
-        const int32_t read = source->Read(buffer, 0, kCopyBufferSize);
+        const int32_t read = co_await source->ReadAsync(buffer, 0, kCopyBufferSize);
         if (read == 0)
             break;
         co_await target->WriteAsync(buffer, 0, read);
@@ -54,7 +59,64 @@ Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source,
     }
     if (total > 0 && copied < total)
         Tarvik::Throw<Tarvik::IOException>(Tarvik::String::New("The package ended after " + std::to_string(copied) +
-                                                                " of " + std::to_string(total) + " bytes"));
+                                                               " of " + std::to_string(total) + " bytes"));
+}
+
+Tarvik::Async<> AppPackageDownloader::DownloadCoreAsync(ContentPackage* package, Tarvik::Stream* target,
+                                                        Tarvik::Progress<float>* progress)
+{
+    Tarvik::String* path =
+        ContentUrls::PackageUri(package->chapter, package->kind, package->version, true)->get_LocalPath();
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Copying shipped package " + path->ToUtf8()));
+    auto* file = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Open, Tarvik::FileAccess::Read,
+                                                 Tarvik::FileShare::None, kFileBufferSize, false);
+    Tarvik::Exception* failure = nullptr;
+    try
+    {
+        co_await CopyWithProgressAsync(file, target, file->get_Length(), progress);
+    }
+    catch (const Tarvik::ThrownException& error)
+    {
+        failure = error.Get();
+    }
+    file->Dispose();
+    if (failure != nullptr)
+        Tarvik::Raise(failure);
+    co_await target->FlushAsync();
+}
+
+Tarvik::Async<> ServerPackageDownloader::DownloadCoreAsync(ContentPackage* package, Tarvik::Stream* target,
+                                                           Tarvik::Progress<float>* progress)
+{
+    Tarvik::String* address =
+        ContentUrls::PackageUri(package->chapter, package->kind, package->version, false)->get_AbsoluteUri();
+    ZorvaEngine::Debug::Log(
+        Tarvik::String::New("Downloading " + ContentUrls::KindName(package->kind) + " from " + address->ToUtf8()));
+    auto* client = Tarvik::New<Tarvik::HttpClient>();
+    Tarvik::HttpResponseMessage* response = nullptr;
+    Tarvik::Stream* body = nullptr;
+    Tarvik::Exception* failure = nullptr;
+    try
+    {
+        response = co_await client->GetAsync(address, Tarvik::HttpCompletionOption::ResponseHeadersRead);
+        response->EnsureSuccessStatusCode();
+        const int64_t declared = response->get_Content()->get_ContentLength();
+        const int64_t total = declared > 0 ? declared : 0;
+        body = co_await response->get_Content()->ReadAsStreamAsync();
+        co_await CopyWithProgressAsync(body, target, total, progress);
+    }
+    catch (const Tarvik::ThrownException& error)
+    {
+        failure = error.Get();
+    }
+    if (body != nullptr)
+        body->Dispose();
+    if (response != nullptr)
+        response->Dispose();
+    client->Dispose();
+    if (failure != nullptr)
+        Tarvik::Raise(failure);
+    co_await target->FlushAsync();
 }
 } // namespace Game
 
@@ -63,3 +125,5 @@ TARVIK_REGISTER(Game::PackageDownloader, Game::kGameImage, "Game", "PackageDownl
 {
     r.Implements<Game::IPackageDownloader>();
 }
+TARVIK_REGISTER(Game::AppPackageDownloader, Game::kGameImage, "Game", "AppPackageDownloader") {}
+TARVIK_REGISTER(Game::ServerPackageDownloader, Game::kGameImage, "Game", "ServerPackageDownloader") {}

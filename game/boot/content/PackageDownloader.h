@@ -52,4 +52,34 @@ protected:
     virtual Tarvik::Async<> DownloadCoreAsync(ContentPackage* package, Tarvik::Stream* target,
                                               Tarvik::Progress<float>* progress) = 0;
 };
+
+// Copies the package from the content shipped in the application package.
+class AppPackageDownloader final : public PackageDownloader
+{
+    TARVIK_CLASS(AppPackageDownloader, PackageDownloader)
+
+public:
+    static constexpr int32_t kFileBufferSize = 4096;
+
+    AppPackageDownloader() = default;
+
+protected:
+    // FileNotFoundException when the package does not ship.
+    Tarvik::Async<> DownloadCoreAsync(ContentPackage* package, Tarvik::Stream* target,
+                                      Tarvik::Progress<float>* progress) override;
+};
+
+// Streams the package from the content server, one client per package.
+class ServerPackageDownloader final : public PackageDownloader
+{
+    TARVIK_CLASS(ServerPackageDownloader, PackageDownloader)
+
+public:
+    ServerPackageDownloader() = default;
+
+protected:
+    // HttpRequestException for a status outside 200 to 299 or a failed transfer.
+    Tarvik::Async<> DownloadCoreAsync(ContentPackage* package, Tarvik::Stream* target,
+                                      Tarvik::Progress<float>* progress) override;
+};
 } // namespace Game

@@ -8,18 +8,9 @@
 
 namespace Game
 {
-namespace
-{
-Tarvik::String* Localized(const char* key)
-{
-    Tarvik::String* name = Tarvik::String::New(key);
-    Zorva::Kits::LocalizationTable* table = Zorva::Kits::LocalizationTable::get_Current();
-    return table != nullptr ? table->Get(name) : name;
-}
-} // namespace
-
 PopupData::PopupData()
-    : firstButtonText(Localized(kDefaultFirstButtonKey)), secondButtonText(Localized(kDefaultSecondButtonKey))
+    : firstButtonText(Zorva::Kits::LocalizationTable::Text(kDefaultFirstButtonKey)),
+      secondButtonText(Zorva::Kits::LocalizationTable::Text(kDefaultSecondButtonKey))
 {
 }
 } // namespace Game
