@@ -29,10 +29,9 @@ FileLogRecord* ParseRecord(Tarvik::String* line)
     {
         return Zorva::Kits::JsonConvert::DeserializeObject<FileLogRecord>(line);
     }
-    catch (const Tarvik::ThrownException& e)
+    catch (const Tarvik::ThrownException&)
     {
-        if (!e.As<Zorva::Kits::JsonException>())
-            throw;
+        // Malformed text, or values the record cannot take: either way the line is no record.
         return nullptr;
     }
 }
