@@ -52,7 +52,10 @@ Tarvik::String* Str(const char* text)
 class FixedClock final : public Game::TimeSource
 {
 public:
-    Tarvik::DateTime LocalNow() override { return Tarvik::DateTime::FromParts(2031, 7, 8, 9, 10, 11, Tarvik::DateTime::kLocal); }
+    Tarvik::DateTime LocalNow() override
+    {
+        return Tarvik::DateTime::FromParts(2031, 7, 8, 9, 10, 11, Tarvik::DateTime::kUnspecified);
+    }
 };
 
 class GameRunTest : public gametest::FramesTest
@@ -87,10 +90,9 @@ TEST_F(GameRunTest, OnlyErrorsAndExceptionsOfTheEngineLogBecomeOneRecordLineEach
     for (LogType type : {LogType::Warning, LogType::Log, LogType::Assert, LogType::Error, LogType::Exception})
         ZorvaEngine::Application::CallLogCallback(Str("broke"), Str("at Frame()"), type, true);
     const std::string text = ReadData("errors.log");
-    EXPECT_EQ(
-        "{\"LogType\":0,\"Time\":\"2031-07-08T09:10:11+00:00\",\"Message\":\"broke\\nat Frame()\"}\n"
-        "{\"LogType\":4,\"Time\":\"2031-07-08T09:10:11+00:00\",\"Message\":\"broke\\nat Frame()\"}\n",
-        text);
+    EXPECT_EQ("{\"LogType\":0,\"Time\":\"2031-07-08T09:10:11\",\"Message\":\"broke\\nat Frame()\"}\n"
+              "{\"LogType\":4,\"Time\":\"2031-07-08T09:10:11\",\"Message\":\"broke\\nat Frame()\"}\n",
+              text);
 }
 
 TEST_F(GameRunTest, TheFilterAndTheSwitchDecideWhatIsWritten)
@@ -103,9 +105,9 @@ TEST_F(GameRunTest, TheFilterAndTheSwitchDecideWhatIsWritten)
         bool written;
     };
     const Case cases[] = {
-        {true, LogType::Log, LogType::Warning, true},       {true, LogType::Error, LogType::Warning, false},
-        {true, LogType::Error, LogType::Exception, true},   {true, LogType::Exception, LogType::Error, false},
-        {false, LogType::Log, LogType::Exception, false},   {false, LogType::Log, LogType::Error, false},
+        {true, LogType::Log, LogType::Warning, true},     {true, LogType::Error, LogType::Warning, false},
+        {true, LogType::Error, LogType::Exception, true}, {true, LogType::Exception, LogType::Error, false},
+        {false, LogType::Log, LogType::Exception, false}, {false, LogType::Log, LogType::Error, false},
     };
     auto* logger = Tarvik::New<Game::FileLogger>(Str(m_Documents.c_str()));
     for (const Case& c : cases)
@@ -176,14 +178,18 @@ public:
     void Enter(Tarvik::Object* payload) override
     {
         journal->Add(Tarvik::String::New(name->ToUtf8() + ".Enter(" +
-                                         (payload == nullptr ? "" : Tarvik::Cast<Tarvik::String>(payload)->ToUtf8()) + ")"));
+                                         (payload == nullptr ? "" : Tarvik::Cast<Tarvik::String>(payload)->ToUtf8()) +
+                                         ")"));
     }
     void Run(Game::StateTransition* given) override
     {
         transition = given;
         journal->Add(Tarvik::String::New(name->ToUtf8() + ".Run"));
     }
-    void Finish(const char* payload) { OnFinished(this, Tarvik::New<Game::StateTransitionArgs>(transition, Str(payload))); }
+    void Finish(const char* payload)
+    {
+        OnFinished(this, Tarvik::New<Game::StateTransitionArgs>(transition, Str(payload)));
+    }
 
     Tarvik::String* name = nullptr;
     Tarvik::List<Tarvik::String*>* journal = nullptr;
@@ -457,7 +463,7 @@ TEST_F(BootstrapTest, FocusLostThenGainedEndsTheSessionWithAFlushAndBeginsItAgai
     boot->BeginSession();
     boot->OnApplicationFocus(true); // the engine's first focus message finds the session open
     boot->OnApplicationFocus(false);
-    boot->EndSession();             // no session open: nothing
+    boot->EndSession(); // no session open: nothing
     boot->OnApplicationFocus(true);
     EXPECT_EQ((Strings{"Initialize(True)", "OnFocusChanged(True)", "OnFocusChanged(False)", "FlushEvents",
                        "OnFocusChanged(True)"}),

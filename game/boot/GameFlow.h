@@ -38,7 +38,9 @@ class StateTransitionArgs final : public Tarvik::Object
 
 public:
     StateTransitionArgs() = default;
-    StateTransitionArgs(StateTransition* transition, Tarvik::Object* payload) : Transition(transition), Payload(payload) {}
+    StateTransitionArgs(StateTransition* transition, Tarvik::Object* payload) : Transition(transition), Payload(payload)
+    {
+    }
 
     StateTransition* Transition = nullptr;
     Tarvik::Object* Payload = nullptr;

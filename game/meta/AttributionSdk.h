@@ -16,7 +16,9 @@ public:
 
     AttributionSdk() = default;
     // The SDK's developer key and the application's store identifier (settings).
-    AttributionSdk(Tarvik::String* developerKey, Tarvik::String* storeId) : developerKey(developerKey), storeId(storeId) {}
+    AttributionSdk(Tarvik::String* developerKey, Tarvik::String* storeId) : developerKey(developerKey), storeId(storeId)
+    {
+    }
 
     void Initialize(AttributionCallbackReceiver* listener);
     void OnConversionData(Tarvik::String* data);

@@ -66,8 +66,7 @@ EventDictionary* EventParameters::FromReward(RewardBundle* reward)
             AddCount(entries, Key(kUnlimitedEnergyKey), part->Amount);
             break;
         case 3:
-            AddCount(entries, NumberedKey(kItemKeyFormat, static_cast<UnitUpgradeReward*>(part)->UnitId),
-                     part->Amount);
+            AddCount(entries, NumberedKey(kItemKeyFormat, static_cast<UnitUpgradeReward*>(part)->UnitId), part->Amount);
             break;
         default:
             break;
