@@ -24,3 +24,13 @@ TARVIK_REGISTER(QuestTemplate, kGameImage, "Game", "QuestTemplate")
     r.Method("IsEligible", &QuestTemplate::IsEligible);
 }
 TARVIK_REGISTER(QuestTracker, kGameImage, "Game", "QuestTracker") {}
+TARVIK_REGISTER(QuestState, kGameImage, "Game", "QuestState")
+{
+    r.Field("Count", &QuestState::Count);
+}
+TARVIK_REGISTER(QuestRecord, kGameImage, "Game", "QuestRecord")
+{
+    r.Field("Kind", &QuestRecord::Kind);
+    r.Field("Target", &QuestRecord::Target);
+    r.Field("State", &QuestRecord::State);
+}

@@ -41,6 +41,29 @@ public:
     Tarvik::List<ChanceEntry*>* chances = nullptr;
 };
 
+// What a handed-out quest has reached so far.
+class QuestState final : public Tarvik::Object
+{
+    TARVIK_CLASS(QuestState, Tarvik::Object)
+
+public:
+    int32_t Count = 0;
+};
+
+// A quest handed to the player: its kind (an enumeration value of the quest logic), the count it asks for
+// and its own progress record.
+class QuestRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(QuestRecord, Tarvik::Object)
+
+public:
+    QuestRecord() : State(Tarvik::New<QuestState>()) {}
+
+    int32_t Kind = 0;
+    int32_t Target = 0;
+    QuestState* State = nullptr;
+};
+
 // The quest progress of one battle, made with the battle's progress record.
 class QuestTracker final : public Tarvik::Object
 {

@@ -11,6 +11,11 @@ void AttributionSdkKit::Init(Tarvik::String*, Tarvik::String*, Tarvik::Object*)
     SdkCallLog::Record("Attribution.Init");
 }
 
+void AttributionSdkKit::SetIsDebug(bool debug)
+{
+    SdkCallLog::Record(debug ? "Attribution.SetIsDebug(True)" : "Attribution.SetIsDebug(False)");
+}
+
 void AttributionSdkKit::StartSdk()
 {
     SdkCallLog::Record("Attribution.StartSdk");
@@ -33,6 +38,7 @@ TARVIK_REGISTER(Zorva::Kits::AttributionSdkKit, Zorva::Kits::kImage, "Zorva.Kits
 {
     using Zorva::Kits::AttributionSdkKit;
     r.Method("Init", &AttributionSdkKit::Init);
+    r.Method("SetIsDebug", &AttributionSdkKit::SetIsDebug);
     r.Method("StartSdk", &AttributionSdkKit::StartSdk);
     r.Method("IsInitialized", &AttributionSdkKit::IsInitialized);
     r.Method("GetInstallId", &AttributionSdkKit::GetInstallId);

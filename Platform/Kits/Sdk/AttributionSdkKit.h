@@ -17,6 +17,8 @@ class AttributionSdkKit final : public Tarvik::Object
 public:
     // The settings the game starts the SDK with, and the object its conversion callbacks would reach.
     static void Init(Tarvik::String* devKey, Tarvik::String* appId, Tarvik::Object* listener);
+    // Off keeps the SDK's own logging quiet.
+    static void SetIsDebug(bool debug);
     static void StartSdk();
     static bool IsInitialized();
     // Empty: an absent SDK has no installation identifier.

@@ -3,6 +3,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "Platform/Kits/Sdk/SdkCallLog.h"
+#include "Platform/Kits/Sdk/SocialSdkKit.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -101,6 +102,7 @@ void KitsTest::TearDown()
     Zorva::Kits::ProjectContext::Shutdown();
     Zorva::Kits::TweenKit::Clear();
     Zorva::Kits::SdkCallLog::Clear();
+    Zorva::Kits::SocialSdkKit::Reset();
     Zorva::Kits::LocalizationTable::set_Current(nullptr);
     ZorvaEngine::Debug::s_Logger = nullptr;
     if (CoreScriptingClasses::IsBuilt())

@@ -1,0 +1,118 @@
+#include "game/boot/GameBootstrap.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/boot/backend/ClientState.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Tweening/TweenKit.h"
+#include "ScriptAPI/Core/Screen.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+int32_t GameBootstrap::dpiThreshold = 300;
+std::optional<float> GameBootstrap::s_OriginalWidth;
+std::optional<float> GameBootstrap::s_OriginalHeight;
+
+float GameBootstrap::get_OriginalWidth()
+{
+    if (!s_OriginalWidth)
+        s_OriginalWidth = static_cast<float>(ZorvaEngine::Screen::get_width());
+    return *s_OriginalWidth;
+}
+
+float GameBootstrap::get_OriginalHeight()
+{
+    if (!s_OriginalHeight)
+        s_OriginalHeight = static_cast<float>(ZorvaEngine::Screen::get_height());
+    return *s_OriginalHeight;
+}
+
+void GameBootstrap::ForgetOriginalSize()
+{
+    s_OriginalWidth.reset();
+    s_OriginalHeight.reset();
+}
+
+void GameBootstrap::CapResolution()
+{
+    // 0 (density not reported) and exactly the threshold leave the screen alone.
+    if (!(ZorvaEngine::Screen::get_dpi() > static_cast<float>(dpiThreshold)))
+        return;
+    const float factor = ZorvaEngine::Screen::get_dpi() / static_cast<float>(dpiThreshold);
+    const auto width = static_cast<int32_t>(get_OriginalWidth() / factor);
+    const auto height = static_cast<int32_t>(get_OriginalHeight() / factor);
+    ZorvaEngine::Screen::SetResolution(width, height, true);
+}
+
+void GameBootstrap::BeginSession()
+{
+    if (sessionActive)
+        return;
+    ClientState* state = ClientState::get_Instance();
+    if (!state->get_IsInitialized())
+        state->Initialize(profile, true);
+    state->OnFocusChanged(true);
+    sessionActive = true;
+}
+
+void GameBootstrap::EndSession()
+{
+    if (!sessionActive)
+        return;
+    ClientState* state = ClientState::get_Instance();
+    state->OnFocusChanged(false);
+    state->FlushEvents();
+    sessionActive = false;
+}
+
+void GameBootstrap::OnApplicationFocus(bool hasFocus)
+{
+    socialSdk->OnPause(hasFocus);
+    if (hasFocus)
+    {
+        BeginSession();
+        signalBus->Fire<ApplicationFocusGained>();
+    }
+    else
+    {
+        signalBus->Fire<ApplicationFocusLost>();
+        EndSession();
+    }
+}
+
+void GameBootstrap::ListenForFirstStateChange()
+{
+    if (m_FirstStateChange == nullptr)
+        m_FirstStateChange = Tarvik::Action<>::Create(this, &GameBootstrap::OnFirstStateChange);
+    gameFlow->add_StateChanged(m_FirstStateChange);
+}
+
+void GameBootstrap::OnFirstStateChange()
+{
+    ZorvaEngine::Object::Destroy(splash);
+    gameFlow->remove_StateChanged(m_FirstStateChange);
+    Zorva::Kits::TweenKit::Init();
+    Zorva::Kits::TweenKit::SetCapacity(kTweenCapacity, kSequenceCapacity);
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::GameBootstrap, Game::kGameImage, "Game", "GameBootstrap")
+{
+    using Game::GameBootstrap;
+    r.Field("gameFlow", &GameBootstrap::gameFlow);
+    r.Field("profile", &GameBootstrap::profile);
+    r.Field("socialSdk", &GameBootstrap::socialSdk);
+    r.Field("signalBus", &GameBootstrap::signalBus);
+    r.Field("splash", &GameBootstrap::splash);
+    r.Field("sessionActive", &GameBootstrap::sessionActive);
+    r.StaticField("dpiThreshold", &GameBootstrap::dpiThreshold);
+    r.Method("CapResolution", &GameBootstrap::CapResolution);
+    r.Method("get_OriginalWidth", &GameBootstrap::get_OriginalWidth);
+    r.Method("get_OriginalHeight", &GameBootstrap::get_OriginalHeight);
+    r.Method("BeginSession", &GameBootstrap::BeginSession);
+    r.Method("EndSession", &GameBootstrap::EndSession);
+    r.Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);
+    r.Method("OnFirstStateChange", &GameBootstrap::OnFirstStateChange);
+}

@@ -1,0 +1,94 @@
+#include "game/boot/backend/ClientState.h"
+
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+ClientState* ClientState::s_Instance = nullptr;
+bool ClientState::s_Noted = false;
+
+ClientState* ClientState::get_Instance()
+{
+    if (s_Instance == nullptr)
+        s_Instance = Tarvik::New<ClientState>();
+    return s_Instance;
+}
+
+void ClientState::ResetForTests()
+{
+    s_Instance = nullptr;
+    s_Noted = false;
+}
+
+Tarvik::List<Tarvik::Action<>*>* ClientState::get_DeferredActions()
+{
+    if (deferredActions == nullptr)
+        deferredActions = Tarvik::New<Tarvik::List<Tarvik::Action<>*>>();
+    return deferredActions;
+}
+
+void ClientState::Record(const std::string& call)
+{
+    Calls->Add(Tarvik::String::New(call));
+}
+
+void ClientState::ReportsNothing()
+{
+    if (s_Noted)
+        return;
+    s_Noted = true;
+    ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoBackendMessage));
+}
+
+void ClientState::Initialize(PlayerProfile* playerProfile, bool enabled)
+{
+    Record(enabled ? "Initialize(True)" : "Initialize(False)");
+    profile = playerProfile;
+    initialized = true;
+    // A deferred report may defer another; it runs in this pass, after the ones before it.
+    Tarvik::List<Tarvik::Action<>*>* actions = get_DeferredActions();
+    for (int32_t i = 0; i < actions->Count(); ++i)
+        (*actions)[i]->Invoke();
+    actions->Clear();
+}
+
+void ClientState::OnFocusChanged(bool focused)
+{
+    Record(focused ? "OnFocusChanged(True)" : "OnFocusChanged(False)");
+    ReportsNothing();
+}
+
+void ClientState::FlushEvents()
+{
+    Record("FlushEvents");
+    ReportsNothing();
+}
+
+void ClientState::ReportAttribution(Tarvik::String* data)
+{
+    Record("ReportAttribution(" + (data == nullptr ? std::string() : data->ToUtf8()) + ")");
+    ReportsNothing();
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
+{
+    using Game::ClientState;
+    r.Field("Calls", &ClientState::Calls);
+    r.Field("profile", &ClientState::profile);
+    r.Field("initialized", &ClientState::initialized);
+    r.Field("deferredActions", &ClientState::deferredActions);
+    r.Method("get_Instance", &ClientState::get_Instance);
+    r.Method("get_IsInitialized", &ClientState::get_IsInitialized);
+    r.Method("get_DeferredActions", &ClientState::get_DeferredActions);
+    r.Method("get_IsReady", &ClientState::get_IsReady);
+    r.Method("get_PendingActions", &ClientState::get_PendingActions);
+    r.Method("Initialize", &ClientState::Initialize);
+    r.Method("OnFocusChanged", &ClientState::OnFocusChanged);
+    r.Method("FlushEvents", &ClientState::FlushEvents);
+    r.Method("ReportAttribution", &ClientState::ReportAttribution);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The process-wide entry point of event reporting, as far as start-up needs it until the backend event
+// client exists: it is initialised once with the profile, runs the reports deferred until then, and takes
+// the play session's focus changes, flushes and the attribution report. It sends nothing: every call is
+// recorded in Calls (what tests read), and the first report logs once that reports go nowhere.
+
+#include "game/boot/profile/PlayerProfile.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/List.h"
+#include "Tarvik/String.h"
+
+#include <string>
+
+namespace Game
+{
+class ClientState final : public Tarvik::Object
+{
+    TARVIK_CLASS(ClientState, Tarvik::Object)
+
+public:
+    static constexpr const char* kNoBackendMessage = "Client state: no backend event client, reports are dropped";
+
+    ClientState() : Calls(Tarvik::New<Tarvik::List<Tarvik::String*>>()) {}
+
+    static ClientState* get_Instance();
+    // A new run: the next access creates a fresh client state, and the note is logged again.
+    static void ResetForTests();
+
+    bool get_IsInitialized() const { return initialized; }
+    // Reports waiting for initialisation; created on first use.
+    Tarvik::List<Tarvik::Action<>*>* get_DeferredActions();
+    // The attribution bridge's names of the two above.
+    bool get_IsReady() const { return get_IsInitialized(); }
+    Tarvik::List<Tarvik::Action<>*>* get_PendingActions() { return get_DeferredActions(); }
+
+    // Marks the client state initialised, then runs the deferred reports in order.
+    void Initialize(PlayerProfile* profile, bool enabled);
+    void OnFocusChanged(bool focused);
+    void FlushEvents();
+    void ReportAttribution(Tarvik::String* data);
+
+    // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)", in call order.
+    Tarvik::List<Tarvik::String*>* Calls = nullptr;
+    PlayerProfile* profile = nullptr;
+    bool initialized = false;
+    Tarvik::List<Tarvik::Action<>*>* deferredActions = nullptr;
+
+private:
+    void Record(const std::string& call);
+    void ReportsNothing();
+
+    static ClientState* s_Instance;
+    static bool s_Noted;
+};
+} // namespace Game
