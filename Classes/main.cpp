@@ -89,6 +89,35 @@ const char* ExecutableFolder(char (&folder)[PATH_MAX])
     return folder;
 }
 
+// The user's data folder of the player: $XDG_DATA_HOME, else ~/.local/share, joined with "zorva" and the
+// folder's own name; empty when neither can be read, which leaves the folder unset.
+std::string DefaultDataFolder(const char* name)
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return std::string();
+    return base + "/zorva/" + name;
+}
+
+// A folder named on the command line, made absolute: the virtual file system resolves relative paths
+// against the data folder once the player starts.
+std::string AbsoluteOption(int argc, char** argv, const char* name, const std::string& fallback)
+{
+    const char* path = FindOption(argc, argv, name);
+    if (path == nullptr)
+        return fallback;
+    if (path[0] == '/')
+        return path;
+    char working[PATH_MAX];
+    if (getcwd(working, sizeof(working)) == nullptr)
+        return fallback;
+    return std::string(working) + "/" + path;
+}
+
 // Threads of this process still alive (the shutdown leaves only the main thread). The script runtime's
 // collector keeps its marker threads for the life of the process: they are not the engine's.
 int CountThreads()
@@ -241,9 +270,17 @@ int main(int argc, char** argv)
         folders.bundle = bundleFolder;
     if (folders.bundle == nullptr)
         folders.bundle = ExecutableFolder(executableFolder);
+    // The game's files go to the user's data folders, never to the working folder.
+    const std::string defaultDocuments = DefaultDataFolder("Documents"), defaultLibrary = DefaultDataFolder("Library");
+    const std::string documents = AbsoluteOption(argc, argv, "-documents", defaultDocuments);
+    const std::string library = AbsoluteOption(argc, argv, "-library", defaultLibrary);
+    const std::string caches = AbsoluteOption(argc, argv, "-caches", std::string());
+    folders.documents = documents.c_str();
+    folders.library = library.c_str();
+    folders.caches = caches.c_str();
     if (!SetHostFolders(folders))
     {
-        PrintConsole("The bundle folder path is too long: %s\n", folders.bundle);
+        PrintConsole("A host folder path is too long (bundle %s)\n", folders.bundle);
         return 1;
     }
     const char* frameText = FindOption(argc, argv, "-frames");
