@@ -34,6 +34,21 @@ ScriptingClassPtr CorlibClass(const char* nameSpace, const char* name)
     return ScriptingClassFromName(ScriptingCorlibImage(), nameSpace, name);
 }
 
+// Messages declare built-in parameter types by their script-language keyword ("bool"), which names a class
+// of the core library rather than one of the engine's.
+ScriptingClassPtr BuiltInTypeClass(const char* keyword)
+{
+    static const struct
+    {
+        const char* keyword;
+        const char* name;
+    } kBuiltIns[] = {{"bool", "Boolean"}, {"int", "Int32"}, {"float", "Single"}, {"string", "String"}};
+    for (const auto& builtIn : kBuiltIns)
+        if (std::strcmp(keyword, builtIn.keyword) == 0)
+            return CorlibClass("System", builtIn.name);
+    return nullptr;
+}
+
 void PostError(const core::string& message, Object* context, uint32_t mode = kLogModeError)
 {
     ScriptingManager* manager = GetScriptingManager();
@@ -144,7 +159,8 @@ ScriptingMethodPtr CheckMessageMethod(const MessageIdentifier& message, Scriptin
     ScriptingClassPtr param = ParamClass(method, 0);
     const char* typeName = message.parameterTypeName != nullptr ? message.parameterTypeName : "";
     if (message.parameterTypeName != nullptr && param != nullptr &&
-        param == ScriptingClassLookup(kEngineAssembly, "ZorvaEngine", message.parameterTypeName))
+        (param == ScriptingClassLookup(kEngineAssembly, "ZorvaEngine", message.parameterTypeName) ||
+         param == BuiltInTypeClass(message.parameterTypeName)))
         return method;
     if (param != nullptr && param == CorlibClass("System", "Object"))
         return method;

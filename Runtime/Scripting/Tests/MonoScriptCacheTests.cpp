@@ -18,6 +18,8 @@ using TestCore::ZMonoBehaviour;
 MessageIdentifier kPingMessage("OnCachePing", MessageIdentifier::kSendToScripts);
 MessageIdentifier kQuietMessage("OnCacheQuiet", MessageIdentifier::kNoOptions);
 MessageIdentifier kTooManyMessage("OnCacheTooMany", MessageIdentifier::kSendToScripts);
+// Declared with the script language's keyword for its parameter, as the focus and pause messages are.
+MessageIdentifier kFlagMessage("OnCacheFlag", MessageIdentifier::kSendToScripts, nullptr, "bool");
 
 class Mover : public ZMonoBehaviour
 {
@@ -31,6 +33,7 @@ public:
     void OnCachePing() {}
     void OnCacheQuiet() {}
     void OnCacheTooMany(int32_t, int32_t) {}
+    void OnCacheFlag(bool) {}
     static void Awake() {}
 };
 
@@ -41,6 +44,14 @@ class BaseMover : public ZMonoBehaviour
 public:
     virtual void Update() {}
     void OnDestroy() {}
+};
+
+class WrongFlagMover : public ZMonoBehaviour
+{
+    TARVIK_CLASS(WrongFlagMover, ZMonoBehaviour)
+
+public:
+    void OnCacheFlag(int32_t) {}
 };
 
 class DerivedMover : public BaseMover
@@ -78,12 +89,17 @@ TARVIK_REGISTER(CacheTests::Mover, TestCore::kTestImage, "Tests", "Mover")
     r.Method("OnCachePing", &CacheTests::Mover::OnCachePing);
     r.Method("OnCacheQuiet", &CacheTests::Mover::OnCacheQuiet);
     r.Method("OnCacheTooMany", &CacheTests::Mover::OnCacheTooMany);
+    r.Method("OnCacheFlag", &CacheTests::Mover::OnCacheFlag);
     r.Method("Awake", &CacheTests::Mover::Awake); // static: never a message method
 }
 TARVIK_REGISTER(CacheTests::BaseMover, TestCore::kTestImage, "Tests", "BaseMover")
 {
     r.Method("Update", &CacheTests::BaseMover::Update);
     r.Method("OnDestroy", &CacheTests::BaseMover::OnDestroy).Flags(Tarvik::MethodAttributes::Private);
+}
+TARVIK_REGISTER(CacheTests::WrongFlagMover, TestCore::kTestImage, "Tests", "WrongFlagMover")
+{
+    r.Method("OnCacheFlag", &CacheTests::WrongFlagMover::OnCacheFlag);
 }
 TARVIK_REGISTER(CacheTests::DerivedMover, TestCore::kTestImage, "Tests", "DerivedMover")
 {
@@ -105,6 +121,7 @@ TARVIK_REGISTER(CacheTests::Settings, TestCore::kTestImage, "Tests", "Settings")
 using CacheTests::kPingMessage;
 using CacheTests::kQuietMessage;
 using CacheTests::kTooManyMessage;
+using CacheTests::kFlagMessage;
 
 namespace
 {
@@ -129,6 +146,7 @@ TEST_F(MonoScriptCacheTest, SlotsAndRefusals)
     ScriptingClassPtr base = Class("BaseMover");
     MonoScriptCache* moverCache = MonoScriptCache::Build(mover, nullptr, 0);
     MonoScriptCache* derivedCache = MonoScriptCache::Build(derived, nullptr, 0);
+    MonoScriptCache* wrongFlagCache = MonoScriptCache::Build(Class("WrongFlagMover"), nullptr, 0);
 
     struct Case
     {
@@ -146,6 +164,8 @@ TEST_F(MonoScriptCacheTest, SlotsAndRefusals)
         {"scripted message", moverCache, MessageSlot(kPingMessage), Own(mover, "OnCachePing")},
         {"message without the script option", moverCache, MessageSlot(kQuietMessage), nullptr},
         {"message method with two parameters", moverCache, MessageSlot(kTooManyMessage), nullptr},
+        {"bool parameter of a bool message", moverCache, MessageSlot(kFlagMessage), Own(mover, "OnCacheFlag")},
+        {"int parameter of a bool message", wrongFlagCache, MessageSlot(kFlagMessage), nullptr},
         {"derived Update wins", derivedCache, kSlotUpdate, Own(derived, "Update")},
         {"plain Start: plain slot", derivedCache, kSlotPlainStart, Own(derived, "Start")},
         {"plain Start: start step", derivedCache, kSlotStart, Own(derived, "Start")},
@@ -162,14 +182,17 @@ TEST_F(MonoScriptCacheTest, SlotsAndRefusals)
     EXPECT_EQ(1, m_Log->Count("Script error (Mover): LateUpdate() can not be a coroutine."));
     EXPECT_EQ(1, m_Log->Count("Script error: OnCacheTooMany\nThe message must have 0 or 1 parameters.\n"
                               "The message will be ignored."));
+    EXPECT_EQ(1, m_Log->Count("Script error: OnCacheFlag\nThis message parameter has to be of type: bool\n"
+                              "The message will be ignored."));
     EXPECT_EQ(0, m_Log->Count("Start()"));
     EXPECT_EQ(0, m_Log->Count("OnCacheQuiet"));
-    EXPECT_EQ(3, static_cast<int>(m_Log->Entries().size()));
+    EXPECT_EQ(4, static_cast<int>(m_Log->Entries().size()));
     for (const LogCapture::Entry& entry : m_Log->Entries())
         EXPECT_EQ("Runtime/Mono/MonoScriptCache", entry.file);
 
     MonoScriptCache::Release(moverCache);
     MonoScriptCache::Release(derivedCache);
+    MonoScriptCache::Release(wrongFlagCache);
 }
 
 TEST_F(MonoScriptCacheTest, KindsOfClasses)
