@@ -5,6 +5,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
@@ -16,8 +17,11 @@
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/MissionHandlers.h"
+#include "game/views/LinkSegmentView.h"
 #include "game/views/StandardPiece.h"
+#include "game/views/UnitViews.h"
 #include "game/views/steps/IntroWaitStep.h"
+#include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
 #include "Platform/Kits/Tests/KitsTestFixture.h"
@@ -29,6 +33,7 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,8 +62,37 @@ public:
     ZorvaEngine::Vector3 get_WorldPosition() override { return At; }
     ZorvaEngine::Vector3 At;
 };
+
+// A headless cell view: one segment per style key, named after the cell.
+class CellView final : public Tarvik::Object, public Game::ILinkSegmentSource
+{
+    TARVIK_CLASS(CellView, Tarvik::Object)
+
+public:
+    explicit CellView(std::string name)
+        : Name(std::move(name)), Segments(Tarvik::New<Tarvik::Dictionary<Tarvik::String*, Game::LinkSegmentView*>>())
+    {
+    }
+    Game::LinkSegmentView* GetLinkSegment(Tarvik::String* styleKey) override
+    {
+        Game::LinkSegmentView* segment = nullptr;
+        if (!Segments->TryGetValue(styleKey, segment))
+        {
+            segment = Tarvik::New<Game::LinkSegmentView>(("segment " + Name).c_str());
+            Segments->Set(styleKey, segment);
+        }
+        return segment;
+    }
+    std::string Name;
+    Tarvik::Dictionary<Tarvik::String*, Game::LinkSegmentView*>* Segments = nullptr;
+};
 } // namespace turnflowtest
 
+TARVIK_REGISTER(turnflowtest::CellView, kitstest::kTestImage, "GameTests", "CellView")
+{
+    r.Implements<Game::ILinkSegmentSource>();
+    r.Field("Segments", &turnflowtest::CellView::Segments);
+}
 TARVIK_REGISTER(turnflowtest::ScriptedMission, kitstest::kTestImage, "GameTests", "ScriptedMission") {}
 TARVIK_REGISTER(turnflowtest::Spot, kitstest::kTestImage, "GameTests", "Spot")
 {
@@ -393,6 +427,172 @@ TEST_F(TurnFlowTest, TheCameraGlidesAtItsSpeedAndASkipTriplesTheRest)
     step->Exit();
     Fire(Tarvik::New<BoardSkipSignal>());
     EXPECT_FALSE(step->Skipped);
+}
+
+// --- transfers ---------------------------------------------------------------------------------------
+
+class TransferTest : public TurnFlowTest
+{
+protected:
+    void SetUp() override
+    {
+        TurnFlowTest::SetUp();
+        UnitView::Journal().clear();
+    }
+    // A 3 x 3 stage; every cell has a headless cell view and an element with a view named by its letter
+    // (row-major from "a").
+    LevelData* Board()
+    {
+        LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
+        for (int32_t row = 0; row < 3; ++row)
+            for (int32_t column = 0; column < 3; ++column)
+            {
+                BoardCell* cell = level->GetCell(row, column);
+                const std::string name(1, static_cast<char>('a' + row * 3 + column));
+                level->SetCellView(cell->get_Id(), Tarvik::New<turnflowtest::CellView>(name));
+                auto* piece = Tarvik::New<StandardPiece>();
+                cell->Element = piece;
+                auto* view = Tarvik::New<ElementView>(name.c_str());
+                view->Point = ZorvaEngine::Vector2(static_cast<float>(column), static_cast<float>(row));
+                level->SetElementView(piece->get_Uid(), view);
+            }
+        level->get_Runtime()->Phase = 1;
+        return level;
+    }
+    static void Link(LevelData* level, int32_t row, int32_t column, Vector2Int to)
+    {
+        auto* link = Tarvik::New<CellEffectKind8>();
+        link->To = to;
+        level->GetCell(row, column)->get_Effects()->Add(link);
+    }
+    static ElementBase* At(LevelData* level, int32_t row, int32_t column)
+    {
+        return level->GetCell(row, column)->Element;
+    }
+    static std::vector<std::string> Moves()
+    {
+        std::vector<std::string> moves;
+        for (const std::string& line : UnitView::Journal())
+            if (line.find(" move ") != std::string::npos)
+                moves.push_back(line);
+        UnitView::Journal().clear();
+        return moves;
+    }
+};
+
+TEST_F(TransferTest, ABeltLoopCarriesEveryElementOneCellOnAndWaits)
+{
+    LevelData* level = Board();
+    // a (0, 0) -> b (0, 1) -> e (1, 1) -> d (1, 0) -> a, as (row, column); links name (x, y).
+    Link(level, 0, 0, Vector2Int(1, 0));
+    Link(level, 0, 1, Vector2Int(1, 1));
+    Link(level, 1, 1, Vector2Int(0, 1));
+    Link(level, 1, 0, Vector2Int(0, 0));
+    ElementBase* a = At(level, 0, 0);
+    ElementBase* b = At(level, 0, 1);
+    ElementBase* d = At(level, 1, 0);
+    ElementBase* e = At(level, 1, 1);
+    ElementBase* untouched = At(level, 2, 2);
+    auto* step = Tarvik::New<TransferStep>(level);
+    Listen(step);
+    UnitView::Journal().clear();
+
+    Tarvik::Task* run = step->Execute();
+    EXPECT_EQ(d, At(level, 0, 0));
+    EXPECT_EQ(a, At(level, 0, 1));
+    EXPECT_EQ(b, At(level, 1, 1));
+    EXPECT_EQ(e, At(level, 1, 0));
+    EXPECT_EQ(untouched, At(level, 2, 2));
+    const std::vector<std::string> moves = Moves();
+    ASSERT_EQ(4u, moves.size()) << "each element slid once";
+    for (const char* expected : {"a move 1 0 0.3", "b move 1 1 0.3", "d move 0 0 0.3", "e move 0 1 0.3"})
+        EXPECT_NE(moves.end(), std::find_if(moves.begin(), moves.end(),
+                                            [&](const std::string& line) { return line.rfind(expected, 0) == 0; }))
+            << expected;
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    EXPECT_EQ(2, level->get_Runtime()->Phase);
+    Advance(299);
+    EXPECT_FALSE(run->get_IsCompleted());
+    Advance(1);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully()) << "300 ms";
+
+    // Done for this turn: a second visit changes nothing.
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(a, At(level, 0, 1));
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(TransferTest, ACycleOfTwoSwapsElementsAndRiders)
+{
+    LevelData* level = Board();
+    Link(level, 0, 0, Vector2Int(1, 0));
+    Link(level, 0, 1, Vector2Int(0, 0));
+    ElementBase* a = At(level, 0, 0);
+    ElementBase* b = At(level, 0, 1);
+    auto* step = Tarvik::New<TransferStep>(level);
+    Listen(step);
+    EXPECT_EQ((std::vector<std::string>{"segment b shape 2 2", "segment a shape 1 1"}), UnitView::Journal())
+        << "a link that turns back is drawn straight on";
+
+    Tarvik::String* style = Tarvik::String::New(TransferStep::kRunStyle);
+    auto segment = [&](int32_t row, int32_t column) {
+        return level->GetCellView<turnflowtest::CellView>(level->GetCell(row, column)->get_Id())->GetLinkSegment(style);
+    };
+    auto* riderA = Tarvik::New<UnitView>("rider a");
+    auto* riderB = Tarvik::New<UnitView>("rider b");
+    segment(0, 0)->Rider = riderA;
+    segment(0, 1)->Rider = riderB;
+    step->Execute();
+    EXPECT_EQ(b, At(level, 0, 0));
+    EXPECT_EQ(a, At(level, 0, 1));
+    EXPECT_EQ(riderB, segment(0, 0)->Rider);
+    EXPECT_EQ(riderA, segment(0, 1)->Rider);
+    EXPECT_EQ(ZorvaEngine::Vector2(1.0f, 0.0f), riderA->Point);
+}
+
+TEST_F(TransferTest, WithoutDueTransfersNothingMovesAndWithoutLinksTheyAreAlwaysDone)
+{
+    LevelData* level = Board();
+    Link(level, 0, 0, Vector2Int(1, 0));
+    ElementBase* a = At(level, 0, 0);
+    level->get_Runtime()->Phase = 0;
+    auto* step = Tarvik::New<TransferStep>(level);
+    Listen(step);
+    EXPECT_TRUE(step->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(a, At(level, 0, 0));
+    EXPECT_EQ(0, level->get_Runtime()->Phase);
+    EXPECT_TRUE(TakeReports().empty());
+
+    LevelData* plain = Board();
+    auto* none = Tarvik::New<TransferStep>(plain);
+    Listen(none);
+    EXPECT_TRUE(none->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(2, plain->get_Runtime()->Phase) << "a level without links never holds the turn in state 3";
+    EXPECT_TRUE(TakeReports().empty());
+}
+
+TEST_F(TransferTest, LinksThatWouldBreakTheRunAreLeftOutWithALogLine)
+{
+    LevelData* level = Board();
+    Link(level, 0, 0, Vector2Int(2, 0)); // a portal to (0, 2)
+    Link(level, 2, 0, Vector2Int(2, 0)); // the same target again
+    Link(level, 2, 2, Vector2Int(7, 7)); // no cell there
+    ElementBase* a = At(level, 0, 0);
+    ElementBase* g = At(level, 2, 0);
+    ClearLog();
+    auto* step = Tarvik::New<TransferStep>(level);
+    Listen(step);
+    EXPECT_EQ(1, step->Sources->Count());
+    EXPECT_TRUE(WasLogged("already the target of another link"));
+    EXPECT_TRUE(WasLogged("which has no cell"));
+
+    UnitView::Journal().clear();
+    step->Execute();
+    EXPECT_EQ(a, At(level, 0, 2));
+    EXPECT_EQ(g, At(level, 2, 0));
+    EXPECT_EQ(a, At(level, 0, 0)) << "a source that is no target keeps its element";
+    EXPECT_EQ((std::vector<std::string>{"a grid 2 0", "a copy shrinks 0.3", "a place 2 0", "a grows 0.3"}),
+              UnitView::Journal());
 }
 
 // --- level end ---------------------------------------------------------------------------------------
