@@ -11,6 +11,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
@@ -757,5 +758,36 @@ TEST_F(LevelEndTest, TheEndBonusPaysTheMovesLeftIntoScoreAndCollector)
     session->FastMode = true;
     Step(level, {Tarvik::New<EndBonusRow>(100, 5, 0.0f)})->EndBonus(Collector(level));
     EXPECT_EQ(39 + 65, session->Score);
+}
+
+TEST_F(LevelEndTest, TheLevelOverStateEndsAWonLevelOnceTheScreensFinish)
+{
+    EXPECT_EQ(3, Tarvik::New<StateFourSequence>(Tarvik::Array<BoardStep*>::New(0))->get_NextState());
+    EXPECT_EQ(3, Tarvik::New<StateFourSequence>(Tarvik::Array<BoardStep*>::New(0))->get_Setting());
+    EXPECT_EQ(1, Tarvik::New<BoardState6Sequence>(Tarvik::Array<BoardStep*>::New(0))->get_NextState());
+
+    gametest::TurnFlowResponders screens;
+    screens.FinishDelayMs = 20;
+    LevelData* level = Board(10, true);
+    level->Turns->Turns = 0;
+    auto* steps = Tarvik::Array<BoardStep*>::New(2);
+    (*steps)[0] = Tarvik::New<ScoreKeeperStep>(level);
+    (*steps)[1] = Tarvik::New<LevelEndStep>(level, m_Profile, Tarvik::New<Tarvik::List<EndBonusRow*>>());
+    auto* state = Tarvik::New<BoardState7Sequence>(steps);
+    EXPECT_EQ(7, state->get_NextState());
+    TakeHeard();
+
+    state->EnterAsync();
+    Drain();
+    Tarvik::Task* run = state->ExecuteAsync();
+    Drain();
+    EXPECT_EQ((std::vector<std::string>{"Collected 10", "Result 1004 score 0 stars 0 coins 130 won", "Coins 130"}),
+              TakeHeard());
+    EXPECT_FALSE(run->get_IsCompleted());
+    Advance(20);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    state->ExitAsync();
+    Drain();
+    EXPECT_EQ(9, state->get_NextState());
 }
 } // namespace
