@@ -24,3 +24,21 @@ TARVIK_REGISTER(TurnsGrantedSignal, kGameImage, "Game", "TurnsGrantedSignal")
     r.Field("CountsAsOffer", &TurnsGrantedSignal::CountsAsOffer);
     r.Field("DelayMs", &TurnsGrantedSignal::DelayMs);
 }
+TARVIK_REGISTER(CollectedAmountSignal, kGameImage, "Game", "CollectedAmountSignal")
+{
+    r.Field("Amount", &CollectedAmountSignal::Amount);
+}
+TARVIK_REGISTER(LevelResultSignal, kGameImage, "Game", "LevelResultSignal")
+{
+    r.Field("LevelId", &LevelResultSignal::LevelId);
+    r.Field("HighestLevelId", &LevelResultSignal::HighestLevelId);
+    r.Field("Score", &LevelResultSignal::Score);
+    r.Field("Stars", &LevelResultSignal::Stars);
+    r.Field("Coins", &LevelResultSignal::Coins);
+    r.Field("Won", &LevelResultSignal::Won);
+    r.Field("Missions", &LevelResultSignal::Missions);
+}
+TARVIK_REGISTER(LevelCoinsSignal, kGameImage, "Game", "LevelCoinsSignal")
+{
+    r.Field("Amount", &LevelCoinsSignal::Amount);
+}

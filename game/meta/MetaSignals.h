@@ -43,4 +43,36 @@ public:
     bool CountsAsOffer = false;
     int32_t DelayMs = 0;
 };
+// The level's collector at its end.
+class CollectedAmountSignal final : public SignalBase
+{
+    TARVIK_CLASS(CollectedAmountSignal, SignalBase)
+
+public:
+    int32_t Amount = 0;
+};
+
+// A won level's result.
+class LevelResultSignal final : public SignalBase
+{
+    TARVIK_CLASS(LevelResultSignal, SignalBase)
+
+public:
+    int32_t LevelId = 0;
+    int32_t HighestLevelId = 0; // the player's, when the level ended
+    int32_t Score = 0;
+    int32_t Stars = 0;
+    int32_t Coins = 0; // the level's coin reward and the collector's coins
+    bool Won = false;
+    Tarvik::Object* Missions = nullptr; // the level's mission handlers
+};
+
+// The coins a won level pays.
+class LevelCoinsSignal final : public SignalBase
+{
+    TARVIK_CLASS(LevelCoinsSignal, SignalBase)
+
+public:
+    int32_t Amount = 0;
+};
 } // namespace Game

@@ -6,10 +6,12 @@
 
 #include "Platform/Kits/Json/JsonAttributes.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Game
 {
@@ -52,8 +54,20 @@ BattleProgress::BattleProgress()
     : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<AttackGroup*>>()),
       Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
-      Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>())
+      Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
+      ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
+      Goal(Tarvik::New<CollectionGoal>())
 {
+}
+
+float LevelModifiers::Get(int32_t category, int32_t key)
+{
+    if (category != 1)
+        Tarvik::Throw<Tarvik::ArgumentException>(("unknown modifier category " + std::to_string(category)).c_str(),
+                                                 "category");
+    float value = 1.0f;
+    Tarvik::Ref<Tarvik::Dictionary<int32_t, float>>(ColorMultipliers)->TryGetValue(key, value);
+    return value;
 }
 } // namespace Game
 
@@ -141,6 +155,7 @@ TARVIK_REGISTER(AttackGroup, kGameImage, "Game", "AttackGroup")
     r.Field("Cells", &AttackGroup::Cells);
     r.Field("Power", &AttackGroup::Power);
     r.Field("NoCrits", &AttackGroup::NoCrits);
+    r.Field("Colour", &AttackGroup::Colour);
     r.Method("get_Count", &AttackGroup::get_Count);
 }
 
@@ -166,6 +181,28 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("SetupValue", &BattleProgress::SetupValue);
     r.Field("LevelId", &BattleProgress::LevelId);
     r.Field("LevelValue", &BattleProgress::LevelValue);
+    r.Field("Score", &BattleProgress::Score);
+    r.Field("Stars", &BattleProgress::Stars);
+    r.Field("ColorTally", &BattleProgress::ColorTally);
+    r.Field("Modifiers", &BattleProgress::Modifiers);
+    r.Field("Goal", &BattleProgress::Goal);
+}
+TARVIK_REGISTER(CollectionGoal, kGameImage, "Game", "CollectionGoal")
+{
+    r.Field("Target", &CollectionGoal::Target);
+    r.Field("Reward", &CollectionGoal::Reward);
+}
+TARVIK_REGISTER(EndBonusRow, kGameImage, "Game", "EndBonusRow")
+{
+    r.Constructor<int32_t, int32_t, float>();
+    r.Field("BaseChance", &EndBonusRow::BaseChance);
+    r.Field("Bonus", &EndBonusRow::Bonus);
+    r.Field("ChancePerFactor", &EndBonusRow::ChancePerFactor);
+}
+TARVIK_REGISTER(LevelModifiers, kGameImage, "Game", "LevelModifiers")
+{
+    r.Field("ColorMultipliers", &LevelModifiers::ColorMultipliers);
+    r.Method("Get", &LevelModifiers::Get);
 }
 TARVIK_REGISTER(ValuePair, kGameImage, "Game", "ValuePair")
 {

@@ -132,6 +132,49 @@ public:
     Tarvik::List<BoardCell*>* Cells = nullptr;
     int32_t Power = 0;
     bool NoCrits = false;
+    int32_t Colour = 0; // the matched colour, for the colour tally
+};
+
+// A level's modifier table; category 1, the per-colour multiplier, is the only one (1 when unset).
+class LevelModifiers final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelModifiers, Tarvik::Object)
+
+public:
+    LevelModifiers() : ColorMultipliers(Tarvik::New<Tarvik::Dictionary<int32_t, float>>()) {}
+
+    // Raises ArgumentException for any category but 1.
+    float Get(int32_t category, int32_t key);
+
+    Tarvik::Dictionary<int32_t, float>* ColorMultipliers = nullptr;
+};
+
+// What the level's collector is measured against at the level's end: the amount aimed at and the coins it
+// pays.
+class CollectionGoal final : public Tarvik::Object
+{
+    TARVIK_CLASS(CollectionGoal, Tarvik::Object)
+
+public:
+    int32_t Target = 0; // 0: the level has no collection goal
+    int32_t Reward = 0;
+};
+
+// A row of the end-bonus table: it pays when BaseChance + ChancePerFactor x the bonus factor reaches the roll.
+class EndBonusRow final : public Tarvik::Object
+{
+    TARVIK_CLASS(EndBonusRow, Tarvik::Object)
+
+public:
+    EndBonusRow() = default;
+    EndBonusRow(int32_t baseChance, int32_t bonus, float chancePerFactor)
+        : BaseChance(baseChance), Bonus(bonus), ChancePerFactor(chancePerFactor)
+    {
+    }
+
+    int32_t BaseChance = 0;
+    int32_t Bonus = 0;
+    float ChancePerFactor = 0.0f;
 };
 
 class BattleProgress final : public Tarvik::Object
@@ -161,6 +204,12 @@ public:
     int32_t SetupValue = 0;
     int32_t LevelId = 0; // the level being played
     int32_t LevelValue = 0;
+    // The level's running score and stars (0 to 3), and the matched cells per colour.
+    int32_t Score = 0;
+    int32_t Stars = 0;
+    Tarvik::Dictionary<int32_t, int32_t>* ColorTally = nullptr;
+    LevelModifiers* Modifiers = nullptr;
+    CollectionGoal* Goal = nullptr;
 };
 
 class ValuePair final : public Tarvik::Object

@@ -26,3 +26,15 @@ TARVIK_REGISTER(OverlayBrokenSignal, kGameImage, "Game", "OverlayBrokenSignal")
 }
 TARVIK_REGISTER(BarricadeDestroyedSignal, kGameImage, "Game", "BarricadeDestroyedSignal") {}
 TARVIK_REGISTER(ExitStartedSignal, kGameImage, "Game", "ExitStartedSignal") {}
+TARVIK_REGISTER(ScoreChanged, kGameImage, "Game", "ScoreChanged")
+{
+    r.Field("Score", &ScoreChanged::Score);
+}
+TARVIK_REGISTER(StarsReached, kGameImage, "Game", "StarsReached")
+{
+    r.Field("Stars", &StarsReached::Stars);
+}
+TARVIK_REGISTER(AbilityActivated, kGameImage, "Game", "AbilityActivated")
+{
+    r.Field("AbilityId", &AbilityActivated::AbilityId);
+}

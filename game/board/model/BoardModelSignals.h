@@ -63,4 +63,30 @@ class ExitStartedSignal final : public SignalBase
 {
     TARVIK_CLASS(ExitStartedSignal, SignalBase)
 };
+// The level's score after every addition.
+class ScoreChanged final : public SignalBase
+{
+    TARVIK_CLASS(ScoreChanged, SignalBase)
+
+public:
+    int32_t Score = 0;
+};
+
+// The score reached the three-star threshold: published once per level, with 3.
+class StarsReached final : public SignalBase
+{
+    TARVIK_CLASS(StarsReached, SignalBase)
+
+public:
+    int32_t Stars = 0;
+};
+
+// An ability was used; -1 names none.
+class AbilityActivated final : public SignalBase
+{
+    TARVIK_CLASS(AbilityActivated, SignalBase)
+
+public:
+    int32_t AbilityId = -1;
+};
 } // namespace Game

@@ -291,6 +291,7 @@ TARVIK_REGISTER(ElementKind15, kGameImage, "Game", "ElementKind15")
     r.Field("Threshold", &ElementKind15::Threshold);
     r.Field("Bonus", &ElementKind15::Bonus);
     r.Field("Base", &ElementKind15::Base);
+    r.Field("Amount", &ElementKind15::Amount);
 }
 TARVIK_REGISTER(ElementKind16, kGameImage, "Game", "ElementKind16")
 {

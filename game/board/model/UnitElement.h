@@ -221,6 +221,7 @@ public:
     int32_t Threshold = 0;
     int32_t Bonus = 0;
     int32_t Base = 0;
+    int32_t Amount = 0; // collected over the level; the level's end pays coins for it
 };
 
 class ElementKind16 final : public UnitElement

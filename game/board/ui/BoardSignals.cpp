@@ -27,3 +27,14 @@ TARVIK_REGISTER(ElementStateRecord, kGameImage, "Game", "ElementStateRecord")
     r.Field("Value", &ElementStateRecord::Value);
     r.Field("Health", &ElementStateRecord::Health);
 }
+TARVIK_REGISTER(BoardReadySignal, kGameImage, "Game", "BoardReadySignal")
+{
+    r.Field("Board", &BoardReadySignal::Board);
+}
+TARVIK_REGISTER(IntroAnswerSignal, kGameImage, "Game", "IntroAnswerSignal")
+{
+    r.Field("Level", &IntroAnswerSignal::Level);
+}
+TARVIK_REGISTER(TurnOfferReplySignal, kGameImage, "Game", "TurnOfferReplySignal") {}
+TARVIK_REGISTER(BoardSkipSignal, kGameImage, "Game", "BoardSkipSignal") {}
+TARVIK_REGISTER(CameraMoveSignal, kGameImage, "Game", "CameraMoveSignal") {}

@@ -51,4 +51,38 @@ public:
     int32_t Value = 0;
     int32_t Health = 0;
 };
+// The board is set up and waits for its introduction to be answered.
+class BoardReadySignal final : public SignalBase
+{
+    TARVIK_CLASS(BoardReadySignal, SignalBase)
+
+public:
+    Tarvik::Object* Board = nullptr;
+};
+
+// The level's introduction was answered: the level's number.
+class IntroAnswerSignal final : public SignalBase
+{
+    TARVIK_CLASS(IntroAnswerSignal, SignalBase)
+
+public:
+    int32_t Level = 0;
+};
+
+// The screens are done with a turn offer (declined, or granted before this reply).
+class TurnOfferReplySignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnOfferReplySignal, SignalBase)
+};
+
+// The player asked the board to hurry its current animation.
+class BoardSkipSignal final : public SignalBase
+{
+    TARVIK_CLASS(BoardSkipSignal, SignalBase)
+};
+
+class CameraMoveSignal final : public SignalBase
+{
+    TARVIK_CLASS(CameraMoveSignal, SignalBase)
+};
 } // namespace Game

@@ -1,0 +1,111 @@
+#include "Tests/Support/TurnFlowResponders.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/AudioManager.h"
+#include "game/meta/MetaSignals.h"
+#include "game/views/UnitViews.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Task.h"
+
+#include <sstream>
+
+namespace gametest
+{
+namespace
+{
+using namespace Game;
+
+Zorva::Kits::SignalBus* Bus()
+{
+    return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+}
+
+Tarvik::Async<> FireLater(int32_t milliseconds, Tarvik::Object* signal)
+{
+    if (milliseconds > 0)
+        co_await Tarvik::Task::Delay(milliseconds);
+    Bus()->Fire(signal);
+}
+} // namespace
+
+TurnFlowResponders::TurnFlowResponders()
+{
+    auto* ready = Tarvik::Action<BoardReadySignal*>::FromLambda(
+        [this](BoardReadySignal*)
+        {
+            Log.push_back("Ready");
+            if (!AnswerIntro)
+                return;
+            auto* answer = Tarvik::New<IntroAnswerSignal>();
+            answer->Level = IntroLevel;
+            Bus()->Fire(answer);
+        });
+    auto* offer = Tarvik::Action<TurnOfferSignal*>::FromLambda(
+        [this](TurnOfferSignal* s)
+        {
+            Log.push_back("Offer " + std::to_string(s->LevelId) + " " + std::to_string(s->Price) + " " +
+                          std::to_string(s->OffersTaken));
+            if (GrantTurns > 0)
+            {
+                auto* grant = Tarvik::New<TurnsGrantedSignal>();
+                grant->Turns = GrantTurns;
+                grant->CountsAsOffer = true;
+                Bus()->Fire(grant);
+            }
+            Bus()->Fire(Tarvik::New<TurnOfferReplySignal>());
+        });
+    auto* outOfTurns = Tarvik::Action<OutOfTurnsSignal*>::FromLambda(
+        [this](OutOfTurnsSignal*)
+        {
+            Log.push_back("OutOfTurns");
+            if (ReleaseOutOfTurns)
+                Bus()->Fire(Tarvik::New<ScreenNoticeSignal>());
+        });
+    auto* result = Tarvik::Action<LevelResultSignal*>::FromLambda(
+        [this](LevelResultSignal* s)
+        {
+            Log.push_back(std::string("Result ") + (s->Won ? "won" : "lost"));
+            if (FinishLevel)
+                FireLater(FinishDelayMs, Tarvik::New<LevelFinishedSignal>(0, 0, s->Won));
+        });
+    auto* finished =
+        Tarvik::Action<LevelFinishedSignal*>::FromLambda([this](LevelFinishedSignal*) { Log.push_back("Finished"); });
+    Zorva::Kits::SignalBus* bus = Bus();
+    bus->Subscribe<BoardReadySignal>(ready);
+    bus->Subscribe<TurnOfferSignal>(offer);
+    bus->Subscribe<OutOfTurnsSignal>(outOfTurns);
+    bus->Subscribe<LevelResultSignal>(result);
+    bus->Subscribe<LevelFinishedSignal>(finished);
+    m_Handlers = {ready, offer, outOfTurns, result, finished};
+}
+
+TurnFlowResponders::~TurnFlowResponders()
+{
+    Zorva::Kits::SignalBus* bus = Bus();
+    bus->Unsubscribe<BoardReadySignal>(m_Handlers[0]);
+    bus->Unsubscribe<TurnOfferSignal>(m_Handlers[1]);
+    bus->Unsubscribe<OutOfTurnsSignal>(m_Handlers[2]);
+    bus->Unsubscribe<LevelResultSignal>(m_Handlers[3]);
+    bus->Unsubscribe<LevelFinishedSignal>(m_Handlers[4]);
+}
+
+RecordingAudio::RecordingAudio()
+{
+    AudioManager::Output = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
+        [this](Tarvik::String* name, int32_t mode, float volume)
+        {
+            std::ostringstream line;
+            line << name->ToUtf8() << " " << mode << " " << volume;
+            Played.push_back(line.str());
+        });
+}
+
+RecordingAudio::~RecordingAudio()
+{
+    AudioManager::Output = nullptr;
+}
+} // namespace gametest

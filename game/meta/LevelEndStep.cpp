@@ -1,0 +1,198 @@
+#include "game/meta/LevelEndStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/UnitElement.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/MetaSignals.h"
+#include "game/util/GameImage.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace Game;
+
+namespace
+{
+void Log(const std::string& line)
+{
+    ZorvaEngine::Debug::Log(Tarvik::String::New(line.c_str()));
+}
+} // namespace
+
+LevelEndStep::LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable)
+    : Board(board), Profile(profile), BonusTable(bonusTable)
+{
+    m_Finished = Tarvik::Action<>::Create(this, &LevelEndStep::OnLevelFinished);
+    SignalBus->Subscribe<LevelFinishedSignal>(m_Finished);
+}
+
+void LevelEndStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<LevelFinishedSignal>(m_Finished);
+}
+
+void LevelEndStep::OnLevelFinished()
+{
+    Lock->Release();
+}
+
+Tarvik::Task* LevelEndStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> LevelEndStep::Run()
+{
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    BattleProgress* session = Tarvik::Ref<BattleProgress>(board->get_Runtime()).operator->();
+    auto* collector = Tarvik::New<ElementKind15>();
+    const bool goalReached = board->AreLevelMissionsComplete();
+    const int32_t rows = board->get_StageHeight();
+    const int32_t columns = board->get_StageWidth();
+
+    if (!goalReached)
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column)
+            {
+                BoardCell* cell = board->GetCell(row, column);
+                if (cell == nullptr || BoardQuery::IsBlocked(cell) || cell->Reserved || cell->get_IsEmpty())
+                    continue;
+                if (board->CanFall(cell))
+                {
+                    Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(1);
+                    co_return;
+                }
+            }
+
+    // The last collector in walking order counts.
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = board->GetCell(row, column);
+            if (cell != nullptr && !cell->get_IsEmpty() && cell->Element->get_UnitId() == 15)
+                collector = Tarvik::Cast<ElementKind15>(cell->Element);
+        }
+
+    float coins = 0.0f;
+    CollectionGoal* goal = Tarvik::Ref<CollectionGoal>(session->Goal).operator->();
+    if (goal->Target != 0)
+    {
+        if (goalReached)
+            EndBonus(collector);
+        Log("Collected amount " + std::to_string(collector->Amount));
+        float share = static_cast<float>(collector->Amount) / static_cast<float>(goal->Target);
+        // Up to the target the award follows the amount; past it the full reward plus half per further
+        // target, at most 1.5 rewards.
+        if (share > 1.0f)
+        {
+            coins = static_cast<float>(goal->Reward);
+            share = std::min(share - 1.0f, 1.0f) * 0.5f;
+        }
+        coins += share * static_cast<float>(goal->Reward);
+        Log("Collector coins " + std::to_string(coins) + " at share " + std::to_string(share));
+    }
+    const int32_t paid = static_cast<int32_t>(coins);
+    PlayerProfile* profile = Tarvik::Ref<PlayerProfile>(Profile).operator->();
+    profile->AddCoins(paid);
+
+    const int32_t reward = session->Economy != nullptr ? session->Economy->CoinReward : 0;
+    Lock->Acquire();
+    auto* collected = Tarvik::New<CollectedAmountSignal>();
+    collected->Amount = collector->Amount;
+    SignalBus->Fire(collected);
+    auto* result = Tarvik::New<LevelResultSignal>();
+    result->LevelId = session->LevelId;
+    result->HighestLevelId = profile->get_LastLevelUnlocked();
+    result->Score = session->Score;
+    result->Stars = session->Stars;
+    result->Coins = reward + paid;
+    result->Won = true;
+    result->Missions = board->get_MissionHandlers();
+    SignalBus->Fire(result);
+    auto* levelCoins = Tarvik::New<LevelCoinsSignal>();
+    levelCoins->Amount = paid + reward;
+    SignalBus->Fire(levelCoins);
+
+    co_await Lock->get_Notifier();
+    Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(9);
+}
+
+void LevelEndStep::UpdateStars()
+{
+    BattleProgress* session = Board->get_Runtime();
+    StarThresholds* stars = Tarvik::Ref<StarThresholds>(Board->Stars).operator->();
+    const int32_t score = session->Score;
+    session->Stars = score >= stars->Three ? 3 : score >= stars->Two ? 2 : score >= stars->One ? 1 : 0;
+}
+
+void LevelEndStep::EndBonus(ElementKind15* collector)
+{
+    BattleProgress* session = Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime()).operator->();
+    TurnLimit* moves = Tarvik::Ref<TurnLimit>(Board->Turns).operator->();
+    auto* table = Tarvik::Ref<Tarvik::List<EndBonusRow*>>(BonusTable).operator->();
+    Log("End bonus from score " + std::to_string(session->Score));
+
+    const int32_t roll1 = ZorvaEngine::Random::Range(1, 101);
+    if (!session->FastMode)
+    {
+        session->ChanceCounter = std::min(session->ChanceCounter, kBonusFactorCap);
+        for (EndBonusRow* row : *table)
+        {
+            EndBonusRow* r = Tarvik::Ref<EndBonusRow>(row).operator->();
+            if (static_cast<float>(r->BaseChance) + r->ChancePerFactor * static_cast<float>(session->ChanceCounter) >=
+                static_cast<float>(roll1))
+            {
+                session->Score += r->Bonus;
+                session->ChanceCounter = moves->Turns;
+                session->Score += kPointsPerMove * moves->Turns;
+                break;
+            }
+        }
+    }
+    if (moves->Turns >= 1)
+    {
+        session->Score += kPointsPerMove * moves->Turns;
+        session->ChanceCounter = collector->Amount + moves->Turns;
+        // Twice the old amount plus the moves: the factor already holds the amount.
+        collector->Amount += session->ChanceCounter;
+        moves->Turns = 0;
+    }
+
+    const int32_t roll2 = ZorvaEngine::Random::Range(1, 101);
+    for (EndBonusRow* row : *table)
+    {
+        EndBonusRow* r = Tarvik::Ref<EndBonusRow>(row).operator->();
+        session->ChanceCounter = std::min(session->ChanceCounter, kBonusFactorCap);
+        if (static_cast<float>(r->BaseChance) + r->ChancePerFactor * static_cast<float>(session->ChanceCounter) >=
+            static_cast<float>(roll2))
+        {
+            collector->Amount += r->Bonus;
+            session->Score += kPointsPerMove * r->Bonus;
+            UpdateStars();
+            break;
+        }
+    }
+    Log("End bonus to score " + std::to_string(session->Score));
+}
+
+TARVIK_REGISTER(LevelEndStep, kGameImage, "Game", "LevelEndStep")
+{
+    r.Field("Board", &LevelEndStep::Board);
+    r.Field("Profile", &LevelEndStep::Profile);
+    r.Field("BonusTable", &LevelEndStep::BonusTable);
+    r.Field("Lock", &LevelEndStep::Lock);
+    r.Field("finished", &LevelEndStep::m_Finished);
+    r.Method("Execute", &LevelEndStep::Execute);
+    r.Method("EndBonus", &LevelEndStep::EndBonus);
+}

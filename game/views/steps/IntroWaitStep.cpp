@@ -1,0 +1,61 @@
+#include "game/views/steps/IntroWaitStep.h"
+
+#include "game/board/model/LevelData.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/AudioManager.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+IntroWaitStep::IntroWaitStep(LevelData* context, Tarvik::Object* levelSource)
+{
+    m_Answer = Tarvik::Action<IntroAnswerSignal*>::Create(this, &IntroWaitStep::OnIntroAnswer);
+    SignalBus->Subscribe<IntroAnswerSignal>(m_Answer);
+    Context = context;
+    LevelSource = levelSource;
+}
+
+void IntroWaitStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<IntroAnswerSignal>(m_Answer);
+}
+
+Tarvik::Task* IntroWaitStep::Enter()
+{
+    Gate->Acquire();
+    return BoardStep::Enter();
+}
+
+Tarvik::Task* IntroWaitStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> IntroWaitStep::Run()
+{
+    auto* ready = Tarvik::New<BoardReadySignal>();
+    ready->Board = Context;
+    SignalBus->Fire(ready);
+    co_await Gate->get_Notifier();
+}
+
+void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal*)
+{
+    AudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
+    Gate->Release();
+}
+
+TARVIK_REGISTER(IntroWaitStep, kGameImage, "Game", "IntroWaitStep")
+{
+    r.Field("Gate", &IntroWaitStep::Gate);
+    r.Field("Context", &IntroWaitStep::Context);
+    r.Field("LevelSource", &IntroWaitStep::LevelSource);
+    r.Field("answer", &IntroWaitStep::m_Answer);
+    r.Method("Enter", &IntroWaitStep::Enter);
+    r.Method("Execute", &IntroWaitStep::Execute);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Steps that hand work to the views and wait for it. ViewRequestStep offers the level's next extra turns
+// (TurnOfferSignal) and waits for the screens' reply; when no turn is left after it, the offer is done for
+// the level. CameraMoveStep glides the board camera to a target at 0.15 s per world unit; the board's skip
+// signal plays the rest of the glide three times as fast.
+
+#include "game/board/steps/BoardStep.h"
+#include "game/ui/windows/LockCounter.h"
+
+#include "ScriptAPI/Core/Vector3.h"
+
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class TurnLimit;
+
+class ViewRequestStep final : public BoardStep
+{
+    TARVIK_CLASS(ViewRequestStep, BoardStep)
+
+public:
+    ViewRequestStep() = default;
+    // Listens for the reply for the step's whole life; the parameter travels in every request.
+    ViewRequestStep(TurnLimit* model, int32_t parameter);
+
+    Tarvik::Task* Execute() override;
+    void CleanUp() override;
+    // The views' reply: one release of the current lock.
+    void OnReply();
+
+    LockCounter* Lock = Tarvik::New<LockCounter>();
+    TurnLimit* Model = nullptr;
+    bool Pending = true;
+    int32_t Parameter = 0;
+    Tarvik::Action<>* m_Reply = nullptr;
+
+private:
+    Tarvik::Async<> Run();
+};
+
+// Answers a world position.
+class IWorldPosition
+{
+    TARVIK_INTERFACE(IWorldPosition)
+
+public:
+    virtual ZorvaEngine::Vector3 get_WorldPosition() = 0;
+
+protected:
+    ~IWorldPosition() = default;
+};
+
+// The board's camera without a renderer: where it stands, moved by the camera steps.
+class BoardCamera final : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardCamera, Tarvik::Object)
+
+public:
+    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
+};
+
+class CameraMoveStep final : public BoardStep
+{
+    TARVIK_CLASS(CameraMoveStep, BoardStep)
+
+public:
+    static constexpr int32_t kMillisPerUnit = 150;
+    static constexpr int32_t kFrameMs = 10; // the glide's step on the task clock
+    static constexpr float kSkipScale = 3.0f;
+
+    CameraMoveStep() = default;
+    CameraMoveStep(IWorldPosition* target, BoardCamera* camera);
+
+    // Listens for the skip signal until Exit.
+    Tarvik::Task* Enter() override;
+    Tarvik::Task* Execute() override;
+    Tarvik::Task* Exit() override;
+    void OnSkip();
+    void OnArrived();
+
+    Tarvik::Object* Target = nullptr; // the IWorldPosition
+    BoardCamera* Camera = nullptr;
+    LockCounter* Lock = Tarvik::New<LockCounter>();
+    bool Skipped = false;
+    bool Moving = false;    // a glide runs
+    float TimeScale = 1.0f; // of the running glide
+    Tarvik::Action<>* m_Skip = nullptr;
+
+private:
+    Tarvik::Async<> Run();
+    Tarvik::Async<> Glide(ZorvaEngine::Vector3 from, ZorvaEngine::Vector3 to, float durationMs);
+};
+} // namespace Game
