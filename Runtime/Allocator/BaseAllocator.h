@@ -11,6 +11,11 @@ class BaseAllocator
 {
 public:
     explicit BaseAllocator(const char* name, bool singleThreaded = false);
+    // An allocator built before start-up with a fixed identifier (0: none).
+    constexpr BaseAllocator(const char* name, bool singleThreaded, uint32_t identifier)
+        : m_Name(name), m_AllocatorIdentifier(identifier), m_IsSingleThreaded(singleThreaded)
+    {
+    }
     virtual ~BaseAllocator() = default;
     BaseAllocator(const BaseAllocator&) = delete;
     BaseAllocator& operator=(const BaseAllocator&) = delete;

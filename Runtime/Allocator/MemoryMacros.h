@@ -17,11 +17,9 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
 {
     if (label.identifier == kMemTempAllocId)
     {
-        if (StackAllocator* stack = GetFastPathTempStack())
-        {
-            if (void* p = stack->AllocateInStack(size == 0 ? 1 : size, (((alignment ? alignment : 1) - 1) | 15) + 1))
-                return p;
-        }
+        if (void* p = GetFastPathTempStack()->AllocateInStack(size == 0 ? 1 : size,
+                                                             (((alignment ? alignment : 1) - 1) | 15) + 1))
+            return p;
     }
     else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
         return AllocateJobTemp(jobTemp, size, alignment, label, options, file, line);
@@ -44,12 +42,9 @@ inline void FreeWithLabel(void* p, MemLabelId label)
     if (label.identifier == kMemTempAllocId)
     {
         // The manager would hand the block to the same stack, which passes what it does not hold on to its
-        // overflow label.
-        if (StackAllocator* stack = GetFastPathTempStack())
-        {
-            stack->Deallocate(p);
-            return;
-        }
+        // overflow label; the stack without memory passes everything to the manager.
+        GetFastPathTempStack()->Deallocate(p);
+        return;
     }
     else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
     {

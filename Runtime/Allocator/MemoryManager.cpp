@@ -128,7 +128,7 @@ void MemoryManager::InitializeAllocators()
     m_Ready = true;
     if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
     {
-        g_ProcessTempHolderIdentifier.store(m_TLSHolder->GetHolderIdentifier());
+        SetProcessTempHolder(m_TLSHolder->GetHolderIdentifier());
         PublishHeapFastPaths();
     }
 }
@@ -209,8 +209,8 @@ void MemoryManager::ThreadCleanup()
     if (!Thread::CurrentThreadIsMainThread())
         return;
 
-    if (m_TLSHolder && g_ProcessTempHolderIdentifier.load() == m_TLSHolder->GetHolderIdentifier())
-        g_ProcessTempHolderIdentifier.store(0);
+    if (m_TLSHolder)
+        WithdrawProcessTempHolder(m_TLSHolder->GetHolderIdentifier());
     if (this == memory_manager_detail::g_MemoryManager.load(std::memory_order_acquire))
     {
         for (int id = kMemTempJobAllocId; id <= kMemLastTemporaryId; ++id)

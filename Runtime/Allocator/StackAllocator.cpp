@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 #include <algorithm>
@@ -14,10 +15,9 @@ size_t LimitSize(size_t blockSize)
 {
     return blockSize < (1ull << 32) ? blockSize : 0;
 }
-
-// Stands in for memory the C library refused: a zero-size stack whose start is still a real address.
-alignas(16) char s_NoMemory[16];
 } // namespace
+
+alignas(16) char StackAllocator::s_NoMemory[16];
 
 char* StackAllocator::AllocateMemory(size_t size)
 {
@@ -112,6 +112,12 @@ uint32_t StackAllocator::SizeOf(const void* block, Header** aboveOut) const
 
 void StackAllocator::DeallocateSlow(void* p)
 {
+    if (m_Manager == nullptr)
+    {
+        // The stack that stands for none: the manager finds the owner, as without a fast path.
+        FreeWithLabelSlow(p, kMemTempAlloc);
+        return;
+    }
     if (!p)
         return;
     if (!InStackMemory(p))

@@ -30,6 +30,18 @@ public:
     StackAllocator(size_t blockSize, MemLabelId overflowLabel, const char* name, MemoryManager* manager = nullptr);
     ~StackAllocator() override;
 
+    // The stack that stands for none on the label-1 fast path: no memory, so no bump fits, and a pop base
+    // that no block matches; what it is asked to free goes to the memory manager's full path.
+    struct NoMemoryTag
+    {
+    };
+    constexpr explicit StackAllocator(NoMemoryTag)
+        : BaseAllocator("ALLOC_TEMP_NONE", true, 0), m_Block(s_NoMemory), m_Limit(s_NoMemory),
+          m_PopBase(s_NoMemory + 1), m_CurrentSize(0), m_ConfiguredSize(0), m_OverflowLabel(MemLabelId(kMemTempAllocId)),
+          m_Manager(nullptr)
+    {
+    }
+
     void* Allocate(size_t size, size_t alignment) override
     {
         if (void* block = AllocateInStack(size, alignment))
@@ -77,7 +89,7 @@ public:
     void Deallocate(void* p) override
     {
         // Fails for null (the memory is never at 0), for any block but the top, and while blocks are marked.
-        if (p == m_PopBase + (m_Position >> 32))
+        if (p == m_PopBase + (m_Position >> 32)) [[likely]]
         {
             const Header& header = HeaderOf(p);
             m_Position = header.previous;
@@ -126,6 +138,9 @@ private:
     static constexpr uint64_t OneBlockOf(size_t size) { return (uint64_t)size << 32 | 1; }
     static constexpr uint64_t kFreedMark = 1ull << 31;
     static constexpr size_t kMemoryAlignment = 4096;
+    // Stands in for memory the C library refused, and for the memory of the stack that stands for none: a
+    // zero-size stack whose start is still a real address.
+    alignas(16) static char s_NoMemory[16];
 
     // The end in the low half: the bump reads it without a shift.
     static uint64_t MakePosition(uint32_t topOffset, uint32_t endOffset)
@@ -188,5 +203,6 @@ private:
     size_t m_CurrentSize;
     size_t m_ConfiguredSize;
     MemLabelId m_OverflowLabel;
+    // Null only for the stack that stands for none.
     MemoryManager* m_Manager;
 };

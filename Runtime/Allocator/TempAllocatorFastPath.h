@@ -12,8 +12,8 @@
 #include <cstdint>
 
 // The key of a stack-allocator holder is the truth; this thread-local copy of its value for the last
-// holder asked makes label 1 requests cheap. Holder identifiers are never reused, so a copy cannot outlive
-// its holder's meaning.
+// holder asked saves a key look-up. Holder identifiers are never reused, so a copy cannot outlive its
+// holder's meaning.
 struct TLSAllocatorCache
 {
     uint64_t holderIdentifier;
@@ -21,16 +21,24 @@ struct TLSAllocatorCache
 };
 extern thread_local constinit TLSAllocatorCache t_TLSAllocatorCache;
 
-// Identifier of the process manager's holder while it is ready; 0 otherwise.
-extern std::atomic<uint64_t> g_ProcessTempHolderIdentifier;
+// The calling thread's stack while it belongs to the process manager's holder; at all other times a stack
+// without memory, whose bump never fits and whose pop matches no block, so both entry points fall through
+// to the full path without a test of their own. The owning thread sets it when its stack changes; whoever
+// makes or withdraws the process's holder resets it on every thread, before any stack is destroyed.
+extern thread_local constinit std::atomic<StackAllocator*> t_FastPathTempStack;
 
 inline StackAllocator* GetFastPathTempStack()
 {
-    const TLSAllocatorCache& cache = t_TLSAllocatorCache;
-    if (cache.holderIdentifier != g_ProcessTempHolderIdentifier.load(std::memory_order_relaxed))
-        return nullptr;
-    return static_cast<StackAllocator*>(cache.allocator);
+    return t_FastPathTempStack.load(std::memory_order_relaxed);
 }
+
+// The holder whose stacks the entry points reach (0: none); every thread's fast path is reset.
+void SetProcessTempHolder(uint64_t holderIdentifier);
+uint64_t GetProcessTempHolder();
+// The same with 0, when that holder is still the process's.
+void WithdrawProcessTempHolder(uint64_t holderIdentifier);
+// The calling thread's stack of a holder changed: the fast path follows when it is the process's holder.
+void SetFastPathTempStack(uint64_t holderIdentifier, StackAllocator* stack);
 
 class ThreadsafeLinearAllocator;
 

@@ -299,6 +299,9 @@ void Object::RegisterInstanceIDsNoLock(Object* const* objects, size_t count)
     entries.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
     {
+        // Objects of a large batch are spread far beyond the cache: their headers are fetched ahead.
+        if (i + kPrefetchDistance < count)
+            __builtin_prefetch(objects[i + kPrefetchDistance], 1);
         SetTypeIndexFromType(objects[i]);
         const RuntimeTypeIndex index = objects[i]->GetRuntimeTypeIndex();
         if (index < kMaxRuntimeTypeCount)

@@ -37,11 +37,9 @@ void MemoryPool::AddBubble()
         return;
     }
     m_Bubbles.push_back(bubble);
-    // Blocks link in address order, so a fresh bubble hands them out ascending.
-    for (size_t k = 0; k + 1 < m_BlocksPerBubble; ++k)
-        *reinterpret_cast<void**>(bubble + k * m_BlockSize) = bubble + (k + 1) * m_BlockSize;
-    *reinterpret_cast<void**>(bubble + (m_BlocksPerBubble - 1) * m_BlockSize) = m_FreeHead;
-    m_FreeHead = bubble;
+    // Handed out ascending as they are asked for: a block is first written by its user.
+    m_Unused = bubble;
+    m_UnusedEnd = bubble + m_BlocksPerBubble * m_BlockSize;
 }
 
 void* MemoryPool::Allocate(size_t size)
@@ -52,12 +50,17 @@ void* MemoryPool::Allocate(size_t size)
                        int(m_BlockSize));
         return nullptr;
     }
-    if (m_FreeHead == nullptr)
+    if (void* block = m_FreeHead)
+    {
+        m_FreeHead = *static_cast<void**>(block);
+        return block;
+    }
+    if (m_Unused == m_UnusedEnd)
         AddBubble();
-    if (m_FreeHead == nullptr)
+    if (m_Unused == m_UnusedEnd)
         return nullptr;
-    void* block = m_FreeHead;
-    m_FreeHead = *static_cast<void**>(block);
+    void* block = m_Unused;
+    m_Unused += m_BlockSize;
     return block;
 }
 
@@ -75,6 +78,7 @@ void MemoryPool::DeallocateAll()
         FreeWithLabel(bubble, m_Label);
     m_Bubbles.clear_dealloc();
     m_FreeHead = nullptr;
+    m_Unused = m_UnusedEnd = nullptr;
 }
 
 namespace

@@ -1,7 +1,9 @@
 #pragma once
 // Fixed-size blocks served from large bubbles through a free list: allocation and release are a
 // pointer pop and push, and the memory manager is only asked once per bubble. Blocks go back to
-// the free list, never to the memory manager one by one. Not thread-safe.
+// the free list, never to the memory manager one by one. The newest bubble's blocks that were never
+// handed out are taken in address order after the free list, without being linked first. Not
+// thread-safe.
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -38,6 +40,9 @@ private:
     size_t m_BlocksPerBubble;
     dynamic_array<void*> m_Bubbles;
     void* m_FreeHead;
+    // The newest bubble's part never handed out.
+    char* m_Unused = nullptr;
+    char* m_UnusedEnd = nullptr;
     size_t m_Alignment;
     MemLabelId m_Label;
 };

@@ -555,6 +555,57 @@ TEST(TLSAllocator, StatisticsSumTheStacksOfAllThreads)
     EXPECT_EQ(usedBefore, holder->GetUsedBytes());
 }
 
+// The entry points reach a thread's stack directly only while it is the process holder's: not before the
+// thread has one, not for another holder, not after its clean-up, and on no thread once the process's
+// holder changes; a request then takes the manager's path and still lands where it belongs.
+TEST(TLSAllocator, FastPathFollowsTheThreadsStackAndTheProcessHolder)
+{
+    MemoryManager& memory = GetMemoryManager();
+    const uint64_t processHolder = GetProcessTempHolder();
+    ASSERT_NE(0u, processHolder);
+    auto takeAndFree = [](StackAllocator* expectedOwner)
+    {
+        void* p = AllocateWithLabel(64, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+        ASSERT_NE(nullptr, p);
+        EXPECT_TRUE(expectedOwner == nullptr || expectedOwner->IsTop(p));
+        FreeWithLabel(p, kMemTempAlloc);
+        EXPECT_TRUE(expectedOwner == nullptr || expectedOwner->IsEmpty());
+    };
+    std::binary_semaphore ready(0), republished(0);
+    std::thread worker(
+        [&]
+        {
+            EXPECT_EQ(0u, GetFastPathTempStack()->GetBlockSize());
+            takeAndFree(nullptr);
+            memory.ThreadInitialize(32 * 1024);
+            StackAllocator* own = memory.GetCurrentThreadStackAllocator();
+            ASSERT_NE(nullptr, own);
+            EXPECT_EQ(own, GetFastPathTempStack());
+            takeAndFree(own);
+
+            StackAllocator other(4096, kMemTempOverflow, "other holder's");
+            SetFastPathTempStack(processHolder + 1000, &other);
+            WithdrawProcessTempHolder(processHolder + 1000);
+            EXPECT_EQ(own, GetFastPathTempStack());
+
+            ready.release();
+            republished.acquire();
+            EXPECT_EQ(0u, GetFastPathTempStack()->GetBlockSize());
+            takeAndFree(own);
+
+            memory.ThreadCleanup();
+            EXPECT_EQ(0u, GetFastPathTempStack()->GetBlockSize());
+            takeAndFree(nullptr);
+        });
+    ready.acquire();
+    SetProcessTempHolder(processHolder);
+    EXPECT_EQ(0u, GetFastPathTempStack()->GetBlockSize());
+    republished.release();
+    worker.join();
+    SetFastPathTempStack(processHolder, memory.GetCurrentThreadStackAllocator());
+    EXPECT_EQ(memory.GetCurrentThreadStackAllocator(), GetFastPathTempStack());
+}
+
 // Read with no hand-over at all while the stack's thread takes blocks and frees them, the lower one first:
 // a reader never sees more than the stack ever held, nor a count that wrapped below nothing.
 TEST(TLSAllocator, StatisticsReadWhileTheStacksThreadFreesOutOfOrder)
