@@ -1,0 +1,374 @@
+// The board's state loop on the virtual task clock: recording steps in a table of states, the steps that no
+// cell wants, teardown during a wait, and the sequences of the level's start and settling.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardController.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/views/steps/LevelStartSteps.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/ILogger.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace controllertest
+{
+std::vector<std::string>& PhaseJournal()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+// Journals its phases as "<name> <phase>"; its execute may wait, then may name a state.
+class PhaseStep final : public Game::BoardStep
+{
+    TARVIK_CLASS(PhaseStep, Game::BoardStep)
+
+public:
+    PhaseStep() = default;
+    explicit PhaseStep(const char* name) : Name(name) {}
+
+    Tarvik::Task* Enter() override
+    {
+        PhaseJournal().push_back(Name + " enter");
+        return BoardStep::Enter();
+    }
+    Tarvik::Task* Execute() override { return Run(); }
+    Tarvik::Task* Exit() override
+    {
+        PhaseJournal().push_back(Name + " exit");
+        return BoardStep::Exit();
+    }
+    bool AcceptsCell(Game::BoardCell* cell) override
+    {
+        return AcceptRow == -1 || (cell->Position.m_Y == AcceptRow && cell->Position.m_X == AcceptColumn);
+    }
+
+    std::string Name;
+    int32_t WaitMs = 0;
+    int32_t Choose = -1;
+    int32_t AcceptRow = -1; // -1 accepts every cell; -2 none
+    int32_t AcceptColumn = -1;
+    int32_t Executions = 0;
+
+private:
+    Tarvik::Async<> Run()
+    {
+        ++Executions;
+        PhaseJournal().push_back(Name + " execute");
+        if (WaitMs > 0)
+            co_await Game::BoardDelay::Wait(WaitMs);
+        if (Choose >= 0)
+            get_OnCompleted()->Invoke(Choose);
+    }
+};
+
+// A state whose class comes with the turn flow: its number and default next only.
+class TurnFlowState final : public Game::BoardStepSequence
+{
+    TARVIK_CLASS(TurnFlowState, Game::BoardStepSequence)
+
+public:
+    TurnFlowState(Tarvik::Array<Game::BoardStep*>* steps, int32_t id, int32_t next)
+        : BoardStepSequence(steps), Id(id), Next(next)
+    {
+    }
+    int32_t get_StateId() override { return Id; }
+    int32_t get_NextState() override { return Next; }
+    void set_NextState(int32_t state) override { Next = state; }
+    int32_t Id = 0;
+    int32_t Next = 0;
+};
+
+// Keeps the script log's messages while installed.
+class LogLines final : public Tarvik::Object, public ZorvaEngine::ILogHandler
+{
+    TARVIK_CLASS(LogLines, Tarvik::Object)
+
+public:
+    void LogFormat(ZorvaEngine::LogType, ZorvaEngine::Object*, Tarvik::String*,
+                   Tarvik::Array<Tarvik::Object*>* args) override
+    {
+        for (int32_t i = 0; args != nullptr && i < args->Length(); ++i)
+            if ((*args)[i] != nullptr)
+                Lines.push_back((*args)[i]->ToString()->ToUtf8());
+    }
+    void LogException(Tarvik::Exception*, ZorvaEngine::Object*) override {}
+    int Count(const std::string& text) const
+    {
+        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(),
+                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    std::vector<std::string> Lines;
+};
+} // namespace controllertest
+
+TARVIK_REGISTER(controllertest::PhaseStep, kitstest::kTestImage, "GameTests", "PhaseStep") {}
+TARVIK_REGISTER(controllertest::LogLines, kitstest::kTestImage, "GameTests", "LogLines")
+{
+    r.Implements<ZorvaEngine::ILogHandler>();
+}
+TARVIK_REGISTER(controllertest::TurnFlowState, kitstest::kTestImage, "GameTests", "TurnFlowState") {}
+
+namespace
+{
+using namespace Game;
+using controllertest::PhaseJournal;
+using controllertest::LogLines;
+using controllertest::TurnFlowState;
+using controllertest::PhaseStep;
+
+class BoardControllerTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        BoardDelay::Reset();
+        PhaseJournal().clear();
+        m_Controller = Tarvik::New<BoardController>();
+        m_Controller->Board = Level(2, 2, {0, 0}, {2, 2});
+        m_Listener = Tarvik::Action<BoardStateSignal*>::FromLambda(
+            [this](BoardStateSignal* s) { m_States.push_back(s->State); });
+        Bus()->Subscribe<BoardStateSignal>(m_Listener);
+    }
+    void TearDown() override
+    {
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200); // a loop still running reaches its next wait and stops
+        Bus()->Unsubscribe<BoardStateSignal>(m_Listener);
+        if (m_SavedHandler != nullptr)
+            ZorvaEngine::Debug::get_logger()->set_logHandler(m_SavedHandler);
+        Tarvik::SetTaskClock(nullptr);
+        PhaseJournal().clear();
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 8; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    void AdvanceTo(int64_t time)
+    {
+        while (m_Now < time)
+        {
+            ++m_Now;
+            m_Clock.Advance(1);
+            Drain();
+        }
+    }
+    static Tarvik::Array<BoardStep*>* Steps(std::initializer_list<BoardStep*> steps)
+    {
+        auto* array = Tarvik::Array<BoardStep*>::New(static_cast<int32_t>(steps.size()));
+        int32_t i = 0;
+        for (BoardStep* step : steps)
+            (*array)[i++] = step;
+        return array;
+    }
+    static PhaseStep* Step(const char* name) { return Tarvik::New<PhaseStep>(name); }
+    // States 0, 1, 3 and 4 with one recording step each (state 4 comes with the turn flow: a plain state).
+    void InertTable()
+    {
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+        Table(1, Tarvik::New<RepeatingStepSequence>(Steps({Step("s1")})));
+        Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+        Table(4, Tarvik::New<TurnFlowState>(Steps({Step("s4")}), 4, 3));
+    }
+    void Table(int32_t key, BoardStepSequence* state) { m_Controller->StateTable->Add(key, state); }
+
+    Tarvik::VirtualTaskClock m_Clock;
+    int64_t m_Now = 0;
+    BoardController* m_Controller = nullptr;
+    std::vector<int32_t> m_States;
+    Tarvik::Action<BoardStateSignal*>* m_Listener = nullptr;
+    ZorvaEngine::ILogHandler* m_SavedHandler = nullptr;
+    controllertest::LogLines* m_Log = nullptr;
+
+    controllertest::LogLines& InstallLog()
+    {
+        m_Log = Tarvik::New<controllertest::LogLines>();
+        m_SavedHandler = ZorvaEngine::Debug::get_logger()->get_logHandler();
+        ZorvaEngine::Debug::get_logger()->set_logHandler(m_Log);
+        return *m_Log;
+    }
+};
+
+TEST_F(BoardControllerTest, InertStepsCycleThroughTheTurnAndEachVisitRunsThreePhases)
+{
+    InertTable();
+    Tarvik::Task* run = m_Controller->Run();
+    AdvanceTo(5);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 4, 3, 4}), m_States);
+    ASSERT_GE(PhaseJournal().size(), 6u);
+    EXPECT_EQ((std::vector<std::string>{"s0 enter", "s0 execute", "s0 exit", "s1 enter", "s1 execute", "s1 exit"}),
+              std::vector<std::string>(PhaseJournal().begin(), PhaseJournal().begin() + 6));
+    EXPECT_FALSE(run->get_IsCompleted());
+}
+
+TEST_F(BoardControllerTest, ChoosingNineEndsAfterThatStatesExitAndOtherNumbersMustBeKeys)
+{
+    InertTable();
+    auto* ender = Step("end");
+    ender->Choose = 9;
+    m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
+    Tarvik::Task* run = m_Controller->Run();
+    AdvanceTo(10);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
+    EXPECT_EQ("end exit", PhaseJournal().back());
+
+    ender->Choose = 12;
+    m_States.clear();
+    run = m_Controller->Run();
+    AdvanceTo(20);
+    ASSERT_TRUE(run->get_IsFaulted());
+    EXPECT_NE(nullptr, Tarvik::As<Tarvik::KeyNotFoundException>(run->get_Exception()));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
+}
+
+TEST_F(BoardControllerTest, StepsThatNoCellAcceptsAreDisabledAndTakenOut)
+{
+    auto* nowhere = Step("nowhere");
+    nowhere->AcceptRow = -2;
+    auto* lastA = Step("lastA");
+    auto* lastB = Step("lastB");
+    for (PhaseStep* step : {lastA, lastB})
+    {
+        step->AcceptRow = 1;
+        step->AcceptColumn = 1;
+    }
+    auto* everywhere = Step("everywhere");
+    nowhere->Enable();
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({nowhere, lastA})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({lastB, everywhere})));
+    m_Controller->AttachCellSteps();
+    m_Controller->EnableSteps();
+
+    EXPECT_FALSE(nowhere->Enabled);
+    EXPECT_TRUE(lastA->Enabled);
+    EXPECT_TRUE(lastB->Enabled);
+    EXPECT_TRUE(everywhere->Enabled);
+    auto* first = (*m_Controller->StateTable)[0]->get_Steps();
+    ASSERT_EQ(1, first->Count());
+    EXPECT_EQ(lastA, (*first)[0]);
+    EXPECT_EQ(2, (*m_Controller->StateTable)[1]->get_Steps()->Count());
+}
+
+TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
+{
+    auto* waiting = Step("waiting");
+    waiting->WaitMs = 100;
+    auto* after = Step("after");
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({waiting, after})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+    LogLines& log = InstallLog();
+    Tarvik::Task* play = m_Controller->Play();
+    AdvanceTo(50);
+    EXPECT_EQ(1, waiting->Executions);
+    m_Controller->Teardown();
+    m_Controller->Teardown();
+    AdvanceTo(300);
+    EXPECT_TRUE(play->get_IsCompletedSuccessfully());
+    EXPECT_EQ(0, after->Executions);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
+    EXPECT_EQ(1, log.Count(BoardController::kCancelledLine));
+    m_Controller->Teardown();
+    Bus()->Fire<DelayRequestedSignal>(); // no longer listening: nothing raises
+    EXPECT_EQ(1, log.Count(BoardController::kCancelledLine));
+}
+
+TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
+{
+    InertTable();
+    auto* ender = Step("bad");
+    ender->Choose = 6; // no state 6 in this table
+    m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
+    LogLines& log = InstallLog();
+    Tarvik::Task* play = m_Controller->Play();
+    AdvanceTo(10);
+    ASSERT_TRUE(play->get_IsFaulted());
+    EXPECT_EQ(0, log.Count(BoardController::kCancelledLine));
+}
+
+TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)
+{
+    m_Controller->Board->Turns = Tarvik::New<TurnLimit>();
+    m_Controller->BuildStateTable(m_Controller->Board);
+    std::vector<int32_t> keys;
+    for (auto& entry : *m_Controller->StateTable)
+        keys.push_back(entry.key);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 5, 3, 8}), keys);
+    EXPECT_NE(nullptr, Tarvik::As<TurnOutcomeStep>((*(*m_Controller->StateTable)[3]->get_Steps())[0]));
+    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 2));
+    EXPECT_FALSE(BoardStateTable::PlaceStep(3, 4, nullptr)) << "state 3 has three slots";
+    EXPECT_FALSE(BoardStateTable::PlaceStep(9, 1, nullptr));
+}
+
+// --- the sequences of the level's start and settling --------------------------------------------------
+
+struct RepeatCase
+{
+    const char* name;
+    std::vector<int32_t> choices; // what the step names on each pass; -1 nothing
+    bool releaseOnFirst;
+    int32_t passes;
+    int32_t next;
+};
+
+TEST_F(BoardControllerTest, TheSettlingSequenceRepeatsWhileItsStepsAskForIt)
+{
+    const RepeatCase cases[] = {
+        {"stays at 3", {-1}, false, 1, 3},
+        {"repeats at 1", {1, 1, 3}, false, 3, 3},
+        {"released mid-pass", {1}, true, 1, 9},
+    };
+    for (const RepeatCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* chooser = Step("chooser");
+        chooser->Choose = 0;
+        auto* sequence = Tarvik::New<RepeatingStepSequence>(Steps({chooser}));
+        size_t pass = 0;
+        // The choice goes through the sequence's own callback, after the test's script for this pass.
+        Tarvik::Action<int32_t>* report = chooser->get_OnCompleted();
+        chooser->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda(
+            [&, sequence, report](int32_t)
+            {
+                const int32_t choice = c.choices[std::min(pass, c.choices.size() - 1)];
+                ++pass;
+                if (c.releaseOnFirst)
+                    sequence->Clear();
+                if (choice >= 0)
+                    report->Invoke(choice);
+            }));
+        EXPECT_EQ(3, sequence->get_NextState());
+        Tarvik::Task* execute = sequence->ExecuteAsync();
+        EXPECT_TRUE(execute->get_IsCompletedSuccessfully());
+        EXPECT_EQ(c.passes, chooser->Executions);
+        EXPECT_EQ(c.next, sequence->get_NextState());
+    }
+    EXPECT_EQ(1, Tarvik::New<LevelStartSequence>(Steps({}))->get_NextState());
+    EXPECT_EQ(0, Tarvik::New<LevelStartSequence>(Steps({}))->get_StateId());
+}
+} // namespace
