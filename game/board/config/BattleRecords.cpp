@@ -166,6 +166,8 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("SetupValue", &BattleProgress::SetupValue);
     r.Field("LevelId", &BattleProgress::LevelId);
     r.Field("LevelValue", &BattleProgress::LevelValue);
+    r.Field("LevelIndex", &BattleProgress::LevelIndex);
+    r.Field("Assist", &BattleProgress::Assist);
 }
 TARVIK_REGISTER(ValuePair, kGameImage, "Game", "ValuePair")
 {

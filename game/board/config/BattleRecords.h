@@ -161,6 +161,8 @@ public:
     int32_t SetupValue = 0;
     int32_t LevelId = 0; // the level being played
     int32_t LevelValue = 0;
+    int32_t LevelIndex = 0; // the level's number for the failure assist
+    int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
 };
 
 class ValuePair final : public Tarvik::Object

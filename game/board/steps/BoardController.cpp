@@ -2,11 +2,13 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -25,6 +27,23 @@ BoardController::BoardController()
     // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
     m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
     Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+    Builder = Tarvik::New<LevelBuilder>();
+}
+
+Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
+{
+    return Start(level, levelNumber);
+}
+
+Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
+{
+    // No view of an earlier level is handed out again.
+    ViewRegistry::NewPool();
+    Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    BuildStateTable(Board);
+    AttachCellSteps();
+    EnableSteps();
+    co_await PlayStates();
 }
 
 void BoardController::BuildStateTable(LevelData* board)
@@ -173,9 +192,11 @@ TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
 {
     r.Field("StateTable", &BoardController::StateTable);
     r.Field("Bus", &BoardController::Bus);
+    r.Field("Builder", &BoardController::Builder);
     r.Field("Board", &BoardController::Board);
     r.Field("Cancellation", &BoardController::Cancellation);
     r.Field("waitHandler", &BoardController::m_WaitHandler);
+    r.Method("StartLevel", &BoardController::StartLevel);
     r.Method("BuildStateTable", &BoardController::BuildStateTable);
     r.Method("AttachCellSteps", &BoardController::AttachCellSteps);
     r.Method("EnableSteps", &BoardController::EnableSteps);

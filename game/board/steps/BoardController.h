@@ -55,10 +55,13 @@ public:
     static constexpr int32_t kEnd = 9;
     static constexpr const char* kCancelledLine = "The level's state loop stopped: the level was torn down.";
 
-    // Creates the empty table, resolves the bus, publishes a new cancellation and listens
+    // Creates the empty table and the builder, resolves the bus, publishes a new cancellation and listens
     // for the waits of the level.
     BoardController();
 
+    // A fresh view pool, the board built by the builder, the table with the steps this board needs, then
+    // Play.
+    Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
     // The states that have a class, in build order, each with its steps for the board.
     void BuildStateTable(LevelData* board);
     // Takes out of every state the steps that no cell of the board accepts, disabling them.
@@ -78,6 +81,7 @@ public:
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
         Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
     Zorva::Kits::SignalBus* Bus = nullptr;
+    LevelBuilder* Builder = nullptr;
     LevelData* Board = nullptr;
     LevelCancellation* Cancellation = Tarvik::New<LevelCancellation>();
     Tarvik::Action<>* m_WaitHandler = nullptr;
@@ -85,6 +89,7 @@ public:
 private:
     Tarvik::Async<> RunStates();
     Tarvik::Async<> PlayStates();
+    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber);
     // Every cell of the board, rows outer and columns inner; absent positions skipped.
     Tarvik::List<BoardCell*>* Cells();
     void Unsubscribe();
