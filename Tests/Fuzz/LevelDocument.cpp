@@ -26,7 +26,7 @@
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardViewRecords.h"
-#include "game/views/OverlayBase.h"
+#include "game/views/BoardElementBase.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -99,7 +99,7 @@ void Notify(Game::LevelData* level)
             {
                 notify(element, Game::ElementNotice::kElement);
                 notify(element, Game::ElementNotice::kUnit);
-                for (Game::OverlayBase* overlay : *element->Overlays)
+                for (Game::BoardElementBase* overlay : *element->Overlays)
                     notify(overlay, Game::ElementNotice::kSubItem);
             }
         }

@@ -11,6 +11,8 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/TurnOutcomeStep.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
 #include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -105,15 +107,23 @@ public:
     {
         for (int32_t i = 0; args != nullptr && i < args->Length(); ++i)
             if ((*args)[i] != nullptr)
-                Lines.push_back((*args)[i]->ToString()->ToUtf8());
+                Lines()->Add((*args)[i]->ToString());
     }
     void LogException(Tarvik::Exception*, ZorvaEngine::Object*) override {}
-    int Count(const std::string& text) const
+    int Count(const std::string& text)
     {
-        return static_cast<int>(std::count_if(Lines.begin(), Lines.end(),
-                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+        int n = 0;
+        for (Tarvik::String* line : *Lines())
+            n += line->ToUtf8().find(text) != std::string::npos;
+        return n;
     }
-    std::vector<std::string> Lines;
+    Tarvik::List<Tarvik::String*>* Lines()
+    {
+        if (m_Lines == nullptr)
+            m_Lines = Tarvik::New<Tarvik::List<Tarvik::String*>>();
+        return m_Lines;
+    }
+    Tarvik::List<Tarvik::String*>* m_Lines = nullptr;
 };
 } // namespace controllertest
 
@@ -121,6 +131,7 @@ TARVIK_REGISTER(controllertest::PhaseStep, kitstest::kTestImage, "GameTests", "P
 TARVIK_REGISTER(controllertest::LogLines, kitstest::kTestImage, "GameTests", "LogLines")
 {
     r.Implements<ZorvaEngine::ILogHandler>();
+    r.Field("lines", &controllertest::LogLines::m_Lines);
 }
 TARVIK_REGISTER(controllertest::TurnFlowState, kitstest::kTestImage, "GameTests", "TurnFlowState") {}
 
@@ -370,5 +381,56 @@ TEST_F(BoardControllerTest, TheSettlingSequenceRepeatsWhileItsStepsAskForIt)
     }
     EXPECT_EQ(1, Tarvik::New<LevelStartSequence>(Steps({}))->get_NextState());
     EXPECT_EQ(0, Tarvik::New<LevelStartSequence>(Steps({}))->get_StateId());
+}
+} // namespace
+
+namespace
+{
+// --- headless board views -------------------------------------------------------------------------------
+
+TEST_F(BoardControllerTest, ElementViewsStandAtZEqualsYAndQueueMovesOnce)
+{
+    auto* view = Tarvik::New<ElementView>("piece");
+    view->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 0.0f));
+    EXPECT_EQ(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f), view->get_Position());
+    view->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f));
+    EXPECT_EQ(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f), view->get_Position());
+
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.15f);
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.15f);
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 2.0f), 0.3f);
+    EXPECT_EQ(450, view->QueuedMillis());
+    view->PlayMoves();
+    EXPECT_EQ(ZorvaEngine::Vector3(1.0f, 2.0f, 2.0f), view->get_Position());
+    view->ClearMoves();
+    EXPECT_EQ(0, view->QueuedMillis());
+}
+
+TEST_F(BoardControllerTest, AMoveEndsAtOnceAndReportsAtTheNextDrain)
+{
+    auto* view = Tarvik::New<ElementView>("piece");
+    int32_t done = 0;
+    view->MoveTo(Tarvik::Action<>::FromLambda([&done] { ++done; }), ZorvaEngine::Vector2(4.0f, 5.0f), 0.15f);
+    EXPECT_EQ(ZorvaEngine::Vector3(4.0f, 5.0f, 5.0f), view->get_Position());
+    EXPECT_EQ(0, done);
+    Drain();
+    EXPECT_EQ(1, done);
+    view->MoveTo(nullptr, ZorvaEngine::Vector2(0.0f, 0.0f), 0.15f);
+    Drain();
+    EXPECT_EQ(1, done);
+}
+
+TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyUntilANewPool)
+{
+    ViewRegistry::NewPool();
+    auto make = [](Tarvik::String* key) -> Tarvik::Object* { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); };
+    auto* key = Tarvik::String::New("Board/Elements/ColouredElement1");
+    auto* first = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, make));
+    EXPECT_EQ("Board/Elements/ColouredElement1", first->get_Key()->ToUtf8());
+    ViewRegistry::Register(first);
+    EXPECT_EQ(first, ViewRegistry::Spawn(key, make));
+    ViewRegistry::Register(first);
+    ViewRegistry::NewPool();
+    EXPECT_NE(first, ViewRegistry::Spawn(key, make)) << "a new level hands out no view of the old one";
 }
 } // namespace

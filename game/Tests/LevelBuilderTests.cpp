@@ -10,7 +10,7 @@
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/StreakCounter.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/PlayerPrefs.h"
@@ -45,9 +45,9 @@ protected:
     {
         ZorvaEngine::PlayerPrefs::SetInt(Tarvik::String::New(StreakCounter::kPrefsKey), count);
     }
-    static StandardPiece* Piece(int32_t colour)
+    static ColouredElement* Piece(int32_t colour)
     {
-        auto* piece = Tarvik::New<StandardPiece>();
+        auto* piece = Tarvik::New<ColouredElement>();
         piece->ColorId = colour;
         return piece;
     }
@@ -197,7 +197,7 @@ TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
     level->GetCell(0, 0)->Element = Piece(1);
     level->GetCell(0, 1)->Element = Piece(1);
     BoardCell* cell = level->GetCell(0, 2);
-    StandardPiece* placeholder = Piece(0);
+    ColouredElement* placeholder = Piece(0);
     cell->Element = placeholder;
     Colours(level, {1});
     EXPECT_EQ(2, LevelBuilder::FillCell(cell, level));

@@ -12,7 +12,7 @@
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -50,7 +50,7 @@ int32_t CandidateCount(LevelData* board)
 // One draw: a piece of a weighted colour in the cell.
 void Draw(BoardCell* cell, LevelData* board)
 {
-    auto* piece = Tarvik::New<StandardPiece>();
+    auto* piece = Tarvik::New<ColouredElement>();
     piece->ColorId = BoardFactory::PickWeighted(board->Chances);
     cell->Element = piece;
 }
@@ -125,7 +125,7 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
         std::erase_if(linked, [number](const auto& entry) { return entry.second == number; });
 
         std::vector<ElementBase*> elements;
-        std::vector<Tarvik::List<OverlayBase*>*> overlays;
+        std::vector<Tarvik::List<BoardElementBase*>*> overlays;
         for (BoardCell* cell : group)
         {
             elements.push_back(cell->Element);
@@ -166,7 +166,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
     const int32_t n = CandidateCount(board);
     if (n == 0)
         return 0;
-    Tarvik::List<OverlayBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
+    Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
     const int32_t start = ZorvaEngine::Random::Range(0, n);
     int32_t draws = 0;
     bool line = true;
@@ -192,7 +192,7 @@ bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
 
 bool LevelBuilder::IsPlaceholder(ElementBase* element)
 {
-    auto* piece = Tarvik::As<StandardPiece>(element);
+    auto* piece = Tarvik::As<ColouredElement>(element);
     return piece != nullptr && piece->ColorId == 0;
 }
 
