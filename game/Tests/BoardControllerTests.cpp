@@ -18,8 +18,6 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
-#include "ScriptAPI/Core/Debug.h"
-#include "ScriptAPI/Core/ILogger.h"
 
 #include "Tarvik/Registration.h"
 
@@ -96,50 +94,15 @@ public:
     int32_t Next = 0;
 };
 
-// Keeps the script log's messages while installed.
-class LogLines final : public Tarvik::Object, public ZorvaEngine::ILogHandler
-{
-    TARVIK_CLASS(LogLines, Tarvik::Object)
-
-public:
-    void LogFormat(ZorvaEngine::LogType, ZorvaEngine::Object*, Tarvik::String*,
-                   Tarvik::Array<Tarvik::Object*>* args) override
-    {
-        for (int32_t i = 0; args != nullptr && i < args->Length(); ++i)
-            if ((*args)[i] != nullptr)
-                Lines()->Add((*args)[i]->ToString());
-    }
-    void LogException(Tarvik::Exception*, ZorvaEngine::Object*) override {}
-    int Count(const std::string& text)
-    {
-        int n = 0;
-        for (Tarvik::String* line : *Lines())
-            n += line->ToUtf8().find(text) != std::string::npos;
-        return n;
-    }
-    Tarvik::List<Tarvik::String*>* Lines()
-    {
-        if (m_Lines == nullptr)
-            m_Lines = Tarvik::New<Tarvik::List<Tarvik::String*>>();
-        return m_Lines;
-    }
-    Tarvik::List<Tarvik::String*>* m_Lines = nullptr;
-};
 } // namespace controllertest
 
 TARVIK_REGISTER(controllertest::PhaseStep, kitstest::kTestImage, "GameTests", "PhaseStep") {}
-TARVIK_REGISTER(controllertest::LogLines, kitstest::kTestImage, "GameTests", "LogLines")
-{
-    r.Implements<ZorvaEngine::ILogHandler>();
-    r.Field("lines", &controllertest::LogLines::m_Lines);
-}
 TARVIK_REGISTER(controllertest::TurnFlowState, kitstest::kTestImage, "GameTests", "TurnFlowState") {}
 
 namespace
 {
 using namespace Game;
 using controllertest::PhaseJournal;
-using controllertest::LogLines;
 using controllertest::TurnFlowState;
 using controllertest::PhaseStep;
 
@@ -164,8 +127,6 @@ protected:
         m_Controller->Teardown();
         AdvanceTo(m_Now + 200); // a loop still running reaches its next wait and stops
         Bus()->Unsubscribe<BoardStateSignal>(m_Listener);
-        if (m_SavedHandler != nullptr)
-            ZorvaEngine::Debug::get_logger()->set_logHandler(m_SavedHandler);
         Tarvik::SetTaskClock(nullptr);
         PhaseJournal().clear();
         BoardTest::TearDown();
@@ -212,15 +173,10 @@ protected:
     BoardController* m_Controller = nullptr;
     std::vector<int32_t> m_States;
     Tarvik::Action<BoardStateSignal*>* m_Listener = nullptr;
-    ZorvaEngine::ILogHandler* m_SavedHandler = nullptr;
-    controllertest::LogLines* m_Log = nullptr;
-
-    controllertest::LogLines& InstallLog()
+    static int LogCount(const std::string& text)
     {
-        m_Log = Tarvik::New<controllertest::LogLines>();
-        m_SavedHandler = ZorvaEngine::Debug::get_logger()->get_logHandler();
-        ZorvaEngine::Debug::get_logger()->set_logHandler(m_Log);
-        return *m_Log;
+        return static_cast<int>(std::count_if(Logged().begin(), Logged().end(),
+                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
     }
 };
 
@@ -293,7 +249,6 @@ TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
     Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
     Table(1, Tarvik::New<RepeatingStepSequence>(Steps({waiting, after})));
     Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
-    LogLines& log = InstallLog();
     Tarvik::Task* play = m_Controller->Play();
     AdvanceTo(50);
     EXPECT_EQ(1, waiting->Executions);
@@ -303,10 +258,10 @@ TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
     EXPECT_TRUE(play->get_IsCompletedSuccessfully());
     EXPECT_EQ(0, after->Executions);
     EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
-    EXPECT_EQ(1, log.Count(BoardController::kCancelledLine));
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
     m_Controller->Teardown();
     Bus()->Fire<DelayRequestedSignal>(); // no longer listening: nothing raises
-    EXPECT_EQ(1, log.Count(BoardController::kCancelledLine));
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
 }
 
 TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
@@ -315,11 +270,10 @@ TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
     auto* ender = Step("bad");
     ender->Choose = 6; // no state 6 in this table
     m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
-    LogLines& log = InstallLog();
     Tarvik::Task* play = m_Controller->Play();
     AdvanceTo(10);
     ASSERT_TRUE(play->get_IsFaulted());
-    EXPECT_EQ(0, log.Count(BoardController::kCancelledLine));
+    EXPECT_EQ(0, LogCount(BoardController::kCancelledLine));
 }
 
 TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)

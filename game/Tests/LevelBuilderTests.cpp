@@ -14,8 +14,10 @@
 #include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Tests/Support/BoardDriver.h"
 #include "ScriptAPI/Core/Random.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,5 +219,35 @@ TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
     positions->Add(Vector2Int(0, 0));
     positions->Add(Vector2Int(0, 1));
     EXPECT_EQ(LevelBuilder::kMaxFillRounds, LevelBuilder::FillCells(level, positions));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
+{
+    LevelData* level = Placeholders(9, 7);
+    const BoardRun run = BoardDriver::Run(level, 1, 7);
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5}), run.states);
+    const std::string board = BoardDriver::PrintBoard(level);
+    EXPECT_EQ(9, std::count(board.begin(), board.end(), '\n'));
+    EXPECT_EQ(std::string::npos, board.find('0')) << "every placeholder was drawn";
+
+    LevelData* again = Placeholders(9, 7);
+    BoardDriver::Run(again, 1, 7);
+    EXPECT_EQ(board, BoardDriver::PrintBoard(again));
+}
+
+TEST_F(LevelBuilderTest, TheDriverReadsLevelFilesThroughTheGamesReader)
+{
+    std::string error;
+    LevelData* level = BoardDriver::ReadLevel(
+        std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000002_1.json", error);
+    ASSERT_NE(nullptr, level) << error;
+    EXPECT_GT(level->get_RowCount(), 0);
+    EXPECT_EQ(nullptr, BoardDriver::ReadLevel("/nonexistent/level.json", error));
+    EXPECT_FALSE(error.empty());
 }
 } // namespace

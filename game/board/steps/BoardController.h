@@ -4,6 +4,8 @@
 // sequences the states; the steps do the work. One level runs at a time: the cancellation of the running
 // level sits in one static slot. Main thread only.
 
+#include "game/board/steps/BoardStepSequence.h"
+
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/List.h"
@@ -21,7 +23,6 @@ namespace Game
 {
 class BoardCell;
 class BoardStep;
-class BoardStepSequence;
 class DelayRequestedSignal;
 class LevelBuilder;
 class LevelData;
