@@ -13,6 +13,7 @@
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/BoardDirections.h"
 #include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -386,5 +387,34 @@ TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyUntilANewPool)
     ViewRegistry::Register(first);
     ViewRegistry::NewPool();
     EXPECT_NE(first, ViewRegistry::Spawn(key, make)) << "a new level hands out no view of the old one";
+}
+} // namespace
+
+namespace
+{
+TEST(BoardDirectionsTest, FlagsOffsetsAndOpposites)
+{
+    using Game::BoardDirections;
+    const struct
+    {
+        int32_t flag, opposite;
+        ZorvaEngine::Vector2Int offset;
+    } flags[] = {{1, 2, {-1, 0}}, {2, 1, {1, 0}}, {4, 8, {0, 1}}, {8, 4, {0, -1}}, {0, 0, {0, 0}}, {3, 0, {0, 0}}};
+    for (const auto& f : flags)
+    {
+        SCOPED_TRACE(f.flag);
+        EXPECT_EQ(f.opposite, BoardDirections::Opposite(f.flag));
+        EXPECT_EQ(f.offset, BoardDirections::Offset(f.flag));
+        if (f.flag != 0 && f.flag != 3)
+        {
+            const ZorvaEngine::Vector2 unit(static_cast<float>(f.offset.m_X), static_cast<float>(f.offset.m_Y));
+            EXPECT_EQ(f.flag, BoardDirections::FromUnit(unit));
+            EXPECT_EQ(f.flag, BoardDirections::FromDominant(unit));
+        }
+    }
+    EXPECT_EQ(8, BoardDirections::FromDominant(ZorvaEngine::Vector2(0.5f, -3.0f)));
+    EXPECT_EQ(0, BoardDirections::FromUnit(ZorvaEngine::Vector2(0.5f, -3.0f)));
+    EXPECT_EQ(1, BoardDirections::FromDominant(ZorvaEngine::Vector2(-2.0f, 1.0f)));
+    EXPECT_EQ(4, BoardDirections::FromDominant(ZorvaEngine::Vector2(1.0f, 1.0f))) << "a tie goes to the vertical axis";
 }
 } // namespace
