@@ -2,6 +2,7 @@
 // cell wants, teardown during a wait, and the sequences of the level's start and settling.
 
 #include "game/Tests/BoardTestFixture.h"
+#include "game/Tests/RecordingStep.h"
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
@@ -26,86 +27,12 @@
 #include <string>
 #include <vector>
 
-namespace controllertest
-{
-std::vector<std::string>& PhaseJournal()
-{
-    static std::vector<std::string> lines;
-    return lines;
-}
-
-// Journals its phases as "<name> <phase>"; its execute may wait, then may name a state.
-class PhaseStep final : public Game::BoardStep
-{
-    TARVIK_CLASS(PhaseStep, Game::BoardStep)
-
-public:
-    PhaseStep() = default;
-    explicit PhaseStep(const char* name) : Name(name) {}
-
-    Tarvik::Task* Enter() override
-    {
-        PhaseJournal().push_back(Name + " enter");
-        return BoardStep::Enter();
-    }
-    Tarvik::Task* Execute() override { return Run(); }
-    Tarvik::Task* Exit() override
-    {
-        PhaseJournal().push_back(Name + " exit");
-        return BoardStep::Exit();
-    }
-    bool AcceptsCell(Game::BoardCell* cell) override
-    {
-        return AcceptRow == -1 || (cell->Position.m_Y == AcceptRow && cell->Position.m_X == AcceptColumn);
-    }
-
-    std::string Name;
-    int32_t WaitMs = 0;
-    int32_t Choose = -1;
-    int32_t AcceptRow = -1; // -1 accepts every cell; -2 none
-    int32_t AcceptColumn = -1;
-    int32_t Executions = 0;
-
-private:
-    Tarvik::Async<> Run()
-    {
-        ++Executions;
-        PhaseJournal().push_back(Name + " execute");
-        if (WaitMs > 0)
-            co_await Game::BoardDelay::Wait(WaitMs);
-        if (Choose >= 0)
-            get_OnCompleted()->Invoke(Choose);
-    }
-};
-
-// A state whose class comes with the turn flow: its number and default next only.
-class TurnFlowState final : public Game::BoardStepSequence
-{
-    TARVIK_CLASS(TurnFlowState, Game::BoardStepSequence)
-
-public:
-    TurnFlowState(Tarvik::Array<Game::BoardStep*>* steps, int32_t id, int32_t next)
-        : BoardStepSequence(steps), Id(id), Next(next)
-    {
-    }
-    int32_t get_StateId() override { return Id; }
-    int32_t get_NextState() override { return Next; }
-    void set_NextState(int32_t state) override { Next = state; }
-    int32_t Id = 0;
-    int32_t Next = 0;
-};
-
-} // namespace controllertest
-
-TARVIK_REGISTER(controllertest::PhaseStep, kitstest::kTestImage, "GameTests", "PhaseStep") {}
-TARVIK_REGISTER(controllertest::TurnFlowState, kitstest::kTestImage, "GameTests", "TurnFlowState") {}
-
 namespace
 {
 using namespace Game;
-using controllertest::PhaseJournal;
-using controllertest::TurnFlowState;
-using controllertest::PhaseStep;
+using steptest::Journal;
+using steptest::RecordingStep;
+using steptest::TestState;
 
 class BoardControllerTest : public gametest::BoardTest
 {
@@ -116,7 +43,7 @@ protected:
         Tarvik::SetTaskClock(&m_Clock);
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         BoardDelay::Reset();
-        PhaseJournal().clear();
+        Journal().clear();
         m_Controller = Tarvik::New<BoardController>();
         m_Controller->Board = Level(2, 2, {0, 0}, {2, 2});
         m_Listener = Tarvik::Action<BoardStateSignal*>::FromLambda(
@@ -129,7 +56,7 @@ protected:
         AdvanceTo(m_Now + 200); // a loop still running reaches its next wait and stops
         Bus()->Unsubscribe<BoardStateSignal>(m_Listener);
         Tarvik::SetTaskClock(nullptr);
-        PhaseJournal().clear();
+        Journal().clear();
         BoardTest::TearDown();
     }
     static Zorva::Kits::SignalBus* Bus()
@@ -158,14 +85,14 @@ protected:
             (*array)[i++] = step;
         return array;
     }
-    static PhaseStep* Step(const char* name) { return Tarvik::New<PhaseStep>(name); }
+    static RecordingStep* Step(const char* name) { return Tarvik::New<RecordingStep>(name); }
     // States 0, 1, 3 and 4 with one recording step each (state 4 comes with the turn flow: a plain state).
     void InertTable()
     {
         Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
         Table(1, Tarvik::New<RepeatingStepSequence>(Steps({Step("s1")})));
         Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
-        Table(4, Tarvik::New<TurnFlowState>(Steps({Step("s4")}), 4, 3));
+        Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
     }
     void Table(int32_t key, BoardStepSequence* state) { m_Controller->StateTable->Add(key, state); }
 
@@ -187,9 +114,9 @@ TEST_F(BoardControllerTest, InertStepsCycleThroughTheTurnAndEachVisitRunsThreePh
     Tarvik::Task* run = m_Controller->Run();
     AdvanceTo(5);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 4, 3, 4}), m_States);
-    ASSERT_GE(PhaseJournal().size(), 6u);
+    ASSERT_GE(Journal().size(), 6u);
     EXPECT_EQ((std::vector<std::string>{"s0 enter", "s0 execute", "s0 exit", "s1 enter", "s1 execute", "s1 exit"}),
-              std::vector<std::string>(PhaseJournal().begin(), PhaseJournal().begin() + 6));
+              std::vector<std::string>(Journal().begin(), Journal().begin() + 6));
     EXPECT_FALSE(run->get_IsCompleted());
 }
 
@@ -197,15 +124,15 @@ TEST_F(BoardControllerTest, ChoosingNineEndsAfterThatStatesExitAndOtherNumbersMu
 {
     InertTable();
     auto* ender = Step("end");
-    ender->Choose = 9;
+    ender->Report = 9;
     m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
     Tarvik::Task* run = m_Controller->Run();
     AdvanceTo(10);
     EXPECT_TRUE(run->get_IsCompletedSuccessfully());
     EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
-    EXPECT_EQ("end exit", PhaseJournal().back());
+    EXPECT_EQ("end exit", Journal().back());
 
-    ender->Choose = 12;
+    ender->Report = 12;
     m_States.clear();
     run = m_Controller->Run();
     AdvanceTo(20);
@@ -220,7 +147,7 @@ TEST_F(BoardControllerTest, StepsThatNoCellAcceptsAreDisabledAndTakenOut)
     nowhere->AcceptRow = -2;
     auto* lastA = Step("lastA");
     auto* lastB = Step("lastB");
-    for (PhaseStep* step : {lastA, lastB})
+    for (RecordingStep* step : {lastA, lastB})
     {
         step->AcceptRow = 1;
         step->AcceptColumn = 1;
@@ -269,7 +196,7 @@ TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
 {
     InertTable();
     auto* ender = Step("bad");
-    ender->Choose = 6; // no state 6 in this table
+    ender->Report = 6; // no state 6 in this table
     m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
     Tarvik::Task* play = m_Controller->Play();
     AdvanceTo(10);
@@ -313,7 +240,7 @@ TEST_F(BoardControllerTest, TheSettlingSequenceRepeatsWhileItsStepsAskForIt)
     {
         SCOPED_TRACE(c.name);
         auto* chooser = Step("chooser");
-        chooser->Choose = 0;
+        chooser->Report = 0;
         auto* sequence = Tarvik::New<RepeatingStepSequence>(Steps({chooser}));
         size_t pass = 0;
         // The choice goes through the sequence's own callback, after the test's script for this pass.
