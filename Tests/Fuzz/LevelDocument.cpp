@@ -3,8 +3,8 @@
 // turns do with it: the grid walk (every cell and its element, every stage made current and its centre
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
-// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed. Reading may fail only with the serializer's own
-// errors.
+// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed. Reading may fail
+// only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +22,13 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
-#include "game/board/model/LevelSeed.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/LevelSeed.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
-#include "game/views/BoardViewRecords.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/BoardViewRecords.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"

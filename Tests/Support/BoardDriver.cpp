@@ -68,8 +68,8 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
 
     auto* controller = Tarvik::New<Game::BoardController>();
     std::vector<int32_t>* states = &run.states;
-    auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda(
-        [states](Game::BoardStateSignal* signal) { states->push_back(signal->State); });
+    auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda([states](Game::BoardStateSignal* signal)
+                                                                         { states->push_back(signal->State); });
     controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
 
     Tarvik::Task* task = nullptr;

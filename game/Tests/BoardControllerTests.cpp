@@ -46,8 +46,8 @@ protected:
         Journal().clear();
         m_Controller = Tarvik::New<BoardController>();
         m_Controller->Board = Level(2, 2, {0, 0}, {2, 2});
-        m_Listener = Tarvik::Action<BoardStateSignal*>::FromLambda(
-            [this](BoardStateSignal* s) { m_States.push_back(s->State); });
+        m_Listener = Tarvik::Action<BoardStateSignal*>::FromLambda([this](BoardStateSignal* s)
+                                                                   { m_States.push_back(s->State); });
         Bus()->Subscribe<BoardStateSignal>(m_Listener);
     }
     void TearDown() override

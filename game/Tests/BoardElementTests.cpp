@@ -76,7 +76,8 @@ TEST_F(BoardElementTest, ElementsMatchOnUnitIdAndColourUnlessAnOverlayBlocksMatc
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.matches, c.self->CanMatchWith(c.other)) << c.name;
-    EXPECT_EQ("NullReferenceException", RaisedBy([] { Piece<ColouredElement>(1)->CanMatchWith(nullptr); }).substr(0, 22));
+    EXPECT_EQ("NullReferenceException",
+              RaisedBy([] { Piece<ColouredElement>(1)->CanMatchWith(nullptr); }).substr(0, 22));
 }
 
 TEST_F(BoardElementTest, DamageLowersHealthToZeroAtMostAndIsRefusedAtZero)

@@ -14,8 +14,8 @@
 #include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "Tests/Support/BoardDriver.h"
 #include "ScriptAPI/Core/Random.h"
+#include "Tests/Support/BoardDriver.h"
 
 #include <algorithm>
 #include <set>
@@ -90,10 +90,10 @@ TEST_F(LevelBuilderTest, TheAssistRisesTenPerStepOfFailuresOnlyOnTheCurrentLevel
     {
         int32_t index, failures, levelNumber, assist;
     } cases[] = {
-        {0, 1, 7, 10},  {3, 3, 7, 10}, {3, 6, 7, 20},
-        {5, 8, 7, 20},  {5, 40, 7, 80}, // the step of the last pair is 4; the assist stops at 8 steps
-        {3, 2, 7, 0},   // not due yet
-        {0, 5, 6, 0},   // an earlier level never gets it
+        {0, 1, 7, 10}, {3, 3, 7, 10},  {3, 6, 7, 20},
+        {5, 8, 7, 20}, {5, 40, 7, 80}, // the step of the last pair is 4; the assist stops at 8 steps
+        {3, 2, 7, 0},                  // not due yet
+        {0, 5, 6, 0},                  // an earlier level never gets it
     };
     auto* builder = Tarvik::New<LevelBuilder>();
     for (const auto& c : cases)

@@ -11,8 +11,8 @@
 #include "game/board/model/UnitElement.h"
 #include "game/meta/MissionDefinitions.h"
 #include "game/util/GameImage.h"
-#include "game/views/BoardViewRecords.h"
 #include "game/views/BoardElementBase.h"
+#include "game/views/BoardViewRecords.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 

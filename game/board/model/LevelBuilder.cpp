@@ -206,8 +206,8 @@ void LevelBuilder::CreateViews(LevelData* board)
             BoardCell* cell = map->Get(row, column);
             if (cell == nullptr)
                 continue;
-            const std::string cellName = cell->PrefabId != nullptr ? cell->PrefabId->ToUtf8()
-                                                                   : "Cell" + std::to_string(cell->get_Kind());
+            const std::string cellName =
+                cell->PrefabId != nullptr ? cell->PrefabId->ToUtf8() : "Cell" + std::to_string(cell->get_Kind());
             auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
                 Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + cellName), &MakeView));
             cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));

@@ -51,8 +51,8 @@ bool StreakCounter::IsDue(int32_t level)
     if (pair == nullptr)
         return false;
     const int32_t count = Count();
-    ZorvaEngine::Debug::Log(Tarvik::String::New("Fail streak " + std::to_string(count) + " of " +
-                                                std::to_string(pair->Step)));
+    ZorvaEngine::Debug::Log(
+        Tarvik::String::New("Fail streak " + std::to_string(count) + " of " + std::to_string(pair->Step)));
     return count >= pair->Step;
 }
 

@@ -8,11 +8,16 @@ int32_t BoardDirections::Opposite(int32_t flag)
 {
     switch (flag)
     {
-    case kLeft: return kRight;
-    case kRight: return kLeft;
-    case kUp: return kDown;
-    case kDown: return kUp;
-    default: return kNone;
+    case kLeft:
+        return kRight;
+    case kRight:
+        return kLeft;
+    case kUp:
+        return kDown;
+    case kDown:
+        return kUp;
+    default:
+        return kNone;
     }
 }
 
@@ -20,11 +25,16 @@ ZorvaEngine::Vector2Int BoardDirections::Offset(int32_t flag)
 {
     switch (flag)
     {
-    case kLeft: return {-1, 0};
-    case kRight: return {1, 0};
-    case kUp: return {0, 1};
-    case kDown: return {0, -1};
-    default: return {0, 0};
+    case kLeft:
+        return {-1, 0};
+    case kRight:
+        return {1, 0};
+    case kUp:
+        return {0, 1};
+    case kDown:
+        return {0, -1};
+    default:
+        return {0, 0};
     }
 }
 
