@@ -9,30 +9,15 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tests/Support/ToolConsole.h"
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/util/GameImage.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-
-namespace
-{
-bool Quiet(LogType, const char*, va_list)
-{
-    return false;
-}
-
-bool ToStandardError(LogType, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    return false;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,10 +30,10 @@ int main(int argc, char** argv)
         return 2;
     }
     // The bring-up reports every engine class the script side lacks; only the board's own messages matter.
-    SetConsoleLogCallback(&Quiet);
+    SetConsoleLogCallback(&QuietConsole);
     BringUpScriptFields("Board Play Domain", Game::kGameImage);
     RegisterAllInternalCalls();
-    SetConsoleLogCallback(&ToStandardError);
+    SetConsoleLogCallback(&ConsoleToStandardError);
 
     std::string error;
     Game::LevelData* level = BoardDriver::ReadLevel(argv[1], error);
