@@ -8,7 +8,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/TargetFinder.h"
 #include "game/board/model/UnitElement.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 
 #include "ScriptAPI/Core/Mathf.h"
 
@@ -59,7 +59,7 @@ struct Boards
                     cell->Element = enemy;
                 }
                 else
-                    cell->Element = Tarvik::New<Game::StandardPiece>();
+                    cell->Element = Tarvik::New<Game::ColouredElement>();
                 level->get_Map()->Set(row, column, cell);
             }
         level->Stages->Add(

@@ -7,7 +7,7 @@
 
 #include "game/board/model/LevelData.h"
 #include "game/board/model/MoveFinder.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 
 #include "Tarvik/Domain.h"
 #include "Tarvik/GC.h"
@@ -43,7 +43,7 @@ struct Boards
             {
                 auto* cell = Tarvik::New<Game::BoardCell>();
                 cell->Position = ZorvaEngine::Vector2Int(column, row);
-                auto* piece = Tarvik::New<Game::StandardPiece>();
+                auto* piece = Tarvik::New<Game::ColouredElement>();
                 piece->ColorId = colours[row * kSide + column];
                 cell->Element = piece;
                 level->get_Map()->Set(row, column, cell);

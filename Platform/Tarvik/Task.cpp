@@ -439,6 +439,15 @@ int32_t FireDueDelays()
     return CompleteDelays(due);
 }
 
+int64_t NextDelayDue()
+{
+    Delays& delays = GetDelays();
+    std::lock_guard<std::mutex> lock(delays.lock);
+    if (s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
+        return -1;
+    return (*s_PendingDelays)[0]->due;
+}
+
 Task* Task::WhenAll(Array<Task*>* tasks)
 {
     if (tasks == nullptr)

@@ -224,6 +224,8 @@ void SetTaskClock(TaskClock* clock);
 // Completes the delays whose due time has come, earliest first, equal times in
 // creation order; returns how many.
 int32_t FireDueDelays();
+// The due time of the earliest pending delay on the clock; -1 when none waits.
+int64_t NextDelayDue();
 
 class VirtualTaskClock final : public TaskClock
 {

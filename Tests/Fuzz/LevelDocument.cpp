@@ -3,8 +3,8 @@
 // turns do with it: the grid walk (every cell and its element, every stage made current and its centre
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
-// handler disposed as the board does when it shuts down. Reading may fail only with the serializer's own
-// errors.
+// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed. Reading may fail
+// only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,13 +20,15 @@
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/LevelSeed.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/BoardViewRecords.h"
-#include "game/views/OverlayBase.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -99,7 +101,7 @@ void Notify(Game::LevelData* level)
             {
                 notify(element, Game::ElementNotice::kElement);
                 notify(element, Game::ElementNotice::kUnit);
-                for (Game::OverlayBase* overlay : *element->Overlays)
+                for (Game::BoardElementBase* overlay : *element->Overlays)
                     notify(overlay, Game::ElementNotice::kSubItem);
             }
         }
@@ -188,6 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         Walk(level);
         RunMissions(level);
+        // The level's set-up: seeded fill, assist, reshuffle and views.
+        Game::LevelSeed::Set(1);
+        Guarded([&] { Tarvik::New<Game::LevelBuilder>()->Build(level, 1); });
     }
     return 0;
 }

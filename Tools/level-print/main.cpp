@@ -10,29 +10,14 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
+#include "Tests/Support/ToolConsole.h"
 #include "Tools/level-print/LevelPrinter.h"
 #include "game/util/GameImage.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-namespace
-{
-bool Quiet(LogType, const char*, va_list)
-{
-    return false;
-}
-
-bool ToStandardError(LogType, const char* format, va_list args)
-{
-    std::vfprintf(stderr, format, args);
-    std::fputc('\n', stderr);
-    return false;
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,11 +35,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // The bring-up reports every engine class the script side lacks; only the level's own errors matter here.
-    SetConsoleLogCallback(&Quiet);
+    SetConsoleLogCallback(&QuietConsole);
     BringUpScriptFields("Level Print Domain", Game::kGameImage);
     RegisterAllInternalCalls();
     CreateVirtualFileSystem();
-    SetConsoleLogCallback(&ToStandardError);
+    SetConsoleLogCallback(&ConsoleToStandardError);
     const std::string bundle = argv[1];
     HostFolders folders;
     folders.bundle = bundle.c_str();

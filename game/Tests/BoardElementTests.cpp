@@ -34,7 +34,7 @@ protected:
 TEST_F(BoardElementTest, NewElementsStartAtTierOneColourZeroWithoutOverlaysAndNumberedInOrder)
 {
     const int32_t before = ElementBase::PeekNextUid();
-    auto* first = Tarvik::New<StandardPiece>();
+    auto* first = Tarvik::New<ColouredElement>();
     auto* second = Tarvik::New<ElementKind2>();
     EXPECT_EQ(before, first->get_Uid());
     EXPECT_EQ(first->get_Uid() + 1, second->get_Uid());
@@ -43,7 +43,7 @@ TEST_F(BoardElementTest, NewElementsStartAtTierOneColourZeroWithoutOverlaysAndNu
     EXPECT_EQ(0, second->Overlays->Count());
     EXPECT_FALSE(second->IsMarked);
 
-    EXPECT_EQ("StandardPiece3", Piece<StandardPiece>(3)->get_Pid()->ToUtf8());
+    EXPECT_EQ("ColouredElement3", Piece<ColouredElement>(3)->get_Pid()->ToUtf8());
     EXPECT_EQ("ElementKind9", Piece<ElementKind9>(3)->get_Pid()->ToUtf8()) << "kind 9 answers its name alone";
     EXPECT_EQ(2147483647, Piece<ElementKind9>(3)->get_KindValue());
     EXPECT_EQ(nullptr, first->AsDamageable());
@@ -64,19 +64,20 @@ TEST_F(BoardElementTest, ElementsMatchOnUnitIdAndColourUnlessAnOverlayBlocksMatc
         ElementBase* other;
         bool matches;
     } cases[] = {
-        {"same kind and colour", Piece<StandardPiece>(2), Piece<StandardPiece>(2), true},
-        {"other colour", Piece<StandardPiece>(2), Piece<StandardPiece>(3), false},
-        {"other unit id", Piece<StandardPiece>(2), Piece<MovingElement>(2), false},
-        {"blocking overlay on self", blocked(Piece<StandardPiece>(2)), Piece<StandardPiece>(2), false},
-        {"blocking overlay on the other only", Piece<StandardPiece>(2), blocked(Piece<StandardPiece>(2)), true},
-        {"kind 9 with a standard piece", Piece<ElementKind9>(4), Piece<StandardPiece>(4), true},
+        {"same kind and colour", Piece<ColouredElement>(2), Piece<ColouredElement>(2), true},
+        {"other colour", Piece<ColouredElement>(2), Piece<ColouredElement>(3), false},
+        {"other unit id", Piece<ColouredElement>(2), Piece<MovingElement>(2), false},
+        {"blocking overlay on self", blocked(Piece<ColouredElement>(2)), Piece<ColouredElement>(2), false},
+        {"blocking overlay on the other only", Piece<ColouredElement>(2), blocked(Piece<ColouredElement>(2)), true},
+        {"kind 9 with a standard piece", Piece<ElementKind9>(4), Piece<ColouredElement>(4), true},
         {"kind 9 with kind 9", Piece<ElementKind9>(4), Piece<ElementKind9>(4), true},
         {"kind 9 with another kind", Piece<ElementKind9>(4), Piece<ElementKind2>(4), false},
-        {"kind 9 of another colour", Piece<ElementKind9>(4), Piece<StandardPiece>(5), false},
+        {"kind 9 of another colour", Piece<ElementKind9>(4), Piece<ColouredElement>(5), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.matches, c.self->CanMatchWith(c.other)) << c.name;
-    EXPECT_EQ("NullReferenceException", RaisedBy([] { Piece<StandardPiece>(1)->CanMatchWith(nullptr); }).substr(0, 22));
+    EXPECT_EQ("NullReferenceException",
+              RaisedBy([] { Piece<ColouredElement>(1)->CanMatchWith(nullptr); }).substr(0, 22));
 }
 
 TEST_F(BoardElementTest, DamageLowersHealthToZeroAtMostAndIsRefusedAtZero)
@@ -215,7 +216,7 @@ TEST_F(BoardElementTest, CellsBlockByKindAndElementAndGapDirectionsPair)
     EXPECT_TRUE(wall->get_IsBlocked()) << "a wall is blocked even when empty";
     EXPECT_FALSE(gap->get_IsBlocked());
     EXPECT_FALSE(plain->get_IsBlocked());
-    plain->Element = Tarvik::New<StandardPiece>();
+    plain->Element = Tarvik::New<ColouredElement>();
     EXPECT_FALSE(plain->get_IsBlocked());
     plain->Element = Tarvik::New<ElementKind2>();
     EXPECT_TRUE(plain->get_IsBlocked()) << "units hold their cell";
@@ -235,7 +236,7 @@ TEST_F(BoardElementTest, AnElementFallsIntoAnEmptyUnobstructedCellInsideTheStage
 {
     LevelData* level = Level(4, 2, {0, 0}, {2, 3});
     BoardCell* top = level->GetCellAt(0, 0);
-    top->Element = Tarvik::New<StandardPiece>();
+    top->Element = Tarvik::New<ColouredElement>();
     EXPECT_TRUE(level->CanFall(top));
     EXPECT_FALSE(level->CanFall(level->GetCellAt(1, 0))) << "an empty cell has nothing to fall";
 
@@ -247,11 +248,11 @@ TEST_F(BoardElementTest, AnElementFallsIntoAnEmptyUnobstructedCellInsideTheStage
     PutCell(level, 1, 0, Tarvik::New<WallCell>());
     EXPECT_FALSE(level->CanFall(top));
     PutCell(level, 1, 0, Tarvik::New<BoardCell>());
-    level->GetCellAt(1, 0)->Element = Tarvik::New<StandardPiece>();
+    level->GetCellAt(1, 0)->Element = Tarvik::New<ColouredElement>();
     EXPECT_FALSE(level->CanFall(top)) << "the cell below is taken";
 
     BoardCell* last = level->GetCellAt(2, 1);
-    last->Element = Tarvik::New<StandardPiece>();
+    last->Element = Tarvik::New<ColouredElement>();
     EXPECT_FALSE(level->CanFall(last)) << "the stage ends here, though the map goes on";
     last->Gravity = Vector2Int(0, -1);
     EXPECT_TRUE(level->CanFall(last)) << "the cell's own gravity";
@@ -293,9 +294,9 @@ TEST_F(BoardElementTest, LevelFileKeysFillOnlyTheirMembersAndTheBreakablePrefabT
     EXPECT_EQ(5, barricade->ColorId);
     EXPECT_EQ(0, barricade->Health) << "a member without a key is not read";
 
-    auto* piece = JsonConvert::DeserializeObject<StandardPiece>(
+    auto* piece = JsonConvert::DeserializeObject<ColouredElement>(
         Tarvik::String::New(R"({"pid": "Other", "color_id": 3, "tier": 2, "Value": 7})"));
-    EXPECT_EQ("StandardPiece3", piece->get_Pid()->ToUtf8()) << "the kind decides its prefab id";
+    EXPECT_EQ("ColouredElement3", piece->get_Pid()->ToUtf8()) << "the kind decides its prefab id";
     EXPECT_EQ(2, piece->Tier);
     EXPECT_EQ(0, piece->Value);
 }

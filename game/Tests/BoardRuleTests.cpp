@@ -30,9 +30,9 @@
 namespace ruletest
 {
 // A piece whose match test raises, as a faulty element kind would.
-class RaisingPiece final : public Game::StandardPiece
+class RaisingPiece final : public Game::ColouredElement
 {
-    TARVIK_CLASS(RaisingPiece, Game::StandardPiece)
+    TARVIK_CLASS(RaisingPiece, Game::ColouredElement)
 
 public:
     bool CanMatchWith(Game::ElementBase*) override { Tarvik::Throw<Tarvik::InvalidOperationException>(); }
@@ -87,9 +87,9 @@ protected:
             }
         return level;
     }
-    static StandardPiece* Piece(int32_t colour)
+    static ColouredElement* Piece(int32_t colour)
     {
-        auto* piece = Tarvik::New<StandardPiece>();
+        auto* piece = Tarvik::New<ColouredElement>();
         piece->ColorId = colour;
         return piece;
     }

@@ -3,6 +3,7 @@
 // delay's waits held by the gate.
 
 #include "game/Tests/GameTestFixture.h"
+#include "game/Tests/RecordingStep.h"
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/steps/BoardDelay.h"
@@ -19,61 +20,6 @@
 
 namespace steptest
 {
-std::vector<std::string>& Journal()
-{
-    static std::vector<std::string> s_Journal;
-    return s_Journal;
-}
-
-// Notes each phase; Execute may report a state and may end only after a board wait.
-class RecordingStep final : public Game::BoardStep
-{
-    TARVIK_CLASS(RecordingStep, Game::BoardStep)
-
-public:
-    RecordingStep() = default;
-    RecordingStep(const char* name, int32_t report = -1, int32_t waitMs = 0)
-        : Name(name), Report(report), WaitMs(waitMs)
-    {
-    }
-
-    Tarvik::Task* Enter() override
-    {
-        Journal().push_back(std::string(Name) + " enter");
-        return BoardStep::Enter();
-    }
-    Tarvik::Task* Execute() override
-    {
-        Journal().push_back(std::string(Name) + " execute");
-        if (Report >= 0)
-            get_OnCompleted()->Invoke(Report);
-        if (WaitMs == 0)
-            return BoardStep::Execute();
-        return FinishLater();
-    }
-    Tarvik::Task* Exit() override
-    {
-        Journal().push_back(std::string(Name) + " exit");
-        return BoardStep::Exit();
-    }
-    void CleanUp() override
-    {
-        BoardStep::CleanUp();
-        Journal().push_back(std::string(Name) + " cleanup");
-    }
-
-    const char* Name = "";
-    int32_t Report = -1;
-    int32_t WaitMs = 0;
-
-private:
-    Tarvik::Async<> FinishLater()
-    {
-        co_await Game::BoardDelay::Wait(WaitMs);
-        Journal().push_back(std::string(Name) + " done");
-    }
-};
-
 // A step whose Execute hands back no task at all.
 class TasklessStep final : public Game::BoardStep
 {
@@ -83,26 +29,11 @@ public:
     Tarvik::Task* Execute() override { return nullptr; }
 };
 
-// A state numbered 4 whose default next state is 3.
-class TestState final : public Game::BoardStepSequence
-{
-    TARVIK_CLASS(TestState, Game::BoardStepSequence)
-
-public:
-    explicit TestState(Tarvik::Array<Game::BoardStep*>* steps) : BoardStepSequence(steps) {}
-    int32_t get_StateId() override { return 4; }
-    int32_t get_NextState() override { return Next; }
-    void set_NextState(int32_t state) override { Next = state; }
-    int32_t Next = 3;
-};
-
 int32_t s_DelayRequests = 0;
 int32_t s_HeardState = -1;
 } // namespace steptest
 
-TARVIK_REGISTER(steptest::RecordingStep, kitstest::kTestImage, "GameTests", "RecordingStep") {}
 TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "TasklessStep") {}
-TARVIK_REGISTER(steptest::TestState, kitstest::kTestImage, "GameTests", "TestState") {}
 
 namespace
 {

@@ -365,16 +365,16 @@ TEST_F(BoardUnitTest, OverlaysBreakByTheirRulesAndTheTipOverlayStopsAtItsMaximum
     {
         auto* tip = Tarvik::New<TutorialTipOverlay>();
         tip->set_Level(c[0]);
-        tip->Increase(c[1]);
+        tip->Add(c[1]);
         EXPECT_EQ(c[2], tip->get_Level()) << c[0] << " + " << c[1];
     }
     auto* marker = Tarvik::New<OverlayKind3>(5);
-    marker->Decrease(2);
+    marker->Subtract(2);
     EXPECT_EQ(3, marker->get_Level());
-    marker->Increase(6);
+    marker->Add(6);
     EXPECT_EQ(9, marker->get_Level()) << "only the tip overlay is capped";
 
-    const int32_t before = OverlayBase::PeekNextUid();
+    const int32_t before = BoardElementBase::PeekNextUid();
     auto* counter = Tarvik::New<OverlayKind1>();
     counter->set_ColorId(5);
     EXPECT_EQ(before, counter->get_Uid());

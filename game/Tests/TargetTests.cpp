@@ -11,7 +11,7 @@
 #include "game/board/model/Overlays.h"
 #include "game/board/model/TargetFinder.h"
 #include "game/board/model/UnitElement.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "ScriptAPI/Core/Random.h"
@@ -36,9 +36,9 @@ protected:
         enemy->ColorId = colour;
         return enemy;
     }
-    static StandardPiece* Piece(int32_t colour)
+    static ColouredElement* Piece(int32_t colour)
     {
-        auto* piece = Tarvik::New<StandardPiece>();
+        auto* piece = Tarvik::New<ColouredElement>();
         piece->ColorId = colour;
         return piece;
     }

@@ -19,7 +19,7 @@
 #include "game/meta/MetaSignals.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/views/LinkSegmentView.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/TransferStep.h"
@@ -451,7 +451,7 @@ protected:
                 BoardCell* cell = level->GetCell(row, column);
                 const std::string name(1, static_cast<char>('a' + row * 3 + column));
                 level->SetCellView(cell->get_Id(), Tarvik::New<turnflowtest::CellView>(name));
-                auto* piece = Tarvik::New<StandardPiece>();
+                auto* piece = Tarvik::New<ColouredElement>();
                 cell->Element = piece;
                 auto* view = Tarvik::New<ElementView>(name.c_str());
                 view->Point = ZorvaEngine::Vector2(static_cast<float>(column), static_cast<float>(row));
@@ -624,7 +624,7 @@ protected:
         for (int32_t row = 0; row < 3; ++row)
             for (int32_t column = 0; column < 3; ++column)
             {
-                auto* piece = Tarvik::New<StandardPiece>();
+                auto* piece = Tarvik::New<ColouredElement>();
                 piece->ColorId = (row + 2 * column) % 4 + 1;
                 level->GetCell(row, column)->Element = piece;
             }

@@ -18,7 +18,7 @@
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -157,9 +157,9 @@ protected:
         lines.swap(UnitView::Journal());
         return lines;
     }
-    static StandardPiece* Piece(int32_t colour)
+    static ColouredElement* Piece(int32_t colour)
     {
-        auto* piece = Tarvik::New<StandardPiece>();
+        auto* piece = Tarvik::New<ColouredElement>();
         piece->ColorId = colour;
         return piece;
     }

@@ -11,8 +11,8 @@
 #include "game/board/model/UnitElement.h"
 #include "game/meta/MissionDefinitions.h"
 #include "game/util/GameImage.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/BoardViewRecords.h"
-#include "game/views/OverlayBase.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
@@ -156,8 +156,8 @@ SubItemCountHandler::SubItemCountHandler(LevelData* board, IdMission* mission)
 bool SubItemCountHandler::Check(BoardCell* cell)
 {
     bool any = false;
-    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(ElementOf(cell)->Overlays))
-        if (Tarvik::Ref<OverlayBase>(overlay)->get_TypeId() == m_Mission->Id)
+    for (BoardElementBase* overlay : *Tarvik::Ref<Tarvik::List<BoardElementBase*>>(ElementOf(cell)->Overlays))
+        if (Tarvik::Ref<BoardElementBase>(overlay)->get_TypeId() == m_Mission->Id)
         {
             MarkIfMarkable(dynamic_cast<IDamageable*>(overlay));
             any = true;
@@ -168,7 +168,7 @@ bool SubItemCountHandler::Check(BoardCell* cell)
 bool SubItemCountHandler::Concerns(ElementNotice* notice)
 {
     return notice->Code == ElementNotice::kSubItem &&
-           Tarvik::Cast<OverlayBase>(Tarvik::Ref<Tarvik::Object>(notice->Target).operator->())->get_TypeId() ==
+           Tarvik::Cast<BoardElementBase>(Tarvik::Ref<Tarvik::Object>(notice->Target).operator->())->get_TypeId() ==
                m_Mission->Id;
 }
 

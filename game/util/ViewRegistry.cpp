@@ -23,6 +23,19 @@ void ViewRegistry::Register(IPooledView* view)
     get_Pool()->Add(view->get_Key(), Tarvik::AsObject(view));
     view->OnSpawn(0);
 }
+
+Tarvik::Object* ViewRegistry::Spawn(Tarvik::String* key, ViewFactory make)
+{
+    if (key == nullptr || make == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>(key == nullptr ? "key" : "make");
+    Tarvik::Object* view = get_Pool()->CountOf(key) > 0 ? get_Pool()->Take(key) : make(key);
+    auto* pooled = Tarvik::As<IPooledView>(view);
+    if (pooled == nullptr)
+        Tarvik::Throw<Tarvik::InvalidCastException>("A board view must be pooled.");
+    pooled->set_Key(key);
+    pooled->OnSpawn(1);
+    return view;
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::IPooledView, Game::kGameImage, "Game", "IPooledView")
@@ -36,4 +49,6 @@ TARVIK_REGISTER(Game::ViewRegistry, Game::kGameImage, "Game", "ViewRegistry")
     r.Method("Register", &Game::ViewRegistry::Register);
     r.Method("get_Pool", &Game::ViewRegistry::get_Pool);
     r.Method("SetPool", &Game::ViewRegistry::SetPool);
+    r.Method("NewPool", &Game::ViewRegistry::NewPool);
+    r.StaticField("s_Pool", &Game::ViewRegistry::s_Pool);
 }

@@ -34,11 +34,18 @@ public:
     // Releases the view: queued in the pool under its key, then told it is spawned with 0.
     static void Register(IPooledView* view);
 
+    using ViewFactory = Tarvik::Object* (*)(Tarvik::String* key);
+    // A released view filed under the key, or else a new one from the factory; its key is set and it is told
+    // it is spawned with 1.
+    static Tarvik::Object* Spawn(Tarvik::String* key, ViewFactory make);
+    // A fresh, empty pool.
+    static void NewPool() { s_Pool = Tarvik::New<KeyedListMap>(); }
+
     static KeyedListMap* get_Pool();
     // A level's set-up installs a new pool, so that views of an earlier level are not handed out.
     static void SetPool(KeyedListMap* pool) { s_Pool = pool; }
 
-private:
+    // Public for the class's registration (a root of the collector); use the accessors.
     static KeyedListMap* s_Pool;
 };
 } // namespace Game

@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/Threading.h"
 
 #include <cstdio>
 
@@ -86,6 +87,74 @@ void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
     Note("grid " + std::to_string(position.m_X) + " " + std::to_string(position.m_Y));
 }
 
+namespace
+{
+void RunDone(Tarvik::Object* done)
+{
+    Tarvik::Cast<Tarvik::Action<>>(done)->Invoke();
+}
+} // namespace
+
+void ElementView::SetPosition(ZorvaEngine::Vector3 position)
+{
+    Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
+    Point = ZorvaEngine::Vector2(position.x, position.y);
+    Note("position " + Number(Position.x) + " " + Number(Position.y) + " " + Number(Position.z));
+}
+
+void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds)
+{
+    Note("tween " + Number(point.x) + " " + Number(point.y) + " " + Number(seconds));
+    Position = ZorvaEngine::Vector3(point.x, point.y, point.y);
+    Point = point;
+    if (done == nullptr)
+        return;
+    Tarvik::SynchronizationContext* context = Tarvik::SynchronizationContext::get_Current();
+    static Tarvik::SendOrPostCallback* const s_RunDone =
+        Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(&RunDone);
+    if (context != nullptr)
+        context->Post(s_RunDone, done);
+    else
+        done->Invoke();
+}
+
+void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
+{
+    const ZorvaEngine::Vector3 target(point.x, point.y, point.y);
+    const int32_t count = MovePoints->Count();
+    if (count > 0 && (*MovePoints)[count - 1] == target)
+        return;
+    if (count == 0 && MovePoints->Capacity() < 200)
+    {
+        MoveSeconds = Tarvik::New<Tarvik::List<float>>(200);
+        MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(200);
+    }
+    MoveSeconds->Add(seconds);
+    MovePoints->Add(target);
+}
+
+int32_t ElementView::QueuedMillis()
+{
+    double total = 0.0;
+    for (float seconds : *MoveSeconds)
+        total += static_cast<double>(seconds) * 1000.0;
+    return static_cast<int32_t>(total);
+}
+
+void ElementView::PlayMoves()
+{
+    const int32_t count = MovePoints->Count();
+    Note("path " + std::to_string(count) + " " + std::to_string(QueuedMillis()));
+    if (count > 0)
+        SetPosition((*MovePoints)[count - 1]);
+}
+
+void ElementView::ClearMoves()
+{
+    MoveSeconds->Clear();
+    MovePoints->Clear();
+}
+
 void MovingElementView::PlayReaction()
 {
     PlayAnimation(Tarvik::String::New(kReactionClip), false, 1.0f);
@@ -134,6 +203,8 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
 TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
 {
     r.Field("Leaving", &ElementView::Leaving);
+    r.Field("MoveSeconds", &ElementView::MoveSeconds);
+    r.Field("MovePoints", &ElementView::MovePoints);
     r.Field("Moving", &ElementView::Moving);
     r.Field("Animating", &ElementView::Animating);
     r.Method("PlayAnimation", &ElementView::PlayAnimation);

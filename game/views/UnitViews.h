@@ -8,6 +8,7 @@
 
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector2Int.h"
+#include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/List.h"
@@ -83,6 +84,20 @@ public:
     void SetGridPosition(ZorvaEngine::Vector2Int position);
     bool get_IsBusy() { return Leaving || Moving || Animating; }
 
+    // The mover side. World positions stand at z = y, whatever z is given.
+    ZorvaEngine::Vector3 get_Position() { return Position; }
+    void SetPosition(ZorvaEngine::Vector3 position);
+    using UnitView::MoveTo;
+    // Ends at once at (x, y, y); the callback (may be null) runs at the next drain of the main thread.
+    void MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds);
+    // Queues (seconds, (x, y, y)) unless the queue's last point is the same.
+    void EnqueueMove(ZorvaEngine::Vector2 point, float seconds);
+    // The queued seconds x 1000, truncated.
+    int32_t QueuedMillis();
+    // Plays the queue as one path: ends at once at its last point; the queue stays until ClearMoves.
+    void PlayMoves();
+    void ClearMoves();
+
     // The idle animations the view plays while it stands; ends for good once the view is busy.
     virtual Tarvik::Task* IdleRoutine() { return Tarvik::Task::get_CompletedTask(); }
 
@@ -95,6 +110,10 @@ public:
     bool Moving = false;
     bool Animating = false;
     ZorvaEngine::Vector2Int GridPosition{0, 0};
+    ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
+    // The queued moves: seconds and target, side by side.
+    Tarvik::List<float>* MoveSeconds = Tarvik::New<Tarvik::List<float>>();
+    Tarvik::List<ZorvaEngine::Vector3>* MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>();
 };
 
 class MovingElementView final : public ElementView

@@ -186,6 +186,8 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("ColorTally", &BattleProgress::ColorTally);
     r.Field("Modifiers", &BattleProgress::Modifiers);
     r.Field("Goal", &BattleProgress::Goal);
+    r.Field("LevelIndex", &BattleProgress::LevelIndex);
+    r.Field("Assist", &BattleProgress::Assist);
 }
 TARVIK_REGISTER(CollectionGoal, kGameImage, "Game", "CollectionGoal")
 {

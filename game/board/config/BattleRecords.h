@@ -210,6 +210,8 @@ public:
     Tarvik::Dictionary<int32_t, int32_t>* ColorTally = nullptr;
     LevelModifiers* Modifiers = nullptr;
     CollectionGoal* Goal = nullptr;
+    int32_t LevelIndex = 0; // the level's number for the failure assist
+    int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
 };
 
 class ValuePair final : public Tarvik::Object

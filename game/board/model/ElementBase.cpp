@@ -3,7 +3,7 @@
 #include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
-#include "game/views/OverlayBase.h"
+#include "game/views/BoardElementBase.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -15,7 +15,7 @@ namespace Game
 {
 int32_t ElementBase::s_NextUid = 0;
 
-ElementBase::ElementBase() : Overlays(Tarvik::New<Tarvik::List<OverlayBase*>>()), m_Uid(s_NextUid++) {}
+ElementBase::ElementBase() : Overlays(Tarvik::New<Tarvik::List<BoardElementBase*>>()), m_Uid(s_NextUid++) {}
 
 Tarvik::String* ElementBase::get_Pid()
 {
@@ -29,16 +29,16 @@ Tarvik::String* ElementBase::get_PrefabFolder()
 
 bool ElementBase::AnyOverlaySpecial()
 {
-    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
-        if (Tarvik::Ref<OverlayBase>(overlay)->get_SpecialFlag())
+    for (BoardElementBase* overlay : *Tarvik::Ref<Tarvik::List<BoardElementBase*>>(Overlays))
+        if (Tarvik::Ref<BoardElementBase>(overlay)->get_SpecialFlag())
             return true;
     return false;
 }
 
 bool ElementBase::AnyOverlayBlocksMatching()
 {
-    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
-        if (Tarvik::Ref<OverlayBase>(overlay)->get_BlocksMatching())
+    for (BoardElementBase* overlay : *Tarvik::Ref<Tarvik::List<BoardElementBase*>>(Overlays))
+        if (Tarvik::Ref<BoardElementBase>(overlay)->get_BlocksMatching())
             return true;
     return false;
 }
@@ -53,8 +53,8 @@ bool ElementBase::CanMatchWith(ElementBase* other)
 
 void ElementBase::InitializeOverlays()
 {
-    for (OverlayBase* overlay : *Tarvik::Ref<Tarvik::List<OverlayBase*>>(Overlays))
-        Tarvik::Ref<OverlayBase>(overlay)->Initialize();
+    for (BoardElementBase* overlay : *Tarvik::Ref<Tarvik::List<BoardElementBase*>>(Overlays))
+        Tarvik::Ref<BoardElementBase>(overlay)->Initialize();
 }
 
 IDamageable* ElementBase::AsDamageable()

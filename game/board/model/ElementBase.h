@@ -19,7 +19,7 @@ class SignalBus;
 
 namespace Game
 {
-class OverlayBase;
+class BoardElementBase;
 
 class ElementBase : public Tarvik::Object
 {
@@ -71,7 +71,7 @@ protected:
     bool AnyOverlayBlocksMatching();
 
 public:
-    Tarvik::List<OverlayBase*>* Overlays = nullptr;
+    Tarvik::List<BoardElementBase*>* Overlays = nullptr;
     int32_t ColorId = 0;
     bool IsMarked = false; // takes part in the current match evaluation
     int32_t Tier = 1;

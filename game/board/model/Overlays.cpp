@@ -50,9 +50,9 @@ TutorialHighlightOverlay::TutorialHighlightOverlay()
 
 TutorialTipOverlay::TutorialTipOverlay() : Number(Tarvik::New<Tarvik::List<int32_t>>()) {}
 
-void TutorialTipOverlay::Increase(int32_t amount)
+void TutorialTipOverlay::Add(int32_t amount)
 {
-    OverlayBase::Increase(amount);
+    BoardElementBase::Add(amount);
     set_Level(std::min(get_Level(), get_MaxLevel()));
 }
 } // namespace Game

@@ -3,7 +3,7 @@
 // element. The damageable ones fire OverlayBrokenSignal when their last health goes.
 
 #include "game/board/model/IDamageable.h"
-#include "game/views/OverlayBase.h"
+#include "game/views/BoardElementBase.h"
 
 #include "Tarvik/List.h"
 
@@ -12,9 +12,9 @@
 namespace Game
 {
 // The base of the counting overlays (types 1 and 2).
-class CountedOverlay : public OverlayBase
+class CountedOverlay : public BoardElementBase
 {
-    TARVIK_CLASS(CountedOverlay, OverlayBase)
+    TARVIK_CLASS(CountedOverlay, BoardElementBase)
 
 public:
     CountedOverlay() = default;
@@ -62,9 +62,9 @@ public:
     OptionalBool Verdict;
 };
 
-class OverlayKind3 final : public OverlayBase
+class OverlayKind3 final : public BoardElementBase
 {
-    TARVIK_CLASS(OverlayKind3, OverlayBase)
+    TARVIK_CLASS(OverlayKind3, BoardElementBase)
 
 public:
     OverlayKind3() = default;
@@ -75,14 +75,14 @@ public:
 };
 
 // The damage rule of the damageable overlays: ApplyDamage with the given amount, OverlayBrokenSignal at 0.
-class DamageableOverlay : public OverlayBase, public IDamageable
+class DamageableOverlay : public BoardElementBase, public IDamageable
 {
-    TARVIK_CLASS(DamageableOverlay, OverlayBase)
+    TARVIK_CLASS(DamageableOverlay, BoardElementBase)
 
 public:
     DamageableOverlay() = default;
 
-    int32_t get_ColorId() override { return OverlayBase::get_ColorId(); }
+    int32_t get_ColorId() override { return BoardElementBase::get_ColorId(); }
     int32_t get_MaxHealth() override { return m_MaxHealth; }
     OptionalBool& get_Verdict() override { return Verdict; }
     int32_t get_Health() override { return m_Health; }
@@ -116,9 +116,9 @@ public:
 };
 
 // A countdown the turn logic puts on an element.
-class OverlayKind5 final : public OverlayBase
+class OverlayKind5 final : public BoardElementBase
 {
-    TARVIK_CLASS(OverlayKind5, OverlayBase)
+    TARVIK_CLASS(OverlayKind5, BoardElementBase)
 
 public:
     int32_t get_TypeId() override { return TypeId; }
@@ -126,9 +126,9 @@ public:
     int32_t Countdown = 0;
 };
 
-class OverlayKind6 final : public OverlayBase
+class OverlayKind6 final : public BoardElementBase
 {
-    TARVIK_CLASS(OverlayKind6, OverlayBase)
+    TARVIK_CLASS(OverlayKind6, BoardElementBase)
 
 public:
     int32_t get_TypeId() override { return TypeId; }
@@ -146,9 +146,9 @@ public:
     void Initialize() override;
 };
 
-class OverlayKind8 final : public OverlayBase
+class OverlayKind8 final : public BoardElementBase
 {
-    TARVIK_CLASS(OverlayKind8, OverlayBase)
+    TARVIK_CLASS(OverlayKind8, BoardElementBase)
 
 public:
     int32_t get_TypeId() override { return 8; }
@@ -185,9 +185,9 @@ public:
     float Progress = 0.0f;
 };
 
-class TutorialHighlightOverlay final : public OverlayBase
+class TutorialHighlightOverlay final : public BoardElementBase
 {
-    TARVIK_CLASS(TutorialHighlightOverlay, OverlayBase)
+    TARVIK_CLASS(TutorialHighlightOverlay, BoardElementBase)
 
 public:
     TutorialHighlightOverlay();
@@ -199,15 +199,15 @@ public:
     Tarvik::List<int32_t>* NonHighlighted = nullptr;
 };
 
-class TutorialTipOverlay final : public OverlayBase
+class TutorialTipOverlay final : public BoardElementBase
 {
-    TARVIK_CLASS(TutorialTipOverlay, OverlayBase)
+    TARVIK_CLASS(TutorialTipOverlay, BoardElementBase)
 
 public:
     TutorialTipOverlay();
     int32_t get_TypeId() override { return TypeId; }
     // The base increase, then no higher than the maximum level.
-    void Increase(int32_t amount) override;
+    void Add(int32_t amount) override;
 
     int32_t TypeId = 11;
     Tarvik::List<int32_t>* Number = nullptr;

@@ -6,7 +6,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
-#include "game/views/OverlayBase.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "ScriptAPI/Core/Mathf.h"
@@ -100,15 +100,15 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     ElementBase* element = c->Element;
 
-    std::vector<OverlayBase*> overlays;
+    std::vector<BoardElementBase*> overlays;
     IDamageable* own = nullptr;
     if (element != nullptr)
     {
-        for (OverlayBase* overlay : *element->Overlays)
+        for (BoardElementBase* overlay : *element->Overlays)
             if (dynamic_cast<IDamageable*>(overlay) != nullptr)
                 overlays.push_back(overlay);
         std::stable_sort(overlays.begin(), overlays.end(),
-                         [](OverlayBase* a, OverlayBase* b)
+                         [](BoardElementBase* a, BoardElementBase* b)
                          { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
         own = element->AsDamageable();
     }
@@ -120,7 +120,7 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
             break;
         }
 
-    OverlayBase* overlay = overlays.empty() ? nullptr : overlays.front();
+    BoardElementBase* overlay = overlays.empty() ? nullptr : overlays.front();
     AttackTarget* target = nullptr;
     if (secondGroup)
     {

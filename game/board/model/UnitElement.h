@@ -5,7 +5,7 @@
 // the turn logic removes it.
 
 #include "game/board/model/ElementBase.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -121,9 +121,9 @@ public:
 };
 
 // A piece that matches the standard pieces of its colour.
-class ElementKind9 final : public StandardPiece
+class ElementKind9 final : public ColouredElement
 {
-    TARVIK_CLASS(ElementKind9, StandardPiece)
+    TARVIK_CLASS(ElementKind9, ColouredElement)
 
 public:
     ElementKind9() { Value = std::numeric_limits<int32_t>::max(); }

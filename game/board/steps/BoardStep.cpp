@@ -1,5 +1,6 @@
 #include "game/board/steps/BoardStep.h"
 
+#include "game/board/model/BoardCell.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -38,6 +39,7 @@ TARVIK_REGISTER(BoardStep, kGameImage, "Game", "BoardStep")
     r.Field("SignalBus", &BoardStep::SignalBus);
     r.Field("Active", &BoardStep::Active);
     r.Field("Armed", &BoardStep::Armed);
+    r.Field("Enabled", &BoardStep::Enabled);
     r.Field("OnCompleted", &BoardStep::OnCompleted);
     r.Method("get_OnCompleted", &BoardStep::get_OnCompleted);
     r.Method("set_OnCompleted", &BoardStep::set_OnCompleted);
@@ -48,4 +50,7 @@ TARVIK_REGISTER(BoardStep, kGameImage, "Game", "BoardStep")
     r.Method("Arm", &BoardStep::Arm);
     r.Method("Disarm", &BoardStep::Disarm);
     r.Method("IsReady", &BoardStep::IsReady);
+    r.Method("Enable", &BoardStep::Enable);
+    r.Method("Disable", &BoardStep::Disable);
+    r.Method("AcceptsCell", &BoardStep::AcceptsCell);
 }

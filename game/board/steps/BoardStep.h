@@ -21,6 +21,8 @@ class SignalBus;
 
 namespace Game
 {
+class BoardCell;
+
 class BoardStep : public Tarvik::Object
 {
     TARVIK_CLASS(BoardStep, Tarvik::Object)
@@ -39,10 +41,17 @@ public:
     virtual void Arm() { Armed = true; }
     virtual void Disarm() { Armed = false; }
     virtual bool IsReady() { return true; }
+    // Level start enables the steps that some cell of the board accepts and disables the rest.
+    virtual void Enable() { Enabled = true; }
+    virtual void Disable() { Enabled = false; }
+    // Whether the step has work on a board holding this cell. Asked many times per cell at level start, so it
+    // must change nothing.
+    virtual bool AcceptsCell(BoardCell* /*cell*/) { return true; }
 
     Zorva::Kits::SignalBus* SignalBus = nullptr;
     bool Active = false;
     bool Armed = false;
+    bool Enabled = false;
     // Installed by the sequence; invoked with the number of the state that follows.
     Tarvik::Action<int32_t>* OnCompleted = nullptr;
 };

@@ -70,7 +70,9 @@ void BoardStepSequence::Clear()
 {
     for (BoardStep* step : *m_Steps)
         Tarvik::Ref<BoardStep>(step)->CleanUp();
-    m_Steps->Clear();
+    // A new list: a phase still awaiting one of the old steps goes on to its next wait, where a torn-down
+    // level stops, instead of failing on a list changed under it.
+    m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();
     m_Armed = false;
 }
 

@@ -11,7 +11,7 @@
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
-#include "game/views/OverlayBase.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -191,7 +191,7 @@ bool UnitAttackStep::ApplyAttack(int32_t damage, int32_t colour, BoardCell* cell
     {
         if (!subject->TakeDamage(amount, false))
             return false;
-        auto* overlay = Tarvik::As<OverlayBase>(target->Subject);
+        auto* overlay = Tarvik::As<BoardElementBase>(target->Subject);
         ElementBase* owner = targetCell->Element;
         UnitView* view = owner != nullptr ? board->GetElementView<UnitView>(owner->get_Uid()) : nullptr;
         QueueHit(track, view, amount, critical, subject->get_HealthRatio());

@@ -9,7 +9,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/meta/MissionDefinitions.h"
 #include "game/util/GameImage.h"
-#include "game/views/StandardPiece.h"
+#include "game/views/ColouredElement.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -54,7 +54,7 @@ Tarvik::Object* ElementConverter::Create(int32_t n)
 {
     switch (n)
     {
-    case 1: return Make<StandardPiece>();
+    case 1: return Make<ColouredElement>();
     case 2: return Make<ElementKind2>();
     case 3: return Make<ElementKind3>();
     case 4: return Make<MovingElement>();
@@ -130,7 +130,7 @@ Tarvik::Object* CellEffectConverter::Create(int32_t n)
 }
 
 OverlayConverter::OverlayConverter(Tarvik::String* memberName)
-    : JsonCreationConverter(Tarvik::TypeOf<OverlayBase>(), memberName)
+    : JsonCreationConverter(Tarvik::TypeOf<BoardElementBase>(), memberName)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The standard piece (element type 1): a player's unit of one colour. Its prefab id is its kind name
-// followed by its colour.
+// The coloured element (element type 1): a player's unit of one colour. Its prefab id is its class name
+// followed by its colour. A level's set-up draws these for its placeholder cells.
 
 #include "game/board/model/ElementBase.h"
 
@@ -9,12 +9,12 @@
 
 namespace Game
 {
-class StandardPiece : public ElementBase
+class ColouredElement : public ElementBase
 {
-    TARVIK_CLASS(StandardPiece, ElementBase)
+    TARVIK_CLASS(ColouredElement, ElementBase)
 
 public:
-    StandardPiece() = default;
+    ColouredElement() = default;
 
     Tarvik::String* get_Pid() override;
     int32_t get_UnitId() override { return 1; }

@@ -1,6 +1,8 @@
 #pragma once
-// The base of element overlays: objects that sit on a piece and change how it behaves (markers, counters,
-// protective layers). Each takes a number from one counter shared by all overlays (first 0, never reset).
+// The base of the board's element records that sit on a piece and change how it behaves (markers, counters,
+// protective layers): a level (1 at start, at most 4 unless a kind says otherwise) that Subtract and Add
+// move, and a serial id from one counter shared by all of them (first 0, never reset), so two made one after
+// the other have consecutive ids. The signal bus is resolved on first use and kept.
 
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
@@ -14,12 +16,12 @@ class SignalBus;
 
 namespace Game
 {
-class OverlayBase : public Tarvik::Object
+class BoardElementBase : public Tarvik::Object
 {
-    TARVIK_CLASS(OverlayBase, Tarvik::Object)
+    TARVIK_CLASS(BoardElementBase, Tarvik::Object)
 
 public:
-    OverlayBase();
+    BoardElementBase();
 
     virtual int32_t get_Level() { return m_Level; }
     virtual void set_Level(int32_t value) { m_Level = value; }
@@ -37,10 +39,10 @@ public:
     virtual bool get_BlocksMatching() { return BlocksMatchingFlag; }
     // Called by the element's initialisation on every overlay.
     virtual void Initialize() {}
-    virtual void Increase(int32_t amount) { set_Level(get_Level() + amount); }
+    virtual void Add(int32_t amount) { set_Level(get_Level() + amount); }
     virtual Tarvik::Object* GetState() { return nullptr; }
 
-    void Decrease(int32_t amount) { set_Level(get_Level() - amount); }
+    void Subtract(int32_t amount) { set_Level(get_Level() - amount); }
     int32_t get_Uid() const { return m_Uid; }
     // The signal bus of the project-wide container, resolved on first use.
     Zorva::Kits::SignalBus* get_Services();

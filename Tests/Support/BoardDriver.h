@@ -1,0 +1,37 @@
+#pragma once
+// Runs a level's board without drawing, for tests and the board-play tool: reads a level file through the
+// game's level reader, fixes the level seed, starts the board controller on a virtual task clock (when the
+// main thread has nothing left to do the clock jumps to the next due wait) and stops where the board waits
+// for the player's move, when the state loop ends, or after a bound of board time.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+class LevelData;
+}
+
+struct BoardRun
+{
+    std::vector<int32_t> states; // every state entered, in order
+    bool waitsForMove = false;   // stopped in the player's state
+    bool ended = false;          // the state loop ended by itself
+    std::string error;           // the error the loop ended with, if any
+    int64_t boardMs = 0;         // board time the run took
+};
+
+class BoardDriver
+{
+public:
+    static constexpr int32_t kMoveState = 5;
+
+    // The level, or null with the reason in error.
+    static Game::LevelData* ReadLevel(const std::string& path, std::string& error);
+    // Sets the level up with the seed and runs it; the controller is torn down afterwards.
+    static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000);
+    // One line per row, row 0 first: a coloured element as its colour, another element as "u<unit id>", an
+    // empty cell as ".", and no cell as " ".
+    static std::string PrintBoard(Game::LevelData* level);
+};

@@ -1,0 +1,347 @@
+// The board's state loop on the virtual task clock: recording steps in a table of states, the steps that no
+// cell wants, teardown during a wait, and the sequences of the level's start and settling.
+
+#include "game/Tests/BoardTestFixture.h"
+#include "game/Tests/RecordingStep.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardController.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+#include "game/views/steps/BoardDirections.h"
+#include "game/views/steps/LevelStartSteps.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using steptest::Journal;
+using steptest::RecordingStep;
+using steptest::TestState;
+
+class BoardControllerTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        BoardDelay::Reset();
+        Journal().clear();
+        m_Controller = Tarvik::New<BoardController>();
+        m_Controller->Board = Level(2, 2, {0, 0}, {2, 2});
+        m_Listener = Tarvik::Action<BoardStateSignal*>::FromLambda([this](BoardStateSignal* s)
+                                                                   { m_States.push_back(s->State); });
+        Bus()->Subscribe<BoardStateSignal>(m_Listener);
+    }
+    void TearDown() override
+    {
+        m_Controller->Teardown();
+        AdvanceTo(m_Now + 200); // a loop still running reaches its next wait and stops
+        Bus()->Unsubscribe<BoardStateSignal>(m_Listener);
+        Tarvik::SetTaskClock(nullptr);
+        Journal().clear();
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    static void Drain()
+    {
+        for (int i = 0; i < 8; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+    void AdvanceTo(int64_t time)
+    {
+        while (m_Now < time)
+        {
+            ++m_Now;
+            m_Clock.Advance(1);
+            Drain();
+        }
+    }
+    static Tarvik::Array<BoardStep*>* Steps(std::initializer_list<BoardStep*> steps)
+    {
+        auto* array = Tarvik::Array<BoardStep*>::New(static_cast<int32_t>(steps.size()));
+        int32_t i = 0;
+        for (BoardStep* step : steps)
+            (*array)[i++] = step;
+        return array;
+    }
+    static RecordingStep* Step(const char* name) { return Tarvik::New<RecordingStep>(name); }
+    // States 0, 1, 3 and 4 with one recording step each (state 4 comes with the turn flow: a plain state).
+    void InertTable()
+    {
+        Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+        Table(1, Tarvik::New<RepeatingStepSequence>(Steps({Step("s1")})));
+        Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+        Table(4, Tarvik::New<TestState>(Steps({Step("s4")})));
+    }
+    void Table(int32_t key, BoardStepSequence* state) { m_Controller->StateTable->Add(key, state); }
+
+    Tarvik::VirtualTaskClock m_Clock;
+    int64_t m_Now = 0;
+    BoardController* m_Controller = nullptr;
+    std::vector<int32_t> m_States;
+    Tarvik::Action<BoardStateSignal*>* m_Listener = nullptr;
+    static int LogCount(const std::string& text)
+    {
+        return static_cast<int>(std::count_if(Logged().begin(), Logged().end(),
+                                              [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+};
+
+TEST_F(BoardControllerTest, InertStepsCycleThroughTheTurnAndEachVisitRunsThreePhases)
+{
+    InertTable();
+    Tarvik::Task* run = m_Controller->Run();
+    AdvanceTo(5);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 4, 3, 4}), m_States);
+    ASSERT_GE(Journal().size(), 6u);
+    EXPECT_EQ((std::vector<std::string>{"s0 enter", "s0 execute", "s0 exit", "s1 enter", "s1 execute", "s1 exit"}),
+              std::vector<std::string>(Journal().begin(), Journal().begin() + 6));
+    EXPECT_FALSE(run->get_IsCompleted());
+}
+
+TEST_F(BoardControllerTest, ChoosingNineEndsAfterThatStatesExitAndOtherNumbersMustBeKeys)
+{
+    InertTable();
+    auto* ender = Step("end");
+    ender->Report = 9;
+    m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
+    Tarvik::Task* run = m_Controller->Run();
+    AdvanceTo(10);
+    EXPECT_TRUE(run->get_IsCompletedSuccessfully());
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
+    EXPECT_EQ("end exit", Journal().back());
+
+    ender->Report = 12;
+    m_States.clear();
+    run = m_Controller->Run();
+    AdvanceTo(20);
+    ASSERT_TRUE(run->get_IsFaulted());
+    EXPECT_NE(nullptr, Tarvik::As<Tarvik::KeyNotFoundException>(run->get_Exception()));
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3}), m_States);
+}
+
+TEST_F(BoardControllerTest, StepsThatNoCellAcceptsAreDisabledAndTakenOut)
+{
+    auto* nowhere = Step("nowhere");
+    nowhere->AcceptRow = -2;
+    auto* lastA = Step("lastA");
+    auto* lastB = Step("lastB");
+    for (RecordingStep* step : {lastA, lastB})
+    {
+        step->AcceptRow = 1;
+        step->AcceptColumn = 1;
+    }
+    auto* everywhere = Step("everywhere");
+    nowhere->Enable();
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({nowhere, lastA})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({lastB, everywhere})));
+    m_Controller->AttachCellSteps();
+    m_Controller->EnableSteps();
+
+    EXPECT_FALSE(nowhere->Enabled);
+    EXPECT_TRUE(lastA->Enabled);
+    EXPECT_TRUE(lastB->Enabled);
+    EXPECT_TRUE(everywhere->Enabled);
+    auto* first = (*m_Controller->StateTable)[0]->get_Steps();
+    ASSERT_EQ(1, first->Count());
+    EXPECT_EQ(lastA, (*first)[0]);
+    EXPECT_EQ(2, (*m_Controller->StateTable)[1]->get_Steps()->Count());
+}
+
+TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
+{
+    auto* waiting = Step("waiting");
+    waiting->WaitMs = 100;
+    auto* after = Step("after");
+    Table(0, Tarvik::New<LevelStartSequence>(Steps({Step("s0")})));
+    Table(1, Tarvik::New<RepeatingStepSequence>(Steps({waiting, after})));
+    Table(3, Tarvik::New<State3Sequence>(Steps({Step("s3")})));
+    Tarvik::Task* play = m_Controller->Play();
+    AdvanceTo(50);
+    EXPECT_EQ(1, waiting->Executions);
+    m_Controller->Teardown();
+    m_Controller->Teardown();
+    AdvanceTo(300);
+    EXPECT_TRUE(play->get_IsCompletedSuccessfully());
+    EXPECT_EQ(0, after->Executions);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), m_States);
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
+    m_Controller->Teardown();
+    Bus()->Fire<DelayRequestedSignal>(); // no longer listening: nothing raises
+    EXPECT_EQ(1, LogCount(BoardController::kCancelledLine));
+}
+
+TEST_F(BoardControllerTest, AnotherErrorOfAStepFaultsTheLevel)
+{
+    InertTable();
+    auto* ender = Step("bad");
+    ender->Report = 6; // no state 6 in this table
+    m_Controller->StateTable->Set(3, Tarvik::New<State3Sequence>(Steps({ender})));
+    Tarvik::Task* play = m_Controller->Play();
+    AdvanceTo(10);
+    ASSERT_TRUE(play->get_IsFaulted());
+    EXPECT_EQ(0, LogCount(BoardController::kCancelledLine));
+}
+
+TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)
+{
+    m_Controller->Board->Turns = Tarvik::New<TurnLimit>();
+    m_Controller->BuildStateTable(m_Controller->Board);
+    std::vector<int32_t> keys;
+    for (auto& entry : *m_Controller->StateTable)
+        keys.push_back(entry.key);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 5, 3, 8}), keys);
+    EXPECT_NE(nullptr, Tarvik::As<TurnOutcomeStep>((*(*m_Controller->StateTable)[3]->get_Steps())[0]));
+    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 2));
+    EXPECT_FALSE(BoardStateTable::PlaceStep(3, 4, nullptr)) << "state 3 has three slots";
+    EXPECT_FALSE(BoardStateTable::PlaceStep(9, 1, nullptr));
+}
+
+// --- the sequences of the level's start and settling --------------------------------------------------
+
+struct RepeatCase
+{
+    const char* name;
+    std::vector<int32_t> choices; // what the step names on each pass; -1 nothing
+    bool releaseOnFirst;
+    int32_t passes;
+    int32_t next;
+};
+
+TEST_F(BoardControllerTest, TheSettlingSequenceRepeatsWhileItsStepsAskForIt)
+{
+    const RepeatCase cases[] = {
+        {"stays at 3", {-1}, false, 1, 3},
+        {"repeats at 1", {1, 1, 3}, false, 3, 3},
+        {"released mid-pass", {1}, true, 1, 9},
+    };
+    for (const RepeatCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* chooser = Step("chooser");
+        chooser->Report = 0;
+        auto* sequence = Tarvik::New<RepeatingStepSequence>(Steps({chooser}));
+        size_t pass = 0;
+        // The choice goes through the sequence's own callback, after the test's script for this pass.
+        Tarvik::Action<int32_t>* report = chooser->get_OnCompleted();
+        chooser->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda(
+            [&, sequence, report](int32_t)
+            {
+                const int32_t choice = c.choices[std::min(pass, c.choices.size() - 1)];
+                ++pass;
+                if (c.releaseOnFirst)
+                    sequence->Clear();
+                if (choice >= 0)
+                    report->Invoke(choice);
+            }));
+        EXPECT_EQ(3, sequence->get_NextState());
+        Tarvik::Task* execute = sequence->ExecuteAsync();
+        EXPECT_TRUE(execute->get_IsCompletedSuccessfully());
+        EXPECT_EQ(c.passes, chooser->Executions);
+        EXPECT_EQ(c.next, sequence->get_NextState());
+    }
+    EXPECT_EQ(1, Tarvik::New<LevelStartSequence>(Steps({}))->get_NextState());
+    EXPECT_EQ(0, Tarvik::New<LevelStartSequence>(Steps({}))->get_StateId());
+}
+} // namespace
+
+namespace
+{
+// --- headless board views -------------------------------------------------------------------------------
+
+TEST_F(BoardControllerTest, ElementViewsStandAtZEqualsYAndQueueMovesOnce)
+{
+    auto* view = Tarvik::New<ElementView>("piece");
+    view->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 0.0f));
+    EXPECT_EQ(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f), view->get_Position());
+    view->SetPosition(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f));
+    EXPECT_EQ(ZorvaEngine::Vector3(2.0f, 3.0f, 3.0f), view->get_Position());
+
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.15f);
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 1.0f), 0.15f);
+    view->EnqueueMove(ZorvaEngine::Vector2(1.0f, 2.0f), 0.3f);
+    EXPECT_EQ(450, view->QueuedMillis());
+    view->PlayMoves();
+    EXPECT_EQ(ZorvaEngine::Vector3(1.0f, 2.0f, 2.0f), view->get_Position());
+    view->ClearMoves();
+    EXPECT_EQ(0, view->QueuedMillis());
+}
+
+TEST_F(BoardControllerTest, AMoveEndsAtOnceAndReportsAtTheNextDrain)
+{
+    auto* view = Tarvik::New<ElementView>("piece");
+    int32_t done = 0;
+    view->MoveTo(Tarvik::Action<>::FromLambda([&done] { ++done; }), ZorvaEngine::Vector2(4.0f, 5.0f), 0.15f);
+    EXPECT_EQ(ZorvaEngine::Vector3(4.0f, 5.0f, 5.0f), view->get_Position());
+    EXPECT_EQ(0, done);
+    Drain();
+    EXPECT_EQ(1, done);
+    view->MoveTo(nullptr, ZorvaEngine::Vector2(0.0f, 0.0f), 0.15f);
+    Drain();
+    EXPECT_EQ(1, done);
+}
+
+TEST_F(BoardControllerTest, PooledViewsComeBackUnderTheirKeyUntilANewPool)
+{
+    ViewRegistry::NewPool();
+    auto make = [](Tarvik::String* key) -> Tarvik::Object* { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); };
+    auto* key = Tarvik::String::New("Board/Elements/ColouredElement1");
+    auto* first = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(key, make));
+    EXPECT_EQ("Board/Elements/ColouredElement1", first->get_Key()->ToUtf8());
+    ViewRegistry::Register(first);
+    EXPECT_EQ(first, ViewRegistry::Spawn(key, make));
+    ViewRegistry::Register(first);
+    ViewRegistry::NewPool();
+    EXPECT_NE(first, ViewRegistry::Spawn(key, make)) << "a new level hands out no view of the old one";
+}
+} // namespace
+
+namespace
+{
+TEST(BoardDirectionsTest, FlagsOffsetsAndOpposites)
+{
+    using Game::BoardDirections;
+    const struct
+    {
+        int32_t flag, opposite;
+        ZorvaEngine::Vector2Int offset;
+    } flags[] = {{1, 2, {-1, 0}}, {2, 1, {1, 0}}, {4, 8, {0, 1}}, {8, 4, {0, -1}}, {0, 0, {0, 0}}, {3, 0, {0, 0}}};
+    for (const auto& f : flags)
+    {
+        SCOPED_TRACE(f.flag);
+        EXPECT_EQ(f.opposite, BoardDirections::Opposite(f.flag));
+        EXPECT_EQ(f.offset, BoardDirections::Offset(f.flag));
+        if (f.flag != 0 && f.flag != 3)
+        {
+            const ZorvaEngine::Vector2 unit(static_cast<float>(f.offset.m_X), static_cast<float>(f.offset.m_Y));
+            EXPECT_EQ(f.flag, BoardDirections::FromUnit(unit));
+            EXPECT_EQ(f.flag, BoardDirections::FromDominant(unit));
+        }
+    }
+    EXPECT_EQ(8, BoardDirections::FromDominant(ZorvaEngine::Vector2(0.5f, -3.0f)));
+    EXPECT_EQ(0, BoardDirections::FromUnit(ZorvaEngine::Vector2(0.5f, -3.0f)));
+    EXPECT_EQ(1, BoardDirections::FromDominant(ZorvaEngine::Vector2(-2.0f, 1.0f)));
+    EXPECT_EQ(4, BoardDirections::FromDominant(ZorvaEngine::Vector2(1.0f, 1.0f))) << "a tie goes to the vertical axis";
+}
+} // namespace

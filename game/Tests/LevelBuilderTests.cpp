@@ -1,0 +1,253 @@
+// A level's set-up: the failure assist and its count in the preferences, the seeded fill of placeholder
+// cells and the views it leaves at the cells.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelSeed.h"
+#include "game/board/model/MoveFinder.h"
+#include "game/board/model/StreakCounter.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/Random.h"
+#include "Tests/Support/BoardDriver.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+class LevelBuilderTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        StreakCounter::Reset();
+        UnitView::Journal().clear();
+    }
+    void TearDown() override
+    {
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(StreakCounter::kPrefsKey));
+        LevelSeed::Clear();
+        UnitView::Journal().clear();
+        BoardTest::TearDown();
+    }
+    static void SetCount(int32_t count)
+    {
+        ZorvaEngine::PlayerPrefs::SetInt(Tarvik::String::New(StreakCounter::kPrefsKey), count);
+    }
+    static ColouredElement* Piece(int32_t colour)
+    {
+        auto* piece = Tarvik::New<ColouredElement>();
+        piece->ColorId = colour;
+        return piece;
+    }
+    static void Colours(LevelData* level, std::initializer_list<int32_t> colours)
+    {
+        for (int32_t colour : colours)
+        {
+            auto* chance = Tarvik::New<LevelChance>();
+            chance->UnitId = 1;
+            chance->ColorId = colour;
+            chance->Chance = 1.0f;
+            level->Chances->Add(chance);
+        }
+    }
+    // Rows x columns of placeholders with six colours.
+    static LevelData* Placeholders(int32_t rows, int32_t columns)
+    {
+        LevelData* level = Level(rows, columns, {0, 0}, {columns, rows});
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c)
+                level->GetCell(r, c)->Element = Piece(0);
+        Colours(level, {1, 2, 3, 4, 5, 6});
+        return level;
+    }
+    static std::vector<int32_t> ColoursOf(LevelData* level)
+    {
+        std::vector<int32_t> colours;
+        for (int32_t r = 0; r < level->get_RowCount(); ++r)
+            for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
+                colours.push_back(level->GetCell(r, c)->Element->ColorId);
+        return colours;
+    }
+};
+
+TEST_F(LevelBuilderTest, TheAssistRisesTenPerStepOfFailuresOnlyOnTheCurrentLevel)
+{
+    const struct
+    {
+        int32_t index, failures, levelNumber, assist;
+    } cases[] = {
+        {0, 1, 7, 10}, {3, 3, 7, 10},  {3, 6, 7, 20},
+        {5, 8, 7, 20}, {5, 40, 7, 80}, // the step of the last pair is 4; the assist stops at 8 steps
+        {3, 2, 7, 0},                  // not due yet
+        {0, 5, 6, 0},                  // an earlier level never gets it
+    };
+    auto* builder = Tarvik::New<LevelBuilder>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("index " + std::to_string(c.index) + " failures " + std::to_string(c.failures));
+        SetCount(c.failures);
+        LevelData* level = Level(1, 1, {0, 0}, {1, 1});
+        level->get_Runtime()->LevelIndex = c.index;
+        builder->ApplyAssist(level, c.levelNumber, 7);
+        EXPECT_EQ(c.assist, level->get_Runtime()->Assist);
+    }
+}
+
+TEST_F(LevelBuilderTest, TheCountRisesByOneOrByTheStepAndStopsAtTheLargestInt)
+{
+    auto* streak = Tarvik::New<StreakCounter>();
+    EXPECT_EQ(0, StreakCounter::Count());
+    streak->Increment(3, false);
+    EXPECT_EQ(1, StreakCounter::Count());
+    streak->Increment(3, true);
+    EXPECT_EQ(4, StreakCounter::Count());
+    EXPECT_EQ(1, streak->StepFor(0));
+    EXPECT_EQ(4, streak->StepFor(100));
+    for (bool byStep : {false, true})
+    {
+        SetCount(StreakCounter::kMax);
+        streak->Increment(100, byStep);
+        EXPECT_EQ(StreakCounter::kMax, StreakCounter::Count()) << (byStep ? "by step" : "by one");
+    }
+    SetCount(StreakCounter::kMax - 1);
+    streak->Increment(100, true);
+    EXPECT_EQ(StreakCounter::kMax, StreakCounter::Count());
+    streak->Table->Clear();
+    EXPECT_FALSE(streak->IsDue(0));
+    EXPECT_EQ(1, streak->StepFor(0));
+    StreakCounter::Reset();
+    EXPECT_EQ(0, StreakCounter::Count());
+}
+
+TEST_F(LevelBuilderTest, EverySeedFillsABoardWithAMoveAndAViewPerElementAtItsCell)
+{
+    for (int32_t seed = 1; seed <= 100; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        LevelSeed::Set(seed);
+        LevelData* level = Placeholders(9, 7);
+        Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1);
+        EXPECT_TRUE(MoveFinder::FindMoves(level, Tarvik::New<Tarvik::List<PossibleMove>>()));
+        std::set<UnitView*> views;
+        for (int32_t r = 0; r < 9; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+            {
+                ElementBase* element = level->GetCell(r, c)->Element;
+                ASSERT_NE(0, element->ColorId);
+                auto* view = level->GetElementView<UnitView>(element->get_Uid());
+                ASSERT_NE(nullptr, view);
+                EXPECT_EQ(ZorvaEngine::Vector2(static_cast<float>(c), static_cast<float>(r)), view->Point);
+                views.insert(view);
+            }
+        EXPECT_EQ(63u, views.size());
+    }
+}
+
+TEST_F(LevelBuilderTest, OneSeedGivesOneBoard)
+{
+    LevelSeed::Set(42);
+    LevelData* first = Placeholders(9, 7);
+    Tarvik::New<LevelBuilder>()->Build(first, 1);
+    LevelData* second = Placeholders(9, 7);
+    Tarvik::New<LevelBuilder>()->Build(second, 1);
+    EXPECT_EQ(ColoursOf(first), ColoursOf(second));
+    LevelSeed::Set(43);
+    LevelData* third = Placeholders(9, 7);
+    Tarvik::New<LevelBuilder>()->Build(third, 1);
+    EXPECT_NE(ColoursOf(first), ColoursOf(third));
+}
+
+TEST_F(LevelBuilderTest, ACellKeepsALineOnlyWhenEveryOneOfItsDrawsMadeOne)
+{
+    // Two pieces of colour 1 to the left of the cell: colour 1 always makes a line, colour 2 never. A line
+    // stays only when all n + 1 = 3 draws were colour 1.
+    int32_t lines = 0;
+    for (int32_t seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ZorvaEngine::Random::InitState(seed);
+        LevelData* level = Level(1, 3, {0, 0}, {3, 1});
+        level->GetCell(0, 0)->Element = Piece(1);
+        level->GetCell(0, 1)->Element = Piece(1);
+        BoardCell* cell = level->GetCell(0, 2);
+        Colours(level, {1, 2});
+        const int32_t draws = LevelBuilder::FillCell(cell, level);
+        const bool line = LevelBuilder::MakesMatch(cell, level);
+        lines += line;
+        EXPECT_EQ(line ? 1 : 2, cell->Element->ColorId);
+        EXPECT_GE(draws, 1);
+        EXPECT_LE(draws, 3);
+        EXPECT_TRUE(!line || draws == 3) << draws << " draws";
+    }
+    EXPECT_LT(lines, 10);
+    // One candidate that always makes a line: kept after two draws, with the cell's overlays.
+    LevelData* level = Level(1, 3, {0, 0}, {3, 1});
+    level->GetCell(0, 0)->Element = Piece(1);
+    level->GetCell(0, 1)->Element = Piece(1);
+    BoardCell* cell = level->GetCell(0, 2);
+    ColouredElement* placeholder = Piece(0);
+    cell->Element = placeholder;
+    Colours(level, {1});
+    EXPECT_EQ(2, LevelBuilder::FillCell(cell, level));
+    EXPECT_NE(placeholder, cell->Element);
+    EXPECT_EQ(1, cell->Element->ColorId);
+    EXPECT_EQ(placeholder->Overlays, cell->Element->Overlays);
+    EXPECT_TRUE(LevelBuilder::MakesMatch(cell, level));
+}
+
+TEST_F(LevelBuilderTest, ABoardThatCanNeverOfferAMoveStopsAfterAHundredRounds)
+{
+    LevelData* level = Level(1, 2, {0, 0}, {2, 1});
+    level->GetCell(0, 0)->Element = Piece(0);
+    level->GetCell(0, 1)->Element = Piece(0);
+    Colours(level, {1});
+    auto* positions = Tarvik::New<Tarvik::List<Vector2Int>>();
+    positions->Add(Vector2Int(0, 0));
+    positions->Add(Vector2Int(0, 1));
+    EXPECT_EQ(LevelBuilder::kMaxFillRounds, LevelBuilder::FillCells(level, positions));
+}
+} // namespace
+
+namespace
+{
+TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
+{
+    LevelData* level = Placeholders(9, 7);
+    const BoardRun run = BoardDriver::Run(level, 1, 7);
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5}), run.states);
+    const std::string board = BoardDriver::PrintBoard(level);
+    EXPECT_EQ(9, std::count(board.begin(), board.end(), '\n'));
+    EXPECT_EQ(std::string::npos, board.find('0')) << "every placeholder was drawn";
+
+    LevelData* again = Placeholders(9, 7);
+    BoardDriver::Run(again, 1, 7);
+    EXPECT_EQ(board, BoardDriver::PrintBoard(again));
+}
+
+TEST_F(LevelBuilderTest, TheDriverReadsLevelFilesThroughTheGamesReader)
+{
+    std::string error;
+    LevelData* level = BoardDriver::ReadLevel(
+        std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000002_1.json", error);
+    ASSERT_NE(nullptr, level) << error;
+    EXPECT_GT(level->get_RowCount(), 0);
+    EXPECT_EQ(nullptr, BoardDriver::ReadLevel("/nonexistent/level.json", error));
+    EXPECT_FALSE(error.empty());
+}
+} // namespace

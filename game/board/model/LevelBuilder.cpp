@@ -1,0 +1,238 @@
+#include "game/board/model/LevelBuilder.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardQueries.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelSeed.h"
+#include "game/board/model/MoveFinder.h"
+#include "game/board/model/StreakCounter.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+
+#include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+namespace
+{
+CellEffectKind12* LinkOf(BoardCell* cell)
+{
+    for (CellEffectBase* effect : *Tarvik::Ref<Tarvik::List<CellEffectBase*>>(cell->get_Effects()))
+        if (auto* link = Tarvik::As<CellEffectKind12>(effect))
+            return link;
+    return nullptr;
+}
+
+int32_t CandidateCount(LevelData* board)
+{
+    int32_t n = 0;
+    if (board->Chances != nullptr)
+        for (LevelChance* chance : *board->Chances)
+            n += chance != nullptr && chance->UnitId == 1;
+    return n;
+}
+
+// One draw: a piece of a weighted colour in the cell.
+void Draw(BoardCell* cell, LevelData* board)
+{
+    auto* piece = Tarvik::New<ColouredElement>();
+    piece->ColorId = BoardFactory::PickWeighted(board->Chances);
+    cell->Element = piece;
+}
+
+Tarvik::Object* MakeView(Tarvik::String* key)
+{
+    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
+}
+} // namespace
+
+LevelBuilder::LevelBuilder() : Streak(Tarvik::New<StreakCounter>()) {}
+
+int32_t LevelBuilder::CurrentLevel()
+{
+    return LevelMap != nullptr ? LevelMap->get_MaxUnlockedLevel() : -1;
+}
+
+LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
+{
+    LevelData* board = Tarvik::Ref<LevelData>(level).operator->();
+    const int32_t seed = LevelSeed::Next();
+    ZorvaEngine::Random::InitState(seed);
+    ApplyAssist(board, levelNumber, CurrentLevel());
+    Shuffle(board, seed);
+
+    auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>();
+    BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+        {
+            BoardCell* cell = map->Get(row, column);
+            if (cell == nullptr)
+                continue;
+            cell->Position = Vector2Int(column, row);
+            if (IsPlaceholder(cell->Element))
+                toFill->Add(Vector2Int(row, column));
+        }
+    if (toFill->Count() > 0)
+        FillCells(board, toFill);
+    CreateViews(board);
+    return board;
+}
+
+void LevelBuilder::ApplyAssist(LevelData* level, int32_t levelNumber, int32_t currentLevel)
+{
+    BattleProgress* settings = Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(level)->get_Runtime()).operator->();
+    if (levelNumber != currentLevel || !Tarvik::Ref<StreakCounter>(Streak)->IsDue(settings->LevelIndex))
+        return;
+    const int32_t failures = StreakCounter::Count();
+    const int32_t step = Streak->StepFor(settings->LevelIndex);
+    const int32_t steps = step != 0 ? failures / step : 0;
+    settings->Assist = std::clamp(steps, 0, kMaxAssistSteps) * 10;
+}
+
+void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
+{
+    BoardMap* map = Tarvik::Ref<BoardMap>(Tarvik::Ref<LevelData>(board)->get_Map()).operator->();
+    std::vector<std::pair<BoardCell*, int32_t>> linked;
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            if (BoardCell* cell = map->Get(row, column))
+                if (CellEffectKind12* link = LinkOf(cell))
+                    linked.emplace_back(cell, link->TargetId);
+    std::mt19937 random(static_cast<uint32_t>(seed));
+    while (!linked.empty())
+    {
+        const int32_t number = linked.front().second;
+        std::vector<BoardCell*> group;
+        for (const auto& [cell, id] : linked)
+            if (id == number)
+                group.push_back(cell);
+        std::erase_if(linked, [number](const auto& entry) { return entry.second == number; });
+
+        std::vector<ElementBase*> elements;
+        std::vector<Tarvik::List<BoardElementBase*>*> overlays;
+        for (BoardCell* cell : group)
+        {
+            elements.push_back(cell->Element);
+            overlays.push_back(cell->Element != nullptr ? cell->Element->Overlays : nullptr);
+        }
+        std::shuffle(elements.begin(), elements.end(), random);
+        for (std::size_t i = 0; i < group.size(); ++i)
+        {
+            group[i]->Element = elements[i];
+            if (elements[i] != nullptr && overlays[i] != nullptr)
+                elements[i]->Overlays = overlays[i];
+        }
+    }
+}
+
+int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* positions)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
+    for (int32_t round = 1;; ++round)
+    {
+        for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
+            FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level);
+        if (MoveFinder::FindMoves(level, moves) || positions->Count() == 0)
+            return round;
+        // A board that can never offer a move would draw for ever.
+        if (round >= kMaxFillRounds)
+        {
+            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kNoMoveLine));
+            return round;
+        }
+    }
+}
+
+int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
+{
+    BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
+    const int32_t n = CandidateCount(board);
+    if (n == 0)
+        return 0;
+    Tarvik::List<BoardElementBase*>* kept = target->Element != nullptr ? target->Element->Overlays : nullptr;
+    const int32_t start = ZorvaEngine::Random::Range(0, n);
+    int32_t draws = 0;
+    bool line = true;
+    for (int32_t i = 0; i < n - start && line; ++i, ++draws)
+    {
+        Draw(target, board);
+        line = MakesMatch(target, board);
+    }
+    for (int32_t i = 0; i < start + 1 && line; ++i, ++draws)
+    {
+        Draw(target, board);
+        line = MakesMatch(target, board);
+    }
+    if (kept != nullptr)
+        target->Element->Overlays = kept;
+    return draws;
+}
+
+bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
+{
+    return BoardQueries::HorizontalRun(cell, board)->Count() > 0 || BoardQueries::VerticalRun(cell, board)->Count() > 0;
+}
+
+bool LevelBuilder::IsPlaceholder(ElementBase* element)
+{
+    auto* piece = Tarvik::As<ColouredElement>(element);
+    return piece != nullptr && piece->ColorId == 0;
+}
+
+void LevelBuilder::CreateViews(LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+        {
+            BoardCell* cell = map->Get(row, column);
+            if (cell == nullptr)
+                continue;
+            const std::string cellName =
+                cell->PrefabId != nullptr ? cell->PrefabId->ToUtf8() : "Cell" + std::to_string(cell->get_Kind());
+            auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
+                Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + cellName), &MakeView));
+            cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));
+            level->SetCellView(cell->get_Id(), cellView);
+            if (cell->get_Kind() == 3 || cell->Element == nullptr)
+                continue;
+            ElementBase* element = cell->Element;
+            auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
+                Tarvik::String::New(std::string(kElementPrefix) + element->get_Pid()->ToUtf8()), &MakeView));
+            view->PlaceAt(static_cast<float>(column), static_cast<float>(row));
+            level->SetElementView(element->get_Uid(), view);
+        }
+}
+
+TARVIK_REGISTER(LevelBuilder, kGameImage, "Game", "LevelBuilder")
+{
+    r.Field("Streak", &LevelBuilder::Streak);
+    r.Field("LevelMap", &LevelBuilder::LevelMap);
+    r.Method("Build", &LevelBuilder::Build);
+    r.Method("CurrentLevel", &LevelBuilder::CurrentLevel);
+    r.Method("ApplyAssist", &LevelBuilder::ApplyAssist);
+    r.Method("Shuffle", &LevelBuilder::Shuffle);
+    r.Method("FillCells", &LevelBuilder::FillCells);
+    r.Method("FillCell", &LevelBuilder::FillCell);
+    r.Method("MakesMatch", &LevelBuilder::MakesMatch);
+    r.Method("IsPlaceholder", &LevelBuilder::IsPlaceholder);
+    r.Method("CreateViews", &LevelBuilder::CreateViews);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Prepares a loaded level for play: seeds the engine's generator from the level-seed service, applies the
+// failure assist, reshuffles the linked cells, gives every cell its grid position, fills the placeholder
+// cells with random pieces that make no line of three (drawing again until the board offers a move) and
+// creates the views of the cells and elements through the view registry.
+
+#include "Tarvik/List.h"
+#include "Tarvik/Object.h"
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class BoardCell;
+class ElementBase;
+class LevelData;
+class LevelProgressStore;
+class StreakCounter;
+
+class LevelBuilder final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelBuilder, Tarvik::Object)
+
+public:
+    static constexpr int32_t kMaxFillRounds = 100;
+    static constexpr int32_t kMaxAssistSteps = 8;
+    static constexpr const char* kNoMoveLine = "The board offers no move after 100 fills; it is kept as drawn.";
+    static constexpr const char* kElementPrefix = "Board/Elements/";
+
+    LevelBuilder();
+
+    LevelData* Build(LevelData* level, int32_t levelNumber);
+    // The player's current level from the level map; -1 while it is not known.
+    int32_t CurrentLevel();
+    // When the level is the player's current one and the failures are due: the assist, 10 per step of
+    // failures, at most 80.
+    void ApplyAssist(LevelData* level, int32_t levelNumber, int32_t currentLevel);
+    // Elements change places only within a group of cells linked by the same number; overlays stay.
+    static void Shuffle(LevelData* board, int32_t seed);
+    // Fills the cells at the positions (x the row, y the column) until the board offers a move, at most 100 rounds.
+    // The number of rounds.
+    static int32_t FillCells(LevelData* board, Tarvik::List<ZorvaEngine::Vector2Int>* positions);
+    // A new random piece for the cell that makes no line of three when one of at most n + 1 draws does;
+    // the cell's overlays go to the piece kept. The number of draws; 0 without candidates.
+    static int32_t FillCell(BoardCell* cell, LevelData* board);
+    static bool MakesMatch(BoardCell* cell, LevelData* board);
+    // A piece of colour 0: the level leaves its colour to the draw.
+    static bool IsPlaceholder(ElementBase* element);
+    // The views of the cells and elements, each at its cell, registered in the board's view maps.
+    static void CreateViews(LevelData* board);
+
+    StreakCounter* Streak = nullptr;
+    LevelProgressStore* LevelMap = nullptr;
+};
+} // namespace Game

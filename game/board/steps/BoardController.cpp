@@ -1,0 +1,207 @@
+#include "game/board/steps/BoardController.h"
+
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/BoardStepSequence.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+LevelCancellation* LevelCancellation::Current = nullptr;
+
+BoardController::BoardController()
+{
+    Bus = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    LevelCancellation::Current = Cancellation;
+    // Every wait of the board flow fires the delay signal first: that is where a torn-down level stops.
+    m_WaitHandler = Tarvik::Action<>::Create(this, &BoardController::ThrowIfLevelCancelled);
+    Bus->Subscribe<DelayRequestedSignal>(m_WaitHandler);
+    Builder = Tarvik::New<LevelBuilder>();
+}
+
+Tarvik::Task* BoardController::StartLevel(LevelData* level, int32_t levelNumber)
+{
+    return Start(level, levelNumber);
+}
+
+Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
+{
+    // No view of an earlier level is handed out again.
+    ViewRegistry::NewPool();
+    Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    BuildStateTable(Board);
+    AttachCellSteps();
+    EnableSteps();
+    co_await PlayStates();
+}
+
+void BoardController::BuildStateTable(LevelData* board)
+{
+    for (int32_t state : BoardStateTable::kBuildOrder)
+        if (BoardStepSequence* sequence = BoardStateTable::BuildState(state, board))
+            StateTable->Add(state, sequence);
+}
+
+Tarvik::List<BoardCell*>* BoardController::Cells()
+{
+    auto* cells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    BoardMap* map = Tarvik::Ref<LevelData>(Board)->get_Map();
+    if (map == nullptr)
+        return cells;
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            if (BoardCell* cell = map->Get(row, column))
+                cells->Add(cell);
+    return cells;
+}
+
+void BoardController::AttachCellSteps()
+{
+    auto* accepting = Tarvik::New<Tarvik::List<BoardStep*>>();
+    for (BoardCell* cell : *Cells())
+        for (auto& entry : *StateTable)
+            for (BoardStep* step : *entry.value->get_Steps())
+                if (!accepting->Contains(step) && step->AcceptsCell(cell))
+                    accepting->Add(step);
+    for (auto& entry : *StateTable)
+    {
+        auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
+        for (BoardStep* step : *entry.value->get_Steps())
+        {
+            if (accepting->Contains(step))
+                kept->Add(step);
+            else
+                step->Disable();
+        }
+        entry.value->set_Steps(kept);
+    }
+}
+
+void BoardController::EnableSteps()
+{
+    auto* pending = Tarvik::New<Tarvik::List<BoardStep*>>();
+    for (auto& entry : *StateTable)
+        for (BoardStep* step : *entry.value->get_Steps())
+            pending->Add(step);
+    auto* accepting = Tarvik::New<Tarvik::List<BoardStep*>>();
+    for (BoardCell* cell : *Cells())
+        for (int32_t i = 0; i < pending->Count();)
+        {
+            BoardStep* step = (*pending)[i];
+            if (step->AcceptsCell(cell))
+            {
+                accepting->Add(step);
+                pending->RemoveAt(i);
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    for (BoardStep* step : *accepting)
+        step->Enable();
+    for (BoardStep* step : *pending)
+        step->Disable();
+}
+
+Tarvik::Task* BoardController::Run()
+{
+    return RunStates();
+}
+
+Tarvik::Async<> BoardController::RunStates()
+{
+    BoardStepSequence* state = (*StateTable)[0];
+    while (true)
+    {
+        state->FireStateSignal();
+        co_await state->EnterAsync();
+        co_await state->ExecuteAsync();
+        co_await state->ExitAsync();
+        const int32_t next = state->get_NextState();
+        if (next == kEnd)
+            co_return;
+        state = (*StateTable)[next];
+        co_await BoardDelay::Wait(1);
+    }
+}
+
+Tarvik::Task* BoardController::Play()
+{
+    return PlayStates();
+}
+
+Tarvik::Async<> BoardController::PlayStates()
+{
+    try
+    {
+        co_await RunStates();
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        if (e.As<LevelCancelledException>() == nullptr)
+            throw;
+        ZorvaEngine::Debug::Log(Tarvik::String::New(kCancelledLine));
+    }
+}
+
+void BoardController::ThrowIfLevelCancelled()
+{
+    // Its own level's cancellation: a loop of an earlier level still unwinding must not stop this one.
+    if (!Cancellation->Cancelled)
+        return;
+    Unsubscribe();
+    Tarvik::Throw<LevelCancelledException>();
+}
+
+void BoardController::Unsubscribe()
+{
+    if (m_WaitHandler == nullptr)
+        return;
+    Bus->Unsubscribe<DelayRequestedSignal>(m_WaitHandler);
+    m_WaitHandler = nullptr;
+}
+
+void BoardController::Teardown()
+{
+    for (auto& entry : *StateTable)
+        entry.value->Clear();
+    Cancellation->Cancel();
+}
+
+TARVIK_REGISTER(LevelCancelledException, kGameImage, "Game", "LevelCancelledException") {}
+
+TARVIK_REGISTER(LevelCancellation, kGameImage, "Game", "LevelCancellation")
+{
+    r.Field("Cancelled", &LevelCancellation::Cancelled);
+    r.StaticField("Current", &LevelCancellation::Current);
+}
+
+TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
+{
+    r.Field("StateTable", &BoardController::StateTable);
+    r.Field("Bus", &BoardController::Bus);
+    r.Field("Builder", &BoardController::Builder);
+    r.Field("Board", &BoardController::Board);
+    r.Field("Cancellation", &BoardController::Cancellation);
+    r.Field("waitHandler", &BoardController::m_WaitHandler);
+    r.Method("StartLevel", &BoardController::StartLevel);
+    r.Method("BuildStateTable", &BoardController::BuildStateTable);
+    r.Method("AttachCellSteps", &BoardController::AttachCellSteps);
+    r.Method("EnableSteps", &BoardController::EnableSteps);
+    r.Method("Run", &BoardController::Run);
+    r.Method("Play", &BoardController::Play);
+    r.Method("ThrowIfLevelCancelled", &BoardController::ThrowIfLevelCancelled);
+    r.Method("Teardown", &BoardController::Teardown);
+}

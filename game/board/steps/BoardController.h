@@ -1,0 +1,98 @@
+#pragma once
+// Runs one battle level: builds the board, builds the state table, drops the steps that have nothing to do
+// on this board and runs the state loop until a state names 9 or the level is torn down. The controller only
+// sequences the states; the steps do the work. One level runs at a time: the cancellation of the running
+// level sits in one static slot. Main thread only.
+
+#include "game/board/steps/BoardStepSequence.h"
+
+#include "Tarvik/Dictionary.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/List.h"
+#include "Tarvik/Object.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
+namespace Game
+{
+class BoardCell;
+class BoardStep;
+class DelayRequestedSignal;
+class LevelBuilder;
+class LevelData;
+
+// Raised at the next wait of a level that was torn down; it unwinds the running step and the state loop.
+class LevelCancelledException final : public Tarvik::InvalidOperationException
+{
+    TARVIK_CLASS(LevelCancelledException, Tarvik::InvalidOperationException)
+
+public:
+    LevelCancelledException() : Tarvik::InvalidOperationException("The level was cancelled.") {}
+};
+
+// The running level's cancellation.
+class LevelCancellation final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelCancellation, Tarvik::Object)
+
+public:
+    void Cancel() { Cancelled = true; }
+    bool Cancelled = false;
+
+    static LevelCancellation* Current;
+};
+
+class BoardController final : public Tarvik::Object
+{
+    TARVIK_CLASS(BoardController, Tarvik::Object)
+
+public:
+    static constexpr int32_t kEnd = 9;
+    static constexpr const char* kCancelledLine = "The level's state loop stopped: the level was torn down.";
+
+    // Creates the empty table and the builder, resolves the bus, publishes a new cancellation and listens
+    // for the waits of the level.
+    BoardController();
+
+    // A fresh view pool, the board built by the builder, the table with the steps this board needs, then
+    // Play.
+    Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
+    // The states that have a class, in build order, each with its steps for the board.
+    void BuildStateTable(LevelData* board);
+    // Takes out of every state the steps that no cell of the board accepts, disabling them.
+    void AttachCellSteps();
+    // Enables every step that some cell accepts and disables the rest.
+    void EnableSteps();
+    // The state loop, from state 0 until a state names 9; a name that is no key ends it with the missing-key
+    // error.
+    Tarvik::Task* Run();
+    // Run, where a torn-down level ends quietly with one log line and any other error faults the task.
+    Tarvik::Task* Play();
+    // At every wait of the level: once it is cancelled, stops listening and raises LevelCancelledException.
+    void ThrowIfLevelCancelled();
+    // Disposes the states, stops listening and cancels the level; a second call changes nothing more.
+    void Teardown();
+
+    Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
+        Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
+    Zorva::Kits::SignalBus* Bus = nullptr;
+    LevelBuilder* Builder = nullptr;
+    LevelData* Board = nullptr;
+    LevelCancellation* Cancellation = Tarvik::New<LevelCancellation>();
+    Tarvik::Action<>* m_WaitHandler = nullptr;
+
+private:
+    Tarvik::Async<> RunStates();
+    Tarvik::Async<> PlayStates();
+    Tarvik::Async<> Start(LevelData* level, int32_t levelNumber);
+    // Every cell of the board, rows outer and columns inner; absent positions skipped.
+    Tarvik::List<BoardCell*>* Cells();
+    void Unsubscribe();
+};
+} // namespace Game

@@ -1,0 +1,113 @@
+#include "game/board/steps/BoardStateTable.h"
+
+#include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardStep.h"
+#include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/TurnLimitSteps.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/board/steps/UnitAttackStep.h"
+#include "game/views/UnitViews.h"
+#include "game/views/steps/LevelStartSteps.h"
+
+#include "Tarvik/List.h"
+
+#include <vector>
+
+using namespace Game;
+
+namespace
+{
+template <class S> BoardStepSequence* MakeState(Tarvik::Array<BoardStep*>* steps)
+{
+    return Tarvik::New<S>(steps);
+}
+template <class T> BoardStep* MakeStep(LevelData* board)
+{
+    return Tarvik::New<T>(board);
+}
+BoardStep* MakeTurnsLeft(LevelData* board)
+{
+    return Tarvik::New<TurnsLeftStep>(Tarvik::Ref<LevelData>(board)->Turns);
+}
+
+struct Table
+{
+    std::array<BoardStateTable::StateFactory, BoardStateTable::kStateCount> states{};
+    std::array<std::vector<BoardStateTable::StepFactory>, BoardStateTable::kStateCount> slots;
+
+    Table()
+    {
+        for (int32_t s = 0; s < BoardStateTable::kStateCount; ++s)
+            slots[static_cast<std::size_t>(s)].assign(static_cast<std::size_t>(BoardStateTable::kSlotCounts[s]),
+                                                      nullptr);
+        // The states and steps that exist; later ones are placed beside their own code.
+        states[0] = &MakeState<LevelStartSequence>;
+        states[1] = &MakeState<RepeatingStepSequence>;
+        states[2] = &MakeState<State2Sequence>;
+        states[3] = &MakeState<State3Sequence>;
+        states[5] = &MakeState<State5Sequence>;
+        states[8] = &MakeState<State8Sequence>;
+        slots[1][7] = &MakeStep<MovingElementStep>;
+        slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[3][0] = &MakeStep<TurnOutcomeStep>;
+        slots[5][2] = &MakeTurnsLeft;
+        slots[8][1] = &MakeStep<OutOfTurnsStep>;
+    }
+};
+
+Table& GetTable()
+{
+    static Table table;
+    return table;
+}
+
+bool ValidState(int32_t state)
+{
+    return state >= 0 && state < BoardStateTable::kStateCount;
+}
+bool ValidSlot(int32_t state, int32_t slot)
+{
+    return ValidState(state) && slot >= 1 && slot <= BoardStateTable::kSlotCounts[static_cast<std::size_t>(state)];
+}
+} // namespace
+
+bool BoardStateTable::PlaceStep(int32_t state, int32_t slot, StepFactory factory)
+{
+    if (!ValidSlot(state, slot))
+        return false;
+    GetTable().slots[static_cast<std::size_t>(state)][static_cast<std::size_t>(slot - 1)] = factory;
+    return true;
+}
+
+bool BoardStateTable::PlaceState(int32_t state, StateFactory factory)
+{
+    if (!ValidState(state))
+        return false;
+    GetTable().states[static_cast<std::size_t>(state)] = factory;
+    return true;
+}
+
+BoardStateTable::StepFactory BoardStateTable::StepAt(int32_t state, int32_t slot)
+{
+    if (!ValidSlot(state, slot))
+        return nullptr;
+    return GetTable().slots[static_cast<std::size_t>(state)][static_cast<std::size_t>(slot - 1)];
+}
+
+Tarvik::Array<BoardStep*>* BoardStateTable::BuildSteps(int32_t state, LevelData* board)
+{
+    auto* steps = Tarvik::New<Tarvik::List<BoardStep*>>();
+    if (ValidState(state))
+        for (StepFactory factory : GetTable().slots[static_cast<std::size_t>(state)])
+            if (factory != nullptr)
+                steps->Add(factory(board));
+    return steps->ToArray();
+}
+
+BoardStepSequence* BoardStateTable::BuildState(int32_t state, LevelData* board)
+{
+    if (!ValidState(state))
+        return nullptr;
+    StateFactory factory = GetTable().states[static_cast<std::size_t>(state)];
+    return factory != nullptr ? factory(BuildSteps(state, board)) : nullptr;
+}
