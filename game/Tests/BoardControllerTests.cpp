@@ -63,11 +63,6 @@ protected:
     {
         return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     }
-    static void Drain()
-    {
-        for (int i = 0; i < 8; ++i)
-            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    }
     void AdvanceTo(int64_t time)
     {
         while (m_Now < time)

@@ -81,11 +81,6 @@ protected:
         m_Clock.Advance(milliseconds);
         Drain();
     }
-    static void Drain()
-    {
-        for (int i = 0; i < 8; ++i)
-            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    }
     static std::vector<std::string> Take()
     {
         std::vector<std::string> lines;

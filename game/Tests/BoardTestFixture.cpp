@@ -4,6 +4,7 @@
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardStep.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
@@ -102,5 +103,17 @@ std::vector<std::string> BoardTest::TakeHeard()
     std::vector<std::string> heard;
     heard.swap(m_Heard);
     return heard;
+}
+
+void BoardTest::Listen(Game::BoardStep* step)
+{
+    step->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([this](int32_t s) { m_Reports.push_back(s); }));
+}
+
+std::vector<int32_t> BoardTest::TakeReports()
+{
+    std::vector<int32_t> reports;
+    reports.swap(m_Reports);
+    return reports;
 }
 } // namespace gametest

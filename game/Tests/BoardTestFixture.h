@@ -15,6 +15,7 @@
 namespace Game
 {
 class BoardCell;
+class BoardStep;
 class GlobalEconomy;
 class LevelData;
 } // namespace Game
@@ -37,12 +38,16 @@ protected:
     static Game::BoardCell* PutCell(Game::LevelData* level, int32_t row, int32_t column, Game::BoardCell* cell);
     // Takes the signals heard so far.
     std::vector<std::string> TakeHeard();
+    // The states a step reports land in the fixture until taken.
+    void Listen(Game::BoardStep* step);
+    std::vector<int32_t> TakeReports();
 
     // Installs the game data: its bundle file in the cache root, its asset among the application's resources,
     // which win over the bundle (SetUp does unless m_InstallGameData is cleared).
     void InstallGameData();
 
     std::vector<std::string> m_Heard;
+    std::vector<int32_t> m_Reports;
     bool m_InstallGameData = true;
 
 private:

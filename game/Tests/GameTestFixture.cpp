@@ -17,6 +17,7 @@
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Exception.h"
 
@@ -65,6 +66,12 @@ void GameTest::AddResource(const char* path, Tarvik::Object* scriptObject)
 {
     auto* engineObject = Tarvik::Cast<ZorvaEngine::Object>(scriptObject);
     m_Resources->AddResource(path, PPtr<::Object>(static_cast<::Object*>(engineObject->GetCachedPtr())));
+}
+
+void GameTest::Drain()
+{
+    for (int i = 0; i < 8; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
 }
 
 std::string GameTest::RaisedBy(const std::function<void()>& call)

@@ -28,6 +28,8 @@ protected:
 
     // "Class: message" of the script exception the call raises; "" when it raises none.
     static std::string RaisedBy(const std::function<void()>& call);
+    // Runs the main thread's queued work a few rounds, so continuations that queue more also run.
+    static void Drain();
 
     ResourceManager* m_Resources = nullptr;
 };

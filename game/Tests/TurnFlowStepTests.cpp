@@ -152,21 +152,6 @@ protected:
                 return true;
         return false;
     }
-    static void Drain()
-    {
-        for (int i = 0; i < 8; ++i)
-            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    }
-    void Listen(BoardStep* step)
-    {
-        step->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([this](int32_t s) { m_Reports.push_back(s); }));
-    }
-    std::vector<int32_t> TakeReports()
-    {
-        std::vector<int32_t> reports;
-        reports.swap(m_Reports);
-        return reports;
-    }
     static LevelData* Stars(LevelData* level, int32_t one, int32_t two, int32_t three)
     {
         level->Stars->One = one;
@@ -177,7 +162,6 @@ protected:
     template <class S> static void Fire(S* signal) { Bus()->Fire(signal); }
 
     Tarvik::VirtualTaskClock m_Clock;
-    std::vector<int32_t> m_Reports;
 };
 
 // --- score keeper and colour tally ---------------------------------------------------------------------

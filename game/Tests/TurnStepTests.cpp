@@ -135,22 +135,6 @@ protected:
             Advance(1);
         }
     }
-    static void Drain()
-    {
-        for (int i = 0; i < 8; ++i)
-            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-    }
-    // Reports of the step land here.
-    void Listen(BoardStep* step)
-    {
-        step->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([this](int32_t s) { m_Reports.push_back(s); }));
-    }
-    std::vector<int32_t> TakeReports()
-    {
-        std::vector<int32_t> reports;
-        reports.swap(m_Reports);
-        return reports;
-    }
     static std::vector<std::string> TakeViews()
     {
         std::vector<std::string> lines;
@@ -190,7 +174,6 @@ protected:
 
     Tarvik::VirtualTaskClock m_Clock;
     int64_t m_Now = 0;
-    std::vector<int32_t> m_Reports;
 };
 
 // --- turn outcome -------------------------------------------------------------------------------------
