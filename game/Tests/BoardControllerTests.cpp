@@ -6,6 +6,8 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/Overlays.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardController.h"
@@ -13,6 +15,9 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/BoardViewRecords.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/pieces/BoardQuery.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BoardDirections.h"
 #include "game/views/steps/LevelStartSteps.h"
@@ -338,5 +343,127 @@ TEST(BoardDirectionsTest, FlagsOffsetsAndOpposites)
     EXPECT_EQ(0, BoardDirections::FromUnit(ZorvaEngine::Vector2(0.5f, -3.0f)));
     EXPECT_EQ(1, BoardDirections::FromDominant(ZorvaEngine::Vector2(-2.0f, 1.0f)));
     EXPECT_EQ(4, BoardDirections::FromDominant(ZorvaEngine::Vector2(1.0f, 1.0f))) << "a tie goes to the vertical axis";
+}
+} // namespace
+
+namespace
+{
+// --- steps of the level's start ---------------------------------------------------------------------------
+
+// An element with a view in the cell at (row, column); the overlay colours given are put on it.
+ElementView* PutPiece(LevelData* level, int32_t row, int32_t column, std::initializer_list<int32_t> overlayColours)
+{
+    BoardCell* cell = level->GetCell(row, column);
+    auto* element = Tarvik::New<ColouredElement>();
+    for (int32_t colour : overlayColours)
+    {
+        auto* overlay = Tarvik::New<OverlayKind5>();
+        overlay->set_ColorId(colour);
+        element->Overlays->Add(overlay);
+    }
+    cell->Element = element;
+    auto* view = Tarvik::New<ElementView>("piece");
+    view->SetPosition(ZorvaEngine::Vector3(static_cast<float>(cell->Position.m_X),
+                                           static_cast<float>(cell->Position.m_Y), 0.0f));
+    level->SetElementView(element->get_Uid(), view);
+    return view;
+}
+
+TEST_F(BoardControllerTest, IdleIsHeldExactlyWhileAnOverlayOfColourOneLies)
+{
+    LevelData* level = m_Controller->Board;
+    ElementView* held = PutPiece(level, 0, 0, {2, 1});
+    ElementView* free = PutPiece(level, 0, 1, {2});
+    ElementView* bare = PutPiece(level, 1, 0, {});
+    auto* step = Tarvik::New<ElementFlagSyncStep>(level);
+    EXPECT_FALSE(held->IdleAllowed);
+    EXPECT_TRUE(free->IdleAllowed);
+    EXPECT_TRUE(bare->IdleAllowed);
+
+    level->GetCell(0, 0)->Element->Overlays->RemoveAt(1);
+    auto* other = Tarvik::New<OverlayDestroyedSignal>();
+    other->Value = 2;
+    Bus()->Fire(other);
+    EXPECT_FALSE(held->IdleAllowed) << "only a report with value 1 refreshes";
+    auto* layer = Tarvik::New<LayerDestroyedSignal>();
+    layer->Value = 1;
+    Bus()->Fire(layer);
+    EXPECT_TRUE(held->IdleAllowed);
+
+    step->CleanUp();
+    free->SetIdleAllowed(false);
+    auto* overlay = Tarvik::New<OverlayDestroyedSignal>();
+    overlay->Value = 1;
+    Bus()->Fire(overlay);
+    EXPECT_FALSE(free->IdleAllowed) << "released: no longer listening";
+}
+
+TEST_F(BoardControllerTest, CoveredPiecesStandRaisedAndComeDownOnceWhenTheCoverFalls)
+{
+    LevelData* level = m_Controller->Board;
+    auto* cover = Tarvik::New<CellEffectKind5>();
+    level->GetCell(0, 0)->get_Effects()->Add(cover);
+    ElementView* raised = PutPiece(level, 0, 0, {});
+    auto* standing = Tarvik::New<CellEffectKind5>();
+    level->GetCell(0, 1)->get_Effects()->Add(standing);
+    ElementView* already = PutPiece(level, 0, 1, {});
+    const ZorvaEngine::Vector2 top = BoardQuery::DisplayPoint(level->GetCell(0, 1));
+    already->SetPosition(ZorvaEngine::Vector3(top.x, top.y, 0.0f));
+    ElementView* plain = PutPiece(level, 1, 1, {});
+    UnitView::Journal().clear();
+
+    auto* step = Tarvik::New<RaisedCellStep>(level);
+    EXPECT_EQ(2, step->RaisedCells->Count());
+    EXPECT_EQ(BoardQuery::DisplayPoint(level->GetCell(0, 0)), raised->get_Point());
+    EXPECT_GT(raised->get_Point().y, static_cast<float>(level->GetCell(0, 0)->Position.m_Y));
+    EXPECT_EQ(top, already->get_Point());
+    EXPECT_EQ(ZorvaEngine::Vector2(1.0f, 1.0f), plain->get_Point());
+    EXPECT_EQ(1, std::count_if(UnitView::Journal().begin(), UnitView::Journal().end(),
+                               [](const std::string& line) { return line.find("tween") != std::string::npos; }))
+        << "only the piece not yet at its point moves";
+    Drain();
+    auto spawned = [] { return std::count_if(UnitView::Journal().begin(), UnitView::Journal().end(),
+                                             [](const std::string& line)
+                                             { return line.find("spawn") != std::string::npos; }); };
+    EXPECT_EQ(0, spawned()) << "no effect at the level's start";
+
+    level->GetCell(0, 0)->get_Effects()->Remove(cover);
+    Bus()->Fire(Tarvik::New<EffectDestroyedSignal>(6, cover->get_Uid()));
+    EXPECT_NE(ZorvaEngine::Vector2(0.0f, 0.0f), raised->get_Point()) << "another kind changes nothing";
+    Bus()->Fire(Tarvik::New<EffectDestroyedSignal>(5, cover->get_Uid()));
+    EXPECT_EQ(ZorvaEngine::Vector2(0.0f, 0.0f), raised->get_Point());
+    EXPECT_EQ(0, spawned()) << "the effect waits for the move's end";
+    Drain();
+    EXPECT_EQ(1, spawned());
+    EXPECT_EQ(1, step->RaisedCells->Count());
+
+    raised->SetPosition(ZorvaEngine::Vector3(3.0f, 3.0f, 0.0f));
+    Bus()->Fire(Tarvik::New<EffectDestroyedSignal>(5, cover->get_Uid()));
+    EXPECT_EQ(ZorvaEngine::Vector2(3.0f, 3.0f), raised->get_Point()) << "each cover comes down once";
+    step->CleanUp();
+}
+} // namespace
+
+namespace
+{
+TEST_F(BoardControllerTest, TeardownHandsTheBoardsViewsBackToThePool)
+{
+    ViewRegistry::NewPool();
+    auto make = [](Tarvik::String* key) -> Tarvik::Object* { return Tarvik::New<ElementView>(key->ToUtf8().c_str()); };
+    auto* pieceKey = Tarvik::String::New("Board/Elements/ColouredElement2");
+    auto* cellKey = Tarvik::String::New("Board/Cells/Cell0");
+    auto* piece = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(pieceKey, make));
+    auto* cell = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(cellKey, make));
+    LevelData* level = m_Controller->Board;
+    level->SetElementView(7, piece);
+    level->SetCellView(3, cell);
+
+    m_Controller->Teardown();
+    EXPECT_EQ(nullptr, level->GetElementView<ElementView>(7));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(pieceKey));
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(cellKey));
+    m_Controller->Teardown();
+    EXPECT_EQ(1, ViewRegistry::get_Pool()->CountOf(pieceKey)) << "a second teardown hands nothing back twice";
+    EXPECT_EQ(piece, ViewRegistry::Spawn(pieceKey, make));
 }
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/ScriptableObject.h"
 #include "Tests/Support/BoardDriver.h"
 
 #include <algorithm>
@@ -105,6 +106,23 @@ TEST_F(LevelBuilderTest, TheAssistRisesTenPerStepOfFailuresOnlyOnTheCurrentLevel
         builder->ApplyAssist(level, c.levelNumber, 7);
         EXPECT_EQ(c.assist, level->get_Runtime()->Assist);
     }
+}
+
+TEST_F(LevelBuilderTest, TheSettingsAssetReplacesTheBuiltInStepsWhenItHasAList)
+{
+    auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<StreakSettings>();
+    AddResource("Settings/FailStreak", settings);
+    EXPECT_EQ(4, Tarvik::New<StreakCounter>()->StepFor(100)) << "an asset without a list keeps the built-in pairs";
+
+    settings->Steps = Tarvik::New<Tarvik::List<StreakStep*>>();
+    settings->Steps->Add(Tarvik::New<StreakStep>(5, 7));
+    auto* streak = Tarvik::New<StreakCounter>();
+    ASSERT_EQ(1, streak->Table->Count());
+    EXPECT_EQ(7, streak->StepFor(0));
+    EXPECT_EQ(1, streak->StepFor(6)) << "beyond the asset's last threshold";
+    streak->Table->Clear();
+    EXPECT_EQ(1, settings->Steps->Count()) << "the counter works on its own copy";
+    ZorvaEngine::Object::DestroyImmediate(settings);
 }
 
 TEST_F(LevelBuilderTest, TheCountRisesByOneOrByTheStepAndStopsAtTheLargestInt)

@@ -243,6 +243,26 @@ TEST_F(MissionTest, IconsComeFromTheSpriteTableOfTheBuiltInResources)
     ZorvaEngine::Object::DestroyImmediate(table);
 }
 
+TEST_F(MissionTest, ReleasingTheMissionsSilencesEveryHandlerLevelWideAndPerStage)
+{
+    LevelData* level = Read(R"({"map": [[{"type": 1}, {"type": 1}]],
+        "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 2, "y": 1}, "missions": [{"type": 7, "target_id": 0}]}],
+        "missions": [{"type": 7, "target_id": 0}]})");
+    level->BuildMissions();
+    TypedHandler* wide = (*level->get_ActiveMissions())[0];
+    TypedHandler* staged = (*(*level->get_StageMissions())[0])[0];
+    Bus()->Fire(Tarvik::New<ElementStruckSignal>(0));
+    const int32_t wideCount = wide->get_Count();
+    const int32_t stagedCount = staged->get_Count();
+    EXPECT_EQ(1, wideCount);
+
+    level->ReleaseMissions();
+    level->ReleaseMissions();
+    Bus()->Fire(Tarvik::New<ElementStruckSignal>(0));
+    EXPECT_EQ(wideCount, wide->get_Count());
+    EXPECT_EQ(stagedCount, staged->get_Count());
+}
+
 TEST_F(MissionTest, BoardScanningKindsFollowWhatIsLeftOnTheBoardNotTheSignals)
 {
     LevelData* level = Read(R"({"map": [

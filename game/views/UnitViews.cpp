@@ -95,6 +95,17 @@ void RunDone(Tarvik::Object* done)
 }
 } // namespace
 
+void ElementView::SetIdleAllowed(bool allowed)
+{
+    IdleAllowed = allowed;
+    Note(std::string("idle ") + (allowed ? "on" : "off"));
+}
+
+void ElementView::Setup(Tarvik::Object* data)
+{
+    Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
@@ -178,7 +189,8 @@ Tarvik::Async<> MovingElementView::Idle()
     while (!get_IsBusy())
     {
         const int32_t variant = ZorvaEngine::Random::Range(1, 4);
-        PlayAnimation(Tarvik::String::New(std::string(kIdleClip) + std::to_string(variant)), false, 1.0f);
+        if (IdleAllowed) // a held piece keeps still but draws the same numbers
+            PlayAnimation(Tarvik::String::New(std::string(kIdleClip) + std::to_string(variant)), false, 1.0f);
         co_await Tarvik::Task::Delay((ZorvaEngine::Random::Range(0, 10) + 5) * kSecond);
     }
 }
@@ -202,6 +214,7 @@ TARVIK_REGISTER(UnitView, kGameImage, "Game", "UnitView")
 
 TARVIK_REGISTER(ElementView, kGameImage, "Game", "ElementView")
 {
+    r.Field("IdleAllowed", &ElementView::IdleAllowed);
     r.Field("Leaving", &ElementView::Leaving);
     r.Field("MoveSeconds", &ElementView::MoveSeconds);
     r.Field("MovePoints", &ElementView::MovePoints);

@@ -106,6 +106,12 @@ public:
     virtual void OnStruck() {}
     virtual void OnSelected() {}
 
+    // Whether the element may play its idle clips: off while it carries a feature of the kind that holds it.
+    void SetIdleAllowed(bool allowed);
+    // Re-reads the element's view data.
+    void Setup(Tarvik::Object* data);
+
+    bool IdleAllowed = true;
     bool Leaving = false;
     bool Moving = false;
     bool Animating = false;

@@ -48,7 +48,7 @@ void DamageableEffect::InitHealthAt(int32_t tier)
 bool DamageableEffect::TakeDamage(int32_t amount, bool)
 {
     return HealthRules::DamageAndReport(
-        amount, this, [&] { get_Services()->Fire(Tarvik::New<EffectDestroyedSignal>(get_TypeId())); });
+        amount, this, [&] { get_Services()->Fire(Tarvik::New<EffectDestroyedSignal>(get_TypeId(), get_Uid())); });
 }
 
 Tarvik::String* CellEffectKind6::get_PrefabId()

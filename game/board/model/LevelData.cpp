@@ -10,6 +10,7 @@
 #include "game/meta/MissionDefinitions.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Json/JsonAttributes.h"
@@ -19,6 +20,7 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 namespace Game
@@ -370,6 +372,28 @@ bool LevelData::AreLevelMissionsComplete()
     for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(m_ActiveMissions))
         all = Tarvik::Ref<TypedHandler>(handler)->get_IsCompleted() && all;
     return all;
+}
+
+void LevelData::ReleaseViews()
+{
+    for (auto* views : {m_ElementViews, m_CellViews, m_BarricadeViews})
+    {
+        for (auto& entry : *views)
+            if (auto* pooled = Tarvik::As<IPooledView>(entry.value))
+                ViewRegistry::Register(pooled);
+        views->Clear();
+    }
+}
+
+void LevelData::ReleaseMissions()
+{
+    if (m_ActiveMissions != nullptr)
+        for (TypedHandler* handler : *m_ActiveMissions)
+            Tarvik::Ref<TypedHandler>(handler)->Dispose();
+    if (m_StageMissions != nullptr)
+        for (auto& stage : *m_StageMissions)
+            for (TypedHandler* handler : *Tarvik::Ref<Tarvik::List<TypedHandler*>>(stage.value))
+                Tarvik::Ref<TypedHandler>(handler)->Dispose();
 }
 
 bool LevelData::HandleEvent(ElementNotice* notice)

@@ -182,6 +182,10 @@ public:
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
     // KeyNotFoundException for a missing key.
     Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
+    // Hands every pooled view of the three registries back to the view pool and forgets them all.
+    void ReleaseViews();
+    // Disposes every mission handler, level-wide and per stage.
+    void ReleaseMissions();
 
     Tarvik::List<LevelStage*>* Stages = nullptr;
     Tarvik::List<LevelChance*>* Chances = nullptr;

@@ -4,8 +4,10 @@
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
+#include "ScriptAPI/Core/Resources.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -30,6 +32,20 @@ StreakCounter::StreakCounter()
     Table->Add(Tarvik::New<StreakStep>(2, 2));
     Table->Add(Tarvik::New<StreakStep>(3, 3));
     Table->Add(Tarvik::New<StreakStep>(kMax, 4));
+    auto* settings = Tarvik::As<StreakSettings>(
+        ZorvaEngine::Resources::Load(StreakSettings::ResourcePath(), Tarvik::TypeOf<StreakSettings>()));
+    if (settings != nullptr && settings->Steps != nullptr)
+    {
+        // A copy: the asset is shared and the counter's table may be changed by its owner.
+        Table = Tarvik::New<Tarvik::List<StreakStep*>>();
+        for (StreakStep* pair : *settings->Steps)
+            Table->Add(pair);
+    }
+}
+
+Tarvik::String* StreakSettings::ResourcePath()
+{
+    return Tarvik::String::New("Settings/FailStreak");
 }
 
 int32_t StreakCounter::Count()
@@ -87,6 +103,11 @@ TARVIK_REGISTER(StreakStep, kGameImage, "Game", "StreakStep")
 {
     r.Field("Threshold", &StreakStep::Threshold);
     r.Field("Step", &StreakStep::Step);
+}
+
+TARVIK_REGISTER(StreakSettings, kGameImage, "Game", "StreakSettings")
+{
+    r.Field("Steps", &StreakSettings::Steps);
 }
 
 TARVIK_REGISTER(StreakCounter, kGameImage, "Game", "StreakCounter")

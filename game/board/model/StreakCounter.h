@@ -2,8 +2,11 @@
 // The failure assist's count: how often the player failed the current level, kept in the preferences, and a
 // table of (level threshold, step) pairs that says how many failures make one step of assist at a level.
 
+#include "ScriptAPI/Core/ScriptableObject.h"
+
 #include "Tarvik/List.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/String.h"
 
 #include <cstdint>
 
@@ -21,6 +24,17 @@ public:
     int32_t Step = 0;
 };
 
+// A settings asset among the resources whose pairs replace the built-in table.
+class StreakSettings final : public ZorvaEngine::ScriptableObject
+{
+    TARVIK_CLASS(StreakSettings, ZorvaEngine::ScriptableObject)
+
+public:
+    static Tarvik::String* ResourcePath();
+
+    Tarvik::List<StreakStep*>* Steps = nullptr;
+};
+
 class StreakCounter final : public Tarvik::Object
 {
     TARVIK_CLASS(StreakCounter, Tarvik::Object)
@@ -29,7 +43,8 @@ public:
     static constexpr const char* kPrefsKey = "failStreak";
     static constexpr int32_t kMax = 2147483647;
 
-    // The built-in table: (0, 1), (1, 2), (2, 2), (3, 3), (2147483647, 4).
+    // The built-in table: (0, 1), (1, 2), (2, 2), (3, 3), (2147483647, 4); the pairs of the settings asset
+    // instead when the resources hold one with a list.
     StreakCounter();
 
     // The stored count; 0 when none is stored.

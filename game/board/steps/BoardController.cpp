@@ -177,6 +177,11 @@ void BoardController::Teardown()
 {
     for (auto& entry : *StateTable)
         entry.value->Clear();
+    if (Board != nullptr)
+    {
+        Board->ReleaseMissions();
+        Board->ReleaseViews();
+    }
     Cancellation->Cancel();
 }
 

@@ -76,7 +76,8 @@ public:
     Tarvik::Task* Play();
     // At every wait of the level: once it is cancelled, stops listening and raises LevelCancelledException.
     void ThrowIfLevelCancelled();
-    // Disposes the states, stops listening and cancels the level; a second call changes nothing more.
+    // Disposes the states and the board's mission handlers, hands the board's views back to the pool, stops
+    // listening and cancels the level; a second call changes nothing more.
     void Teardown();
 
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =

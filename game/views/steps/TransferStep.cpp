@@ -10,13 +10,13 @@
 #include "game/util/GameImage.h"
 #include "game/views/LinkSegmentView.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/BoardDirections.h"
 
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Vector2.h"
 
 #include "Tarvik/Registration.h"
 
-#include <cmath>
 #include <string>
 
 using namespace Game;
@@ -32,51 +32,15 @@ CellEffectKind8* LinkOf(BoardCell* cell)
     return nullptr;
 }
 
-// The flag of the vector's larger axis: left or right when |x| > |y|, else down or up.
-int32_t DominantFlag(Vector2Int v)
-{
-    if (std::abs(v.m_X) > std::abs(v.m_Y))
-        return v.m_X < 0 ? kDirectionLeft : kDirectionRight;
-    return v.m_Y < 0 ? kDirectionDown : kDirectionUp;
-}
-
 int32_t ExactFlag(Vector2Int v)
 {
     return DirectionText::ToFlags(ZorvaEngine::Vector2(static_cast<float>(v.m_X), static_cast<float>(v.m_Y)));
 }
 
-int32_t Opposite(int32_t flag)
+// Left or right when |x| > |y|, else down or up.
+int32_t DominantFlag(Vector2Int v)
 {
-    switch (flag)
-    {
-    case kDirectionLeft:
-        return kDirectionRight;
-    case kDirectionRight:
-        return kDirectionLeft;
-    case kDirectionUp:
-        return kDirectionDown;
-    case kDirectionDown:
-        return kDirectionUp;
-    default:
-        return 0;
-    }
-}
-
-Vector2Int OffsetOf(int32_t flag)
-{
-    switch (flag)
-    {
-    case kDirectionLeft:
-        return Vector2Int(-1, 0);
-    case kDirectionRight:
-        return Vector2Int(1, 0);
-    case kDirectionUp:
-        return Vector2Int(0, 1);
-    case kDirectionDown:
-        return Vector2Int(0, -1);
-    default:
-        return Vector2Int(0, 0);
-    }
+    return BoardDirections::FromDominant(ZorvaEngine::Vector2(static_cast<float>(v.m_X), static_cast<float>(v.m_Y)));
 }
 
 int32_t SquaredLength(Vector2Int v)
@@ -234,14 +198,14 @@ void TransferStep::ShapeSegments()
         if (incoming == 0)
             incoming = DominantFlag(in);
         int32_t outgoing = DominantFlag(out);
-        if (incoming == Opposite(outgoing))
+        if (incoming == BoardDirections::Opposite(outgoing))
             outgoing = incoming;
         if (SquaredLength(in) <= 1 || (SquaredLength(in) > 1 && SquaredLength(out) > 1))
         {
             from->set_Direction(ExactFlag(in));
             to->set_Direction(ExactFlag(out));
-            SetLinkDirection(s, OffsetOf(incoming));
-            SetLinkDirection(t, OffsetOf(outgoing));
+            SetLinkDirection(s, BoardDirections::Offset(incoming));
+            SetLinkDirection(t, BoardDirections::Offset(outgoing));
         }
         to->SetShape(incoming, outgoing);
     }
