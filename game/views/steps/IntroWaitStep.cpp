@@ -23,6 +23,12 @@ void IntroWaitStep::CleanUp()
 {
     BoardStep::CleanUp();
     SignalBus->Unsubscribe<IntroAnswerSignal>(m_Answer);
+    // A level torn down before its intro was answered goes on to its next wait, where it stops.
+    if (Gate->count > 0)
+    {
+        Gate->count = 1;
+        Gate->Release();
+    }
 }
 
 Tarvik::Task* IntroWaitStep::Enter()
