@@ -2,6 +2,7 @@
 
 #include "game/board/model/LevelData.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
 
@@ -50,10 +51,11 @@ Tarvik::Async<> IntroWaitStep::Run()
     co_await Gate->get_Notifier();
 }
 
-void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal*)
+void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal* signal)
 {
     AudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
     Gate->Release();
+    ClientState::get_Instance()->StartLevel(Tarvik::Ref<IntroAnswerSignal>(signal)->Level);
 }
 
 TARVIK_REGISTER(IntroWaitStep, kGameImage, "Game", "IntroWaitStep")
