@@ -79,7 +79,8 @@ function(zorva_add_tools)
       zorva_link_layers(zorva-${name})
       # The board-play tool runs the tests' board driver.
       if(name STREQUAL "board-play")
-        target_sources(zorva-${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/BoardDriver.cpp)
+        target_sources(zorva-${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/BoardDriver.cpp
+          ${PROJECT_SOURCE_DIR}/Tests/Support/TurnFlowResponders.cpp)
       endif()
     endif()
   endforeach()

@@ -1,4 +1,5 @@
 #include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TurnFlowResponders.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
@@ -7,6 +8,8 @@
 #include "game/board/model/LevelSeed.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/util/DataFileLoader.h"
 #include "game/views/ColouredElement.h"
 
@@ -17,6 +20,8 @@
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 #include "Tarvik/TypeOf.h"
+
+#include <optional>
 
 namespace
 {
@@ -57,9 +62,13 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
     }
 }
 
-BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs)
+BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
+                          gametest::TurnFlowResponders* responders, int32_t moves)
 {
     BoardRun run;
+    std::optional<gametest::TurnFlowResponders> defaults;
+    if (responders == nullptr)
+        defaults.emplace().IntroLevel = levelNumber;
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
@@ -71,8 +80,17 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
     auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda([states](Game::BoardStateSignal* signal)
                                                                          { states->push_back(signal->State); });
     controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
+    BoardRun* result = &run;
+    auto* answered = Tarvik::Action<Game::IntroAnswerSignal*>::FromLambda(
+        [result](Game::IntroAnswerSignal*)
+        {
+            if (result->introAnsweredAt < 0)
+                result->introAnsweredAt = static_cast<int32_t>(result->states.size());
+        });
+    controller->Bus->Subscribe<Game::IntroAnswerSignal>(answered);
 
     Tarvik::Task* task = nullptr;
+    std::size_t movedAt = 0; // the number of states entered at the last scripted move
     try
     {
         task = controller->StartLevel(level, levelNumber);
@@ -91,10 +109,26 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
                 run.error = Describe(task->get_Exception());
             break;
         }
-        if (!run.states.empty() && run.states.back() == kMoveState)
+        if (!run.states.empty() && run.states.back() == kMoveState && movedAt != run.states.size())
         {
-            run.waitsForMove = true;
-            break;
+            Game::BoardStepSequence* player = nullptr;
+            auto* poll = controller->StateTable->TryGetValue(kMoveState, player)
+                             ? Tarvik::As<Game::State5Sequence>(player)
+                             : nullptr;
+            // The player's state may already have named its next state (out of turns): the board goes on.
+            if (poll != nullptr && poll->get_NextState() == kMoveState)
+            {
+                if (run.movesMade == moves)
+                {
+                    run.waitsForMove = true;
+                    break;
+                }
+                ++run.movesMade;
+                movedAt = run.states.size();
+                controller->Bus->Fire(Tarvik::New<Game::MoveMadeSignal>());
+                poll->OnReport(2);
+                continue;
+            }
         }
         const int64_t due = Tarvik::NextDelayDue();
         if (due < 0)
@@ -112,6 +146,7 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
     run.boardMs = clock.NowMilliseconds();
 
     controller->Bus->Unsubscribe<Game::BoardStateSignal>(listener);
+    controller->Bus->Unsubscribe<Game::IntroAnswerSignal>(answered);
     controller->Teardown();
     // The loop stops at its next wait.
     for (int i = 0; i < 4 && task != nullptr && !task->get_IsCompleted(); ++i)

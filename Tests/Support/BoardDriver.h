@@ -2,7 +2,9 @@
 // Runs a level's board without drawing, for tests and the board-play tool: reads a level file through the
 // game's level reader, fixes the level seed, starts the board controller on a virtual task clock (when the
 // main thread has nothing left to do the clock jumps to the next due wait) and stops where the board waits
-// for the player's move, when the state loop ends, or after a bound of board time.
+// for the player's move, when the state loop ends, or after a bound of board time. A number of scripted moves
+// can be played first: each fires MoveMadeSignal and has the player's state report 2. The screens between
+// moves are headless responders: the caller's, or default ones that answer the intro.
 
 #include <cstdint>
 #include <string>
@@ -12,14 +14,20 @@ namespace Game
 {
 class LevelData;
 }
+namespace gametest
+{
+class TurnFlowResponders;
+}
 
 struct BoardRun
 {
     std::vector<int32_t> states; // every state entered, in order
-    bool waitsForMove = false;   // stopped in the player's state
+    bool waitsForMove = false;   // stopped in the player's state, the scripted moves played
     bool ended = false;          // the state loop ended by itself
     std::string error;           // the error the loop ended with, if any
     int64_t boardMs = 0;         // board time the run took
+    int32_t movesMade = 0;
+    int32_t introAnsweredAt = -1; // the number of states entered when the intro was answered; -1: never
 };
 
 class BoardDriver
@@ -30,7 +38,8 @@ public:
     // The level, or null with the reason in error.
     static Game::LevelData* ReadLevel(const std::string& path, std::string& error);
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
-    static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000);
+    static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
+                        gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);
     // One line per row, row 0 first: a coloured element as its colour, another element as "u<unit id>", an
     // empty cell as ".", and no cell as " ".
     static std::string PrintBoard(Game::LevelData* level);

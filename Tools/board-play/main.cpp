@@ -1,5 +1,6 @@
 // Sets a level file up from a seed and runs its board without drawing, printing the filled board, the
-// failure assist and every state entered, until the board waits for the player's move:
+// failure assist and every state entered, with the intro answered headlessly, until the board waits for the
+// player's move:
 //
 //   zorva-board-play <level.json> <seed>
 //
@@ -46,8 +47,13 @@ int main(int argc, char** argv)
     std::printf("seed %lld\n", seed);
     std::fputs(BoardDriver::PrintBoard(level).c_str(), stdout);
     std::printf("assist %d\n", level->get_Runtime()->Assist);
-    for (int32_t state : run.states)
-        std::printf("state %d\n", state);
+    for (std::size_t i = 0; i <= run.states.size(); ++i)
+    {
+        if (run.introAnsweredAt == static_cast<int32_t>(i))
+            std::printf("intro answered\n");
+        if (i < run.states.size())
+            std::printf("state %d\n", run.states[i]);
+    }
     if (run.waitsForMove)
         std::printf("waiting for a move after %lld ms of board time\n", static_cast<long long>(run.boardMs));
     else if (run.ended && run.error.empty())

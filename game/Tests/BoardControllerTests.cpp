@@ -211,9 +211,9 @@ TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)
     std::vector<int32_t> keys;
     for (auto& entry : *m_Controller->StateTable)
         keys.push_back(entry.key);
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 5, 3, 8}), keys);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 4, 5, 3, 6, 7, 8}), keys) << "every state, in build order";
     EXPECT_NE(nullptr, Tarvik::As<TurnOutcomeStep>((*(*m_Controller->StateTable)[3]->get_Steps())[0]));
-    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 2));
+    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 3));
     EXPECT_FALSE(BoardStateTable::PlaceStep(3, 4, nullptr)) << "state 3 has three slots";
     EXPECT_FALSE(BoardStateTable::PlaceStep(9, 1, nullptr));
 }

@@ -7,6 +7,7 @@
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/StreakCounter.h"
@@ -245,6 +246,7 @@ namespace
 TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
 {
     LevelData* level = Placeholders(9, 7);
+    level->Turns->Turns = 20; // with none the player's state goes on to the out-of-turns state
     const BoardRun run = BoardDriver::Run(level, 1, 7);
     EXPECT_EQ("", run.error);
     EXPECT_TRUE(run.waitsForMove);
@@ -254,6 +256,7 @@ TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
     EXPECT_EQ(std::string::npos, board.find('0')) << "every placeholder was drawn";
 
     LevelData* again = Placeholders(9, 7);
+    again->Turns->Turns = 20;
     BoardDriver::Run(again, 1, 7);
     EXPECT_EQ(board, BoardDriver::PrintBoard(again));
 }

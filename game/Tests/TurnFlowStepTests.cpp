@@ -14,12 +14,13 @@
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/MissionHandlers.h"
-#include "game/views/LinkSegmentView.h"
 #include "game/views/ColouredElement.h"
+#include "game/views/LinkSegmentView.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/TransferStep.h"
@@ -111,6 +112,7 @@ protected:
     void SetUp() override
     {
         BoardTest::SetUp();
+        ClientState::ResetForTests();
         Tarvik::SetTaskClock(&m_Clock);
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         Bus()->Subscribe<ScoreChanged>(Tarvik::Action<ScoreChanged*>::FromLambda(
@@ -188,6 +190,7 @@ TEST_F(TurnFlowTest, TheScoreGivesStarsAndAnnouncesTheTopStarsOnce)
     {
         keeper->AddScore(c.delta);
         EXPECT_EQ(c.stars, level->get_Runtime()->Stars) << level->get_Runtime()->Score;
+        EXPECT_EQ(level->get_Runtime()->Score, ClientState::get_Instance()->get_Counters()->BattleScore);
         EXPECT_EQ(c.heard, TakeScores());
     }
 }
@@ -273,6 +276,12 @@ TEST_F(TurnFlowTest, AnAnswerBeforeRunLetsTheIntroEndRightAfterTheBoardIsAnnounc
     EXPECT_TRUE(run->get_IsCompletedSuccessfully());
     EXPECT_EQ(std::vector<std::string>{"Ready"}, screens.Log);
     EXPECT_EQ(std::vector<std::string>{std::string(IntroWaitStep::kAnswerSound) + " 0 1"}, audio.Played);
+    Tarvik::List<Tarvik::String*>* calls = ClientState::get_Instance()->Calls;
+    ASSERT_GE(calls->Count(), 1);
+    EXPECT_EQ("StartLevel(4, False)", (*calls)[calls->Count() - 1]->ToUtf8()) << "the level's record starts";
+    EXPECT_EQ(4, ClientState::get_Instance()->CurrentLevel);
+    Fire(answer);
+    EXPECT_EQ("StartLevel(4, True)", (*calls)[calls->Count() - 1]->ToUtf8()) << "a second answer starts it again";
 }
 
 TEST_F(TurnFlowTest, AnUnansweredIntroHoldsTheLevelUntilTheAnswerComes)
@@ -691,6 +700,7 @@ TEST_F(LevelEndTest, TheCollectorPaysInProportionUpToOneAndAHalfRewards)
         LevelEndStep* step = Step(level);
         step->Execute();
         EXPECT_EQ(before + c.coins, m_Profile->get_Coins()) << c.amount;
+        EXPECT_EQ(c.coins, ClientState::get_Instance()->get_Counters()->CoinAward) << c.amount;
         EXPECT_EQ("Coins " + std::to_string(c.coins + 30), TakeHeard().back()) << c.amount;
         step->CleanUp();
     }
@@ -718,6 +728,7 @@ TEST_F(LevelEndTest, TheEndBonusPaysTheMovesLeftIntoScoreAndCollector)
     EXPECT_EQ(2 * 4 + 3, Collector(level)->Amount);
     EXPECT_EQ(0, level->Turns->Turns);
     EXPECT_EQ(7, session->ChanceCounter);
+    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->MovesLeft) << "the moves left at the end bonus";
     step->CleanUp();
 
     // A row that always matches: the first roll pays its bonus and the moves twice, the second roll its

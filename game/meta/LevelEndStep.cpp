@@ -5,6 +5,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
@@ -101,6 +102,7 @@ Tarvik::Async<> LevelEndStep::Run()
         }
         coins += share * static_cast<float>(goal->Reward);
         Log("Collector coins " + std::to_string(coins) + " at share " + std::to_string(share));
+        ClientState::get_Instance()->get_Counters()->CoinAward = static_cast<int32_t>(coins);
     }
     const int32_t paid = static_cast<int32_t>(coins);
     PlayerProfile* profile = Tarvik::Ref<PlayerProfile>(Profile).operator->();
@@ -146,6 +148,7 @@ void LevelEndStep::EndBonus(ElementKind15* collector)
     const int32_t roll1 = ZorvaEngine::Random::Range(1, 101);
     if (!session->FastMode)
     {
+        ClientState::get_Instance()->get_Counters()->MovesLeft = moves->Turns;
         session->ChanceCounter = std::min(session->ChanceCounter, kBonusFactorCap);
         for (EndBonusRow* row : *table)
         {

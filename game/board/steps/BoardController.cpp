@@ -150,10 +150,13 @@ Tarvik::Async<> BoardController::PlayStates()
     }
     catch (const Tarvik::ThrownException& e)
     {
+        Unsubscribe();
         if (e.As<LevelCancelledException>() == nullptr)
             throw;
         ZorvaEngine::Debug::Log(Tarvik::String::New(kCancelledLine));
     }
+    // A loop that ended must not stop the waits of the next level.
+    Unsubscribe();
 }
 
 void BoardController::ThrowIfLevelCancelled()

@@ -1,15 +1,27 @@
 #include "game/board/steps/BoardStateTable.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/steps/UnitAttackStep.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/LevelEndStep.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/TransferStep.h"
+#include "game/views/steps/ViewRequestStep.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 
 #include "Tarvik/List.h"
+#include "Tarvik/TypeOf.h"
 
 #include <vector>
 
@@ -29,6 +41,32 @@ BoardStep* MakeTurnsLeft(LevelData* board)
 {
     return Tarvik::New<TurnsLeftStep>(Tarvik::Ref<LevelData>(board)->Turns);
 }
+BoardStep* MakeIntroWait(LevelData* board)
+{
+    return Tarvik::New<IntroWaitStep>(board, nullptr);
+}
+// The project's instance when one is registered, otherwise null (or a fresh one for the headless camera).
+template <class T> T* Registered()
+{
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    return container->HasBinding(Tarvik::TypeOf<T>()) ? container->Resolve<T>() : nullptr;
+}
+BoardStep* MakeCameraMove(LevelData* board)
+{
+    BoardCamera* camera = Registered<BoardCamera>();
+    return Tarvik::New<CameraMoveStep>(Tarvik::New<BoardFocus>(board),
+                                       camera != nullptr ? camera : Tarvik::New<BoardCamera>());
+}
+BoardStep* MakeLevelEnd(LevelData* board)
+{
+    // The end-bonus table is the economy's; none is configured yet, so the moves left pay their points only.
+    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>(), Tarvik::New<Tarvik::List<EndBonusRow*>>());
+}
+BoardStep* MakeTurnOffer(LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    return Tarvik::New<ViewRequestStep>(level->Turns, Tarvik::Ref<BattleProgress>(level->get_Runtime())->LevelId);
+}
 
 struct Table
 {
@@ -45,12 +83,21 @@ struct Table
         states[1] = &MakeState<RepeatingStepSequence>;
         states[2] = &MakeState<State2Sequence>;
         states[3] = &MakeState<State3Sequence>;
+        states[4] = &MakeState<StateFourSequence>;
         states[5] = &MakeState<State5Sequence>;
+        states[6] = &MakeState<BoardState6Sequence>;
+        states[7] = &MakeState<BoardState7Sequence>;
         states[8] = &MakeState<State8Sequence>;
+        slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
         slots[3][0] = &MakeStep<TurnOutcomeStep>;
+        slots[3][1] = &MakeStep<TransferStep>;
         slots[5][2] = &MakeTurnsLeft;
+        slots[6][0] = &MakeCameraMove;
+        slots[7][0] = &MakeStep<ScoreKeeperStep>;
+        slots[7][1] = &MakeLevelEnd;
+        slots[8][0] = &MakeTurnOffer;
         slots[8][1] = &MakeStep<OutOfTurnsStep>;
     }
 };

@@ -73,7 +73,26 @@ void ClientState::ReportAttribution(Tarvik::String* data)
     Record("ReportAttribution(" + (data == nullptr ? std::string() : data->ToUtf8()) + ")");
     ReportsNothing();
 }
+
+void ClientState::StartLevel(int32_t levelNumber)
+{
+    LevelCounters->Clear();
+    CurrentLevel = levelNumber;
+    int32_t attempts = 0;
+    Attempts->TryGetValue(levelNumber, attempts);
+    Attempts->Set(levelNumber, attempts + 1);
+    Record("StartLevel(" + std::to_string(levelNumber) + ", " + (attempts > 0 ? "True" : "False") + ")");
+    ReportsNothing();
+}
 } // namespace Game
+
+TARVIK_REGISTER(Game::ClientCounters, Game::kGameImage, "Game", "ClientCounters")
+{
+    using Game::ClientCounters;
+    r.Field("BattleScore", &ClientCounters::BattleScore);
+    r.Field("CoinAward", &ClientCounters::CoinAward);
+    r.Field("MovesLeft", &ClientCounters::MovesLeft);
+}
 
 TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
 {
@@ -82,6 +101,12 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Field("profile", &ClientState::profile);
     r.Field("initialized", &ClientState::initialized);
     r.Field("deferredActions", &ClientState::deferredActions);
+    r.Field("Counters", &ClientState::Counters);
+    r.Field("LevelCounters", &ClientState::LevelCounters);
+    r.Field("Attempts", &ClientState::Attempts);
+    r.Field("CurrentLevel", &ClientState::CurrentLevel);
+    r.Method("get_Counters", &ClientState::get_Counters);
+    r.Method("StartLevel", &ClientState::StartLevel);
     r.Method("get_Instance", &ClientState::get_Instance);
     r.Method("get_IsInitialized", &ClientState::get_IsInitialized);
     r.Method("get_DeferredActions", &ClientState::get_DeferredActions);

@@ -7,6 +7,7 @@
 #include "game/boot/profile/PlayerProfile.h"
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
 
@@ -14,6 +15,18 @@
 
 namespace Game
 {
+// What the board writes for the reports of a level: the battle score after every change, the coin award of
+// the last level end and the moves left at the last end bonus.
+class ClientCounters final : public Tarvik::Object
+{
+    TARVIK_CLASS(ClientCounters, Tarvik::Object)
+
+public:
+    int32_t BattleScore = 0;
+    int32_t CoinAward = 0;
+    int32_t MovesLeft = 0;
+};
+
 class ClientState final : public Tarvik::Object
 {
     TARVIK_CLASS(ClientState, Tarvik::Object)
@@ -21,7 +34,12 @@ class ClientState final : public Tarvik::Object
 public:
     static constexpr const char* kNoBackendMessage = "Client state: no backend event client, reports are dropped";
 
-    ClientState() : Calls(Tarvik::New<Tarvik::List<Tarvik::String*>>()) {}
+    ClientState()
+        : Calls(Tarvik::New<Tarvik::List<Tarvik::String*>>()), Counters(Tarvik::New<ClientCounters>()),
+          LevelCounters(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()),
+          Attempts(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>())
+    {
+    }
 
     static ClientState* get_Instance();
     // A new run: the next access creates a fresh client state, and the note is logged again.
@@ -39,9 +57,18 @@ public:
     void OnFocusChanged(bool focused);
     void FlushEvents();
     void ReportAttribution(Tarvik::String* data);
+    ClientCounters* get_Counters() { return Counters; }
+    // A level's record starts: the per-level counters are reset, the level becomes current, one more attempt
+    // is counted and the start is reported with whether the level was attempted before.
+    void StartLevel(int32_t levelNumber);
 
-    // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)", in call order.
+    // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)",
+    // "StartLevel(<level>, <attempted before: True/False>)", in call order.
     Tarvik::List<Tarvik::String*>* Calls = nullptr;
+    ClientCounters* Counters = nullptr;
+    Tarvik::Dictionary<int32_t, int32_t>* LevelCounters = nullptr; // read by the quests, per level
+    Tarvik::Dictionary<int32_t, int32_t>* Attempts = nullptr;      // by level number
+    int32_t CurrentLevel = 0;
     PlayerProfile* profile = nullptr;
     bool initialized = false;
     Tarvik::List<Tarvik::Action<>*>* deferredActions = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/board/model/LevelData.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
 
@@ -23,6 +24,12 @@ void IntroWaitStep::CleanUp()
 {
     BoardStep::CleanUp();
     SignalBus->Unsubscribe<IntroAnswerSignal>(m_Answer);
+    // A level torn down before its intro was answered goes on to its next wait, where it stops.
+    if (Gate->count > 0)
+    {
+        Gate->count = 1;
+        Gate->Release();
+    }
 }
 
 Tarvik::Task* IntroWaitStep::Enter()
@@ -44,10 +51,11 @@ Tarvik::Async<> IntroWaitStep::Run()
     co_await Gate->get_Notifier();
 }
 
-void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal*)
+void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal* signal)
 {
     AudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
     Gate->Release();
+    ClientState::get_Instance()->StartLevel(Tarvik::Ref<IntroAnswerSignal>(signal)->Level);
 }
 
 TARVIK_REGISTER(IntroWaitStep, kGameImage, "Game", "IntroWaitStep")

@@ -116,8 +116,17 @@ void TransferStep::BuildLinks(LevelData* context, Tarvik::List<BoardCell*>* sour
 
 LinkSegmentView* TransferStep::Segment(BoardCell* cell, Tarvik::String* style)
 {
-    auto* source = Context->GetCellView<Tarvik::Object>(Tarvik::Ref<BoardCell>(cell)->get_Id());
-    return Tarvik::Ref<ILinkSegmentSource>(Tarvik::As<ILinkSegmentSource>(source))->GetLinkSegment(style);
+    const int32_t id = Tarvik::Ref<BoardCell>(cell)->get_Id();
+    if (auto* source = Tarvik::As<ILinkSegmentSource>(Context->GetCellView<Tarvik::Object>(id)))
+        return source->GetLinkSegment(style);
+    // A cell view that draws no segments: the step keeps the cell's segment, so riders still travel.
+    LinkSegmentView* segment = nullptr;
+    if (!OwnSegments->TryGetValue(id, segment))
+    {
+        segment = Tarvik::New<LinkSegmentView>(("segment " + std::to_string(id)).c_str());
+        OwnSegments->Set(id, segment);
+    }
+    return segment;
 }
 
 void TransferStep::SetLinkDirection(BoardCell* cell, Vector2Int offset)
@@ -211,6 +220,13 @@ void TransferStep::ShapeSegments()
     }
 }
 
+Tarvik::Task* TransferStep::Enter()
+{
+    if (Sources->Count() == 0)
+        Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Context)->get_Runtime())->Phase = 2;
+    return BoardStep::Enter();
+}
+
 Tarvik::Task* TransferStep::Execute()
 {
     return Run();
@@ -300,6 +316,8 @@ TARVIK_REGISTER(TransferStep, kGameImage, "Game", "TransferStep")
     r.Field("DirectionCells", &TransferStep::DirectionCells);
     r.Field("Directions", &TransferStep::Directions);
     r.Field("Context", &TransferStep::Context);
+    r.Field("OwnSegments", &TransferStep::OwnSegments);
+    r.Method("Enter", &TransferStep::Enter);
     r.Method("Execute", &TransferStep::Execute);
     r.Method("ShapeSegments", &TransferStep::ShapeSegments);
 }

@@ -10,9 +10,11 @@
 // cell, and a second link to a target already linked.
 
 #include "game/board/steps/BoardStep.h"
+#include "game/views/LinkSegmentView.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
+#include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 
@@ -36,6 +38,8 @@ public:
     TransferStep() = default;
     explicit TransferStep(LevelData* context);
 
+    // Without links the phase is done before the turn's outcome is read, so a quiet turn goes on at once.
+    Tarvik::Task* Enter() override;
     Tarvik::Task* Execute() override;
 
     // The links in grid order, with the portal chains reordered so that a chain is shaped from its end.
@@ -49,6 +53,9 @@ public:
     Tarvik::List<BoardCell*>* DirectionCells = Tarvik::New<Tarvik::List<BoardCell*>>();
     Tarvik::List<ZorvaEngine::Vector2Int>* Directions = Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>();
     LevelData* Context = nullptr;
+    // The segments of cells whose views have none (a headless board), by cell id.
+    Tarvik::Dictionary<int32_t, LinkSegmentView*>* OwnSegments =
+        Tarvik::New<Tarvik::Dictionary<int32_t, LinkSegmentView*>>();
 
     // The board offset recorded for the cell; (0, 0) when none was.
     ZorvaEngine::Vector2Int LinkDirection(BoardCell* cell);

@@ -1,5 +1,6 @@
 #include "game/views/steps/ViewRequestStep.h"
 
+#include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
@@ -140,6 +141,17 @@ TARVIK_REGISTER(ViewRequestStep, kGameImage, "Game", "ViewRequestStep")
 TARVIK_REGISTER(IWorldPosition, kGameImage, "Game", "IWorldPosition")
 {
     r.Method("get_WorldPosition", &IWorldPosition::get_WorldPosition);
+}
+
+ZorvaEngine::Vector3 BoardFocus::get_WorldPosition()
+{
+    return Tarvik::Ref<LevelData>(Board)->get_StageCameraPosition();
+}
+
+TARVIK_REGISTER(BoardFocus, kGameImage, "Game", "BoardFocus")
+{
+    r.Implements<IWorldPosition>();
+    r.Field("Board", &BoardFocus::Board);
 }
 
 TARVIK_REGISTER(BoardCamera, kGameImage, "Game", "BoardCamera")

@@ -16,6 +16,7 @@
 
 namespace Game
 {
+class LevelData;
 class TurnLimit;
 
 class ViewRequestStep final : public BoardStep
@@ -61,6 +62,19 @@ class BoardCamera final : public Tarvik::Object
 
 public:
     ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
+};
+
+// Where the board camera looks on the level: the current stage's camera position, read when asked.
+class BoardFocus final : public Tarvik::Object, public IWorldPosition
+{
+    TARVIK_CLASS(BoardFocus, Tarvik::Object)
+
+public:
+    BoardFocus() = default;
+    explicit BoardFocus(LevelData* board) : Board(board) {}
+    ZorvaEngine::Vector3 get_WorldPosition() override;
+
+    LevelData* Board = nullptr;
 };
 
 class CameraMoveStep final : public BoardStep

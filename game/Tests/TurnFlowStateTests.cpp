@@ -1,0 +1,220 @@
+// The turn between moves through the whole state table: a driven level with headless screens, scripted
+// moves and the states the board enters.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/StreakCounter.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/TurnFlowSequences.h"
+#include "game/board/steps/TurnOutcomeStep.h"
+#include "game/meta/LevelEndStep.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/steps/IntroWaitStep.h"
+#include "game/views/steps/TransferStep.h"
+#include "game/views/steps/ViewRequestStep.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TurnFlowResponders.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+
+class TurnFlowStateTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        StreakCounter::Reset(); // the fill follows the failure assist: every test starts without failures
+        m_Decided = Tarvik::Action<BattleDecidedSignal*>::FromLambda([this](BattleDecidedSignal*) { ++m_Decisions; });
+        Bus()->Subscribe<BattleDecidedSignal>(m_Decided);
+    }
+    void TearDown() override
+    {
+        Bus()->Unsubscribe<BattleDecidedSignal>(m_Decided);
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(StreakCounter::kPrefsKey));
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    // 9 x 7 placeholders in six colours, filled by the level's set-up, with the turns given.
+    static LevelData* Driven(int32_t turns, bool flag)
+    {
+        LevelData* level = Level(9, 7, {0, 0}, {7, 9});
+        for (int32_t r = 0; r < 9; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
+        for (int32_t colour = 1; colour <= 6; ++colour)
+        {
+            auto* chance = Tarvik::New<LevelChance>();
+            chance->UnitId = 1;
+            chance->ColorId = colour;
+            chance->Chance = 1.0f;
+            level->Chances->Add(chance);
+        }
+        level->Turns->Turns = turns;
+        level->Turns->Flag = flag;
+        level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
+        (*level->Turns->OfferValues)[0] = 3;
+        (*level->Turns->OfferValues)[1] = 5;
+        level->get_Runtime()->LevelId = kLevelId;
+        return level;
+    }
+    static constexpr int32_t kLevelId = 1004;
+    static constexpr int32_t kSeed = 7;
+
+    Tarvik::Action<BattleDecidedSignal*>* m_Decided = nullptr;
+    int m_Decisions = 0;
+};
+
+TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
+{
+    LevelData* level = Driven(5, false);
+    const struct
+    {
+        int32_t state, slot;
+        Tarvik::Class* kind;
+    } slots[] = {
+        {0, 4, IntroWaitStep::StaticClass()},  {3, 2, TransferStep::StaticClass()},
+        {6, 1, CameraMoveStep::StaticClass()}, {7, 1, ScoreKeeperStep::StaticClass()},
+        {7, 2, LevelEndStep::StaticClass()},   {8, 1, ViewRequestStep::StaticClass()},
+    };
+    for (const auto& s : slots)
+    {
+        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
+        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
+        EXPECT_EQ(s.kind, factory(level)->GetClass()) << s.state << " #" << s.slot;
+    }
+    EXPECT_NE(nullptr, Tarvik::As<StateFourSequence>(BoardStateTable::BuildState(4, level)));
+    EXPECT_NE(nullptr, Tarvik::As<BoardState6Sequence>(BoardStateTable::BuildState(6, level)));
+    EXPECT_NE(nullptr, Tarvik::As<BoardState7Sequence>(BoardStateTable::BuildState(7, level)));
+
+    auto* offer = Tarvik::As<ViewRequestStep>(BoardStateTable::StepAt(8, 1)(level));
+    EXPECT_EQ(kLevelId, offer->Parameter);
+    EXPECT_EQ(level->Turns, offer->Model);
+}
+
+TEST_F(TurnFlowStateTest, TheLevelOpensOnlyOnceItsIntroIsAnswered)
+{
+    gametest::TurnFlowResponders silent;
+    silent.AnswerIntro = false;
+    const BoardRun waiting = BoardDriver::Run(Driven(5, false), 1, kSeed, 600000, &silent);
+    EXPECT_EQ(std::vector<int32_t>{0}, waiting.states);
+    EXPECT_FALSE(waiting.waitsForMove);
+    EXPECT_EQ(-1, waiting.introAnsweredAt);
+    EXPECT_EQ(std::vector<std::string>{"Ready"}, silent.Log);
+
+    const BoardRun answered = BoardDriver::Run(Driven(5, false), 1, kSeed);
+    EXPECT_EQ("", answered.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5}), answered.states);
+    EXPECT_EQ(1, answered.introAnsweredAt) << "answered in state 0";
+    EXPECT_TRUE(answered.waitsForMove);
+}
+
+TEST_F(TurnFlowStateTest, AQuietTurnPassesTheUnitPhaseAndGivesTheTurnBack)
+{
+    LevelData* level = Driven(5, false);
+    gametest::TurnFlowResponders screens;
+    const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens, 2);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5, 2, 1, 3, 4, 3, 5, 2, 1, 3, 4, 3, 5}), run.states);
+    EXPECT_TRUE(run.waitsForMove);
+    EXPECT_EQ(3, level->Turns->Turns);
+    EXPECT_EQ(std::vector<std::string>{"Ready"}, screens.Log);
+    EXPECT_EQ(0, m_Decisions);
+}
+
+TEST_F(TurnFlowStateTest, AQuietTurnOnABeltCarriesEachElementOnceBeforeTheUnitPhase)
+{
+    LevelData* level = Driven(5, false);
+    // A loop over the top-left square, as (row, column): (0, 0) -> (0, 1) -> (1, 1) -> (1, 0) -> (0, 0).
+    const ZorvaEngine::Vector2Int loop[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}}; // (x, y)
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        auto* link = Tarvik::New<CellEffectKind8>();
+        link->To = loop[(i + 1) % 4];
+        level->GetCell(loop[i].m_Y, loop[i].m_X)->get_Effects()->Add(link);
+    }
+    // Once the board is filled its colours are set so that no carry can make a run: (r + 2c) mod 6 changes
+    // along every row and column. The elements on the loop are noted when the turn's outcome is first read
+    // after the move.
+    std::vector<ElementBase*> before;
+    int32_t entered = 0;
+    auto* snapshot = Tarvik::Action<BoardStateSignal*>::FromLambda(
+        [&](BoardStateSignal*)
+        {
+            if (++entered == 1)
+                for (int32_t r = 0; r < 9; ++r)
+                    for (int32_t c = 0; c < 7; ++c)
+                        level->GetCell(r, c)->Element->ColorId = (r + 2 * c) % 6 + 1;
+            if (entered != 7)
+                return;
+            for (const auto& at : loop)
+                before.push_back(level->GetCell(at.m_Y, at.m_X)->Element);
+        });
+    Bus()->Subscribe<BoardStateSignal>(snapshot);
+    const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, nullptr, 1);
+    Bus()->Unsubscribe<BoardStateSignal>(snapshot);
+
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5, 2, 1, 3, 1, 3, 4, 3, 5}), run.states);
+    ASSERT_EQ(4u, before.size());
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(before[static_cast<std::size_t>(i)],
+                  level->GetCell(loop[(i + 1) % 4].m_Y, loop[(i + 1) % 4].m_X)->Element)
+            << "carried one cell on, once";
+}
+
+TEST_F(TurnFlowStateTest, OutOfTurnsOffersMoreTurnsUnlessFlaggedAndEndsTheLevelLost)
+{
+    const std::vector<int32_t> upToTheOffer = {0, 1, 3, 5, 2, 1, 3, 4, 3, 5, 8};
+    const std::string offer = "Offer " + std::to_string(kLevelId) + " 3 0";
+    const struct
+    {
+        const char* name;
+        bool flag;
+        int32_t grant;
+        std::vector<int32_t> after; // the states after the offer's
+        std::vector<std::string> screens;
+        bool ended;
+        int32_t turns;
+    } cases[] = {
+        {"flagged", true, 0, {}, {"Ready", "OutOfTurns"}, true, 0},
+        {"declined", false, 0, {}, {"Ready", offer, "OutOfTurns"}, true, 0},
+        {"granted", false, 5, {1, 3, 5}, {"Ready", offer}, false, 5},
+    };
+    for (const auto& c : cases)
+    {
+        LevelData* level = Driven(1, c.flag);
+        gametest::TurnFlowResponders screens;
+        screens.GrantTurns = c.grant;
+        const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens, 1);
+        std::vector<int32_t> states = upToTheOffer;
+        states.insert(states.end(), c.after.begin(), c.after.end());
+        EXPECT_EQ("", run.error) << c.name;
+        EXPECT_EQ(states, run.states) << c.name;
+        EXPECT_EQ(c.screens, screens.Log) << c.name;
+        EXPECT_EQ(c.ended, run.ended) << c.name;
+        EXPECT_EQ(!c.ended, run.waitsForMove) << c.name;
+        EXPECT_EQ(c.turns, level->Turns->Turns) << c.name;
+    }
+    EXPECT_EQ(0, m_Decisions) << "a lost level decides no battle";
+}
+} // namespace
