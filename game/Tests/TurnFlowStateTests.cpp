@@ -18,6 +18,7 @@
 #include "game/meta/LevelEndStep.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/steps/IntroWaitStep.h"
+#include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
@@ -92,6 +93,7 @@ TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
         int32_t state, slot;
         Tarvik::Class* kind;
     } slots[] = {
+        {0, 2, ElementFlagSyncStep::StaticClass()}, {0, 3, RaisedCellStep::StaticClass()},
         {0, 4, IntroWaitStep::StaticClass()},  {3, 2, TransferStep::StaticClass()},
         {6, 1, CameraMoveStep::StaticClass()}, {7, 1, ScoreKeeperStep::StaticClass()},
         {7, 2, LevelEndStep::StaticClass()},   {8, 1, ViewRequestStep::StaticClass()},

@@ -88,6 +88,8 @@ struct Table
         states[6] = &MakeState<BoardState6Sequence>;
         states[7] = &MakeState<BoardState7Sequence>;
         states[8] = &MakeState<State8Sequence>;
+        slots[0][1] = &MakeStep<ElementFlagSyncStep>;
+        slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
