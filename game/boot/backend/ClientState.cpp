@@ -73,6 +73,18 @@ void ClientState::ReportAttribution(Tarvik::String* data)
     Record("ReportAttribution(" + (data == nullptr ? std::string() : data->ToUtf8()) + ")");
     ReportsNothing();
 }
+
+void ClientState::ReportUpdateRequired()
+{
+    Record("ReportUpdateRequired");
+    ReportsNothing();
+}
+
+void ClientState::ReportUpdateAccepted()
+{
+    Record("ReportUpdateAccepted");
+    ReportsNothing();
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
@@ -91,4 +103,6 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("OnFocusChanged", &ClientState::OnFocusChanged);
     r.Method("FlushEvents", &ClientState::FlushEvents);
     r.Method("ReportAttribution", &ClientState::ReportAttribution);
+    r.Method("ReportUpdateRequired", &ClientState::ReportUpdateRequired);
+    r.Method("ReportUpdateAccepted", &ClientState::ReportUpdateAccepted);
 }

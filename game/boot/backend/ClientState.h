@@ -39,6 +39,9 @@ public:
     void OnFocusChanged(bool focused);
     void FlushEvents();
     void ReportAttribution(Tarvik::String* data);
+    // The content asks for a newer application; the player went to the store.
+    void ReportUpdateRequired();
+    void ReportUpdateAccepted();
 
     // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)", in call order.
     Tarvik::List<Tarvik::String*>* Calls = nullptr;
