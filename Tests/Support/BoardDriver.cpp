@@ -11,7 +11,7 @@
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/DataFileLoader.h"
-#include "game/views/ColouredElement.h"
+#include "game/views/BoardView.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -162,23 +162,5 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
 
 std::string BoardDriver::PrintBoard(Game::LevelData* level)
 {
-    std::string out;
-    Game::BoardMap* map = level->get_Map();
-    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
-    {
-        for (int32_t column = 0; column < map->GetLength(1); ++column)
-        {
-            Game::BoardCell* cell = map->Get(row, column);
-            std::string text = " ";
-            if (cell != nullptr && cell->Element == nullptr)
-                text = ".";
-            else if (cell != nullptr && Tarvik::As<Game::ColouredElement>(cell->Element) != nullptr)
-                text = std::to_string(cell->Element->ColorId);
-            else if (cell != nullptr)
-                text = "u" + std::to_string(cell->Element->get_UnitId());
-            out += (column > 0 ? " " : "") + text;
-        }
-        out += "\n";
-    }
-    return out;
+    return Game::BoardView::Print(level);
 }

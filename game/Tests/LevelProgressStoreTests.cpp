@@ -35,14 +35,7 @@ protected:
         m_File = Relative(GameFiles::LevelProgressPath());
         m_Legacy = Relative(GameFiles::LegacyProgressPath());
     }
-    void TearDown() override
-    {
-        for (ZorvaEngine::Object* asset : m_Assets)
-            ZorvaEngine::Object::DestroyImmediate(asset);
-        GameFilesTest::TearDown();
-    }
 
-    std::string Relative(Tarvik::String* path) const { return path->ToUtf8().substr(m_Documents.size() + 1); }
     LevelProgressStore* NewStore()
     {
         auto* store = Tarvik::New<LevelProgressStore>(Tarvik::New<PlayerProfile>());
@@ -56,26 +49,6 @@ protected:
             [](int32_t gained) { ProgressEventsHeard().push_back("score +" + std::to_string(gained)); });
         return store;
     }
-    // The chapter's economy table with levels 1 to last, installed as the content cache finds it.
-    void InstallChapter(int32_t chapter, int32_t last)
-    {
-        auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<ChapterEconomy>();
-        for (int32_t level = 1; level <= last; ++level)
-        {
-            auto* entry = Tarvik::New<LevelEconomy>();
-            entry->LevelId = chapter * 1000 + level;
-            economy->Levels->Add(entry);
-        }
-        const std::string name = ContentNames::kChapterEconomyPrefix + std::to_string(chapter);
-        Tarvik::String* path =
-            ContentPaths::PackagePath(chapter, Tarvik::String::New(name), ContentKind::ChapterEconomy, false);
-        const std::string relative = Relative(path);
-        for (size_t slash = relative.find('/'); slash != std::string::npos; slash = relative.find('/', slash + 1))
-            m_Folder.MakeFolder("Documents/" + relative.substr(0, slash));
-        WriteData(relative, "economy");
-        AddResource(name.c_str(), economy);
-        m_Assets.push_back(economy);
-    }
     static std::vector<std::string> Take()
     {
         std::vector<std::string> lines;
@@ -85,7 +58,6 @@ protected:
 
     std::string m_File;
     std::string m_Legacy;
-    std::vector<ZorvaEngine::Object*> m_Assets;
 };
 
 TEST_F(LevelProgressStoreTest, ResultsOnlyRiseAndOnlyARiseOfAKnownLevelIsTold)

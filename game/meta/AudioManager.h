@@ -21,5 +21,13 @@ public:
     static void PlaySound(Tarvik::String* name, int32_t mode, float volumeScale);
 
     static Tarvik::Action<Tarvik::String*, int32_t, float>* Output;
+
+    // Music: no track is known to this build, so a named track warns and answers false and callers fall back
+    // to the default track. Playing is what the music channel would play now (null when stopped).
+    static constexpr int32_t kMusicChannel = 1;
+    static void Stop(int32_t channel);
+    static bool PlayMusic(Tarvik::String* name);
+    static void PlayDefaultMusic();
+    static Tarvik::String* Playing;
 };
 } // namespace Game

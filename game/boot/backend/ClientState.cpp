@@ -84,6 +84,18 @@ void ClientState::StartLevel(int32_t levelNumber)
     Record("StartLevel(" + std::to_string(levelNumber) + ", " + (attempts > 0 ? "True" : "False") + ")");
     ReportsNothing();
 }
+
+void ClientState::ReportUpdateRequired()
+{
+    Record("ReportUpdateRequired");
+    ReportsNothing();
+}
+
+void ClientState::ReportUpdateAccepted()
+{
+    Record("ReportUpdateAccepted");
+    ReportsNothing();
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::ClientCounters, Game::kGameImage, "Game", "ClientCounters")
@@ -116,4 +128,6 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("OnFocusChanged", &ClientState::OnFocusChanged);
     r.Method("FlushEvents", &ClientState::FlushEvents);
     r.Method("ReportAttribution", &ClientState::ReportAttribution);
+    r.Method("ReportUpdateRequired", &ClientState::ReportUpdateRequired);
+    r.Method("ReportUpdateAccepted", &ClientState::ReportUpdateAccepted);
 }

@@ -61,6 +61,9 @@ public:
     // A level's record starts: the per-level counters are reset, the level becomes current, one more attempt
     // is counted and the start is reported with whether the level was attempted before.
     void StartLevel(int32_t levelNumber);
+    // The content asks for a newer application; the player went to the store.
+    void ReportUpdateRequired();
+    void ReportUpdateAccepted();
 
     // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)",
     // "StartLevel(<level>, <attempted before: True/False>)", in call order.

@@ -1,0 +1,139 @@
+// The battle state's result and retry: a won level is recorded whether or not it is the frontier, the
+// result recorder hears only the frontier; a retry without the energy shows the energy popup with the cost
+// and, when it closes still short, leaves for the menu; each retry that has the energy spends it again.
+
+#include "game/Tests/FramesFixture.h"
+
+#include "game/board/config/Economy.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/ui/ResultRecorder.h"
+#include "game/boot/BattleState.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/SceneLoader.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
+#include "game/views/BoardView.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Tests/Support/SceneTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+
+class BattleStateTest : public gametest::FramesTest
+{
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        DestroySceneManager();
+        CreateSceneManager();
+        GetSceneManager().CreateAndActivateEmptyScene();
+        SceneLoader::pendingCallback = nullptr;
+        m_Profile = Tarvik::New<PlayerProfile>();
+        InstallChapter(0, 10);
+        m_Progress = Tarvik::New<LevelProgressStore>(m_Profile);
+        m_Progress->SetMaxUnlockedLevel(5);
+        m_Energy = Tarvik::New<EnergyMeter>();
+        m_Energy->profile = m_Profile;
+        m_Energy->reminders = Tarvik::New<ReminderSetup>();
+        m_Energy->maxEnergy = 30;
+        m_Energy->energy = 12;
+        m_Popups = Tarvik::New<PopupService>();
+        m_Popups->Register(BattleState::kResultPopup, Tarvik::New<PopupView>());
+        m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
+        m_Popups->Register(NotEnoughEnergyPopup::kPopupId, m_EnergyPopup);
+        m_Recorder = Tarvik::New<ResultRecorder>();
+        m_Bus = Tarvik::New<Zorva::Kits::SignalBus>();
+        m_State = Tarvik::New<BattleState>();
+        m_State->Construct(Tarvik::New<BoardView>(), m_Energy, m_Progress, m_Popups, Tarvik::New<BattleEvents>(),
+                           m_Recorder, m_Bus);
+    }
+    void TearDown() override
+    {
+        SceneLoader::pendingCallback = nullptr;
+        ResetSceneManagerForTests();
+        FramesTest::TearDown();
+    }
+    void EnterLevel(int32_t level, int32_t cost)
+    {
+        auto* entry = Tarvik::New<LevelEconomy>();
+        entry->EnergyCost = cost;
+        m_State->Enter(Tarvik::New<LevelArgs>(2, level, entry, nullptr));
+    }
+    std::vector<std::string> RecorderCalls()
+    {
+        std::vector<std::string> calls;
+        for (Tarvik::String* call : *m_Recorder->Calls)
+            calls.push_back(call->ToUtf8());
+        return calls;
+    }
+
+    PlayerProfile* m_Profile = nullptr;
+    LevelProgressStore* m_Progress = nullptr;
+    EnergyMeter* m_Energy = nullptr;
+    PopupService* m_Popups = nullptr;
+    NotEnoughEnergyPopup* m_EnergyPopup = nullptr;
+    ResultRecorder* m_Recorder = nullptr;
+    Zorva::Kits::SignalBus* m_Bus = nullptr;
+    BattleState* m_State = nullptr;
+};
+
+TEST_F(BattleStateTest, WinsAreRecordedEverywhereAndOnlyTheFrontierReachesTheRecorder)
+{
+    struct Case
+    {
+        int32_t level;
+        bool won;
+        std::vector<std::string> calls;
+        int32_t stars;
+    };
+    // The last unlocked level is 5.
+    const Case cases[] = {
+        {3, true, {}, 2},
+        {4, false, {}, 0},
+        {5, false, {"OnFrontierLost(2,0,0)"}, 0},
+        {5, true, {"OnFrontierWon"}, 2},
+    };
+    for (const Case& c : cases)
+    {
+        m_Recorder->Calls->Clear();
+        EnterLevel(c.level, 0);
+        // The second value is the stars, the first the score.
+        EXPECT_EQ("", RaisedBy([&] { m_Bus->Fire(Tarvik::New<LevelFinishedSignal>(900, 2, c.won)); }));
+        EXPECT_EQ(c.calls, RecorderCalls()) << c.level << " " << c.won;
+        EXPECT_EQ(c.stars, m_Progress->GetStars(c.level)) << c.level << " " << c.won;
+        m_State->Exit();
+        m_Bus->Fire(Tarvik::New<LevelFinishedSignal>(900, 3, true));
+        EXPECT_EQ(c.calls, RecorderCalls()) << "nothing is heard after exit";
+        EXPECT_EQ(c.stars, m_Progress->GetStars(c.level));
+    }
+}
+
+TEST_F(BattleStateTest, EachRetrySpendsAgainAndAShortRetryAsksThroughTheEnergyPopup)
+{
+    EnterLevel(3, 5);
+    // The battle scene is not in this build's list: the reload stops at the load, after the spending.
+    for (int32_t left : {7, 2})
+    {
+        RaisedBy([&] { m_State->TryRetry(); });
+        EXPECT_EQ(left, m_Energy->get_Current());
+    }
+    m_State->TryRetry();
+    EXPECT_TRUE(m_EnergyPopup->get_IsOpen());
+    EXPECT_EQ(5, m_EnergyPopup->get_Cost());
+    EXPECT_EQ(2, m_Energy->get_Current()) << "nothing spent while short";
+
+    // Still short when it closes: back to the menu, nothing spent.
+    RaisedBy([&] { m_EnergyPopup->Hide(); });
+    EXPECT_EQ(2, m_Energy->get_Current());
+}
+} // namespace

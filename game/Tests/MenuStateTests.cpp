@@ -1,0 +1,147 @@
+// The menu state's level start and entry sequence: a free level starts with no energy test and spends
+// nothing, a level the player cannot pay for shows the energy popup with its cost and starts nothing; the
+// entry sequence skips the unlock presentation when nothing new is unlocked and the quest popup when no
+// quest waits, and runs the presentation when the map is behind.
+
+#include "game/Tests/FramesFixture.h"
+
+#include "game/board/config/Economy.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/content/ContentNames.h"
+#include "game/boot/profile/CoroutineTask.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/SceneLoader.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MenuViews.h"
+#include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
+
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/SceneTestSupport.h"
+
+namespace
+{
+using namespace Game;
+
+class MenuStateTest : public gametest::FramesTest
+{
+protected:
+    void SetUp() override
+    {
+        FramesTest::SetUp();
+        Tarvik::SetTaskClock(&m_Tasks);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        DestroySceneManager();
+        CreateSceneManager();
+        GetSceneManager().CreateAndActivateEmptyScene();
+        SceneLoader::pendingCallback = nullptr;
+        // The energy meter reads its capacity from the shared game data.
+        auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<GlobalEconomy>();
+        economy->EnergyCapacity->Add(15);
+        WriteData(std::string(ContentNames::kGameDataAsset) + ContentNames::kBundleExtension, "game data");
+        AddResource(ContentNames::kGameDataAsset, economy);
+        m_Assets.push_back(economy);
+        m_Profile = Tarvik::New<PlayerProfile>();
+        InstallChapter(0, 10);
+        m_Progress = Tarvik::New<LevelProgressStore>(m_Profile);
+        m_Energy = Tarvik::New<EnergyMeter>();
+        m_Energy->profile = m_Profile;
+        m_Energy->reminders = Tarvik::New<ReminderSetup>();
+        m_Popups = Tarvik::New<PopupService>();
+        m_LevelPopup = Tarvik::New<LevelPopup>();
+        m_Popups->Register(LevelPopup::kId, m_LevelPopup);
+        m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
+        m_Popups->Register(MenuState::kEnergyPopup, m_EnergyPopup);
+        m_Popups->Register(MenuState::kLoadingPopup, Tarvik::New<PopupView>());
+        m_State = Tarvik::New<MenuState>();
+        m_State->Construct(m_Progress, Tarvik::New<MapView>(), m_Popups, Tarvik::New<ListView>(),
+                           Tarvik::New<QuestPopupView>(), m_Energy, Tarvik::New<MainScreen>(),
+                           Tarvik::New<QuestService>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
+                           nullptr, Tarvik::New<LevelInfoPopup>(), nullptr, m_Profile);
+    }
+    void TearDown() override
+    {
+        SceneLoader::pendingCallback = nullptr;
+        if (ZorvaEngine::Object::op_Implicit(TaskRunner::instance))
+            ZorvaEngine::Object::DestroyImmediate(TaskRunner::instance->get_gameObject());
+        TaskRunner::instance = nullptr;
+        ResetSceneManagerForTests();
+        Tarvik::SetTaskClock(nullptr);
+        FramesTest::TearDown();
+    }
+    void EnterWithEnergy(int32_t energy)
+    {
+        ASSERT_EQ("", RaisedBy([&] { m_State->Enter(nullptr); }));
+        m_Energy->energy = energy;
+    }
+    void RunEntrySequence()
+    {
+        bool finished = false;
+        m_State->EntrySequenceFinished = Tarvik::Action<>::FromLambda([&] { finished = true; });
+        m_State->Run(nullptr);
+        m_Tasks.Advance(MenuState::kEntryDelayMs);
+        for (int i = 0; i < 6; ++i)
+            ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+        ASSERT_TRUE(finished);
+    }
+
+    static int Count(const std::string& text)
+    {
+        int count = 0;
+        for (const std::string& line : MenuViewLines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    Tarvik::VirtualTaskClock m_Tasks;
+    PlayerProfile* m_Profile = nullptr;
+    LevelProgressStore* m_Progress = nullptr;
+    EnergyMeter* m_Energy = nullptr;
+    PopupService* m_Popups = nullptr;
+    LevelPopup* m_LevelPopup = nullptr;
+    NotEnoughEnergyPopup* m_EnergyPopup = nullptr;
+    MenuState* m_State = nullptr;
+};
+
+TEST_F(MenuStateTest, AFreeLevelStartsWithoutAnEnergyTestAndAnUnaffordableOneShowsTheCost)
+{
+    EnterWithEnergy(3);
+    m_LevelPopup->Play(Tarvik::New<LevelRequest>(4, 0, 5));
+    EXPECT_TRUE(m_EnergyPopup->get_IsOpen());
+    EXPECT_EQ(5, m_EnergyPopup->get_Cost());
+    EXPECT_FALSE(m_Popups->IsOpen(MenuState::kLoadingPopup)) << "nothing started";
+    EXPECT_EQ(nullptr, m_State->levelRequest);
+    EXPECT_EQ(3, m_Energy->get_Current());
+
+    m_Energy->energy = 0;
+    // The battle scene is not in this build's list: the start stops at the load, after its own steps.
+    RaisedBy([&] { m_LevelPopup->Play(Tarvik::New<LevelRequest>(2, 0, 0)); });
+    EXPECT_TRUE(m_Popups->IsOpen(MenuState::kLoadingPopup));
+    ASSERT_NE(nullptr, m_State->levelRequest);
+    EXPECT_EQ(2, m_State->levelRequest->Level);
+    EXPECT_EQ(0, m_Energy->get_Current());
+    EXPECT_EQ(nullptr, m_LevelPopup->PlayRequested) << "one start per menu visit";
+}
+
+TEST_F(MenuStateTest, TheEntrySequenceSkipsWhatThereIsNothingToShowFor)
+{
+    EnterWithEnergy(10);
+    m_Progress->SetMaxUnlockedLevel(1);
+    m_Progress->SetShownLevel(1);
+    MenuViewLines().clear();
+    RunEntrySequence();
+    EXPECT_EQ(0, Count("presented"));
+    EXPECT_EQ(0, Count("quest popup shown"));
+    EXPECT_EQ(1, Count("level info of 0 shown"));
+
+    m_Progress->SetMaxUnlockedLevel(3);
+    MenuViewLines().clear();
+    RunEntrySequence();
+    EXPECT_EQ(1, Count("unlock of level 1 presented")) << ::testing::PrintToString(MenuViewLines());
+    EXPECT_EQ(1, Count("level info of 2 shown"));
+}
+} // namespace

@@ -1,0 +1,231 @@
+#include "game/boot/BattleState.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardController.h"
+#include "game/board/ui/ResultRecorder.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/SceneLoader.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/meta/AudioManager.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/PopupView.h"
+#include "game/util/GameImage.h"
+#include "game/views/BoardView.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
+
+namespace Game
+{
+void BattleState::Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress,
+                            PopupService* popupService, BattleEvents* events, ResultRecorder* recorder,
+                            Zorva::Kits::SignalBus* bus)
+{
+    boardView = view;
+    energy = energyMeter;
+    levelProgress = progress;
+    popups = popupService;
+    battleEvents = events;
+    resultRecorder = recorder;
+    signalBus = bus;
+}
+
+void BattleState::Enter(Tarvik::Object* payload)
+{
+    levelArgs = Tarvik::As<LevelArgs>(payload);
+    if (levelArgs == nullptr)
+        return;
+    resultPopup = popups->Get<PopupView>(kResultPopup);
+    energyPopup = popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId);
+    if (m_ResultHandler == nullptr)
+        m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
+    signalBus->Subscribe<LevelFinishedSignal>(m_ResultHandler);
+}
+
+void BattleState::Run(StateTransition* action)
+{
+    transition = action;
+    if (m_RetryHandler == nullptr)
+    {
+        m_RetryHandler = Tarvik::Action<>::Create(this, &BattleState::TryRetry);
+        m_ExitHandler = Tarvik::Action<>::Create(this, &BattleState::ExitToMenu);
+    }
+    Tarvik::AddHandler(battleEvents->RetryRequested, m_RetryHandler);
+    Tarvik::AddHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
+    Tarvik::AddHandler(battleEvents->ExitRequested, m_ExitHandler);
+    boardView->Bind(resultPopup);
+    SetUpLevel();
+}
+
+void BattleState::Exit()
+{
+    Tarvik::RemoveHandler(battleEvents->RetryRequested, m_RetryHandler);
+    Tarvik::RemoveHandler(battleEvents->PlayAgainRequested, m_RetryHandler);
+    Tarvik::RemoveHandler(battleEvents->ExitRequested, m_ExitHandler);
+    for (int32_t id : {8, 6, 7, kResultPopup, 13})
+        popups->Close(id);
+    signalBus->Unsubscribe<LevelFinishedSignal>(m_ResultHandler);
+    boardView->Unbind();
+}
+
+int32_t BattleState::get_LevelId()
+{
+    return Tarvik::Ref<LevelArgs>(levelArgs)->level;
+}
+
+void BattleState::SetUpLevel()
+{
+    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs);
+    auto* converters = Tarvik::New<Tarvik::List<Zorva::Kits::JsonConverter*>>();
+    for (Zorva::Kits::JsonConverter* converter : *LevelData::CreateConverters())
+        converters->Add(converter);
+    level = Tarvik::Cast<LevelData>(ContentCache::LoadLevel(args->level, Tarvik::TypeOf<LevelData>(), converters));
+    BattleProgress* runtime = level->get_Runtime();
+    runtime->LevelId = args->level;
+    runtime->StartArgument = args->chapter;
+    runtime->Economy = args->levelEntry;
+    if (args->levelEntry != nullptr && level->Turns != nullptr)
+        level->Turns->OfferValues = args->levelEntry->OfferValues->ToArray();
+
+    AudioManager::Stop(AudioManager::kMusicChannel);
+    if (level->Music == nullptr || level->Music->Length() == 0 || !AudioManager::PlayMusic(level->Music))
+        AudioManager::PlayDefaultMusic();
+
+    board = Tarvik::New<BoardController>();
+    board->StartLevel(level, args->level);
+    boardView->Show(level);
+}
+
+void BattleState::OnLevelResult(LevelFinishedSignal* signal)
+{
+    LevelArgs* args = Tarvik::Ref<LevelArgs>(levelArgs);
+    const int32_t last = levelProgress->get_MaxUnlockedLevel();
+    const bool frontier = args->level == last;
+    if (signal->Won)
+    {
+        if (frontier)
+            resultRecorder->OnFrontierWon();
+        levelProgress->CompleteLevel(args->level, signal->SecondValue, signal->FirstValue);
+    }
+    else if (frontier)
+    {
+        resultRecorder->OnFrontierLost(args->chapter, 0, 0);
+    }
+}
+
+void BattleState::TryRetry()
+{
+    const int32_t cost = Tarvik::Ref<LevelEconomy>(Tarvik::Ref<LevelArgs>(levelArgs)->levelEntry)->EnergyCost;
+    if (energy->HasEnough(cost))
+    {
+        Retry();
+        return;
+    }
+    if (m_EnergyClosedHandler == nullptr)
+        m_EnergyClosedHandler = Tarvik::Action<>::Create(this, &BattleState::OnEnergyPopupClosed);
+    energyPopup->add_Closed(m_EnergyClosedHandler);
+    energyPopup->ShowWith(Tarvik::Box(cost));
+}
+
+void BattleState::OnEnergyPopupClosed()
+{
+    energyPopup->remove_Closed(m_EnergyClosedHandler);
+    if (energy->HasEnough(levelArgs->levelEntry->EnergyCost))
+        Retry();
+    else
+        ExitToMenu();
+}
+
+void BattleState::DisposeBoard()
+{
+    if (board != nullptr)
+        board->Teardown();
+    board = nullptr;
+}
+
+void BattleState::Retry()
+{
+    popups->Close(7);
+    popups->Open(kLoadingPopup);
+    DisposeBoard();
+    energy->Spend(levelArgs->levelEntry->EnergyCost);
+    SceneLoader::Unload(SceneId::Battle);
+    SceneLoader::Load(SceneId::Battle, Tarvik::Action<>::Create(this, &BattleState::OnBattleSceneReloaded),
+                      SceneLoader::Mode::Additive);
+}
+
+void BattleState::OnBattleSceneReloaded()
+{
+    SceneLoader::SetActive(SceneId::Battle);
+    SetUpLevel();
+}
+
+void BattleState::ExitToMenu()
+{
+    popups->Open(kLoadingPopup);
+    DisposeBoard();
+    SceneLoader::Unload(SceneId::Battle);
+    SceneLoader::Load(SceneId::Menu, Tarvik::Action<>::Create(this, &BattleState::OnMenuSceneLoaded),
+                      SceneLoader::Mode::Additive);
+    popups->Close(kResultPopup);
+}
+
+void BattleState::OnMenuSceneLoaded()
+{
+    SceneLoader::SetActive(SceneId::Menu);
+    Exit();
+    OnFinished(this, Tarvik::New<StateTransitionArgs>(transition, nullptr));
+}
+} // namespace Game
+
+using namespace Game;
+
+TARVIK_REGISTER(LevelArgs, kGameImage, "Game", "LevelArgs")
+{
+    r.Constructor<>();
+    r.Field("chapter", &LevelArgs::chapter);
+    r.Field("level", &LevelArgs::level);
+    r.Field("levelEntry", &LevelArgs::levelEntry);
+    r.Field("chapterBoard", &LevelArgs::chapterBoard);
+}
+
+TARVIK_REGISTER(BattleEvents, kGameImage, "Game", "BattleEvents")
+{
+    r.Constructor<>();
+    r.Field("RetryRequested", &BattleEvents::RetryRequested);
+    r.Field("PlayAgainRequested", &BattleEvents::PlayAgainRequested);
+    r.Field("ExitRequested", &BattleEvents::ExitRequested);
+}
+
+TARVIK_REGISTER(BattleState, kGameImage, "Game", "BattleState")
+{
+    r.Constructor<>();
+    r.Field("transition", &BattleState::transition);
+    r.Field("levelArgs", &BattleState::levelArgs);
+    r.Field("boardView", &BattleState::boardView);
+    r.Field("energy", &BattleState::energy);
+    r.Field("levelProgress", &BattleState::levelProgress);
+    r.Field("popups", &BattleState::popups);
+    r.Field("battleEvents", &BattleState::battleEvents);
+    r.Field("board", &BattleState::board);
+    r.Field("resultRecorder", &BattleState::resultRecorder);
+    r.Field("resultPopup", &BattleState::resultPopup);
+    r.Field("energyPopup", &BattleState::energyPopup);
+    r.Field("signalBus", &BattleState::signalBus);
+    r.Field("level", &BattleState::level);
+    r.Method("get_LevelId", &BattleState::get_LevelId);
+    r.Method("TryRetry", &BattleState::TryRetry);
+    r.Method("ExitToMenu", &BattleState::ExitToMenu);
+    r.Method("OnLevelResult", &BattleState::OnLevelResult);
+}

@@ -1,0 +1,130 @@
+#pragma once
+// The battle state: sets the level the menu chose up on a new board controller, records its result through
+// the level progress (the result recorder hears only results at the frontier), and lets the player retry,
+// spending the level's energy again each time, or go back to the menu.
+
+#include "game/boot/GameFlow.h"
+
+#include "Tarvik/Delegate.h"
+
+#include <cstdint>
+
+namespace ZorvaEngine
+{
+class Transform;
+}
+namespace Zorva::Kits
+{
+class SignalBus;
+}
+
+namespace Game
+{
+class BoardController;
+class BoardView;
+class EnergyMeter;
+class LevelData;
+class LevelEconomy;
+class LevelFinishedSignal;
+class LevelProgressStore;
+class NotEnoughEnergyPopup;
+class PopupService;
+class PopupView;
+class ResultRecorder;
+
+// What the menu hands the battle: the chosen level, its economy entry and the chapter's board content.
+class LevelArgs final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelArgs, Tarvik::Object)
+
+public:
+    LevelArgs() = default;
+    LevelArgs(int32_t chapterNumber, int32_t levelKey, LevelEconomy* entry, ZorvaEngine::Transform* board)
+        : chapter(chapterNumber), level(levelKey), levelEntry(entry), chapterBoard(board)
+    {
+    }
+
+    int32_t chapter = 0;
+    int32_t level = 0;
+    LevelEconomy* levelEntry = nullptr;
+    ZorvaEngine::Transform* chapterBoard = nullptr;
+};
+
+// The battle screens' three requests: two retry the level, one leaves for the menu.
+class BattleEvents final : public Tarvik::Object
+{
+    TARVIK_CLASS(BattleEvents, Tarvik::Object)
+
+public:
+    BattleEvents() = default;
+
+    void RaiseRetry() { Raise(RetryRequested); }
+    void RaisePlayAgain() { Raise(PlayAgainRequested); }
+    void RaiseExit() { Raise(ExitRequested); }
+
+    Tarvik::Action<>* RetryRequested = nullptr;
+    Tarvik::Action<>* PlayAgainRequested = nullptr;
+    Tarvik::Action<>* ExitRequested = nullptr;
+
+private:
+    static void Raise(Tarvik::Action<>* handler)
+    {
+        if (handler != nullptr)
+            handler->Invoke();
+    }
+};
+
+class BattleState final : public GameState
+{
+    TARVIK_CLASS(BattleState, GameState)
+
+public:
+    static constexpr int32_t kLoadingPopup = 1;
+    static constexpr int32_t kResultPopup = 3;
+    static constexpr int32_t kLevelStartPopup = 5;
+    static constexpr const char* kName = "Battle";
+
+    BattleState() : GameState(kBattle) {}
+
+    void Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress, PopupService* popupService,
+                   BattleEvents* events, ResultRecorder* recorder, Zorva::Kits::SignalBus* bus);
+
+    Tarvik::String* Name() override { return Tarvik::String::New(kName); }
+    void Enter(Tarvik::Object* payload) override;
+    void Exit() override;
+    void Run(StateTransition* action) override;
+
+    int32_t get_LevelId();
+    void SetUpLevel();
+    void OnLevelResult(LevelFinishedSignal* signal);
+    void TryRetry();
+    void OnEnergyPopupClosed();
+    void Retry();
+    void OnBattleSceneReloaded();
+    void ExitToMenu();
+    void OnMenuSceneLoaded();
+
+    StateTransition* transition = nullptr;
+    LevelArgs* levelArgs = nullptr;
+    BoardView* boardView = nullptr;
+    EnergyMeter* energy = nullptr;
+    LevelProgressStore* levelProgress = nullptr;
+    PopupService* popups = nullptr;
+    BattleEvents* battleEvents = nullptr;
+    BoardController* board = nullptr;
+    ResultRecorder* resultRecorder = nullptr;
+    PopupView* resultPopup = nullptr;
+    NotEnoughEnergyPopup* energyPopup = nullptr;
+    Zorva::Kits::SignalBus* signalBus = nullptr;
+    // The level set up last, with the board the controller plays.
+    LevelData* level = nullptr;
+
+private:
+    void DisposeBoard();
+
+    Tarvik::Action<LevelFinishedSignal*>* m_ResultHandler = nullptr;
+    Tarvik::Action<>* m_RetryHandler = nullptr;
+    Tarvik::Action<>* m_ExitHandler = nullptr;
+    Tarvik::Action<>* m_EnergyClosedHandler = nullptr;
+};
+} // namespace Game

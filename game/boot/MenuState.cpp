@@ -1,0 +1,189 @@
+#include "game/boot/MenuState.h"
+
+#include "game/board/config/Economy.h"
+#include "game/board/ui/ReviewPrompt.h"
+#include "game/boot/BattleState.h"
+#include "game/boot/BonusBoxIndex.h"
+#include "game/boot/EnergyMeter.h"
+#include "game/boot/SceneLoader.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MenuViews.h"
+#include "game/ui/windows/LockCounter.h"
+#include "game/ui/windows/PopupService.h"
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/Resources.h"
+#include "ScriptAPI/Core/Transform.h"
+
+#include "Tarvik/GC.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
+                          QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main,
+                          QuestService* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
+                          LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile)
+{
+    levelProgress = progress;
+    mapView = map;
+    popups = popupService;
+    listView = list;
+    questPopupView = questPopup;
+    energy = energyMeter;
+    mainScreen = main;
+    questService = quests;
+    noticeGate = notices;
+    unlockPresenter = unlocks;
+    reviewPrompt = review;
+    levelInfoPopup = levelInfo;
+    bonusBoxes = boxes;
+    profile = playerProfile;
+}
+
+void MenuState::Enter(Tarvik::Object*)
+{
+    levelPopup = popups->Get<LevelPopup>(LevelPopup::kId);
+    questService->Initialize();
+    firstRunPending = questService->ConsumeStartFlag();
+    energy->Initialize();
+    if (firstRunPending && profile->get_MaxChapter() == 0)
+    {
+        mapView->Prepare();
+        StartLevel(Tarvik::New<LevelRequest>(0, 0, 0));
+        return;
+    }
+    questPopupView->Attach();
+    mainScreen->Attach();
+    listView->Attach();
+    if (reviewPrompt != nullptr)
+        reviewPrompt->Attach();
+    if (m_ReplayHandler == nullptr)
+    {
+        m_ReplayHandler = Tarvik::Action<>::Create(this, &MenuState::ReplayEntrySequence);
+        m_PlayHandler = Tarvik::Action<LevelRequest*>::Create(this, &MenuState::TryStartLevel);
+    }
+    mainScreen->add_ReplayRequested(m_ReplayHandler);
+    if (bonusBoxes != nullptr)
+        bonusBoxes->Initialize();
+    if (levelPopup != nullptr)
+        levelPopup->add_PlayRequested(m_PlayHandler);
+}
+
+void MenuState::Exit()
+{
+    questPopupView->Detach();
+    mainScreen->Detach();
+    listView->Detach();
+    if (reviewPrompt != nullptr)
+        reviewPrompt->Detach();
+    mainScreen->remove_ReplayRequested(m_ReplayHandler);
+}
+
+void MenuState::Run(StateTransition* action)
+{
+    transition = action;
+    ZorvaEngine::Resources::UnloadUnusedAssets();
+    Tarvik::GC::Collect();
+    if (firstRunPending)
+        return;
+    popups->Open(kMenuPopup);
+    EntrySequence();
+    questService->NotifyMenuShown();
+}
+
+void MenuState::ReplayEntrySequence()
+{
+    EntrySequence();
+}
+
+Tarvik::Async<> MenuState::EntrySequence()
+{
+    co_await Tarvik::Task::Delay(kEntryDelayMs);
+    popups->Close(kLoadingPopup);
+    co_await noticeGate->Open()->get_Notifier();
+    if (levelProgress->get_ShownLevel() < levelProgress->get_MaxUnlockedLevel())
+        co_await unlockPresenter->Present(levelProgress->get_ShownLevel())->get_Notifier();
+    mainScreen->Refresh();
+    if (questService->get_PendingCount() > 0)
+        co_await questPopupView->Show()->get_Notifier();
+    co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
+    listView->Refresh();
+    int32_t selection = 0;
+    if (mapView->TryGetSelection(selection))
+        mainScreen->Select(selection);
+    mainScreen->RefreshBadges();
+    mainScreen->RefreshButtons();
+    if (reviewPrompt != nullptr)
+        reviewPrompt->CheckAsync();
+    if (EntrySequenceFinished != nullptr)
+        EntrySequenceFinished->Invoke();
+}
+
+void MenuState::TryStartLevel(LevelRequest* request)
+{
+    if (request->EnergyCost != 0 && !energy->HasEnough(request->EnergyCost))
+    {
+        popups->Show(kEnergyPopup, Tarvik::Box(request->EnergyCost));
+        return;
+    }
+    StartLevel(request);
+}
+
+void MenuState::StartLevel(LevelRequest* request)
+{
+    popups->Open(kLoadingPopup);
+    popups->Close(kMenuPopup);
+    popups->Close(LevelPopup::kId);
+    if (request->EnergyCost > 0)
+        energy->Spend(request->EnergyCost);
+    levelRequest = request;
+    if (levelPopup != nullptr)
+        levelPopup->remove_PlayRequested(m_PlayHandler);
+    SceneLoader::Unload(SceneId::Menu);
+    SceneLoader::Load(SceneId::Battle, Tarvik::Action<>::Create(this, &MenuState::OnBattleSceneLoaded),
+                      SceneLoader::Mode::Additive);
+}
+
+void MenuState::OnBattleSceneLoaded()
+{
+    SceneLoader::SetActive(SceneId::Battle);
+    ZorvaEngine::Transform* board = ContentCache::LoadChapterKind2(levelRequest->Chapter);
+    ChapterEconomy* economy = ContentCache::LoadChapterKind3(levelRequest->Chapter);
+    LevelEconomy* entry = Tarvik::Ref<ChapterEconomy>(economy)->FindLevel(levelRequest->Level);
+    auto* args = Tarvik::New<LevelArgs>(levelRequest->Chapter, levelRequest->Level, entry, board);
+    Exit();
+    OnFinished(this, Tarvik::New<StateTransitionArgs>(transition, args));
+}
+} // namespace Game
+
+using namespace Game;
+
+TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
+{
+    r.Constructor<>();
+    r.Field("transition", &MenuState::transition);
+    r.Field("levelRequest", &MenuState::levelRequest);
+    r.Field("levelPopup", &MenuState::levelPopup);
+    r.Field("levelProgress", &MenuState::levelProgress);
+    r.Field("mapView", &MenuState::mapView);
+    r.Field("popups", &MenuState::popups);
+    r.Field("listView", &MenuState::listView);
+    r.Field("questPopupView", &MenuState::questPopupView);
+    r.Field("energy", &MenuState::energy);
+    r.Field("mainScreen", &MenuState::mainScreen);
+    r.Field("questService", &MenuState::questService);
+    r.Field("noticeGate", &MenuState::noticeGate);
+    r.Field("unlockPresenter", &MenuState::unlockPresenter);
+    r.Field("reviewPrompt", &MenuState::reviewPrompt);
+    r.Field("levelInfoPopup", &MenuState::levelInfoPopup);
+    r.Field("bonusBoxes", &MenuState::bonusBoxes);
+    r.Field("profile", &MenuState::profile);
+    r.Field("firstRunPending", &MenuState::firstRunPending);
+    r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
+    r.Method("TryStartLevel", &MenuState::TryStartLevel);
+    r.Method("StartLevel", &MenuState::StartLevel);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The menu state: wires the menu's views, runs the entry sequence of notices and presentations, and starts a
+// level when the player asks for one and has the energy for it (the level's cost is spent on the way in).
+
+#include "game/boot/GameFlow.h"
+
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class BonusBoxIndex;
+class EnergyMeter;
+class LevelInfoPopup;
+class LevelPopup;
+class LevelProgressStore;
+class LevelRequest;
+class ListView;
+class MainScreen;
+class MapView;
+class NoticeGate;
+class PlayerProfile;
+class PopupService;
+class QuestPopupView;
+class QuestService;
+class ReviewPrompt;
+class UnlockPresenter;
+
+class MenuState final : public GameState
+{
+    TARVIK_CLASS(MenuState, GameState)
+
+public:
+    static constexpr int32_t kLoadingPopup = 1;
+    static constexpr int32_t kMenuPopup = 2;
+    static constexpr int32_t kEnergyPopup = 23;
+    static constexpr int32_t kEntryDelayMs = 10;
+    static constexpr const char* kName = "Menu";
+
+    MenuState() : GameState(kMenu) {}
+
+    void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
+                   QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main, QuestService* quests,
+                   NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, LevelInfoPopup* levelInfo,
+                   BonusBoxIndex* boxes, PlayerProfile* playerProfile);
+
+    Tarvik::String* Name() override { return Tarvik::String::New(kName); }
+    void Enter(Tarvik::Object* payload) override;
+    void Exit() override;
+    void Run(StateTransition* action) override;
+
+    void ReplayEntrySequence();
+    Tarvik::Async<> EntrySequence();
+    void TryStartLevel(LevelRequest* request);
+    void StartLevel(LevelRequest* request);
+    void OnBattleSceneLoaded();
+
+    StateTransition* transition = nullptr;
+    LevelRequest* levelRequest = nullptr;
+    LevelPopup* levelPopup = nullptr;
+    LevelProgressStore* levelProgress = nullptr;
+    MapView* mapView = nullptr;
+    PopupService* popups = nullptr;
+    ListView* listView = nullptr;
+    QuestPopupView* questPopupView = nullptr;
+    EnergyMeter* energy = nullptr;
+    MainScreen* mainScreen = nullptr;
+    QuestService* questService = nullptr;
+    NoticeGate* noticeGate = nullptr;
+    UnlockPresenter* unlockPresenter = nullptr;
+    ReviewPrompt* reviewPrompt = nullptr;
+    LevelInfoPopup* levelInfoPopup = nullptr;
+    BonusBoxIndex* bonusBoxes = nullptr;
+    PlayerProfile* profile = nullptr;
+    bool firstRunPending = false;
+    // Raised when the entry sequence has run to its end.
+    Tarvik::Action<>* EntrySequenceFinished = nullptr;
+
+private:
+    Tarvik::Action<>* m_ReplayHandler = nullptr;
+    Tarvik::Action<LevelRequest*>* m_PlayHandler = nullptr;
+};
+} // namespace Game

@@ -1,0 +1,124 @@
+#pragma once
+// The menu scene's views as the menu state drives them. This build draws no menu: each view logs what it
+// would show and every gate it hands out is open at once.
+
+#include "game/boot/profile/SharedConstants.h"
+#include "game/ui/windows/PopupView.h"
+
+#include "Tarvik/ClassOf.h"
+#include "Tarvik/Delegate.h"
+#include "Tarvik/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+class LockCounter;
+
+// Every line the menu views logged, oldest first.
+std::vector<std::string>& MenuViewLines();
+// A gate already open, after the line is logged.
+LockCounter* ShownAtOnce(const std::string& line);
+
+class MapView final : public Tarvik::Object
+{
+    TARVIK_CLASS(MapView, Tarvik::Object)
+
+public:
+    void Prepare();
+    // No map, so nothing is selected.
+    bool TryGetSelection(int32_t& selection);
+};
+
+class MainScreen final : public Tarvik::Object
+{
+    TARVIK_CLASS(MainScreen, Tarvik::Object)
+
+public:
+    void Attach();
+    void Detach();
+    void Refresh();
+    void Select(int32_t selection);
+    void RefreshBadges();
+    void RefreshButtons();
+    void add_ReplayRequested(Tarvik::Action<>* h) { Tarvik::AddHandler(ReplayRequested, h); }
+    void remove_ReplayRequested(Tarvik::Action<>* h) { Tarvik::RemoveHandler(ReplayRequested, h); }
+
+    Tarvik::Action<>* ReplayRequested = nullptr;
+};
+
+class QuestPopupView final : public Tarvik::Object
+{
+    TARVIK_CLASS(QuestPopupView, Tarvik::Object)
+
+public:
+    void Attach();
+    void Detach();
+    LockCounter* Show();
+};
+
+class ListView final : public Tarvik::Object
+{
+    TARVIK_CLASS(ListView, Tarvik::Object)
+
+public:
+    void Attach();
+    void Detach();
+    void Refresh();
+};
+
+class UnlockPresenter final : public Tarvik::Object
+{
+    TARVIK_CLASS(UnlockPresenter, Tarvik::Object)
+
+public:
+    LockCounter* Present(int32_t level);
+};
+
+class LevelInfoPopup final : public Tarvik::Object
+{
+    TARVIK_CLASS(LevelInfoPopup, Tarvik::Object)
+
+public:
+    LockCounter* Show(int32_t level);
+};
+
+// Popup 4: the player asks for a level; Play raises the play event with the request.
+class LevelPopup final : public PopupView
+{
+    TARVIK_CLASS(LevelPopup, PopupView)
+
+public:
+    static constexpr int32_t kId = 4;
+
+    void add_PlayRequested(Tarvik::Action<LevelRequest*>* h) { Tarvik::AddHandler(PlayRequested, h); }
+    void remove_PlayRequested(Tarvik::Action<LevelRequest*>* h) { Tarvik::RemoveHandler(PlayRequested, h); }
+    void Play(LevelRequest* request);
+
+    Tarvik::Action<LevelRequest*>* PlayRequested = nullptr;
+};
+
+// The quests as far as the menu asks: none in this build.
+class QuestService final : public Tarvik::Object
+{
+    TARVIK_CLASS(QuestService, Tarvik::Object)
+
+public:
+    void Initialize() {}
+    // True once when the quests ask for the first level to start directly.
+    bool ConsumeStartFlag() { return false; }
+    int32_t get_PendingCount() { return 0; }
+    void NotifyMenuShown();
+};
+
+// Notices shown before the menu's presentations: none in this build.
+class NoticeGate final : public Tarvik::Object
+{
+    TARVIK_CLASS(NoticeGate, Tarvik::Object)
+
+public:
+    LockCounter* Open();
+};
+} // namespace Game
