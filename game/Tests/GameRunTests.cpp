@@ -12,6 +12,9 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/FileLogger.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/board/ui/ReviewPrompt.h"
 #include "game/meta/AttributionSdk.h"
 #include "game/meta/GameTime.h"
 #include "game/meta/SocialSdk.h"
@@ -498,6 +501,46 @@ TEST_F(BootstrapTest, OnlyTheFirstStateChangeDestroysTheSplashAndSetsTheTweenCap
     f.menu->Finish("");
     f.battle->Finish("");
     EXPECT_EQ(5, Zorva::Kits::TweenKit::TweenCapacity()) << "later changes do not reach the handler";
+    ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
+}
+TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlowThenTheServices)
+{
+    Game::GameBootstrap* boot = MakeBootstrap();
+    Flow f;
+    auto* profile = Tarvik::New<Game::PlayerProfile>();
+    boot->gameFlow = f.flow;
+    boot->profile = profile;
+    boot->levelProgress = Tarvik::New<Game::LevelProgressStore>(profile);
+    boot->errorLogReplay = Tarvik::New<Game::ErrorLogReplay>(Tarvik::New<Game::FileLogger>());
+    boot->reviewPrompt = Tarvik::New<Game::ReviewPrompt>();
+    boot->reviewPrompt->profile = profile;
+    boot->reviewPrompt->signalBus = boot->signalBus;
+    boot->attributionSdk = Tarvik::New<Game::AttributionSdk>(Str("dev-key"), Str("store-id"));
+    boot->attributionListener = Tarvik::New<Game::AttributionCallbackReceiver>();
+    boot->splash = Tarvik::New<ZorvaEngine::GameObject>(Str("Splash"));
+    m_Screen.dpi = 460.0f;
+    m_Screen.width = 1242;
+    m_Screen.height = 2688;
+
+    boot->Initialize();
+    EXPECT_EQ((std::vector<std::vector<int32_t>>{{810, 1753, 1, 0}}), m_Screen.requests);
+    EXPECT_TRUE(boot->sessionActive);
+    EXPECT_EQ((Strings{"Initialize(True)", "OnFocusChanged(True)"}), ClientCalls());
+    EXPECT_EQ(1, boot->levelProgress->get_MaxUnlockedLevel());
+    EXPECT_EQ((Strings{"Startup.Enter()", "Startup.Run"}), Texts(f.journal));
+    EXPECT_EQ((Strings{"Social.IsInitialized", "Social.Init", "Attribution.Init", "Attribution.SetIsDebug(False)",
+                       "Attribution.StartSdk"}),
+              SdkCalls());
+    EXPECT_EQ(f.flow, Game::EventParameters::get_Instance()->gameFlow);
+
+    // Each change of state is logged with the new state's name; the first one also removes the splash.
+    ClearLog();
+    f.startup->Finish("");
+    f.menu->Finish("");
+    EXPECT_EQ((Strings{"GameFlow.StateChanged: Menu", "GameFlow.StateChanged: Battle"}), Logged());
+    RunPhases();
+    EXPECT_TRUE(ZorvaEngine::Object::op_Equality(boot->splash, nullptr));
+    Game::EventParameters::get_Instance()->SetGameFlow(nullptr);
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
 } // namespace gamerun

@@ -2,10 +2,14 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/boot/backend/ClientState.h"
+#include "game/boot/backend/EventParameters.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Tweening/TweenKit.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 
 #include "Tarvik/Registration.h"
 
@@ -44,6 +48,32 @@ void GameBootstrap::CapResolution()
     const auto width = static_cast<int32_t>(get_OriginalWidth() / factor);
     const auto height = static_cast<int32_t>(get_OriginalHeight() / factor);
     ZorvaEngine::Screen::SetResolution(width, height, true);
+}
+
+void GameBootstrap::Initialize()
+{
+    ZorvaEngine::Application::set_targetFrameRate(kTargetFrameRate);
+    ZorvaEngine::CrashReportHandler::CrashReportHandler::set_logBufferSize(kCrashLogLines);
+    CapResolution();
+    BeginSession();
+    levelProgress->UnlockFirstLevel();
+    if (m_StateChangeLog == nullptr)
+        m_StateChangeLog = Tarvik::Action<>::Create(this, &GameBootstrap::LogStateChange);
+    gameFlow->add_StateChanged(m_StateChangeLog);
+    gameFlow->Start();
+    ListenForFirstStateChange();
+    errorLogReplay->Run();
+    reviewPrompt->Initialize();
+    socialSdk->InitializeOrActivate();
+    attributionSdk->Initialize(attributionListener);
+    EventParameters::get_Instance()->SetGameFlow(gameFlow);
+}
+
+void GameBootstrap::LogStateChange()
+{
+    GameState* state = gameFlow->get_CurrentState();
+    const std::string name = state != nullptr ? state->Name()->ToUtf8() : std::string("none");
+    ZorvaEngine::Debug::Log(Tarvik::String::New("GameFlow.StateChanged: " + name));
 }
 
 void GameBootstrap::BeginSession()
@@ -102,15 +132,21 @@ TARVIK_REGISTER(Game::GameBootstrap, Game::kGameImage, "Game", "GameBootstrap")
 {
     using Game::GameBootstrap;
     r.Field("gameFlow", &GameBootstrap::gameFlow);
+    r.Field("levelProgress", &GameBootstrap::levelProgress);
     r.Field("profile", &GameBootstrap::profile);
+    r.Field("errorLogReplay", &GameBootstrap::errorLogReplay);
     r.Field("socialSdk", &GameBootstrap::socialSdk);
+    r.Field("attributionSdk", &GameBootstrap::attributionSdk);
+    r.Field("reviewPrompt", &GameBootstrap::reviewPrompt);
     r.Field("signalBus", &GameBootstrap::signalBus);
     r.Field("splash", &GameBootstrap::splash);
+    r.Field("attributionListener", &GameBootstrap::attributionListener);
     r.Field("sessionActive", &GameBootstrap::sessionActive);
     r.StaticField("dpiThreshold", &GameBootstrap::dpiThreshold);
     r.Method("CapResolution", &GameBootstrap::CapResolution);
     r.Method("get_OriginalWidth", &GameBootstrap::get_OriginalWidth);
     r.Method("get_OriginalHeight", &GameBootstrap::get_OriginalHeight);
+    r.Method("Initialize", &GameBootstrap::Initialize);
     r.Method("BeginSession", &GameBootstrap::BeginSession);
     r.Method("EndSession", &GameBootstrap::EndSession);
     r.Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);

@@ -1,10 +1,16 @@
 #pragma once
-// The script component that starts the game, as far as it stands today: the resolution cap that keeps the
-// effective density at 300 dots per inch, the play session of the client state opened and closed with the
-// application's focus (with the social SDK told of each return and two focus signals fired), and the
-// first change of the game flow's state, which removes the splash and sets up the tweening kit.
+// The script component that starts the game: its start message sets the frame rate and crash-log size, caps
+// the resolution so the effective density stays at 300 dots per inch, opens the client state's play session
+// and starts the game's services and the game flow in a fixed order. Afterwards the session follows the
+// application's focus (with the social SDK told of each return and two focus signals fired), and the first
+// change of the game flow's state removes the splash and sets up the tweening kit.
 
+#include "game/board/ui/ReviewPrompt.h"
+#include "game/boot/AttributionCallbackReceiver.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/profile/ErrorLogReplay.h"
+#include "game/meta/AttributionSdk.h"
+#include "game/ui/map/LevelProgressStore.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/SocialSdk.h"
 
@@ -24,7 +30,13 @@ public:
     static constexpr int32_t kTweenCapacity = 1000;
     static constexpr int32_t kSequenceCapacity = 200;
 
+    static constexpr int32_t kTargetFrameRate = 60;
+    static constexpr uint32_t kCrashLogLines = 30;
+
     GameBootstrap() = default;
+
+    // The start message; runs once.
+    void Initialize();
 
     // Lowers the resolution when the screen is denser than dpiThreshold; always from the size first read.
     static void CapResolution();
@@ -39,18 +51,26 @@ public:
     // Subscribes OnFirstStateChange to the game flow's StateChanged.
     void ListenForFirstStateChange();
     void OnFirstStateChange();
+    // Logs the name of the state the flow has just entered.
+    void LogStateChange();
 
     GameFlow* gameFlow = nullptr;
+    LevelProgressStore* levelProgress = nullptr;
     PlayerProfile* profile = nullptr;
+    ErrorLogReplay* errorLogReplay = nullptr;
     SocialSdk* socialSdk = nullptr;
+    AttributionSdk* attributionSdk = nullptr;
+    ReviewPrompt* reviewPrompt = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
     ZorvaEngine::Object* splash = nullptr;
+    AttributionCallbackReceiver* attributionListener = nullptr;
     bool sessionActive = false;
 
     static int32_t dpiThreshold;
 
 private:
     Tarvik::Action<>* m_FirstStateChange = nullptr;
+    Tarvik::Action<>* m_StateChangeLog = nullptr;
 
     static std::optional<float> s_OriginalWidth;
     static std::optional<float> s_OriginalHeight;
