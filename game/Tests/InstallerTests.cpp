@@ -5,6 +5,14 @@
 #include "game/Tests/GameTestFixture.h"
 
 #include "game/board/config/GameInstallers.h"
+#include "game/boot/BattleState.h"
+#include "game/boot/GameFlow.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/StartupState.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MenuViews.h"
+#include "game/views/BoardView.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/util/GameImage.h"
@@ -68,10 +76,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     Zorva::Kits::DiContainer* container = context->get_Container();
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
-    // booster and mission pictures and the customizables asset; the content source and the manifest loader by
-    // interface; the other installers add nothing yet.
-    EXPECT_EQ(16, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 16 registrations", Logged().back());
+    // booster and mission pictures and the customizables asset; the game flow, its three states and their
+    // eleven headless views and records; the content source and the manifest loader by interface; the other
+    // installers add nothing yet.
+    EXPECT_EQ(31, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 31 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -92,6 +101,27 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     bus->Fire<MoveMadeSignal>();
     EXPECT_EQ(std::vector<int32_t>{1200}, installertest::Scores()) << "only the handler of the record's class";
     ZorvaEngine::Object::DestroyImmediate(asset);
+}
+
+TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServices)
+{
+    GameInstallers::List();
+    Zorva::Kits::DiContainer* container = ProjectContext::Get()->get_Container();
+    auto* flow = container->Resolve<GameFlow>();
+    auto* startup = container->Resolve<StartupState>();
+    auto* menu = container->Resolve<MenuState>();
+    auto* battle = container->Resolve<BattleState>();
+    EXPECT_EQ(static_cast<GameState*>(startup), flow->startupState);
+    EXPECT_EQ(static_cast<GameState*>(menu), flow->menuState);
+    EXPECT_EQ(static_cast<GameState*>(battle), flow->battleState);
+    EXPECT_EQ(container->Resolve<PlayerProfile>(), startup->profile);
+    EXPECT_EQ(container->Resolve<MapView>(), menu->mapView);
+    EXPECT_EQ(container->Resolve<LevelProgressStore>(), menu->levelProgress);
+    EXPECT_EQ(container->Resolve<BoardView>(), battle->boardView);
+    EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), battle->signalBus);
+    EXPECT_NE(nullptr, startup->Finished) << "the flow listens to each state";
+    EXPECT_NE(nullptr, menu->Finished);
+    EXPECT_NE(nullptr, battle->Finished);
 }
 
 TEST_F(InstallerTest, CustomizablesMissingFromTheResourcesFailOnFirstResolutionNotAtStart)

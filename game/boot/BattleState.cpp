@@ -18,6 +18,7 @@
 #include "game/util/GameImage.h"
 #include "game/views/BoardView.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -211,6 +212,7 @@ TARVIK_REGISTER(BattleEvents, kGameImage, "Game", "BattleEvents")
 TARVIK_REGISTER(BattleState, kGameImage, "Game", "BattleState")
 {
     r.Constructor<>();
+    r.Method("Construct", &BattleState::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("transition", &BattleState::transition);
     r.Field("levelArgs", &BattleState::levelArgs);
     r.Field("boardView", &BattleState::boardView);

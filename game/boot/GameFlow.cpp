@@ -1,6 +1,11 @@
 #include "game/boot/GameFlow.h"
 
+#include "game/boot/BattleState.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/StartupState.h"
 #include "game/util/GameImage.h"
+
+#include "Platform/Kits/Injection/InjectAttribute.h"
 
 #include "Tarvik/Registration.h"
 
@@ -13,8 +18,20 @@ void GameState::OnFinished(Tarvik::Object* sender, StateTransitionArgs* args)
 }
 
 GameFlow::GameFlow(GameState* startupState, GameState* battleState, GameState* menuState)
-    : startupState(startupState), battleState(battleState), menuState(menuState)
 {
+    Wire(startupState, battleState, menuState);
+}
+
+void GameFlow::Construct(StartupState* startup, BattleState* battle, MenuState* menu)
+{
+    Wire(startup, battle, menu);
+}
+
+void GameFlow::Wire(GameState* startup, GameState* battle, GameState* menu)
+{
+    startupState = startup;
+    battleState = battle;
+    menuState = menu;
     m_Transition = StateTransition::Create(this, &GameFlow::GoTo);
     m_StartupHandler = StateFinishedHandler::Create(this, &GameFlow::OnStartupFinished);
     m_MenuHandler = StateFinishedHandler::Create(this, &GameFlow::OnMenuFinished);
@@ -89,7 +106,9 @@ TARVIK_REGISTER(GameState, kGameImage, "Game", "GameState")
 
 TARVIK_REGISTER(GameFlow, kGameImage, "Game", "GameFlow")
 {
+    r.Constructor<>();
     r.Constructor<GameState*, GameState*, GameState*>();
+    r.Method("Construct", &GameFlow::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("currentState", &GameFlow::currentState);
     r.Field("StateChanged", &GameFlow::StateChanged);
     r.Field("startupState", &GameFlow::startupState);

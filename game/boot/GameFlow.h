@@ -13,7 +13,10 @@
 
 namespace Game
 {
+class BattleState;
 class GameState;
+class MenuState;
+class StartupState;
 class StateTransitionArgs;
 
 // (state, payload): makes the state current and runs it.
@@ -82,7 +85,10 @@ class GameFlow final : public Tarvik::Object
     TARVIK_CLASS(GameFlow, Tarvik::Object)
 
 public:
+    // The container's way: made empty, then Construct.
+    GameFlow() = default;
     GameFlow(GameState* startupState, GameState* battleState, GameState* menuState);
+    void Construct(StartupState* startup, BattleState* battle, MenuState* menu);
 
     void Start() { GoTo(startupState, nullptr); }
     void GoTo(GameState* state, Tarvik::Object* payload);
@@ -103,6 +109,7 @@ private:
     void OnMenuFinished(Tarvik::Object* sender, StateTransitionArgs* args);
     void OnBattleFinished(Tarvik::Object* sender, StateTransitionArgs* args);
     void Advance(GameState* next, StateTransitionArgs* args);
+    void Wire(GameState* startup, GameState* battle, GameState* menu);
 
     StateTransition* m_Transition = nullptr;
     StateFinishedHandler* m_StartupHandler = nullptr;

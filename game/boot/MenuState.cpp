@@ -14,6 +14,7 @@
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 
@@ -165,6 +166,7 @@ using namespace Game;
 TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
 {
     r.Constructor<>();
+    r.Method("Construct", &MenuState::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("transition", &MenuState::transition);
     r.Field("levelRequest", &MenuState::levelRequest);
     r.Field("levelPopup", &MenuState::levelPopup);

@@ -13,6 +13,7 @@
 #include "game/ui/windows/PopupService.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/AsyncOperation.h"
 #include "ScriptAPI/Core/Debug.h"
@@ -228,7 +229,7 @@ TARVIK_REGISTER(StartupState, kGameImage, "Game", "StartupState")
     r.Field("consentPopup", &StartupState::consentPopup);
     r.Field("consentGate", &StartupState::consentGate);
     r.Field("attempts", &StartupState::attempts);
-    r.Method("Construct", &StartupState::Construct);
+    r.Method("Construct", &StartupState::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Method("Retry", &StartupState::Retry);
     r.Method("Finish", &StartupState::Finish);
 }

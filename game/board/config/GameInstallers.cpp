@@ -1,7 +1,14 @@
 #include "game/board/config/GameInstallers.h"
 
 #include "game/board/config/Boosters.h"
+#include "game/board/ui/ResultRecorder.h"
 #include "game/board/ui/ReviewPrompt.h"
+#include "game/boot/BattleState.h"
+#include "game/boot/GameFlow.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/StartupState.h"
+#include "game/ui/menu/MenuViews.h"
+#include "game/views/BoardView.h"
 #include "game/boot/BonusBoxIndex.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SecondClock.h"
@@ -51,6 +58,22 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<BoosterSprites>()->AsSingle();
     Container->Bind<MissionSpriteProvider>()->AsSingle();
     Container->Bind<UserCustomizables>()->FromResource(CustomizablesPath())->AsSingle();
+    // Group 5: the game flow, its three states and the headless views and records they talk to.
+    Container->Bind<MapView>()->AsSingle();
+    Container->Bind<ListView>()->AsSingle();
+    Container->Bind<QuestPopupView>()->AsSingle();
+    Container->Bind<MainScreen>()->AsSingle();
+    Container->Bind<QuestService>()->AsSingle();
+    Container->Bind<NoticeGate>()->AsSingle();
+    Container->Bind<UnlockPresenter>()->AsSingle();
+    Container->Bind<LevelInfoPopup>()->AsSingle();
+    Container->Bind<BoardView>()->AsSingle();
+    Container->Bind<BattleEvents>()->AsSingle();
+    Container->Bind<ResultRecorder>()->AsSingle();
+    Container->Bind<StartupState>()->AsSingle();
+    Container->Bind<MenuState>()->AsSingle();
+    Container->Bind<BattleState>()->AsSingle();
+    Container->Bind<GameFlow>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()
