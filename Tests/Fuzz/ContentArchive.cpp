@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <ftw.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
@@ -19,6 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentPaths.h"
@@ -29,54 +27,12 @@
 
 namespace
 {
-std::string g_Sandbox;   // the temporary folder around everything
 std::string g_Documents; // the persistent data path
 std::string g_Chapter;   // the one folder the archive may fill
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return remove(path);
-}
-
-// Aborts on anything but the chapter folder's own files and folders below the persistent data path.
-void CheckTree(const std::string& folder)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (dirent* entry = readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-        {
-            std::fprintf(stderr, "link in the sandbox: %s\n", path.c_str());
-            std::abort();
-        }
-        const bool onTheWay = path == g_Documents || path == g_Documents + "/chapters" || path == g_Chapter;
-        const bool inside = path.compare(0, g_Chapter.size() + 1, g_Chapter + "/") == 0;
-        if (!onTheWay && !inside)
-        {
-            std::fprintf(stderr, "written outside the chapter folder: %s\n", path.c_str());
-            std::abort();
-        }
-        if (S_ISDIR(st.st_mode))
-            CheckTree(path);
-    }
-    closedir(dir);
-}
-
-void RemoveSandbox()
-{
-    nftw(g_Sandbox.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 } // namespace
 
@@ -87,12 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     // The persistent data path is made through the engine's file system.
     CreateVirtualFileSystem();
-    char pattern[] = "/tmp/zorva-content-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        std::abort();
-    g_Sandbox = pattern;
-    std::atexit(&RemoveSandbox);
-    g_Documents = g_Sandbox + "/documents";
+    g_Documents = fuzzsandbox::Make("zorva-content-fuzz") + "/documents";
     g_Chapter = g_Documents + "/chapters/0";
     mkdir(g_Documents.c_str(), 0755);
     static std::string documents = g_Documents;
@@ -130,8 +81,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         // A file-system error of the commit is the update run's to report.
     }
-    CheckTree(g_Sandbox);
-    nftw((g_Documents + "/chapters").c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    // Nothing but the chapter folder's own files and folders, and the folders on the way to it.
+    fuzzsandbox::CheckTree(
+        fuzzsandbox::Root(),
+        [](const std::string& path)
+        {
+            return path == g_Documents || path == g_Documents + "/chapters" ||
+                   fuzzsandbox::Within(path, g_Chapter);
+        },
+        "written outside the chapter folder");
+    fuzzsandbox::RemoveTree(g_Documents + "/chapters");
     TriggerEndOfFrameCallbacks();
     return 0;
 }

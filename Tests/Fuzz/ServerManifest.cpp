@@ -11,10 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
-#include <ftw.h>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +21,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tests/Support/LoopbackContentServer.cpp"
@@ -46,7 +44,6 @@
 
 namespace
 {
-std::string g_Sandbox;
 std::string g_Documents;
 LoopbackContentServer* g_Server = nullptr;
 // Static storage, which the collector scans.
@@ -56,45 +53,6 @@ Game::PlayerProfile* g_Profile = nullptr;
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return remove(path);
-}
-
-void RemoveSandbox()
-{
-    nftw(g_Sandbox.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-// Aborts on a link or on anything outside the persistent data path.
-void CheckTree(const std::string& folder)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (dirent* entry = readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = folder + "/" + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
-        {
-            std::fprintf(stderr, "link in the sandbox: %s\n", path.c_str());
-            std::abort();
-        }
-        if (path != g_Documents && path.compare(0, g_Documents.size() + 1, g_Documents + "/") != 0)
-        {
-            std::fprintf(stderr, "written outside the persistent data path: %s\n", path.c_str());
-            std::abort();
-        }
-        if (S_ISDIR(st.st_mode))
-            CheckTree(path);
-    }
-    closedir(dir);
 }
 
 void Accept(Game::MessagePopup* popup)
@@ -109,12 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
     CreateVirtualFileSystem();
-    char pattern[] = "/tmp/zorva-manifest-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        std::abort();
-    g_Sandbox = pattern;
-    std::atexit(&RemoveSandbox);
-    g_Documents = g_Sandbox + "/documents";
+    g_Documents = fuzzsandbox::Make("zorva-manifest-fuzz") + "/documents";
     mkdir(g_Documents.c_str(), 0755);
     static std::string documents = g_Documents;
     HostFolders folders;
@@ -171,8 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (const Tarvik::ThrownException&)
     {
     }
-    CheckTree(g_Sandbox);
-    nftw(g_Documents.c_str(), &RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    // Nothing may appear anywhere but below the persistent data path.
+    fuzzsandbox::CheckTree(
+        fuzzsandbox::Root(), [](const std::string& path) { return fuzzsandbox::Within(path, g_Documents); },
+        "written outside the persistent data path");
+    fuzzsandbox::RemoveTree(g_Documents);
     mkdir(g_Documents.c_str(), 0755);
     TriggerEndOfFrameCallbacks();
     Tarvik::GC::Collect();
