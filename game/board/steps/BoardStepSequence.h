@@ -56,3 +56,18 @@ private:
     Tarvik::Async<> RunPhase(Phase phase);
 };
 } // namespace Game
+
+// A state whose sequence holds nothing but its number and the state it names next unless a step says
+// otherwise.
+#define BOARD_STATE_SEQUENCE(Name, Id, Next)                                                                           \
+    class Name final : public BoardStepSequence                                                                        \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, BoardStepSequence)                                                                          \
+                                                                                                                       \
+    public:                                                                                                            \
+        explicit Name(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}                                  \
+        int32_t get_StateId() override { return Id; }                                                                  \
+        int32_t get_NextState() override { return m_NextState; }                                                       \
+        void set_NextState(int32_t state) override { m_NextState = state; }                                            \
+        int32_t m_NextState = Next;                                                                                    \
+    };

@@ -25,29 +25,6 @@ public:
     int32_t m_Setting = 3;
 };
 
-class BoardState6Sequence final : public BoardStepSequence
-{
-    TARVIK_CLASS(BoardState6Sequence, BoardStepSequence)
-
-public:
-    explicit BoardState6Sequence(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}
-    int32_t get_StateId() override { return 6; }
-    int32_t get_NextState() override { return m_NextState; }
-    void set_NextState(int32_t state) override { m_NextState = state; }
-
-    int32_t m_NextState = 1;
-};
-
-class BoardState7Sequence final : public BoardStepSequence
-{
-    TARVIK_CLASS(BoardState7Sequence, BoardStepSequence)
-
-public:
-    explicit BoardState7Sequence(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}
-    int32_t get_StateId() override { return 7; }
-    int32_t get_NextState() override { return m_NextState; }
-    void set_NextState(int32_t state) override { m_NextState = state; }
-
-    int32_t m_NextState = 7;
-};
+BOARD_STATE_SEQUENCE(BoardState6Sequence, 6, 1)
+BOARD_STATE_SEQUENCE(BoardState7Sequence, 7, 7)
 } // namespace Game

@@ -82,23 +82,9 @@ private:
     void Request(int32_t state);
 };
 
-#define GAME_STATE_SEQUENCE(Name, Id, Next)                                                                            \
-    class Name final : public BoardStepSequence                                                                        \
-    {                                                                                                                  \
-        TARVIK_CLASS(Name, BoardStepSequence)                                                                          \
-                                                                                                                       \
-    public:                                                                                                            \
-        explicit Name(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}                                  \
-        int32_t get_StateId() override { return Id; }                                                                  \
-        int32_t get_NextState() override { return m_NextState; }                                                       \
-        void set_NextState(int32_t state) override { m_NextState = state; }                                            \
-        int32_t m_NextState = Next;                                                                                    \
-    };
-
-GAME_STATE_SEQUENCE(State2Sequence, 2, 1)
-GAME_STATE_SEQUENCE(State3Sequence, 3, 4)
-GAME_STATE_SEQUENCE(State8Sequence, 8, 1)
-#undef GAME_STATE_SEQUENCE
+BOARD_STATE_SEQUENCE(State2Sequence, 2, 1)
+BOARD_STATE_SEQUENCE(State3Sequence, 3, 4)
+BOARD_STATE_SEQUENCE(State8Sequence, 8, 1)
 
 // The player's turn: its steps run every 50 ms of board time until one of them names another state.
 class State5Sequence final : public BoardStepSequence
