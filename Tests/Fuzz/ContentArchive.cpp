@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // give back between runs), then the commit and the question the update run asks.
         mkdir((g_Documents + "/chapters").c_str(), 0755);
         mkdir(g_Chapter.c_str(), 0755);
-        std::FILE* file = std::fopen(
-            Game::ContentPaths::PackagePath(0, package->name, package->kind, true)->ToUtf8().c_str(), "wb");
+        std::FILE* file =
+            std::fopen(Game::ContentPaths::PackagePath(0, package->name, package->kind, true)->ToUtf8().c_str(), "wb");
         if (file == nullptr)
             std::abort();
         std::fwrite(data, 1, size, file);
@@ -85,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsandbox::CheckTree(
         fuzzsandbox::Root(),
         [](const std::string& path)
-        {
-            return path == g_Documents || path == g_Documents + "/chapters" ||
-                   fuzzsandbox::Within(path, g_Chapter);
-        },
+        { return path == g_Documents || path == g_Documents + "/chapters" || fuzzsandbox::Within(path, g_Chapter); },
         "written outside the chapter folder");
     fuzzsandbox::RemoveTree(g_Documents + "/chapters");
     TriggerEndOfFrameCallbacks();

@@ -41,8 +41,7 @@ inline const std::string& Make(const char* prefix)
 }
 
 // Walks the tree below the folder; `allowed` answers for each path found, and `what` names the fault.
-template <typename Allowed>
-void CheckTree(const std::string& folder, const Allowed& allowed, const char* what)
+template <typename Allowed> void CheckTree(const std::string& folder, const Allowed& allowed, const char* what)
 {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
