@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +26,8 @@ bool Quiet(LogType, const char*, va_list)
 const std::string& PendingPath()
 {
     static const std::string path = [] {
-        char folder[] = "/tmp/zorva-fuzz-crash-XXXXXX";
-        if (::mkdtemp(folder) == nullptr)
-            std::abort();
-        static std::string caches = folder;
         HostFolders folders;
-        folders.caches = caches.c_str();
+        folders.caches = fuzzsandbox::Make("zorva-fuzz-crash").c_str();
         SetHostFolders(folders);
         ::mkdir(ZorvaGetCrashReportsFolder().c_str(), 0755);
         SetConsoleLogCallback(&Quiet);

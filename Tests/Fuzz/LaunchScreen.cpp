@@ -5,6 +5,7 @@
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "iOS/Bundle.h"
 #include "iOS/Screen.h"
 #include "iOS/View.h"
@@ -23,9 +24,7 @@ const std::string& BundleFolder()
     static std::string s_Folder;
     if (s_Folder.empty())
     {
-        char pattern[] = "/tmp/zorva-fuzz-bundle-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        s_Folder = made != nullptr ? made : "/tmp";
+        s_Folder = fuzzsandbox::Make("zorva-fuzz-bundle");
         HostFolders folders;
         folders.bundle = s_Folder.c_str();
         SetHostFolders(folders);

@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +22,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 namespace
@@ -63,18 +62,12 @@ bool WriteSceneFile(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/zorva-fuzz-scene-XXXXXX";
-    if (mkdtemp(folder) == nullptr || !WriteSampleData(folder))
+    s_Bundle = fuzzsandbox::Make("zorva-fuzz-scene");
+    if (!WriteSampleData(s_Bundle))
     {
         std::fprintf(stderr, "fuzz_ScenePath: the sample player data could not be written\n");
         std::abort();
     }
-    s_Bundle = folder;
-    // The written player data is only this run's: leave no folder behind on a normal exit.
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(s_Bundle, ignored);
-    });
     s_SceneFile = s_Bundle + "/Data/level0";
 
     SetConsoleLogCallback(&Quiet);

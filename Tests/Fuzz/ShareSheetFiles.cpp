@@ -4,6 +4,7 @@
 #include "Classes/ShareSheet.h"
 #include "iOS/ActivityViewController.h"
 #include "iOS/Image.h"
+#include "Tests/Fuzz/FuzzSandbox.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,7 @@ const std::string& SharedFilePath()
     static std::string s_Path;
     if (s_Path.empty())
     {
-        char pattern[] = "/tmp/zorva-fuzz-share-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        s_Path = std::string(made != nullptr ? made : "/tmp") + "/shared";
+        s_Path = fuzzsandbox::Make("zorva-fuzz-share") + "/shared";
     }
     return s_Path;
 }
