@@ -40,6 +40,9 @@ Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
     // No view of an earlier level is handed out again.
     ViewRegistry::NewPool();
     Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    // The turn's outcome and the level's end ask the missions; a level whose caller built them keeps those.
+    if (Board->get_ActiveMissions() == nullptr)
+        Board->BuildMissions();
     BuildStateTable(Board);
     AttachCellSteps();
     EnableSteps();
