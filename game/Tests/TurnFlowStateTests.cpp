@@ -324,4 +324,28 @@ TEST_F(TurnFlowStateTest, AnUnreachedGoalWithACellThatCanMoveGoesBackToPlayWitho
     EXPECT_EQ(1, m_Decisions) << "decided once";
     EXPECT_EQ((std::vector<std::string>{"Ready", "Result won", "Finished"}), screens.Log);
 }
+
+TEST_F(TurnFlowStateTest, TheLevelsTutorialCountsAsDoneFromTheProfilesQuests)
+{
+    auto* profile = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<PlayerProfile>();
+    QuestProgress* quests = profile->get_QuestProgress();
+    quests->Flag = false;
+    quests->LevelIds->Clear();
+    quests->LevelIds->Add(3);
+    const struct
+    {
+        int32_t level;
+        bool questsOff;
+        bool done;
+    } cases[] = {{3, false, true}, {4, false, false}, {4, true, true}};
+    for (const auto& c : cases)
+    {
+        quests->Flag = c.questsOff;
+        LevelData* level = Driven(5, false);
+        BoardDriver::Run(level, c.level, kSeed);
+        EXPECT_EQ(c.done, level->get_Runtime()->LevelQuestDone) << c.level << " " << c.questsOff;
+    }
+    quests->Flag = false;
+    quests->LevelIds->Clear();
+}
 } // namespace

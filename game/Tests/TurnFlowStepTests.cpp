@@ -832,5 +832,8 @@ TEST_F(LevelEndTest, WithoutATableTheEndBonusRollsOnTheEconomysChanceTable)
     ASSERT_EQ(1, rows->Count());
     EXPECT_EQ(100, (*rows)[0]->BaseChance);
     EXPECT_TRUE(WasLogged("differ in length"));
+    chances->Factor = nullptr;
+    EXPECT_EQ(0, LevelEndStep::RowsOf(chances)->Count()) << "a missing column: no row can pay";
+    EXPECT_EQ(0, LevelEndStep::RowsOf(nullptr)->Count());
 }
 } // namespace

@@ -142,13 +142,13 @@ Tarvik::Async<> LevelEndStep::Run()
 
 Tarvik::List<EndBonusRow*>* LevelEndStep::RowsOf(ChanceTable* table)
 {
-    ChanceTable* chances = Tarvik::Ref<ChanceTable>(table).operator->();
-    auto* baseChance = Tarvik::Ref<Tarvik::Array<int32_t>>(chances->BaseChance).operator->();
-    auto* bonus = Tarvik::Ref<Tarvik::Array<int32_t>>(chances->Bonus).operator->();
-    auto* factor = Tarvik::Ref<Tarvik::Array<float>>(chances->Factor).operator->();
-    const int32_t count = std::min({baseChance->Length(), bonus->Length(), factor->Length()});
-    if (count != baseChance->Length() || count != bonus->Length() || count != factor->Length())
-        Log("End-bonus table columns differ in length; " + std::to_string(count) + " rows used");
+    Tarvik::Array<int32_t>* baseChance = table != nullptr ? table->BaseChance : nullptr;
+    Tarvik::Array<int32_t>* bonus = table != nullptr ? table->Bonus : nullptr;
+    Tarvik::Array<float>* factor = table != nullptr ? table->Factor : nullptr;
+    const auto length = [](auto* column) { return column != nullptr ? column->Length() : 0; };
+    const int32_t count = std::min({length(baseChance), length(bonus), length(factor)});
+    if (count != length(baseChance) || count != length(bonus) || count != length(factor) || count == 0)
+        Log("End-bonus table columns differ in length or are missing; " + std::to_string(count) + " rows used");
     auto* rows = Tarvik::New<Tarvik::List<EndBonusRow*>>();
     for (int32_t k = 0; k < count; ++k)
         rows->Add(Tarvik::New<EndBonusRow>((*baseChance)[k], (*bonus)[k], (*factor)[k]));

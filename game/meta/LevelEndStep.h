@@ -37,7 +37,7 @@ public:
     LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable = nullptr);
 
     // One row per entry of the economy's chance table. Columns of unequal length give the rows all three
-    // hold, with a log line: a downloaded table must not stop the level from ending.
+    // hold, and missing ones none, with a log line: a downloaded table must not stop the level from ending.
     static Tarvik::List<EndBonusRow*>* RowsOf(ChanceTable* table);
 
     Tarvik::Task* Execute() override;
