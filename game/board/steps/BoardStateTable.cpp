@@ -41,6 +41,10 @@ BoardStep* MakeTurnsLeft(LevelData* board)
 {
     return Tarvik::New<TurnsLeftStep>(Tarvik::Ref<LevelData>(board)->Turns);
 }
+BoardStep* MakeTurnOutcome(LevelData* board)
+{
+    return Tarvik::New<TurnOutcomeStep>(board, Tarvik::New<LevelMissionSide>(board));
+}
 BoardStep* MakeIntroWait(LevelData* board)
 {
     return Tarvik::New<IntroWaitStep>(board, nullptr);
@@ -59,8 +63,8 @@ BoardStep* MakeCameraMove(LevelData* board)
 }
 BoardStep* MakeLevelEnd(LevelData* board)
 {
-    // The end-bonus table is the economy's; none is configured yet, so the moves left pay their points only.
-    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>(), Tarvik::New<Tarvik::List<EndBonusRow*>>());
+    // The end-bonus table is the shared economy's, read when the bonus is first paid.
+    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>());
 }
 BoardStep* MakeTurnOffer(LevelData* board)
 {
@@ -93,7 +97,7 @@ struct Table
         slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
-        slots[3][0] = &MakeStep<TurnOutcomeStep>;
+        slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[5][2] = &MakeTurnsLeft;
         slots[6][0] = &MakeCameraMove;
