@@ -20,6 +20,7 @@
 #include "game/views/pieces/BoardQuery.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BoardDirections.h"
+#include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -213,7 +214,7 @@ TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)
         keys.push_back(entry.key);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 4, 5, 3, 6, 7, 8}), keys) << "every state, in build order";
     EXPECT_NE(nullptr, Tarvik::As<TurnOutcomeStep>((*(*m_Controller->StateTable)[3]->get_Steps())[0]));
-    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 3));
+    EXPECT_EQ(LevelBonusStep::StaticClass(), BoardStateTable::StepAt(3, 3)(m_Controller->Board)->GetClass());
     EXPECT_FALSE(BoardStateTable::PlaceStep(3, 4, nullptr)) << "state 3 has three slots";
     EXPECT_FALSE(BoardStateTable::PlaceStep(9, 1, nullptr));
 }
