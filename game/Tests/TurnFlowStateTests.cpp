@@ -94,9 +94,9 @@ TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
         Tarvik::Class* kind;
     } slots[] = {
         {0, 2, ElementFlagSyncStep::StaticClass()}, {0, 3, RaisedCellStep::StaticClass()},
-        {0, 4, IntroWaitStep::StaticClass()},  {3, 2, TransferStep::StaticClass()},
-        {6, 1, CameraMoveStep::StaticClass()}, {7, 1, ScoreKeeperStep::StaticClass()},
-        {7, 2, LevelEndStep::StaticClass()},   {8, 1, ViewRequestStep::StaticClass()},
+        {0, 4, IntroWaitStep::StaticClass()},       {3, 2, TransferStep::StaticClass()},
+        {6, 1, CameraMoveStep::StaticClass()},      {7, 1, ScoreKeeperStep::StaticClass()},
+        {7, 2, LevelEndStep::StaticClass()},        {8, 1, ViewRequestStep::StaticClass()},
     };
     for (const auto& s : slots)
     {

@@ -18,13 +18,6 @@ using ZorvaEngine::Vector2Int;
 
 namespace
 {
-void Exchange(BoardCell* a, BoardCell* b)
-{
-    ElementBase* element = a->Element;
-    a->Element = b->Element;
-    b->Element = element;
-}
-
 bool Movable(BoardCell* cell)
 {
     return cell->Element->get_SwapClass() != 0;
@@ -52,8 +45,8 @@ bool Better(Tarvik::List<BoardCell*>* candidate, Tarvik::List<BoardCell*>* best)
 } // namespace
 
 BestMoveHintStep::BestMoveHintStep(LevelData* board)
-    : MarkedViews(Tarvik::New<Tarvik::List<ElementView*>>()),
-      GroupElements(Tarvik::New<Tarvik::List<ElementBase*>>()), Board(board)
+    : MarkedViews(Tarvik::New<Tarvik::List<ElementView*>>()), GroupElements(Tarvik::New<Tarvik::List<ElementBase*>>()),
+      Board(board)
 {
     m_OnRearm = Tarvik::Action<>::Create(this, &BestMoveHintStep::Clear);
     SignalBus->Subscribe<RearmSignal>(m_OnRearm);
@@ -125,10 +118,10 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
 {
     LevelData* level = Board;
     BoardCell* n = level->GetCell(row, column);
-    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) ||
-        (!n->get_IsEmpty() && !Movable(n)) || !Movable(o) || BoardQuery::HasBarrierBetween(o, n, level))
+    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || (!n->get_IsEmpty() && !Movable(n)) ||
+        !Movable(o) || BoardQuery::HasBarrierBetween(o, n, level))
         return;
-    Exchange(o, n);
+    BoardCell::ExchangeElements(o, n);
     Tarvik::List<BoardCell*>* candidate = BoardQueries::HorizontalRun(n, level);
     candidate->AddRange(BoardQueries::VerticalRun(n, level));
     if (candidate->Count() > 0 && (best->Count() == 0 || Better(candidate, best)))
@@ -141,7 +134,7 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
         for (BoardCell* cell : *candidate)
             GroupElements->Add(cell->Element);
     }
-    Exchange(o, n);
+    BoardCell::ExchangeElements(o, n);
 }
 
 TARVIK_REGISTER(BestMoveHintStep, kGameImage, "Game", "BestMoveHintStep")

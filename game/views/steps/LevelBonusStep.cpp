@@ -5,12 +5,12 @@
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/views/BoardElementBase.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/ViewRequestStep.h"
@@ -162,10 +162,12 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
             if (Tracks->Count() == 0)
                 Tracks->Add(Tarvik::New<AttackTrack>());
             auto* view = level->GetElementView<UnitView>(cell->Element->get_Uid());
-            (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda([view] {
-                if (view != nullptr)
-                    ViewRegistry::Register(view);
-            }));
+            (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda(
+                [view]
+                {
+                    if (view != nullptr)
+                        ViewRegistry::Register(view);
+                }));
             cell->Element = nullptr;
         }
         co_await RunAttacks();

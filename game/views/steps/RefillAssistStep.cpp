@@ -131,9 +131,8 @@ bool RefillAssistStep::Recolour(BoardCell* cell, Tarvik::List<LevelChance*>* ent
 {
     ElementBase* element = cell->Element;
     std::vector<int32_t> tried{element->ColorId};
-    const auto isTried = [&tried](int32_t colour) {
-        return std::find(tried.begin(), tried.end(), colour) != tried.end();
-    };
+    const auto isTried = [&tried](int32_t colour)
+    { return std::find(tried.begin(), tried.end(), colour) != tried.end(); };
     auto* choices = Tarvik::New<Tarvik::List<LevelChance*>>();
     while (entries != nullptr)
     {

@@ -1,10 +1,10 @@
 #include "game/views/steps/ShuffleStep.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/BoardQueries.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
-#include "game/board/config/BattleRecords.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
@@ -20,16 +20,6 @@
 
 using namespace Game;
 using ZorvaEngine::Vector2Int;
-
-namespace
-{
-void Exchange(BoardCell* a, BoardCell* b)
-{
-    ElementBase* element = a->Element;
-    a->Element = b->Element;
-    b->Element = element;
-}
-} // namespace
 
 ShuffleStep::ShuffleStep(LevelData* board, TurnLimit* model)
     : Board(board), Model(model), PossibleMatches(Tarvik::New<Tarvik::List<PossibleMove>>())
@@ -98,7 +88,7 @@ bool ShuffleStep::ShufflePieces()
             const int32_t k = ZorvaEngine::Random::Range(0, cells->Count());
             BoardCell* q = (*cells)[k];
             BoardCell* r = (*cells)[0];
-            Exchange(r, q);
+            BoardCell::ExchangeElements(r, q);
             cells->Remove(r);
             cells->Remove(q);
         }
@@ -110,7 +100,7 @@ bool ShuffleStep::ShufflePieces()
             if (!BoardHasRun())
             {
                 const PossibleMove move = (*PossibleMatches)[ZorvaEngine::Random::Range(0, PossibleMatches->Count())];
-                Exchange(move.first, move.second);
+                BoardCell::ExchangeElements(move.first, move.second);
             }
         }
         return true;
@@ -175,7 +165,8 @@ bool ShuffleStep::CanShuffleHelp()
         three |= ++byColour[cell->Element->ColorId] > 2;
     if (!three)
         return false;
-    const auto in = [&](BoardCell* cell, Vector2Int direction) {
+    const auto in = [&](BoardCell* cell, Vector2Int direction)
+    {
         BoardCell* n = BoardQueries::Neighbour(cell, Board, direction);
         return n != nullptr && cells->Contains(n);
     };

@@ -88,7 +88,8 @@ void SpawnerStep::CollectRefillCells()
             BoardCell* previous = level->GetCellChecked(d->Position - Vector2Int(0, 1));
             if (OwnSpawner(d) != nullptr)
             {
-                const bool fed = level->IsInsideStage(i - 1, j) && Feeds(Tarvik::Ref<BoardCell>(previous).operator->()) &&
+                const bool fed = level->IsInsideStage(i - 1, j) &&
+                                 Feeds(Tarvik::Ref<BoardCell>(previous).operator->()) &&
                                  !BoardQuery::HasBarrierBetween(previous, d, level);
                 if (!fed)
                     RefillCells->Add(d);
