@@ -142,6 +142,33 @@ TEST_F(SettleTest, GravityMovesEachElementOneCellPerRunAndNamesTheNextState)
     EXPECT_EQ((std::vector<std::string>{"1", "."}), Print(over));
 }
 
+TEST_F(SettleTest, FallsInACircleStopAskingForPassesOnceNoFallCouldLastSoLong)
+{
+    // The two cells' gravities point at each other: the piece would fall to and fro for ever.
+    LevelData* level = Board({"1."});
+    level->GetCellAt(0, 0)->Gravity = Vector2Int(1, 0);
+    level->GetCellAt(0, 1)->Gravity = Vector2Int(-1, 0);
+    auto* gravity = Tarvik::New<GravityStep>(level);
+    Listen(gravity);
+    gravity->Enter();
+    int32_t passes = 0;
+    while (passes < 100)
+    {
+        ++passes;
+        gravity->Execute();
+        if (TakeReports() != std::vector<int32_t>{1})
+            break;
+    }
+    EXPECT_EQ(4 * 3 + 1, passes);
+    bool warned = false;
+    for (const std::string& line : Logged())
+        warned |= line.find(GravityStep::kRestlessLine) != std::string::npos;
+    EXPECT_TRUE(warned);
+    gravity->Enter();
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "a new visit counts afresh";
+}
+
 // --- spawners ---------------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)

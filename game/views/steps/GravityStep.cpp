@@ -7,6 +7,8 @@
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
+#include "ScriptAPI/Core/Debug.h"
+
 #include "Tarvik/Registration.h"
 #include "Tarvik/Task.h"
 
@@ -43,8 +45,24 @@ Tarvik::Task* GravityStep::Execute()
     while (FallPass())
     {
     }
+    // Every element moves at most one cell a run and no fall is longer than the map, nor are more
+    // elements spawned than it holds: beyond that the falls go round in a circle.
+    const int32_t bound = 4 * (level->get_RowCount() * level->get_ColumnCount() + 1);
+    if (Moved && ++MovingRuns > bound)
+    {
+        if (MovingRuns == bound + 1)
+            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kRestlessLine));
+        Request(3);
+        return BoardStep::Execute();
+    }
     Request(Moved ? 1 : 3);
     return BoardStep::Execute();
+}
+
+Tarvik::Task* GravityStep::Enter()
+{
+    MovingRuns = 0;
+    return BoardStep::Enter();
 }
 
 bool GravityStep::FallPass()
@@ -87,6 +105,7 @@ TARVIK_REGISTER(GravityStep, kGameImage, "Game", "GravityStep")
     r.Field("Board", &GravityStep::Board);
     r.Field("HeavyCells", &GravityStep::HeavyCells);
     r.Field("Moved", &GravityStep::Moved);
+    r.Field("MovingRuns", &GravityStep::MovingRuns);
     r.Method("Execute", &GravityStep::Execute);
     r.Method("FallPass", &GravityStep::FallPass);
 }
