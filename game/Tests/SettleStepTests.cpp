@@ -201,6 +201,43 @@ TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)
     EXPECT_EQ(nullptr, spawner->PickEntry(single, 0, 4)) << "no entry of the kind";
 }
 
+TEST_F(SettleTest, TheSpecialSpawnerKeepsToTheLevelsLimits)
+{
+    struct Case
+    {
+        int32_t maxOnBoard, total, onBoard, spawned;
+        bool canSpawnBefore;
+        int32_t kind9After;
+    } cases[] = {
+        {1, -1, 1, 0, true, 2}, // no total: the board may go past its limit once
+        {2, 5, 0, 5, true, 0},  // the cap reached: nothing comes in
+        {3, 5, 1, 0, true, 3},  // below both limits: both refill cells
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Board({"..", "11"});
+        SpawnLimit* limits = level->Fireworks->get_Data();
+        limits->MaxOnBoard = c.maxOnBoard;
+        limits->Total = c.total;
+        for (int32_t k = 0; k < c.onBoard; ++k)
+            level->GetCellAt(1, k)->Element = SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2);
+        AddChance(level->Chances, 3, 1.0f, SpawnerStep::kSpecialUnit);
+        auto* step = Tarvik::New<SpecialSpawnerStep>(level);
+        step->Enable();
+        limits->Spawned += c.spawned; // spawned before, while the board held as many
+        EXPECT_EQ(c.canSpawnBefore, step->CanSpawn) << c.maxOnBoard << " " << c.total;
+        step->Enter();
+        step->Execute();
+        EXPECT_EQ(c.kind9After, step->CountKind9()) << c.maxOnBoard << " " << c.total;
+        EXPECT_EQ(1, step->SpawnIndex) << "every enabled run counts a wave";
+        if (c.total == -1)
+        {
+            EXPECT_FALSE(step->CanSpawn) << "at the limit after its one spawn";
+        }
+        step->CleanUp();
+    }
+}
+
 TEST_F(SettleTest, TheRefillCellsAreTheFeedersOfTheFirstRowAndUnfedSpawnerCells)
 {
     LevelData* level = Level(4, 2, {0, 1}, {2, 4});
