@@ -547,6 +547,23 @@ TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
     EXPECT_EQ(0, bare->Turns->Turns);
     empty->CleanUp();
 
+    // The level finishing after the first of three strikes: the loop stops and two turns come back.
+    LevelData* stopped = Board({"12312", "31231", "2...."});
+    stopped->get_Runtime()->FastMode = true;
+    stopped->Turns->Turns = 3;
+    auto* cut = Tarvik::New<LevelBonusStep>(stopped->Turns, stopped);
+    Listen(cut);
+    auto* finish = Tarvik::Action<>::FromLambda([] { Bus()->Fire(Tarvik::New<LevelFinishedSignal>()); });
+    Bus()->Subscribe<CarrierMovedSignal>(finish);
+    Tarvik::Task* cutRun = cut->Execute();
+    Advance(10000);
+    Bus()->Unsubscribe<CarrierMovedSignal>(finish);
+    ASSERT_TRUE(cutRun->get_IsCompleted());
+    EXPECT_TRUE(stopped->get_Runtime()->Finished);
+    EXPECT_EQ(2, stopped->Turns->Turns);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    cut->CleanUp();
+
     // Without quick play nothing happens.
     LevelData* slow = Board({"12"});
     slow->Turns->Turns = 2;
