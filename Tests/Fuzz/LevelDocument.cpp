@@ -24,6 +24,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/BoardStepSequence.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
@@ -34,11 +36,13 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
+#include "Tarvik/Task.h"
 
 namespace
 {
@@ -144,6 +148,46 @@ void RunMissions(Game::LevelData* level)
         for (auto& entry : *stages)
             dispose(entry.value);
 }
+// Serves the task until it ends, the virtual clock a millisecond at a time; a bound keeps a stuck board from
+// holding the fuzzer.
+void Serve(Tarvik::VirtualTaskClock& clock, Tarvik::Task* task)
+{
+    for (int32_t ms = 0; ms < 60000 && task != nullptr && !task->get_IsCompleted(); ++ms)
+    {
+        clock.Advance(1);
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+}
+
+// The board's first settle and turn opening as the level's start runs them: falls, refills and their views,
+// then the dead-board check and the hint, on a virtual clock so that no wait is real.
+void Settle(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    Game::BoardStepSequence* settle = nullptr;
+    Guarded([&] { settle = Game::BoardStateTable::BuildState(1, level); });
+    if (settle != nullptr)
+    {
+        for (Game::BoardStep* step : *settle->get_Steps())
+            step->Enable();
+        Guarded([&] { Serve(clock, settle->EnterAsync()); });
+        Guarded([&] { Serve(clock, settle->ExecuteAsync()); });
+        Guarded([&] { Serve(clock, settle->ExitAsync()); });
+        settle->Clear();
+    }
+    for (int32_t slot : {2, 4})
+    {
+        Game::BoardStep* step = nullptr;
+        Guarded([&] { step = Game::BoardStateTable::StepAt(5, slot)(level); });
+        if (step == nullptr)
+            continue;
+        Guarded([&] { Serve(clock, step->Execute()); });
+        Guarded([&] { Serve(clock, step->Exit()); });
+        step->CleanUp();
+    }
+    Tarvik::SetTaskClock(nullptr);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -152,6 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
     Zorva::Kits::ProjectContext::Get();
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -192,7 +237,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunMissions(level);
         // The level's set-up: seeded fill, assist, reshuffle and views.
         Game::LevelSeed::Set(1);
-        Guarded([&] { Tarvik::New<Game::LevelBuilder>()->Build(level, 1); });
+        bool built = false;
+        Guarded([&] { built = Tarvik::New<Game::LevelBuilder>()->Build(level, 1) != nullptr; });
+        if (built)
+            Settle(level);
     }
     return 0;
 }

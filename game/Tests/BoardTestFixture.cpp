@@ -11,6 +11,7 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Registration.h"
@@ -124,6 +125,33 @@ std::vector<int32_t> BoardTest::TakeReports()
     std::vector<int32_t> reports;
     reports.swap(m_Reports);
     return reports;
+}
+
+void ClockedBoardTest::SetUp()
+{
+    BoardTest::SetUp();
+    Tarvik::SetTaskClock(&m_Clock);
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+}
+
+void ClockedBoardTest::TearDown()
+{
+    Tarvik::SetTaskClock(nullptr);
+    BoardTest::TearDown();
+}
+
+Zorva::Kits::SignalBus* ClockedBoardTest::Bus()
+{
+    return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+}
+
+void ClockedBoardTest::Advance(int64_t milliseconds)
+{
+    for (int64_t i = 0; i < milliseconds; ++i)
+    {
+        m_Clock.Advance(1);
+        Drain();
+    }
 }
 } // namespace gametest
 

@@ -9,10 +9,16 @@
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
+#include "Tarvik/Task.h"
+
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+namespace Zorva::Kits
+{
+class SignalBus;
+}
 namespace Game
 {
 class BoardCell;
@@ -72,5 +78,20 @@ protected:
 private:
     Game::GlobalEconomy* m_Economy = nullptr;
     Game::UnitStatsTable* m_Stats = nullptr;
+};
+
+// A board test on the virtual task clock with the main thread's synchronization context: the steps' waits
+// end only as the test advances the clock.
+class ClockedBoardTest : public BoardTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static Zorva::Kits::SignalBus* Bus();
+    // One millisecond at a time, so that waits begun on the way are served too.
+    void Advance(int64_t milliseconds);
+
+    Tarvik::VirtualTaskClock m_Clock;
 };
 } // namespace gametest

@@ -201,6 +201,8 @@ TEST_F(TurnFlowStateTest, AQuietTurnOnABeltCarriesEachElementOnceBeforeTheUnitPh
                 before.push_back(level->GetCell(at.m_Y, at.m_X)->Element);
         });
     Bus()->Subscribe<BoardStateSignal>(snapshot);
+    // That colouring offers no move either: the tutorial's flag keeps the dead-board shuffle off it.
+    level->get_Runtime()->TutorialActive = true;
     const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, nullptr, 1);
     Bus()->Unsubscribe<BoardStateSignal>(snapshot);
 

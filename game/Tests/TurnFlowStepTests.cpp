@@ -94,37 +94,17 @@ namespace
 using namespace Game;
 using ZorvaEngine::Vector2Int;
 
-class TurnFlowTest : public gametest::BoardTest
+class TurnFlowTest : public gametest::ClockedBoardTest
 {
 protected:
     void SetUp() override
     {
-        BoardTest::SetUp();
+        ClockedBoardTest::SetUp();
         ClientState::ResetForTests();
-        Tarvik::SetTaskClock(&m_Clock);
-        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         Bus()->Subscribe<ScoreChanged>(Tarvik::Action<ScoreChanged*>::FromLambda(
             [this](ScoreChanged* s) { m_Heard.push_back("Score " + std::to_string(s->Score)); }));
         Bus()->Subscribe<StarsReached>(Tarvik::Action<StarsReached*>::FromLambda(
             [this](StarsReached* s) { m_Heard.push_back("Stars " + std::to_string(s->Stars)); }));
-    }
-    void TearDown() override
-    {
-        Tarvik::SetTaskClock(nullptr);
-        BoardTest::TearDown();
-    }
-    static Zorva::Kits::SignalBus* Bus()
-    {
-        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
-    }
-    // One millisecond at a time, so that waits begun on the way are served too.
-    void Advance(int64_t milliseconds)
-    {
-        for (int64_t i = 0; i < milliseconds; ++i)
-        {
-            m_Clock.Advance(1);
-            Drain();
-        }
     }
     // The score keeper's signals among those heard.
     std::vector<std::string> TakeScores()
@@ -150,8 +130,6 @@ protected:
         return level;
     }
     template <class S> static void Fire(S* signal) { Bus()->Fire(signal); }
-
-    Tarvik::VirtualTaskClock m_Clock;
 };
 
 // --- score keeper and colour tally ---------------------------------------------------------------------

@@ -205,7 +205,7 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
 {
     LevelData* level = QuietBoard();
     auto* spawner = Tarvik::New<SpawnerEffect>();
-    spawner->Spawned->Add(Tarvik::New<Tarvik::Object>());
+    spawner->Spawned->Add(4);
     level->GetCell(0, 0)->get_Effects()->Add(spawner);
     auto* side = Tarvik::New<turntest::TestSide>();
     side->Decided = true;

@@ -106,6 +106,21 @@ void ElementView::Setup(Tarvik::Object* data)
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
 }
 
+void ElementView::ShowHint(ZorvaEngine::Vector2Int direction)
+{
+    Note("hint " + std::to_string(direction.m_X) + " " + std::to_string(direction.m_Y));
+}
+
+void ElementView::HideHint()
+{
+    Note("unhint");
+}
+
+void ElementView::AttachLook(Tarvik::String* name)
+{
+    Note("look " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8());
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);

@@ -110,6 +110,11 @@ public:
     void SetIdleAllowed(bool allowed);
     // Re-reads the element's view data.
     void Setup(Tarvik::Object* data);
+    // The hint marks: (0, 0) for a piece of the line, else the way the piece would move.
+    void ShowHint(ZorvaEngine::Vector2Int direction);
+    void HideHint();
+    // Shows the child look of that name on the view.
+    void AttachLook(Tarvik::String* name);
 
     bool IdleAllowed = true;
     bool Leaving = false;

@@ -56,8 +56,29 @@ BattleProgress::BattleProgress()
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
-      Goal(Tarvik::New<CollectionGoal>())
+      Goal(Tarvik::New<CollectionGoal>()), PendingFalls(Tarvik::New<Tarvik::Dictionary<int32_t, DropRecord*>>())
 {
+}
+
+DropRecord::DropRecord()
+    : Cells(Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>()), Seconds(Tarvik::New<Tarvik::List<float>>())
+{
+}
+
+TARVIK_REGISTER(DropRecord, kGameImage, "Game", "DropRecord")
+{
+    r.Field("Order", &DropRecord::Order);
+    r.Field("Target", &DropRecord::Target);
+    r.Field("Cells", &DropRecord::Cells);
+    r.Field("Seconds", &DropRecord::Seconds);
+    r.Field("Entries", &DropRecord::Entries);
+}
+
+TARVIK_REGISTER(HintMove, kGameImage, "Game", "HintMove")
+{
+    r.Field("HasPosition", &HintMove::HasPosition);
+    r.Field("Position", &HintMove::Position);
+    r.Field("Direction", &HintMove::Direction);
 }
 
 float LevelModifiers::Get(int32_t category, int32_t key)
@@ -91,6 +112,7 @@ TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
     r.Field("Spawned", &SpawnLimit::Spawned);
     r.Field("OnBoard", &SpawnLimit::OnBoard);
     r.Field("Remaining", &SpawnLimit::Remaining);
+    r.Field("Cap", &SpawnLimit::Cap);
 }
 TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
 {
@@ -166,6 +188,10 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("Sources", &BattleProgress::Sources);
     r.Field("StateTable", &BattleProgress::StateTable);
     r.Field("FastMode", &BattleProgress::FastMode);
+    r.Field("Finished", &BattleProgress::Finished);
+    r.Field("PendingFalls", &BattleProgress::PendingFalls);
+    r.Field("Hint", &BattleProgress::Hint);
+    r.Field("TutorialActive", &BattleProgress::TutorialActive);
     r.Field("ViewFlag", &BattleProgress::ViewFlag);
     r.Field("ChanceCounter", &BattleProgress::ChanceCounter);
     r.Field("Phase", &BattleProgress::Phase);

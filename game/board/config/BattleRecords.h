@@ -7,6 +7,8 @@
 #include "game/meta/Quests.h"
 
 #include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/Vector2Int.h"
+#include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
@@ -25,6 +27,7 @@ public:
     int32_t Spawned = 0;    // run-time counts of the board views
     int32_t OnBoard = 0;
     int32_t Remaining = 0; // still to clear: set by the spawn-clearing mission at its start
+    int32_t Cap = 0;       // the spawner's fixed ceiling: those on the board at its start plus Total
 };
 
 class SpawnChance final : public Tarvik::Object
@@ -177,6 +180,33 @@ public:
     float ChancePerFactor = 0.0f;
 };
 
+// Where a new element's view enters the board: made by a spawner, extended by each settle pass, played once
+// by the fall animation. `Order` is the refill wave that made it and lengthens only its first leg.
+class DropRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(DropRecord, Tarvik::Object)
+
+public:
+    DropRecord();
+
+    int32_t Order = 0;
+    ZorvaEngine::Vector3 Target{0.0f, 0.0f, 0.0f}; // where the view is created
+    // The path: points and the seconds of the leg that ends at each, side by side.
+    Tarvik::List<ZorvaEngine::Vector3>* Cells = nullptr;
+    Tarvik::List<float>* Seconds = nullptr;
+    Tarvik::List<LevelChance*>* Entries = nullptr; // the spawner's chances
+};
+
+// The best swap found for the player: the moving element's cell is Position - Direction.
+struct HintMove
+{
+    TARVIK_STRUCT(HintMove)
+
+    bool HasPosition;
+    ZorvaEngine::Vector2Int Position;
+    ZorvaEngine::Vector2Int Direction;
+};
+
 class BattleProgress final : public Tarvik::Object
 {
     TARVIK_CLASS(BattleProgress, Tarvik::Object)
@@ -214,6 +244,11 @@ public:
     int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
     // The level's tutorial quest is done, or the player's quests are off.
     bool LevelQuestDone = false;
+    bool Finished = false;  // the level is over: the settle steps hand over to the level's end
+    // New elements whose views are still to enter, by element Uid.
+    Tarvik::Dictionary<int32_t, DropRecord*>* PendingFalls = nullptr;
+    HintMove Hint{};
+    bool TutorialActive = false;
 };
 
 class ValuePair final : public Tarvik::Object

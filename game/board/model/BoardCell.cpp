@@ -36,6 +36,15 @@ void BoardCell::Tick()
         Element->OnTurn();
 }
 
+void BoardCell::ExchangeElements(BoardCell* a, BoardCell* b)
+{
+    BoardCell* first = Tarvik::Ref<BoardCell>(a).operator->();
+    BoardCell* second = Tarvik::Ref<BoardCell>(b).operator->();
+    ElementBase* element = first->Element;
+    first->Element = second->Element;
+    second->Element = element;
+}
+
 Tarvik::String* GapCell::get_PrefabFolder()
 {
     return Tarvik::String::New("Board/Gaps");
@@ -102,6 +111,7 @@ TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
     r.Method("get_Effects", &BoardCell::get_Effects).Attribute<JsonPropertyAttribute>(&JsonKey<"effects">);
     r.Method("get_Id", &BoardCell::get_Id);
     r.Method("Tick", &BoardCell::Tick);
+    r.Method("ExchangeElements", &BoardCell::ExchangeElements);
 }
 TARVIK_REGISTER(WallCell, kGameImage, "Game", "WallCell")
 {

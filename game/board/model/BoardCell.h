@@ -41,6 +41,8 @@ public:
     int32_t get_Id() const { return m_Id; }
     // The turn hook of every effect in order, then the element's.
     void Tick();
+    // The two cells trade elements (either may be empty); effects stay.
+    static void ExchangeElements(BoardCell* a, BoardCell* b);
 
     static int32_t PeekNextId() { return s_NextId; }
 

@@ -215,11 +215,17 @@ void LevelBuilder::CreateViews(LevelData* board)
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
             ElementBase* element = cell->Element;
-            auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
-                Tarvik::String::New(std::string(kElementPrefix) + element->get_Pid()->ToUtf8()), &MakeView));
+            auto* view = Tarvik::Cast<UnitView>(SpawnElementView(element));
             view->PlaceAt(static_cast<float>(column), static_cast<float>(row));
             level->SetElementView(element->get_Uid(), view);
         }
+}
+
+Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
+{
+    return ViewRegistry::Spawn(
+        Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<ElementBase>(element)->get_Pid()->ToUtf8()),
+        &MakeView);
 }
 
 TARVIK_REGISTER(LevelBuilder, kGameImage, "Game", "LevelBuilder")

@@ -50,6 +50,8 @@ public:
     static bool IsPlaceholder(ElementBase* element);
     // The views of the cells and elements, each at its cell, registered in the board's view maps.
     static void CreateViews(LevelData* board);
+    // A pooled view for the element, under its prefab's key; not placed or registered.
+    static Tarvik::Object* SpawnElementView(ElementBase* element);
 
     StreakCounter* Streak = nullptr;
     LevelProgressStore* LevelMap = nullptr;

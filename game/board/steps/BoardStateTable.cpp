@@ -12,8 +12,15 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/BestMoveHintStep.h"
+#include "game/views/steps/FallAnimationStep.h"
+#include "game/views/steps/GravityStep.h"
 #include "game/views/steps/IntroWaitStep.h"
+#include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/RefillAssistStep.h"
+#include "game/views/steps/ShuffleStep.h"
+#include "game/views/steps/SpawnerStep.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
@@ -44,6 +51,14 @@ BoardStep* MakeTurnsLeft(LevelData* board)
 BoardStep* MakeTurnOutcome(LevelData* board)
 {
     return Tarvik::New<TurnOutcomeStep>(board, Tarvik::New<LevelMissionSide>(board));
+}
+BoardStep* MakeShuffle(LevelData* board)
+{
+    return Tarvik::New<ShuffleStep>(board, Tarvik::Ref<LevelData>(board)->Turns);
+}
+BoardStep* MakeLevelBonus(LevelData* board)
+{
+    return Tarvik::New<LevelBonusStep>(Tarvik::Ref<LevelData>(board)->Turns, board);
 }
 BoardStep* MakeIntroWait(LevelData* board)
 {
@@ -95,11 +110,19 @@ struct Table
         slots[0][1] = &MakeStep<ElementFlagSyncStep>;
         slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
+        slots[1][0] = &MakeStep<GravityStep>;
+        slots[1][3] = &MakeStep<SpecialSpawnerStep>;
+        slots[1][4] = &MakeStep<SpawnerStep>;
+        slots[1][5] = &MakeStep<RefillAssistStep>;
+        slots[1][6] = &MakeStep<FallAnimationStep>;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
         slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
+        slots[3][2] = &MakeLevelBonus;
+        slots[5][1] = &MakeShuffle;
         slots[5][2] = &MakeTurnsLeft;
+        slots[5][3] = &MakeStep<BestMoveHintStep>;
         slots[6][0] = &MakeCameraMove;
         slots[7][0] = &MakeStep<ScoreKeeperStep>;
         slots[7][1] = &MakeLevelEnd;

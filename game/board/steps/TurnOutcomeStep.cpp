@@ -63,7 +63,7 @@ void TurnOutcomeStep::ResetCellMarks(BoardCell* cell)
     for (CellEffectBase* effect : *Tarvik::Ref<BoardCell>(cell)->get_Effects())
         if (auto* spawner = Tarvik::As<SpawnerEffect>(effect))
         {
-            Tarvik::Ref<Tarvik::List<Tarvik::Object*>>(spawner->Spawned)->Clear();
+            Tarvik::Ref<Tarvik::List<int32_t>>(spawner->Spawned)->Clear();
             return;
         }
 }

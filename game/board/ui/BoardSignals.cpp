@@ -38,3 +38,16 @@ TARVIK_REGISTER(IntroAnswerSignal, kGameImage, "Game", "IntroAnswerSignal")
 TARVIK_REGISTER(TurnOfferReplySignal, kGameImage, "Game", "TurnOfferReplySignal") {}
 TARVIK_REGISTER(BoardSkipSignal, kGameImage, "Game", "BoardSkipSignal") {}
 TARVIK_REGISTER(CameraMoveSignal, kGameImage, "Game", "CameraMoveSignal") {}
+TARVIK_REGISTER(BoardChangeSignal, kGameImage, "Game", "BoardChangeSignal") {}
+TARVIK_REGISTER(RearmSignal, kGameImage, "Game", "RearmSignal") {}
+TARVIK_REGISTER(ShuffleAnnouncedSignal, kGameImage, "Game", "ShuffleAnnouncedSignal") {}
+TARVIK_REGISTER(CarrierMovedSignal, kGameImage, "Game", "CarrierMovedSignal") {}
+TARVIK_REGISTER(GameEventSignal, kGameImage, "Game", "GameEventSignal")
+{
+    r.Field("Kind", &GameEventSignal::Kind);
+}
+TARVIK_REGISTER(TurnsShownSignal, kGameImage, "Game", "TurnsShownSignal")
+{
+    r.Field("Count", &TurnsShownSignal::Count);
+    r.Field("Flag", &TurnsShownSignal::Flag);
+}

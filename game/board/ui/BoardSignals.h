@@ -85,4 +85,47 @@ class CameraMoveSignal final : public SignalBase
 {
     TARVIK_CLASS(CameraMoveSignal, SignalBase)
 };
+
+// The board's cells changed shape (spawners, walls): the refill cells and spawn limits are read again.
+class BoardChangeSignal final : public SignalBase
+{
+    TARVIK_CLASS(BoardChangeSignal, SignalBase)
+};
+
+// The turn starts afresh: the hint is searched again and the next shuffle may hand over a ready line.
+class RearmSignal final : public SignalBase
+{
+    TARVIK_CLASS(RearmSignal, SignalBase)
+};
+
+// A dead board is about to be shuffled.
+class ShuffleAnnouncedSignal final : public SignalBase
+{
+    TARVIK_CLASS(ShuffleAnnouncedSignal, SignalBase)
+};
+
+// The closing bonus's carrier hopped to another cell.
+class CarrierMovedSignal final : public SignalBase
+{
+    TARVIK_CLASS(CarrierMovedSignal, SignalBase)
+};
+
+// Something happened in the game; kind 5 starts the refill assist's decay again.
+class GameEventSignal final : public SignalBase
+{
+    TARVIK_CLASS(GameEventSignal, SignalBase)
+
+public:
+    int32_t Kind = 0;
+};
+
+// The turns the counter shows; the flag marks a count the closing bonus is using up.
+class TurnsShownSignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnsShownSignal, SignalBase)
+
+public:
+    int32_t Count = 0;
+    bool Flag = false;
+};
 } // namespace Game
