@@ -214,12 +214,18 @@ void LevelBuilder::CreateViews(LevelData* board)
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
-            ElementBase* element = cell->Element;
-            auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
-                Tarvik::String::New(std::string(kElementPrefix) + element->get_Pid()->ToUtf8()), &MakeView));
-            view->PlaceAt(static_cast<float>(column), static_cast<float>(row));
-            level->SetElementView(element->get_Uid(), view);
+            CreateElementView(level, cell->Element, {column, row});
         }
+}
+
+UnitView* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point)
+{
+    auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
+        Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<ElementBase>(element)->get_Pid()->ToUtf8()),
+        &MakeView));
+    view->PlaceAt(static_cast<float>(point.m_X), static_cast<float>(point.m_Y));
+    Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
+    return view;
 }
 
 TARVIK_REGISTER(LevelBuilder, kGameImage, "Game", "LevelBuilder")
