@@ -131,8 +131,7 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
                 run.error = Describe(task->get_Exception());
             break;
         }
-        if (!run.states.empty() && run.states.back() == kMoveState &&
-            (movedAt != run.states.size() || !swaps.empty()))
+        if (!run.states.empty() && run.states.back() == kMoveState && (movedAt != run.states.size() || !swaps.empty()))
         {
             Game::BoardStepSequence* player = nullptr;
             auto* poll = controller->StateTable->TryGetValue(kMoveState, player)

@@ -21,6 +21,7 @@
 #include "game/board/steps/CellTapRelayStep.h"
 #include "game/board/steps/DefeatedUnitSweepStep.h"
 #include "game/board/steps/MatchCleanupStep.h"
+#include "game/board/steps/SpecialSpawnStep.h"
 #include "game/board/steps/SpecialStrikeStep.h"
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
@@ -81,8 +82,7 @@ protected:
     static LevelData* Fixture(const std::string& name)
     {
         std::string error;
-        LevelData* level =
-            BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name, error);
+        LevelData* level = BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name, error);
         EXPECT_NE(nullptr, level) << error;
         // The board's level start does neither yet: units take their health from the stats table, and the
         // colours that strike mission targets first ask the level's missions.
@@ -212,11 +212,11 @@ TEST_F(PlayerMoveTest, TheMoveStepsSitInTheirSlots)
         int32_t state, slot;
         Tarvik::Class* kind;
     } slots[] = {
-        {0, 1, BoardBackdropStep::StaticClass()},     {2, 1, MatchShapeStep::StaticClass()},
-        {2, 10, SpecialStrikeStep::StaticClass()},    {2, 12, BonusStrikeStep::StaticClass()},
+        {0, 1, BoardBackdropStep::StaticClass()},      {2, 1, MatchShapeStep::StaticClass()},
+        {2, 10, SpecialStrikeStep::StaticClass()},     {2, 12, BonusStrikeStep::StaticClass()},
         {2, 14, DefeatedUnitSweepStep::StaticClass()}, {2, 15, MatchCleanupStep::StaticClass()},
-        {5, 5, ArmedSwapStep::StaticClass()},         {5, 6, SwapStep::StaticClass()},
-        {5, 7, CellTapRelayStep::StaticClass()},      {6, 2, ZoneShiftCleanupStep::StaticClass()},
+        {5, 5, ArmedSwapStep::StaticClass()},          {5, 6, SwapStep::StaticClass()},
+        {5, 7, CellTapRelayStep::StaticClass()},       {6, 2, ZoneShiftCleanupStep::StaticClass()},
     };
     for (const auto& s : slots)
     {
@@ -483,8 +483,9 @@ TEST_F(PlayerMoveTest, TheShapeFinderTakesTheLargestShapeFirst)
         EXPECT_EQ(10, row->Power);
         EXPECT_EQ(1, row->Colour);
         EXPECT_EQ((std::vector<std::string>{MatchShapeStep::kLargeMatchSound}), m_Played);
-        EXPECT_EQ(9u, Lines(std::string(MatchShapeStep::kEffectPrefix) + MatchShapeStep::kLargeMatchEffect + " place")
-                          .size());
+        EXPECT_EQ(
+            9u,
+            Lines(std::string(MatchShapeStep::kEffectPrefix) + MatchShapeStep::kLargeMatchEffect + " place").size());
     }
     {
         // A corner of 3 + 3 at the scanned cell: the cell beside the corner, unless a swapped piece is in it.
@@ -541,7 +542,11 @@ TEST_F(PlayerMoveTest, TheResolverAsksForSpecialsBySizeAndLocks)
         {"three", {{1, 4}, {2, 4}, {3, 4}}, {1, 4}, {}, {}, {}},
         {"five, locked at its far end", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}, {0, 4}, {}, {{4, 4}}, {{0, 4, 1}}},
         {"five, locked beside the pivot", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}, {2, 4}, {}, {{1, 4}}, {}},
-        {"six on the bottom edge, row 0", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, {3, 0}, {}, {},
+        {"six on the bottom edge, row 0",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}},
+         {3, 0},
+         {},
+         {},
          {{3, 1, 1}, {3, 0, 1}}},
     };
     for (const Case& c : cases)
@@ -685,7 +690,8 @@ TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)
 
     auto* relay = Tarvik::New<CellTapRelayStep>(level);
     std::vector<Tarvik::Object*> relayed;
-    auto* heard = Tarvik::Action<CellTappedSignal*>::FromLambda([&](CellTappedSignal* s) { relayed.push_back(s->Cell); });
+    auto* heard =
+        Tarvik::Action<CellTappedSignal*>::FromLambda([&](CellTappedSignal* s) { relayed.push_back(s->Cell); });
     Bus()->Subscribe<CellTappedSignal>(heard);
     for (Vector2Int at : {Vector2Int{0, 0}, Vector2Int{3, 1}})
     {
@@ -699,5 +705,67 @@ TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)
     Bus()->Unsubscribe<CellTappedSignal>(heard);
     relay->CleanUp();
     EXPECT_EQ((std::vector<Tarvik::Object*>{level->GetCell(1, 3)}), relayed);
+}
+
+TEST_F(PlayerMoveTest, TheOpeningAndTheSpawnerPauseEvenWithNothingToDo)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    auto* unused = Tarvik::New<BoardBackdropStep>(level);
+    unused->CleanUp(); // nothing made yet, nothing handed back
+    EXPECT_TRUE(Lines("Board/Backdrop").empty());
+
+    auto* backdrop = Tarvik::New<BoardBackdropStep>(level);
+    EXPECT_EQ(BoardBackdropStep::kScreenPauseMs, Finish(backdrop->Execute()));
+    EXPECT_EQ(1u, Lines("Board/Backdrop layout 0 5 5").size());
+    backdrop->CleanUp();
+    EXPECT_EQ(nullptr, backdrop->Backdrop);
+
+    EXPECT_EQ(SpecialSpawnStep::kPauseMs, Finish(Tarvik::New<SpecialSpawnStep>(level)->Execute()));
+    // Two requests for one cell: the second special replaces the first.
+    level->get_Runtime()->SpecialSpawns->Add(Tarvik::New<SpecialSpawn>(Vector2Int{1, 1}, 1, 2));
+    level->get_Runtime()->SpecialSpawns->Add(Tarvik::New<SpecialSpawn>(Vector2Int{1, 1}, 2, 5));
+    Finish(Tarvik::New<SpecialSpawnStep>(level)->Execute());
+    ElementBase* special = level->GetCell(1, 1)->Element;
+    EXPECT_EQ(9, special->get_UnitId());
+    EXPECT_EQ(5, special->ColorId);
+    EXPECT_EQ(2, Tarvik::As<SpecialFeature>((*special->Overlays)[0])->Kind);
+    EXPECT_EQ(0, level->get_Runtime()->SpecialSpawns->Count());
+}
+
+TEST_F(PlayerMoveTest, TheZoneCleanUpClearsOnlyWhatTheZoneLeftBehind)
+{
+    // Six rows, the zone on rows 2 to 5 and columns 1 to 3; a kind-8 piece behind the zone stays.
+    LevelData* level = Level(6, 5, {0, 0}, {5, 6});
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            level->GetCellAt(y, x)->Element = Piece(2 + (x + y) % 3);
+    auto* kept = Tarvik::New<ElementKind8>();
+    level->GetCellAt(0, 4)->Element = kept;
+    (*level->Stages)[0]->Set({1, 2}, {4, 6});
+    LevelBuilder::CreateViews(level);
+    std::vector<int32_t> heard;
+    auto* advanced =
+        Tarvik::Action<ZoneAdvancedSignal*>::FromLambda([&](ZoneAdvancedSignal* s) { heard.push_back(s->RowsAhead); });
+    auto* rows = Tarvik::Action<>::FromLambda([&] { heard.push_back(-1); });
+    Bus()->Subscribe<ZoneAdvancedSignal>(advanced);
+    Bus()->Subscribe<RowClearedSignal>(rows);
+    auto* step = Tarvik::New<ZoneShiftCleanupStep>(level);
+    step->Enter();
+    step->Exit();
+    Bus()->Unsubscribe<ZoneAdvancedSignal>(advanced);
+    Bus()->Unsubscribe<RowClearedSignal>(rows);
+    EXPECT_EQ((std::vector<int32_t>{0, -1, -1, -1, -1, -1, -1}), heard);
+    EXPECT_EQ(kept, level->GetCellAt(0, 4)->Element);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+        {
+            const bool inside = x >= 1 && x <= 3 && y >= 2;
+            const bool behind = y <= 2 && !inside;
+            if (y == 0 && x == 4)
+                continue;
+            EXPECT_EQ(behind, level->GetCellAt(y, x)->Element == nullptr) << x << "," << y;
+        }
+    EXPECT_FALSE(step->Active);
 }
 } // namespace

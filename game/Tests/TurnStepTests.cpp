@@ -442,7 +442,7 @@ class UnitAttackTest : public TurnStepTest
 protected:
     LevelData* Board() { return Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3)); }
     static MatchGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
-                              bool noCrits = false)
+                             bool noCrits = false)
     {
         auto* group = Tarvik::New<MatchGroup>();
         for (const auto& [row, column] : cells)

@@ -52,8 +52,7 @@ float CbSettings::Accumulate()
 
 BattleProgress::BattleProgress()
     : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<MatchGroup*>>()),
-      SpecialSpawns(Tarvik::New<Tarvik::List<SpecialSpawn*>>()),
-      Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+      SpecialSpawns(Tarvik::New<Tarvik::List<SpecialSpawn*>>()), Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),

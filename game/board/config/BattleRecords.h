@@ -224,11 +224,11 @@ public:
     BattleProgress();
 
     Tarvik::List<Tarvik::Object*>* Board = nullptr;
-    Tarvik::List<MatchGroup*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<MatchGroup*>* AttackGroups = nullptr;    // of the current turn
     Tarvik::List<SpecialSpawn*>* SpecialSpawns = nullptr; // asked for by the current turn's groups
-    int32_t MatchedCellCount = 0;                          // cells of the last move's groups
-    PendingMove* Pending = nullptr;                         // the input layer's move, none when absent
-    bool NoticeMuted = false;                               // no level-over notice from the clean-up
+    int32_t MatchedCellCount = 0;                         // cells of the last move's groups
+    PendingMove* Pending = nullptr;                       // the input layer's move, none when absent
+    bool NoticeMuted = false;                             // no level-over notice from the clean-up
     Tarvik::List<ChargeItem*>* Sources = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
     bool FastMode = false; // the battle is decided: animations run faster

@@ -28,6 +28,13 @@ bool BoardCell::get_IsBlocked()
     return !get_IsEmpty() && Element->get_IsBlocking();
 }
 
+void BoardCell::SwapElements(BoardCell* a, BoardCell* b)
+{
+    ElementBase* held = Tarvik::Ref<BoardCell>(a)->Element;
+    a->Element = Tarvik::Ref<BoardCell>(b)->Element;
+    b->Element = held;
+}
+
 void BoardCell::Tick()
 {
     for (CellEffectBase* effect : *m_Effects)

@@ -113,9 +113,7 @@ Tarvik::Async<> ArmedSwapStep::Swap()
     MoveElementView(FirstCell, SecondCell);
     MoveElementView(SecondCell, FirstCell);
     co_await BoardDelay::Wait(kPauseMs);
-    ElementBase* held = FirstCell->Element;
-    FirstCell->Element = SecondCell->Element;
-    SecondCell->Element = held;
+    BoardCell::SwapElements(FirstCell, SecondCell);
     Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
     SignalBus->Fire(Tarvik::New<MoveMadeSignal>());
     progress->Pending = nullptr;

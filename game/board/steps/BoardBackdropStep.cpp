@@ -17,14 +17,6 @@
 
 using namespace Game;
 
-namespace
-{
-Tarvik::Object* MakeBackdrop(Tarvik::String* key)
-{
-    return Tarvik::New<UnitView>(key->ToUtf8().c_str());
-}
-} // namespace
-
 Tarvik::Task* BoardBackdropStep::Execute()
 {
     return Run();
@@ -33,7 +25,7 @@ Tarvik::Task* BoardBackdropStep::Execute()
 Tarvik::Async<> BoardBackdropStep::Run()
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    Backdrop = Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kBackdropKey), &MakeBackdrop));
+    Backdrop = Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kBackdropKey), &UnitView::Make));
     if (Backdrop != nullptr)
     {
         // In front of the camera, one row below the board's layout offset.

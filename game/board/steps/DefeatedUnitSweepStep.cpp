@@ -17,14 +17,6 @@
 
 using namespace Game;
 
-namespace
-{
-Tarvik::Object* MakeBreak(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
-} // namespace
-
 Tarvik::Task* DefeatedUnitSweepStep::Execute()
 {
     return Run();
@@ -54,7 +46,7 @@ Tarvik::Async<> DefeatedUnitSweepStep::Run()
                 {
                     handled->Add(owner);
                     auto* effect = Tarvik::As<ElementView>(ViewRegistry::Spawn(
-                        Tarvik::String::New(kBreakPrefix + owner->get_Pid()->ToUtf8()), &MakeBreak));
+                        Tarvik::String::New(kBreakPrefix + owner->get_Pid()->ToUtf8()), &ElementView::Make));
                     if (effect != nullptr)
                     {
                         longest = std::max(longest, owner->get_BreakEffectMs());

@@ -49,7 +49,8 @@ bool Fits(const SpecialStrikeStep::Entry& entry, AttackTarget* target)
         auto* barricade = Tarvik::As<Barricade>(target->Subject);
         return barricade != nullptr && barricade->get_KindValue() == entry.Id;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -144,26 +145,10 @@ AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List
     return (*matching)[ZorvaEngine::Random::Range(0, matching->Count())];
 }
 
-Tarvik::Task* SpecialStrikeStep::RunAttacks()
-{
-    return RunEffects();
-}
-
-Tarvik::Async<> SpecialStrikeStep::RunEffects()
-{
-    auto* running = Tarvik::New<Tarvik::List<Tarvik::Task*>>();
-    for (AttackTrack* track : *Tracks)
-    {
-        running->Add(RunTrack(track));
-        co_await BoardDelay::Wait(2 * AttackDurationMs());
-    }
-    co_await Tarvik::Task::WhenAll(running->ToArray());
-}
-
 TARVIK_REGISTER(SpecialStrikeStep, kGameImage, "Game", "SpecialStrikeStep")
 {
     r.Field("Struck", &SpecialStrikeStep::Struck);
     r.Method("Execute", &SpecialStrikeStep::Execute);
     r.Method("AttackDurationMs", &SpecialStrikeStep::AttackDurationMs);
-    r.Method("RunAttacks", &SpecialStrikeStep::RunAttacks);
+    r.Method("TrackStartMs", &SpecialStrikeStep::TrackStartMs);
 }

@@ -43,7 +43,7 @@ public:
     int32_t AttackDurationMs() override { return kStepDelayMs; }
     Tarvik::Task* Execute() override;
     void PrepareAttack(BoardCell* cell, int32_t index, int32_t power) override;
-    Tarvik::Task* RunAttacks() override;
+    int32_t TrackStartMs() override { return 2 * kStepDelayMs; }
 
     // A weighted draw over the target kinds; the first possible target when every kind came up empty; none
     // without any possible target.
@@ -52,8 +52,5 @@ public:
     std::vector<Entry> Entries();
 
     bool Struck = false;
-
-private:
-    Tarvik::Async<> RunEffects();
 };
 } // namespace Game

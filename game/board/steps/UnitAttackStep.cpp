@@ -293,7 +293,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     for (AttackTrack* track : *Tracks)
     {
         running->Add(RunTrack(track));
-        co_await BoardDelay::Wait(AttackDurationMs() / 7);
+        co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
 }

@@ -46,6 +46,8 @@ public:
     Tarvik::Task* AttackPass();
 
     virtual int32_t AttackDurationMs() { return 350; }
+    // How far apart the replays of the attacks start.
+    virtual int32_t TrackStartMs() { return AttackDurationMs() / 7; }
     virtual void PrepareAttack(BoardCell* cell, int32_t index, int32_t power);
     // Picks the first target and decides the critical hit.
     virtual void ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,

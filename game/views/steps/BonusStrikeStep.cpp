@@ -24,10 +24,6 @@ using namespace Game;
 
 namespace
 {
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
 
 ZorvaEngine::Vector2 PointOf(BoardCell* cell)
 {
@@ -171,7 +167,8 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
     {
         view = board->GetElementView<ElementView>(cell->Element->get_Uid());
         cell->Element = nullptr;
-        auto* effect = Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &MakeView));
+        auto* effect =
+            Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &ElementView::Make));
         if (effect != nullptr)
             effect->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
     }
@@ -180,8 +177,8 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
         ElementBase* element = ElementFactory::CreateOfKind(1, record->Colour);
         if (element == nullptr)
             return;
-        view = Tarvik::As<ElementView>(
-            ViewRegistry::Spawn(Tarvik::String::New(LevelBuilder::kElementPrefix + element->get_Pid()->ToUtf8()), &MakeView));
+        view = Tarvik::As<ElementView>(ViewRegistry::Spawn(
+            Tarvik::String::New(LevelBuilder::kElementPrefix + element->get_Pid()->ToUtf8()), &ElementView::Make));
         if (view == nullptr)
             return;
         view->Setup(element->GetState());

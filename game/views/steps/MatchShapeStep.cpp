@@ -56,10 +56,6 @@ void ArmAdd(Cells* p, Cells* s)
     p->AddRange(s);
 }
 
-Tarvik::Object* MakeEffect(Tarvik::String* key)
-{
-    return Tarvik::New<UnitView>(key->ToUtf8().c_str());
-}
 } // namespace
 
 Tarvik::Task* MatchShapeStep::Execute()
@@ -142,12 +138,18 @@ bool MatchShapeStep::TryShape(int32_t size, BoardCell* cell)
 {
     switch (size)
     {
-    case 3: return TryShape3(cell, 3);
-    case 4: return TryShape3(cell, 4);
-    case 5: return TryShape5(cell);
-    case 6: return TryShape6(cell);
-    case 7: return TryShape7(cell);
-    default: return false;
+    case 3:
+        return TryShape3(cell, 3);
+    case 4:
+        return TryShape3(cell, 4);
+    case 5:
+        return TryShape5(cell);
+    case 6:
+        return TryShape6(cell);
+    case 7:
+        return TryShape7(cell);
+    default:
+        return false;
     }
 }
 
@@ -247,8 +249,8 @@ bool MatchShapeStep::TryShape6(BoardCell* c)
             return true;
         }
     // Corners with an arm of four.
-    const V corners[8][2] = {{kRight, kDown}, {kRight, kUp}, {kLeft, kDown}, {kLeft, kUp},
-                             {kDown, kLeft},  {kDown, kRight}, {kUp, kLeft},  {kUp, kRight}};
+    const V corners[8][2] = {{kRight, kDown}, {kRight, kUp},   {kLeft, kDown}, {kLeft, kUp},
+                             {kDown, kLeft},  {kDown, kRight}, {kUp, kLeft},   {kUp, kRight}};
     for (const auto& k : corners)
         if (CollectLine(3, c, k[0], Primary) && CollectLine(4, c, k[1], Secondary))
         {
@@ -304,7 +306,7 @@ void MatchShapeStep::ShowEffects()
         auto* key = Tarvik::String::New(std::string(kEffectPrefix) + (big ? kLargeMatchEffect : kSmallMatchEffect));
         for (BoardCell* cell : *group->Cells)
         {
-            auto* view = Tarvik::As<UnitView>(ViewRegistry::Spawn(key, &MakeEffect));
+            auto* view = Tarvik::As<UnitView>(ViewRegistry::Spawn(key, &UnitView::Make));
             if (view != nullptr)
                 view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
         }

@@ -21,22 +21,12 @@ using namespace Game;
 
 namespace
 {
-Tarvik::Object* MakeEffect(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
 
 int32_t RunCount(BoardCell* cell, LevelData* board)
 {
     return BoardQueries::HorizontalRun(cell, board)->Count() + BoardQueries::VerticalRun(cell, board)->Count();
 }
 
-void Exchange(BoardCell* a, BoardCell* b)
-{
-    ElementBase* held = a->Element;
-    a->Element = b->Element;
-    b->Element = held;
-}
 } // namespace
 
 SwapStep::SwapStep(LevelData* board) : Board(board)
@@ -106,7 +96,7 @@ bool SwapStep::TrySwap(ZorvaEngine::Vector2Int direction)
     if (allowed)
     {
         Target = target;
-        Exchange(source, target);
+        BoardCell::SwapElements(source, target);
     }
     if (target != nullptr)
         React(target);
@@ -149,7 +139,8 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
     MoveElementView(t, t->Position);
     MarkElement(s, true);
     MarkElement(t, true);
-    auto* effect = Tarvik::As<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kSwapEffectKey), &MakeEffect));
+    auto* effect =
+        Tarvik::As<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kSwapEffectKey), &ElementView::Make));
     if (effect != nullptr)
     {
         const float x = (static_cast<float>(s->Position.m_X) + static_cast<float>(t->Position.m_X)) * 0.5f;
@@ -171,7 +162,7 @@ Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
     ZorvaEngine::Debug::Log(Tarvik::String::New("Swap made no run; swapping back"));
     MoveElementView(s, t->Position);
     MoveElementView(t, s->Position);
-    Exchange(s, t);
+    BoardCell::SwapElements(s, t);
     MarkElement(s, false);
     MarkElement(t, false);
     co_await BoardDelay::Wait(kPauseMs);
