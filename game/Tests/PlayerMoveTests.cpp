@@ -13,6 +13,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/TargetFinder.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/ArmedSwapStep.h"
 #include "game/board/steps/BoardBackdropStep.h"
@@ -596,6 +597,41 @@ TEST_F(PlayerMoveTest, TheSpecialStrikeStartsItsEffects300MsApart)
     EXPECT_TRUE(task->get_IsCompleted());
     EXPECT_EQ((std::vector<int64_t>{0, 300, 600}), launches);
     EXPECT_EQ(1000 - 30, enemy->get_Health());
+}
+
+TEST_F(PlayerMoveTest, SpecialTargetsFollowTheLevelsWeightsAndFallBackToTheNearest)
+{
+    LevelData* level = Quiet(5);
+    auto* near = Tarvik::New<ElementKind3>();
+    near->m_MaxHealth = near->m_Health = 50;
+    level->GetCell(1, 1)->Element = near;
+    auto* far = Tarvik::New<ElementKind2>();
+    far->m_MaxHealth = far->m_Health = 50;
+    level->GetCell(4, 4)->Element = far;
+    level->BuildMissions();
+    auto* step = Tarvik::New<SpecialStrikeStep>(level);
+    const auto chooseFromCorner = [&] { return step->ChooseTarget({0, 0}, 1); };
+    ASSERT_NE(nullptr, chooseFromCorner());
+    EXPECT_EQ(near, chooseFromCorner()->Subject); // no table: the nearest
+
+    const auto add = [&](int32_t kind, int32_t id, float weight, bool fixed)
+    {
+        auto* chance = Tarvik::New<SpawnChance>(kind);
+        chance->Id = id;
+        chance->Chance = weight;
+        chance->Locked = fixed;
+        level->Fireworks->get_Chances()->Add(chance);
+    };
+    add(AttackTarget::kOverlay, 4, 70.0f, true); // no overlay on the board: dropped, the rest drawn again
+    add(AttackTarget::kElement, 2, 30.0f, false);
+    add(AttackTarget::kElement, 7, 0.0f, false); // never drawn
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(far, chooseFromCorner()->Subject);
+
+    level->Fireworks->get_Chances()->Clear();
+    add(AttackTarget::kBarricade, 1, 100.0f, false); // every kind exhausted: the nearest
+    EXPECT_EQ(near, chooseFromCorner()->Subject);
+    EXPECT_EQ(nullptr, Tarvik::New<SpecialStrikeStep>(Quiet(3))->ChooseTarget({0, 0}, 1));
 }
 
 TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCandidate)
