@@ -3,8 +3,9 @@
 // turns do with it: the grid walk (every cell and its element, every stage made current and its centre
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
-// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed. Reading may fail
-// only with the serializer's own errors.
+// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells. Reading
+// may fail only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,14 +27,18 @@
 #include "game/board/model/LevelSeed.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/BoardResolver.h"
+#include "game/board/steps/SpecialSpawnStep.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardElementBase.h"
 #include "game/views/BoardViewRecords.h"
+#include "game/views/steps/MatchShapeStep.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "game/board/config/BattleRecords.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -188,6 +193,17 @@ void Settle(Game::LevelData* level)
     }
     Tarvik::SetTaskClock(nullptr);
 }
+
+// What state 2 does with the board before any strike: the groups, the special requests and the specials.
+void Resolve(Game::LevelData* level)
+{
+    Guarded([&] { Tarvik::New<Game::MatchShapeStep>(level)->FindGroups(); });
+    Guarded([&] { Tarvik::New<Game::BoardResolver>(level)->Execute(); });
+    auto* spawner = Tarvik::New<Game::SpecialSpawnStep>(level);
+    for (Game::SpecialSpawn* spawn : *level->get_Runtime()->SpecialSpawns)
+        if (Game::BoardCell* cell = level->GetCellChecked(spawn->Position))
+            Guarded([&] { spawner->CreateSpecial(cell, spawn); });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -240,7 +256,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool built = false;
         Guarded([&] { built = Tarvik::New<Game::LevelBuilder>()->Build(level, 1) != nullptr; });
         if (built)
+        {
             Settle(level);
+            Resolve(level);
+        }
     }
     return 0;
 }

@@ -32,6 +32,16 @@ UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::
 
 UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name)) {}
 
+Tarvik::Object* UnitView::Make(Tarvik::String* key)
+{
+    return Tarvik::New<UnitView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+}
+
+Tarvik::Object* ElementView::Make(Tarvik::String* key)
+{
+    return Tarvik::New<ElementView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+}
+
 std::vector<std::string>& UnitView::Journal()
 {
     static std::vector<std::string> s_Journal;

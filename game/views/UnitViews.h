@@ -59,6 +59,8 @@ public:
     // Where the view stands, as a grid point.
     virtual ZorvaEngine::Vector2 get_Point() { return Point; }
 
+    // A new view named by its pool key: the view factory of ViewRegistry::Spawn.
+    static Tarvik::Object* Make(Tarvik::String* key);
     // Every call of every headless view, oldest first.
     static std::vector<std::string>& Journal();
     void Note(const std::string& call);
@@ -78,6 +80,8 @@ public:
     ElementView() = default;
     explicit ElementView(const char* name) : UnitView(name) {}
 
+    // A new element view named by its pool key: the view factory of ViewRegistry::Spawn.
+    static Tarvik::Object* Make(Tarvik::String* key);
     // Plays the clip once; restart re-enables the skeleton first.
     void PlayAnimation(Tarvik::String* name, bool restart, float speed);
     void StopMove();

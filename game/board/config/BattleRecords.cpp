@@ -51,8 +51,8 @@ float CbSettings::Accumulate()
 }
 
 BattleProgress::BattleProgress()
-    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<AttackGroup*>>()),
-      Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<MatchGroup*>>()),
+      SpecialSpawns(Tarvik::New<Tarvik::List<SpecialSpawn*>>()), Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
@@ -170,21 +170,42 @@ TARVIK_REGISTER(BattleResult, kGameImage, "Game", "BattleResult")
     r.Field("TurnsLeft", &BattleResult::TurnsLeft);
     r.Field("Extra", &BattleResult::Extra);
 }
-AttackGroup::AttackGroup() : Cells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
+MatchGroup::MatchGroup() : Cells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
 
-TARVIK_REGISTER(AttackGroup, kGameImage, "Game", "AttackGroup")
+TARVIK_REGISTER(MatchGroup, kGameImage, "Game", "MatchGroup")
 {
-    r.Field("Cells", &AttackGroup::Cells);
-    r.Field("Power", &AttackGroup::Power);
-    r.Field("NoCrits", &AttackGroup::NoCrits);
-    r.Field("Colour", &AttackGroup::Colour);
-    r.Method("get_Count", &AttackGroup::get_Count);
+    r.Field("Cells", &MatchGroup::Cells);
+    r.Field("Power", &MatchGroup::Power);
+    r.Field("NoCrits", &MatchGroup::NoCrits);
+    r.Field("Colour", &MatchGroup::Colour);
+    r.Field("pivot", &MatchGroup::Pivot);
+    r.Field("elementTag", &MatchGroup::ElementTag);
+    r.Field("fromSpecial", &MatchGroup::FromSpecial);
+    r.Field("Tier", &MatchGroup::Tier);
+    r.Method("get_Count", &MatchGroup::get_Count);
+}
+
+TARVIK_REGISTER(SpecialSpawn, kGameImage, "Game", "SpecialSpawn")
+{
+    r.Field("Position", &SpecialSpawn::Position);
+    r.Field("Kind", &SpecialSpawn::Kind);
+    r.Field("Value", &SpecialSpawn::Value);
+}
+
+TARVIK_REGISTER(PendingMove, kGameImage, "Game", "PendingMove")
+{
+    r.Field("Position", &PendingMove::Position);
+    r.Field("Direction", &PendingMove::Direction);
 }
 
 TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
 {
     r.Field("Board", &BattleProgress::Board);
     r.Field("AttackGroups", &BattleProgress::AttackGroups);
+    r.Field("SpecialSpawns", &BattleProgress::SpecialSpawns);
+    r.Field("MatchedCellCount", &BattleProgress::MatchedCellCount);
+    r.Field("Pending", &BattleProgress::Pending);
+    r.Field("NoticeMuted", &BattleProgress::NoticeMuted);
     r.Field("Sources", &BattleProgress::Sources);
     r.Field("StateTable", &BattleProgress::StateTable);
     r.Field("FastMode", &BattleProgress::FastMode);

@@ -121,21 +121,59 @@ struct BattleResult
 
 class BoardCell;
 
-// Units matched together in one turn: their cells, the damage each deals and whether they may strike
-// critically.
-class AttackGroup final : public Tarvik::Object
+// Cells matched together in one move: the cell a special may appear on, the cells, the matched colour,
+// the damage each deals, the first element's tag and tier, whether the group came from a special element's
+// activation and whether it may strike critically.
+class MatchGroup final : public Tarvik::Object
 {
-    TARVIK_CLASS(AttackGroup, Tarvik::Object)
+    TARVIK_CLASS(MatchGroup, Tarvik::Object)
 
 public:
-    AttackGroup();
+    MatchGroup();
 
     int32_t get_Count() { return Cells->Count(); }
 
+    BoardCell* Pivot = nullptr;
     Tarvik::List<BoardCell*>* Cells = nullptr;
     int32_t Power = 0;
     bool NoCrits = false;
     int32_t Colour = 0; // the matched colour, for the colour tally
+    int32_t ElementTag = 0;
+    bool FromSpecial = false;
+    int32_t Tier = 1;
+};
+
+// A special element the match resolver asks for: the cell's position, the special's kind and its colour.
+class SpecialSpawn final : public Tarvik::Object
+{
+    TARVIK_CLASS(SpecialSpawn, Tarvik::Object)
+
+public:
+    SpecialSpawn() = default;
+    SpecialSpawn(ZorvaEngine::Vector2Int position, int32_t kind, int32_t value)
+        : Position(position), Kind(kind), Value(value)
+    {
+    }
+
+    ZorvaEngine::Vector2Int Position{0, 0};
+    int32_t Kind = 1;
+    int32_t Value = 0;
+};
+
+// The player's move as the input layer leaves it for the armed swap.
+class PendingMove final : public Tarvik::Object
+{
+    TARVIK_CLASS(PendingMove, Tarvik::Object)
+
+public:
+    PendingMove() = default;
+    PendingMove(ZorvaEngine::Vector2Int position, ZorvaEngine::Vector2Int direction)
+        : Position(position), Direction(direction)
+    {
+    }
+
+    ZorvaEngine::Vector2Int Position{0, 0};
+    ZorvaEngine::Vector2Int Direction{0, 0};
 };
 
 // A level's modifier table; category 1, the per-colour multiplier, is the only one (1 when unset).
@@ -215,7 +253,11 @@ public:
     BattleProgress();
 
     Tarvik::List<Tarvik::Object*>* Board = nullptr;
-    Tarvik::List<AttackGroup*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<MatchGroup*>* AttackGroups = nullptr;    // of the current turn
+    Tarvik::List<SpecialSpawn*>* SpecialSpawns = nullptr; // asked for by the current turn's groups
+    int32_t MatchedCellCount = 0;                         // cells of the last move's groups
+    PendingMove* Pending = nullptr;                       // the input layer's move, none when absent
+    bool NoticeMuted = false;                             // no level-over notice from the clean-up
     Tarvik::List<ChargeItem*>* Sources = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
     bool FastMode = false; // the battle is decided: animations run faster

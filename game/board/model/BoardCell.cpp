@@ -28,21 +28,19 @@ bool BoardCell::get_IsBlocked()
     return !get_IsEmpty() && Element->get_IsBlocking();
 }
 
+void BoardCell::SwapElements(BoardCell* a, BoardCell* b)
+{
+    ElementBase* held = Tarvik::Ref<BoardCell>(a)->Element;
+    a->Element = Tarvik::Ref<BoardCell>(b)->Element;
+    b->Element = held;
+}
+
 void BoardCell::Tick()
 {
     for (CellEffectBase* effect : *m_Effects)
         Tarvik::Ref<CellEffectBase>(effect)->OnTurn();
     if (!get_IsEmpty())
         Element->OnTurn();
-}
-
-void BoardCell::ExchangeElements(BoardCell* a, BoardCell* b)
-{
-    BoardCell* first = Tarvik::Ref<BoardCell>(a).operator->();
-    BoardCell* second = Tarvik::Ref<BoardCell>(b).operator->();
-    ElementBase* element = first->Element;
-    first->Element = second->Element;
-    second->Element = element;
 }
 
 Tarvik::String* GapCell::get_PrefabFolder()
@@ -111,7 +109,7 @@ TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
     r.Method("get_Effects", &BoardCell::get_Effects).Attribute<JsonPropertyAttribute>(&JsonKey<"effects">);
     r.Method("get_Id", &BoardCell::get_Id);
     r.Method("Tick", &BoardCell::Tick);
-    r.Method("ExchangeElements", &BoardCell::ExchangeElements);
+    r.Method("SwapElements", &BoardCell::SwapElements);
 }
 TARVIK_REGISTER(WallCell, kGameImage, "Game", "WallCell")
 {

@@ -41,10 +41,10 @@ public:
     int32_t get_Id() const { return m_Id; }
     // The turn hook of every effect in order, then the element's.
     void Tick();
-    // The two cells trade elements (either may be empty); effects stay.
-    static void ExchangeElements(BoardCell* a, BoardCell* b);
 
     static int32_t PeekNextId() { return s_NextId; }
+    // The two cells trade elements (either may be empty); effects stay.
+    static void SwapElements(BoardCell* a, BoardCell* b);
 
     Tarvik::String* PrefabId = nullptr;
     ZorvaEngine::Vector2Int Gravity{0, 1};

@@ -13,6 +13,7 @@
 
 namespace Game
 {
+class UnitView;
 class BoardCell;
 class ElementBase;
 class LevelData;
@@ -52,6 +53,8 @@ public:
     static void CreateViews(LevelData* board);
     // A pooled view for the element, under its prefab's key; not placed or registered.
     static Tarvik::Object* SpawnElementView(ElementBase* element);
+    // The element's view from the pool, standing at the grid point and registered under the element's Uid.
+    static UnitView* CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point);
 
     StreakCounter* Streak = nullptr;
     LevelProgressStore* LevelMap = nullptr;

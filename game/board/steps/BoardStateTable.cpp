@@ -2,9 +2,16 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/ArmedSwapStep.h"
+#include "game/board/steps/BoardBackdropStep.h"
 #include "game/board/steps/BoardStep.h"
+#include "game/board/steps/CellTapRelayStep.h"
+#include "game/board/steps/DefeatedUnitSweepStep.h"
+#include "game/board/steps/MatchCleanupStep.h"
 #include "game/board/steps/MovingElementStep.h"
 #include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/SpecialStrikeStep.h"
+#include "game/board/steps/State2Sequence.h"
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/steps/TurnOutcomeStep.h"
@@ -15,12 +22,15 @@
 #include "game/views/steps/BestMoveHintStep.h"
 #include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/GravityStep.h"
+#include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/RefillAssistStep.h"
 #include "game/views/steps/ShuffleStep.h"
 #include "game/views/steps/SpawnerStep.h"
+#include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/SwapStep.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
@@ -107,6 +117,7 @@ struct Table
         states[6] = &MakeState<BoardState6Sequence>;
         states[7] = &MakeState<BoardState7Sequence>;
         states[8] = &MakeState<State8Sequence>;
+        slots[0][0] = &MakeStep<BoardBackdropStep>;
         slots[0][1] = &MakeStep<ElementFlagSyncStep>;
         slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
@@ -116,14 +127,23 @@ struct Table
         slots[1][5] = &MakeStep<RefillAssistStep>;
         slots[1][6] = &MakeStep<FallAnimationStep>;
         slots[1][7] = &MakeStep<MovingElementStep>;
+        slots[2][0] = &MakeStep<MatchShapeStep>;
+        slots[2][9] = &MakeStep<SpecialStrikeStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[2][11] = &MakeStep<BonusStrikeStep>;
+        slots[2][13] = &MakeStep<DefeatedUnitSweepStep>;
+        slots[2][14] = &MakeStep<MatchCleanupStep>;
         slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[3][2] = &MakeLevelBonus;
         slots[5][1] = &MakeShuffle;
         slots[5][2] = &MakeTurnsLeft;
         slots[5][3] = &MakeStep<BestMoveHintStep>;
+        slots[5][4] = &MakeStep<ArmedSwapStep>;
+        slots[5][5] = &MakeStep<SwapStep>;
+        slots[5][6] = &MakeStep<CellTapRelayStep>;
         slots[6][0] = &MakeCameraMove;
+        slots[6][1] = &MakeStep<ZoneShiftCleanupStep>;
         slots[7][0] = &MakeStep<ScoreKeeperStep>;
         slots[7][1] = &MakeLevelEnd;
         slots[8][0] = &MakeTurnOffer;

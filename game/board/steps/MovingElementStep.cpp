@@ -167,7 +167,7 @@ void MovingElementStep::UsePortals(BoardCell* w)
                 continue;
             MoveView(w, true, static_cast<float>(y->Position.m_X), static_cast<float>(y->Position.m_Y));
             MoveView(y, true, static_cast<float>(w->Position.m_X), static_cast<float>(w->Position.m_Y));
-            BoardCell::ExchangeElements(w, y);
+            BoardCell::SwapElements(w, y);
             SyncView(w);
             SyncView(y);
         }
@@ -177,7 +177,7 @@ Tarvik::Async<> MovingElementStep::MoveAsync(BoardCell* from, BoardCell* to)
 {
     MoveView(from, false, static_cast<float>(to->Position.m_X), static_cast<float>(to->Position.m_Y));
     MoveView(to, false, static_cast<float>(from->Position.m_X), static_cast<float>(from->Position.m_Y));
-    BoardCell::ExchangeElements(from, to);
+    BoardCell::SwapElements(from, to);
     SyncView(from);
     SyncView(to);
     co_await BoardDelay::Wait(kMoveMs);

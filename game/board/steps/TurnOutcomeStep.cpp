@@ -196,7 +196,6 @@ TARVIK_REGISTER(TurnOutcomeStep, kGameImage, "Game", "TurnOutcomeStep")
     r.Method("ResetCellMarks", &TurnOutcomeStep::ResetCellMarks);
 }
 
-TARVIK_REGISTER(State2Sequence, kGameImage, "Game", "State2Sequence") {}
 TARVIK_REGISTER(State3Sequence, kGameImage, "Game", "State3Sequence") {}
 TARVIK_REGISTER(State5Sequence, kGameImage, "Game", "State5Sequence") {}
 TARVIK_REGISTER(State8Sequence, kGameImage, "Game", "State8Sequence") {}

@@ -100,7 +100,6 @@ private:
     void Request(int32_t state);
 };
 
-BOARD_STATE_SEQUENCE(State2Sequence, 2, 1)
 BOARD_STATE_SEQUENCE(State3Sequence, 3, 4)
 BOARD_STATE_SEQUENCE(State8Sequence, 8, 1)
 

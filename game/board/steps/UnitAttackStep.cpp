@@ -60,17 +60,23 @@ BattleProgress* UnitAttackStep::Progress()
 
 Tarvik::Task* UnitAttackStep::Execute()
 {
-    Attacked = false;
-    Tracks->Clear();
     BattleProgress* progress = Progress();
-    for (AttackGroup* group : *progress->AttackGroups)
+    for (MatchGroup* group : *progress->AttackGroups)
     {
         auto* signal = Tarvik::New<AttackGroupSignal>();
         signal->set_Count(group->get_Count());
         SignalBus->Fire(signal);
     }
+    return AttackPass();
+}
+
+Tarvik::Task* UnitAttackStep::AttackPass()
+{
+    Attacked = false;
+    Tracks->Clear();
+    BattleProgress* progress = Progress();
     int32_t index = 0;
-    for (AttackGroup* group : *progress->AttackGroups)
+    for (MatchGroup* group : *progress->AttackGroups)
     {
         CritCount = group->NoCrits ? group->get_Count() : 0;
         GroupSize = group->get_Count();
@@ -287,7 +293,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     for (AttackTrack* track : *Tracks)
     {
         running->Add(RunTrack(track));
-        co_await BoardDelay::Wait(AttackDurationMs() / 7);
+        co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
 }

@@ -4,12 +4,14 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -75,6 +77,15 @@ int32_t UnitColors::AverageDamage()
     return ZorvaEngine::Mathf::RoundToInt(static_cast<float>(sum) / static_cast<float>(kColourCount));
 }
 
+int32_t UnitColors::Power(int32_t colour)
+{
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    int32_t level = 1;
+    if (GameServices::s_Profile != nullptr || container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+        level = Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades())->GetLevel(colour);
+    return UnitStatsTable::get_Instance()->GetFriendlyDamage(colour, level);
+}
+
 Tarvik::String* DeviceIdentity::ReadDeviceId()
 {
     if (Reader != nullptr)
@@ -103,6 +114,7 @@ TARVIK_REGISTER(UnitColors, kGameImage, "Game", "UnitColors")
     r.Method("RandomVariantKey", &UnitColors::RandomVariantKey);
     r.Method("RandomScale", &UnitColors::RandomScale);
     r.Method("AverageDamage", &UnitColors::AverageDamage);
+    r.Method("Power", &UnitColors::Power);
 }
 
 TARVIK_REGISTER(DeviceIdentity, kGameImage, "Game", "DeviceIdentity")

@@ -121,7 +121,7 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
     if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || (!n->get_IsEmpty() && !Movable(n)) ||
         !Movable(o) || BoardQuery::HasBarrierBetween(o, n, level))
         return;
-    BoardCell::ExchangeElements(o, n);
+    BoardCell::SwapElements(o, n);
     Tarvik::List<BoardCell*>* candidate = BoardQueries::HorizontalRun(n, level);
     candidate->AddRange(BoardQueries::VerticalRun(n, level));
     if (candidate->Count() > 0 && (best->Count() == 0 || Better(candidate, best)))
@@ -134,7 +134,7 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
         for (BoardCell* cell : *candidate)
             GroupElements->Add(cell->Element);
     }
-    BoardCell::ExchangeElements(o, n);
+    BoardCell::SwapElements(o, n);
 }
 
 TARVIK_REGISTER(BestMoveHintStep, kGameImage, "Game", "BestMoveHintStep")

@@ -88,7 +88,7 @@ bool ShuffleStep::ShufflePieces()
             const int32_t k = ZorvaEngine::Random::Range(0, cells->Count());
             BoardCell* q = (*cells)[k];
             BoardCell* r = (*cells)[0];
-            BoardCell::ExchangeElements(r, q);
+            BoardCell::SwapElements(r, q);
             cells->Remove(r);
             cells->Remove(q);
         }
@@ -100,7 +100,7 @@ bool ShuffleStep::ShufflePieces()
             if (!BoardHasRun())
             {
                 const PossibleMove move = (*PossibleMatches)[ZorvaEngine::Random::Range(0, PossibleMatches->Count())];
-                BoardCell::ExchangeElements(move.first, move.second);
+                BoardCell::SwapElements(move.first, move.second);
             }
         }
         return true;
