@@ -106,6 +106,22 @@ void ElementView::Setup(Tarvik::Object* data)
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
 }
 
+void ElementView::Jump(ZorvaEngine::Vector2 point, float seconds, float height)
+{
+    Point = point;
+    Note("jump " + Number(point.x) + " " + Number(point.y) + " " + Number(seconds) + " " + Number(height));
+}
+
+void ElementView::Detach()
+{
+    Note("detach");
+}
+
+void ElementView::ShowState(const char* what, int32_t value)
+{
+    Note(std::string(what) + " " + std::to_string(value));
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);

@@ -120,6 +120,7 @@ public:
     void Initialize() override { InitHealthAt(Tier); }
 
     int32_t Number = 0;
+    ZorvaEngine::Vector2Int Position{0, 0}; // the cell it lies on, noted by the units that walk over it
 };
 
 // The two ends of a portal, matched by PortalId.
@@ -176,7 +177,8 @@ class CellEffectKind12 final : public CellEffectBase
 
 public:
     int32_t get_TypeId() override { return 12; }
-    int32_t TargetId = 0;
+    int32_t TargetId = 0; // the id of the unit that may walk to this route point
+    ZorvaEngine::Vector2Int Position{0, 0};
 };
 
 // A large effect over several cells; its parts forward their health and damage to it.

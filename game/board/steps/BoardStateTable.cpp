@@ -2,9 +2,15 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/BigUnitMoveStep.h"
 #include "game/board/steps/BoardStep.h"
+#include "game/board/steps/MarkStrikeBossStep.h"
+#include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/PhaseCasterSteps.h"
 #include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/StrikeAndCountdownSteps.h"
+#include "game/board/steps/TerritoryStep.h"
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/steps/TurnOutcomeStep.h"
@@ -93,6 +99,16 @@ struct Table
         slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[4][7] = &ElementKindStep::Make<MinionSpawnerStep>;
+        slots[4][8] = &ElementKindStep::Make<BigUnitMoveStep>;
+        slots[4][9] = &ElementKindStep::Make<MinionSummonerStep>;
+        slots[4][10] = &ElementKindStep::Make<StatusThrowerStep>;
+        slots[4][11] = &ElementKindStep::Make<MarkStrikeBossStep>;
+        slots[4][12] = &ElementKindStep::Make<PhaseCasterStep>;
+        slots[4][13] = &ElementKindStep::Make<TerritoryStep>;
+        slots[4][14] = &ElementKindStep::Make<CountdownSpawnerStep>;
+        slots[4][15] = &ElementKindStep::Make<LineStrikeStep>;
+        slots[1][8] = &ElementKindStep::Make<PhaseCasterRebirthStep>;
         slots[3][0] = &MakeStep<TurnOutcomeStep>;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[5][2] = &MakeTurnsLeft;

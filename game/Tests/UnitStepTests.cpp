@@ -1,0 +1,311 @@
+// The unit phase: each unit kind acting in state 4 of driven levels, pass after pass, on the virtual clock.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardModelSignals.h"
+#include "game/board/model/Bosses.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/Overlays.h"
+#include "game/board/model/StreakCounter.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/ElementKindStep.h"
+#include "game/board/steps/MinionSteps.h"
+#include "game/board/steps/UnitStepSignals.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TurnFlowResponders.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+
+class UnitStepTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        StreakCounter::Reset();
+        Stats()->DefaultHealth = Ints({10, 20, 30, 40});
+        Stats()->DefaultBossHealth = Ints({100, 200, 300});
+        UnitView::Journal().clear();
+        m_State = Tarvik::Action<BoardStateSignal*>::FromLambda(
+            [this](BoardStateSignal* signal)
+            {
+                if (signal->State == 4)
+                {
+                    ++m_Pass;
+                    if (m_BeforePass)
+                        m_BeforePass(m_Pass);
+                }
+            });
+        m_Acting = Tarvik::Action<ElementKindActing*>::FromLambda([this](ElementKindActing*)
+                                                                  { m_Acted.push_back(m_Pass); });
+        Bus()->Subscribe<BoardStateSignal>(m_State);
+        Bus()->Subscribe<ElementKindActing>(m_Acting);
+    }
+    void TearDown() override
+    {
+        Bus()->Unsubscribe<BoardStateSignal>(m_State);
+        Bus()->Unsubscribe<ElementKindActing>(m_Acting);
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(StreakCounter::kPrefsKey));
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    // 9 x 7 placeholders in six colours, filled by the level's set-up, with turns enough for every test.
+    static LevelData* Board()
+    {
+        LevelData* level = Level(9, 7, {0, 0}, {7, 9});
+        for (int32_t r = 0; r < 9; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
+        for (int32_t colour = 1; colour <= 6; ++colour)
+        {
+            auto* chance = Tarvik::New<LevelChance>();
+            chance->UnitId = 1;
+            chance->ColorId = colour;
+            chance->Chance = 1.0f;
+            level->Chances->Add(chance);
+        }
+        level->Turns->Turns = 40;
+        level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
+        level->get_Runtime()->LevelId = 1004;
+        return level;
+    }
+    template <class T> static T* Put(LevelData* level, int32_t row, int32_t column, int32_t bigId)
+    {
+        T* unit = Tarvik::New<T>();
+        unit->BigId = bigId;
+        unit->InitializeOverlays();
+        level->GetCell(row, column)->Element = unit;
+        return unit;
+    }
+    // Gives the unit a headless view of the name, so that its calls land in the journal.
+    static void Watch(LevelData* level, ElementBase* unit, const char* name)
+    {
+        level->SetElementView(unit->get_Uid(), Tarvik::New<ElementView>(name));
+    }
+    // Plays quiet moves: each gives the board one pass of the unit phase.
+    BoardRun Play(LevelData* level, int32_t moves, int32_t seed = 7)
+    {
+        gametest::TurnFlowResponders screens;
+        BoardRun run = BoardDriver::Run(level, 1, seed, 6000000, &screens, moves);
+        EXPECT_EQ("", run.error);
+        return run;
+    }
+    static int32_t Count(LevelData* level, int32_t kind)
+    {
+        int32_t n = 0;
+        for (int32_t r = 0; r < 9; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                if (ElementBase* e = level->GetCell(r, c)->Element; e != nullptr && e->get_UnitId() == kind)
+                    ++n;
+        return n;
+    }
+    // The journal lines of the view that start with the call.
+    static std::vector<std::string> Calls(const std::string& view, const std::string& call)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : UnitView::Journal())
+            if (line.rfind(view + " " + call, 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    int32_t m_Pass = 0;
+    std::function<void(int32_t)> m_BeforePass;
+    std::vector<int32_t> m_Acted; // the pass of every ElementKindActing
+    Tarvik::Action<BoardStateSignal*>* m_State = nullptr;
+    Tarvik::Action<ElementKindActing*>* m_Acting = nullptr;
+};
+
+TEST_F(UnitStepTest, TheUnitStepsSitInTheirSlots)
+{
+    LevelData* level = Board();
+    const struct
+    {
+        int32_t state, slot, kind;
+    } slots[] = {{4, 8, 100}, {4, 9, 101}, {4, 10, 102}, {4, 11, 103}, {4, 12, 104},
+                 {4, 13, 107}, {4, 14, 108}, {4, 15, 112}, {4, 16, 111}, {1, 9, 107}};
+    for (const auto& s : slots)
+    {
+        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
+        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
+        auto* step = Tarvik::As<ElementKindStep>(factory(level));
+        ASSERT_NE(nullptr, step) << s.state << " #" << s.slot;
+        EXPECT_EQ(s.kind, step->get_Kind()) << s.state << " #" << s.slot;
+    }
+}
+
+TEST_F(UnitStepTest, AKindAbsentFromTheLevelNeverActs)
+{
+    LevelData* level = Board();
+    const BoardRun run = Play(level, 3);
+    EXPECT_EQ(3, m_Pass);
+    EXPECT_TRUE(m_Acted.empty());
+    // A step made for this board: no cell accepts it, and disabled it does nothing even with a unit present.
+    auto* step = Tarvik::Cast<ElementKindStep>(BoardStateTable::StepAt(4, 8)(level));
+    bool accepted = false;
+    for (int32_t r = 0; r < 9; ++r)
+        for (int32_t c = 0; c < 7; ++c)
+            accepted |= step->AcceptsCell(level->GetCell(r, c));
+    EXPECT_FALSE(accepted);
+    Put<BossKind100>(level, 4, 4, 1);
+    step->Disable();
+    EXPECT_TRUE(step->Execute()->get_IsCompleted());
+    EXPECT_TRUE(m_Acted.empty());
+}
+
+TEST_F(UnitStepTest, UnitsActInRowMajorOrderAndOnlyUnitElementsAreCollected)
+{
+    LevelData* level = Board();
+    BossKind100* later = Put<BossKind100>(level, 6, 1, 1);
+    BossKind100* first = Put<BossKind100>(level, 2, 5, 2);
+    m_BeforePass = [&](int32_t)
+    {
+        Watch(level, later, "later");
+        Watch(level, first, "first");
+    };
+    // An element of kind 100 that is no unit: accepted, never collected.
+    class Impostor final : public ElementBase
+    {
+    public:
+        int32_t get_UnitId() override { return 100; }
+        int32_t get_KindValue() override { return 0; }
+    };
+    auto* impostor = Tarvik::New<Impostor>();
+    level->GetCell(8, 6)->Element = impostor;
+
+    auto* step = Tarvik::Cast<ElementKindStep>(BoardStateTable::StepAt(4, 8)(level));
+    EXPECT_TRUE(step->AcceptsCell(level->GetCell(8, 6)));
+    ASSERT_EQ(2, step->Units->Count());
+    UnitEntries entries(step->Units);
+    EXPECT_EQ(first, (*entries.Units)[0]);
+    EXPECT_EQ(later, (*entries.Units)[1]);
+
+    Play(level, 1);
+    EXPECT_EQ(std::vector<int32_t>{1}, m_Acted);
+    std::vector<std::string> order;
+    for (const std::string& line : UnitView::Journal())
+        if (line.find(" jump ") != std::string::npos)
+            order.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ((std::vector<std::string>{"first", "first", "later", "later"}), order);
+    EXPECT_EQ(impostor, level->GetCell(8, 6)->Element);
+}
+
+TEST_F(UnitStepTest, TheSpawnerTurnsTwoPlainPiecesIntoMinionsEveryPass)
+{
+    LevelData* level = Board();
+    auto* spawner = Put<BossKind100>(level, 4, 3, 1);
+    spawner->SpawnedTier = 2;
+    Play(level, 2);
+    EXPECT_EQ(4, Count(level, 2));
+    for (int32_t r = 0; r < 9; ++r)
+        for (int32_t c = 0; c < 7; ++c)
+        {
+            ElementBase* e = level->GetCell(r, c)->Element;
+            if (e->get_UnitId() == 2)
+            {
+                EXPECT_EQ(2, e->Tier);
+            }
+        }
+}
+
+TEST_F(UnitStepTest, WithOnePlainPieceLeftTheSpawnerConvertsItAndSpendsItsSecondAttempt)
+{
+    LevelData* level = Board();
+    Put<BossKind100>(level, 4, 3, 1);
+    // Before the first pass every piece but one becomes a blocker that falls nowhere.
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass != 1)
+            return;
+        for (int32_t r = 0; r < 9; ++r)
+            for (int32_t c = 0; c < 7; ++c)
+                if (level->GetCell(r, c)->Element->get_UnitId() == 1 && !(r == 0 && c == 0))
+                    level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+    };
+    Play(level, 1);
+    EXPECT_EQ(1, Count(level, 2));
+    EXPECT_EQ(2, level->GetCell(0, 0)->Element->get_UnitId());
+    EXPECT_EQ(0, Count(level, 1));
+}
+
+TEST_F(UnitStepTest, TheSummonerKeepsASquadAndWaitsAPassAfterAFailedSummon)
+{
+    LevelData* level = Board();
+    auto* summoner = Put<BossKind102>(level, 4, 3, 1);
+    std::vector<std::string> seen; // before each pass: the squad flag and the minions on the board
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass == 1)
+            Watch(level, summoner, "summoner");
+        seen.push_back(std::to_string(pass) + (summoner->HasSquad ? " squad " : " none ") +
+                       std::to_string(Count(level, 2)));
+        if (pass == 1)
+        {
+            // No plain piece left: the four attempts fail.
+            for (int32_t r = 0; r < 9; ++r)
+                for (int32_t c = 0; c < 7; ++c)
+                    if (level->GetCell(r, c)->Element->get_UnitId() == 1)
+                        level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+        }
+        if (pass == 2)
+        {
+            // Plain pieces again on the top row.
+            for (int32_t c = 0; c < 7; ++c)
+            {
+                auto* piece = Tarvik::New<ColouredElement>();
+                piece->ColorId = c % 6 + 1;
+                level->GetCell(0, c)->Element = piece;
+            }
+        }
+    };
+    Play(level, 3);
+    // Pass 1 fails but still shows a squad, which its end takes back; pass 2 shows none and waits; pass 3
+    // summons.
+    EXPECT_EQ((std::vector<std::string>{"1 none 0", "2 none 0", "3 none 0"}), seen);
+    // Shown per pass: 0, 1, then 0 at its end; 0, 0 at its end; 0, 1.
+    EXPECT_EQ((std::vector<std::string>{"summoner squad 0", "summoner squad 1", "summoner squad 0", "summoner squad 0",
+                                        "summoner squad 0", "summoner squad 0", "summoner squad 1"}),
+              Calls("summoner", "squad"));
+    EXPECT_TRUE(summoner->HasSquad);
+    EXPECT_EQ(4, Count(level, 2));
+}
+
+TEST_F(UnitStepTest, AThrowerPresentFromTheStartActsOnPassesOneFourAndSeven)
+{
+    LevelData* level = Board();
+    auto* thrower = Put<BossKind103>(level, 4, 3, 1);
+    thrower->ColorId = 3;
+    std::vector<int32_t> statusPasses;
+    auto* applied = Tarvik::Action<StatusEffectApplied*>::FromLambda(
+        [&](StatusEffectApplied* signal)
+        {
+            EXPECT_EQ(1, signal->OverlayKind);
+            statusPasses.push_back(m_Pass);
+        });
+    Bus()->Subscribe<StatusEffectApplied>(applied);
+    Play(level, 7);
+    Bus()->Unsubscribe<StatusEffectApplied>(applied);
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 4, 4, 4, 7, 7, 7}), statusPasses);
+    EXPECT_TRUE(thrower->Casting);
+}
+} // namespace
