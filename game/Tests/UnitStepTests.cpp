@@ -12,6 +12,7 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/StreakCounter.h"
+#include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/ElementKindStep.h"
 #include "game/board/steps/MinionSteps.h"
@@ -307,5 +308,232 @@ TEST_F(UnitStepTest, AThrowerPresentFromTheStartActsOnPassesOneFourAndSeven)
     Bus()->Unsubscribe<StatusEffectApplied>(applied);
     EXPECT_EQ((std::vector<int32_t>{1, 1, 1, 4, 4, 4, 7, 7, 7}), statusPasses);
     EXPECT_TRUE(thrower->Casting);
+}
+// The states entered right after each pass of the unit phase.
+std::vector<int32_t> AfterUnitPhase(const BoardRun& run)
+{
+    std::vector<int32_t> after;
+    for (std::size_t i = 0; i + 1 < run.states.size(); ++i)
+        if (run.states[i] == 4)
+            after.push_back(run.states[i + 1]);
+    return after;
+}
+
+class BigUnitTest : public UnitStepTest
+{
+protected:
+    // A big unit anchored at (row, column) with its three parts below, left and below-left.
+    BossKind101* PutBig(LevelData* level, int32_t row, int32_t column, int32_t bigId)
+    {
+        auto* unit = Put<BossKind101>(level, row, column, bigId);
+        const int32_t at[3][2] = {{row - 1, column}, {row, column - 1}, {row - 1, column - 1}};
+        for (const auto& p : at)
+        {
+            auto* part = Tarvik::New<ElementKind6>();
+            part->Owner = unit;
+            level->GetCell(p[0], p[1])->Element = part;
+        }
+        return unit;
+    }
+    static void Route(LevelData* level, int32_t row, int32_t column, int32_t bigId)
+    {
+        auto* marker = Tarvik::New<BigEffect>();
+        marker->BigId = bigId;
+        level->GetCell(row, column)->get_Effects()->Add(marker);
+    }
+};
+
+TEST_F(BigUnitTest, AUnitOffItsRouteHoldsThePassForTheUnitsAfterIt)
+{
+    LevelData* level = Board();
+    BossKind101* first = PutBig(level, 2, 2, 1);
+    BossKind101* second = PutBig(level, 6, 5, 2);
+    Route(level, 6, 5, 2);
+    Route(level, 3, 5, 2);
+    Route(level, 5, 2, 1);
+    const BoardRun run = Play(level, 1);
+    EXPECT_TRUE(first->Flag) << "waits for its next pass";
+    EXPECT_EQ(first, level->GetCell(2, 2)->Element);
+    EXPECT_EQ(second, level->GetCell(6, 5)->Element) << "the second does not move this pass";
+    EXPECT_EQ(std::vector<int32_t>{3}, AfterUnitPhase(run));
+
+    // On the next pass the first moves to its only other point, then the second follows to its own.
+    LevelData* again = Board();
+    BossKind101* a = PutBig(again, 2, 2, 1);
+    BossKind101* b = PutBig(again, 6, 5, 2);
+    Route(again, 6, 5, 2);
+    Route(again, 3, 5, 2);
+    Route(again, 5, 2, 1);
+    Play(again, 2);
+    EXPECT_EQ(a, again->GetCell(5, 2)->Element);
+    EXPECT_EQ(b, again->GetCell(3, 5)->Element);
+    EXPECT_EQ(nullptr, again->GetCell(2, 2)->Element);
+}
+
+TEST_F(BigUnitTest, AUnitOnItsOnlyRoutePointNeverMoves)
+{
+    LevelData* level = Board();
+    BossKind101* unit = PutBig(level, 4, 4, 1);
+    Route(level, 4, 4, 1);
+    Route(level, 7, 1, 2); // another unit's point
+    const BoardRun run = Play(level, 3);
+    EXPECT_EQ(unit, level->GetCell(4, 4)->Element);
+    EXPECT_EQ((std::vector<int32_t>{3, 3, 3}), AfterUnitPhase(run));
+}
+
+TEST_F(BigUnitTest, AMoveCarriesTheAnchorThenThePartsAndSettlesTheBoard)
+{
+    LevelData* level = Board();
+    BossKind101* unit = PutBig(level, 4, 4, 1);
+    ElementBase* down = level->GetCell(3, 4)->Element;
+    ElementBase* left = level->GetCell(4, 3)->Element;
+    ElementBase* downLeft = level->GetCell(3, 3)->Element;
+    Route(level, 4, 4, 1);
+    Route(level, 7, 2, 1);
+    m_BeforePass = [&](int32_t)
+    {
+        Watch(level, unit, "anchor");
+        Watch(level, down, "down");
+        Watch(level, left, "left");
+        Watch(level, downLeft, "downleft");
+    };
+    const BoardRun run = Play(level, 1);
+    EXPECT_EQ(unit, level->GetCell(7, 2)->Element);
+    EXPECT_EQ(down, level->GetCell(6, 2)->Element);
+    EXPECT_EQ(left, level->GetCell(7, 1)->Element);
+    EXPECT_EQ(downLeft, level->GetCell(6, 1)->Element);
+    EXPECT_EQ(ZorvaEngine::Vector2Int(2, 7), unit->Anchor);
+    std::vector<std::string> tweens;
+    for (const std::string& line : UnitView::Journal())
+        if (line.find(" tween ") != std::string::npos)
+            tweens.push_back(line.substr(0, line.find(' ')));
+    EXPECT_EQ((std::vector<std::string>{"anchor", "down", "left", "downleft"}), tweens);
+    ASSERT_FALSE(AfterUnitPhase(run).empty());
+    EXPECT_EQ(1, AfterUnitPhase(run)[0]);
+}
+
+class BossTest : public UnitStepTest
+{
+protected:
+    // The boss in the bottom row with patterns 0 and 1 of four cells each; 105 markers at slots 0 and 1.
+    BossKind104* PutBoss(LevelData* level)
+    {
+        auto* boss = Put<BossKind104>(level, 8, 3, 1);
+        const ZorvaEngine::Vector2Int patterns[2][4] = {{{1, 5}, {3, 5}, {5, 5}, {1, 2}},
+                                                        {{0, 6}, {2, 6}, {4, 6}, {6, 6}}};
+        for (const auto& pattern : patterns)
+        {
+            auto* cells = Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>();
+            for (const auto& p : pattern)
+                cells->Add(p);
+            boss->Cycle->Add(cells);
+        }
+        return boss;
+    }
+    static int32_t Markers(LevelData* level) { return Count(level, 105) + Count(level, 106); }
+};
+
+TEST_F(BossTest, MarkersRiseOnPassThreeStrikeOnFourAndWithdrawOnSix)
+{
+    LevelData* level = Board();
+    BossKind104* boss = PutBoss(level);
+    std::vector<std::string> seen; // before each pass: markers, dropped units, armed
+    m_BeforePass = [&](int32_t pass)
+    {
+        seen.push_back(std::to_string(pass - 1) + ": " + std::to_string(Markers(level)) + " " +
+                       std::to_string(Count(level, 3)) + (boss->PartsDefeated != 0 ? " armed" : ""));
+    };
+    Play(level, 7);
+    EXPECT_EQ((std::vector<std::string>{"0: 0 0", "1: 0 0", "2: 0 0", "3: 4 0 armed", "4: 4 2 armed", "5: 4 2 armed",
+                                        "6: 0 2"}),
+              seen);
+    // The first marking used pattern 0; the slots now are the withdrawn markers, with their health.
+    ASSERT_EQ(4, boss->Parts->Count());
+    EXPECT_EQ(105, (*boss->Parts)[0]->get_UnitId());
+    EXPECT_EQ(106, (*boss->Parts)[3]->get_UnitId());
+    EXPECT_EQ(25, (*boss->Parts)[0]->get_Health());
+    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
+    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
+}
+
+TEST_F(BossTest, DestroyingEveryStandingMarkerDefeatsTheBoss)
+{
+    LevelData* level = Board();
+    BossKind104* boss = PutBoss(level);
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass != 4)
+            return;
+        auto* parts = Tarvik::New<Tarvik::List<UnitElement*>>();
+        parts->AddRange(boss->Parts);
+        for (UnitElement* marker : *parts)
+            marker->TakeDamage(1000, false);
+    };
+    const BoardRun run = Play(level, 4);
+    EXPECT_EQ(nullptr, level->GetCell(8, 3)->Element);
+    EXPECT_EQ(0, boss->get_Health());
+    ASSERT_EQ(4u, AfterUnitPhase(run).size());
+    EXPECT_EQ(2, AfterUnitPhase(run)[3]);
+}
+
+TEST_F(BossTest, MarkersDestroyedBeforeTheBossIsArmedDoNotDefeatIt)
+{
+    LevelData* level = Board();
+    BossKind104* boss = PutBoss(level);
+    // Inside pass 3, once the markers stand and before the boss is armed.
+    auto* destroyOnPlace = Tarvik::Action<DelayRequestedSignal*>::FromLambda(
+        [&](DelayRequestedSignal*)
+        {
+            if (m_Pass != 3 || Markers(level) != 4 || boss->PartsDefeated != 0)
+                return;
+            for (int32_t r = 0; r < 9; ++r)
+                for (int32_t c = 0; c < 7; ++c)
+                    if (auto* marker = Tarvik::As<UnitElement>(level->GetCell(r, c)->Element);
+                        marker != nullptr && (marker->get_UnitId() == 105 || marker->get_UnitId() == 106))
+                        marker->TakeDamage(1000, false);
+        });
+    Bus()->Subscribe<DelayRequestedSignal>(destroyOnPlace);
+    Play(level, 3);
+    Bus()->Unsubscribe<DelayRequestedSignal>(destroyOnPlace);
+    EXPECT_EQ(boss, level->GetCell(8, 3)->Element);
+    EXPECT_EQ(0, boss->Parts->Count()) << "the destroyed markers left its slots";
+}
+
+TEST_F(BossTest, AStrikingMarkerDropsOnlyIntoAnEmptyCellOrAFreePiece)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(BoardCell*)> below;
+        bool drops;
+    } cases[] = {
+        {"held piece", [](BoardCell* cell) { cell->Element->IsMarked = true; }, false},
+        {"blocked cell", [](BoardCell* cell) { cell->Element = Tarvik::New<ElementKind11>(); }, false},
+        {"empty cell", [](BoardCell* cell) { cell->Element = nullptr; }, true},
+        {"free piece", [](BoardCell*) {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        LevelData* level = Board();
+        BossKind104* boss = PutBoss(level);
+        boss->SpawnerTier = 2;
+        boss->SpawnedTier = 3;
+        boss->SpawnedUnit = 14;
+        m_Pass = 0;
+        m_BeforePass = [&](int32_t pass)
+        {
+            if (pass == 4)
+                c.below(level->GetCell(4, 1));
+        };
+        Play(level, 4);
+        auto* dropped = Tarvik::As<ElementKind3>(level->GetCell(4, 1)->Element);
+        EXPECT_EQ(c.drops, dropped != nullptr) << c.name;
+        if (dropped != nullptr)
+        {
+            EXPECT_EQ(2, dropped->Tier) << c.name;
+            EXPECT_EQ(3, dropped->SpawnedTier) << c.name;
+            EXPECT_EQ(14, dropped->SpawnedUnit) << c.name;
+        }
+    }
 }
 } // namespace

@@ -177,8 +177,7 @@ class CellEffectKind12 final : public CellEffectBase
 
 public:
     int32_t get_TypeId() override { return 12; }
-    int32_t TargetId = 0; // the id of the unit that may walk to this route point
-    ZorvaEngine::Vector2Int Position{0, 0};
+    int32_t TargetId = 0;
 };
 
 // A large effect over several cells; its parts forward their health and damage to it.
@@ -196,7 +195,8 @@ public:
     int32_t Extra = 0;
     int32_t BigZoneId = 0;
     int32_t HealthTier = 1;
-    ZorvaEngine::Vector2Int Size{0, 0};
+    // The cell it lies on, noted by the unit of its BigId that walks between such effects.
+    ZorvaEngine::Vector2Int Position{0, 0};
     int32_t Count = 0;
 };
 

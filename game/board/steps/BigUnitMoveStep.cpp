@@ -43,7 +43,7 @@ ZorvaEngine::Vector2 Point(ZorvaEngine::Vector2Int p)
 } // namespace
 
 BigUnitMoveStep::BigUnitMoveStep(LevelData* board)
-    : ElementKindStep(board), RouteMarkers(Tarvik::New<Tarvik::List<CellEffectKind12*>>()),
+    : ElementKindStep(board), RouteMarkers(Tarvik::New<Tarvik::List<BigEffectBase*>>()),
       Footprint(Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>()), Moved(Tarvik::New<UnitPositions>())
 {
 }
@@ -59,7 +59,7 @@ void BigUnitMoveStep::SetUp()
                 continue;
             if (auto* cover = FirstEffect<CellEffectKind5>(cell))
                 cover->Position = cell->Position;
-            if (auto* marker = FirstEffect<CellEffectKind12>(cell))
+            if (auto* marker = FirstEffect<BigEffectBase>(cell))
             {
                 marker->Position = cell->Position;
                 RouteMarkers->Add(marker);
@@ -99,7 +99,7 @@ bool BigUnitMoveStep::StaysPut(UnitElement* unit, ZorvaEngine::Vector2Int positi
     if (!big->Flag)
     {
         BoardCell* cell = Tarvik::Ref<BoardCell>(CellOf(position)).operator->();
-        stays = FirstEffect<CellEffectKind12>(cell) == nullptr && FirstEffect<CellEffectKind5>(cell) == nullptr;
+        stays = FirstEffect<BigEffectBase>(cell) == nullptr && FirstEffect<CellEffectKind5>(cell) == nullptr;
     }
     big->Flag = stays;
     return stays;
@@ -119,18 +119,18 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
         for (int32_t row = 0; row < level->get_RowCount(); ++row)
             for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
                 if (BoardCell* cell = level->GetCellAt(row, column))
-                    if (auto* marker = FirstEffect<CellEffectKind12>(cell); marker != nullptr && marker->TargetId == id)
+                    if (auto* marker = FirstEffect<BigEffectBase>(cell); marker != nullptr && marker->BigId == id)
                         RouteMarkers->Add(marker);
         // A unit that holds, or has nowhere else to go, ends the pass for every unit after it.
         if (StaysPut(unit, position))
             return Tarvik::Task::get_CompletedTask();
-        auto* candidates = Tarvik::New<Tarvik::List<CellEffectKind12*>>();
-        for (CellEffectKind12* marker : *RouteMarkers)
+        auto* candidates = Tarvik::New<Tarvik::List<BigEffectBase*>>();
+        for (BigEffectBase* marker : *RouteMarkers)
             if (marker->Position != position)
                 candidates->Add(marker);
         if (candidates->Count() == 0)
             return Tarvik::Task::get_CompletedTask();
-        CellEffectKind12* marker = (*candidates)[ZorvaEngine::Random::Range(0, candidates->Count())];
+        BigEffectBase* marker = (*candidates)[ZorvaEngine::Random::Range(0, candidates->Count())];
         MoveAnchor(unit, marker, position);
         MoveParts(marker, position);
         UpdateFootprint(unit, marker);
@@ -141,7 +141,7 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
     return Tarvik::Task::get_CompletedTask();
 }
 
-void BigUnitMoveStep::MoveAnchor(UnitElement* unit, CellEffectKind12* marker, ZorvaEngine::Vector2Int position)
+void BigUnitMoveStep::MoveAnchor(UnitElement* unit, BigEffectBase* marker, ZorvaEngine::Vector2Int position)
 {
     AudioManager::PlaySound(Tarvik::String::New(kMoveSound), 0, 1.0f);
     ElementView* unitView = ViewOf(unit);
@@ -162,7 +162,7 @@ void BigUnitMoveStep::MoveAnchor(UnitElement* unit, CellEffectKind12* marker, Zo
         unitView->PlayAnimation(Tarvik::String::New("pose_leave"), false, 1.0f);
 }
 
-void BigUnitMoveStep::MoveParts(CellEffectKind12* marker, ZorvaEngine::Vector2Int position)
+void BigUnitMoveStep::MoveParts(BigEffectBase* marker, ZorvaEngine::Vector2Int position)
 {
     Tarvik::Array<BoardCell*>* before = PartCells(CellOf(position));
     Tarvik::Array<BoardCell*>* after = PartCells(CellOf(marker->Position));
@@ -180,7 +180,7 @@ void BigUnitMoveStep::MoveParts(CellEffectKind12* marker, ZorvaEngine::Vector2In
     }
 }
 
-void BigUnitMoveStep::UpdateFootprint(UnitElement* unit, CellEffectKind12* marker)
+void BigUnitMoveStep::UpdateFootprint(UnitElement* unit, BigEffectBase* marker)
 {
     Footprint->Clear();
     for (BoardCell* cell : *PartCells(CellOf(marker->Position)))
@@ -192,7 +192,7 @@ void BigUnitMoveStep::UpdateFootprint(UnitElement* unit, CellEffectKind12* marke
 void BigUnitMoveStep::OnPoseCue()
 {
     for (auto& entry : *Units)
-        if (FirstEffect<CellEffectKind12>(CellOf(entry.value)) == nullptr)
+        if (FirstEffect<BigEffectBase>(CellOf(entry.value)) == nullptr)
             if (ElementView* view = ViewOf(entry.key))
                 view->PlayAnimation(Tarvik::String::New("pose_ready"), false, 1.0f);
 }

@@ -14,7 +14,7 @@
 
 namespace Game
 {
-class CellEffectKind12;
+class BigEffectBase;
 
 class BigUnitMoveStep final : public ElementKindStep
 {
@@ -37,15 +37,15 @@ public:
     bool StaysPut(UnitElement* unit, ZorvaEngine::Vector2Int position);
     void OnPoseCue();
 
-    Tarvik::List<CellEffectKind12*>* RouteMarkers = nullptr;
+    Tarvik::List<BigEffectBase*>* RouteMarkers = nullptr;
     Tarvik::List<ZorvaEngine::Vector2Int>* Footprint = nullptr;
     UnitPositions* Moved = nullptr;
     Tarvik::Action<>* m_PoseCue = nullptr;
 
 private:
     BoardCell* CellOf(ZorvaEngine::Vector2Int position);
-    void MoveAnchor(UnitElement* unit, CellEffectKind12* marker, ZorvaEngine::Vector2Int position);
-    void MoveParts(CellEffectKind12* marker, ZorvaEngine::Vector2Int position);
-    void UpdateFootprint(UnitElement* unit, CellEffectKind12* marker);
+    void MoveAnchor(UnitElement* unit, BigEffectBase* marker, ZorvaEngine::Vector2Int position);
+    void MoveParts(BigEffectBase* marker, ZorvaEngine::Vector2Int position);
+    void UpdateFootprint(UnitElement* unit, BigEffectBase* marker);
 };
 } // namespace Game
