@@ -17,6 +17,7 @@
 #include "game/board/steps/ElementKindStep.h"
 #include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/UnitStepSignals.h"
+#include "game/board/model/Barricade.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
@@ -535,5 +536,283 @@ TEST_F(BossTest, AStrikingMarkerDropsOnlyIntoAnEmptyCellOrAFreePiece)
             EXPECT_EQ(14, dropped->SpawnedUnit) << c.name;
         }
     }
+}
+// Tags the cell for the unit with the phases (a hatching cell of a spawner carries phase 0).
+void Tag(LevelData* level, int32_t row, int32_t column, int32_t owner, std::initializer_list<int32_t> phases)
+{
+    auto* tag = Tarvik::New<CellEffectKind102>();
+    tag->BigId = owner;
+    for (int32_t phase : phases)
+        tag->Numbers->Add(phase);
+    level->GetCell(row, column)->get_Effects()->Add(tag);
+}
+
+OverlayKind2* HexOn(BoardCell* cell)
+{
+    if (cell->Element == nullptr)
+        return nullptr;
+    for (BoardElementBase* overlay : *cell->Element->Overlays)
+        if (auto* hex = Tarvik::As<OverlayKind2>(overlay))
+            return hex;
+    return nullptr;
+}
+
+TEST_F(UnitStepTest, ACasterCastsOnItsFirstPassThenFourAndFivePassesApart)
+{
+    LevelData* level = Board();
+    auto* caster = Put<BossKind107>(level, 4, 3, 1);
+    Tag(level, 2, 1, 1, {0, 1}); // left of the caster
+    Tag(level, 6, 3, 1, {0});    // its own column: the right-hand half
+    std::vector<std::size_t> casts; // casts seen before each pass
+    std::vector<int32_t> phases;    // the phase it casts next, before each pass
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass == 1)
+            Watch(level, caster, "caster");
+        casts.push_back(Calls("caster", "play cast").size());
+        phases.push_back(caster->Value);
+    };
+    Play(level, 16);
+    std::vector<int32_t> castPasses;
+    for (std::size_t pass = 1; pass < casts.size(); ++pass)
+        if (casts[pass] != casts[pass - 1])
+            castPasses.push_back(static_cast<int32_t>(pass));
+    EXPECT_EQ((std::vector<int32_t>{1, 5, 10, 15}), castPasses);
+    EXPECT_EQ(0, phases[0]);
+    EXPECT_EQ(1, phases[1]);
+    EXPECT_EQ(0, phases[5]);
+    EXPECT_EQ(1, phases[10]);
+    // Hexes of level 2 on both tagged pieces, the left one first.
+    const std::vector<std::string> jumps = Calls("caster", "jump");
+    ASSERT_GE(jumps.size(), 2u);
+    EXPECT_EQ("caster jump 1 2 0.3 1", jumps[0]);
+    EXPECT_EQ("caster jump 3 6 0.3 1", jumps[1]);
+    ASSERT_NE(nullptr, HexOn(level->GetCell(6, 3)));
+    EXPECT_EQ(2, HexOn(level->GetCell(6, 3))->get_Level());
+}
+
+TEST_F(UnitStepTest, AFallenCasterLosesItsHexesAndRisesAfterTheNextSettle)
+{
+    LevelData* level = Board();
+    auto* caster = Put<BossKind107>(level, 4, 3, 1);
+    Tag(level, 2, 1, 1, {0});
+    Tag(level, 7, 5, 1, {2});
+    int32_t falls = 0;
+    auto* fell = Tarvik::Action<BossSignal*>::FromLambda([&](BossSignal*) { ++falls; });
+    Bus()->Subscribe<BossSignal>(fell);
+    std::string afterHit;
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass == 2)
+        {
+            ASSERT_NE(nullptr, HexOn(level->GetCell(2, 1)));
+            caster->TakeDamage(1000, false);
+            afterHit = std::to_string(caster->get_Health()) + (HexOn(level->GetCell(2, 1)) ? " hexed" : " clear");
+        }
+        if (pass == 3)
+        {
+            EXPECT_TRUE(caster->Reborn);
+            caster->TakeDamage(1000, false);
+        }
+    };
+    Play(level, 3);
+    Bus()->Unsubscribe<BossSignal>(fell);
+    EXPECT_EQ("100 clear", afterHit);
+    EXPECT_EQ(1, falls);
+    EXPECT_EQ(200, caster->get_MaxHealth());
+    EXPECT_EQ(0, caster->get_Health()) << "the second lethal hit kills it";
+    ASSERT_NE(nullptr, HexOn(level->GetCell(7, 5)));
+    EXPECT_EQ(3, HexOn(level->GetCell(7, 5))->get_Level());
+    EXPECT_EQ(3, caster->Value);
+}
+
+class TerritoryTest : public UnitStepTest
+{
+protected:
+    static BossKind108* PutOwner(LevelData* level, int32_t row, int32_t column, int32_t id, int32_t guards,
+                                 std::initializer_list<std::pair<int32_t, int32_t>> cells)
+    {
+        auto* owner = Put<BossKind108>(level, row, column, id);
+        owner->Number = guards;
+        for (const auto& [r, c] : cells)
+        {
+            auto* layer = Tarvik::New<CellEffectKind108>();
+            layer->BigId = id;
+            level->GetCell(r, c)->get_Effects()->Add(layer);
+        }
+        return owner;
+    }
+};
+
+TEST_F(TerritoryTest, ATerritoryWithFewerFreeCellsThanGuardsGetsOneGuardPerCell)
+{
+    LevelData* level = Board();
+    PutOwner(level, 4, 3, 1, 4, {{4, 3}, {4, 4}, {5, 3}});
+    std::vector<int32_t> guards;
+    m_BeforePass = [&](int32_t) { guards.push_back(Count(level, 109)); };
+    Play(level, 1);
+    EXPECT_EQ(std::vector<int32_t>{2}, guards);
+    EXPECT_EQ(109, level->GetCell(4, 4)->Element->get_UnitId());
+    EXPECT_EQ(109, level->GetCell(5, 3)->Element->get_UnitId());
+}
+
+TEST_F(TerritoryTest, ADeadOwnersTerritoryIsClearedASecondLater)
+{
+    LevelData* level = Board();
+    BossKind108* owner = PutOwner(level, 4, 3, 1, 2, {{4, 3}, {4, 4}, {5, 3}, {5, 4}});
+    std::vector<int32_t> guards;
+    m_BeforePass = [&](int32_t pass)
+    {
+        guards.push_back(Count(level, 109));
+        if (pass == 2)
+        {
+            owner->TakeDamage(1000, false);
+            guards.push_back(Count(level, 109));
+        }
+    };
+    Play(level, 3);
+    // Still standing right after the hit and on the next pass (a few ms later); pass 3 sweeps and raises new
+    // guards, and the territory is cleared during its long waits, a second after the hit.
+    EXPECT_EQ((std::vector<int32_t>{2, 2, 2, 2}), guards);
+    EXPECT_EQ(0, Count(level, 109));
+}
+
+TEST_F(TerritoryTest, ABoardRefreshCountsAPassAtOnce)
+{
+    LevelData* level = Board();
+    BossKind108* owner = PutOwner(level, 4, 3, 1, 2, {{4, 3}, {4, 4}, {5, 3}, {5, 4}});
+    std::vector<int32_t> guards;
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass == 3)
+            guards.push_back(Count(level, 109));
+        if (pass != 2)
+            return;
+        // Pass 1 counted 1; two refreshes bring the count to 3, whose sweep clears the guards at once.
+        guards.push_back(Count(level, 109));
+        Bus()->Fire(Tarvik::New<BoardRefresh>());
+        guards.push_back(Count(level, 109));
+        Bus()->Fire(Tarvik::New<BoardRefresh>());
+        guards.push_back(Count(level, 109));
+    };
+    Play(level, 3);
+    // Pass 2 counted 4: no second sweep, so the territory is still empty before pass 3.
+    EXPECT_EQ((std::vector<int32_t>{2, 2, 0, 0}), guards);
+    EXPECT_EQ(1, Count(level, 108));
+    (void)owner;
+}
+
+TEST_F(UnitStepTest, FiveHatchlingsFreezeEveryCountdown)
+{
+    for (const int32_t hatchlings : {5, 4})
+    {
+        UnitView::Journal().clear();
+        LevelData* level = Board();
+        auto* spawner = Put<BossKind112>(level, 4, 3, 1);
+        Tag(level, 0, 0, 1, {0});
+        for (int32_t i = 0; i < hatchlings; ++i)
+            level->GetCell(8, i)->Element = Tarvik::New<ElementKind113>();
+        m_Pass = 0;
+        m_BeforePass = [&](int32_t pass)
+        {
+            if (pass == 1)
+                Watch(level, spawner, "spawner");
+        };
+        Play(level, 3);
+        if (hatchlings == 5)
+        {
+            EXPECT_TRUE(Calls("spawner", "count").empty());
+            EXPECT_EQ(5, Count(level, 113));
+        }
+        else
+        {
+            EXPECT_EQ(5, Count(level, 113)) << "the first spawner hatches on pass 2";
+            EXPECT_EQ(113, level->GetCell(0, 0)->Element->get_UnitId());
+        }
+    }
+}
+
+TEST_F(UnitStepTest, TheFirstSpawnerHatchesOnPassTwoAndTheOthersCountFromZero)
+{
+    LevelData* level = Board();
+    auto* second = Put<BossKind112>(level, 6, 2, 2);
+    auto* first = Put<BossKind112>(level, 3, 5, 1);
+    second->SpawnedTier = 2;
+    Tag(level, 0, 1, 1, {0});
+    Tag(level, 0, 2, 1, {1}); // another phase: never a hatching cell
+    Tag(level, 1, 1, 2, {0});
+    std::vector<int32_t> hatches;
+    auto* spawning = Tarvik::Action<CountdownSpawning*>::FromLambda([&](CountdownSpawning*) { hatches.push_back(m_Pass); });
+    Bus()->Subscribe<CountdownSpawning>(spawning);
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (pass == 1)
+        {
+            Watch(level, first, "first");
+            Watch(level, second, "second");
+        }
+    };
+    Play(level, 7);
+    Bus()->Unsubscribe<CountdownSpawning>(spawning);
+    EXPECT_EQ((std::vector<int32_t>{2, 6, 7}), hatches);
+    EXPECT_EQ(113, level->GetCell(0, 1)->Element->get_UnitId());
+    EXPECT_EQ(113, level->GetCell(1, 1)->Element->get_UnitId());
+    EXPECT_EQ(2, level->GetCell(1, 1)->Element->Tier);
+    EXPECT_NE(113, level->GetCell(0, 2)->Element->get_UnitId());
+    const std::vector<std::string> counts = Calls("second", "count");
+    ASSERT_GE(counts.size(), 5u);
+    EXPECT_EQ("second count 0", counts[0]);
+    EXPECT_EQ("second count 4", counts[4]);
+    EXPECT_EQ("first count 0", Calls("first", "count").at(0)) << "shown when its hatch is over";
+}
+
+TEST_F(UnitStepTest, AStrikeSkipCueSkipsExactlyTheNextPass)
+{
+    LevelData* level = Board();
+    Put<BossKind111>(level, 4, 3, 1);
+    std::vector<int32_t> strikes; // barricades on the board before each pass
+    m_BeforePass = [&](int32_t pass)
+    {
+        strikes.push_back(level->Barricades->Count());
+        if (pass == 2)
+            Bus()->Fire(Tarvik::New<StrikeSkipCue>());
+    };
+    Play(level, 3);
+    strikes.push_back(level->Barricades->Count());
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 3, 6}), strikes);
+}
+
+TEST_F(UnitStepTest, ALaunchWithoutAStrikeCostsNoWait)
+{
+    // The waits begun in the unit phase of one pass, with plain pieces to strike from or none.
+    const auto waits = [&](bool plainLeft, int32_t strikes)
+    {
+        LevelData* level = Board();
+        Put<BossKind111>(level, 4, 3, 1);
+        int32_t state = -1;
+        int32_t count = 0;
+        auto* entered = Tarvik::Action<BoardStateSignal*>::FromLambda([&](BoardStateSignal* s) { state = s->State; });
+        auto* waited = Tarvik::Action<DelayRequestedSignal*>::FromLambda(
+            [&](DelayRequestedSignal*)
+            {
+                if (state == 4)
+                    ++count;
+            });
+        Bus()->Subscribe<BoardStateSignal>(entered);
+        Bus()->Subscribe<DelayRequestedSignal>(waited);
+        m_BeforePass = [&](int32_t)
+        {
+            for (int32_t r = 0; r < 9 && !plainLeft; ++r)
+                for (int32_t c = 0; c < 7; ++c)
+                    if (level->GetCell(r, c)->Element->get_UnitId() == 1)
+                        level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
+        };
+        Play(level, 1);
+        Bus()->Unsubscribe<BoardStateSignal>(entered);
+        Bus()->Unsubscribe<DelayRequestedSignal>(waited);
+        EXPECT_EQ(strikes, level->Barricades->Count());
+        return count;
+    };
+    EXPECT_EQ(waits(true, 3), waits(false, 0) + 3) << "one wait per strike made, none for a launch without one";
 }
 } // namespace
