@@ -4,6 +4,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
+#include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/Bosses.h"
@@ -17,7 +18,6 @@
 #include "game/board/steps/ElementKindStep.h"
 #include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/UnitStepSignals.h"
-#include "game/board/model/Barricade.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
@@ -55,8 +55,8 @@ protected:
                         m_BeforePass(m_Pass);
                 }
             });
-        m_Acting = Tarvik::Action<ElementKindActing*>::FromLambda([this](ElementKindActing*)
-                                                                  { m_Acted.push_back(m_Pass); });
+        m_Acting =
+            Tarvik::Action<ElementKindActing*>::FromLambda([this](ElementKindActing*) { m_Acted.push_back(m_Pass); });
         Bus()->Subscribe<BoardStateSignal>(m_State);
         Bus()->Subscribe<ElementKindActing>(m_Acting);
     }
@@ -131,6 +131,15 @@ protected:
         return lines;
     }
 
+    // The log lines that hold the text.
+    static int32_t Lines(const std::string& text)
+    {
+        int32_t n = 0;
+        for (const std::string& line : Logged())
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
     int32_t m_Pass = 0;
     std::function<void(int32_t)> m_BeforePass;
     std::vector<int32_t> m_Acted; // the pass of every ElementKindActing
@@ -144,7 +153,7 @@ TEST_F(UnitStepTest, TheUnitStepsSitInTheirSlots)
     const struct
     {
         int32_t state, slot, kind;
-    } slots[] = {{4, 8, 100}, {4, 9, 101}, {4, 10, 102}, {4, 11, 103}, {4, 12, 104},
+    } slots[] = {{4, 8, 100},  {4, 9, 101},  {4, 10, 102}, {4, 11, 103}, {4, 12, 104},
                  {4, 13, 107}, {4, 14, 108}, {4, 15, 112}, {4, 16, 111}, {1, 9, 107}};
     for (const auto& s : slots)
     {
@@ -500,6 +509,21 @@ TEST_F(BossTest, MarkersDestroyedBeforeTheBossIsArmedDoNotDefeatIt)
     EXPECT_EQ(0, boss->Parts->Count()) << "the destroyed markers left its slots";
 }
 
+TEST_F(BossTest, APatternShorterThanTheBossesPartsMarksWhatItHolds)
+{
+    LevelData* level = Board();
+    BossKind104* boss = PutBoss(level);
+    auto* shortPattern = Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>();
+    shortPattern->Add({1, 5});
+    shortPattern->Add({3, 5});
+    boss->Cycle->Clear();
+    boss->Cycle->Add(shortPattern);
+    Play(level, 3);
+    EXPECT_EQ(2, Markers(level));
+    EXPECT_EQ(1, Lines("Boss pattern has 2 cells for 4 markers"));
+    EXPECT_NE(0, boss->PartsDefeated) << "armed with the markers that stand";
+}
+
 TEST_F(BossTest, AStrikingMarkerDropsOnlyIntoAnEmptyCellOrAFreePiece)
 {
     const struct
@@ -561,8 +585,8 @@ TEST_F(UnitStepTest, ACasterCastsOnItsFirstPassThenFourAndFivePassesApart)
 {
     LevelData* level = Board();
     auto* caster = Put<BossKind107>(level, 4, 3, 1);
-    Tag(level, 2, 1, 1, {0, 1}); // left of the caster
-    Tag(level, 6, 3, 1, {0});    // its own column: the right-hand half
+    Tag(level, 2, 1, 1, {0, 1});    // left of the caster
+    Tag(level, 6, 3, 1, {0});       // its own column: the right-hand half
     std::vector<std::size_t> casts; // casts seen before each pass
     std::vector<int32_t> phases;    // the phase it casts next, before each pass
     m_BeforePass = [&](int32_t pass)
@@ -656,6 +680,18 @@ TEST_F(TerritoryTest, ATerritoryWithFewerFreeCellsThanGuardsGetsOneGuardPerCell)
     EXPECT_EQ(109, level->GetCell(5, 3)->Element->get_UnitId());
 }
 
+TEST_F(TerritoryTest, AnOwnerWithoutCellsStaysIdle)
+{
+    LevelData* level = Board();
+    PutOwner(level, 4, 3, 1, 2, {});
+    PutOwner(level, 7, 3, 2, 1, {{7, 3}, {7, 4}});
+    Play(level, 4);
+    EXPECT_EQ(1, Count(level, 109)) << "only the other unit raises guards";
+    EXPECT_EQ(1, Lines("Territory unit 1 owns no cell"));
+    EXPECT_EQ(2, Count(level, 108));
+    EXPECT_EQ(4, m_Pass);
+}
+
 TEST_F(TerritoryTest, ADeadOwnersTerritoryIsClearedASecondLater)
 {
     LevelData* level = Board();
@@ -742,7 +778,8 @@ TEST_F(UnitStepTest, TheFirstSpawnerHatchesOnPassTwoAndTheOthersCountFromZero)
     Tag(level, 0, 2, 1, {1}); // another phase: never a hatching cell
     Tag(level, 1, 1, 2, {0});
     std::vector<int32_t> hatches;
-    auto* spawning = Tarvik::Action<CountdownSpawning*>::FromLambda([&](CountdownSpawning*) { hatches.push_back(m_Pass); });
+    auto* spawning =
+        Tarvik::Action<CountdownSpawning*>::FromLambda([&](CountdownSpawning*) { hatches.push_back(m_Pass); });
     Bus()->Subscribe<CountdownSpawning>(spawning);
     m_BeforePass = [&](int32_t pass)
     {

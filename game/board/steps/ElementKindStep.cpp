@@ -45,7 +45,8 @@ void ElementKindStep::Collect()
             BoardCell* cell = level->GetCellAt(row, column);
             if (cell == nullptr)
                 continue;
-            if (auto* unit = Tarvik::As<UnitElement>(cell->Element); unit != nullptr && unit->get_UnitId() == get_Kind())
+            if (auto* unit = Tarvik::As<UnitElement>(cell->Element);
+                unit != nullptr && unit->get_UnitId() == get_Kind())
                 Units->Set(unit, cell->Position);
         }
 }

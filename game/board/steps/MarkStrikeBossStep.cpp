@@ -125,9 +125,9 @@ Tarvik::Async<> MarkStrikeBossStep::Mark(BossKind104* boss)
         // A pattern shorter than the boss's parts leaves the rest unmarked.
         if (i >= pattern->Count())
         {
-            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(
-                "Boss pattern has " + std::to_string(pattern->Count()) + " cells for " +
-                std::to_string(slots->Count()) + " markers; the rest stay unmarked"));
+            ZorvaEngine::Debug::LogWarning(Tarvik::String::New("Boss pattern has " + std::to_string(pattern->Count()) +
+                                                               " cells for " + std::to_string(slots->Count()) +
+                                                               " markers; the rest stay unmarked"));
             break;
         }
         const ZorvaEngine::Vector2Int at = (*pattern)[i];

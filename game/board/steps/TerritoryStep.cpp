@@ -168,7 +168,8 @@ Tarvik::Async<> TerritoryStep::Act(UnitPositions* units)
         Tarvik::List<BoardCell*>* territory = TerritoryOf(id);
         if (territory == nullptr)
             continue;
-        BoardCell* home = Tarvik::Ref<BoardCell>(board->GetCell(board->ToStageLocal((*entries.Positions)[i]))).operator->();
+        BoardCell* home =
+            Tarvik::Ref<BoardCell>(board->GetCell(board->ToStageLocal((*entries.Positions)[i]))).operator->();
         ElementView* unitView = ViewOf(home->Element);
         if (unitView != nullptr)
             unitView->PlayAnimation(Tarvik::String::New("vanish"), false, 1.0f);
@@ -199,7 +200,8 @@ Tarvik::Async<> TerritoryStep::Act(UnitPositions* units)
         if (unitView != nullptr)
         {
             board->SetElementView(dest->Element->get_Uid(), unitView);
-            unitView->SetPosition({static_cast<float>(dest->Position.m_X), static_cast<float>(dest->Position.m_Y), 0.0f});
+            unitView->SetPosition(
+                {static_cast<float>(dest->Position.m_X), static_cast<float>(dest->Position.m_Y), 0.0f});
             unitView->SetGridPosition(dest->Position);
             unitView->Setup(dest->Element->GetState());
             unitView->PlayAnimation(Tarvik::String::New("appear"), false, 1.0f);
