@@ -50,13 +50,9 @@ BigUnitMoveStep::BigUnitMoveStep(LevelData* board)
 
 void BigUnitMoveStep::SetUp()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    ForEachCell(
+        [this](BoardCell* cell)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
-            if (cell == nullptr)
-                continue;
             if (auto* cover = FirstEffect<CellEffectKind5>(cell))
                 cover->Position = cell->Position;
             if (auto* marker = FirstEffect<BigEffectBase>(cell))
@@ -64,7 +60,7 @@ void BigUnitMoveStep::SetUp()
                 marker->Position = cell->Position;
                 RouteMarkers->Add(marker);
             }
-        }
+        });
     m_PoseCue = Tarvik::Action<>::Create(this, &BigUnitMoveStep::OnPoseCue);
     SignalBus->Subscribe<UnitPoseCue>(m_PoseCue);
 }
@@ -109,18 +105,18 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
 {
     Moved->Clear();
     UnitEntries entries(units);
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     for (int32_t i = 0; i < entries.Count(); ++i)
     {
         UnitElement* unit = (*entries.Units)[i];
         const ZorvaEngine::Vector2Int position = (*entries.Positions)[i];
         const int32_t id = UnitIdOf(unit);
         RouteMarkers->Clear();
-        for (int32_t row = 0; row < level->get_RowCount(); ++row)
-            for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-                if (BoardCell* cell = level->GetCellAt(row, column))
-                    if (auto* marker = FirstEffect<BigEffectBase>(cell); marker != nullptr && marker->BigId == id)
-                        RouteMarkers->Add(marker);
+        ForEachCell(
+            [this, id](BoardCell* cell)
+            {
+                if (auto* marker = FirstEffect<BigEffectBase>(cell); marker != nullptr && marker->BigId == id)
+                    RouteMarkers->Add(marker);
+            });
         // A unit that holds, or has nowhere else to go, ends the pass for every unit after it.
         if (StaysPut(unit, position))
             return Tarvik::Task::get_CompletedTask();

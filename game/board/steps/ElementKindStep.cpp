@@ -2,6 +2,7 @@
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/Bosses.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/UnitStepSignals.h"
@@ -38,17 +39,27 @@ ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik:
 void ElementKindStep::Collect()
 {
     Units->Clear();
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    ForEachCell(
+        [this](BoardCell* cell)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
-            if (cell == nullptr)
-                continue;
             if (auto* unit = Tarvik::As<UnitElement>(cell->Element);
                 unit != nullptr && unit->get_UnitId() == get_Kind())
                 Units->Set(unit, cell->Position);
-        }
+        });
+}
+
+void ElementKindStep::MapPhaseTags(Tarvik::Dictionary<CellEffectKind102*, BoardCell*>* into)
+{
+    ForEachCell(
+        [into](BoardCell* cell)
+        {
+            for (CellEffectBase* effect : *cell->get_Effects())
+                if (auto* tag = Tarvik::As<CellEffectKind102>(effect))
+                {
+                    into->Set(tag, cell);
+                    return;
+                }
+        });
 }
 
 bool ElementKindStep::AcceptsCell(BoardCell* cell)

@@ -21,6 +21,7 @@ namespace Game
 {
 class BoardCell;
 class BoardElementBase;
+class CellEffectKind102;
 class ElementBase;
 class ElementView;
 class LevelData;
@@ -81,6 +82,10 @@ public:
     static BoardElementBase* AddOverlay(ElementBase* element, BoardElementBase* overlay);
     // Reports the state that follows the pass.
     void ChooseNext(int32_t state);
+    // Every cell of the whole map, row by row, then by column.
+    template <class F> void ForEachCell(F visit);
+    // Notes every cell that carries a phase tag under that tag, in scan order.
+    void MapPhaseTags(Tarvik::Dictionary<CellEffectKind102*, BoardCell*>* into);
 
     LevelData* Board = nullptr;
     UnitPositions* Units = nullptr;
@@ -89,3 +94,14 @@ private:
     Tarvik::Async<> Run();
 };
 } // namespace Game
+
+#include "game/board/model/LevelData.h"
+
+template <class F> void Game::ElementKindStep::ForEachCell(F visit)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+            if (BoardCell* cell = level->GetCellAt(row, column))
+                visit(cell);
+}

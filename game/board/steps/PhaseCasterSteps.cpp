@@ -38,16 +38,7 @@ PhaseCasterStep::PhaseCasterStep(LevelData* board)
 
 void PhaseCasterStep::SetUp()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-            if (BoardCell* cell = level->GetCellAt(row, column))
-                for (CellEffectBase* effect : *cell->get_Effects())
-                    if (auto* tag = Tarvik::As<CellEffectKind102>(effect))
-                    {
-                        TaggedCells->Set(tag, cell);
-                        break;
-                    }
+    MapPhaseTags(TaggedCells);
     m_Fallen = Tarvik::Action<BossSignal*>::Create(this, &PhaseCasterStep::OnUnitFallen);
     SignalBus->Subscribe<BossSignal>(m_Fallen);
 }

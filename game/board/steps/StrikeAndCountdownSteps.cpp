@@ -113,16 +113,7 @@ CountdownSpawnerStep::CountdownSpawnerStep(LevelData* board)
 
 void CountdownSpawnerStep::SetUp()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-            if (BoardCell* cell = level->GetCellAt(row, column))
-                for (CellEffectBase* effect : *cell->get_Effects())
-                    if (auto* tag = Tarvik::As<CellEffectKind102>(effect))
-                    {
-                        TaggedCells->Set(tag, cell);
-                        break;
-                    }
+    MapPhaseTags(TaggedCells);
     for (auto& entry : *Units)
         Countdown->Set(UnitIdOf(entry.key), -1);
     FirstPass = true;
@@ -132,13 +123,13 @@ Tarvik::Task* CountdownSpawnerStep::ActAsync(UnitPositions* units)
 {
     if (!Enabled)
         return Tarvik::Task::get_CompletedTask();
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     int32_t hatched = 0;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-            if (BoardCell* cell = level->GetCellAt(row, column);
-                cell != nullptr && cell->Element != nullptr && cell->Element->get_UnitId() == kHatched)
+    ForEachCell(
+        [&hatched](BoardCell* cell)
+        {
+            if (cell->Element != nullptr && cell->Element->get_UnitId() == kHatched)
                 ++hatched;
+        });
     if (hatched > kMaxHatched)
         return Tarvik::Task::get_CompletedTask();
     return Act(units);

@@ -47,28 +47,22 @@ TerritoryStep::TerritoryStep(LevelData* board)
 
 void TerritoryStep::Collect()
 {
-    Units->Clear();
     Territories->Clear();
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+    ElementKindStep::Collect();
+    ForEachCell(
+        [this](BoardCell* cell)
         {
-            BoardCell* cell = level->GetCellAt(row, column);
-            if (cell == nullptr)
-                continue;
-            if (auto* layer = Tarvik::As<CellEffectKind108>(TerritoryLayer(cell)))
+            auto* layer = Tarvik::As<CellEffectKind108>(TerritoryLayer(cell));
+            if (layer == nullptr)
+                return;
+            Tarvik::List<BoardCell*>* cells = nullptr;
+            if (!Territories->TryGetValue(layer->BigId, cells))
             {
-                Tarvik::List<BoardCell*>* cells = nullptr;
-                if (!Territories->TryGetValue(layer->BigId, cells))
-                {
-                    cells = Tarvik::New<Tarvik::List<BoardCell*>>();
-                    Territories->Add(layer->BigId, cells);
-                }
-                cells->Add(cell);
+                cells = Tarvik::New<Tarvik::List<BoardCell*>>();
+                Territories->Add(layer->BigId, cells);
             }
-            if (auto* unit = Tarvik::As<UnitElement>(cell->Element); unit != nullptr && unit->get_UnitId() == 108)
-                Units->Set(unit, cell->Position);
-        }
+            cells->Add(cell);
+        });
 }
 
 void TerritoryStep::SetUp()
