@@ -32,12 +32,19 @@ ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, Bo
         if (auto* old = level->GetElementView<ElementView>(target->Element->get_Uid()))
             old->Detach();
     target->Element = element;
-    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-        Tarvik::String::New(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8()), &MakeView));
+    ElementView* view =
+        SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
+                  {static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y), 0.0f});
     level->SetElementView(element->get_Uid(), view);
-    view->SetPosition({static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y), 0.0f});
     view->SetGridPosition(target->Position);
     return element;
+}
+
+ElementView* ElementPlacement::SpawnView(const std::string& path, ZorvaEngine::Vector3 at)
+{
+    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(path), &MakeView));
+    view->SetPosition(at);
+    return view;
 }
 
 TARVIK_REGISTER(ElementPlacement, kGameImage, "Game", "ElementPlacement")

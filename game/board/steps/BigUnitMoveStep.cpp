@@ -6,8 +6,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/UnitStepSignals.h"
 #include "game/meta/AudioManager.h"
+#include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
-#include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -29,11 +29,6 @@ template <class T> T* FirstEffect(BoardCell* cell)
         if (T* found = Tarvik::As<T>(effect))
             return found;
     return nullptr;
-}
-
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
 }
 
 ZorvaEngine::Vector2 Point(ZorvaEngine::Vector2Int p)
@@ -141,9 +136,7 @@ void BigUnitMoveStep::MoveAnchor(UnitElement* unit, BigEffectBase* marker, Zorva
 {
     AudioManager::PlaySound(Tarvik::String::New(kMoveSound), 0, 1.0f);
     ElementView* unitView = ViewOf(unit);
-    auto* effect = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kMoveEffect), &MakeView));
-    if (unitView != nullptr)
-        effect->SetPosition(unitView->get_Position());
+    ElementPlacement::SpawnView(kMoveEffect, unitView != nullptr ? unitView->get_Position() : ZorvaEngine::Vector3{});
     BoardCell* from = Tarvik::Ref<BoardCell>(CellOf(position)).operator->();
     BoardCell* to = Tarvik::Ref<BoardCell>(CellOf(marker->Position)).operator->();
     if (ElementView* view = ViewOf(from->Element))

@@ -27,6 +27,9 @@ class ElementView;
 class LevelData;
 class UnitElement;
 
+// Where the views of the overlays that units put on pieces come from.
+constexpr const char* kOverlayPrefix = "Board/Overlays/";
+
 using UnitPositions = Tarvik::Dictionary<UnitElement*, ZorvaEngine::Vector2Int>;
 
 // The units of a pass as they were when it began, so that a pass that waits is not upset by a new Collect.

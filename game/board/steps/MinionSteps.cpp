@@ -7,8 +7,8 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
 #include "game/meta/AudioManager.h"
+#include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
-#include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -30,11 +30,6 @@ const char* const kHitEffect = "Board/Effects/StatusHit";
 void Play(const char* sound, int32_t mode)
 {
     AudioManager::PlaySound(Tarvik::String::New(sound), mode, 1.0f);
-}
-
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
 }
 } // namespace
 
@@ -191,14 +186,12 @@ void StatusThrowerStep::ApplyStatus(UnitElement* unit, BoardCell* target)
     auto* thrower = Tarvik::Cast<BossKind103>(unit);
     const ZorvaEngine::Vector3 at{static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y),
                                   0.0f};
-    Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kHitEffect), &MakeView))->SetPosition(at);
+    ElementPlacement::SpawnView(kHitEffect, at);
     auto* status = Tarvik::New<OverlayKind1>();
     status->set_ColorId(thrower->ColorId);
     status->set_Level(thrower->SpawnedTier);
     BoardElementBase* kept = AddOverlay(target->Element, status);
-    auto* overlayView = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-        Tarvik::String::New(std::string("Board/Overlays/") + kept->get_PrefabName()->ToUtf8()), &MakeView));
-    overlayView->SetPosition(at);
+    ElementPlacement::SpawnView(std::string(kOverlayPrefix) + kept->get_PrefabName()->ToUtf8(), at);
     SignalBus->Fire(Tarvik::New<StatusEffectApplied>(target, status->get_TypeId(), status->get_Uid()));
 }
 

@@ -7,9 +7,9 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/steps/BoardDelay.h"
+#include "game/meta/ElementPlacement.h"
 #include "game/ui/windows/LockCounter.h"
 #include "game/util/GameImage.h"
-#include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -19,14 +19,6 @@
 #include <string>
 
 using namespace Game;
-
-namespace
-{
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
-} // namespace
 
 PhaseCasterStep::PhaseCasterStep(LevelData* board)
     : ElementKindStep(board), TaggedCells(Tarvik::New<Tarvik::Dictionary<CellEffectKind102*, BoardCell*>>()),
@@ -158,9 +150,8 @@ void PhaseCasterStep::ApplyHex(int32_t casterId, ElementBase* target, int32_t le
         Victims->Add(casterId, victims);
     }
     victims->Add(target);
-    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(
-        Tarvik::String::New(std::string("Board/Overlays/") + kept->get_PrefabName()->ToUtf8()), &MakeView));
-    view->ShowState("level", level);
+    ElementPlacement::SpawnView(std::string(kOverlayPrefix) + kept->get_PrefabName()->ToUtf8(), {})
+        ->ShowState("level", level);
 }
 
 void PhaseCasterStep::OnUnitFallen(BossSignal* signal)

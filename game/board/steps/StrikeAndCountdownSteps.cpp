@@ -7,8 +7,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/UnitStepSignals.h"
+#include "game/meta/ElementPlacement.h"
 #include "game/util/GameImage.h"
-#include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -26,16 +26,9 @@ const char* const kHatchEffect = "Board/Effects/Hatch";
 constexpr float kTrailSeconds = 0.2f;
 constexpr float kFlySeconds = 0.567f;
 
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
-
 ElementView* Effect(const char* path, ZorvaEngine::Vector3 at)
 {
-    auto* effect = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(path), &MakeView));
-    effect->SetPosition(at);
-    return effect;
+    return ElementPlacement::SpawnView(path, at);
 }
 } // namespace
 
