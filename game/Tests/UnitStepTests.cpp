@@ -22,6 +22,7 @@
 #include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Support/BoardDriver.h"
@@ -115,8 +116,8 @@ protected:
     static int32_t Count(LevelData* level, int32_t kind)
     {
         int32_t n = 0;
-        for (int32_t r = 0; r < 9; ++r)
-            for (int32_t c = 0; c < 7; ++c)
+        for (int32_t r = 0; r < level->get_RowCount(); ++r)
+            for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
                 if (ElementBase* e = level->GetCell(r, c)->Element; e != nullptr && e->get_UnitId() == kind)
                     ++n;
         return n;
@@ -219,6 +220,49 @@ TEST_F(UnitStepTest, UnitsActInRowMajorOrderAndOnlyUnitElementsAreCollected)
             order.push_back(line.substr(0, line.find(' ')));
     EXPECT_EQ((std::vector<std::string>{"first", "first", "later", "later"}), order);
     EXPECT_EQ(impostor, level->GetCell(8, 6)->Element);
+}
+
+TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
+{
+    // 5 x 5 placeholders; a minion spawner of tier-2 minions at (row 1, column 1); a territory unit with
+    // three guards at (row 3, column 3) owning the bottom-right square.
+    const std::string piece = R"({"type": 1, "item": {"element_type": 1}})";
+    const std::string territory = R"({"type": 1, "effects": [{"type": 108, "big_id": 8}], "item": {"element_type": 1}})";
+    std::string map = "[";
+    for (int32_t r = 0; r < 5; ++r)
+    {
+        map += r > 0 ? ", [" : "[";
+        for (int32_t c = 0; c < 5; ++c)
+        {
+            std::string cell = r >= 3 && c >= 3 ? territory : piece;
+            if (r == 1 && c == 1)
+                cell = R"({"type": 1, "item": {"element_type": 100, "big_id": 1, "spawned_tier": 2}})";
+            if (r == 3 && c == 3)
+                cell = R"({"type": 1, "effects": [{"type": 108, "big_id": 8}],
+                           "item": {"element_type": 108, "big_id": 8, "number": 3, "spawned_tier": 1}})";
+            map += (c > 0 ? ", " : "") + cell;
+        }
+        map += "]";
+    }
+    map += "]";
+    const std::string chances = R"([{"unit_id": 1, "color_id": 1, "chance": 1}, {"unit_id": 1, "color_id": 2, "chance": 1},
+        {"unit_id": 1, "color_id": 3, "chance": 1}, {"unit_id": 1, "color_id": 4, "chance": 1}])";
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+    for (int32_t i = 0; i < converters->Length(); ++i)
+        settings->get_Converters()->Add((*converters)[i]);
+    LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(
+        Tarvik::String::New(R"({"map": )" + map + R"(, "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 5, "y": 5}}],
+            "chances": )" + chances + R"(, "turns": {"Turns": 10, "Flag": false, "OfferValues": [3, 5]}})"),
+        settings);
+    ASSERT_NE(nullptr, level);
+    for (int32_t r = 0; r < 5; ++r)
+        for (int32_t c = 0; c < 5; ++c)
+            level->GetCell(r, c)->Element->InitializeOverlays();
+    Play(level, 2);
+    EXPECT_EQ(2, m_Pass);
+    EXPECT_EQ(3, Count(level, 109)) << "three guards on the free cells of its territory";
+    EXPECT_EQ(4, Count(level, 2)) << "two minions per pass";
 }
 
 TEST_F(UnitStepTest, TheSpawnerTurnsTwoPlainPiecesIntoMinionsEveryPass)
