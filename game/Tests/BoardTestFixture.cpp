@@ -13,6 +13,7 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Registration.h"
 
 namespace gametest
 {
@@ -32,6 +33,14 @@ std::string Describe(const char* name, std::initializer_list<int32_t> values)
     return line;
 }
 } // namespace
+
+ScriptedMission* ScriptedMission::AddTo(Game::LevelData* level)
+{
+    level->BuildMissions();
+    auto* mission = Tarvik::New<ScriptedMission>(level);
+    level->get_ActiveMissions()->Add(mission);
+    return mission;
+}
 
 void BoardTest::SetUp()
 {
@@ -117,3 +126,5 @@ std::vector<int32_t> BoardTest::TakeReports()
     return reports;
 }
 } // namespace gametest
+
+TARVIK_REGISTER(gametest::ScriptedMission, kitstest::kTestImage, "GameTests", "ScriptedMission") {}

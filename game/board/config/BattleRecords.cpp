@@ -188,6 +188,7 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("Goal", &BattleProgress::Goal);
     r.Field("LevelIndex", &BattleProgress::LevelIndex);
     r.Field("Assist", &BattleProgress::Assist);
+    r.Field("LevelQuestDone", &BattleProgress::LevelQuestDone);
 }
 TARVIK_REGISTER(CollectionGoal, kGameImage, "Game", "CollectionGoal")
 {

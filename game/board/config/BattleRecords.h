@@ -212,6 +212,8 @@ public:
     CollectionGoal* Goal = nullptr;
     int32_t LevelIndex = 0; // the level's number for the failure assist
     int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
+    // The level's tutorial quest is done, or the player's quests are off.
+    bool LevelQuestDone = false;
 };
 
 class ValuePair final : public Tarvik::Object

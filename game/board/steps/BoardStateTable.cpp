@@ -47,6 +47,10 @@ BoardStep* MakeTurnsLeft(LevelData* board)
 {
     return Tarvik::New<TurnsLeftStep>(Tarvik::Ref<LevelData>(board)->Turns);
 }
+BoardStep* MakeTurnOutcome(LevelData* board)
+{
+    return Tarvik::New<TurnOutcomeStep>(board, Tarvik::New<LevelMissionSide>(board));
+}
 BoardStep* MakeIntroWait(LevelData* board)
 {
     return Tarvik::New<IntroWaitStep>(board, nullptr);
@@ -65,8 +69,8 @@ BoardStep* MakeCameraMove(LevelData* board)
 }
 BoardStep* MakeLevelEnd(LevelData* board)
 {
-    // The end-bonus table is the economy's; none is configured yet, so the moves left pay their points only.
-    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>(), Tarvik::New<Tarvik::List<EndBonusRow*>>());
+    // The end-bonus table is the shared economy's, read when the bonus is first paid.
+    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>());
 }
 BoardStep* MakeTurnOffer(LevelData* board)
 {
@@ -99,6 +103,15 @@ struct Table
         slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[3][0] = &MakeTurnOutcome;
+        slots[3][1] = &MakeStep<TransferStep>;
+        slots[5][2] = &MakeTurnsLeft;
+        slots[6][0] = &MakeCameraMove;
+        slots[7][0] = &MakeStep<ScoreKeeperStep>;
+        slots[7][1] = &MakeLevelEnd;
+        slots[8][0] = &MakeTurnOffer;
+        slots[8][1] = &MakeStep<OutOfTurnsStep>;
+        // The units' steps: the unit phase's kinds in their acting order, and the caster's rebirth.
         slots[4][7] = &ElementKindStep::Make<MinionSpawnerStep>;
         slots[4][8] = &ElementKindStep::Make<BigUnitMoveStep>;
         slots[4][9] = &ElementKindStep::Make<MinionSummonerStep>;
@@ -109,14 +122,6 @@ struct Table
         slots[4][14] = &ElementKindStep::Make<CountdownSpawnerStep>;
         slots[4][15] = &ElementKindStep::Make<LineStrikeStep>;
         slots[1][8] = &ElementKindStep::Make<PhaseCasterRebirthStep>;
-        slots[3][0] = &MakeStep<TurnOutcomeStep>;
-        slots[3][1] = &MakeStep<TransferStep>;
-        slots[5][2] = &MakeTurnsLeft;
-        slots[6][0] = &MakeCameraMove;
-        slots[7][0] = &MakeStep<ScoreKeeperStep>;
-        slots[7][1] = &MakeLevelEnd;
-        slots[8][0] = &MakeTurnOffer;
-        slots[8][1] = &MakeStep<OutOfTurnsStep>;
     }
 };
 

@@ -15,6 +15,11 @@
 
 using namespace Game;
 
+bool LevelMissionSide::get_IsDecided()
+{
+    return Tarvik::Ref<LevelData>(Board)->AreLevelMissionsComplete();
+}
+
 TurnOutcomeStep::TurnOutcomeStep(LevelData* board, IBattleSide* side) : Board(board), Side(side)
 {
     if (side != nullptr)
@@ -165,6 +170,13 @@ TARVIK_REGISTER(IBattleSide, kGameImage, "Game", "IBattleSide")
     r.Method("get_IsDecided", &IBattleSide::get_IsDecided);
     r.Method("ActionReady", &IBattleSide::ActionReady);
     r.Method("BeginAction", &IBattleSide::BeginAction);
+}
+
+TARVIK_REGISTER(LevelMissionSide, kGameImage, "Game", "LevelMissionSide")
+{
+    r.Implements<IBattleSide>();
+    r.Field("Board", &LevelMissionSide::Board);
+    r.Method("get_IsDecided", &LevelMissionSide::get_IsDecided);
 }
 
 TARVIK_REGISTER(BattleDecidedSignal, kGameImage, "Game", "BattleDecidedSignal")
