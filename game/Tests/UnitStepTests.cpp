@@ -3,6 +3,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
@@ -18,15 +19,19 @@
 #include "game/board/steps/ElementKindStep.h"
 #include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/UnitStepSignals.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/TurnFlowResponders.h"
+
+#include "Tarvik/TypeOf.h"
 
 #include <functional>
 #include <string>
@@ -43,6 +48,10 @@ protected:
     {
         BoardTest::SetUp();
         StreakCounter::Reset();
+        // The level end pays into the project's profile, as the game's installer binds it.
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (!container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+            container->Bind<PlayerProfile>()->AsSingle();
         Stats()->DefaultHealth = Ints({10, 20, 30, 40});
         Stats()->DefaultBossHealth = Ints({100, 200, 300});
         UnitView::Journal().clear();
@@ -72,6 +81,12 @@ protected:
     {
         return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     }
+    // An open level-wide mission and an economy, so that the level is not decided at once.
+    static void KeepOpen(LevelData* level)
+    {
+        level->get_Runtime()->Economy = Tarvik::New<LevelEconomy>();
+        gametest::ScriptedMission::AddTo(level);
+    }
     // 9 x 7 placeholders in six colours, filled by the level's set-up, with turns enough for every test.
     static LevelData* Board()
     {
@@ -90,6 +105,7 @@ protected:
         level->Turns->Turns = 40;
         level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
         level->get_Runtime()->LevelId = 1004;
+        KeepOpen(level);
         return level;
     }
     template <class T> static T* Put(LevelData* level, int32_t row, int32_t column, int32_t bigId)
@@ -227,7 +243,8 @@ TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
     // 5 x 5 placeholders; a minion spawner of tier-2 minions at (row 1, column 1); a territory unit with
     // three guards at (row 3, column 3) owning the bottom-right square.
     const std::string piece = R"({"type": 1, "item": {"element_type": 1}})";
-    const std::string territory = R"({"type": 1, "effects": [{"type": 108, "big_id": 8}], "item": {"element_type": 1}})";
+    const std::string territory =
+        R"({"type": 1, "effects": [{"type": 108, "big_id": 8}], "item": {"element_type": 1}})";
     std::string map = "[";
     for (int32_t r = 0; r < 5; ++r)
     {
@@ -245,7 +262,8 @@ TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
         map += "]";
     }
     map += "]";
-    const std::string chances = R"([{"unit_id": 1, "color_id": 1, "chance": 1}, {"unit_id": 1, "color_id": 2, "chance": 1},
+    const std::string chances =
+        R"([{"unit_id": 1, "color_id": 1, "chance": 1}, {"unit_id": 1, "color_id": 2, "chance": 1},
         {"unit_id": 1, "color_id": 3, "chance": 1}, {"unit_id": 1, "color_id": 4, "chance": 1}])";
     auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
     Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
@@ -253,9 +271,11 @@ TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
         settings->get_Converters()->Add((*converters)[i]);
     LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(
         Tarvik::String::New(R"({"map": )" + map + R"(, "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 5, "y": 5}}],
-            "chances": )" + chances + R"(, "turns": {"Turns": 10, "Flag": false, "OfferValues": [3, 5]}})"),
+            "chances": )" + chances +
+                            R"(, "turns": {"Turns": 10, "Flag": false, "OfferValues": [3, 5]}})"),
         settings);
     ASSERT_NE(nullptr, level);
+    KeepOpen(level);
     for (int32_t r = 0; r < 5; ++r)
         for (int32_t c = 0; c < 5; ++c)
             level->GetCell(r, c)->Element->InitializeOverlays();
