@@ -588,6 +588,30 @@ TEST_F(BossTest, APatternShorterThanTheBossesPartsMarksWhatItHolds)
     EXPECT_NE(0, boss->PartsDefeated) << "armed with the markers that stand";
 }
 
+TEST_F(BossTest, ABossWithOnePatternMarksItEveryCycleAndOneWithoutNeverMarks)
+{
+    LevelData* level = Board();
+    BossKind104* boss = PutBoss(level);
+    boss->Cycle->RemoveAt(1);
+    std::vector<int32_t> marked; // passes after which markers stand
+    m_BeforePass = [&](int32_t pass)
+    {
+        if (Markers(level) != 0)
+            marked.push_back(pass - 1);
+    };
+    Play(level, 10);
+    EXPECT_EQ((std::vector<int32_t>{3, 4, 5, 9}), marked);
+    EXPECT_EQ(0, boss->CycleIndex);
+
+    LevelData* bare = Board();
+    PutBoss(bare)->Cycle->Clear();
+    m_Pass = 0;
+    m_BeforePass = nullptr;
+    Play(bare, 4);
+    EXPECT_EQ(0, Markers(bare));
+    EXPECT_EQ(1, Lines("Boss 1 has no patterns"));
+}
+
 TEST_F(BossTest, AStrikingMarkerDropsOnlyIntoAnEmptyCellOrAFreePiece)
 {
     const struct

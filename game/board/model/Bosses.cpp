@@ -191,9 +191,11 @@ bool BossKind104::CheckDefeated()
 
 Tarvik::Object* BossKind104::NextCycleEntry()
 {
+    if (Cycle->Count() == 0)
+        return nullptr;
     ++CycleIndex;
     if (CycleIndex >= Cycle->Count())
-        CycleIndex = 1;
+        CycleIndex = Cycle->Count() > 1 ? 1 : 0;
     return (*Cycle)[CycleIndex];
 }
 

@@ -130,7 +130,8 @@ public:
     Tarvik::Object* GetState() override;
     // Fires FlagSetSignal as a defeated unit does when parts were defeated and none is left.
     bool CheckDefeated();
-    // The next entry of Cycle; wraps to 1, not 0.
+    // The next entry of Cycle; wraps to 1, not 0, unless the cycle holds a single entry, which then repeats.
+    // None for an empty cycle.
     Tarvik::Object* NextCycleEntry();
 
     int32_t TypeId = 104;

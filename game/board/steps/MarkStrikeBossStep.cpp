@@ -33,7 +33,7 @@ bool IsMarker(int32_t kind)
 
 Tarvik::List<ZorvaEngine::Vector2Int>* AsPattern(Tarvik::Object* entry)
 {
-    return Tarvik::Cast<Tarvik::List<ZorvaEngine::Vector2Int>>(entry);
+    return entry != nullptr ? Tarvik::Cast<Tarvik::List<ZorvaEngine::Vector2Int>>(entry) : nullptr;
 }
 } // namespace
 
@@ -116,6 +116,12 @@ Tarvik::Async<> MarkStrikeBossStep::Mark(BossKind104* boss)
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     Tarvik::List<ZorvaEngine::Vector2Int>* pattern = AsPattern(boss->NextCycleEntry());
+    if (pattern == nullptr)
+    {
+        // A boss without patterns has nothing to mark.
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New("Boss " + std::to_string(boss->BigId) + " has no patterns"));
+        co_return;
+    }
     if (ElementView* view = ViewOf(boss))
         view->PlayAnimation(Tarvik::String::New("windup"), false, 1.0f / (kWindUpMs / 1000.0f));
     co_await BoardDelay::Wait(kWindUpMs);
