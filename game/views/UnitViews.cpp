@@ -131,6 +131,22 @@ void ElementView::AttachLook(Tarvik::String* name)
     Note("look " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8());
 }
 
+void ElementView::Jump(ZorvaEngine::Vector2 point, float seconds, float height)
+{
+    Point = point;
+    Note("jump " + Number(point.x) + " " + Number(point.y) + " " + Number(seconds) + " " + Number(height));
+}
+
+void ElementView::Detach()
+{
+    Note("detach");
+}
+
+void ElementView::ShowState(const char* what, int32_t value)
+{
+    Note(std::string(what) + " " + std::to_string(value));
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);

@@ -119,6 +119,12 @@ public:
     void HideHint();
     // Shows the child look of that name on the view.
     void AttachLook(Tarvik::String* name);
+    // A hop towards the grid point over the seconds; height scales the arc.
+    void Jump(ZorvaEngine::Vector2 point, float seconds, float height);
+    // Lets go of the element it showed: the element left the board without the view's own exit.
+    void Detach();
+    // Shows one value of the unit's state under its name (squad, count, armed, health bar, fallen, level).
+    void ShowState(const char* what, int32_t value);
 
     bool IdleAllowed = true;
     bool Leaving = false;

@@ -82,8 +82,14 @@ ElementBase* NewElement(int32_t typeId)
 
 ElementBase* BoardFactory::CreateElement(int32_t typeId)
 {
+    return CreateElementAtTier(typeId, 1);
+}
+
+ElementBase* BoardFactory::CreateElementAtTier(int32_t typeId, int32_t tier)
+{
     ElementBase* element = NewElement(typeId);
     element->ColorId = 0;
+    element->Tier = tier;
     element->InitializeOverlays();
     return element;
 }

@@ -191,9 +191,11 @@ bool BossKind104::CheckDefeated()
 
 Tarvik::Object* BossKind104::NextCycleEntry()
 {
+    if (Cycle->Count() == 0)
+        return nullptr;
     ++CycleIndex;
     if (CycleIndex >= Cycle->Count())
-        CycleIndex = 1;
+        CycleIndex = Cycle->Count() > 1 ? 1 : 0;
     return (*Cycle)[CycleIndex];
 }
 
@@ -257,6 +259,7 @@ TARVIK_REGISTER(BossKind102, kGameImage, "Game", "BossKind102")
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
     r.Field("TypeId", &BossKind102::TypeId);
     r.Field("Shielded", &BossKind102::Shielded);
+    r.Field("HasSquad", &BossKind102::HasSquad);
     r.Field("SpawnedTier", &BossKind102::SpawnedTier)
         .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_tier">)
         .Attribute<EditorFieldAttribute>();
@@ -273,6 +276,7 @@ TARVIK_REGISTER(BossKind103, kGameImage, "Game", "BossKind103")
         .Attribute<JsonPropertyAttribute>(&JsonKey<"spawned_color_ids">)
         .Attribute<EditorFieldAttribute>();
     r.Field("ColourChangePending", &BossKind103::ColourChangePending);
+    r.Field("Casting", &BossKind103::Casting);
     r.Field("PatternIndex", &BossKind103::PatternIndex);
     r.Field("Pattern", &BossKind103::Pattern);
     r.Method("NextColour", &BossKind103::NextColour);

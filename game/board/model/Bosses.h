@@ -80,6 +80,7 @@ public:
     int32_t TypeId = 102;
     bool Shielded = false;
     int32_t SpawnedTier = 1;
+    bool HasSquad = false; // its minions stand on the board
 };
 
 // Changes colour along a pattern of two colour groups.
@@ -100,7 +101,8 @@ public:
     Tarvik::Object* NextColour();
 
     int32_t TypeId = 103;
-    int32_t SpawnedTier = 1;
+    int32_t SpawnedTier = 1; // the level of the status it throws
+    bool Casting = false;
     Tarvik::Array<int32_t>* Colours = nullptr;
     bool ColourChangePending = true;
     int32_t PatternIndex = 0;
@@ -128,7 +130,8 @@ public:
     Tarvik::Object* GetState() override;
     // Fires FlagSetSignal as a defeated unit does when parts were defeated and none is left.
     bool CheckDefeated();
-    // The next entry of Cycle; wraps to 1, not 0.
+    // The next entry of Cycle; wraps to 1, not 0, unless the cycle holds a single entry, which then repeats.
+    // None for an empty cycle.
     Tarvik::Object* NextCycleEntry();
 
     int32_t TypeId = 104;
@@ -161,7 +164,7 @@ public:
     int32_t TypeId = 107;
     float RebirthMultiplier = 2.0f;
     bool Reborn = false;
-    int32_t Value = 0;
+    int32_t Value = 0; // the tag set it casts on next: 0 or 1 in its first life, 2 or 3 in its second
 };
 
 class BossKind108 final : public BossBase

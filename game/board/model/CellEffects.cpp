@@ -188,7 +188,7 @@ TARVIK_REGISTER(BigEffectBase, kGameImage, "Game", "BigEffectBase")
     r.Field("HealthTier", &BigEffectBase::HealthTier)
         .Attribute<JsonPropertyAttribute>(&JsonKey<"tier">)
         .Attribute<EditorFieldAttribute>();
-    r.Field("Size", &BigEffectBase::Size);
+    r.Field("Position", &BigEffectBase::Position);
     r.Field("Count", &BigEffectBase::Count);
 }
 TARVIK_REGISTER(BigEffect, kGameImage, "Game", "BigEffect")

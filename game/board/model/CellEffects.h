@@ -120,6 +120,7 @@ public:
     void Initialize() override { InitHealthAt(Tier); }
 
     int32_t Number = 0;
+    ZorvaEngine::Vector2Int Position{0, 0}; // the cell it lies on, noted by the units that walk over it
 };
 
 // The two ends of a portal, matched by PortalId.
@@ -194,7 +195,8 @@ public:
     int32_t Extra = 0;
     int32_t BigZoneId = 0;
     int32_t HealthTier = 1;
-    ZorvaEngine::Vector2Int Size{0, 0};
+    // The cell it lies on, noted by the unit of its BigId that walks between such effects.
+    ZorvaEngine::Vector2Int Position{0, 0};
     int32_t Count = 0;
 };
 

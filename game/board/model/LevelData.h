@@ -172,6 +172,8 @@ public:
     void SetElementView(int32_t key, Tarvik::Object* view) { m_ElementViews->Set(key, view); }
     void SetCellView(int32_t key, Tarvik::Object* view) { m_CellViews->Set(key, view); }
     void SetBarricadeView(int32_t key, Tarvik::Object* view) { m_BarricadeViews->Set(key, view); }
+    // Forgets the element's view, so that a view handed back to the pool is not handed back again.
+    void RemoveElementView(int32_t key) { m_ElementViews->Remove(key); }
     // None for a missing key or a view of another class.
     template <class T> T* GetElementView(int32_t key)
     {

@@ -3,15 +3,21 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/ArmedSwapStep.h"
+#include "game/board/steps/BigUnitMoveStep.h"
 #include "game/board/steps/BoardBackdropStep.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/board/steps/CellTapRelayStep.h"
 #include "game/board/steps/DefeatedUnitSweepStep.h"
+#include "game/board/steps/MarkStrikeBossStep.h"
 #include "game/board/steps/MatchCleanupStep.h"
+#include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/PhaseCasterSteps.h"
 #include "game/board/steps/ScoreKeeperStep.h"
 #include "game/board/steps/SpecialStrikeStep.h"
 #include "game/board/steps/State2Sequence.h"
+#include "game/board/steps/StrikeAndCountdownSteps.h"
+#include "game/board/steps/TerritoryStep.h"
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/steps/TurnOutcomeStep.h"
@@ -20,16 +26,16 @@
 #include "game/meta/LevelEndStep.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BestMoveHintStep.h"
+#include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/GravityStep.h"
-#include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/MatchShapeStep.h"
 #include "game/views/steps/RefillAssistStep.h"
 #include "game/views/steps/ShuffleStep.h"
 #include "game/views/steps/SpawnerStep.h"
-#include "game/views/steps/MatchShapeStep.h"
 #include "game/views/steps/SwapStep.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
@@ -148,6 +154,17 @@ struct Table
         slots[7][1] = &MakeLevelEnd;
         slots[8][0] = &MakeTurnOffer;
         slots[8][1] = &MakeStep<OutOfTurnsStep>;
+        // The units' steps: the unit phase's kinds in their acting order, and the caster's rebirth.
+        slots[4][7] = &ElementKindStep::Make<MinionSpawnerStep>;
+        slots[4][8] = &ElementKindStep::Make<BigUnitMoveStep>;
+        slots[4][9] = &ElementKindStep::Make<MinionSummonerStep>;
+        slots[4][10] = &ElementKindStep::Make<StatusThrowerStep>;
+        slots[4][11] = &ElementKindStep::Make<MarkStrikeBossStep>;
+        slots[4][12] = &ElementKindStep::Make<PhaseCasterStep>;
+        slots[4][13] = &ElementKindStep::Make<TerritoryStep>;
+        slots[4][14] = &ElementKindStep::Make<CountdownSpawnerStep>;
+        slots[4][15] = &ElementKindStep::Make<LineStrikeStep>;
+        slots[1][8] = &ElementKindStep::Make<PhaseCasterRebirthStep>;
     }
 };
 

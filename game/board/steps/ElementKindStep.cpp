@@ -1,0 +1,153 @@
+#include "game/board/steps/ElementKindStep.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/Bosses.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/UnitStepSignals.h"
+#include "game/meta/ElementPlacement.h"
+#include "game/util/GameImage.h"
+#include "game/views/BoardElementBase.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+namespace
+{
+constexpr float kThrowSeconds = 0.3f;
+constexpr float kThrowHeight = 1.0f;
+} // namespace
+
+UnitEntries::UnitEntries(UnitPositions* units)
+    : Units(Tarvik::New<Tarvik::List<UnitElement*>>()), Positions(Tarvik::New<Tarvik::List<ZorvaEngine::Vector2Int>>())
+{
+    for (auto& entry : *Tarvik::Ref<UnitPositions>(units))
+    {
+        Units->Add(entry.key);
+        Positions->Add(entry.value);
+    }
+}
+
+ElementKindStep::ElementKindStep(LevelData* board) : Board(board), Units(Tarvik::New<UnitPositions>()) {}
+
+void ElementKindStep::Collect()
+{
+    Units->Clear();
+    ForEachCell(
+        [this](BoardCell* cell)
+        {
+            if (auto* unit = Tarvik::As<UnitElement>(cell->Element);
+                unit != nullptr && unit->get_UnitId() == get_Kind())
+                Units->Set(unit, cell->Position);
+        });
+}
+
+void ElementKindStep::MapPhaseTags(Tarvik::Dictionary<CellEffectKind102*, BoardCell*>* into)
+{
+    ForEachCell(
+        [into](BoardCell* cell)
+        {
+            for (CellEffectBase* effect : *cell->get_Effects())
+                if (auto* tag = Tarvik::As<CellEffectKind102>(effect))
+                {
+                    into->Set(tag, cell);
+                    return;
+                }
+        });
+}
+
+bool ElementKindStep::AcceptsCell(BoardCell* cell)
+{
+    BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
+    return c->Element != nullptr && c->Element->get_UnitId() == get_Kind();
+}
+
+Tarvik::Task* ElementKindStep::Execute()
+{
+    if (!Enabled)
+        return Tarvik::Task::get_CompletedTask();
+    Collect();
+    if (Units->Count() == 0)
+        return Tarvik::Task::get_CompletedTask();
+    return Run();
+}
+
+Tarvik::Async<> ElementKindStep::Run()
+{
+    SignalBus->Fire(Tarvik::New<ElementKindActing>());
+    co_await ActAsync(Units);
+}
+
+int32_t ElementKindStep::UnitIdOf(ElementBase* unit)
+{
+    ElementBase* u = Tarvik::Ref<ElementBase>(unit).operator->();
+    if (auto* boss = Tarvik::As<BossBase>(u))
+        return boss->BigId;
+    return u->get_Uid();
+}
+
+ElementView* ElementKindStep::ViewOf(ElementBase* element)
+{
+    if (element == nullptr)
+        return nullptr;
+    return Tarvik::Ref<LevelData>(Board)->GetElementView<ElementView>(element->get_Uid());
+}
+
+void ElementKindStep::ThrowAt(ElementBase* unit, BoardCell* cell)
+{
+    if (ElementView* view = ViewOf(unit))
+        view->Jump({static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y)}, kThrowSeconds,
+                   kThrowHeight);
+}
+
+BoardCell* ElementKindStep::PickPlainTarget(BoardCell* from)
+{
+    return BoardQuery::FindRandomPlainCell(Board, from);
+}
+
+ElementBase* ElementKindStep::PlaceElement(int32_t kind, int32_t tier, BoardCell* cell)
+{
+    return ElementPlacement::ReplaceCellElement(kind, tier, cell, Board);
+}
+
+BoardElementBase* ElementKindStep::AddOverlay(ElementBase* element, BoardElementBase* overlay)
+{
+    Tarvik::List<BoardElementBase*>* overlays = Tarvik::Ref<ElementBase>(element)->Overlays;
+    for (BoardElementBase* present : *overlays)
+        if (present->GetClass() == overlay->GetClass())
+            return present;
+    overlays->Add(overlay);
+    return overlay;
+}
+
+void ElementKindStep::ChooseNext(int32_t state)
+{
+    Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(state);
+}
+
+TARVIK_REGISTER(ElementKindStep, kGameImage, "Game", "ElementKindStep")
+{
+    r.Field("Board", &ElementKindStep::Board);
+    r.Field("Units", &ElementKindStep::Units);
+    r.Method("Collect", &ElementKindStep::Collect);
+    r.Method("AcceptsCell", &ElementKindStep::AcceptsCell);
+    r.Method("Execute", &ElementKindStep::Execute);
+}
+TARVIK_REGISTER(ElementKindActing, kGameImage, "Game", "ElementKindActing") {}
+TARVIK_REGISTER(UnitPoseCue, kGameImage, "Game", "UnitPoseCue") {}
+TARVIK_REGISTER(BoardRefresh, kGameImage, "Game", "BoardRefresh") {}
+TARVIK_REGISTER(StrikeSkipCue, kGameImage, "Game", "StrikeSkipCue") {}
+TARVIK_REGISTER(LineStrikeUnitFound, kGameImage, "Game", "LineStrikeUnitFound") {}
+TARVIK_REGISTER(CountdownSpawning, kGameImage, "Game", "CountdownSpawning") {}
+TARVIK_REGISTER(StatusEffectApplied, kGameImage, "Game", "StatusEffectApplied")
+{
+    r.Field("Cell", &StatusEffectApplied::Cell);
+    r.Field("OverlayKind", &StatusEffectApplied::OverlayKind);
+    r.Field("OverlaySerial", &StatusEffectApplied::OverlaySerial);
+}

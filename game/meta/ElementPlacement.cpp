@@ -1,0 +1,53 @@
+#include "game/meta/ElementPlacement.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardFactory.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+
+#include "Tarvik/Registration.h"
+
+#include <string>
+
+using namespace Game;
+
+namespace
+{
+Tarvik::Object* MakeView(Tarvik::String* key)
+{
+    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
+}
+} // namespace
+
+ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, BoardCell* cell, LevelData* board)
+{
+    BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    ElementBase* element = BoardFactory::CreateElementAtTier(kind, tier);
+    if (target->Element != nullptr)
+        if (auto* old = level->GetElementView<ElementView>(target->Element->get_Uid()))
+            old->Detach();
+    target->Element = element;
+    ElementView* view =
+        SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
+                  {static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y), 0.0f});
+    level->SetElementView(element->get_Uid(), view);
+    view->SetGridPosition(target->Position);
+    return element;
+}
+
+ElementView* ElementPlacement::SpawnView(const std::string& path, ZorvaEngine::Vector3 at)
+{
+    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(path), &MakeView));
+    view->SetPosition(at);
+    return view;
+}
+
+TARVIK_REGISTER(ElementPlacement, kGameImage, "Game", "ElementPlacement")
+{
+    r.Method("ReplaceCellElement", &ElementPlacement::ReplaceCellElement);
+}
