@@ -2,7 +2,7 @@
 // customizables asset from the built-in resources, the start logged with its registrations; records fired
 // on the container's bus reach the handlers of their class only.
 
-#include "game/Tests/GameTestFixture.h"
+#include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/config/GameInstallers.h"
 #include "game/boot/BattleState.h"
@@ -61,7 +61,8 @@ namespace
 using namespace Game;
 using Zorva::Kits::ProjectContext;
 
-class InstallerTest : public gametest::GameTest
+// The services the container makes load and save their files: in the fixture's folder, not the working one.
+class InstallerTest : public gametest::GameFilesTest
 {
 };
 
