@@ -237,7 +237,7 @@ TEST_F(TurnFlowTest, TheColourTallyWeighsGroupsByTheirMultiplierUntilTheLevelIsD
 
     auto group = [&](int32_t colour, int32_t cells)
     {
-        auto* g = Tarvik::New<AttackGroup>();
+        auto* g = Tarvik::New<MatchGroup>();
         g->Colour = colour;
         for (int32_t i = 0; i < cells; ++i)
             g->Cells->Add(level->GetCell(0, i % 3));

@@ -440,10 +440,10 @@ class UnitAttackTest : public TurnStepTest
 {
 protected:
     LevelData* Board() { return Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3)); }
-    static AttackGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
+    static MatchGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
                               bool noCrits = false)
     {
-        auto* group = Tarvik::New<AttackGroup>();
+        auto* group = Tarvik::New<MatchGroup>();
         for (const auto& [row, column] : cells)
             group->Cells->Add(level->GetCell(row, column));
         group->Power = power;

@@ -15,6 +15,11 @@
 
 namespace Game
 {
+CbSettings::CbSettings()
+    : Sources(Tarvik::New<Tarvik::List<BoardCell*>>()), Items(Tarvik::New<Tarvik::List<ChargeItem*>>())
+{
+}
+
 int32_t CbSettings::WeightOf(int32_t kind) const
 {
     switch (kind)
@@ -51,12 +56,12 @@ float CbSettings::Accumulate()
 }
 
 BattleProgress::BattleProgress()
-    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<AttackGroup*>>()),
+    : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<MatchGroup*>>()),
       Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
-      Goal(Tarvik::New<CollectionGoal>())
+      Goal(Tarvik::New<CollectionGoal>()), MarkedCells(Tarvik::New<Tarvik::List<BoardCell*>>())
 {
 }
 
@@ -117,6 +122,7 @@ TARVIK_REGISTER(ChargeItem, kGameImage, "Game", "ChargeItem")
     r.Constructor<int32_t, int32_t>();
     r.Field("Kind", &ChargeItem::Kind);
     r.Field("Power", &ChargeItem::Power);
+    r.Field("Cells", &ChargeItem::Cells);
 }
 TARVIK_REGISTER(CbSettings, kGameImage, "Game", "CbSettings")
 {
@@ -148,15 +154,19 @@ TARVIK_REGISTER(BattleResult, kGameImage, "Game", "BattleResult")
     r.Field("TurnsLeft", &BattleResult::TurnsLeft);
     r.Field("Extra", &BattleResult::Extra);
 }
-AttackGroup::AttackGroup() : Cells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
+MatchGroup::MatchGroup() : Cells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
 
-TARVIK_REGISTER(AttackGroup, kGameImage, "Game", "AttackGroup")
+TARVIK_REGISTER(MatchGroup, kGameImage, "Game", "MatchGroup")
 {
-    r.Field("Cells", &AttackGroup::Cells);
-    r.Field("Power", &AttackGroup::Power);
-    r.Field("NoCrits", &AttackGroup::NoCrits);
-    r.Field("Colour", &AttackGroup::Colour);
-    r.Method("get_Count", &AttackGroup::get_Count);
+    r.Field("Cells", &MatchGroup::Cells);
+    r.Field("Power", &MatchGroup::Power);
+    r.Field("NoCrits", &MatchGroup::NoCrits);
+    r.Field("Colour", &MatchGroup::Colour);
+    r.Field("pivot", &MatchGroup::Pivot);
+    r.Field("elementTag", &MatchGroup::ElementTag);
+    r.Field("fromSpecial", &MatchGroup::FromSpecial);
+    r.Field("Tier", &MatchGroup::Tier);
+    r.Method("get_Count", &MatchGroup::get_Count);
 }
 
 TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
@@ -188,6 +198,12 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("Goal", &BattleProgress::Goal);
     r.Field("LevelIndex", &BattleProgress::LevelIndex);
     r.Field("Assist", &BattleProgress::Assist);
+    r.Field("MarkedCells", &BattleProgress::MarkedCells);
+    r.Field("MoveCounter", &BattleProgress::MoveCounter);
+    r.Field("TurnCounter", &BattleProgress::TurnCounter);
+    r.Field("GateCount", &BattleProgress::GateCount);
+    r.Field("AbilitiesRestricted", &BattleProgress::AbilitiesRestricted);
+    r.Field("AbilitiesLocked", &BattleProgress::AbilitiesLocked);
 }
 TARVIK_REGISTER(CollectionGoal, kGameImage, "Game", "CollectionGoal")
 {

@@ -53,7 +53,10 @@ public:
     bool Locked = false;
 };
 
-// An item that charges the meter: its kind and power.
+class BoardCell;
+
+// An item that charges the meter: its kind and power, and the cells its charge flies from (none when it
+// has no place on the board).
 class ChargeItem final : public Tarvik::Object
 {
     TARVIK_CLASS(ChargeItem, Tarvik::Object)
@@ -64,15 +67,19 @@ public:
 
     int32_t Kind = 0;
     int32_t Power = 0;
+    Tarvik::List<BoardCell*>* Cells = nullptr;
 };
 
-// The charge meter of a level: items of kinds 4 to 7 add their kind's weight, grown by 1.1 per power.
+// The charge meter of a level: items of kinds 4 to 7 add their kind's weight, grown by 1.1 per power. The
+// board queues a move's large groups as items (kind the cell count, power the tier); Sources holds the cells
+// the full meter's colour sweep is about to clear, and Reserved is non-zero while that sweep plays, so the
+// move it makes charges nothing.
 class CbSettings final : public Tarvik::Object
 {
     TARVIK_CLASS(CbSettings, Tarvik::Object)
 
 public:
-    CbSettings() : Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()), Items(Tarvik::New<Tarvik::List<ChargeItem*>>()) {}
+    CbSettings();
 
     // Adds every item in order, clamping after each; returns the new value.
     float Accumulate();
@@ -89,7 +96,7 @@ public:
     int32_t Weight5 = 2;
     int32_t Weight6 = 3;
     int32_t Weight7 = 4;
-    Tarvik::List<ChargeItem*>* Sources = nullptr;
+    Tarvik::List<BoardCell*>* Sources = nullptr;
     Tarvik::List<ChargeItem*>* Items = nullptr;
     float m_Value = 0.0f;
 };
@@ -116,23 +123,26 @@ struct BattleResult
     int32_t Extra;
 };
 
-class BoardCell;
-
-// Units matched together in one turn: their cells, the damage each deals and whether they may strike
-// critically.
-class AttackGroup final : public Tarvik::Object
+// Cells matched together in one move: the cell a special may appear on, the cells, the matched colour,
+// the damage each deals, the first element's tag and tier, whether the group came from a special element's
+// activation and whether it may strike critically.
+class MatchGroup final : public Tarvik::Object
 {
-    TARVIK_CLASS(AttackGroup, Tarvik::Object)
+    TARVIK_CLASS(MatchGroup, Tarvik::Object)
 
 public:
-    AttackGroup();
+    MatchGroup();
 
     int32_t get_Count() { return Cells->Count(); }
 
+    BoardCell* Pivot = nullptr;
     Tarvik::List<BoardCell*>* Cells = nullptr;
     int32_t Power = 0;
     bool NoCrits = false;
     int32_t Colour = 0; // the matched colour, for the colour tally
+    int32_t ElementTag = 0;
+    bool FromSpecial = false;
+    int32_t Tier = 1;
 };
 
 // A level's modifier table; category 1, the per-colour multiplier, is the only one (1 when unset).
@@ -185,7 +195,7 @@ public:
     BattleProgress();
 
     Tarvik::List<Tarvik::Object*>* Board = nullptr;
-    Tarvik::List<AttackGroup*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<MatchGroup*>* AttackGroups = nullptr; // of the current turn
     Tarvik::List<ChargeItem*>* Sources = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
     bool FastMode = false; // the battle is decided: animations run faster
@@ -212,6 +222,15 @@ public:
     CollectionGoal* Goal = nullptr;
     int32_t LevelIndex = 0; // the level's number for the failure assist
     int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
+    // The cells the selected ability marks; the activation hands this very list on.
+    Tarvik::List<BoardCell*>* MarkedCells = nullptr;
+    // The move counters the meter boost asks: the first gives the too-early reason, the second applicability.
+    int32_t MoveCounter = 0;
+    int32_t TurnCounter = 0;
+    int32_t GateCount = 0; // the charge effects play once it is above 5
+    // Restricted: only abilities of free use may be selected. Locked: no selection is taken at all.
+    bool AbilitiesRestricted = false;
+    bool AbilitiesLocked = false;
 };
 
 class ValuePair final : public Tarvik::Object

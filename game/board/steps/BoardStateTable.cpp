@@ -2,7 +2,13 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/AbilityActivationRelayStep.h"
+#include "game/board/steps/AreaAbilitySteps.h"
 #include "game/board/steps/BoardStep.h"
+#include "game/board/steps/ChainAbilityStep.h"
+#include "game/board/steps/MeterAbilitySteps.h"
+#include "game/board/steps/PowerMeterSteps.h"
+#include "game/board/steps/StrikeAbilitySteps.h"
 #include "game/board/steps/MovingElementStep.h"
 #include "game/board/steps/ScoreKeeperStep.h"
 #include "game/board/steps/TurnFlowSequences.h"
@@ -92,10 +98,23 @@ struct Table
         slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
         slots[1][7] = &MakeStep<MovingElementStep>;
+        slots[2][1] = &MakeStep<CrossAbilityStep>;
+        slots[2][2] = &MakeStep<BlastAbilityStep>;
+        slots[2][3] = &MakeStep<MeterBoostAbilityStep>;
+        slots[2][4] = &MakeStep<VolleyAbilityStep>;
+        slots[2][5] = &MakeStep<ChainAbilityStep>;
+        slots[2][6] = &MakeStep<ChargeGroupQueueStep>;
+        slots[2][7] = &MakeStep<ChargeEffectStep>;
+        slots[2][8] = &MakeStep<ColorSweepStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[2][15] = &MakeStep<CellStrikeStep>;
+        slots[2][17] = &MakeStep<BoardStrikeStep>;
         slots[3][0] = &MakeStep<TurnOutcomeStep>;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[5][2] = &MakeTurnsLeft;
+        slots[5][7] = &MakeStep<AbilityActivationRelayStep>;
+        slots[5][8] = &MakeStep<PlainAbilityStep>;
+        slots[5][9] = &MakeStep<StatusSweepStep>;
         slots[6][0] = &MakeCameraMove;
         slots[7][0] = &MakeStep<ScoreKeeperStep>;
         slots[7][1] = &MakeLevelEnd;

@@ -105,9 +105,9 @@ Tarvik::Task* ColorTallyStep::Execute()
     if (progress->FastMode)
         return Tarvik::Task::get_CompletedTask();
     auto* tally = Tarvik::Ref<Tarvik::Dictionary<int32_t, int32_t>>(progress->ColorTally).operator->();
-    for (AttackGroup* group : *Tarvik::Ref<Tarvik::List<AttackGroup*>>(progress->AttackGroups))
+    for (MatchGroup* group : *Tarvik::Ref<Tarvik::List<MatchGroup*>>(progress->AttackGroups))
     {
-        AttackGroup* g = Tarvik::Ref<AttackGroup>(group).operator->();
+        MatchGroup* g = Tarvik::Ref<MatchGroup>(group).operator->();
         const int32_t weighted = Weighted(g->Colour, g->get_Count());
         int32_t before = 0;
         tally->Set(g->Colour, tally->TryGetValue(g->Colour, before) ? weighted + before : weighted);

@@ -63,14 +63,14 @@ Tarvik::Task* UnitAttackStep::Execute()
     Attacked = false;
     Tracks->Clear();
     BattleProgress* progress = Progress();
-    for (AttackGroup* group : *progress->AttackGroups)
+    for (MatchGroup* group : *progress->AttackGroups)
     {
         auto* signal = Tarvik::New<AttackGroupSignal>();
         signal->set_Count(group->get_Count());
         SignalBus->Fire(signal);
     }
     int32_t index = 0;
-    for (AttackGroup* group : *progress->AttackGroups)
+    for (MatchGroup* group : *progress->AttackGroups)
     {
         CritCount = group->NoCrits ? group->get_Count() : 0;
         GroupSize = group->get_Count();

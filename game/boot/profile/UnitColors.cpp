@@ -4,12 +4,14 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 
@@ -66,13 +68,19 @@ float UnitColors::RandomScale()
 int32_t UnitColors::AverageDamage()
 {
     constexpr int32_t kColourCount = 6;
-    UnitUpgradeProgress* levels =
-        Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades()).operator->();
-    UnitStatsTable* stats = UnitStatsTable::get_Instance();
     int32_t sum = 0;
     for (int32_t colour = UnitUpgradeProgress::kFirstColour; colour <= UnitUpgradeProgress::kLastColour; ++colour)
-        sum += stats->GetFriendlyDamage(colour, levels->GetLevel(colour));
+        sum += Power(colour);
     return ZorvaEngine::Mathf::RoundToInt(static_cast<float>(sum) / static_cast<float>(kColourCount));
+}
+
+int32_t UnitColors::Power(int32_t colour)
+{
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    int32_t level = 1;
+    if (GameServices::s_Profile != nullptr || container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+        level = Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades())->GetLevel(colour);
+    return UnitStatsTable::get_Instance()->GetFriendlyDamage(colour, level);
 }
 
 Tarvik::String* DeviceIdentity::ReadDeviceId()
@@ -103,6 +111,7 @@ TARVIK_REGISTER(UnitColors, kGameImage, "Game", "UnitColors")
     r.Method("RandomVariantKey", &UnitColors::RandomVariantKey);
     r.Method("RandomScale", &UnitColors::RandomScale);
     r.Method("AverageDamage", &UnitColors::AverageDamage);
+    r.Method("Power", &UnitColors::Power);
 }
 
 TARVIK_REGISTER(DeviceIdentity, kGameImage, "Game", "DeviceIdentity")
