@@ -1,11 +1,11 @@
 #include "game/board/steps/AbilityDamage.h"
 
+#include "game/board/config/GameSignals.h"
 #include "game/board/model/Barricade.h"
 #include "game/board/model/Bosses.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/TargetFinder.h"
-#include "game/board/steps/AbilitySignals.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardElementBase.h"
@@ -51,9 +51,9 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         if (auto* elementView = level->GetElementView<UnitView>(element->get_Uid()))
             elementView->HideChild(overlay->get_PrefabName());
         element->Overlays->Remove(overlay);
-        auto* destroyed = Tarvik::New<OverlayDestroyed>();
-        destroyed->OverlayKind = overlay->get_TypeId();
-        destroyed->OverlaySerial = overlay->get_Uid();
+        auto* destroyed = Tarvik::New<OverlayDestroyedSignal>();
+        destroyed->Kind = overlay->get_TypeId();
+        destroyed->Value = overlay->get_Uid(); // the overlay's serial
         overlay->get_Services()->Fire(destroyed);
         return; // the element keeps its view
     }
@@ -65,9 +65,9 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
         if (auto* cellView = Tarvik::As<UnitView>(view))
             cellView->HideChild(item->get_PrefabId());
         holder->get_Effects()->Remove(item);
-        auto* destroyed = Tarvik::New<AttachedItemDestroyed>();
-        destroyed->ItemKind = item->get_TypeId();
-        destroyed->ItemValue = item->Tier;
+        auto* destroyed = Tarvik::New<LayerDestroyedSignal>();
+        destroyed->Kind = item->get_TypeId();
+        destroyed->Value = item->Tier;
         item->get_Services()->Fire(destroyed);
         return;
     }

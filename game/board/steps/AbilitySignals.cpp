@@ -32,21 +32,6 @@ TARVIK_REGISTER(AbilityReason, kGameImage, "Game", "AbilityReason")
 {
     r.Field("Key", &AbilityReason::Key);
 }
-TARVIK_REGISTER(OverlayDestroyed, kGameImage, "Game", "OverlayDestroyed")
-{
-    r.Field("OverlayKind", &OverlayDestroyed::OverlayKind);
-    r.Field("OverlaySerial", &OverlayDestroyed::OverlaySerial);
-}
-TARVIK_REGISTER(AttachedItemDestroyed, kGameImage, "Game", "AttachedItemDestroyed")
-{
-    r.Field("ItemKind", &AttachedItemDestroyed::ItemKind);
-    r.Field("ItemValue", &AttachedItemDestroyed::ItemValue);
-}
-TARVIK_REGISTER(PowerMeterChanged, kGameImage, "Game", "PowerMeterChanged")
-{
-    r.Field("Maximum", &PowerMeterChanged::Maximum);
-    r.Field("Value", &PowerMeterChanged::Value);
-}
 TARVIK_REGISTER(MeterPulse, kGameImage, "Game", "MeterPulse")
 {
     r.Field("Strength", &MeterPulse::Strength);

@@ -1,7 +1,8 @@
 #pragma once
 // The records of the player's abilities and of the power meter on the board's signal bus: selection,
-// pointer input, confirmation and preview of an ability, a spent charge, what an ability used up, and the
-// meter's value, pulse and charge-effect switch.
+// pointer input, confirmation and preview of an ability, a spent charge, and the meter's pulse and
+// charge-effect switch. The meter's value goes out as ChargeSignal; what an ability uses up as
+// OverlayDestroyedSignal, LayerDestroyedSignal and BarricadeDestroyedSignal, as the attack step's hits do.
 
 #include "game/board/config/GameSignals.h"
 
@@ -64,33 +65,6 @@ public:
     explicit AbilityReason(Tarvik::String* key) : Key(key) {}
 
     Tarvik::String* Key = nullptr;
-};
-
-class OverlayDestroyed final : public SignalBase
-{
-    TARVIK_CLASS(OverlayDestroyed, SignalBase)
-
-public:
-    int32_t OverlayKind = 0;
-    int32_t OverlaySerial = 0;
-};
-
-class AttachedItemDestroyed final : public SignalBase
-{
-    TARVIK_CLASS(AttachedItemDestroyed, SignalBase)
-
-public:
-    int32_t ItemKind = 0;
-    int32_t ItemValue = 0;
-};
-
-class PowerMeterChanged final : public SignalBase
-{
-    TARVIK_CLASS(PowerMeterChanged, SignalBase)
-
-public:
-    int32_t Maximum = 0;
-    float Value = 0.0f;
 };
 
 class MeterPulse final : public SignalBase

@@ -90,8 +90,8 @@ Tarvik::Async<> MeterBoostAbilityStep::Boost()
     CbSettings* meter = Meter();
     const int32_t maximum = meter->Max;
     meter->set_Value(static_cast<float>(maximum) * kBoostShare + meter->get_Value());
-    auto* changed = Tarvik::New<PowerMeterChanged>();
-    changed->Maximum = maximum;
+    auto* changed = Tarvik::New<ChargeSignal>();
+    changed->Max = maximum;
     changed->Value = meter->get_Value();
     SignalBus->Fire(changed);
 }

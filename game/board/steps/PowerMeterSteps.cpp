@@ -49,8 +49,8 @@ bool IsPiece(ElementBase* element)
 
 void FireMeter(Zorva::Kits::SignalBus* bus, CbSettings* meter)
 {
-    auto* changed = Tarvik::New<PowerMeterChanged>();
-    changed->Maximum = meter->Max;
+    auto* changed = Tarvik::New<ChargeSignal>();
+    changed->Max = meter->Max;
     changed->Value = meter->get_Value();
     bus->Fire(changed);
 }
