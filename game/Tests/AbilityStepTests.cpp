@@ -79,12 +79,14 @@ protected:
         ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         BoardDelay::Reset();
         UnitView::Journal().clear();
-        Hear<AbilityPreview>([](AbilityPreview* p)
-                             { return "Preview " + std::to_string(p->Show) + std::to_string(p->CanApply) + Reason(p->Detail); });
+        Hear<AbilityPreview>(
+            [](AbilityPreview* p)
+            { return "Preview " + std::to_string(p->Show) + std::to_string(p->CanApply) + Reason(p->Detail); });
         Hear<AbilityUsed>([](AbilityUsed*) { return std::string("Used"); });
         Hear<ChargeSignal>([](ChargeSignal* s) { return "Meter " + std::to_string(s->Max) + " " + Num(s->Value); });
         Hear<MeterPulse>([](MeterPulse* s) { return "Pulse " + Num(s->Strength); });
-        Hear<OverlayDestroyedSignal>([](OverlayDestroyedSignal* s) { return "OverlayDestroyed " + std::to_string(s->Kind); });
+        Hear<OverlayDestroyedSignal>([](OverlayDestroyedSignal* s)
+                                     { return "OverlayDestroyed " + std::to_string(s->Kind); });
     }
     void TearDown() override
     {
@@ -145,7 +147,8 @@ protected:
         return enemy;
     }
     // The element into the cell (row, column), with a view named after it at the cell.
-    static ElementBase* Put(LevelData* level, int32_t row, int32_t column, ElementBase* element, const char* name = "piece")
+    static ElementBase* Put(LevelData* level, int32_t row, int32_t column, ElementBase* element,
+                            const char* name = "piece")
     {
         level->GetCell(row, column)->Element = element;
         if (element != nullptr)
@@ -338,7 +341,8 @@ TEST_F(AbilityStepTest, DamageRemovesOnlyWhatIsUsedUp)
 {
     LevelData* level = Board(5, 5);
     ElementBase* enemy = Put(level, 1, 1, Enemy(50), "enemy");
-    AbilityDamage::ApplyTargetDamage(level, level->GetCell(1, 1), TargetFinder::MakeTarget(level->GetCell(1, 1), true, 0), 10);
+    AbilityDamage::ApplyTargetDamage(level, level->GetCell(1, 1),
+                                     TargetFinder::MakeTarget(level->GetCell(1, 1), true, 0), 10);
     EXPECT_EQ(40, enemy->AsDamageable()->get_Health());
     EXPECT_EQ(enemy, level->GetCell(1, 1)->Element);
     EXPECT_EQ(1u, Views("enemy hit 10").size());
@@ -348,8 +352,9 @@ TEST_F(AbilityStepTest, DamageRemovesOnlyWhatIsUsedUp)
     ElementBase* held = Put(level, 2, 2, Enemy(50), "held");
     auto* layer = Tarvik::New<OverlayKind4>();
     held->Overlays->Add(layer);
-    AbilityDamage::ApplyTargetDamage(level, level->GetCell(2, 2),
-                                     Tarvik::New<AttackTarget>(layer, level->GetCell(2, 2), 0.0f, AttackTarget::kOverlay), 10);
+    AbilityDamage::ApplyTargetDamage(
+        level, level->GetCell(2, 2),
+        Tarvik::New<AttackTarget>(layer, level->GetCell(2, 2), 0.0f, AttackTarget::kOverlay), 10);
     EXPECT_EQ(0, held->Overlays->Count());
     EXPECT_EQ(held, level->GetCell(2, 2)->Element);
     EXPECT_EQ(1u, Views("held unchild").size());
@@ -362,8 +367,9 @@ TEST_F(AbilityStepTest, DamageRemovesOnlyWhatIsUsedUp)
     boss->Anchor = Vector2Int(3, 3);
     Put(level, 3, 3, boss, "boss");
     level->GetCell(4, 4)->Element = boss;
-    AbilityDamage::ApplyTargetDamage(level, level->GetCell(4, 4),
-                                     Tarvik::New<AttackTarget>(boss, level->GetCell(4, 4), 0.0f, AttackTarget::kElement), 9);
+    AbilityDamage::ApplyTargetDamage(
+        level, level->GetCell(4, 4),
+        Tarvik::New<AttackTarget>(boss, level->GetCell(4, 4), 0.0f, AttackTarget::kElement), 9);
     EXPECT_EQ(nullptr, level->GetCell(3, 3)->Element);
     EXPECT_EQ(boss, level->GetCell(4, 4)->Element);
     EXPECT_EQ(1u, Views("boss spawn 0").size());
@@ -668,12 +674,18 @@ TEST_F(AbilityStepTest, TheAbilityStepsSitInTheirSlots)
         int32_t state, slot;
         Tarvik::Class* kind;
     } slots[] = {
-        {2, 2, CrossAbilityStep::StaticClass()},       {2, 3, BlastAbilityStep::StaticClass()},
-        {2, 4, MeterBoostAbilityStep::StaticClass()},  {2, 5, VolleyAbilityStep::StaticClass()},
-        {2, 6, ChainAbilityStep::StaticClass()},       {2, 7, ChargeGroupQueueStep::StaticClass()},
-        {2, 8, ChargeEffectStep::StaticClass()},       {2, 9, ColorSweepStep::StaticClass()},
-        {2, 16, CellStrikeStep::StaticClass()},        {2, 18, BoardStrikeStep::StaticClass()},
-        {5, 8, AbilityActivationRelayStep::StaticClass()}, {5, 9, PlainAbilityStep::StaticClass()},
+        {2, 2, CrossAbilityStep::StaticClass()},
+        {2, 3, BlastAbilityStep::StaticClass()},
+        {2, 4, MeterBoostAbilityStep::StaticClass()},
+        {2, 5, VolleyAbilityStep::StaticClass()},
+        {2, 6, ChainAbilityStep::StaticClass()},
+        {2, 7, ChargeGroupQueueStep::StaticClass()},
+        {2, 8, ChargeEffectStep::StaticClass()},
+        {2, 9, ColorSweepStep::StaticClass()},
+        {2, 16, CellStrikeStep::StaticClass()},
+        {2, 18, BoardStrikeStep::StaticClass()},
+        {5, 8, AbilityActivationRelayStep::StaticClass()},
+        {5, 9, PlainAbilityStep::StaticClass()},
         {5, 10, StatusSweepStep::StaticClass()},
     };
     for (const auto& s : slots)
@@ -696,7 +708,8 @@ TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGrou
     LevelData* level = Level(5, 5, {0, 0}, {5, 5});
     for (int32_t r = 0; r < 5; ++r)
         for (int32_t c = 0; c < 5; ++c)
-            level->GetCell(r, c)->Element = kRows[r][c] != 0 ? static_cast<ElementBase*>(Piece(kRows[r][c])) : Enemy(100);
+            level->GetCell(r, c)->Element =
+                kRows[r][c] != 0 ? static_cast<ElementBase*>(Piece(kRows[r][c])) : Enemy(100);
     for (int32_t colour = 1; colour <= 4; ++colour)
     {
         auto* chance = Tarvik::New<LevelChance>();
@@ -709,7 +722,7 @@ TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGrou
     level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
     level->get_Runtime()->LevelId = 1004;
     Stats()->Health->Add(HealthData{2, Ints({100, 10})}); // the enemy's health by tier
-    level->BuildMissions();                                // the attack of colours 3 to 5 asks them
+    level->BuildMissions();                               // the attack of colours 3 to 5 asks them
 
     Booster* cross = Record(0, 1, 5);
     auto* play = Tarvik::Action<MoveMadeSignal*>::FromLambda(
@@ -723,7 +736,8 @@ TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGrou
         });
     Bus()->Subscribe<MoveMadeSignal>(play);
     AbilityActivated* activated = nullptr;
-    auto* heardActivation = Tarvik::Action<AbilityActivated*>::FromLambda([&activated](AbilityActivated* a) { activated = a; });
+    auto* heardActivation =
+        Tarvik::Action<AbilityActivated*>::FromLambda([&activated](AbilityActivated* a) { activated = a; });
     Bus()->Subscribe<AbilityActivated>(heardActivation);
     std::vector<Vector2Int> groups;
     int32_t scoreAtResolution = -1;

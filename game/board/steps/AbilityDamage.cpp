@@ -36,8 +36,8 @@ void AbilityDamage::ApplyTargetDamage(LevelData* grid, BoardCell* cell, AttackTa
     case AttackTarget::kElement:
     {
         auto* boss = Tarvik::As<BossBase>(target->Subject);
-        const ZorvaEngine::Vector2Int at = boss != nullptr && !ownCell ? boss->Anchor
-                                                                       : Tarvik::Ref<BoardCell>(target->Cell)->Position;
+        const ZorvaEngine::Vector2Int at =
+            boss != nullptr && !ownCell ? boss->Anchor : Tarvik::Ref<BoardCell>(target->Cell)->Position;
         BoardCell* holder = Tarvik::Ref<BoardCell>(level->GetCell(level->ToStageLocal(at))).operator->();
         if (boss != nullptr && holder->Element != nullptr)
             view = level->GetElementView<Tarvik::Object>(holder->Element->get_Uid());

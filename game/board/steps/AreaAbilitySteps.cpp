@@ -117,7 +117,7 @@ void VolleyAbilityStep::OnSelected()
 ZorvaEngine::Vector2 VolleyAbilityStep::MarkerAnchor(BoardCell* cell)
 {
     return BoardQuery::FindBarrierInDirection(cell, kDown, Grid) != nullptr ? ZorvaEngine::Vector2(0.5f, 0.5f)
-                                                                             : ZorvaEngine::Vector2(0.0f, 0.5f);
+                                                                            : ZorvaEngine::Vector2(0.0f, 0.5f);
 }
 
 Tarvik::Task* VolleyAbilityStep::ExecuteAsync()
@@ -217,9 +217,8 @@ void CrossAbilityStep::OnActivated(AbilityActivated* message)
 
 Tarvik::Array<ZorvaEngine::Vector2Int>* BlastAbilityStep::MakeOffsets()
 {
-    static constexpr ZorvaEngine::Vector2Int kOffsets[] = {{0, 0},  {0, 1},  {0, 2},   {1, 1},  {1, 0},
-                                                           {2, 0},  {-1, 1}, {-1, 0},  {-2, 0}, {0, -1},
-                                                           {0, -2}, {1, -1}, {-1, -1}};
+    static constexpr ZorvaEngine::Vector2Int kOffsets[] = {
+        {0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 0}, {2, 0}, {-1, 1}, {-1, 0}, {-2, 0}, {0, -1}, {0, -2}, {1, -1}, {-1, -1}};
     auto* offsets = Tarvik::Array<ZorvaEngine::Vector2Int>::New(13);
     for (int32_t i = 0; i < 13; ++i)
         (*offsets)[i] = kOffsets[i];

@@ -139,8 +139,7 @@ bool ColorSweepStep::IsValidTarget(ZorvaEngine::Vector2Int position)
 
 void ColorSweepStep::ApplyAt(ZorvaEngine::Vector2Int position)
 {
-    const int32_t colour =
-        Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(Grid->GetCell(position))->Element)->ColorId;
+    const int32_t colour = Tarvik::Ref<ElementBase>(Tarvik::Ref<BoardCell>(Grid->GetCell(position))->Element)->ColorId;
     Tarvik::List<BoardCell*>* marked = MarkedCells();
     for (int32_t r = 0; r < Grid->get_StageHeight(); ++r)
         for (int32_t c = 0; c < Grid->get_StageWidth(); ++c)
@@ -162,8 +161,7 @@ void ColorSweepStep::ApplyAt(ZorvaEngine::Vector2Int position)
     for (BoardCell* cell : *marked)
         sorted.push_back(cell);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](BoardCell* a, BoardCell* b)
-                     {
+                     [](BoardCell* a, BoardCell* b) {
                          return a->Position.m_Y != b->Position.m_Y ? a->Position.m_Y < b->Position.m_Y
                                                                    : a->Position.m_X < b->Position.m_X;
                      });

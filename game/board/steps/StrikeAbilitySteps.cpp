@@ -237,7 +237,8 @@ bool CellStrikeStep::IsStillValid()
 {
     if (MarkedCell == nullptr)
         return false;
-    if (StrikeableItem(MarkedCell) != nullptr || Tarvik::Ref<Tarvik::List<Barricade*>>(BoardQuery::BarriersAt(MarkedCell, Grid))->Count() > 0)
+    if (StrikeableItem(MarkedCell) != nullptr ||
+        Tarvik::Ref<Tarvik::List<Barricade*>>(BoardQuery::BarriersAt(MarkedCell, Grid))->Count() > 0)
         return true;
     if (MarkedCell->get_IsEmpty())
         return false;

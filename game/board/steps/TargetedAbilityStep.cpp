@@ -224,8 +224,8 @@ void TargetedAbilityStep::MarkCell(BoardCell* cell, TargetMarker* marker)
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     c->get_Effects()->Add(marker);
     const float nudge = HitNudge(c);
-    Tarvik::String* path =
-        Tarvik::String::New(std::string(kMarkerFolder) + "/" + Tarvik::Ref<TargetMarker>(marker)->get_PrefabId()->ToUtf8());
+    Tarvik::String* path = Tarvik::String::New(std::string(kMarkerFolder) + "/" +
+                                               Tarvik::Ref<TargetMarker>(marker)->get_PrefabId()->ToUtf8());
     Tarvik::Ref<UnitView>(Grid->GetCellView<UnitView>(c->get_Id()))
         ->ShowChild(path, ZorvaEngine::Vector3(0.0f, -nudge, 0.0f));
 }
@@ -241,15 +241,15 @@ void TargetedAbilityStep::MarkAt(ZorvaEngine::Vector2Int position)
 void TargetedAbilityStep::MarkNamedAt(ZorvaEngine::Vector2Int position)
 {
     BoardCell* cell = Grid->GetCell(position.m_Y, position.m_X);
-    MarkCell(cell, Tarvik::New<TargetMarker>(
-                       Tarvik::String::New("TargetMarker" + std::to_string(get_AbilityId())), true));
+    MarkCell(cell,
+             Tarvik::New<TargetMarker>(Tarvik::String::New("TargetMarker" + std::to_string(get_AbilityId())), true));
     MarkedCells()->Add(cell);
 }
 
 void TargetedAbilityStep::MarkPattern(BoardCell* cell)
 {
-    MarkCell(cell, Tarvik::New<TargetMarker>(
-                       Tarvik::String::New("TargetMarker" + std::to_string(get_AbilityId())), false));
+    MarkCell(cell,
+             Tarvik::New<TargetMarker>(Tarvik::String::New("TargetMarker" + std::to_string(get_AbilityId())), false));
     MarkedCells()->Add(cell);
 }
 
