@@ -297,7 +297,7 @@ TEST_F(AbilityStepTest, TheNearestTargetSearchEndsOnceWithAHiddenPreviewWithoutA
     {
         LevelData* level = Board(4, 5);
         if (hole)
-            PutCell(level, 0, 4, Tarvik::New<BoardCell>())->Element = nullptr, level->get_Map()->Set(3, 0, nullptr);
+            level->get_Map()->Set(3, 0, nullptr); // a hole: the search can never hold every cell
         auto* chain = Tarvik::New<ChainAbilityStep>(level);
         Select(Record(4, 1, 5));
         EXPECT_EQ((std::vector<std::string>{"Preview 00 ability_no_target"}), TakeHeard()) << "hole " << hole;
