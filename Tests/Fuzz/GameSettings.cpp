@@ -18,6 +18,7 @@
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
+#include "game/meta/LevelEndStep.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -55,6 +56,8 @@ void UseGlobal(Game::GlobalEconomy* global)
             Guarded([&] { stats->GetHealth(100, tier, true); });
             Guarded([&] { stats->GetFriendlyDamage(1, tier); });
         }
+    // The level end's bonus rows.
+    Game::LevelEndStep::RowsOf(global->Chances);
 }
 
 void UseChapter(Game::ChapterEconomy* chapter)

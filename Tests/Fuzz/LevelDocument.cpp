@@ -3,8 +3,9 @@
 // turns do with it: the grid walk (every cell and its element, every stage made current and its centre
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
-// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed. Reading may fail
-// only with the serializer's own errors.
+// handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells. Reading
+// may fail only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,21 +25,29 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/BoardStepSequence.h"
+#include "game/board/steps/BoardResolver.h"
+#include "game/board/steps/SpecialSpawnStep.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
 #include "game/views/BoardElementBase.h"
 #include "game/views/BoardViewRecords.h"
+#include "game/views/steps/MatchShapeStep.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "game/board/config/BattleRecords.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
+#include "Tarvik/Task.h"
 
 namespace
 {
@@ -144,6 +153,57 @@ void RunMissions(Game::LevelData* level)
         for (auto& entry : *stages)
             dispose(entry.value);
 }
+// Serves the task until it ends, the virtual clock a millisecond at a time; a bound keeps a stuck board from
+// holding the fuzzer.
+void Serve(Tarvik::VirtualTaskClock& clock, Tarvik::Task* task)
+{
+    for (int32_t ms = 0; ms < 60000 && task != nullptr && !task->get_IsCompleted(); ++ms)
+    {
+        clock.Advance(1);
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    }
+}
+
+// The board's first settle and turn opening as the level's start runs them: falls, refills and their views,
+// then the dead-board check and the hint, on a virtual clock so that no wait is real.
+void Settle(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    Game::BoardStepSequence* settle = nullptr;
+    Guarded([&] { settle = Game::BoardStateTable::BuildState(1, level); });
+    if (settle != nullptr)
+    {
+        for (Game::BoardStep* step : *settle->get_Steps())
+            step->Enable();
+        Guarded([&] { Serve(clock, settle->EnterAsync()); });
+        Guarded([&] { Serve(clock, settle->ExecuteAsync()); });
+        Guarded([&] { Serve(clock, settle->ExitAsync()); });
+        settle->Clear();
+    }
+    for (int32_t slot : {2, 4})
+    {
+        Game::BoardStep* step = nullptr;
+        Guarded([&] { step = Game::BoardStateTable::StepAt(5, slot)(level); });
+        if (step == nullptr)
+            continue;
+        Guarded([&] { Serve(clock, step->Execute()); });
+        Guarded([&] { Serve(clock, step->Exit()); });
+        step->CleanUp();
+    }
+    Tarvik::SetTaskClock(nullptr);
+}
+
+// What state 2 does with the board before any strike: the groups, the special requests and the specials.
+void Resolve(Game::LevelData* level)
+{
+    Guarded([&] { Tarvik::New<Game::MatchShapeStep>(level)->FindGroups(); });
+    Guarded([&] { Tarvik::New<Game::BoardResolver>(level)->Execute(); });
+    auto* spawner = Tarvik::New<Game::SpecialSpawnStep>(level);
+    for (Game::SpecialSpawn* spawn : *level->get_Runtime()->SpecialSpawns)
+        if (Game::BoardCell* cell = level->GetCellChecked(spawn->Position))
+            Guarded([&] { spawner->CreateSpecial(cell, spawn); });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -152,6 +212,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     RegisterAllInternalCalls();
     SetConsoleLogCallback(&Quiet);
     Zorva::Kits::ProjectContext::Get();
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -192,7 +253,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         RunMissions(level);
         // The level's set-up: seeded fill, assist, reshuffle and views.
         Game::LevelSeed::Set(1);
-        Guarded([&] { Tarvik::New<Game::LevelBuilder>()->Build(level, 1); });
+        bool built = false;
+        Guarded([&] { built = Tarvik::New<Game::LevelBuilder>()->Build(level, 1) != nullptr; });
+        if (built)
+        {
+            Settle(level);
+            Resolve(level);
+        }
     }
     return 0;
 }

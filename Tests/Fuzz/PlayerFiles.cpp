@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ namespace
 class FixedClock final : public Game::TimeSource
 {
 public:
-    Tarvik::DateTime UtcNow() override { return Tarvik::DateTime::FromParts(2030, 5, 6, 7, 8, 9, Tarvik::DateTime::kUtc); }
+    Tarvik::DateTime UtcNow() override
+    {
+        return Tarvik::DateTime::FromParts(2030, 5, 6, 7, 8, 9, Tarvik::DateTime::kUtc);
+    }
     Tarvik::DateTime LocalNow() override { return UtcNow(); }
     float RealtimeSinceStartup() override { return 1.0f; }
     float DeltaTime() override { return 0.0f; }
@@ -83,6 +87,11 @@ void UseProfile()
     Guarded([&] { profile->SetCurrentChapter(profile->get_MaxChapter() + 1); });
     Guarded([&] { profile->AddQuestProgress(7, 1001); });
     Guarded([&] { profile->MarkBonusBoxClaimed(3); });
+    // A level's tallies join the saved totals, whatever the file held.
+    auto* tallies = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    tallies->Set(1, std::numeric_limits<int32_t>::max());
+    tallies->Set(2, std::numeric_limits<int32_t>::min());
+    Guarded([&] { profile->AddTallies(tallies); });
     Tarvik::New<Game::PlayerProfile>();
 }
 

@@ -12,6 +12,7 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/DataFileLoader.h"
 #include "game/views/BoardView.h"
+#include "game/views/steps/SwapStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -31,6 +32,14 @@ void Drain()
 {
     for (int i = 0; i < kDrainPasses; ++i)
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+}
+
+Game::SwapStep* FindSwapStep(Game::BoardStepSequence* state)
+{
+    for (Game::BoardStep* step : *state->get_Steps())
+        if (auto* swap = Tarvik::As<Game::SwapStep>(step))
+            return swap;
+    return nullptr;
 }
 
 std::string Describe(Tarvik::Exception* exception)
@@ -64,6 +73,19 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
 
 BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
                           gametest::TurnFlowResponders* responders, int32_t moves)
+{
+    return Play(level, levelNumber, seed, maxBoardMs, responders, moves, {});
+}
+
+BoardRun BoardDriver::RunSwaps(Game::LevelData* level, int32_t levelNumber, int32_t seed,
+                               const std::vector<SwapMove>& swaps, gametest::TurnFlowResponders* responders,
+                               int64_t maxBoardMs)
+{
+    return Play(level, levelNumber, seed, maxBoardMs, responders, 0, swaps);
+}
+
+BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
+                           gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps)
 {
     BoardRun run;
     std::optional<gametest::TurnFlowResponders> defaults;
@@ -109,14 +131,23 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
                 run.error = Describe(task->get_Exception());
             break;
         }
-        if (!run.states.empty() && run.states.back() == kMoveState && movedAt != run.states.size())
+        if (!run.states.empty() && run.states.back() == kMoveState && (movedAt != run.states.size() || !swaps.empty()))
         {
             Game::BoardStepSequence* player = nullptr;
             auto* poll = controller->StateTable->TryGetValue(kMoveState, player)
                              ? Tarvik::As<Game::State5Sequence>(player)
                              : nullptr;
+            Game::SwapStep* swap = poll != nullptr ? FindSwapStep(poll) : nullptr;
+            const bool swapBusy = swap != nullptr && swap->Pending;
             // The player's state may already have named its next state (out of turns): the board goes on.
-            if (poll != nullptr && poll->get_NextState() == kMoveState)
+            if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy &&
+                static_cast<std::size_t>(run.swapsRequested) < swaps.size())
+            {
+                const SwapMove& next = swaps[static_cast<std::size_t>(run.swapsRequested++)];
+                controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(next.position, next.direction));
+                continue;
+            }
+            if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy)
             {
                 if (run.movesMade == moves)
                 {
@@ -144,6 +175,7 @@ BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t s
         clock.Advance(std::max<int64_t>(0, due - clock.NowMilliseconds()));
     }
     run.boardMs = clock.NowMilliseconds();
+    run.board = PrintBoard(level);
 
     controller->Bus->Unsubscribe<Game::BoardStateSignal>(listener);
     controller->Bus->Unsubscribe<Game::IntroAnswerSignal>(answered);

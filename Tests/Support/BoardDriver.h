@@ -6,6 +6,8 @@
 // can be played first: each fires MoveMadeSignal and has the player's state report 2. The screens between
 // moves are headless responders: the caller's, or default ones that answer the intro.
 
+#include "ScriptAPI/Core/Vector2Int.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +30,15 @@ struct BoardRun
     int64_t boardMs = 0;         // board time the run took
     int32_t movesMade = 0;
     int32_t introAnsweredAt = -1; // the number of states entered when the intro was answered; -1: never
+    int32_t swapsRequested = 0;
+    std::string board; // the board where the run stopped, as PrintBoard gives it
+};
+
+// A player swap: the moving element's board position and its direction.
+struct SwapMove
+{
+    ZorvaEngine::Vector2Int position;
+    ZorvaEngine::Vector2Int direction;
 };
 
 class BoardDriver
@@ -40,7 +51,15 @@ public:
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
     static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
                         gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);
+    // Sets the level up and plays the swaps in order, each through a swap request on the signal bus.
+    static BoardRun RunSwaps(Game::LevelData* level, int32_t levelNumber, int32_t seed,
+                             const std::vector<SwapMove>& swaps, gametest::TurnFlowResponders* responders = nullptr,
+                             int64_t maxBoardMs = 600000);
     // One line per row, row 0 first: a coloured element as its colour, another element as "u<unit id>", an
     // empty cell as ".", and no cell as " ".
     static std::string PrintBoard(Game::LevelData* level);
+
+private:
+    static BoardRun Play(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
+                         gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps);
 };

@@ -31,10 +31,8 @@
 
 #include "Tests/Support/BoardDriver.h"
 
-#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
-#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Registration.h"
 
@@ -69,14 +67,12 @@ TARVIK_REGISTER(ProbedCross, kitstest::kTestImage, "GameTests", "ProbedCross") {
 
 namespace
 {
-class AbilityStepTest : public gametest::BoardTest
+class AbilityStepTest : public gametest::ClockedBoardTest
 {
 protected:
     void SetUp() override
     {
-        BoardTest::SetUp();
-        Tarvik::SetTaskClock(&m_Clock);
-        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+        ClockedBoardTest::SetUp();
         BoardDelay::Reset();
         UnitView::Journal().clear();
         Hear<AbilityPreview>(
@@ -90,9 +86,8 @@ protected:
     }
     void TearDown() override
     {
-        Tarvik::SetTaskClock(nullptr);
         UnitView::Journal().clear();
-        BoardTest::TearDown();
+        ClockedBoardTest::TearDown();
     }
     template <class S, class F> void Hear(F describe)
     {
@@ -108,18 +103,6 @@ protected:
     {
         auto* reason = Tarvik::As<AbilityReason>(detail);
         return reason != nullptr ? " " + reason->Key->ToUtf8() : "";
-    }
-    static Zorva::Kits::SignalBus* Bus()
-    {
-        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
-    }
-    void Advance(int64_t milliseconds)
-    {
-        for (int64_t i = 0; i < milliseconds; ++i)
-        {
-            m_Clock.Advance(1);
-            Drain();
-        }
     }
     // A stage of plain pieces (colour by (row * 7 + column) % 6 + 1) with a view for every cell and piece.
     static LevelData* Board(int32_t rows, int32_t columns)
@@ -203,8 +186,6 @@ protected:
                 found.push_back(line);
         return found;
     }
-
-    Tarvik::VirtualTaskClock m_Clock;
 };
 
 // --- the ability base --------------------------------------------------------------------------------
@@ -722,7 +703,7 @@ TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGrou
     level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
     level->get_Runtime()->LevelId = 1004;
     Stats()->Health->Add(HealthData{2, Ints({100, 10})}); // the enemy's health by tier
-    level->BuildMissions();                               // the attack of colours 3 to 5 asks them
+    gametest::ScriptedMission::AddTo(level);              // open: the level goes on to the player's turn
 
     Booster* cross = Record(0, 1, 5);
     auto* play = Tarvik::Action<MoveMadeSignal*>::FromLambda(

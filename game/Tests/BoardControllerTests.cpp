@@ -7,9 +7,9 @@
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/CellEffects.h"
-#include "game/board/model/Overlays.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/Overlays.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
@@ -17,9 +17,10 @@
 #include "game/util/ViewRegistry.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
-#include "game/views/pieces/BoardQuery.h"
 #include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
 #include "game/views/steps/BoardDirections.h"
+#include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -213,7 +214,7 @@ TEST_F(BoardControllerTest, TheTableHoldsTheBuiltStepsInTheirSlots)
         keys.push_back(entry.key);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 4, 5, 3, 6, 7, 8}), keys) << "every state, in build order";
     EXPECT_NE(nullptr, Tarvik::As<TurnOutcomeStep>((*(*m_Controller->StateTable)[3]->get_Steps())[0]));
-    EXPECT_EQ(nullptr, BoardStateTable::StepAt(3, 3));
+    EXPECT_EQ(LevelBonusStep::StaticClass(), BoardStateTable::StepAt(3, 3)(m_Controller->Board)->GetClass());
     EXPECT_FALSE(BoardStateTable::PlaceStep(3, 4, nullptr)) << "state 3 has three slots";
     EXPECT_FALSE(BoardStateTable::PlaceStep(9, 1, nullptr));
 }
@@ -363,8 +364,8 @@ ElementView* PutPiece(LevelData* level, int32_t row, int32_t column, std::initia
     }
     cell->Element = element;
     auto* view = Tarvik::New<ElementView>("piece");
-    view->SetPosition(ZorvaEngine::Vector3(static_cast<float>(cell->Position.m_X),
-                                           static_cast<float>(cell->Position.m_Y), 0.0f));
+    view->SetPosition(
+        ZorvaEngine::Vector3(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y), 0.0f));
     level->SetElementView(element->get_Uid(), view);
     return view;
 }
@@ -422,9 +423,11 @@ TEST_F(BoardControllerTest, CoveredPiecesStandRaisedAndComeDownOnceWhenTheCoverF
                                [](const std::string& line) { return line.find("tween") != std::string::npos; }))
         << "only the piece not yet at its point moves";
     Drain();
-    auto spawned = [] { return std::count_if(UnitView::Journal().begin(), UnitView::Journal().end(),
-                                             [](const std::string& line)
-                                             { return line.find("spawn") != std::string::npos; }); };
+    auto spawned = []
+    {
+        return std::count_if(UnitView::Journal().begin(), UnitView::Journal().end(),
+                             [](const std::string& line) { return line.find("spawn") != std::string::npos; });
+    };
     EXPECT_EQ(0, spawned()) << "no effect at the level's start";
 
     level->GetCell(0, 0)->get_Effects()->Remove(cover);

@@ -11,8 +11,10 @@
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 
 #include "Tarvik/Delegate.h"
+#include "Tarvik/Registration.h"
 
 namespace gametest
 {
@@ -32,6 +34,14 @@ std::string Describe(const char* name, std::initializer_list<int32_t> values)
     return line;
 }
 } // namespace
+
+ScriptedMission* ScriptedMission::AddTo(Game::LevelData* level)
+{
+    level->BuildMissions();
+    auto* mission = Tarvik::New<ScriptedMission>(level);
+    level->get_ActiveMissions()->Add(mission);
+    return mission;
+}
 
 void BoardTest::SetUp()
 {
@@ -116,4 +126,33 @@ std::vector<int32_t> BoardTest::TakeReports()
     reports.swap(m_Reports);
     return reports;
 }
+
+void ClockedBoardTest::SetUp()
+{
+    BoardTest::SetUp();
+    Tarvik::SetTaskClock(&m_Clock);
+    ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+}
+
+void ClockedBoardTest::TearDown()
+{
+    Tarvik::SetTaskClock(nullptr);
+    BoardTest::TearDown();
+}
+
+Zorva::Kits::SignalBus* ClockedBoardTest::Bus()
+{
+    return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+}
+
+void ClockedBoardTest::Advance(int64_t milliseconds)
+{
+    for (int64_t i = 0; i < milliseconds; ++i)
+    {
+        m_Clock.Advance(1);
+        Drain();
+    }
+}
 } // namespace gametest
+
+TARVIK_REGISTER(gametest::ScriptedMission, kitstest::kTestImage, "GameTests", "ScriptedMission") {}

@@ -5,13 +5,20 @@
 #include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/model/UnitStatsTable.h"
+#include "game/meta/MissionHandlers.h"
 
 #include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Task.h"
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+namespace Zorva::Kits
+{
+class SignalBus;
+}
 namespace Game
 {
 class BoardCell;
@@ -22,6 +29,22 @@ class LevelData;
 
 namespace gametest
 {
+// A level mission that is complete when the test says so.
+class ScriptedMission final : public Game::TypedHandler
+{
+    TARVIK_CLASS(ScriptedMission, Game::TypedHandler)
+
+public:
+    explicit ScriptedMission(Game::LevelData* board) : TypedHandler(board, nullptr) {}
+    bool get_IsCompleted() override { return Done; }
+    void Start() override {}
+    bool MarkIfTarget(Game::ElementNotice*) override { return false; }
+    bool Done = false;
+
+    // Builds the level's missions and adds an open one to its level-wide list.
+    static ScriptedMission* AddTo(Game::LevelData* level);
+};
+
 class BoardTest : public GameFilesTest
 {
 protected:
@@ -30,6 +53,8 @@ protected:
 
     // The stats table of the installed game data (made empty by SetUp).
     Game::UnitStatsTable* Stats() { return m_Stats; }
+    // The installed game data.
+    Game::GlobalEconomy* Economy() { return m_Economy; }
     static Tarvik::List<int32_t>* Ints(std::initializer_list<int32_t> values);
     // A map of plain cells with their positions set, and one stage from `from` to `to` (exclusive).
     static Game::LevelData* Level(int32_t rows, int32_t columns, ZorvaEngine::Vector2Int from,
@@ -53,5 +78,20 @@ protected:
 private:
     Game::GlobalEconomy* m_Economy = nullptr;
     Game::UnitStatsTable* m_Stats = nullptr;
+};
+
+// A board test on the virtual task clock with the main thread's synchronization context: the steps' waits
+// end only as the test advances the clock.
+class ClockedBoardTest : public BoardTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static Zorva::Kits::SignalBus* Bus();
+    // One millisecond at a time, so that waits begun on the way are served too.
+    void Advance(int64_t milliseconds);
+
+    Tarvik::VirtualTaskClock m_Clock;
 };
 } // namespace gametest

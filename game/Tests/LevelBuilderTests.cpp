@@ -246,7 +246,8 @@ namespace
 TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
 {
     LevelData* level = Placeholders(9, 7);
-    level->Turns->Turns = 20; // with none the player's state goes on to the out-of-turns state
+    level->Turns->Turns = 20;                // with none the player's state goes on to the out-of-turns state
+    gametest::ScriptedMission::AddTo(level); // a level without an open mission is decided at once
     const BoardRun run = BoardDriver::Run(level, 1, 7);
     EXPECT_EQ("", run.error);
     EXPECT_TRUE(run.waitsForMove);
@@ -257,6 +258,7 @@ TEST_F(LevelBuilderTest, ADrivenLevelSettlesAndWaitsForTheFirstMove)
 
     LevelData* again = Placeholders(9, 7);
     again->Turns->Turns = 20;
+    gametest::ScriptedMission::AddTo(again);
     BoardDriver::Run(again, 1, 7);
     EXPECT_EQ(board, BoardDriver::PrintBoard(again));
 }

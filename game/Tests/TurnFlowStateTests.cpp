@@ -16,17 +16,23 @@
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/meta/LevelEndStep.h"
+#include "game/meta/MetaSignals.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelStartSteps.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
+#include "game/boot/profile/PlayerProfile.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/TurnFlowResponders.h"
+
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 #include <vector>
@@ -34,6 +40,7 @@
 namespace
 {
 using namespace Game;
+using gametest::ScriptedMission;
 
 class TurnFlowStateTest : public gametest::BoardTest
 {
@@ -42,6 +49,10 @@ protected:
     {
         BoardTest::SetUp();
         StreakCounter::Reset(); // the fill follows the failure assist: every test starts without failures
+        // The level end pays into the project's profile, as the game's installer binds it.
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (!container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+            container->Bind<PlayerProfile>()->AsSingle();
         m_Decided = Tarvik::Action<BattleDecidedSignal*>::FromLambda([this](BattleDecidedSignal*) { ++m_Decisions; });
         Bus()->Subscribe<BattleDecidedSignal>(m_Decided);
     }
@@ -55,8 +66,9 @@ protected:
     {
         return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
     }
-    // 9 x 7 placeholders in six colours, filled by the level's set-up, with the turns given.
-    static LevelData* Driven(int32_t turns, bool flag)
+    // 9 x 7 placeholders in six colours, filled by the level's set-up, with the turns given and one open
+    // level-wide mission (a level without any is decided at once).
+    LevelData* Driven(int32_t turns, bool flag)
     {
         LevelData* level = Level(9, 7, {0, 0}, {7, 9});
         for (int32_t r = 0; r < 9; ++r)
@@ -76,8 +88,25 @@ protected:
         (*level->Turns->OfferValues)[0] = 3;
         (*level->Turns->OfferValues)[1] = 5;
         level->get_Runtime()->LevelId = kLevelId;
+        level->get_Runtime()->Economy = Tarvik::New<LevelEconomy>();
+        level->get_Runtime()->Economy->CoinReward = kCoinReward;
+        m_Mission = ScriptedMission::AddTo(level);
         return level;
     }
+    // Records the level's closing signals as they come.
+    void HearTheEnd()
+    {
+        Bus()->Subscribe<CollectedAmountSignal>(Tarvik::Action<CollectedAmountSignal*>::FromLambda(
+            [this](CollectedAmountSignal* s) { m_End.push_back("Collected " + std::to_string(s->Amount)); }));
+        Bus()->Subscribe<LevelResultSignal>(Tarvik::Action<LevelResultSignal*>::FromLambda(
+            [this](LevelResultSignal* s)
+            { m_End.push_back(std::string("Result ") + std::to_string(s->LevelId) + (s->Won ? " won" : " lost")); }));
+        Bus()->Subscribe<LevelCoinsSignal>(Tarvik::Action<LevelCoinsSignal*>::FromLambda(
+            [this](LevelCoinsSignal* s) { m_End.push_back("Coins " + std::to_string(s->Amount)); }));
+    }
+    static constexpr int32_t kCoinReward = 30;
+    ScriptedMission* m_Mission = nullptr;
+    std::vector<std::string> m_End;
     static constexpr int32_t kLevelId = 1004;
     static constexpr int32_t kSeed = 7;
 
@@ -94,9 +123,9 @@ TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
         Tarvik::Class* kind;
     } slots[] = {
         {0, 2, ElementFlagSyncStep::StaticClass()}, {0, 3, RaisedCellStep::StaticClass()},
-        {0, 4, IntroWaitStep::StaticClass()},  {3, 2, TransferStep::StaticClass()},
-        {6, 1, CameraMoveStep::StaticClass()}, {7, 1, ScoreKeeperStep::StaticClass()},
-        {7, 2, LevelEndStep::StaticClass()},   {8, 1, ViewRequestStep::StaticClass()},
+        {0, 4, IntroWaitStep::StaticClass()},       {3, 2, TransferStep::StaticClass()},
+        {6, 1, CameraMoveStep::StaticClass()},      {7, 1, ScoreKeeperStep::StaticClass()},
+        {7, 2, LevelEndStep::StaticClass()},        {8, 1, ViewRequestStep::StaticClass()},
     };
     for (const auto& s : slots)
     {
@@ -172,6 +201,8 @@ TEST_F(TurnFlowStateTest, AQuietTurnOnABeltCarriesEachElementOnceBeforeTheUnitPh
                 before.push_back(level->GetCell(at.m_Y, at.m_X)->Element);
         });
     Bus()->Subscribe<BoardStateSignal>(snapshot);
+    // That colouring offers no move either: the tutorial's flag keeps the dead-board shuffle off it.
+    level->get_Runtime()->TutorialActive = true;
     const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, nullptr, 1);
     Bus()->Unsubscribe<BoardStateSignal>(snapshot);
 
@@ -218,5 +249,105 @@ TEST_F(TurnFlowStateTest, OutOfTurnsOffersMoreTurnsUnlessFlaggedAndEndsTheLevelL
         EXPECT_EQ(c.turns, level->Turns->Turns) << c.name;
     }
     EXPECT_EQ(0, m_Decisions) << "a lost level decides no battle";
+}
+
+TEST_F(TurnFlowStateTest, ALevelWithoutMissionsIsDecidedAtItsFirstOutcome)
+{
+    LevelData* level = Driven(5, false);
+    level->get_ActiveMissions()->Clear();
+    gametest::TurnFlowResponders screens;
+    const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 7}), run.states);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(1, m_Decisions);
+}
+
+TEST_F(TurnFlowStateTest, AMissionCompletedOnTheLastTurnWinsTheLevel)
+{
+    LevelData* level = Driven(1, true);
+    HearTheEnd();
+    // The move completes the mission.
+    auto* move = Tarvik::Action<>::FromLambda([this] { m_Mission->Done = true; });
+    Bus()->Subscribe<MoveMadeSignal>(move);
+    gametest::TurnFlowResponders screens;
+    screens.FinishDelayMs = 40;
+    const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens, 1);
+    Bus()->Unsubscribe<MoveMadeSignal>(move);
+
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5, 2, 1, 3, 7}), run.states) << "no out-of-turns hold";
+    EXPECT_TRUE(run.ended) << "state 9 once the level is finished";
+    EXPECT_GE(run.boardMs, 40) << "the level end waits for the screens";
+    EXPECT_EQ(0, level->Turns->Turns);
+    EXPECT_EQ(1, m_Decisions);
+    EXPECT_EQ((std::vector<std::string>{"Collected 0", "Result 1004 won", "Coins 30"}), m_End);
+    EXPECT_EQ((std::vector<std::string>{"Ready", "Result won", "Finished"}), screens.Log);
+}
+
+TEST_F(TurnFlowStateTest, AnUnreachedGoalWithACellThatCanMoveGoesBackToPlayWithoutASignal)
+{
+    LevelData* level = Driven(5, false);
+    HearTheEnd();
+    auto* move = Tarvik::Action<>::FromLambda([this] { m_Mission->Done = true; });
+    Bus()->Subscribe<MoveMadeSignal>(move);
+    // Once the level is decided its mission falls back and a piece gets room to fall; back in play the
+    // mission is complete again, so the level ends at its next close.
+    int32_t closes = 0;
+    std::size_t heardAtReturn = 99;
+    auto* entered = Tarvik::Action<BoardStateSignal*>::FromLambda(
+        [&](BoardStateSignal* signal)
+        {
+            if (signal->State == 7 && ++closes == 1)
+            {
+                m_Mission->Done = false;
+                level->GetCell(8, 0)->Element = nullptr;
+            }
+            else if (signal->State == 1 && closes == 1 && !m_Mission->Done)
+            {
+                heardAtReturn = m_End.size();
+                m_Mission->Done = true;
+            }
+        });
+    Bus()->Subscribe<BoardStateSignal>(entered);
+    gametest::TurnFlowResponders screens;
+    const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens, 1);
+    Bus()->Unsubscribe<BoardStateSignal>(entered);
+    Bus()->Unsubscribe<MoveMadeSignal>(move);
+
+    EXPECT_EQ("", run.error);
+    const std::vector<int32_t> prefix = {0, 1, 3, 5, 2, 1, 3, 7, 1};
+    ASSERT_GE(run.states.size(), prefix.size());
+    EXPECT_EQ(prefix, std::vector<int32_t>(run.states.begin(), run.states.begin() + 9));
+    EXPECT_EQ(0u, heardAtReturn) << "back to play with nothing paid or announced";
+    EXPECT_EQ(7, run.states.back());
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(2, closes);
+    EXPECT_EQ(1, m_Decisions) << "decided once";
+    EXPECT_EQ((std::vector<std::string>{"Ready", "Result won", "Finished"}), screens.Log);
+}
+
+TEST_F(TurnFlowStateTest, TheLevelsTutorialCountsAsDoneFromTheProfilesQuests)
+{
+    auto* profile = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<PlayerProfile>();
+    QuestProgress* quests = profile->get_QuestProgress();
+    quests->Flag = false;
+    quests->LevelIds->Clear();
+    quests->LevelIds->Add(3);
+    const struct
+    {
+        int32_t level;
+        bool questsOff;
+        bool done;
+    } cases[] = {{3, false, true}, {4, false, false}, {4, true, true}};
+    for (const auto& c : cases)
+    {
+        quests->Flag = c.questsOff;
+        LevelData* level = Driven(5, false);
+        BoardDriver::Run(level, c.level, kSeed);
+        EXPECT_EQ(c.done, level->get_Runtime()->LevelQuestDone) << c.level << " " << c.questsOff;
+    }
+    quests->Flag = false;
+    quests->LevelIds->Clear();
 }
 } // namespace

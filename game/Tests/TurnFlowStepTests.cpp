@@ -4,6 +4,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
@@ -36,24 +37,12 @@
 #include "Tarvik/Registration.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace turnflowtest
 {
-// A level mission that is complete when the test says so.
-class ScriptedMission final : public Game::TypedHandler
-{
-    TARVIK_CLASS(ScriptedMission, Game::TypedHandler)
-
-public:
-    explicit ScriptedMission(Game::LevelData* board) : TypedHandler(board, nullptr) {}
-    bool get_IsCompleted() override { return Done; }
-    void Start() override {}
-    bool MarkIfTarget(Game::ElementNotice*) override { return false; }
-    bool Done = false;
-};
-
 // A fixed point of the world.
 class Spot final : public Tarvik::Object, public Game::IWorldPosition
 {
@@ -95,7 +84,6 @@ TARVIK_REGISTER(turnflowtest::CellView, kitstest::kTestImage, "GameTests", "Cell
     r.Implements<Game::ILinkSegmentSource>();
     r.Field("Segments", &turnflowtest::CellView::Segments);
 }
-TARVIK_REGISTER(turnflowtest::ScriptedMission, kitstest::kTestImage, "GameTests", "ScriptedMission") {}
 TARVIK_REGISTER(turnflowtest::Spot, kitstest::kTestImage, "GameTests", "Spot")
 {
     r.Implements<Game::IWorldPosition>();
@@ -106,37 +94,17 @@ namespace
 using namespace Game;
 using ZorvaEngine::Vector2Int;
 
-class TurnFlowTest : public gametest::BoardTest
+class TurnFlowTest : public gametest::ClockedBoardTest
 {
 protected:
     void SetUp() override
     {
-        BoardTest::SetUp();
+        ClockedBoardTest::SetUp();
         ClientState::ResetForTests();
-        Tarvik::SetTaskClock(&m_Clock);
-        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
         Bus()->Subscribe<ScoreChanged>(Tarvik::Action<ScoreChanged*>::FromLambda(
             [this](ScoreChanged* s) { m_Heard.push_back("Score " + std::to_string(s->Score)); }));
         Bus()->Subscribe<StarsReached>(Tarvik::Action<StarsReached*>::FromLambda(
             [this](StarsReached* s) { m_Heard.push_back("Stars " + std::to_string(s->Stars)); }));
-    }
-    void TearDown() override
-    {
-        Tarvik::SetTaskClock(nullptr);
-        BoardTest::TearDown();
-    }
-    static Zorva::Kits::SignalBus* Bus()
-    {
-        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
-    }
-    // One millisecond at a time, so that waits begun on the way are served too.
-    void Advance(int64_t milliseconds)
-    {
-        for (int64_t i = 0; i < milliseconds; ++i)
-        {
-            m_Clock.Advance(1);
-            Drain();
-        }
     }
     // The score keeper's signals among those heard.
     std::vector<std::string> TakeScores()
@@ -162,8 +130,6 @@ protected:
         return level;
     }
     template <class S> static void Fire(S* signal) { Bus()->Fire(signal); }
-
-    Tarvik::VirtualTaskClock m_Clock;
 };
 
 // --- score keeper and colour tally ---------------------------------------------------------------------
@@ -624,10 +590,7 @@ protected:
         auto* collector = Tarvik::New<ElementKind15>();
         collector->Amount = amount;
         level->GetCell(1, 1)->Element = collector;
-        level->BuildMissions();
-        auto* mission = Tarvik::New<turnflowtest::ScriptedMission>(level);
-        mission->Done = goalReached;
-        level->get_ActiveMissions()->Add(mission);
+        gametest::ScriptedMission::AddTo(level)->Done = goalReached;
         BattleProgress* session = level->get_Runtime();
         session->LevelId = 1004;
         session->Goal->Target = 10;
@@ -784,5 +747,71 @@ TEST_F(LevelEndTest, TheLevelOverStateEndsAWonLevelOnceTheScreensFinish)
     state->ExitAsync();
     Drain();
     EXPECT_EQ(9, state->get_NextState());
+}
+
+TEST_F(LevelEndTest, TheLevelsTalliesJoinTheSavedTotalsAndTheResult)
+{
+    auto* earlier = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
+    earlier->Set(2, 10);
+    earlier->Set(5, std::numeric_limits<int32_t>::max() - 1);
+    m_Profile->AddTallies(earlier);
+
+    LevelData* level = Board(5, true);
+    level->Turns->Turns = 0;
+    BattleProgress* session = level->get_Runtime();
+    session->ColorTally->Set(2, 4);
+    session->ColorTally->Set(3, 1);
+    session->ColorTally->Set(5, 7);
+    LevelResultSignal* result = nullptr;
+    Bus()->Subscribe<LevelResultSignal>(
+        Tarvik::Action<LevelResultSignal*>::FromLambda([&result](LevelResultSignal* s) { result = s; }));
+    Step(level)->Execute();
+
+    const auto total = [](PlayerProfile* profile, int32_t id)
+    {
+        int32_t value = -1;
+        profile->get_Totals()->TryGetValue(id, value);
+        return value;
+    };
+    EXPECT_EQ(14, total(m_Profile, 2));
+    EXPECT_EQ(1, total(m_Profile, 3));
+    EXPECT_EQ(std::numeric_limits<int32_t>::max(), total(m_Profile, 5)) << "a total stops at the largest count";
+    const auto reloaded = Tarvik::New<PlayerProfile>();
+    EXPECT_EQ(14, total(reloaded, 2)) << "saved with the profile";
+    ASSERT_NE(nullptr, result);
+    EXPECT_EQ(session->ColorTally, result->Tallies);
+    EXPECT_EQ(m_Profile->get_Totals(), result->Totals);
+}
+
+TEST_F(LevelEndTest, WithoutATableTheEndBonusRollsOnTheEconomysChanceTable)
+{
+    // A first row that always matches: the same payout as the table given directly.
+    ChanceTable* chances = Economy()->Chances;
+    chances->BaseChance = Tarvik::Array<int32_t>::New(2);
+    chances->Bonus = Tarvik::Array<int32_t>::New(2);
+    chances->Factor = Tarvik::Array<float>::New(2);
+    (*chances->BaseChance)[0] = 100;
+    (*chances->Bonus)[0] = 5;
+    LevelData* level = Board(4, true);
+    level->Turns->Turns = 3;
+    BattleProgress* session = level->get_Runtime();
+    session->Score = 100;
+    session->ChanceCounter = 25;
+    auto* step = Tarvik::New<LevelEndStep>(level, m_Profile);
+    step->EndBonus(Collector(level));
+    EXPECT_EQ(100 + 5 + 39 + 39 + 65, session->Score);
+    EXPECT_EQ(2u, static_cast<std::size_t>(step->BonusTable->Count()));
+    step->CleanUp();
+
+    // Columns of unequal length give the rows all three hold.
+    chances->Bonus = Tarvik::Array<int32_t>::New(1);
+    ClearLog();
+    Tarvik::List<EndBonusRow*>* rows = LevelEndStep::RowsOf(chances);
+    ASSERT_EQ(1, rows->Count());
+    EXPECT_EQ(100, (*rows)[0]->BaseChance);
+    EXPECT_TRUE(WasLogged("differ in length"));
+    chances->Factor = nullptr;
+    EXPECT_EQ(0, LevelEndStep::RowsOf(chances)->Count()) << "a missing column: no row can pay";
+    EXPECT_EQ(0, LevelEndStep::RowsOf(nullptr)->Count());
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/board/model/UnitElement.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/MovingElementStep.h"
+#include "game/board/steps/State2Sequence.h"
 #include "game/board/steps/TurnLimitSteps.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/steps/UnitAttackStep.h"
@@ -205,7 +206,7 @@ TEST_F(TurnOutcomeTest, ARunLeftByTheCascadeGoesBackToResolution)
 {
     LevelData* level = QuietBoard();
     auto* spawner = Tarvik::New<SpawnerEffect>();
-    spawner->Spawned->Add(Tarvik::New<Tarvik::Object>());
+    spawner->Spawned->Add(4);
     level->GetCell(0, 0)->get_Effects()->Add(spawner);
     auto* side = Tarvik::New<turntest::TestSide>();
     side->Decided = true;
@@ -441,7 +442,7 @@ class UnitAttackTest : public TurnStepTest
 protected:
     LevelData* Board() { return Level(3, 4, Vector2Int(0, 0), Vector2Int(4, 3)); }
     static MatchGroup* Group(LevelData* level, std::initializer_list<std::pair<int32_t, int32_t>> cells, int32_t power,
-                              bool noCrits = false)
+                             bool noCrits = false)
     {
         auto* group = Tarvik::New<MatchGroup>();
         for (const auto& [row, column] : cells)

@@ -6,11 +6,14 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/UnitElement.h"
 #include "game/boot/backend/ClientState.h"
+#include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
@@ -85,6 +88,12 @@ Tarvik::Async<> LevelEndStep::Run()
                 collector = Tarvik::Cast<ElementKind15>(cell->Element);
         }
 
+    // Without one given, the project's profile (an unregistered one is the container's error).
+    if (Profile == nullptr)
+        Profile = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<PlayerProfile>();
+    PlayerProfile* profile = Tarvik::Ref<PlayerProfile>(Profile).operator->();
+    profile->AddTallies(session->ColorTally);
+
     float coins = 0.0f;
     CollectionGoal* goal = Tarvik::Ref<CollectionGoal>(session->Goal).operator->();
     if (goal->Target != 0)
@@ -105,7 +114,6 @@ Tarvik::Async<> LevelEndStep::Run()
         ClientState::get_Instance()->get_Counters()->CoinAward = static_cast<int32_t>(coins);
     }
     const int32_t paid = static_cast<int32_t>(coins);
-    PlayerProfile* profile = Tarvik::Ref<PlayerProfile>(Profile).operator->();
     profile->AddCoins(paid);
 
     const int32_t reward = session->Economy != nullptr ? session->Economy->CoinReward : 0;
@@ -120,6 +128,8 @@ Tarvik::Async<> LevelEndStep::Run()
     result->Stars = session->Stars;
     result->Coins = reward + paid;
     result->Won = true;
+    result->Tallies = session->ColorTally;
+    result->Totals = profile->get_Totals();
     result->Missions = board->get_MissionHandlers();
     SignalBus->Fire(result);
     auto* levelCoins = Tarvik::New<LevelCoinsSignal>();
@@ -128,6 +138,21 @@ Tarvik::Async<> LevelEndStep::Run()
 
     co_await Lock->get_Notifier();
     Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(9);
+}
+
+Tarvik::List<EndBonusRow*>* LevelEndStep::RowsOf(ChanceTable* table)
+{
+    Tarvik::Array<int32_t>* baseChance = table != nullptr ? table->BaseChance : nullptr;
+    Tarvik::Array<int32_t>* bonus = table != nullptr ? table->Bonus : nullptr;
+    Tarvik::Array<float>* factor = table != nullptr ? table->Factor : nullptr;
+    const auto length = [](auto* column) { return column != nullptr ? column->Length() : 0; };
+    const int32_t count = std::min({length(baseChance), length(bonus), length(factor)});
+    if (count != length(baseChance) || count != length(bonus) || count != length(factor) || count == 0)
+        Log("End-bonus table columns differ in length or are missing; " + std::to_string(count) + " rows used");
+    auto* rows = Tarvik::New<Tarvik::List<EndBonusRow*>>();
+    for (int32_t k = 0; k < count; ++k)
+        rows->Add(Tarvik::New<EndBonusRow>((*baseChance)[k], (*bonus)[k], (*factor)[k]));
+    return rows;
 }
 
 void LevelEndStep::UpdateStars()
@@ -142,6 +167,8 @@ void LevelEndStep::EndBonus(ElementKind15* collector)
 {
     BattleProgress* session = Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime()).operator->();
     TurnLimit* moves = Tarvik::Ref<TurnLimit>(Board->Turns).operator->();
+    if (BonusTable == nullptr)
+        BonusTable = RowsOf(Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->Chances);
     auto* table = Tarvik::Ref<Tarvik::List<EndBonusRow*>>(BonusTable).operator->();
     Log("End bonus from score " + std::to_string(session->Score));
 
@@ -198,4 +225,5 @@ TARVIK_REGISTER(LevelEndStep, kGameImage, "Game", "LevelEndStep")
     r.Field("finished", &LevelEndStep::m_Finished);
     r.Method("Execute", &LevelEndStep::Execute);
     r.Method("EndBonus", &LevelEndStep::EndBonus);
+    r.Method("RowsOf", &LevelEndStep::RowsOf);
 }

@@ -17,6 +17,7 @@
 
 namespace Game
 {
+class ChanceTable;
 class ElementKind15;
 class EndBonusRow;
 class LevelData;
@@ -31,8 +32,13 @@ public:
     static constexpr int32_t kPointsPerMove = 13;
 
     LevelEndStep() = default;
-    // The end-bonus table is the economy's; rows are tried in order.
-    LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable);
+    // Rows of the end-bonus table are tried in order; without a table the shared economy's is read when the
+    // bonus is first paid. Without a profile the project's is resolved when the level closes.
+    LevelEndStep(LevelData* board, PlayerProfile* profile, Tarvik::List<EndBonusRow*>* bonusTable = nullptr);
+
+    // One row per entry of the economy's chance table. Columns of unequal length give the rows all three
+    // hold, and missing ones none, with a log line: a downloaded table must not stop the level from ending.
+    static Tarvik::List<EndBonusRow*>* RowsOf(ChanceTable* table);
 
     Tarvik::Task* Execute() override;
     void CleanUp() override;

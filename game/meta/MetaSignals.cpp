@@ -36,6 +36,8 @@ TARVIK_REGISTER(LevelResultSignal, kGameImage, "Game", "LevelResultSignal")
     r.Field("Stars", &LevelResultSignal::Stars);
     r.Field("Coins", &LevelResultSignal::Coins);
     r.Field("Won", &LevelResultSignal::Won);
+    r.Field("Tallies", &LevelResultSignal::Tallies);
+    r.Field("Totals", &LevelResultSignal::Totals);
     r.Field("Missions", &LevelResultSignal::Missions);
 }
 TARVIK_REGISTER(LevelCoinsSignal, kGameImage, "Game", "LevelCoinsSignal")

@@ -4,6 +4,8 @@
 
 #include "game/board/config/GameSignals.h"
 
+#include "Tarvik/Dictionary.h"
+
 #include <cstdint>
 
 namespace Game
@@ -64,7 +66,9 @@ public:
     int32_t Stars = 0;
     int32_t Coins = 0; // the level's coin reward and the collector's coins
     bool Won = false;
-    Tarvik::Object* Missions = nullptr; // the level's mission handlers
+    Tarvik::Dictionary<int32_t, int32_t>* Tallies = nullptr; // the level's, by id
+    Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;  // the profile's running totals
+    Tarvik::Object* Missions = nullptr;                      // the level's mission handlers
 };
 
 // The coins a won level pays.

@@ -32,6 +32,16 @@ UnitView::UnitView() : Name(Tarvik::String::New("view")), m_Key(Tarvik::String::
 
 UnitView::UnitView(const char* name) : Name(Tarvik::String::New(name)), m_Key(Tarvik::String::New(name)) {}
 
+Tarvik::Object* UnitView::Make(Tarvik::String* key)
+{
+    return Tarvik::New<UnitView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+}
+
+Tarvik::Object* ElementView::Make(Tarvik::String* key)
+{
+    return Tarvik::New<ElementView>(Tarvik::Ref<Tarvik::String>(key)->ToUtf8().c_str());
+}
+
 std::vector<std::string>& UnitView::Journal()
 {
     static std::vector<std::string> s_Journal;
@@ -119,6 +129,21 @@ void ElementView::SetIdleAllowed(bool allowed)
 void ElementView::Setup(Tarvik::Object* data)
 {
     Note(std::string("setup ") + (data != nullptr ? "data" : "none"));
+}
+
+void ElementView::ShowHint(ZorvaEngine::Vector2Int direction)
+{
+    Note("hint " + std::to_string(direction.m_X) + " " + std::to_string(direction.m_Y));
+}
+
+void ElementView::HideHint()
+{
+    Note("unhint");
+}
+
+void ElementView::AttachLook(Tarvik::String* name)
+{
+    Note("look " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8());
 }
 
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)

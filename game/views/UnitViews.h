@@ -64,6 +64,8 @@ public:
     // Where the view stands, as a grid point.
     virtual ZorvaEngine::Vector2 get_Point() { return Point; }
 
+    // A new view named by its pool key: the view factory of ViewRegistry::Spawn.
+    static Tarvik::Object* Make(Tarvik::String* key);
     // Every call of every headless view, oldest first.
     static std::vector<std::string>& Journal();
     void Note(const std::string& call);
@@ -84,6 +86,8 @@ public:
     ElementView() = default;
     explicit ElementView(const char* name) : UnitView(name) {}
 
+    // A new element view named by its pool key: the view factory of ViewRegistry::Spawn.
+    static Tarvik::Object* Make(Tarvik::String* key);
     // Plays the clip once; restart re-enables the skeleton first.
     void PlayAnimation(Tarvik::String* name, bool restart, float speed);
     void StopMove();
@@ -116,6 +120,11 @@ public:
     void SetIdleAllowed(bool allowed);
     // Re-reads the element's view data.
     void Setup(Tarvik::Object* data);
+    // The hint marks: (0, 0) for a piece of the line, else the way the piece would move.
+    void ShowHint(ZorvaEngine::Vector2Int direction);
+    void HideHint();
+    // Shows the child look of that name on the view.
+    void AttachLook(Tarvik::String* name);
 
     bool IdleAllowed = true;
     bool Leaving = false;

@@ -57,12 +57,34 @@ float CbSettings::Accumulate()
 
 BattleProgress::BattleProgress()
     : Board(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), AttackGroups(Tarvik::New<Tarvik::List<MatchGroup*>>()),
-      Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
+      SpecialSpawns(Tarvik::New<Tarvik::List<SpecialSpawn*>>()), Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()),
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
-      Goal(Tarvik::New<CollectionGoal>()), MarkedCells(Tarvik::New<Tarvik::List<BoardCell*>>())
+      Goal(Tarvik::New<CollectionGoal>()), PendingFalls(Tarvik::New<Tarvik::Dictionary<int32_t, DropRecord*>>()),
+      MarkedCells(Tarvik::New<Tarvik::List<BoardCell*>>())
 {
+}
+
+DropRecord::DropRecord()
+    : Cells(Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>()), Seconds(Tarvik::New<Tarvik::List<float>>())
+{
+}
+
+TARVIK_REGISTER(DropRecord, kGameImage, "Game", "DropRecord")
+{
+    r.Field("Order", &DropRecord::Order);
+    r.Field("Target", &DropRecord::Target);
+    r.Field("Cells", &DropRecord::Cells);
+    r.Field("Seconds", &DropRecord::Seconds);
+    r.Field("Entries", &DropRecord::Entries);
+}
+
+TARVIK_REGISTER(HintMove, kGameImage, "Game", "HintMove")
+{
+    r.Field("HasPosition", &HintMove::HasPosition);
+    r.Field("Position", &HintMove::Position);
+    r.Field("Direction", &HintMove::Direction);
 }
 
 float LevelModifiers::Get(int32_t category, int32_t key)
@@ -96,6 +118,7 @@ TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
     r.Field("Spawned", &SpawnLimit::Spawned);
     r.Field("OnBoard", &SpawnLimit::OnBoard);
     r.Field("Remaining", &SpawnLimit::Remaining);
+    r.Field("Cap", &SpawnLimit::Cap);
 }
 TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
 {
@@ -169,13 +192,34 @@ TARVIK_REGISTER(MatchGroup, kGameImage, "Game", "MatchGroup")
     r.Method("get_Count", &MatchGroup::get_Count);
 }
 
+TARVIK_REGISTER(SpecialSpawn, kGameImage, "Game", "SpecialSpawn")
+{
+    r.Field("Position", &SpecialSpawn::Position);
+    r.Field("Kind", &SpecialSpawn::Kind);
+    r.Field("Value", &SpecialSpawn::Value);
+}
+
+TARVIK_REGISTER(PendingMove, kGameImage, "Game", "PendingMove")
+{
+    r.Field("Position", &PendingMove::Position);
+    r.Field("Direction", &PendingMove::Direction);
+}
+
 TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
 {
     r.Field("Board", &BattleProgress::Board);
     r.Field("AttackGroups", &BattleProgress::AttackGroups);
+    r.Field("SpecialSpawns", &BattleProgress::SpecialSpawns);
+    r.Field("MatchedCellCount", &BattleProgress::MatchedCellCount);
+    r.Field("Pending", &BattleProgress::Pending);
+    r.Field("NoticeMuted", &BattleProgress::NoticeMuted);
     r.Field("Sources", &BattleProgress::Sources);
     r.Field("StateTable", &BattleProgress::StateTable);
     r.Field("FastMode", &BattleProgress::FastMode);
+    r.Field("Finished", &BattleProgress::Finished);
+    r.Field("PendingFalls", &BattleProgress::PendingFalls);
+    r.Field("Hint", &BattleProgress::Hint);
+    r.Field("TutorialActive", &BattleProgress::TutorialActive);
     r.Field("ViewFlag", &BattleProgress::ViewFlag);
     r.Field("ChanceCounter", &BattleProgress::ChanceCounter);
     r.Field("Phase", &BattleProgress::Phase);
@@ -198,6 +242,7 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("Goal", &BattleProgress::Goal);
     r.Field("LevelIndex", &BattleProgress::LevelIndex);
     r.Field("Assist", &BattleProgress::Assist);
+    r.Field("LevelQuestDone", &BattleProgress::LevelQuestDone);
     r.Field("MarkedCells", &BattleProgress::MarkedCells);
     r.Field("MoveCounter", &BattleProgress::MoveCounter);
     r.Field("TurnCounter", &BattleProgress::TurnCounter);

@@ -7,6 +7,8 @@
 #include "game/meta/Quests.h"
 
 #include "ScriptAPI/Core/ScriptableObject.h"
+#include "ScriptAPI/Core/Vector2Int.h"
+#include "ScriptAPI/Core/Vector3.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
@@ -25,6 +27,7 @@ public:
     int32_t Spawned = 0;    // run-time counts of the board views
     int32_t OnBoard = 0;
     int32_t Remaining = 0; // still to clear: set by the spawn-clearing mission at its start
+    int32_t Cap = 0;       // the spawner's fixed ceiling: those on the board at its start plus Total
 };
 
 class SpawnChance final : public Tarvik::Object
@@ -123,6 +126,8 @@ struct BattleResult
     int32_t Extra;
 };
 
+class BoardCell;
+
 // Cells matched together in one move: the cell a special may appear on, the cells, the matched colour,
 // the damage each deals, the first element's tag and tier, whether the group came from a special element's
 // activation and whether it may strike critically.
@@ -143,6 +148,39 @@ public:
     int32_t ElementTag = 0;
     bool FromSpecial = false;
     int32_t Tier = 1;
+};
+
+// A special element the match resolver asks for: the cell's position, the special's kind and its colour.
+class SpecialSpawn final : public Tarvik::Object
+{
+    TARVIK_CLASS(SpecialSpawn, Tarvik::Object)
+
+public:
+    SpecialSpawn() = default;
+    SpecialSpawn(ZorvaEngine::Vector2Int position, int32_t kind, int32_t value)
+        : Position(position), Kind(kind), Value(value)
+    {
+    }
+
+    ZorvaEngine::Vector2Int Position{0, 0};
+    int32_t Kind = 1;
+    int32_t Value = 0;
+};
+
+// The player's move as the input layer leaves it for the armed swap.
+class PendingMove final : public Tarvik::Object
+{
+    TARVIK_CLASS(PendingMove, Tarvik::Object)
+
+public:
+    PendingMove() = default;
+    PendingMove(ZorvaEngine::Vector2Int position, ZorvaEngine::Vector2Int direction)
+        : Position(position), Direction(direction)
+    {
+    }
+
+    ZorvaEngine::Vector2Int Position{0, 0};
+    ZorvaEngine::Vector2Int Direction{0, 0};
 };
 
 // A level's modifier table; category 1, the per-colour multiplier, is the only one (1 when unset).
@@ -187,6 +225,33 @@ public:
     float ChancePerFactor = 0.0f;
 };
 
+// Where a new element's view enters the board: made by a spawner, extended by each settle pass, played once
+// by the fall animation. `Order` is the refill wave that made it and lengthens only its first leg.
+class DropRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(DropRecord, Tarvik::Object)
+
+public:
+    DropRecord();
+
+    int32_t Order = 0;
+    ZorvaEngine::Vector3 Target{0.0f, 0.0f, 0.0f}; // where the view is created
+    // The path: points and the seconds of the leg that ends at each, side by side.
+    Tarvik::List<ZorvaEngine::Vector3>* Cells = nullptr;
+    Tarvik::List<float>* Seconds = nullptr;
+    Tarvik::List<LevelChance*>* Entries = nullptr; // the spawner's chances
+};
+
+// The best swap found for the player: the moving element's cell is Position - Direction.
+struct HintMove
+{
+    TARVIK_STRUCT(HintMove)
+
+    bool HasPosition;
+    ZorvaEngine::Vector2Int Position;
+    ZorvaEngine::Vector2Int Direction;
+};
+
 class BattleProgress final : public Tarvik::Object
 {
     TARVIK_CLASS(BattleProgress, Tarvik::Object)
@@ -195,7 +260,11 @@ public:
     BattleProgress();
 
     Tarvik::List<Tarvik::Object*>* Board = nullptr;
-    Tarvik::List<MatchGroup*>* AttackGroups = nullptr; // of the current turn
+    Tarvik::List<MatchGroup*>* AttackGroups = nullptr;    // of the current turn
+    Tarvik::List<SpecialSpawn*>* SpecialSpawns = nullptr; // asked for by the current turn's groups
+    int32_t MatchedCellCount = 0;                         // cells of the last move's groups
+    PendingMove* Pending = nullptr;                       // the input layer's move, none when absent
+    bool NoticeMuted = false;                             // no level-over notice from the clean-up
     Tarvik::List<ChargeItem*>* Sources = nullptr;
     Tarvik::Dictionary<int32_t, Tarvik::Object*>* StateTable = nullptr;
     bool FastMode = false; // the battle is decided: animations run faster
@@ -222,6 +291,13 @@ public:
     CollectionGoal* Goal = nullptr;
     int32_t LevelIndex = 0; // the level's number for the failure assist
     int32_t Assist = 0;     // the failure assist: 0 to 80 in steps of 10
+    // The level's tutorial quest is done, or the player's quests are off.
+    bool LevelQuestDone = false;
+    bool Finished = false;  // the level is over: the settle steps hand over to the level's end
+    // New elements whose views are still to enter, by element Uid.
+    Tarvik::Dictionary<int32_t, DropRecord*>* PendingFalls = nullptr;
+    HintMove Hint{};
+    bool TutorialActive = false;
     // The cells the selected ability marks; the activation hands this very list on.
     Tarvik::List<BoardCell*>* MarkedCells = nullptr;
     // The move counters the meter boost asks: the first gives the too-early reason, the second applicability.

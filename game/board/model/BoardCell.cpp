@@ -28,6 +28,13 @@ bool BoardCell::get_IsBlocked()
     return !get_IsEmpty() && Element->get_IsBlocking();
 }
 
+void BoardCell::SwapElements(BoardCell* a, BoardCell* b)
+{
+    ElementBase* held = Tarvik::Ref<BoardCell>(a)->Element;
+    a->Element = Tarvik::Ref<BoardCell>(b)->Element;
+    b->Element = held;
+}
+
 void BoardCell::Tick()
 {
     for (CellEffectBase* effect : *m_Effects)
@@ -102,6 +109,7 @@ TARVIK_REGISTER(BoardCell, kGameImage, "Game", "BoardCell")
     r.Method("get_Effects", &BoardCell::get_Effects).Attribute<JsonPropertyAttribute>(&JsonKey<"effects">);
     r.Method("get_Id", &BoardCell::get_Id);
     r.Method("Tick", &BoardCell::Tick);
+    r.Method("SwapElements", &BoardCell::SwapElements);
 }
 TARVIK_REGISTER(WallCell, kGameImage, "Game", "WallCell")
 {

@@ -43,6 +43,8 @@ public:
     void Tick();
 
     static int32_t PeekNextId() { return s_NextId; }
+    // The two cells trade elements (either may be empty); effects stay.
+    static void SwapElements(BoardCell* a, BoardCell* b);
 
     Tarvik::String* PrefabId = nullptr;
     ZorvaEngine::Vector2Int Gravity{0, 1};

@@ -35,7 +35,7 @@ Zorva::Kits::SignalBus* CellEffectBase::get_Services()
 }
 
 SpawnerEffect::SpawnerEffect()
-    : Chances(Tarvik::New<Tarvik::List<LevelChance*>>()), Spawned(Tarvik::New<Tarvik::List<Tarvik::Object*>>())
+    : Chances(Tarvik::New<Tarvik::List<LevelChance*>>()), Spawned(Tarvik::New<Tarvik::List<int32_t>>())
 {
 }
 

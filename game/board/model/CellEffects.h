@@ -65,7 +65,7 @@ public:
     bool get_IsActive() override { return true; }
 
     Tarvik::List<LevelChance*>* Chances = nullptr;
-    Tarvik::List<Tarvik::Object*>* Spawned = nullptr;
+    Tarvik::List<int32_t>* Spawned = nullptr; // the colours drawn, oldest first
 };
 
 #define GAME_PLAIN_EFFECT(Name, Id)                                                                                    \

@@ -55,10 +55,6 @@ void Draw(BoardCell* cell, LevelData* board)
     cell->Element = piece;
 }
 
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
 } // namespace
 
 LevelBuilder::LevelBuilder() : Streak(Tarvik::New<StreakCounter>()) {}
@@ -209,17 +205,28 @@ void LevelBuilder::CreateViews(LevelData* board)
             const std::string cellName =
                 cell->PrefabId != nullptr ? cell->PrefabId->ToUtf8() : "Cell" + std::to_string(cell->get_Kind());
             auto* cellView = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
-                Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + cellName), &MakeView));
+                Tarvik::String::New(cell->get_PrefabFolder()->ToUtf8() + "/" + cellName), &ElementView::Make));
             cellView->PlaceAt(static_cast<float>(column), static_cast<float>(row));
             level->SetCellView(cell->get_Id(), cellView);
             if (cell->get_Kind() == 3 || cell->Element == nullptr)
                 continue;
-            ElementBase* element = cell->Element;
-            auto* view = Tarvik::Cast<UnitView>(ViewRegistry::Spawn(
-                Tarvik::String::New(std::string(kElementPrefix) + element->get_Pid()->ToUtf8()), &MakeView));
-            view->PlaceAt(static_cast<float>(column), static_cast<float>(row));
-            level->SetElementView(element->get_Uid(), view);
+            CreateElementView(level, cell->Element, {column, row});
         }
+}
+
+Tarvik::Object* LevelBuilder::SpawnElementView(ElementBase* element)
+{
+    return ViewRegistry::Spawn(
+        Tarvik::String::New(std::string(kElementPrefix) + Tarvik::Ref<ElementBase>(element)->get_Pid()->ToUtf8()),
+        &ElementView::Make);
+}
+
+UnitView* LevelBuilder::CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point)
+{
+    auto* view = Tarvik::Cast<UnitView>(SpawnElementView(element));
+    view->PlaceAt(static_cast<float>(point.m_X), static_cast<float>(point.m_Y));
+    Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
+    return view;
 }
 
 TARVIK_REGISTER(LevelBuilder, kGameImage, "Game", "LevelBuilder")

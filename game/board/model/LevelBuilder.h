@@ -13,6 +13,7 @@
 
 namespace Game
 {
+class UnitView;
 class BoardCell;
 class ElementBase;
 class LevelData;
@@ -50,6 +51,10 @@ public:
     static bool IsPlaceholder(ElementBase* element);
     // The views of the cells and elements, each at its cell, registered in the board's view maps.
     static void CreateViews(LevelData* board);
+    // A pooled view for the element, under its prefab's key; not placed or registered.
+    static Tarvik::Object* SpawnElementView(ElementBase* element);
+    // The element's view from the pool, standing at the grid point and registered under the element's Uid.
+    static UnitView* CreateElementView(LevelData* board, ElementBase* element, ZorvaEngine::Vector2Int point);
 
     StreakCounter* Streak = nullptr;
     LevelProgressStore* LevelMap = nullptr;

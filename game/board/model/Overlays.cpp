@@ -113,6 +113,10 @@ TARVIK_REGISTER(OverlayKind5, kGameImage, "Game", "OverlayKind5")
     r.Field("TypeId", &OverlayKind5::TypeId);
     r.Field("Countdown", &OverlayKind5::Countdown);
 }
+TARVIK_REGISTER(SpecialFeature, kGameImage, "Game", "SpecialFeature")
+{
+    r.Field("Kind", &SpecialFeature::Kind);
+}
 TARVIK_REGISTER(OverlayKind6, kGameImage, "Game", "OverlayKind6")
 {
     r.Field("TypeId", &OverlayKind6::TypeId);

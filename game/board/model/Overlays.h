@@ -163,6 +163,19 @@ public:
     int32_t Value = 0;
 };
 
+// What makes a kind-9 piece special: the special's kind, given by the match that made it. Not a level-file
+// overlay, so its type id is outside the level reader's table.
+class SpecialFeature final : public BoardElementBase
+{
+    TARVIK_CLASS(SpecialFeature, BoardElementBase)
+
+public:
+    SpecialFeature() = default;
+    explicit SpecialFeature(int32_t kind) : Kind(kind) {}
+    int32_t get_TypeId() override { return 0; }
+    int32_t Kind = 1;
+};
+
 // A layer whose health comes from the default list of the stats table at its level.
 class OverlayKind7 final : public DamageableOverlay
 {

@@ -29,6 +29,8 @@ public:
     // InitHealth, then every overlay's initialisation.
     void InitializeOverlays() override;
     void SetMaxHealth(int32_t value);
+    // How long the unit's break effect plays when one of its parts falls (0: no wait).
+    virtual int32_t get_BreakEffectMs() { return 0; }
     // Health / MaxHealth as floats (infinite or undefined for a zero MaxHealth).
     float get_HealthRatio() override;
     // The base ignores ignoreShield.

@@ -49,6 +49,8 @@ public:
     static UnitStatsTable* get_Instance();
     // Forgets the kept table (a new content install or a test).
     static void ResetInstance() { s_Instance = nullptr; }
+    // Keeps the given table instead of loading the asset (tools and measurements without game data).
+    static void SetInstance(UnitStatsTable* table) { s_Instance = table; }
 
     // The unit's own entry for the tier; the default of the tier when there is none or it is 0.
     int32_t GetHealth(int32_t unitId, int32_t tier, bool isBoss);

@@ -1,5 +1,6 @@
 #include "game/board/steps/BoardController.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelBuilder.h"
@@ -7,14 +8,17 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 using namespace Game;
 
@@ -40,6 +44,17 @@ Tarvik::Async<> BoardController::Start(LevelData* level, int32_t levelNumber)
     // No view of an earlier level is handed out again.
     ViewRegistry::NewPool();
     Board = Tarvik::Ref<LevelBuilder>(Builder)->Build(level, levelNumber);
+    // With the project's profile: the level's tutorial counts as done when the player's quests are off or
+    // this level's quest was completed.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+    {
+        QuestProgress* quests = Tarvik::Ref<QuestProgress>(container->Resolve<PlayerProfile>()->get_QuestProgress());
+        Board->get_Runtime()->LevelQuestDone = quests->Flag || quests->LevelIds->Contains(levelNumber);
+    }
+    // The turn's outcome and the level's end ask the missions; a level whose caller built them keeps those.
+    if (Board->get_ActiveMissions() == nullptr)
+        Board->BuildMissions();
     BuildStateTable(Board);
     AttachCellSteps();
     EnableSteps();

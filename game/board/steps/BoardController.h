@@ -60,8 +60,8 @@ public:
     // for the waits of the level.
     BoardController();
 
-    // A fresh view pool, the board built by the builder, the table with the steps this board needs, then
-    // Play.
+    // A fresh view pool, the board built by the builder, the profile's quest flag for the level, its missions
+    // (unless already built), the table with the steps this board needs, then Play.
     Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
     // The states that have a class, in build order, each with its steps for the board.
     void BuildStateTable(LevelData* board);

@@ -4,12 +4,19 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/steps/AbilityActivationRelayStep.h"
 #include "game/board/steps/AreaAbilitySteps.h"
+#include "game/board/steps/ArmedSwapStep.h"
+#include "game/board/steps/BoardBackdropStep.h"
 #include "game/board/steps/BoardStep.h"
+#include "game/board/steps/CellTapRelayStep.h"
 #include "game/board/steps/ChainAbilityStep.h"
+#include "game/board/steps/DefeatedUnitSweepStep.h"
+#include "game/board/steps/MatchCleanupStep.h"
 #include "game/board/steps/MeterAbilitySteps.h"
 #include "game/board/steps/MovingElementStep.h"
 #include "game/board/steps/PowerMeterSteps.h"
 #include "game/board/steps/ScoreKeeperStep.h"
+#include "game/board/steps/SpecialStrikeStep.h"
+#include "game/board/steps/State2Sequence.h"
 #include "game/board/steps/StrikeAbilitySteps.h"
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnLimitSteps.h"
@@ -18,8 +25,18 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/views/UnitViews.h"
+#include "game/views/steps/BestMoveHintStep.h"
+#include "game/views/steps/FallAnimationStep.h"
+#include "game/views/steps/GravityStep.h"
+#include "game/views/steps/BonusStrikeStep.h"
 #include "game/views/steps/IntroWaitStep.h"
+#include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/RefillAssistStep.h"
+#include "game/views/steps/ShuffleStep.h"
+#include "game/views/steps/SpawnerStep.h"
+#include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/SwapStep.h"
 #include "game/views/steps/TransferStep.h"
 #include "game/views/steps/ViewRequestStep.h"
 
@@ -47,6 +64,18 @@ BoardStep* MakeTurnsLeft(LevelData* board)
 {
     return Tarvik::New<TurnsLeftStep>(Tarvik::Ref<LevelData>(board)->Turns);
 }
+BoardStep* MakeTurnOutcome(LevelData* board)
+{
+    return Tarvik::New<TurnOutcomeStep>(board, Tarvik::New<LevelMissionSide>(board));
+}
+BoardStep* MakeShuffle(LevelData* board)
+{
+    return Tarvik::New<ShuffleStep>(board, Tarvik::Ref<LevelData>(board)->Turns);
+}
+BoardStep* MakeLevelBonus(LevelData* board)
+{
+    return Tarvik::New<LevelBonusStep>(Tarvik::Ref<LevelData>(board)->Turns, board);
+}
 BoardStep* MakeIntroWait(LevelData* board)
 {
     return Tarvik::New<IntroWaitStep>(board, nullptr);
@@ -65,8 +94,8 @@ BoardStep* MakeCameraMove(LevelData* board)
 }
 BoardStep* MakeLevelEnd(LevelData* board)
 {
-    // The end-bonus table is the economy's; none is configured yet, so the moves left pay their points only.
-    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>(), Tarvik::New<Tarvik::List<EndBonusRow*>>());
+    // The end-bonus table is the shared economy's, read when the bonus is first paid.
+    return Tarvik::New<LevelEndStep>(board, Registered<PlayerProfile>());
 }
 BoardStep* MakeTurnOffer(LevelData* board)
 {
@@ -94,10 +123,17 @@ struct Table
         states[6] = &MakeState<BoardState6Sequence>;
         states[7] = &MakeState<BoardState7Sequence>;
         states[8] = &MakeState<State8Sequence>;
+        slots[0][0] = &MakeStep<BoardBackdropStep>;
         slots[0][1] = &MakeStep<ElementFlagSyncStep>;
         slots[0][2] = &MakeStep<RaisedCellStep>;
         slots[0][3] = &MakeIntroWait;
+        slots[1][0] = &MakeStep<GravityStep>;
+        slots[1][3] = &MakeStep<SpecialSpawnerStep>;
+        slots[1][4] = &MakeStep<SpawnerStep>;
+        slots[1][5] = &MakeStep<RefillAssistStep>;
+        slots[1][6] = &MakeStep<FallAnimationStep>;
         slots[1][7] = &MakeStep<MovingElementStep>;
+        slots[2][0] = &MakeStep<MatchShapeStep>;
         slots[2][1] = &MakeStep<CrossAbilityStep>;
         slots[2][2] = &MakeStep<BlastAbilityStep>;
         slots[2][3] = &MakeStep<MeterBoostAbilityStep>;
@@ -106,16 +142,27 @@ struct Table
         slots[2][6] = &MakeStep<ChargeGroupQueueStep>;
         slots[2][7] = &MakeStep<ChargeEffectStep>;
         slots[2][8] = &MakeStep<ColorSweepStep>;
+        slots[2][9] = &MakeStep<SpecialStrikeStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
+        slots[2][11] = &MakeStep<BonusStrikeStep>;
+        slots[2][13] = &MakeStep<DefeatedUnitSweepStep>;
+        slots[2][14] = &MakeStep<MatchCleanupStep>;
         slots[2][15] = &MakeStep<CellStrikeStep>;
         slots[2][17] = &MakeStep<BoardStrikeStep>;
-        slots[3][0] = &MakeStep<TurnOutcomeStep>;
+        slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
+        slots[3][2] = &MakeLevelBonus;
+        slots[5][1] = &MakeShuffle;
         slots[5][2] = &MakeTurnsLeft;
+        slots[5][3] = &MakeStep<BestMoveHintStep>;
+        slots[5][4] = &MakeStep<ArmedSwapStep>;
+        slots[5][5] = &MakeStep<SwapStep>;
+        slots[5][6] = &MakeStep<CellTapRelayStep>;
         slots[5][7] = &MakeStep<AbilityActivationRelayStep>;
         slots[5][8] = &MakeStep<PlainAbilityStep>;
         slots[5][9] = &MakeStep<StatusSweepStep>;
         slots[6][0] = &MakeCameraMove;
+        slots[6][1] = &MakeStep<ZoneShiftCleanupStep>;
         slots[7][0] = &MakeStep<ScoreKeeperStep>;
         slots[7][1] = &MakeLevelEnd;
         slots[8][0] = &MakeTurnOffer;

@@ -32,6 +32,9 @@ Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
 {
     for (BoardStep* step : *m_Steps)
     {
+        if (phase == Phase::Execute)
+            if (Tarvik::Task* before = BeforeExecute(step))
+                co_await before;
         auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
         (*both)[0] = BoardDelay::WhenResumed();
         const Tarvik::Ref<BoardStep> checked(step);
@@ -39,6 +42,9 @@ Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
                      : phase == Phase::Execute ? checked->Execute()
                                                : checked->Exit();
         co_await Tarvik::Task::WhenAll(both);
+        if (phase == Phase::Execute)
+            if (Tarvik::Task* after = AfterExecute(step))
+                co_await after;
     }
 }
 

@@ -46,6 +46,11 @@ public:
     Tarvik::List<BoardStep*>* m_Steps = Tarvik::New<Tarvik::List<BoardStep*>>();
     bool m_Armed = false;
 
+protected:
+    // Work of the state itself around a step's execute phase; none by default.
+    virtual Tarvik::Task* BeforeExecute(BoardStep* /*step*/) { return nullptr; }
+    virtual Tarvik::Task* AfterExecute(BoardStep* /*step*/) { return nullptr; }
+
 private:
     enum class Phase
     {

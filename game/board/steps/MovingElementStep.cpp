@@ -40,12 +40,6 @@ template <class T> T* FirstEffect(BoardCell* cell)
     return nullptr;
 }
 
-void SwapElements(BoardCell* a, BoardCell* b)
-{
-    ElementBase* element = a->Element;
-    a->Element = b->Element;
-    b->Element = element;
-}
 } // namespace
 
 MovingElementStep::MovingElementStep(LevelData* board) : Board(board)
@@ -173,7 +167,7 @@ void MovingElementStep::UsePortals(BoardCell* w)
                 continue;
             MoveView(w, true, static_cast<float>(y->Position.m_X), static_cast<float>(y->Position.m_Y));
             MoveView(y, true, static_cast<float>(w->Position.m_X), static_cast<float>(w->Position.m_Y));
-            SwapElements(w, y);
+            BoardCell::SwapElements(w, y);
             SyncView(w);
             SyncView(y);
         }
@@ -183,7 +177,7 @@ Tarvik::Async<> MovingElementStep::MoveAsync(BoardCell* from, BoardCell* to)
 {
     MoveView(from, false, static_cast<float>(to->Position.m_X), static_cast<float>(to->Position.m_Y));
     MoveView(to, false, static_cast<float>(from->Position.m_X), static_cast<float>(from->Position.m_Y));
-    SwapElements(from, to);
+    BoardCell::SwapElements(from, to);
     SyncView(from);
     SyncView(to);
     co_await BoardDelay::Wait(kMoveMs);

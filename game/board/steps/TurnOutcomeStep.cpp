@@ -15,6 +15,11 @@
 
 using namespace Game;
 
+bool LevelMissionSide::get_IsDecided()
+{
+    return Tarvik::Ref<LevelData>(Board)->AreLevelMissionsComplete();
+}
+
 TurnOutcomeStep::TurnOutcomeStep(LevelData* board, IBattleSide* side) : Board(board), Side(side)
 {
     if (side != nullptr)
@@ -58,7 +63,7 @@ void TurnOutcomeStep::ResetCellMarks(BoardCell* cell)
     for (CellEffectBase* effect : *Tarvik::Ref<BoardCell>(cell)->get_Effects())
         if (auto* spawner = Tarvik::As<SpawnerEffect>(effect))
         {
-            Tarvik::Ref<Tarvik::List<Tarvik::Object*>>(spawner->Spawned)->Clear();
+            Tarvik::Ref<Tarvik::List<int32_t>>(spawner->Spawned)->Clear();
             return;
         }
 }
@@ -167,6 +172,13 @@ TARVIK_REGISTER(IBattleSide, kGameImage, "Game", "IBattleSide")
     r.Method("BeginAction", &IBattleSide::BeginAction);
 }
 
+TARVIK_REGISTER(LevelMissionSide, kGameImage, "Game", "LevelMissionSide")
+{
+    r.Implements<IBattleSide>();
+    r.Field("Board", &LevelMissionSide::Board);
+    r.Method("get_IsDecided", &LevelMissionSide::get_IsDecided);
+}
+
 TARVIK_REGISTER(BattleDecidedSignal, kGameImage, "Game", "BattleDecidedSignal")
 {
     r.Field("Coins", &BattleDecidedSignal::Coins);
@@ -184,7 +196,6 @@ TARVIK_REGISTER(TurnOutcomeStep, kGameImage, "Game", "TurnOutcomeStep")
     r.Method("ResetCellMarks", &TurnOutcomeStep::ResetCellMarks);
 }
 
-TARVIK_REGISTER(State2Sequence, kGameImage, "Game", "State2Sequence") {}
 TARVIK_REGISTER(State3Sequence, kGameImage, "Game", "State3Sequence") {}
 TARVIK_REGISTER(State5Sequence, kGameImage, "Game", "State5Sequence") {}
 TARVIK_REGISTER(State8Sequence, kGameImage, "Game", "State8Sequence") {}

@@ -37,6 +37,24 @@ protected:
     ~IBattleSide() = default;
 };
 
+// The level's side of the battle: decided once every level-wide mission is complete, which a level without
+// such missions is from its first turn. No special action of its own ever waits.
+class LevelMissionSide final : public Tarvik::Object, public IBattleSide
+{
+    TARVIK_CLASS(LevelMissionSide, Tarvik::Object)
+
+public:
+    LevelMissionSide() = default;
+    explicit LevelMissionSide(LevelData* board) : Board(board) {}
+
+    int32_t PendingAction() override { return 0; }
+    bool get_IsDecided() override;
+    int32_t ActionReady() override { return 0; }
+    void BeginAction() override {}
+
+    LevelData* Board = nullptr;
+};
+
 // The battle is decided: the coin reward of the level's economy.
 class BattleDecidedSignal final : public SignalBase
 {
@@ -82,7 +100,6 @@ private:
     void Request(int32_t state);
 };
 
-BOARD_STATE_SEQUENCE(State2Sequence, 2, 1)
 BOARD_STATE_SEQUENCE(State3Sequence, 3, 4)
 BOARD_STATE_SEQUENCE(State8Sequence, 8, 1)
 

@@ -60,8 +60,6 @@ BattleProgress* UnitAttackStep::Progress()
 
 Tarvik::Task* UnitAttackStep::Execute()
 {
-    Attacked = false;
-    Tracks->Clear();
     BattleProgress* progress = Progress();
     for (MatchGroup* group : *progress->AttackGroups)
     {
@@ -69,6 +67,14 @@ Tarvik::Task* UnitAttackStep::Execute()
         signal->set_Count(group->get_Count());
         SignalBus->Fire(signal);
     }
+    return AttackPass();
+}
+
+Tarvik::Task* UnitAttackStep::AttackPass()
+{
+    Attacked = false;
+    Tracks->Clear();
+    BattleProgress* progress = Progress();
     int32_t index = 0;
     for (MatchGroup* group : *progress->AttackGroups)
     {
@@ -287,7 +293,7 @@ Tarvik::Async<> UnitAttackStep::RunAll()
     for (AttackTrack* track : *Tracks)
     {
         running->Add(RunTrack(track));
-        co_await BoardDelay::Wait(AttackDurationMs() / 7);
+        co_await BoardDelay::Wait(TrackStartMs());
     }
     co_await Tarvik::Task::WhenAll(running->ToArray());
 }

@@ -40,9 +40,14 @@ public:
     UnitAttackStep() = default;
     explicit UnitAttackStep(LevelData* board);
 
+    // Announces every group, then the attack pass.
     Tarvik::Task* Execute() override;
+    // Every attacker of every group in order: attacks prepared, cells emptied, then the replay.
+    Tarvik::Task* AttackPass();
 
     virtual int32_t AttackDurationMs() { return 350; }
+    // How far apart the replays of the attacks start.
+    virtual int32_t TrackStartMs() { return AttackDurationMs() / 7; }
     virtual void PrepareAttack(BoardCell* cell, int32_t index, int32_t power);
     // Picks the first target and decides the critical hit.
     virtual void ComputeAttack(ZorvaEngine::Vector2Int position, BoardCell* cell, int32_t power, int32_t colour,
@@ -62,8 +67,10 @@ public:
     int32_t CritCount = -1;
     bool Attacked = false;
 
-private:
+protected:
     BattleProgress* Progress();
+
+private:
     void TryAttack(BoardCell* cell, int32_t index, int32_t power);
     void QueueRelease(BoardCell* cell, int32_t index);
     Tarvik::Async<> RunAll();

@@ -38,3 +38,61 @@ TARVIK_REGISTER(IntroAnswerSignal, kGameImage, "Game", "IntroAnswerSignal")
 TARVIK_REGISTER(TurnOfferReplySignal, kGameImage, "Game", "TurnOfferReplySignal") {}
 TARVIK_REGISTER(BoardSkipSignal, kGameImage, "Game", "BoardSkipSignal") {}
 TARVIK_REGISTER(CameraMoveSignal, kGameImage, "Game", "CameraMoveSignal") {}
+TARVIK_REGISTER(BoardChangeSignal, kGameImage, "Game", "BoardChangeSignal") {}
+TARVIK_REGISTER(RearmSignal, kGameImage, "Game", "RearmSignal") {}
+TARVIK_REGISTER(ShuffleAnnouncedSignal, kGameImage, "Game", "ShuffleAnnouncedSignal") {}
+TARVIK_REGISTER(CarrierMovedSignal, kGameImage, "Game", "CarrierMovedSignal") {}
+TARVIK_REGISTER(GameEventSignal, kGameImage, "Game", "GameEventSignal")
+{
+    r.Field("Kind", &GameEventSignal::Kind);
+}
+TARVIK_REGISTER(TurnsShownSignal, kGameImage, "Game", "TurnsShownSignal")
+{
+    r.Field("Count", &TurnsShownSignal::Count);
+    r.Field("Flag", &TurnsShownSignal::Flag);
+}
+TARVIK_REGISTER(SwapRequestSignal, kGameImage, "Game", "SwapRequestSignal")
+{
+    r.Field("Position", &SwapRequestSignal::Position);
+    r.Field("Direction", &SwapRequestSignal::Direction);
+}
+TARVIK_REGISTER(BoardModeSignal, kGameImage, "Game", "BoardModeSignal")
+{
+    r.Field("Mode", &BoardModeSignal::Mode);
+}
+TARVIK_REGISTER(SwapToggleSignal, kGameImage, "Game", "SwapToggleSignal") {}
+TARVIK_REGISTER(SwapArmedSignal, kGameImage, "Game", "SwapArmedSignal")
+{
+    r.Field("Armed", &SwapArmedSignal::Armed);
+}
+TARVIK_REGISTER(MeterRewardSignal, kGameImage, "Game", "MeterRewardSignal")
+{
+    r.Field("Screen", &MeterRewardSignal::Screen);
+    r.Field("Kind", &MeterRewardSignal::Kind);
+}
+TARVIK_REGISTER(BonusStrikeSignal, kGameImage, "Game", "BonusStrikeSignal")
+{
+    r.Field("Colours", &BonusStrikeSignal::Colours);
+}
+TARVIK_REGISTER(SpecialsStruckSignal, kGameImage, "Game", "SpecialsStruckSignal") {}
+TARVIK_REGISTER(LevelOverNoticeSignal, kGameImage, "Game", "LevelOverNoticeSignal")
+{
+    r.Field("Number", &LevelOverNoticeSignal::Number);
+}
+TARVIK_REGISTER(ZoneAdvancedSignal, kGameImage, "Game", "ZoneAdvancedSignal")
+{
+    r.Field("RowsAhead", &ZoneAdvancedSignal::RowsAhead);
+}
+TARVIK_REGISTER(RowClearedSignal, kGameImage, "Game", "RowClearedSignal")
+{
+    r.Field("First", &RowClearedSignal::First);
+    r.Field("Second", &RowClearedSignal::Second);
+}
+TARVIK_REGISTER(PieceTappedSignal, kGameImage, "Game", "PieceTappedSignal")
+{
+    r.Field("Position", &PieceTappedSignal::Position);
+}
+TARVIK_REGISTER(CellTappedSignal, kGameImage, "Game", "CellTappedSignal")
+{
+    r.Field("Cell", &CellTappedSignal::Cell);
+}

@@ -4,6 +4,10 @@
 
 #include "game/board/config/GameSignals.h"
 
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Array.h"
+
 #include <cstdint>
 
 namespace Game
@@ -84,5 +88,154 @@ class BoardSkipSignal final : public SignalBase
 class CameraMoveSignal final : public SignalBase
 {
     TARVIK_CLASS(CameraMoveSignal, SignalBase)
+};
+
+// The board's cells changed shape (spawners, walls): the refill cells and spawn limits are read again.
+class BoardChangeSignal final : public SignalBase
+{
+    TARVIK_CLASS(BoardChangeSignal, SignalBase)
+};
+
+// The turn starts afresh: the hint is searched again and the next shuffle may hand over a ready line.
+class RearmSignal final : public SignalBase
+{
+    TARVIK_CLASS(RearmSignal, SignalBase)
+};
+
+// A dead board is about to be shuffled.
+class ShuffleAnnouncedSignal final : public SignalBase
+{
+    TARVIK_CLASS(ShuffleAnnouncedSignal, SignalBase)
+};
+
+// The closing bonus's carrier hopped to another cell.
+class CarrierMovedSignal final : public SignalBase
+{
+    TARVIK_CLASS(CarrierMovedSignal, SignalBase)
+};
+
+// Something happened in the game; kind 5 starts the refill assist's decay again.
+class GameEventSignal final : public SignalBase
+{
+    TARVIK_CLASS(GameEventSignal, SignalBase)
+
+public:
+    int32_t Kind = 0;
+};
+
+// The turns the counter shows; the flag marks a count the closing bonus is using up.
+class TurnsShownSignal final : public SignalBase
+{
+    TARVIK_CLASS(TurnsShownSignal, SignalBase)
+
+public:
+    int32_t Count = 0;
+    bool Flag = false;
+};
+
+// The player's swap: the board position of the moving element and the direction it moves in.
+class SwapRequestSignal final : public SignalBase
+{
+    TARVIK_CLASS(SwapRequestSignal, SignalBase)
+
+public:
+    SwapRequestSignal() = default;
+    SwapRequestSignal(ZorvaEngine::Vector2Int position, ZorvaEngine::Vector2Int direction)
+        : Position(position), Direction(direction)
+    {
+    }
+    ZorvaEngine::Vector2Int Position{0, 0};
+    ZorvaEngine::Vector2Int Direction{0, 0};
+};
+
+// The board's input mode; mode 2 takes no swaps.
+class BoardModeSignal final : public SignalBase
+{
+    TARVIK_CLASS(BoardModeSignal, SignalBase)
+
+public:
+    int32_t Mode = 0;
+};
+
+// The input layer's toggle of the armed swap, and the swap's answer with its new state.
+class SwapToggleSignal final : public SignalBase
+{
+    TARVIK_CLASS(SwapToggleSignal, SignalBase)
+};
+class SwapArmedSignal final : public SignalBase
+{
+    TARVIK_CLASS(SwapArmedSignal, SignalBase)
+
+public:
+    bool Armed = false;
+};
+
+// The full power meter turns the pending move into its reward: the reward's kind and the screen it opens on.
+class MeterRewardSignal final : public SignalBase
+{
+    TARVIK_CLASS(MeterRewardSignal, SignalBase)
+
+public:
+    int32_t Screen = 0;
+    int32_t Kind = 0;
+};
+
+// Extra strikes of large matches are on their way: the colour of every distinct strike.
+class BonusStrikeSignal final : public SignalBase
+{
+    TARVIK_CLASS(BonusStrikeSignal, SignalBase)
+
+public:
+    Tarvik::Array<int32_t>* Colours = nullptr;
+};
+
+// A special element struck during the move's resolution.
+class SpecialsStruckSignal final : public SignalBase
+{
+    TARVIK_CLASS(SpecialsStruckSignal, SignalBase)
+};
+
+// The move's clean-up found the level over: the level's number.
+class LevelOverNoticeSignal final : public SignalBase
+{
+    TARVIK_CLASS(LevelOverNoticeSignal, SignalBase)
+
+public:
+    int32_t Number = 0;
+};
+
+// The visible zone moved on: the rows left beyond it.
+class ZoneAdvancedSignal final : public SignalBase
+{
+    TARVIK_CLASS(ZoneAdvancedSignal, SignalBase)
+
+public:
+    int32_t RowsAhead = 0;
+};
+
+// One row behind the zone was cleared.
+class RowClearedSignal final : public SignalBase
+{
+    TARVIK_CLASS(RowClearedSignal, SignalBase)
+
+public:
+    int32_t First = 1;
+    int32_t Second = 0;
+};
+
+// A piece view was tapped (its board position), and the relayed tap with its cell (none off the board).
+class PieceTappedSignal final : public SignalBase
+{
+    TARVIK_CLASS(PieceTappedSignal, SignalBase)
+
+public:
+    ZorvaEngine::Vector2Int Position{0, 0};
+};
+class CellTappedSignal final : public SignalBase
+{
+    TARVIK_CLASS(CellTappedSignal, SignalBase)
+
+public:
+    Tarvik::Object* Cell = nullptr;
 };
 } // namespace Game

@@ -16,6 +16,8 @@
 #include "Tarvik/Guid.h"
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -65,7 +67,8 @@ PlayerProfileData::PlayerProfileData()
     : ClaimedChapterRewards(Tarvik::New<Tarvik::List<int32_t>>()),
       BonusBoxStatuses(Tarvik::New<Tarvik::List<BonusBoxStatus*>>()),
       MarkedItemIds(Tarvik::New<Tarvik::List<int32_t>>()), Boosters(Tarvik::New<BoosterInventory>()),
-      Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>())
+      Selection(Tarvik::New<UnitSelection>()), UnitUpgrades(Tarvik::New<UnitUpgradeProgress>()),
+      Totals(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>())
 {
     ClaimedChapterRewards->Add(0);
 }
@@ -92,8 +95,8 @@ void PlayerProfile::Load()
     Tarvik::String* path = GameFiles::ProfilePath();
     if (Tarvik::File::Exists(path))
     {
-        auto* loaded =
-            Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(Tarvik::File::ReadAllText(path), ProfileSettings());
+        auto* loaded = Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(Tarvik::File::ReadAllText(path),
+                                                                                      ProfileSettings());
         if (loaded == nullptr)
             Tarvik::Throw<Tarvik::FormatException>("The profile file holds no profile.");
         Data = loaded;
@@ -136,6 +139,8 @@ void PlayerProfile::FillMissing()
         Data->MarkedItemIds = Tarvik::New<Tarvik::List<int32_t>>();
     if (Data->Prompt == nullptr)
         Data->Prompt = Tarvik::New<PromptCounter>();
+    if (Data->Totals == nullptr)
+        Data->Totals = Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>();
     if (Data->UserId == nullptr)
         Data->UserId = NewUserId();
     if (Data->AdvertisingId == nullptr)
@@ -418,6 +423,20 @@ bool PlayerProfile::IsBoosterSeen(int32_t kind, int32_t tier)
     return false;
 }
 
+void PlayerProfile::AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies)
+{
+    if (tallies == nullptr)
+        Tarvik::Throw<Tarvik::ArgumentNullException>("tallies");
+    for (auto& pair : *tallies)
+    {
+        int32_t total = 0;
+        Data->Totals->TryGetValue(pair.key, total);
+        const int64_t sum = static_cast<int64_t>(total) + pair.value;
+        Data->Totals->Set(pair.key, static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
+    }
+    Save();
+}
+
 void PlayerProfile::AddUnitCards(Tarvik::Dictionary<int32_t, int32_t>* cardsByUnit)
 {
     if (cardsByUnit == nullptr)
@@ -484,9 +503,10 @@ void PlayerProfile::AddActiveBoost(ActiveBoost* boost)
     for (int32_t i = 0; i < items->Count(); ++i)
         if (Tarvik::EqualityComparer<Tarvik::Object*>::Equals((*items)[i]->Key, boost->Key))
         {
-            ZorvaEngine::Debug::LogError(Tarvik::String::New(
-                "A boost of kind " + std::to_string(boost->Kind) + " with key " +
-                (boost->Key != nullptr ? boost->Key->ToString()->ToUtf8() : std::string("null")) + " is active already"));
+            ZorvaEngine::Debug::LogError(
+                Tarvik::String::New("A boost of kind " + std::to_string(boost->Kind) + " with key " +
+                                    (boost->Key != nullptr ? boost->Key->ToString()->ToUtf8() : std::string("null")) +
+                                    " is active already"));
             return;
         }
     items->Add(boost);
@@ -563,6 +583,7 @@ TARVIK_REGISTER(PlayerProfileData, kGameImage, "Game", "PlayerProfileData")
     r.Field("TestGroup", &PlayerProfileData::Group);
     r.Field("LastPlayDayOfYear", &PlayerProfileData::LastPlayDayOfYear);
     r.Field("DaysPlayed", &PlayerProfileData::DaysPlayed);
+    r.Field("Totals", &PlayerProfileData::Totals);
     r.Field("LastLevelCompleted", &PlayerProfileData::LastLevelCompleted)
         .Attribute<Tarvik::ObsoleteAttribute>(&LastLevelCompletedObsolete);
     r.Field("LegacyBonusBoxes", &PlayerProfileData::LegacyBonusBoxes)
@@ -581,6 +602,7 @@ TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
     r.Method("Load", &PlayerProfile::Load);
     r.Method("Save", &PlayerProfile::Save);
     r.Method("AddCoins", &PlayerProfile::AddCoins);
+    r.Method("AddTallies", &PlayerProfile::AddTallies);
     r.Method("SetCoins", &PlayerProfile::SetCoins);
     r.Method("SetCurrentChapter", &PlayerProfile::SetCurrentChapter);
     r.Method("AddBoosters", &PlayerProfile::AddBoosters);

@@ -54,6 +54,8 @@ public:
     TestGroup Group{};
     int32_t LastPlayDayOfYear = 0;
     int32_t DaysPlayed = 0;
+    // The running totals of every level's tallies, by id.
+    Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;
     // Obsolete: the earlier release's sequential level number and bonus-box list, converted on load.
     int32_t LastLevelCompleted = 0;
     Tarvik::List<int32_t>* LegacyBonusBoxes = nullptr;
@@ -137,6 +139,10 @@ public:
     void MarkBoosterSeen(int32_t kind, int32_t tier);
     bool IsBoosterSeen(int32_t kind, int32_t tier);
 
+    // Adds each count to the running total of its id (saturating) and saves.
+    void AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies);
+    Tarvik::Dictionary<int32_t, int32_t>* get_Totals() { return Data->Totals; }
+
     // Unit id to card count, in insertion order.
     void AddUnitCards(Tarvik::Dictionary<int32_t, int32_t>* cardsByUnit);
     void UpgradeUnit(int32_t unitId);
@@ -166,10 +172,7 @@ public:
     void add_BoostersChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(BoostersChanged, handler); }
     void remove_BoostersChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(BoostersChanged, handler); }
     void add_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(ActiveBoostsChanged, handler); }
-    void remove_ActiveBoostsChanged(Tarvik::Action<>* handler)
-    {
-        Tarvik::RemoveHandler(ActiveBoostsChanged, handler);
-    }
+    void remove_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(ActiveBoostsChanged, handler); }
 
     // Test hook: called with the text of every save before it is written; a hook that raises stands for a
     // write cut off halfway (the temporary file then holds what the hook wrote).

@@ -2,12 +2,12 @@
 
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
-#include "game/views/BoardElementBase.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
+#include "game/views/BoardElementBase.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/UnitViews.h"
 #include "game/views/pieces/BoardQuery.h"
@@ -35,10 +35,6 @@ bool HoldsStill(BoardElementBase* overlay)
     return Tarvik::Ref<BoardElementBase>(overlay)->get_ColorId() == 1;
 }
 
-Tarvik::Object* MakeEffectView(Tarvik::String* key)
-{
-    return Tarvik::New<UnitView>(key->ToUtf8().c_str());
-}
 } // namespace
 
 ElementFlagSyncStep::ElementFlagSyncStep(LevelData* board) : Board(board)
@@ -148,8 +144,8 @@ void RaisedCellStep::Place(BoardCell* cell, bool withEffect)
         done = Tarvik::Action<>::FromLambda(
             [point]
             {
-                auto* effect = Tarvik::Cast<UnitView>(
-                    ViewRegistry::Spawn(Tarvik::String::New(kRaiseEffectKey), &MakeEffectView));
+                auto* effect =
+                    Tarvik::Cast<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kRaiseEffectKey), &UnitView::Make));
                 effect->PlaceAt(point.x, point.y);
             });
     view->MoveTo(done, point, kMoveSeconds);

@@ -61,7 +61,17 @@ class BoardCamera final : public Tarvik::Object
     TARVIK_CLASS(BoardCamera, Tarvik::Object)
 
 public:
+    // The world point at the viewport point (0 to 1 across and up) at the depth z: an orthographic view
+    // of HalfHeight above and below its position, HalfHeight x Aspect to either side.
+    ZorvaEngine::Vector3 ViewportToWorldPoint(ZorvaEngine::Vector3 viewport) const
+    {
+        return ZorvaEngine::Vector3(Position.x + (viewport.x - 0.5f) * 2.0f * HalfHeight * Aspect,
+                                    Position.y + (viewport.y - 0.5f) * 2.0f * HalfHeight, viewport.z);
+    }
+
     ZorvaEngine::Vector3 Position{0.0f, 0.0f, 0.0f};
+    float HalfHeight = 8.0f;
+    float Aspect = 0.5625f;
 };
 
 // Where the board camera looks on the level: the current stage's camera position, read when asked.

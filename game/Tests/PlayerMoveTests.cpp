@@ -1,0 +1,807 @@
+// A player's move: the swap, the match shapes, the special requests and the specials they make, the strikes,
+// the sweep of fallen units and the clean-up, on level files played through the board controller and on
+// small boards step by step.
+
+#include "game/Tests/BoardTestFixture.h"
+#include "game/Tests/GameTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/Overlays.h"
+#include "game/board/model/TargetFinder.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/ArmedSwapStep.h"
+#include "game/board/steps/BoardBackdropStep.h"
+#include "game/board/steps/BoardResolver.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/CellTapRelayStep.h"
+#include "game/board/steps/DefeatedUnitSweepStep.h"
+#include "game/board/steps/MatchCleanupStep.h"
+#include "game/board/steps/SpecialSpawnStep.h"
+#include "game/board/steps/SpecialStrikeStep.h"
+#include "game/board/steps/UnitAttackStep.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/AudioManager.h"
+#include "game/meta/MetaSignals.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+#include "game/views/steps/BonusStrikeStep.h"
+#include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/SwapStep.h"
+
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "Tests/Support/BoardDriver.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+using Positions = std::vector<std::pair<int32_t, int32_t>>;
+
+class PlayerMoveTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        // Power 10 for every colour; enemies 100 at tier 1.
+        Stats()->DefaultHealth = Ints({100, 10});
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({10})});
+        m_MoveMade = Tarvik::Action<>::FromLambda([this] { ++m_Moves; });
+        Bus()->Subscribe<MoveMadeSignal>(m_MoveMade);
+        m_Sounds = Tarvik::Action<Tarvik::String*, int32_t, float>::FromLambda(
+            [this](Tarvik::String* name, int32_t, float) { m_Played.push_back(name->ToUtf8()); });
+        AudioManager::Output = m_Sounds;
+        UnitView::Journal().clear();
+        ViewRegistry::NewPool();
+    }
+    void TearDown() override
+    {
+        Bus()->Unsubscribe<MoveMadeSignal>(m_MoveMade);
+        AudioManager::Output = nullptr;
+        Tarvik::SetTaskClock(nullptr);
+        UnitView::Journal().clear();
+        BoardTest::TearDown();
+    }
+    static Zorva::Kits::SignalBus* Bus()
+    {
+        return Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    }
+    static LevelData* Fixture(const std::string& name)
+    {
+        std::string error;
+        LevelData* level = BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name, error);
+        EXPECT_NE(nullptr, level) << error;
+        // The board's level start does neither yet: units take their health from the stats table, and the
+        // colours that strike mission targets first ask the level's missions.
+        if (level != nullptr)
+            level->BuildMissions();
+        for (int32_t y = 0; level != nullptr && y < level->get_RowCount(); ++y)
+            for (int32_t x = 0; x < level->get_ColumnCount(); ++x)
+                if (ElementBase* element = level->GetCellAt(y, x)->Element)
+                    element->InitializeOverlays();
+        return level;
+    }
+    // Step by step on a virtual clock: the steps' waits end when the clock reaches them.
+    void UseClock()
+    {
+        Tarvik::SetTaskClock(&m_Clock);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    }
+    // Runs the task to its end; the board time it took.
+    int64_t Finish(Tarvik::Task* task)
+    {
+        const int64_t start = m_Clock.NowMilliseconds();
+        Drain();
+        while (!task->get_IsCompleted())
+        {
+            const int64_t due = Tarvik::NextDelayDue();
+            if (due < 0)
+                break;
+            m_Clock.Advance(std::max<int64_t>(0, due - m_Clock.NowMilliseconds()));
+            Drain();
+        }
+        EXPECT_TRUE(task->get_IsCompleted());
+        return m_Clock.NowMilliseconds() - start;
+    }
+    // A board of plain cells in three colours (2 to 4) without any run.
+    static LevelData* Quiet(int32_t size)
+    {
+        LevelData* level = Level(size, size, {0, 0}, {size, size});
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                level->GetCell(y, x)->Element = Piece(2 + (x + y) % 3);
+        return level;
+    }
+    static ColouredElement* Piece(int32_t colour)
+    {
+        auto* piece = Tarvik::New<ColouredElement>();
+        piece->ColorId = colour;
+        return piece;
+    }
+    static void Paint(LevelData* level, const Positions& cells, int32_t colour)
+    {
+        for (const auto& [x, y] : cells)
+            level->GetCell(y, x)->Element = Piece(colour);
+    }
+    static Positions Where(Tarvik::List<BoardCell*>* cells)
+    {
+        Positions found;
+        for (BoardCell* cell : *cells)
+            found.emplace_back(cell->Position.m_X, cell->Position.m_Y);
+        return found;
+    }
+    static std::pair<int32_t, int32_t> At(BoardCell* cell) { return {cell->Position.m_X, cell->Position.m_Y}; }
+    static Tarvik::List<MatchGroup*>* Groups(LevelData* level) { return level->get_Runtime()->AttackGroups; }
+    static MatchGroup* Group(LevelData* level, const Positions& cells, std::pair<int32_t, int32_t> pivot)
+    {
+        auto* group = Tarvik::New<MatchGroup>();
+        for (const auto& [x, y] : cells)
+            group->Cells->Add(level->GetCell(y, x));
+        group->Pivot = level->GetCell(pivot.second, pivot.first);
+        group->Power = 10;
+        Groups(level)->Add(group);
+        return group;
+    }
+    static std::vector<std::string> Lines(const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : UnitView::Journal())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    struct SeenGroup
+    {
+        Positions cells;
+        std::pair<int32_t, int32_t> pivot;
+        int32_t colour;
+    };
+    struct SeenSpawn
+    {
+        std::pair<int32_t, int32_t> at;
+        int32_t kind;
+        int32_t value;
+    };
+    // The move's groups and special requests as the attack step sees them, in the middle of state 2.
+    void Watch(LevelData* level)
+    {
+        m_Seen = Tarvik::Action<>::FromLambda(
+            [this, level]
+            {
+                if (!m_SeenGroups.empty())
+                    return;
+                for (MatchGroup* g : *Groups(level))
+                    m_SeenGroups.push_back({Where(g->Cells), At(g->Pivot), g->Colour});
+                for (SpecialSpawn* s : *level->get_Runtime()->SpecialSpawns)
+                    m_SeenSpawns.push_back({{s->Position.m_X, s->Position.m_Y}, s->Kind, s->Value});
+            });
+        Bus()->Subscribe<AttackGroupSignal>(m_Seen);
+    }
+    void Unwatch() { Bus()->Unsubscribe<AttackGroupSignal>(m_Seen); }
+
+    Tarvik::VirtualTaskClock m_Clock;
+    Tarvik::Action<>* m_MoveMade = nullptr;
+    Tarvik::Action<>* m_Seen = nullptr;
+    Tarvik::Action<Tarvik::String*, int32_t, float>* m_Sounds = nullptr;
+    int m_Moves = 0;
+    std::vector<std::string> m_Played;
+    std::vector<SeenGroup> m_SeenGroups;
+    std::vector<SeenSpawn> m_SeenSpawns;
+    static constexpr int32_t kSeed = 11;
+};
+
+TEST_F(PlayerMoveTest, TheMoveStepsSitInTheirSlots)
+{
+    LevelData* level = Quiet(5);
+    const struct
+    {
+        int32_t state, slot;
+        Tarvik::Class* kind;
+    } slots[] = {
+        {0, 1, BoardBackdropStep::StaticClass()},      {2, 1, MatchShapeStep::StaticClass()},
+        {2, 10, SpecialStrikeStep::StaticClass()},     {2, 12, BonusStrikeStep::StaticClass()},
+        {2, 14, DefeatedUnitSweepStep::StaticClass()}, {2, 15, MatchCleanupStep::StaticClass()},
+        {5, 5, ArmedSwapStep::StaticClass()},          {5, 6, SwapStep::StaticClass()},
+        {5, 7, CellTapRelayStep::StaticClass()},       {6, 2, ZoneShiftCleanupStep::StaticClass()},
+    };
+    for (const auto& s : slots)
+    {
+        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
+        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
+        BoardStep* step = factory(level);
+        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
+        step->CleanUp();
+    }
+}
+
+TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    Watch(level);
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{1, 2}, {1, 0}}});
+    Unwatch();
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+
+    ASSERT_EQ(1u, m_SeenGroups.size());
+    EXPECT_EQ((Positions{{2, 4}, {2, 3}, {2, 2}}), m_SeenGroups[0].cells);
+    EXPECT_EQ(std::make_pair(2, 2), m_SeenGroups[0].pivot); // the swapped piece, not the first cell
+    EXPECT_EQ(3, m_SeenGroups[0].colour);
+    EXPECT_TRUE(m_SeenSpawns.empty());
+
+    for (int32_t y : {2, 3, 4})
+        EXPECT_EQ(nullptr, level->GetCell(y, 2)->Element) << y;
+    auto* enemy = Tarvik::As<UnitElement>(level->GetCell(4, 4)->Element);
+    ASSERT_NE(nullptr, enemy);
+    EXPECT_EQ(100, enemy->get_MaxHealth());
+    EXPECT_EQ(70, enemy->get_Health()); // three pieces of 10, colour 3 never strikes critically
+    EXPECT_EQ(1, m_Moves);
+    EXPECT_EQ(4, level->Turns->Turns);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            if (ElementBase* e = level->GetCell(y, x)->Element)
+            {
+                EXPECT_NE(9, e->get_UnitId());
+                EXPECT_FALSE(e->IsMarked) << x << "," << y;
+            }
+    EXPECT_EQ(0, level->get_Runtime()->AttackGroups->Count());
+    EXPECT_EQ(3, level->get_Runtime()->MatchedCellCount);
+}
+
+TEST_F(PlayerMoveTest, AFiveCellCornerMakesOneSpecialOfItsColourOnTheSwappedCell)
+{
+    LevelData* level = Fixture("l-shape.json");
+    ASSERT_NE(nullptr, level);
+    Watch(level);
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{0, 3}, {0, -1}}});
+    Unwatch();
+    EXPECT_EQ("", run.error);
+
+    ASSERT_EQ(1u, m_SeenGroups.size());
+    EXPECT_EQ((Positions{{1, 2}, {2, 2}, {0, 2}, {0, 1}, {0, 0}}), m_SeenGroups[0].cells);
+    EXPECT_EQ(std::make_pair(0, 2), m_SeenGroups[0].pivot);
+    ASSERT_EQ(1u, m_SeenSpawns.size());
+    EXPECT_EQ(std::make_pair(0, 2), m_SeenSpawns[0].at);
+    EXPECT_EQ(2, m_SeenSpawns[0].kind);
+    EXPECT_EQ(3, m_SeenSpawns[0].value);
+
+    ElementBase* special = level->GetCell(2, 0)->Element;
+    ASSERT_NE(nullptr, special);
+    EXPECT_EQ(9, special->get_UnitId());
+    EXPECT_EQ(3, special->ColorId);
+    ASSERT_EQ(1, special->Overlays->Count());
+    auto* feature = Tarvik::As<SpecialFeature>((*special->Overlays)[0]);
+    ASSERT_NE(nullptr, feature);
+    EXPECT_EQ(2, feature->Kind);
+    EXPECT_EQ(0, level->get_Runtime()->SpecialSpawns->Count());
+}
+
+TEST_F(PlayerMoveTest, ARefusedSwapOnTheBoardChangesNothingAndKeepsThePlayersTurn)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    const std::string before = BoardDriver::PrintBoard(level);
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{0, 0}, {1, 0}}});
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+    EXPECT_EQ(1, run.swapsRequested);
+    EXPECT_EQ(before, run.board);
+    EXPECT_EQ(0, m_Moves);
+    EXPECT_EQ(5, level->Turns->Turns);
+    for (int32_t state : run.states)
+        EXPECT_NE(2, state);
+}
+
+class SwapStepTest : public PlayerMoveTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerMoveTest::SetUp();
+        UseClock();
+    }
+    SwapStep* Make(LevelData* level)
+    {
+        LevelBuilder::CreateViews(level);
+        auto* step = Tarvik::New<SwapStep>(level);
+        step->Enable();
+        Listen(step);
+        return step;
+    }
+    static void Request(Vector2Int position, Vector2Int direction)
+    {
+        Bus()->Fire(Tarvik::New<SwapRequestSignal>(position, direction));
+    }
+    static ZorvaEngine::Vector2 ViewAt(LevelData* level, int32_t x, int32_t y)
+    {
+        return level->GetElementView<UnitView>(level->GetCell(y, x)->Element->get_Uid())->get_Point();
+    }
+};
+
+TEST_F(SwapStepTest, ASwapWithoutALineGoesBackAfterTwoPauses)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    SwapStep* step = Make(level);
+    const std::string before = BoardDriver::PrintBoard(level);
+    Request({0, 0}, {1, 0});
+    EXPECT_EQ(400, Finish(step->Execute()));
+    EXPECT_EQ(before, BoardDriver::PrintBoard(level));
+    for (const auto& [x, y] : Positions{{0, 0}, {1, 0}})
+    {
+        const ZorvaEngine::Vector2 point = ViewAt(level, x, y);
+        EXPECT_EQ(static_cast<float>(x), point.x);
+        EXPECT_EQ(static_cast<float>(y), point.y);
+        EXPECT_FALSE(level->GetCell(y, x)->Element->IsMarked);
+    }
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(0, m_Moves);
+    EXPECT_FALSE(step->Pending);
+    step->CleanUp();
+}
+
+TEST_F(SwapStepTest, ASwapThatMakesALineMarksBothAndAsksForTheResolution)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    SwapStep* step = Make(level);
+    Request({1, 2}, {1, 0});
+    EXPECT_EQ(200, Finish(step->Execute()));
+    EXPECT_EQ(3, level->GetCell(2, 2)->Element->ColorId);
+    EXPECT_EQ(4, level->GetCell(2, 1)->Element->ColorId);
+    EXPECT_TRUE(level->GetCell(2, 2)->Element->IsMarked);
+    EXPECT_TRUE(level->GetCell(2, 1)->Element->IsMarked);
+    EXPECT_EQ(2.0f, ViewAt(level, 2, 2).x);
+    EXPECT_EQ((std::vector<int32_t>{2}), TakeReports());
+    EXPECT_EQ(1, m_Moves);
+    ASSERT_EQ((std::vector<std::string>{"Swap"}), m_Played);
+    EXPECT_EQ(1u, Lines("Effects/Swap position 1.5 2").size());
+    EXPECT_EQ(1u, Lines("Effects/Swap rotate 90").size());
+    step->CleanUp();
+}
+
+TEST_F(SwapStepTest, RefusedSwapsEndAtOnceWithoutAnyChange)
+{
+    const struct
+    {
+        const char* file;
+        Vector2Int position, direction;
+        bool emptySource;
+    } cases[] = {
+        {"match-and-clear.json", {0, 0}, {0, -1}, false}, // off the board
+        {"match-barricade.json", {1, 2}, {1, 0}, false},  // across a barricade
+        {"match-and-clear.json", {1, 2}, {1, 0}, true},   // nothing to move
+    };
+    for (const auto& c : cases)
+    {
+        LevelData* level = Fixture(c.file);
+        ASSERT_NE(nullptr, level);
+        if (c.emptySource)
+            level->GetCell(c.position.m_Y, c.position.m_X)->Element = nullptr;
+        SwapStep* step = Make(level);
+        const std::string before = BoardDriver::PrintBoard(level);
+        Request(c.position, c.direction);
+        EXPECT_EQ(0, Finish(step->Execute())) << c.file;
+        EXPECT_EQ(before, BoardDriver::PrintBoard(level)) << c.file;
+        EXPECT_FALSE(step->Pending);
+        EXPECT_TRUE(TakeReports().empty());
+        step->CleanUp();
+    }
+    EXPECT_EQ(0, m_Moves);
+}
+
+TEST_F(SwapStepTest, RequestsWhilePendingOrInTheLockedModeAreDropped)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    SwapStep* step = Make(level);
+    Request({0, 0}, {1, 0});
+    Request({1, 2}, {1, 0});
+    EXPECT_EQ(0, step->Request->Position.m_X + step->Request->Position.m_Y);
+    EXPECT_EQ(400, Finish(step->Execute())); // the first one, refused
+    EXPECT_EQ(0, m_Moves);
+
+    auto* mode = Tarvik::New<BoardModeSignal>();
+    mode->Mode = 2;
+    Bus()->Fire(mode);
+    m_Played.clear();
+    Request({1, 2}, {1, 0});
+    EXPECT_FALSE(step->Pending);
+    EXPECT_TRUE(m_Played.empty());
+    step->CleanUp();
+}
+
+TEST_F(SwapStepTest, TheArmedSwapPlaysThePendingMoveOrDropsOneLeavingTheBoard)
+{
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    auto* step = Tarvik::New<ArmedSwapStep>(level);
+    Listen(step);
+    BattleProgress* progress = level->get_Runtime();
+    progress->Pending = Tarvik::New<PendingMove>(Vector2Int{0, 0}, Vector2Int{0, 1}); // second cell below the board
+    EXPECT_EQ(0, Finish(step->Execute()));
+    EXPECT_NE(nullptr, progress->Pending); // not armed: untouched
+
+    Bus()->Fire(Tarvik::New<SwapToggleSignal>());
+    EXPECT_TRUE(step->Armed);
+    EXPECT_EQ(0, Finish(step->Execute()));
+    EXPECT_EQ(nullptr, progress->Pending);
+    EXPECT_TRUE(TakeReports().empty());
+
+    progress->Pending = Tarvik::New<PendingMove>(Vector2Int{2, 2}, Vector2Int{1, 0});
+    EXPECT_EQ(200, Finish(step->Execute()));
+    EXPECT_EQ(3, level->GetCell(2, 2)->Element->ColorId);
+    EXPECT_EQ((std::vector<int32_t>{2}), TakeReports());
+    EXPECT_EQ(1, m_Moves);
+
+    level->Turns->Turns = 0;
+    progress->Pending = Tarvik::New<PendingMove>(Vector2Int{2, 2}, Vector2Int{1, 0});
+    EXPECT_EQ(0, Finish(step->Execute()));
+    EXPECT_EQ((std::vector<int32_t>{8}), TakeReports());
+    EXPECT_FALSE(step->Armed);
+    step->CleanUp();
+}
+
+TEST_F(PlayerMoveTest, TheShapeFinderTakesTheLargestShapeFirst)
+{
+    {
+        // A T of seven with a fourth arm: one group on the centre.
+        LevelData* level = Quiet(7);
+        Paint(level, {{3, 3}, {4, 3}, {5, 3}, {3, 4}, {3, 5}, {2, 3}, {1, 3}, {3, 2}, {3, 1}}, 1);
+        auto* step = Tarvik::New<MatchShapeStep>(level);
+        step->FindGroups();
+        ASSERT_EQ(1, Groups(level)->Count());
+        EXPECT_EQ(7, (*Groups(level))[0]->get_Count());
+        EXPECT_EQ(std::make_pair(3, 3), At((*Groups(level))[0]->Pivot));
+    }
+    {
+        // A row of five: once, its first cell the pivot; a run of four beside it makes the large sound once.
+        LevelData* level = Quiet(7);
+        Paint(level, {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}, 1);
+        Paint(level, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}, 5);
+        auto* step = Tarvik::New<MatchShapeStep>(level);
+        step->Execute();
+        ASSERT_EQ(2, Groups(level)->Count());
+        MatchGroup* row = (*Groups(level))[0];
+        EXPECT_EQ((Positions{{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}), Where(row->Cells));
+        EXPECT_EQ(std::make_pair(1, 5), At(row->Pivot));
+        EXPECT_EQ(10, row->Power);
+        EXPECT_EQ(1, row->Colour);
+        EXPECT_EQ((std::vector<std::string>{MatchShapeStep::kLargeMatchSound}), m_Played);
+        EXPECT_EQ(
+            9u,
+            Lines(std::string(MatchShapeStep::kEffectPrefix) + MatchShapeStep::kLargeMatchEffect + " place").size());
+    }
+    {
+        // A corner of 3 + 3 at the scanned cell: the cell beside the corner, unless a swapped piece is in it.
+        for (bool swapped : {false, true})
+        {
+            LevelData* level = Quiet(5);
+            Paint(level, {{0, 2}, {1, 2}, {2, 2}, {0, 1}, {0, 0}}, 1);
+            if (swapped)
+                level->GetCell(0, 0)->Element->IsMarked = true;
+            auto* step = Tarvik::New<MatchShapeStep>(level);
+            step->FindGroups();
+            ASSERT_EQ(1, Groups(level)->Count());
+            EXPECT_EQ(swapped ? std::make_pair(0, 0) : std::make_pair(1, 2), At((*Groups(level))[0]->Pivot));
+        }
+    }
+    {
+        LevelData* level = Quiet(5);
+        auto* step = Tarvik::New<MatchShapeStep>(level);
+        step->Execute();
+        EXPECT_EQ(0, Groups(level)->Count());
+        EXPECT_TRUE(m_Played.empty() || m_Played.size() == 1u); // the earlier board's sound only
+        EXPECT_TRUE(Lines("MatchSmall").empty());
+    }
+}
+
+TEST_F(PlayerMoveTest, TheResolverAsksForSpecialsBySizeAndLocks)
+{
+    struct Case
+    {
+        const char* name;
+        Positions cells;
+        std::pair<int32_t, int32_t> pivot;
+        Positions marked;
+        Positions locked;
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> spawns; // x, y, kind
+    };
+    const std::vector<Case> cases = {
+        {"four", {{1, 4}, {2, 4}, {3, 4}, {4, 4}}, {1, 4}, {}, {}, {{1, 4, 1}}},
+        {"four, swapped", {{1, 4}, {2, 4}, {3, 4}, {4, 4}}, {1, 4}, {{3, 4}, {4, 4}}, {}, {{3, 4, 1}}},
+        {"five", {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}}, {1, 4}, {}, {}, {{1, 4, 2}}},
+        {"six in a row",
+         {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}},
+         {1, 4},
+         {{3, 4}},
+         {},
+         {{3, 5, 1}, {3, 3, 1}, {3, 4, 1}}},
+        {"seven in a row",
+         {{1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}},
+         {1, 4},
+         {{3, 4}},
+         {},
+         {{3, 5, 2}, {3, 3, 2}, {3, 4, 2}}},
+        {"eight", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}, {7, 4}}, {0, 4}, {}, {}, {{0, 4, 1}}},
+        {"three", {{1, 4}, {2, 4}, {3, 4}}, {1, 4}, {}, {}, {}},
+        {"five, locked at its far end", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}, {0, 4}, {}, {{4, 4}}, {{0, 4, 1}}},
+        {"five, locked beside the pivot", {{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}, {2, 4}, {}, {{1, 4}}, {}},
+        {"six on the bottom edge, row 0",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}},
+         {3, 0},
+         {},
+         {},
+         {{3, 1, 1}, {3, 0, 1}}},
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Level(9, 9, {0, 0}, {9, 9});
+        Paint(level, c.cells, 4);
+        for (const auto& [x, y] : c.marked)
+            level->GetCell(y, x)->Element->IsMarked = true;
+        for (const auto& [x, y] : c.locked)
+            level->GetCell(y, x)->Element->Overlays->Add(Tarvik::New<OverlayKind4>());
+        Group(level, c.cells, c.pivot);
+        Tarvik::New<BoardResolver>(level)->Execute();
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> made;
+        for (SpecialSpawn* s : *level->get_Runtime()->SpecialSpawns)
+        {
+            made.emplace_back(s->Position.m_X, s->Position.m_Y, s->Kind);
+            EXPECT_EQ(4, s->Value) << c.name;
+        }
+        EXPECT_EQ(c.spawns, made) << c.name;
+    }
+}
+
+TEST_F(PlayerMoveTest, TheSpecialStrikeStartsItsEffects300MsApart)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    Paint(level, {{0, 0}, {1, 0}, {2, 0}}, 5); // a colour that never strikes critically
+    auto* enemy = Tarvik::New<ElementKind2>();
+    enemy->m_MaxHealth = enemy->m_Health = 1000;
+    level->GetCell(4, 4)->Element = enemy;
+    level->BuildMissions();
+    LevelBuilder::CreateViews(level);
+    Group(level, {{0, 0}, {1, 0}, {2, 0}}, {0, 0});
+    auto* step = Tarvik::New<SpecialStrikeStep>(level);
+    Tarvik::Task* task = step->Execute();
+    std::vector<int64_t> launches;
+    std::size_t seen = 0;
+    for (int64_t t = 0; t <= 2000 && !task->get_IsCompleted(); ++t)
+    {
+        if (t > 0)
+            m_Clock.Advance(1);
+        Drain();
+        const std::vector<std::string> moves = Lines(" move ");
+        for (; seen < moves.size(); ++seen)
+            launches.push_back(t);
+    }
+    EXPECT_TRUE(task->get_IsCompleted());
+    EXPECT_EQ((std::vector<int64_t>{0, 300, 600}), launches);
+    EXPECT_EQ(1000 - 30, enemy->get_Health());
+}
+
+TEST_F(PlayerMoveTest, SpecialTargetsFollowTheLevelsWeightsAndFallBackToTheNearest)
+{
+    LevelData* level = Quiet(5);
+    auto* near = Tarvik::New<ElementKind3>();
+    near->m_MaxHealth = near->m_Health = 50;
+    level->GetCell(1, 1)->Element = near;
+    auto* far = Tarvik::New<ElementKind2>();
+    far->m_MaxHealth = far->m_Health = 50;
+    level->GetCell(4, 4)->Element = far;
+    level->BuildMissions();
+    auto* step = Tarvik::New<SpecialStrikeStep>(level);
+    const auto chooseFromCorner = [&] { return step->ChooseTarget({0, 0}, 1); };
+    ASSERT_NE(nullptr, chooseFromCorner());
+    EXPECT_EQ(near, chooseFromCorner()->Subject); // no table: the nearest
+
+    const auto add = [&](int32_t kind, int32_t id, float weight, bool fixed)
+    {
+        auto* chance = Tarvik::New<SpawnChance>(kind);
+        chance->Id = id;
+        chance->Chance = weight;
+        chance->Locked = fixed;
+        level->Fireworks->get_Chances()->Add(chance);
+    };
+    add(AttackTarget::kOverlay, 4, 70.0f, true); // no overlay on the board: dropped, the rest drawn again
+    add(AttackTarget::kElement, 2, 30.0f, false);
+    add(AttackTarget::kElement, 7, 0.0f, false); // never drawn
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(far, chooseFromCorner()->Subject);
+
+    level->Fireworks->get_Chances()->Clear();
+    add(AttackTarget::kBarricade, 1, 100.0f, false); // every kind exhausted: the nearest
+    EXPECT_EQ(near, chooseFromCorner()->Subject);
+    EXPECT_EQ(nullptr, Tarvik::New<SpecialStrikeStep>(Quiet(3))->ChooseTarget({0, 0}, 1));
+}
+
+TEST_F(PlayerMoveTest, BonusStrikesConjureBesideTheBoardAndASevenSkipsItsFirstCandidate)
+{
+    UseClock();
+    {
+        // Four groups of four whose colour has no piece left: four conjured throws.
+        LevelData* level = Quiet(9);
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->m_MaxHealth = enemy->m_Health = 1000;
+        level->GetCell(8, 8)->Element = enemy;
+        for (int32_t g = 0; g < 4; ++g)
+        {
+            Positions cells{{0, 2 * g}, {1, 2 * g}, {2, 2 * g}, {3, 2 * g}};
+            for (const auto& [x, y] : cells)
+                level->GetCell(y, x)->Element = nullptr;
+            Group(level, cells, cells[0])->Colour = 6;
+        }
+        auto* step = Tarvik::New<BonusStrikeStep>(level);
+        Finish(step->Execute());
+        EXPECT_EQ(4, step->LaunchCount);
+        const BoardCell* centre = level->GetStageCenterCell();
+        const std::vector<std::string> placed = Lines(" position ");
+        ASSERT_EQ(4u, placed.size());
+        const float offsets[4][2] = {{-6, 0}, {6, 0}, {-6, -0.5f}, {6, -0.5f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            char expected[64];
+            const float y = static_cast<float>(centre->Position.m_Y) + offsets[i][1];
+            std::snprintf(expected, sizeof(expected), " position %g %g %g",
+                          static_cast<double>(static_cast<float>(centre->Position.m_X) + offsets[i][0]),
+                          static_cast<double>(y), static_cast<double>(y)); // views stand at z = y
+            EXPECT_NE(std::string::npos, placed[static_cast<std::size_t>(i)].find(expected)) << placed[i];
+        }
+        EXPECT_EQ(1000 - 40, enemy->get_Health());
+    }
+    {
+        LevelData* level = Quiet(9);
+        auto* enemy = Tarvik::New<ElementKind2>();
+        enemy->m_MaxHealth = enemy->m_Health = 10000;
+        level->GetCell(8, 8)->Element = enemy;
+        Positions cells{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}, {5, 4}, {6, 4}};
+        for (const auto& [x, y] : cells)
+            level->GetCell(y, x)->Element = nullptr;
+        Paint(level, {{0, 0}, {5, 0}, {3, 1}}, 6); // candidates in row order: (0,0), (5,0), (3,1)
+        LevelBuilder::CreateViews(level);
+        Group(level, cells, {3, 4})->Colour = 6;
+        auto* step = Tarvik::New<BonusStrikeStep>(level);
+        Finish(step->Execute());
+        EXPECT_NE(nullptr, level->GetCell(0, 0)->Element);
+        EXPECT_EQ(nullptr, level->GetCell(0, 5)->Element);
+        EXPECT_EQ(nullptr, level->GetCell(1, 3)->Element);
+        EXPECT_EQ(10000 - 70, enemy->get_Health());
+    }
+}
+
+TEST_F(PlayerMoveTest, SeveralFallenPartsOfOneUnitBreakItOnce)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    auto* owner = Tarvik::New<ElementKind2>(); // not on the board, already down
+    owner->m_MaxHealth = 100;
+    owner->m_Health = 0;
+    for (int32_t x : {1, 2, 3})
+    {
+        auto* part = Tarvik::New<ElementKind6>();
+        part->Owner = owner;
+        level->GetCell(2, x)->Element = part;
+    }
+    auto* alive = Tarvik::New<ElementKind2>();
+    alive->m_MaxHealth = alive->m_Health = 5;
+    level->GetCell(4, 4)->Element = alive;
+    LevelBuilder::CreateViews(level);
+    Finish(Tarvik::New<DefeatedUnitSweepStep>(level)->Execute());
+    EXPECT_EQ(1u, Lines(std::string(DefeatedUnitSweepStep::kBreakPrefix) + "ElementKind2 play Break").size());
+    for (int32_t x : {1, 2, 3})
+        EXPECT_EQ(nullptr, level->GetCell(2, x)->Element);
+    EXPECT_EQ(alive, level->GetCell(4, 4)->Element);
+}
+
+TEST_F(PlayerMoveTest, TheCleanUpCountsTheMovesCellsAndTheRelayKeepsTheLastTap)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    level->GetCell(0, 0)->Element->IsMarked = true;
+    Group(level, {{0, 1}, {1, 1}, {2, 1}}, {0, 1});
+    Group(level, {{0, 3}, {1, 3}, {2, 3}, {3, 3}}, {0, 3});
+    Finish(Tarvik::New<MatchCleanupStep>(level)->Execute());
+    EXPECT_EQ(7, level->get_Runtime()->MatchedCellCount);
+    EXPECT_EQ(0, Groups(level)->Count());
+    EXPECT_FALSE(level->GetCell(0, 0)->Element->IsMarked);
+
+    auto* relay = Tarvik::New<CellTapRelayStep>(level);
+    std::vector<Tarvik::Object*> relayed;
+    auto* heard =
+        Tarvik::Action<CellTappedSignal*>::FromLambda([&](CellTappedSignal* s) { relayed.push_back(s->Cell); });
+    Bus()->Subscribe<CellTappedSignal>(heard);
+    for (Vector2Int at : {Vector2Int{0, 0}, Vector2Int{3, 1}})
+    {
+        auto* tap = Tarvik::New<PieceTappedSignal>();
+        tap->Position = at;
+        Bus()->Fire(tap);
+    }
+    Finish(relay->Enter());
+    Finish(relay->Execute());
+    Finish(relay->Execute());
+    Bus()->Unsubscribe<CellTappedSignal>(heard);
+    relay->CleanUp();
+    EXPECT_EQ((std::vector<Tarvik::Object*>{level->GetCell(1, 3)}), relayed);
+}
+
+TEST_F(PlayerMoveTest, TheOpeningAndTheSpawnerPauseEvenWithNothingToDo)
+{
+    UseClock();
+    LevelData* level = Quiet(5);
+    auto* unused = Tarvik::New<BoardBackdropStep>(level);
+    unused->CleanUp(); // nothing made yet, nothing handed back
+    EXPECT_TRUE(Lines("Board/Backdrop").empty());
+
+    auto* backdrop = Tarvik::New<BoardBackdropStep>(level);
+    EXPECT_EQ(BoardBackdropStep::kScreenPauseMs, Finish(backdrop->Execute()));
+    EXPECT_EQ(1u, Lines("Board/Backdrop layout 0 5 5").size());
+    backdrop->CleanUp();
+    EXPECT_EQ(nullptr, backdrop->Backdrop);
+
+    EXPECT_EQ(SpecialSpawnStep::kPauseMs, Finish(Tarvik::New<SpecialSpawnStep>(level)->Execute()));
+    // Two requests for one cell: the second special replaces the first.
+    level->get_Runtime()->SpecialSpawns->Add(Tarvik::New<SpecialSpawn>(Vector2Int{1, 1}, 1, 2));
+    level->get_Runtime()->SpecialSpawns->Add(Tarvik::New<SpecialSpawn>(Vector2Int{1, 1}, 2, 5));
+    Finish(Tarvik::New<SpecialSpawnStep>(level)->Execute());
+    ElementBase* special = level->GetCell(1, 1)->Element;
+    EXPECT_EQ(9, special->get_UnitId());
+    EXPECT_EQ(5, special->ColorId);
+    EXPECT_EQ(2, Tarvik::As<SpecialFeature>((*special->Overlays)[0])->Kind);
+    EXPECT_EQ(0, level->get_Runtime()->SpecialSpawns->Count());
+}
+
+TEST_F(PlayerMoveTest, TheZoneCleanUpClearsOnlyWhatTheZoneLeftBehind)
+{
+    // Six rows, the zone on rows 2 to 5 and columns 1 to 3; a kind-8 piece behind the zone stays.
+    LevelData* level = Level(6, 5, {0, 0}, {5, 6});
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            level->GetCellAt(y, x)->Element = Piece(2 + (x + y) % 3);
+    auto* kept = Tarvik::New<ElementKind8>();
+    level->GetCellAt(0, 4)->Element = kept;
+    (*level->Stages)[0]->Set({1, 2}, {4, 6});
+    LevelBuilder::CreateViews(level);
+    std::vector<int32_t> heard;
+    auto* advanced =
+        Tarvik::Action<ZoneAdvancedSignal*>::FromLambda([&](ZoneAdvancedSignal* s) { heard.push_back(s->RowsAhead); });
+    auto* rows = Tarvik::Action<>::FromLambda([&] { heard.push_back(-1); });
+    Bus()->Subscribe<ZoneAdvancedSignal>(advanced);
+    Bus()->Subscribe<RowClearedSignal>(rows);
+    auto* step = Tarvik::New<ZoneShiftCleanupStep>(level);
+    step->Enter();
+    step->Exit();
+    Bus()->Unsubscribe<ZoneAdvancedSignal>(advanced);
+    Bus()->Unsubscribe<RowClearedSignal>(rows);
+    EXPECT_EQ((std::vector<int32_t>{0, -1, -1, -1, -1, -1, -1}), heard);
+    EXPECT_EQ(kept, level->GetCellAt(0, 4)->Element);
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+        {
+            const bool inside = x >= 1 && x <= 3 && y >= 2;
+            const bool behind = y <= 2 && !inside;
+            if (y == 0 && x == 4)
+                continue;
+            EXPECT_EQ(behind, level->GetCellAt(y, x)->Element == nullptr) << x << "," << y;
+        }
+    EXPECT_FALSE(step->Active);
+}
+} // namespace

@@ -1,0 +1,621 @@
+// Falls, refills and the player's turn opening, on small boards whose cells the tests fill and empty
+// themselves, on the virtual task clock: gravity, the spawners and their drop records, the fall animation's
+// timing, the refill assist's numbers, the dead-board shuffle, the best-move hint and the closing bonus.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/MoveFinder.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/steps/BoardStateTable.h"
+#include "game/board/steps/BoardStepSequence.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
+#include "game/views/steps/BestMoveHintStep.h"
+#include "game/views/steps/FallAnimationStep.h"
+#include "game/views/steps/GravityStep.h"
+#include "game/views/steps/LevelBonusStep.h"
+#include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/RefillAssistStep.h"
+#include "game/views/steps/ShuffleStep.h"
+#include "game/views/steps/SpawnerStep.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+#include "Tests/Support/BoardDriver.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector2Int;
+
+class SettleTest : public gametest::ClockedBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        ClockedBoardTest::SetUp();
+        ViewRegistry::NewPool();
+        UnitView::Journal().clear();
+    }
+    // Rows of the board, row 0 first: a digit is a standard piece of that colour, '.' an empty cell. Every
+    // piece gets its view on its cell; the stage is the whole board.
+    static LevelData* Board(const std::vector<std::string>& rows, bool views = true)
+    {
+        const auto height = static_cast<int32_t>(rows.size());
+        const auto width = static_cast<int32_t>(rows[0].size());
+        LevelData* level = Level(height, width, {0, 0}, {width, height});
+        level->Turns = Tarvik::New<TurnLimit>();
+        for (int32_t r = 0; r < height; ++r)
+            for (int32_t c = 0; c < width; ++c)
+            {
+                const char at = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+                if (at == '.')
+                    continue;
+                auto* piece = Tarvik::New<ColouredElement>();
+                piece->ColorId = at - '0';
+                level->GetCell(r, c)->Element = piece;
+            }
+        if (views)
+            LevelBuilder::CreateViews(level);
+        return level;
+    }
+    static void AddChance(Tarvik::List<LevelChance*>* chances, int32_t colour, float chance, int32_t kind = 1)
+    {
+        auto* entry = Tarvik::New<LevelChance>();
+        entry->UnitId = kind;
+        entry->ColorId = colour;
+        entry->Chance = chance;
+        chances->Add(entry);
+    }
+    static std::vector<std::string> Print(LevelData* level)
+    {
+        std::vector<std::string> rows;
+        for (int32_t r = 0; r < level->get_RowCount(); ++r)
+        {
+            std::string row;
+            for (int32_t c = 0; c < level->get_ColumnCount(); ++c)
+            {
+                BoardCell* cell = level->GetCellAt(r, c);
+                row += cell->get_IsEmpty() ? '.' : static_cast<char>('0' + cell->Element->ColorId);
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    static ElementView* ViewAt(LevelData* level, int32_t row, int32_t column)
+    {
+        return level->GetElementView<ElementView>(level->GetCellAt(row, column)->Element->get_Uid());
+    }
+    static std::vector<std::string> JournalWith(const std::string& part)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : UnitView::Journal())
+            if (line.find(part) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+};
+
+// --- gravity ----------------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, GravityMovesEachElementOneCellPerRunAndNamesTheNextState)
+{
+    LevelData* still = Board({"12", "21"});
+    auto* gravity = Tarvik::New<GravityStep>(still);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{3}, TakeReports()) << "nothing to fall";
+    EXPECT_FALSE(gravity->Moved);
+
+    LevelData* column = Board({"1", "2", "3", ".", "."});
+    gravity = Tarvik::New<GravityStep>(column);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    EXPECT_EQ((std::vector<std::string>{".", "1", "2", "3", "."}), Print(column))
+        << "every element of the column moved once: an arrival is not moved again in the same run";
+    gravity->Execute();
+    EXPECT_EQ((std::vector<std::string>{".", ".", "1", "2", "3"}), Print(column));
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{3}, TakeReports()) << "the column rests";
+
+    LevelData* over = Board({"1", "."});
+    over->get_Runtime()->Finished = true;
+    gravity = Tarvik::New<GravityStep>(over);
+    Listen(gravity);
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{7}, TakeReports()) << "the level is over";
+    EXPECT_EQ((std::vector<std::string>{"1", "."}), Print(over));
+}
+
+TEST_F(SettleTest, FallsInACircleStopAskingForPassesOnceNoFallCouldLastSoLong)
+{
+    // The two cells' gravities point at each other: the piece would fall to and fro for ever.
+    LevelData* level = Board({"1."});
+    level->GetCellAt(0, 0)->Gravity = Vector2Int(1, 0);
+    level->GetCellAt(0, 1)->Gravity = Vector2Int(-1, 0);
+    auto* gravity = Tarvik::New<GravityStep>(level);
+    Listen(gravity);
+    gravity->Enter();
+    int32_t passes = 0;
+    while (passes < 100)
+    {
+        ++passes;
+        gravity->Execute();
+        if (TakeReports() != std::vector<int32_t>{1})
+            break;
+    }
+    EXPECT_EQ(4 * 3 + 1, passes);
+    bool warned = false;
+    for (const std::string& line : Logged())
+        warned |= line.find(GravityStep::kRestlessLine) != std::string::npos;
+    EXPECT_TRUE(warned);
+    gravity->Enter();
+    gravity->Execute();
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports()) << "a new visit counts afresh";
+}
+
+// --- spawners ---------------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, TheRepeatGuardKeepsAColourFromAThirdDrawInARow)
+{
+    LevelData* level = Board({"1"});
+    auto* spawner = Tarvik::New<SpawnerStep>(level);
+    auto* effect = Tarvik::New<SpawnerEffect>();
+    AddChance(effect->Chances, 4, 1.0f);
+    AddChance(effect->Chances, 7, 1.0f);
+    for (int32_t colour : {4, 7, 7})
+        effect->Spawned->Add(colour);
+    ZorvaEngine::Random::InitState(3);
+    LevelChance* picked = spawner->PickEntry(effect, SpawnerStep::RepeatGuard(effect), 1);
+    ASSERT_NE(nullptr, picked);
+    EXPECT_EQ(4, picked->ColorId);
+    ASSERT_EQ(1, effect->Spawned->Count());
+    EXPECT_EQ(4, (*effect->Spawned)[0]) << "the history starts again from the colour drawn";
+
+    // A single entry with a chance is drawn whatever the history; so is the only entry of the kind asked
+    // for, when the guard would leave none.
+    auto* single = Tarvik::New<SpawnerEffect>();
+    AddChance(single->Chances, 5, 1.0f);
+    AddChance(single->Chances, 9, 1.0f, 9);
+    for (int32_t draw = 0; draw < 4; ++draw)
+    {
+        LevelChance* entry = spawner->PickEntry(single, SpawnerStep::RepeatGuard(single), 1);
+        ASSERT_NE(nullptr, entry) << draw;
+        EXPECT_EQ(5, entry->ColorId) << draw;
+    }
+    EXPECT_EQ(nullptr, spawner->PickEntry(single, 0, 4)) << "no entry of the kind";
+}
+
+TEST_F(SettleTest, TheSpecialSpawnerKeepsToTheLevelsLimits)
+{
+    struct Case
+    {
+        int32_t maxOnBoard, total, onBoard, spawned;
+        bool canSpawnBefore;
+        int32_t kind9After;
+    } cases[] = {
+        {1, -1, 1, 0, true, 2}, // no total: the board may go past its limit once
+        {2, 5, 0, 5, true, 0},  // the cap reached: nothing comes in
+        {3, 5, 1, 0, true, 3},  // below both limits: both refill cells
+    };
+    for (const Case& c : cases)
+    {
+        LevelData* level = Board({"..", "11"});
+        SpawnLimit* limits = level->Fireworks->get_Data();
+        limits->MaxOnBoard = c.maxOnBoard;
+        limits->Total = c.total;
+        for (int32_t k = 0; k < c.onBoard; ++k)
+            level->GetCellAt(1, k)->Element = SpawnerStep::CreateElement(SpawnerStep::kSpecialUnit, 2);
+        AddChance(level->Chances, 3, 1.0f, SpawnerStep::kSpecialUnit);
+        auto* step = Tarvik::New<SpecialSpawnerStep>(level);
+        step->Enable();
+        limits->Spawned += c.spawned; // spawned before, while the board held as many
+        EXPECT_EQ(c.canSpawnBefore, step->CanSpawn) << c.maxOnBoard << " " << c.total;
+        step->Enter();
+        step->Execute();
+        EXPECT_EQ(c.kind9After, step->CountKind9()) << c.maxOnBoard << " " << c.total;
+        EXPECT_EQ(1, step->SpawnIndex) << "every enabled run counts a wave";
+        if (c.total == -1)
+        {
+            EXPECT_FALSE(step->CanSpawn) << "at the limit after its one spawn";
+        }
+        step->CleanUp();
+    }
+}
+
+TEST_F(SettleTest, TheRefillCellsAreTheFeedersOfTheFirstRowAndUnfedSpawnerCells)
+{
+    LevelData* level = Level(4, 2, {0, 1}, {2, 4});
+    auto* spawner = Tarvik::New<SpawnerEffect>();
+    level->GetCellAt(2, 1)->get_Effects()->Add(spawner); // fed from the open cell above
+    level->GetCellAt(3, 0)->get_Effects()->Add(Tarvik::New<SpawnerEffect>());
+    PutCell(level, 2, 0, Tarvik::New<WallCell>()); // starves the spawner cell below it
+    auto* step = Tarvik::New<SpawnerStep>(level);
+    std::vector<BoardCell*> cells;
+    for (BoardCell* cell : *step->RefillCells)
+        cells.push_back(cell);
+    EXPECT_EQ((std::vector<BoardCell*>{level->GetCellAt(0, 0), level->GetCellAt(0, 1), level->GetCellAt(3, 0)}), cells)
+        << "the row above the stage feeds its first row";
+}
+
+// The settle state from the table on a board whose column 2 the test emptied: one element per pass enters
+// through the first row, each wave's view one cell further upstream, and no colour three times in a row.
+TEST_F(SettleTest, TheSettleStateRefillsAnEmptiedColumnWaveByWave)
+{
+    const std::vector<std::string> rows = {"42.42", "41.14", "24.12", "12141", "41223"};
+    for (const bool withChances : {true, false})
+    {
+        LevelData* level = Board(rows);
+        if (withChances)
+        {
+            AddChance(level->Chances, 5, 1.0f);
+            AddChance(level->Chances, 6, 1.0f);
+        }
+        ZorvaEngine::Random::InitState(11);
+        const int32_t first = ZorvaEngine::Random::Range(0.0f, 2.0f) <= 1.0f ? 5 : 6;
+        ZorvaEngine::Random::InitState(11);
+        auto* state = Tarvik::Cast<RepeatingStepSequence>(BoardStateTable::BuildState(1, level));
+        for (BoardStep* step : *state->get_Steps())
+            step->Enable();
+        Tarvik::Task* enter = state->EnterAsync();
+        Drain();
+        ASSERT_TRUE(enter->get_IsCompleted());
+        Tarvik::Task* execute = state->ExecuteAsync();
+        Drain();
+        ASSERT_TRUE(execute->get_IsCompleted());
+        EXPECT_EQ(3, state->get_NextState()) << "no cascade";
+        Tarvik::Task* exit = state->ExitAsync();
+        Drain();
+        Advance(1000);
+        ASSERT_TRUE(exit->get_IsCompleted());
+
+        const std::vector<std::string> settled = Print(level);
+        if (!withChances)
+        {
+            EXPECT_EQ(rows, settled) << "without chances the column stays empty";
+            continue;
+        }
+        const int32_t a = settled[0][2] - '0', b = settled[1][2] - '0', c = settled[2][2] - '0';
+        for (int32_t colour : {a, b, c})
+            EXPECT_TRUE(colour == 5 || colour == 6) << colour;
+        EXPECT_FALSE(a == b && b == c);
+        EXPECT_EQ(first, c) << "the lowest piece is the first drawn";
+        for (int32_t r = 0; r < 3; ++r)
+        {
+            std::string expected = rows[static_cast<std::size_t>(r)];
+            expected[2] = settled[static_cast<std::size_t>(r)][2];
+            EXPECT_EQ(expected, settled[static_cast<std::size_t>(r)]);
+        }
+        // c, b, a start one, two and three cells above the board and end on their cells.
+        for (int32_t r = 0; r < 3; ++r)
+        {
+            ElementView* view = ViewAt(level, r, 2);
+            ASSERT_NE(nullptr, view);
+            EXPECT_EQ(Vector2(2.0f, static_cast<float>(r)), view->get_Point());
+            const std::string start = "position 2 " + std::to_string(-(3 - r)) + " " + std::to_string(-(3 - r));
+            EXPECT_FALSE(
+                JournalWith(std::string(Tarvik::Ref<Tarvik::String>(view->Name)->ToUtf8()) + " " + start).empty())
+                << start;
+        }
+        EXPECT_EQ(0, level->get_Runtime()->PendingFalls->Count());
+    }
+}
+
+// --- fall animation -----------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, AWaveLengthensOnlyTheFirstLegAndAnIdleBoardWaits151Ms)
+{
+    LevelData* level = Board({".", "1"});
+    auto* step = Tarvik::New<FallAnimationStep>(level);
+    BoardCell* top = level->GetCellAt(0, 0);
+    top->Element = SpawnerStep::CreateElement(1, 3);
+    auto* record = Tarvik::New<DropRecord>();
+    record->Order = 2;
+    level->get_Runtime()->PendingFalls->Set(top->Element->get_Uid(), record);
+    step->Execute();
+    ASSERT_EQ(1, record->Seconds->Count());
+    EXPECT_FLOAT_EQ(0.45f, (*record->Seconds)[0]);
+    EXPECT_EQ(0, record->Order);
+    step->Execute();
+    EXPECT_FLOAT_EQ(0.15f, (*record->Seconds)[1]) << "a later leg of the same record";
+
+    LevelData* still = Board({"1"});
+    auto* idle = Tarvik::New<FallAnimationStep>(still);
+    idle->Execute();
+    Tarvik::Task* exit = idle->Exit();
+    Advance(150);
+    EXPECT_FALSE(exit->get_IsCompleted());
+    Advance(1);
+    EXPECT_TRUE(exit->get_IsCompleted());
+}
+
+// --- refill assist ------------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, TheAssistValueComesFromBaseAndBonusAndDecaysPerRefill)
+{
+    LevelData* level = Board({"1"});
+    level->get_Runtime()->Assist = 20;
+    auto* assist = Tarvik::New<RefillAssistStep>(level);
+    EXPECT_FLOAT_EQ(100.0f, level->PredictValue) << "an unset base becomes 100 with a bonus";
+    EXPECT_FLOAT_EQ(120.0f, assist->AssistValue());
+    level->get_Runtime()->PendingFalls->Set(level->GetCellAt(0, 0)->Element->get_Uid(), Tarvik::New<DropRecord>());
+    assist->Execute();
+    EXPECT_FLOAT_EQ(90.0f, assist->AssistValue()) << "one refill with spawned elements";
+    auto* reset = Tarvik::New<GameEventSignal>();
+    reset->Kind = RefillAssistStep::kResetEvent;
+    Bus()->Fire(reset);
+    EXPECT_FLOAT_EQ(120.0f, assist->AssistValue());
+    level->get_Runtime()->FastMode = true;
+    EXPECT_FLOAT_EQ(0.0f, assist->AssistValue());
+    assist->CleanUp();
+
+    LevelData* generous = Board({"1"});
+    generous->get_Runtime()->Assist = 800;
+    Tarvik::New<RefillAssistStep>(generous)->CleanUp();
+    EXPECT_EQ(500, generous->get_Runtime()->Assist);
+
+    LevelData* none = Board({"1"});
+    auto* off = Tarvik::New<RefillAssistStep>(none);
+    EXPECT_FLOAT_EQ(-1.0f, off->AssistLevel);
+    off->CleanUp();
+}
+
+TEST_F(SettleTest, AtZeroTheAssistBreaksASpawnedLineAndAboveAHundredMakesOne)
+{
+    // The new piece at (0, 2) completes a row of 1s; with the value at 0 it is recoloured.
+    LevelData* level = Board({"11.", "234"});
+    auto* assist = Tarvik::New<RefillAssistStep>(level);
+    assist->AssistLevel = 100.0f;
+    assist->DecayCount = 4;
+    auto* record = Tarvik::New<DropRecord>();
+    record->Entries = Tarvik::New<Tarvik::List<LevelChance*>>();
+    AddChance(record->Entries, 1, 1.0f);
+    AddChance(record->Entries, 5, 1.0f);
+    BoardCell* spawned = level->GetCellAt(0, 2);
+    spawned->Element = SpawnerStep::CreateElement(1, 1);
+    level->get_Runtime()->PendingFalls->Set(spawned->Element->get_Uid(), record);
+    assist->Execute();
+    EXPECT_EQ(5, spawned->Element->ColorId);
+    DropRecord* kept = nullptr;
+    EXPECT_TRUE(level->get_Runtime()->PendingFalls->TryGetValue(spawned->Element->get_Uid(), kept));
+    EXPECT_EQ(record, kept) << "the fresh piece keeps the drop record";
+
+    // At 200 one line is certain: the new piece takes the colour that completes the row.
+    spawned->Element->ColorId = 5;
+    assist->AssistLevel = 200.0f;
+    assist->DecayCount = 0;
+    assist->Execute();
+    EXPECT_EQ(1, spawned->Element->ColorId);
+    assist->CleanUp();
+}
+
+// --- dead-board shuffle -------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, ADeadBoardIsShuffledWithAPauseAGlideAndAReadyLine)
+{
+    // (r + 2c) mod 6 + 1 offers no move, and every colour but 6 has three pieces.
+    LevelData* level = Board({"1351", "2462", "3513", "4624"});
+    ASSERT_FALSE(MoveFinder::FindMoves(level, Tarvik::New<Tarvik::List<PossibleMove>>()));
+    auto* shuffle = Tarvik::New<ShuffleStep>(level, level->Turns);
+    Listen(shuffle);
+    int32_t announced = 0;
+    auto* heard = Tarvik::Action<>::FromLambda([&announced] { ++announced; });
+    Bus()->Subscribe<ShuffleAnnouncedSignal>(heard);
+    ZorvaEngine::Random::InitState(5);
+    Tarvik::Task* check = shuffle->Execute();
+    Drain();
+    EXPECT_EQ(1, announced);
+    EXPECT_TRUE(JournalWith("tween").empty()) << "the glide waits for the pause";
+    Advance(500);
+    EXPECT_EQ(16u, JournalWith("tween").size()) << "every piece glides, moved or not";
+    for (const std::string& line : JournalWith("tween"))
+        EXPECT_EQ(" 0.5", line.substr(line.size() - 4)) << line;
+    Advance(499);
+    EXPECT_FALSE(check->get_IsCompleted());
+    Advance(1);
+    EXPECT_TRUE(check->get_IsCompleted());
+    EXPECT_EQ((std::vector<int32_t>{3, 2}), TakeReports()) << "state 2 last";
+    EXPECT_TRUE(shuffle->BoardHasRun()) << "the first shuffle hands over a ready line";
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(Vector2Int(c, r), ViewAt(level, r, c)->GridPosition);
+    Bus()->Unsubscribe<ShuffleAnnouncedSignal>(heard);
+    shuffle->CleanUp();
+}
+
+TEST_F(SettleTest, ADeadBoardNoShuffleCanHelpEndsAsOutOfMovesAndTheTutorialsIsLeftAlone)
+{
+    // Two pieces of every colour: no arrangement makes a line.
+    LevelData* level = Board({"123", "456", "123"});
+    level->Turns->Turns = 4;
+    auto* shuffle = Tarvik::New<ShuffleStep>(level, level->Turns);
+    Listen(shuffle);
+    shuffle->Execute();
+    Drain();
+    EXPECT_EQ(std::vector<int32_t>{8}, TakeReports());
+    EXPECT_EQ(0, level->Turns->Turns);
+    EXPECT_TRUE(level->Turns->Flag);
+    EXPECT_TRUE(JournalWith("tween").empty());
+
+    LevelData* tutorial = Board({"1351", "2462", "3513", "4624"});
+    tutorial->get_Runtime()->TutorialActive = true;
+    tutorial->Turns->Turns = 4;
+    auto* left = Tarvik::New<ShuffleStep>(tutorial, tutorial->Turns);
+    Listen(left);
+    EXPECT_TRUE(left->Execute()->get_IsCompleted());
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(4, tutorial->Turns->Turns);
+    shuffle->CleanUp();
+    left->CleanUp();
+}
+
+// --- best-move hint -----------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, TheHintTakesTheLineLyingHigherOnEqualLengthAndLevel)
+{
+    // Two moves make a line of three: in row 0 and in row 3; the larger sum of rows wins.
+    LevelData* level = Board({"1121", "3456", "4563", "2232"});
+    auto* hint = Tarvik::New<BestMoveHintStep>(level);
+    hint->Execute();
+    const HintMove move = level->get_Runtime()->Hint;
+    ASSERT_TRUE(move.HasPosition);
+    EXPECT_EQ(Vector2Int(2, 3), move.Position);
+    EXPECT_EQ(Vector2Int(-1, 0), move.Direction);
+    EXPECT_EQ((std::vector<std::string>{"1121", "3456", "4563", "2232"}), Print(level)) << "every trial is undone";
+    EXPECT_EQ(3u, JournalWith("hint 0 0").size());
+    EXPECT_EQ(1u, JournalWith("hint -1 0").size()) << "the piece in the cell the mover enters";
+    EXPECT_TRUE(hint->Computed);
+
+    Bus()->Fire(Tarvik::New<RearmSignal>());
+    EXPECT_EQ(4u, JournalWith("unhint").size());
+    EXPECT_FALSE(hint->Computed);
+    hint->CleanUp();
+
+    LevelData* dead = Board({"123", "456", "123"});
+    auto* none = Tarvik::New<BestMoveHintStep>(dead);
+    none->Execute();
+    EXPECT_FALSE(dead->get_Runtime()->Hint.HasPosition);
+    EXPECT_FALSE(none->Computed);
+    none->CleanUp();
+}
+
+// --- closing bonus ------------------------------------------------------------------------------------------
+
+TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
+{
+    LevelData* level = Board({"12312", "31231", "2...."});
+    level->get_Runtime()->FastMode = true;
+    level->Turns->Turns = 3;
+    auto* bonus = Tarvik::New<LevelBonusStep>(level->Turns, level);
+    Listen(bonus);
+    std::vector<std::pair<int32_t, int64_t>> shown;
+    auto* onShown = Tarvik::Action<TurnsShownSignal*>::FromLambda(
+        [&](TurnsShownSignal* s) { shown.emplace_back(s->Count, m_Clock.NowMilliseconds()); });
+    int32_t hops = 0;
+    auto* onHop = Tarvik::Action<>::FromLambda([&hops] { ++hops; });
+    Bus()->Subscribe<TurnsShownSignal>(onShown);
+    Bus()->Subscribe<CarrierMovedSignal>(onHop);
+    ZorvaEngine::Random::InitState(9);
+    Tarvik::Task* run = bonus->Execute();
+    Advance(10000);
+    ASSERT_TRUE(run->get_IsCompleted());
+    ASSERT_EQ(3u, shown.size());
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<int32_t>(2 - i), shown[i].first);
+    EXPECT_EQ(260, shown[1].second - shown[0].second);
+    EXPECT_EQ(260, shown[2].second - shown[1].second);
+    EXPECT_EQ(3, hops);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    EXPECT_EQ(0, level->Turns->Turns);
+    int32_t carriers = 0, pieces = 0;
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 0; c < 5; ++c)
+        {
+            ElementBase* element = level->GetCellAt(r, c)->Element;
+            carriers += Tarvik::As<BonusCarrier>(element) != nullptr;
+            pieces += element != nullptr && element->get_UnitId() == 1;
+        }
+    EXPECT_EQ(1, carriers);
+    EXPECT_EQ(11 - 1 - 3, pieces) << "the carrier took one piece and three struck";
+    Bus()->Unsubscribe<TurnsShownSignal>(onShown);
+    Bus()->Unsubscribe<CarrierMovedSignal>(onHop);
+    bonus->CleanUp();
+
+    // Without a standard piece there is nowhere to put the carrier: the turns go and the board settles.
+    LevelData* bare = Board({"..", ".."});
+    bare->get_Runtime()->FastMode = true;
+    bare->Turns->Turns = 3;
+    auto* empty = Tarvik::New<LevelBonusStep>(bare->Turns, bare);
+    Listen(empty);
+    EXPECT_TRUE(empty->Execute()->get_IsCompleted());
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    EXPECT_EQ(0, bare->Turns->Turns);
+    empty->CleanUp();
+
+    // The level finishing after the first of three strikes: the loop stops and two turns come back.
+    LevelData* stopped = Board({"12312", "31231", "2...."});
+    stopped->get_Runtime()->FastMode = true;
+    stopped->Turns->Turns = 3;
+    auto* cut = Tarvik::New<LevelBonusStep>(stopped->Turns, stopped);
+    Listen(cut);
+    auto* finish = Tarvik::Action<>::FromLambda([] { Bus()->Fire(Tarvik::New<LevelFinishedSignal>()); });
+    Bus()->Subscribe<CarrierMovedSignal>(finish);
+    Tarvik::Task* cutRun = cut->Execute();
+    Advance(10000);
+    Bus()->Unsubscribe<CarrierMovedSignal>(finish);
+    ASSERT_TRUE(cutRun->get_IsCompleted());
+    EXPECT_TRUE(stopped->get_Runtime()->Finished);
+    EXPECT_EQ(2, stopped->Turns->Turns);
+    EXPECT_EQ(std::vector<int32_t>{1}, TakeReports());
+    cut->CleanUp();
+
+    // Without quick play nothing happens.
+    LevelData* slow = Board({"12"});
+    slow->Turns->Turns = 2;
+    auto* off = Tarvik::New<LevelBonusStep>(slow->Turns, slow);
+    Listen(off);
+    EXPECT_TRUE(off->Execute()->get_IsCompleted());
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(2, slow->Turns->Turns);
+    off->CleanUp();
+}
+
+// --- through the controller ---------------------------------------------------------------------------------
+
+TEST_F(SettleTest, ALevelStartsBySettlingTheCellsItLeftEmpty)
+{
+    // Placeholders the set-up fills, and one spawner cell of its own colour left empty at the top.
+    LevelData* level = Level(5, 5, {0, 0}, {5, 5});
+    for (int32_t r = 0; r < 5; ++r)
+        for (int32_t c = 0; c < 5; ++c)
+            if (r != 0 || c != 2)
+                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
+    for (int32_t colour = 1; colour <= 4; ++colour)
+        AddChance(level->Chances, colour, 1.0f);
+    auto* spawner = Tarvik::New<SpawnerEffect>();
+    AddChance(spawner->Chances, 7, 1.0f);
+    level->GetCell(0, 2)->get_Effects()->Add(spawner);
+    level->Turns->Turns = 5;
+    const BoardRun run = BoardDriver::Run(level, 1, 4);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5}), run.states);
+    ASSERT_FALSE(level->GetCell(0, 2)->get_IsEmpty());
+    EXPECT_EQ(7, level->GetCell(0, 2)->Element->ColorId);
+}
+
+TEST_F(SettleTest, TheSettleAndTurnStepsSitInTheirSlots)
+{
+    LevelData* level = Board({"1"});
+    const struct
+    {
+        int32_t state, slot;
+        Tarvik::Class* kind;
+    } slots[] = {
+        {1, 1, GravityStep::StaticClass()},       {1, 4, SpecialSpawnerStep::StaticClass()},
+        {1, 5, SpawnerStep::StaticClass()},       {1, 6, RefillAssistStep::StaticClass()},
+        {1, 7, FallAnimationStep::StaticClass()}, {3, 3, LevelBonusStep::StaticClass()},
+        {5, 2, ShuffleStep::StaticClass()},       {5, 4, BestMoveHintStep::StaticClass()},
+    };
+    for (const auto& s : slots)
+    {
+        BoardStep* step = BoardStateTable::StepAt(s.state, s.slot)(level);
+        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
+        step->CleanUp();
+    }
+}
+} // namespace

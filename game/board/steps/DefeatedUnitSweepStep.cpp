@@ -1,0 +1,85 @@
+#include "game/board/steps/DefeatedUnitSweepStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+#include <string>
+
+using namespace Game;
+
+Tarvik::Task* DefeatedUnitSweepStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> DefeatedUnitSweepStep::Run()
+{
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    const bool decided = Tarvik::Ref<BattleProgress>(board->get_Runtime())->FastMode;
+    auto* breaks = Tarvik::New<Tarvik::List<ElementView*>>();
+    auto* handled = Tarvik::New<Tarvik::List<UnitElement*>>();
+    int32_t longest = 0;
+    for (int32_t row = 0; row < board->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < board->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = board->GetCell(row, column);
+            if (cell == nullptr)
+                continue;
+            auto* unit = Tarvik::As<UnitElement>(cell->Element);
+            if (unit != nullptr && unit->get_Health() < 1)
+            {
+                if (auto* view = board->GetElementView<UnitView>(unit->get_Uid()))
+                    ViewRegistry::Register(view);
+                auto* part = Tarvik::As<ElementKind6>(unit);
+                auto* owner = part != nullptr ? Tarvik::As<UnitElement>(part->Owner) : nullptr;
+                if (owner != nullptr && handled->IndexOf(owner) < 0)
+                {
+                    handled->Add(owner);
+                    auto* effect = Tarvik::As<ElementView>(ViewRegistry::Spawn(
+                        Tarvik::String::New(kBreakPrefix + owner->get_Pid()->ToUtf8()), &ElementView::Make));
+                    if (effect != nullptr)
+                    {
+                        longest = std::max(longest, owner->get_BreakEffectMs());
+                        effect->PlayAnimation(Tarvik::String::New(kBreakClip), false, 1.0f);
+                        breaks->Add(effect);
+                    }
+                }
+                cell->Element = nullptr;
+            }
+            if (decided)
+                continue;
+            for (CellEffectBase* layer : *cell->get_Effects())
+            {
+                auto* cover = Tarvik::As<CellEffectKind5>(layer);
+                if (cover == nullptr)
+                    continue;
+                if (cover->get_Health() < 1)
+                {
+                    cell->get_Effects()->Remove(cover);
+                    if (auto* layers = board->GetCellView<UnitView>(cell->get_Id()))
+                        layers->RemovePart(cover->get_TypeId());
+                }
+                break;
+            }
+        }
+    // A wait of 0 still passes the pause gate.
+    co_await BoardDelay::Wait(longest);
+    for (ElementView* effect : *breaks)
+        ViewRegistry::Register(effect);
+}
+
+TARVIK_REGISTER(DefeatedUnitSweepStep, kGameImage, "Game", "DefeatedUnitSweepStep")
+{
+    r.Field("Board", &DefeatedUnitSweepStep::Board);
+    r.Method("Execute", &DefeatedUnitSweepStep::Execute);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// After a move's damage: takes every unit whose health ran out off the board (its view back to the pool),
+// and every spent cover layer unless the level is decided. A fallen part shows its unit's break effect, once
+// per unit however many of its parts fell, and the sweep waits for the longest break effect.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class LevelData;
+
+class DefeatedUnitSweepStep final : public BoardStep
+{
+    TARVIK_CLASS(DefeatedUnitSweepStep, BoardStep)
+
+public:
+    static constexpr const char* kBreakPrefix = "Board/Breaks/";
+    static constexpr const char* kBreakClip = "Break";
+
+    DefeatedUnitSweepStep() = default;
+    explicit DefeatedUnitSweepStep(LevelData* board) : Board(board) {}
+
+    Tarvik::Task* Execute() override;
+
+    LevelData* Board = nullptr;
+
+private:
+    Tarvik::Async<> Run();
+};
+} // namespace Game

@@ -1,0 +1,154 @@
+#include "game/board/steps/SpecialStrikeStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/TargetFinder.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/util/GameImage.h"
+#include "game/views/BoardElementBase.h"
+#include "game/views/UnitViews.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+namespace
+{
+bool Fits(const SpecialStrikeStep::Entry& entry, AttackTarget* target)
+{
+    if (target->Kind != entry.Category)
+        return false;
+    switch (target->Kind)
+    {
+    case AttackTarget::kElement:
+    {
+        auto* element = Tarvik::As<ElementBase>(target->Subject);
+        return element != nullptr && element->get_UnitId() == entry.Id;
+    }
+    case AttackTarget::kOverlay:
+    {
+        auto* overlay = Tarvik::As<BoardElementBase>(target->Subject);
+        return overlay != nullptr && overlay->get_TypeId() == entry.Id;
+    }
+    case AttackTarget::kEffect:
+    {
+        auto* effect = Tarvik::As<CellEffectBase>(target->Subject);
+        return effect != nullptr && effect->get_TypeId() == entry.Id;
+    }
+    case AttackTarget::kBarricade:
+    {
+        auto* barricade = Tarvik::As<Barricade>(target->Subject);
+        return barricade != nullptr && barricade->get_KindValue() == entry.Id;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+Tarvik::Task* SpecialStrikeStep::Execute()
+{
+    Struck = false;
+    Tarvik::Task* replay = AttackPass();
+    if (Struck)
+        SignalBus->Fire(Tarvik::New<SpecialsStruckSignal>());
+    return replay;
+}
+
+void SpecialStrikeStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power)
+{
+    ElementBase* element = Tarvik::Ref<BoardCell>(cell)->Element;
+    if (element->get_UnitId() != 9)
+    {
+        UnitAttackStep::PrepareAttack(cell, index, power);
+        return;
+    }
+    const ZorvaEngine::Vector2Int source = Tarvik::Ref<LevelData>(Board)->ToStageLocal(cell);
+    for (int32_t i = 0; i < kStrikesPerSpecial; ++i)
+        if (!ApplyAttack(power, element->ColorId, cell, ChooseTarget(source, element->ColorId), index, false))
+            break;
+    Struck = true;
+}
+
+std::vector<SpecialStrikeStep::Entry> SpecialStrikeStep::Entries()
+{
+    std::vector<Entry> entries;
+    SpawnRule* table = Tarvik::Ref<LevelData>(Board)->Fireworks;
+    if (table == nullptr || table->get_Chances() == nullptr)
+        return entries;
+    for (SpawnChance* chance : *table->get_Chances())
+        if (chance != nullptr && chance->Chance != 0.0f)
+            entries.push_back({chance->Kind, chance->Id, chance->Chance, chance->Locked});
+    return entries;
+}
+
+AttackTarget* SpecialStrikeStep::ChooseTarget(ZorvaEngine::Vector2Int source, int32_t colour)
+{
+    Tarvik::List<AttackTarget*>* candidates = TargetFinder::FindTargets(Board, source, colour, false);
+    if (candidates->Count() == 0)
+        return nullptr;
+    std::vector<Entry> entries = Entries();
+    while (!entries.empty())
+    {
+        float total = 0.0f;
+        for (const Entry& e : entries)
+            total += e.Weight;
+        const float draw = ZorvaEngine::Random::Range(0.0f, total);
+        std::size_t chosen = entries.size() - 1;
+        float sum = 0.0f;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+        {
+            sum += entries[i].Weight;
+            if (draw <= sum)
+            {
+                chosen = i;
+                break;
+            }
+        }
+        if (AttackTarget* target = PickInCategory(entries[chosen], candidates))
+            return target;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(chosen));
+        // The free shares are spread again so that all shares add up to 100.
+        float fixedTotal = 0.0f;
+        int32_t freeCount = 0;
+        for (const Entry& e : entries)
+        {
+            if (e.Fixed)
+                fixedTotal += e.Weight;
+            else
+                ++freeCount;
+        }
+        for (Entry& e : entries)
+            if (!e.Fixed)
+                e.Weight = (100.0f - fixedTotal) / static_cast<float>(freeCount);
+    }
+    return (*candidates)[0];
+}
+
+AttackTarget* SpecialStrikeStep::PickInCategory(const Entry& entry, Tarvik::List<AttackTarget*>* candidates)
+{
+    auto* matching = Tarvik::New<Tarvik::List<AttackTarget*>>();
+    for (AttackTarget* target : *candidates)
+        if (target != nullptr && Fits(entry, target))
+            matching->Add(target);
+    if (matching->Count() == 0)
+        return nullptr;
+    return (*matching)[ZorvaEngine::Random::Range(0, matching->Count())];
+}
+
+TARVIK_REGISTER(SpecialStrikeStep, kGameImage, "Game", "SpecialStrikeStep")
+{
+    r.Field("Struck", &SpecialStrikeStep::Struck);
+    r.Method("Execute", &SpecialStrikeStep::Execute);
+    r.Method("AttackDurationMs", &SpecialStrikeStep::AttackDurationMs);
+    r.Method("TrackStartMs", &SpecialStrikeStep::TrackStartMs);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Finds the player's best swap when the turn opens: the longest line a swap would make, then the higher
+// level, then the line lying higher on the board (the larger sum of rows). The move is kept in the battle's
+// progress and the views of the line and of the piece in the cell the mover would enter are marked until
+// the turn's state ends or the turn is re-armed.
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/List.h"
+
+namespace Game
+{
+class BoardCell;
+class ElementBase;
+class ElementView;
+class LevelData;
+
+class BestMoveHintStep final : public BoardStep
+{
+    TARVIK_CLASS(BestMoveHintStep, BoardStep)
+
+public:
+    BestMoveHintStep() = default;
+    explicit BestMoveHintStep(LevelData* board);
+
+    void CleanUp() override;
+    Tarvik::Task* Execute() override;
+    Tarvik::Task* Exit() override;
+
+    void Compute();
+    void Clear();
+
+    Tarvik::List<ElementView*>* MarkedViews = nullptr;
+    Tarvik::List<ElementBase*>* GroupElements = nullptr;
+    LevelData* Board = nullptr;
+    bool Computed = false;
+    HintMove Move{};
+    Tarvik::Action<>* m_OnRearm = nullptr;
+
+private:
+    void TryNeighbour(BoardCell* o, int32_t row, int32_t column, Tarvik::List<BoardCell*>*& best);
+};
+} // namespace Game

@@ -1,0 +1,149 @@
+#include "game/views/steps/FallAnimationStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/meta/AudioManager.h"
+#include "game/util/GameImage.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+
+using namespace Game;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector3;
+
+namespace
+{
+Vector2 EntryPoint(BoardCell* cell)
+{
+    return Vector2(static_cast<float>(cell->FallOrigin.m_X), static_cast<float>(cell->FallOrigin.m_Y));
+}
+} // namespace
+
+FallAnimationStep::FallAnimationStep(LevelData* board) : Board(board) {}
+
+Tarvik::Task* FallAnimationStep::Execute()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+        {
+            BoardCell* cell = level->GetCellAt(row, column);
+            if (cell == nullptr || cell->get_IsEmpty())
+                continue;
+            const int32_t uid = cell->Element->get_Uid();
+            const Vector2 target = BoardQuery::DisplayPoint(cell);
+            if (auto* view = level->GetElementView<ElementView>(uid))
+            {
+                if (view->get_Point() != target)
+                {
+                    // Views keep no drop count here: every leg starts at the base length.
+                    float seconds = kLegSeconds;
+                    if (cell->HasFallOrigin)
+                    {
+                        seconds *= kEntryFactor;
+                        view->EnqueueMove(EntryPoint(cell), seconds);
+                    }
+                    view->EnqueueMove(target, seconds);
+                }
+                cell->HasFallOrigin = false;
+                view->SetGridPosition(cell->Position);
+                continue;
+            }
+            if (pending->TryGetValue(uid, Record))
+            {
+                // The wave's number lengthens only the first leg of the record.
+                float seconds = static_cast<float>(Record->Order + 1) * kLegSeconds;
+                Record->Order = 0;
+                if (cell->HasFallOrigin)
+                {
+                    seconds *= kEntryFactor;
+                    const Vector2 entry = EntryPoint(cell);
+                    Record->Cells->Add(Vector3(entry.x, entry.y, 0.0f));
+                    Record->Seconds->Add(seconds);
+                }
+                Record->Cells->Add(Vector3(target.x, target.y, 0.0f));
+                Record->Seconds->Add(seconds);
+            }
+            cell->HasFallOrigin = false;
+        }
+    return BoardStep::Execute();
+}
+
+Tarvik::Task* FallAnimationStep::Exit()
+{
+    return PlayAll();
+}
+
+Tarvik::Async<> FallAnimationStep::PlayAll()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    Tarvik::Dictionary<int32_t, DropRecord*>* pending = Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls;
+    int32_t longest = 1;
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+        {
+            BoardCell* cell = level->GetCellAt(row, column);
+            if (cell == nullptr || cell->get_IsEmpty())
+                continue;
+            ElementBase* element = cell->Element;
+            auto* view = level->GetElementView<ElementView>(element->get_Uid());
+            if (view == nullptr)
+            {
+                if (!pending->TryGetValue(element->get_Uid(), Record))
+                    continue;
+                view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(element));
+                if (view == nullptr)
+                    continue;
+                view->Setup(element->GetState());
+                level->SetElementView(element->get_Uid(), view);
+                view->SetPosition(Vector3(Record->Target.x, Record->Target.y, Record->Target.y));
+                view->SetGridPosition(cell->Position);
+                for (int32_t k = 0; k < Record->Cells->Count(); ++k)
+                {
+                    const Vector3 point = (*Record->Cells)[k];
+                    view->EnqueueMove(Vector2(point.x, point.y), (*Record->Seconds)[k]);
+                }
+            }
+            const Vector2 display = BoardQuery::DisplayPoint(cell);
+            if (level->IsCellInCurrentStage(cell))
+            {
+                const Vector2 target = cell->HasFallOrigin ? Vector2(static_cast<float>(cell->FallOrigin.m_X),
+                                                                     static_cast<float>(cell->FallOrigin.m_Y))
+                                                           : display;
+                if (view->get_Point() != target)
+                {
+                    longest = std::max(longest, view->QueuedMillis());
+                    view->PlayMoves();
+                }
+                // The headless path ends at once; the queue belongs to this pass only.
+                view->ClearMoves();
+            }
+            else
+            {
+                // Outside the stage in play nothing is seen moving: the view stands on its cell.
+                view->ClearMoves();
+                view->SetPosition(Vector3(display.x, display.y, 0.0f));
+            }
+        }
+    pending->Clear();
+    Record = nullptr;
+    AudioManager::PlaySound(Tarvik::String::New(kFallSound), 3, 1.0f);
+    co_await BoardDelay::Wait(longest + kMarginMs);
+    Active = false;
+}
+
+TARVIK_REGISTER(FallAnimationStep, kGameImage, "Game", "FallAnimationStep")
+{
+    r.Field("Board", &FallAnimationStep::Board);
+    r.Field("record", &FallAnimationStep::Record);
+    r.Method("Execute", &FallAnimationStep::Execute);
+    r.Method("Exit", &FallAnimationStep::Exit);
+}

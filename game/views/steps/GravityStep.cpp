@@ -1,0 +1,111 @@
+#include "game/views/steps/GravityStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/FallRules.h"
+#include "game/board/model/LevelData.h"
+#include "game/util/GameImage.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
+
+using namespace Game;
+
+GravityStep::GravityStep(LevelData* board) : Board(board), HeavyCells(Tarvik::New<Tarvik::List<BoardCell*>>()) {}
+
+void GravityStep::Request(int32_t state)
+{
+    if (Tarvik::Action<int32_t>* report = get_OnCompleted())
+        report->Invoke(state);
+}
+
+Tarvik::Task* GravityStep::Execute()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->Finished)
+    {
+        Request(7);
+        return BoardStep::Execute();
+    }
+    HeavyCells->Clear();
+    for (int32_t row = level->get_RowCount() - 1; row >= 0; --row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+        {
+            BoardCell* cell = level->GetCellAt(row, column);
+            if (cell == nullptr)
+                continue;
+            cell->Reserved = false;
+            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kHeavyUnit)
+                HeavyCells->Add(cell);
+        }
+    Moved = false;
+    while (FallPass())
+    {
+    }
+    // Every element moves at most one cell a run and no fall is longer than the map, nor are more
+    // elements spawned than it holds: beyond that the falls go round in a circle.
+    const int32_t bound = 4 * (level->get_RowCount() * level->get_ColumnCount() + 1);
+    if (Moved && ++MovingRuns > bound)
+    {
+        if (MovingRuns == bound + 1)
+            ZorvaEngine::Debug::LogWarning(Tarvik::String::New(kRestlessLine));
+        Request(3);
+        return BoardStep::Execute();
+    }
+    Request(Moved ? 1 : 3);
+    return BoardStep::Execute();
+}
+
+Tarvik::Task* GravityStep::Enter()
+{
+    MovingRuns = 0;
+    return BoardStep::Enter();
+}
+
+bool GravityStep::FallPass()
+{
+    bool result = false;
+    for (BoardCell* cell : *HeavyCells)
+        result |= TryFall(cell);
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    for (int32_t row = level->get_RowCount() - 1; row >= 0; --row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+        {
+            BoardCell* cell = level->GetCellAt(row, column);
+            if (cell == nullptr || cell->Reserved || BoardQuery::IsBlocked(cell))
+                continue;
+            result |= TryFall(cell);
+        }
+    return result;
+}
+
+bool GravityStep::TryFall(BoardCell* cell)
+{
+    BoardCell* target = nullptr;
+    if (cell->get_IsEmpty() || !FallRules::FindFallTarget(Board, cell, target))
+        return false;
+    // Nothing falls out of the stage in play: the stage below stays as it is until it is revealed.
+    if (Board->ToStageLocal(target).m_Y >= Board->get_StageHeight())
+    {
+        target->HasFallOrigin = false;
+        return false;
+    }
+    target->Element = cell->Element;
+    target->Reserved = true;
+    cell->Element = nullptr;
+    Moved = true;
+    return true;
+}
+
+TARVIK_REGISTER(GravityStep, kGameImage, "Game", "GravityStep")
+{
+    r.Field("Board", &GravityStep::Board);
+    r.Field("HeavyCells", &GravityStep::HeavyCells);
+    r.Field("Moved", &GravityStep::Moved);
+    r.Field("MovingRuns", &GravityStep::MovingRuns);
+    r.Method("Execute", &GravityStep::Execute);
+    r.Method("FallPass", &GravityStep::FallPass);
+}

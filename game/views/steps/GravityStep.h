@@ -1,0 +1,44 @@
+#pragma once
+// The first step of the settle state: every element that can fall moves to its fall target in the model,
+// pass after pass, until a pass moves nothing. Moving elements (kind 4) go first in every pass, then the
+// grid from the bottom row up. Views are left to the fall animation. Names state 1 again when something
+// fell, 3 when nothing did, and 7 once the level is over. Level files set each cell's gravity, so falls can
+// run in a circle: a visit whose runs keep moving longer than any fall on the board could take stops
+// asking for another pass, and the board is taken as it stands.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/List.h"
+
+namespace Game
+{
+class BoardCell;
+class LevelData;
+
+class GravityStep final : public BoardStep
+{
+    TARVIK_CLASS(GravityStep, BoardStep)
+
+public:
+    static constexpr int32_t kHeavyUnit = 4;
+    static constexpr const char* kRestlessLine =
+        "The board's falls do not come to rest; the board is taken as it stands.";
+
+    GravityStep() = default;
+    explicit GravityStep(LevelData* board);
+
+    Tarvik::Task* Enter() override;
+    Tarvik::Task* Execute() override;
+    // One pass over the heavy cells, then the grid; true when an element moved.
+    bool FallPass();
+
+    LevelData* Board = nullptr;
+    Tarvik::List<BoardCell*>* HeavyCells = nullptr;
+    bool Moved = false;
+    int32_t MovingRuns = 0; // the runs of this visit that moved something
+
+private:
+    bool TryFall(BoardCell* cell);
+    void Request(int32_t state);
+};
+} // namespace Game

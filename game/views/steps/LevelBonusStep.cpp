@@ -1,0 +1,261 @@
+#include "game/views/steps/LevelBonusStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/GameSignals.h"
+#include "game/board/model/LevelBuilder.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/AudioManager.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/BoardElementBase.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+#include "game/views/steps/ViewRequestStep.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
+
+using namespace Game;
+using ZorvaEngine::Vector2;
+using ZorvaEngine::Vector3;
+
+namespace
+{
+Tarvik::Object* MakeToken(Tarvik::String* key)
+{
+    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
+}
+
+// A protective layer keeps a piece out of the bonus.
+bool Protected(ElementBase* element)
+{
+    if (element->Overlays != nullptr)
+        for (BoardElementBase* overlay : *element->Overlays)
+            if (overlay->get_IsLayer())
+                return true;
+    return false;
+}
+
+// The project's board camera, or one standing at the origin when none is registered (a bare test board).
+BoardCamera* Camera()
+{
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (container->HasBinding(Tarvik::TypeOf<BoardCamera>()))
+        return container->Resolve<BoardCamera>();
+    return Tarvik::New<BoardCamera>();
+}
+} // namespace
+
+LevelBonusStep::LevelBonusStep(TurnLimit* model, LevelData* board) : UnitAttackStep(board), Model(model)
+{
+    m_OnLevelFinished = Tarvik::Action<>::Create(this, &LevelBonusStep::OnLevelFinished);
+    SignalBus->Subscribe<LevelFinishedSignal>(m_OnLevelFinished);
+}
+
+void LevelBonusStep::CleanUp()
+{
+    SignalBus->Unsubscribe<LevelFinishedSignal>(m_OnLevelFinished);
+    UnitAttackStep::CleanUp();
+}
+
+void LevelBonusStep::OnLevelFinished()
+{
+    Tarvik::Ref<BattleProgress>(Tarvik::Ref<LevelData>(Board)->get_Runtime())->Finished = true;
+}
+
+bool LevelBonusStep::Finished()
+{
+    return Board->get_Runtime()->Finished;
+}
+
+void LevelBonusStep::Request(int32_t state)
+{
+    if (Tarvik::Action<int32_t>* report = get_OnCompleted())
+        report->Invoke(state);
+}
+
+Tarvik::Task* LevelBonusStep::Execute()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (!Tarvik::Ref<BattleProgress>(level->get_Runtime())->FastMode || Tarvik::Ref<TurnLimit>(Model)->Turns == 0)
+        return BoardStep::Execute();
+    return RunBonus();
+}
+
+void LevelBonusStep::PlaceCarrier(Tarvik::List<BoardCell*>* candidates)
+{
+    const int32_t k = ZorvaEngine::Random::Range(0, candidates->Count());
+    CarrierCell = (*candidates)[k];
+    candidates->RemoveAt(k);
+    if (auto* old = Board->GetElementView<UnitView>(CarrierCell->Element->get_Uid()))
+        ViewRegistry::Register(old);
+    auto* carrier = Tarvik::New<BonusCarrier>();
+    CarrierCell->Element = carrier;
+    if (auto* view = Tarvik::As<ElementView>(LevelBuilder::SpawnElementView(carrier)))
+    {
+        Board->SetElementView(carrier->get_Uid(), view);
+        const ZorvaEngine::Vector2Int at = CarrierCell->Position;
+        view->SetPosition(Vector3(static_cast<float>(at.m_X), static_cast<float>(at.m_Y), 0.0f));
+        view->SetGridPosition(at);
+    }
+}
+
+Tarvik::Async<> LevelBonusStep::RunBonus()
+{
+    LevelData* level = Board;
+    TurnLimit* model = Model;
+    auto* candidates = Tarvik::New<Tarvik::List<BoardCell*>>();
+    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
+            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == 1 && !Protected(cell->Element))
+                candidates->Add(cell);
+        }
+    // A board without a standard piece has nowhere to put the carrier: the turns are used up unplayed.
+    if (candidates->Count() == 0)
+    {
+        model->Turns = 0;
+        Request(1);
+        co_return;
+    }
+    PlaceCarrier(candidates);
+    co_await BoardDelay::Wait(kCarrierWaitMs);
+
+    auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>();
+    int32_t remaining = model->Turns;
+    const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
+    while (remaining > 0 && candidates->Count() > 0 && !Finished())
+    {
+        model->Turns -= 1;
+        const int32_t k = ZorvaEngine::Random::Range(0, candidates->Count());
+        BoardCell* current = (*candidates)[k];
+        marked->Add(current);
+        candidates->RemoveAt(k);
+        co_await FlyTokenAsync(current, remaining, start);
+        if (!current->get_IsEmpty())
+            if (auto* view = level->GetElementView<ElementView>(current->Element->get_Uid()))
+                view->AttachLook(Tarvik::String::New(kMarkLook));
+        remaining -= 1;
+    }
+
+    int32_t index = 0;
+    for (; index < marked->Count() && !Finished(); ++index)
+    {
+        AudioManager::PlaySound(Tarvik::String::New(kStrikeSound), 0, 1.0f);
+        co_await BoardDelay::Wait(kStrikeWaitMs);
+        Tracks->Clear();
+        BoardCell* cell = (*marked)[index];
+        // A piece an earlier strike already took gets no strike of its own.
+        if (!cell->get_IsEmpty() && (cell->Element->get_UnitId() == 1 || cell->Element->get_UnitId() == 9))
+        {
+            Attacked = true;
+            ComputeAttack(level->ToStageLocal(cell), cell, 1, cell->Element->ColorId, 0);
+            if (Tracks->Count() == 0)
+                Tracks->Add(Tarvik::New<AttackTrack>());
+            auto* view = level->GetElementView<UnitView>(cell->Element->get_Uid());
+            (*Tracks)[0]->Finish->Add(Tarvik::Action<>::FromLambda(
+                [view]
+                {
+                    if (view != nullptr)
+                        ViewRegistry::Register(view);
+                }));
+            cell->Element = nullptr;
+        }
+        co_await RunAttacks();
+    }
+
+    if (Finished())
+        model->Turns += marked->Count() - index;
+    else
+    {
+        model->Turns = 0;
+        co_await BoardDelay::Wait(kStrikeWaitMs);
+    }
+    Request(1);
+}
+
+Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vector3 start)
+{
+    return FlyTokenAsync(cell, remaining, start);
+}
+
+Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
+{
+    auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kTokenKey), &MakeToken));
+    token->SetPosition(start);
+    Vector2 to(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+    if (!cell->get_IsEmpty())
+        if (auto* view = Board->GetElementView<UnitView>(cell->Element->get_Uid()))
+            to = view->get_Point();
+    token->MoveTo(nullptr, to, kTokenSeconds);
+    auto* shown = Tarvik::New<TurnsShownSignal>();
+    shown->Count = remaining - 1;
+    shown->Flag = true;
+    SignalBus->Fire(shown);
+    AudioManager::PlaySound(Tarvik::String::New(kTokenSound), 0, 1.0f);
+    co_await BoardDelay::Wait(kTokenMs);
+}
+
+Tarvik::Task* LevelBonusStep::RunAttacks()
+{
+    return PlayAndHop();
+}
+
+Tarvik::Async<> LevelBonusStep::PlayAndHop()
+{
+    co_await UnitAttackStep::RunAttacks();
+    Hop();
+}
+
+void LevelBonusStep::Hop()
+{
+    LevelData* level = Board;
+    auto* targets = Tarvik::New<Tarvik::List<BoardCell*>>();
+    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
+            if (cell->get_IsEmpty() && !cell->get_IsBlocked() && !BoardQuery::IsBlocked(cell) &&
+                cell->get_Kind() == kCellPlain && CarrierCell != nullptr && cell->Position != CarrierCell->Position)
+                targets->Add(cell);
+        }
+    // Without a free cell the carrier stays where it is.
+    if (CarrierCell == nullptr || targets->Count() == 0)
+        return;
+    BoardCell* target = (*targets)[ZorvaEngine::Random::Range(0, targets->Count())];
+    ElementBase* carrier = CarrierCell->Element;
+    target->Element = carrier;
+    CarrierCell->Element = nullptr;
+    if (carrier != nullptr)
+        if (auto* view = level->GetElementView<ElementView>(carrier->get_Uid()))
+        {
+            view->MoveTo(nullptr,
+                         Vector2(static_cast<float>(target->Position.m_X), static_cast<float>(target->Position.m_Y)),
+                         kHopSeconds);
+            view->SetGridPosition(target->Position);
+        }
+    CarrierCell = target;
+    SignalBus->Fire<CarrierMovedSignal>();
+}
+
+TARVIK_REGISTER(BonusCarrier, kGameImage, "Game", "BonusCarrier") {}
+
+TARVIK_REGISTER(LevelBonusStep, kGameImage, "Game", "LevelBonusStep")
+{
+    r.Field("Model", &LevelBonusStep::Model);
+    r.Field("CarrierCell", &LevelBonusStep::CarrierCell);
+    r.Field("onLevelFinished", &LevelBonusStep::m_OnLevelFinished);
+    r.Method("Execute", &LevelBonusStep::Execute);
+    r.Method("RunAttacks", &LevelBonusStep::RunAttacks);
+    r.Method("OnLevelFinished", &LevelBonusStep::OnLevelFinished);
+    r.Method("FlyToken", &LevelBonusStep::FlyToken);
+}

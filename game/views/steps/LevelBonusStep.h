@@ -1,0 +1,71 @@
+#pragma once
+// The closing bonus of a level won in quick play: every turn left becomes one extra strike. A carrier takes
+// the place of a random standard piece; for each turn left a token flies from the top left of the screen to
+// a random standard piece and marks it; the marked pieces then strike one after another and leave, the
+// carrier hopping to a random free cell after each strike. A level-finished signal stops both loops and
+// gives back the turns whose strike did not play.
+
+#include "game/board/model/ElementBase.h"
+#include "game/board/steps/UnitAttackStep.h"
+
+#include "ScriptAPI/Core/Vector3.h"
+
+#include "Tarvik/List.h"
+#include "Tarvik/Task.h"
+
+namespace Game
+{
+class BoardCell;
+class LevelData;
+class TurnLimit;
+
+// The piece that carries the closing bonus across the board; it takes part in no line and no swap.
+class BonusCarrier final : public ElementBase
+{
+    TARVIK_CLASS(BonusCarrier, ElementBase)
+
+public:
+    int32_t get_UnitId() override { return 0; }
+    int32_t get_KindValue() override { return 0; }
+};
+
+class LevelBonusStep final : public UnitAttackStep
+{
+    TARVIK_CLASS(LevelBonusStep, UnitAttackStep)
+
+public:
+    static constexpr int32_t kCarrierWaitMs = 1000;
+    static constexpr int32_t kTokenMs = 260;
+    static constexpr float kTokenSeconds = 0.26f;
+    static constexpr int32_t kStrikeWaitMs = 120;
+    static constexpr float kHopSeconds = 0.12f;
+    static constexpr const char* kTokenKey = "Board/Effects/BonusToken";
+    static constexpr const char* kMarkLook = "BonusMark";
+    static constexpr const char* kTokenSound = "Board/BonusToken";
+    static constexpr const char* kStrikeSound = "Board/BonusStrike";
+
+    LevelBonusStep() = default;
+    LevelBonusStep(TurnLimit* model, LevelData* board);
+
+    void CleanUp() override;
+    Tarvik::Task* Execute() override;
+    // The strikes' playback, then the carrier's hop.
+    Tarvik::Task* RunAttacks() override;
+
+    void OnLevelFinished();
+    Tarvik::Task* FlyToken(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
+
+    TurnLimit* Model = nullptr;
+    BoardCell* CarrierCell = nullptr;
+    Tarvik::Action<>* m_OnLevelFinished = nullptr;
+
+private:
+    Tarvik::Async<> RunBonus();
+    Tarvik::Async<> FlyTokenAsync(BoardCell* cell, int32_t remaining, ZorvaEngine::Vector3 start);
+    Tarvik::Async<> PlayAndHop();
+    void PlaceCarrier(Tarvik::List<BoardCell*>* candidates);
+    void Hop();
+    bool Finished();
+    void Request(int32_t state);
+};
+} // namespace Game

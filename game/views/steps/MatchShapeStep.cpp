@@ -1,0 +1,325 @@
+#include "game/views/steps/MatchShapeStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardQueries.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/meta/AudioManager.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include "Tarvik/Registration.h"
+
+#include <string>
+
+using namespace Game;
+
+namespace
+{
+using V = ZorvaEngine::Vector2Int;
+const V kRight{1, 0};
+const V kLeft{-1, 0};
+const V kUp{0, 1};
+const V kDown{0, -1};
+
+using Cells = Tarvik::List<BoardCell*>;
+
+// S joins P with its first cell moving to where S begins.
+void AppendMerge(Cells* p, Cells* s)
+{
+    BoardCell* shared = (*s)[0];
+    p->AddRange(s);
+    p->Remove(shared);
+}
+// S joins P at the junction, whose index in the result is the pivot.
+int32_t JunctionMerge(Cells* p, Cells* s)
+{
+    BoardCell* junction = (*s)[0];
+    p->Remove(junction);
+    p->AddRange(s);
+    return p->IndexOf(junction);
+}
+void CrossMerge(Cells* p, Cells* s)
+{
+    BoardCell* centre = (*s)[1];
+    p->AddRange(s);
+    p->Remove(centre);
+}
+void ArmAdd(Cells* p, Cells* s)
+{
+    s->RemoveAt(0);
+    p->AddRange(s);
+}
+
+} // namespace
+
+Tarvik::Task* MatchShapeStep::Execute()
+{
+    FindGroups();
+    ShowEffects();
+    return BoardStep::Execute();
+}
+
+void MatchShapeStep::FindGroups()
+{
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    const int32_t rows = board->get_StageHeight();
+    const int32_t columns = board->get_StageWidth();
+    for (int32_t size = 7; size >= 3; --size)
+        for (int32_t row = 0; row < rows; ++row)
+            for (int32_t column = 0; column < columns; ++column)
+            {
+                BoardCell* cell = board->GetCell(row, column);
+                if (cell == nullptr || InAnyGroup(cell))
+                    continue;
+                if (BoardQueries::VerticalRun(cell, board)->Count() == 0 &&
+                    BoardQueries::HorizontalRun(cell, board)->Count() == 0)
+                    continue;
+                TryShape(size, cell);
+            }
+}
+
+bool MatchShapeStep::InAnyGroup(BoardCell* cell)
+{
+    for (MatchGroup* group : *Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups)
+        if ((group->Cells->IndexOf(cell) >= 0))
+            return true;
+    return false;
+}
+
+BoardCell* MatchShapeStep::NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int direction)
+{
+    return BoardQueries::Neighbour(cell, Board, direction);
+}
+
+bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::Vector2Int direction, Cells*& target)
+{
+    target = Tarvik::New<Cells>();
+    BoardCell* current = start;
+    for (int32_t n = 1; n < count;)
+    {
+        BoardCell* next = NeighbourOf(current, direction);
+        if (next == nullptr || !BoardQueries::CanChain(next, current, Board) || InAnyGroup(next))
+            return false;
+        target->Add(current);
+        current = next;
+        if (++n == count)
+            target->Add(current);
+    }
+    return count >= 2;
+}
+
+void MatchShapeStep::RegisterGroup(int32_t pivotIndex, Cells* cells)
+{
+    auto* group = Tarvik::New<MatchGroup>();
+    group->Cells = cells;
+    group->Pivot = (*cells)[pivotIndex];
+    // Only coloured elements match, so the first cell always holds one.
+    ElementBase* first = Tarvik::Ref<ElementBase>((*cells)[0]->Element).operator->();
+    group->Colour = first->ColorId;
+    group->ElementTag = first->get_KindValue();
+    group->Tier = first->Tier;
+    group->Power = UnitColors::Power(first->ColorId);
+    for (BoardCell* cell : *cells)
+        if (cell->Element != nullptr && cell->Element->IsMarked)
+        {
+            group->Pivot = cell;
+            break;
+        }
+    Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups->Add(group);
+}
+
+bool MatchShapeStep::TryShape(int32_t size, BoardCell* cell)
+{
+    switch (size)
+    {
+    case 3:
+        return TryShape3(cell, 3);
+    case 4:
+        return TryShape3(cell, 4);
+    case 5:
+        return TryShape5(cell);
+    case 6:
+        return TryShape6(cell);
+    case 7:
+        return TryShape7(cell);
+    default:
+        return false;
+    }
+}
+
+bool MatchShapeStep::TryShape3(BoardCell* c, int32_t length)
+{
+    for (V d : {kRight, kDown})
+        if (CollectLine(length, c, d, Primary))
+        {
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    return false;
+}
+
+bool MatchShapeStep::TryShape5(BoardCell* c)
+{
+    for (V d : {kRight, kDown})
+        if (CollectLine(5, c, d, Primary))
+        {
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    // T shapes: an arm of two from the middle of a line of three.
+    const V tees[4][2] = {{kRight, kDown}, {kRight, kUp}, {kUp, kLeft}, {kUp, kRight}};
+    for (const auto& t : tees)
+        if (CollectLine(3, c, t[0], Primary) && CollectLine(3, (*Primary)[1], t[1], Secondary))
+        {
+            AppendMerge(Primary, Secondary);
+            RegisterGroup(1, Primary);
+            return true;
+        }
+    // Corners at the scanned cell.
+    const V corners[4][2] = {{kRight, kDown}, {kRight, kUp}, {kLeft, kDown}, {kLeft, kUp}};
+    for (const auto& k : corners)
+        if (CollectLine(3, c, k[0], Primary) && CollectLine(3, c, k[1], Secondary))
+        {
+            AppendMerge(Primary, Secondary);
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    // The plus centred one step right of the scanned cell.
+    if (!CollectLine(3, c, kRight, Primary))
+        return false;
+    BoardCell* e = Board->GetCell(Board->ToStageLocal(c) + V{1, 1});
+    if (e == nullptr || !CollectLine(3, e, kDown, Secondary))
+        return false;
+    CrossMerge(Primary, Secondary);
+    RegisterGroup(0, Primary);
+    return true;
+}
+
+bool MatchShapeStep::PlusWithLongArm()
+{
+    // The caller has the first line and the second one in Primary and Secondary.
+    Primary->AddRange(Secondary);
+    BoardCell* centre = (*Primary)[1];
+    Tarvik::Array<BoardCell*>* around = BoardQueries::StageNeighbours(centre, Board);
+    for (int32_t i = 0; i < around->Length(); ++i)
+    {
+        BoardCell* n = (*around)[i];
+        if (n != nullptr && BoardQueries::CanChain(n, centre, Board) && !InAnyGroup(n) && !(Primary->IndexOf(n) >= 0))
+            Primary->Add(n);
+    }
+    auto* distinct = Tarvik::New<Cells>();
+    for (BoardCell* cell : *Primary)
+        if (cell != nullptr && !(distinct->IndexOf(cell) >= 0))
+            distinct->Add(cell);
+    Primary = distinct;
+    if (Primary->Count() != 6)
+        return false;
+    RegisterGroup(1, Primary);
+    return true;
+}
+
+bool MatchShapeStep::TryShape6(BoardCell* c)
+{
+    // A line of four with an arm of two from its second or third cell.
+    for (V line : {kRight, kDown})
+    {
+        const V side = line.m_X != 0 ? kDown : kRight;
+        const V other = line.m_X != 0 ? kUp : kLeft;
+        const std::pair<int32_t, V> arms[4] = {{1, side}, {1, other}, {2, side}, {2, other}};
+        for (const auto& [at, arm] : arms)
+            if (CollectLine(4, c, line, Primary) && CollectLine(3, (*Primary)[at], arm, Secondary))
+            {
+                RegisterGroup(JunctionMerge(Primary, Secondary), Primary);
+                return true;
+            }
+    }
+    // A line of three with an arm of three from its middle.
+    const V tees[4][2] = {{kRight, kDown}, {kRight, kUp}, {kUp, kLeft}, {kUp, kRight}};
+    for (const auto& t : tees)
+        if (CollectLine(3, c, t[0], Primary) && CollectLine(4, (*Primary)[1], t[1], Secondary))
+        {
+            AppendMerge(Primary, Secondary);
+            RegisterGroup(1, Primary);
+            return true;
+        }
+    // Corners with an arm of four.
+    const V corners[8][2] = {{kRight, kDown}, {kRight, kUp},   {kLeft, kDown}, {kLeft, kUp},
+                             {kDown, kLeft},  {kDown, kRight}, {kUp, kLeft},   {kUp, kRight}};
+    for (const auto& k : corners)
+        if (CollectLine(3, c, k[0], Primary) && CollectLine(4, c, k[1], Secondary))
+        {
+            AppendMerge(Primary, Secondary);
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    // Plus shapes with one long arm: the first whose lines hold decides.
+    const V pluses[4][2] = {{kRight, kDown}, {kRight, kUp}, {kUp, kLeft}, {kUp, kRight}};
+    for (const auto& p : pluses)
+        if (CollectLine(3, c, p[0], Primary) && CollectLine(3, (*Primary)[1], p[1], Secondary))
+            return PlusWithLongArm();
+    for (V d : {kRight, kLeft, kUp, kDown})
+        if (CollectLine(6, c, d, Primary))
+        {
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    return false;
+}
+
+bool MatchShapeStep::TryShape7(BoardCell* c)
+{
+    Primary = Tarvik::New<Cells>();
+    Primary->Add(c);
+    for (V arm : {kRight, kUp, kLeft})
+        if (CollectLine(3, c, arm, Secondary))
+            ArmAdd(Primary, Secondary);
+    if (CollectLine(3, c, kDown, Secondary) && Primary->Count() <= 6)
+        ArmAdd(Primary, Secondary);
+    if (Primary->Count() == 7)
+    {
+        RegisterGroup(0, Primary);
+        return true;
+    }
+    for (V d : {kRight, kLeft, kUp, kDown})
+        if (CollectLine(7, c, d, Primary))
+        {
+            RegisterGroup(0, Primary);
+            return true;
+        }
+    return false;
+}
+
+void MatchShapeStep::ShowEffects()
+{
+    Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
+    bool large = false;
+    for (MatchGroup* group : *groups)
+    {
+        const bool big = group->get_Count() > 3;
+        large = large || big;
+        auto* key = Tarvik::String::New(std::string(kEffectPrefix) + (big ? kLargeMatchEffect : kSmallMatchEffect));
+        for (BoardCell* cell : *group->Cells)
+        {
+            auto* view = Tarvik::As<UnitView>(ViewRegistry::Spawn(key, &UnitView::Make));
+            if (view != nullptr)
+                view->PlaceAt(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
+        }
+    }
+    if (groups->Count() > 0)
+        AudioManager::PlaySound(Tarvik::String::New(large ? kLargeMatchSound : kMatchSound), 3, 1.0f);
+}
+
+TARVIK_REGISTER(MatchShapeStep, kGameImage, "Game", "MatchShapeStep")
+{
+    r.Field("board", &MatchShapeStep::Board);
+    r.Field("primary", &MatchShapeStep::Primary);
+    r.Field("secondary", &MatchShapeStep::Secondary);
+    r.Method("Execute", &MatchShapeStep::Execute);
+    r.Method("TryShape", &MatchShapeStep::TryShape);
+}

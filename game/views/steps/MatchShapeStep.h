@@ -1,0 +1,64 @@
+#pragma once
+// Finds the move's matches, largest shapes first, and records each as a match group in the battle's list:
+// a cell claimed by a larger shape is never taken by a smaller one. The group's pivot is the cell a special
+// may appear on: the shape's own pivot, or the first swapped cell of the group. Every matched cell then shows
+// a match effect and one match sound plays. The scan is plain loops with list searches, by design.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/Task.h"
+
+#include "Tarvik/List.h"
+
+#include <cstdint>
+
+namespace ZorvaEngine
+{
+struct Vector2Int;
+}
+
+namespace Game
+{
+class BoardCell;
+class LevelData;
+
+class MatchShapeStep final : public BoardStep
+{
+    TARVIK_CLASS(MatchShapeStep, BoardStep)
+
+public:
+    static constexpr const char* kEffectPrefix = "Effects/";
+    static constexpr const char* kSmallMatchEffect = "MatchSmall";
+    static constexpr const char* kLargeMatchEffect = "MatchLarge";
+    static constexpr const char* kMatchSound = "Match";
+    static constexpr const char* kLargeMatchSound = "MatchLarge";
+
+    MatchShapeStep() = default;
+    explicit MatchShapeStep(LevelData* board) : Board(board) {}
+
+    Tarvik::Task* Execute() override;
+
+    // The scan without the effects and the sound.
+    void FindGroups();
+    // Sizes outside 3 to 7 do nothing; true when a group was registered.
+    bool TryShape(int32_t size, BoardCell* cell);
+    // The line of count cells from start in the direction into the target list (true on success).
+    bool CollectLine(int32_t count, BoardCell* start, ZorvaEngine::Vector2Int direction,
+                     Tarvik::List<BoardCell*>*& target);
+    void RegisterGroup(int32_t pivotIndex, Tarvik::List<BoardCell*>* cells);
+
+    LevelData* Board = nullptr;
+    Tarvik::List<BoardCell*>* Primary = Tarvik::New<Tarvik::List<BoardCell*>>();
+    Tarvik::List<BoardCell*>* Secondary = Tarvik::New<Tarvik::List<BoardCell*>>();
+
+private:
+    bool InAnyGroup(BoardCell* cell);
+    BoardCell* NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int direction);
+    bool TryShape3(BoardCell* c, int32_t length);
+    bool TryShape5(BoardCell* c);
+    bool TryShape6(BoardCell* c);
+    bool TryShape7(BoardCell* c);
+    bool PlusWithLongArm();
+    void ShowEffects();
+};
+} // namespace Game

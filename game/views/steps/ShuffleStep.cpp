@@ -1,0 +1,191 @@
+#include "game/views/steps/ShuffleStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardQueries.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/util/GameImage.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+#include <map>
+
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+ShuffleStep::ShuffleStep(LevelData* board, TurnLimit* model)
+    : Board(board), Model(model), PossibleMatches(Tarvik::New<Tarvik::List<PossibleMove>>())
+{
+    m_OnRearm = Tarvik::Action<>::Create(this, &ShuffleStep::OnRearm);
+    SignalBus->Subscribe<RearmSignal>(m_OnRearm);
+}
+
+void ShuffleStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<RearmSignal>(m_OnRearm);
+}
+
+void ShuffleStep::Request(int32_t state)
+{
+    if (Tarvik::Action<int32_t>* report = get_OnCompleted())
+        report->Invoke(state);
+}
+
+Tarvik::Task* ShuffleStep::Execute()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->TutorialActive ||
+        MoveFinder::FindMoves(level, PossibleMatches))
+        return BoardStep::Execute();
+    return CheckBoard();
+}
+
+Tarvik::Async<> ShuffleStep::CheckBoard()
+{
+    if (!CanShuffleHelp())
+    {
+        OutOfMoves();
+        co_return;
+    }
+    SignalBus->Fire<ShuffleAnnouncedSignal>();
+    co_await BoardDelay::Wait(kPauseMs);
+    if (!ShufflePieces())
+    {
+        OutOfMoves();
+        co_return;
+    }
+    co_await Glide();
+    Request(2);
+}
+
+void ShuffleStep::OutOfMoves()
+{
+    TurnLimit* model = Tarvik::Ref<TurnLimit>(Model).operator->();
+    model->Turns = 0;
+    model->Flag = true;
+    Request(8);
+}
+
+bool ShuffleStep::ShufflePieces()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    // An arrangement of the candidates without any move would be shuffled for ever: the bound ends the
+    // level as out of moves instead.
+    for (int32_t round = 0; round < kMaxShuffles; ++round)
+    {
+        Tarvik::List<BoardCell*>* cells = CollectShuffleCells();
+        while (cells->Count() >= 2)
+        {
+            const int32_t k = ZorvaEngine::Random::Range(0, cells->Count());
+            BoardCell* q = (*cells)[k];
+            BoardCell* r = (*cells)[0];
+            BoardCell::SwapElements(r, q);
+            cells->Remove(r);
+            cells->Remove(q);
+        }
+        if (!MoveFinder::FindMoves(level, PossibleMatches))
+            continue;
+        if (FreeMatchPending)
+        {
+            FreeMatchPending = false;
+            if (!BoardHasRun())
+            {
+                const PossibleMove move = (*PossibleMatches)[ZorvaEngine::Random::Range(0, PossibleMatches->Count())];
+                BoardCell::SwapElements(move.first, move.second);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+Tarvik::Async<> ShuffleStep::Glide()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
+            if (cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+                continue;
+            if (auto* view = level->GetElementView<ElementView>(cell->Element->get_Uid()))
+            {
+                view->MoveTo(nullptr, BoardQuery::DisplayPoint(cell), kGlideSeconds);
+                view->SetGridPosition(cell->Position);
+            }
+        }
+    co_await BoardDelay::Wait(kPauseMs);
+    Request(3);
+}
+
+Tarvik::List<BoardCell*>* ShuffleStep::CollectShuffleCells()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    auto* cells = Tarvik::New<Tarvik::List<BoardCell*>>();
+    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
+            if (!cell->get_IsEmpty() && !BoardQuery::IsBlocked(cell) && cell->Element->get_SwapClass() != 0 &&
+                cell->Element->get_UnitId() == 1)
+                cells->Add(cell);
+        }
+    return cells;
+}
+
+bool ShuffleStep::BoardHasRun()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = level->GetCell(row, column);
+            if (BoardQueries::HorizontalRun(cell, level)->Count() > 0 ||
+                BoardQueries::VerticalRun(cell, level)->Count() > 0)
+                return true;
+        }
+    return false;
+}
+
+bool ShuffleStep::CanShuffleHelp()
+{
+    Tarvik::List<BoardCell*>* cells = CollectShuffleCells();
+    std::map<int32_t, int32_t> byColour;
+    bool three = false;
+    for (BoardCell* cell : *cells)
+        three |= ++byColour[cell->Element->ColorId] > 2;
+    if (!three)
+        return false;
+    const auto in = [&](BoardCell* cell, Vector2Int direction)
+    {
+        BoardCell* n = BoardQueries::Neighbour(cell, Board, direction);
+        return n != nullptr && cells->Contains(n);
+    };
+    for (BoardCell* cell : *cells)
+        if ((in(cell, {1, 0}) && in(cell, {-1, 0})) || (in(cell, {0, 1}) && in(cell, {0, -1})))
+            return true;
+    return false;
+}
+
+TARVIK_REGISTER(ShuffleStep, kGameImage, "Game", "ShuffleStep")
+{
+    r.Field("Board", &ShuffleStep::Board);
+    r.Field("Model", &ShuffleStep::Model);
+    r.Field("FreeMatchPending", &ShuffleStep::FreeMatchPending);
+    r.Field("PossibleMatches", &ShuffleStep::PossibleMatches);
+    r.Field("onRearm", &ShuffleStep::m_OnRearm);
+    r.Method("Execute", &ShuffleStep::Execute);
+    r.Method("OnRearm", &ShuffleStep::OnRearm);
+    r.Method("CollectShuffleCells", &ShuffleStep::CollectShuffleCells);
+    r.Method("BoardHasRun", &ShuffleStep::BoardHasRun);
+    r.Method("CanShuffleHelp", &ShuffleStep::CanShuffleHelp);
+}

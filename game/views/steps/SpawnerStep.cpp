@@ -1,0 +1,343 @@
+#include "game/views/steps/SpawnerStep.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/FallRules.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/util/GameImage.h"
+#include "game/views/ColouredElement.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+#include "Tarvik/Task.h"
+
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+namespace
+{
+SpawnerEffect* OwnSpawner(BoardCell* cell)
+{
+    for (CellEffectBase* effect : *cell->get_Effects())
+        if (effect->get_TypeId() == 1)
+            return Tarvik::As<SpawnerEffect>(effect);
+    return nullptr;
+}
+
+bool HasKind8(BoardCell* cell)
+{
+    for (CellEffectBase* effect : *cell->get_Effects())
+        if (effect->get_TypeId() == 8)
+            return true;
+    return false;
+}
+
+// Something can enter a cell from this one: it is no wall and no blocked kind-8 holder.
+bool Feeds(BoardCell* previous)
+{
+    return previous->get_Kind() != kCellWall && !(HasKind8(previous) && BoardQuery::IsBlocked(previous));
+}
+
+bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
+{
+    if (spawner->Chances == nullptr)
+        return false;
+    for (LevelChance* entry : *spawner->Chances)
+        if (entry->UnitId == kind)
+            return true;
+    return false;
+}
+} // namespace
+
+SpawnerStep::SpawnerStep(LevelData* board)
+    : Board(board), RefillCells(Tarvik::New<Tarvik::List<BoardCell*>>()),
+      Candidates(Tarvik::New<Tarvik::List<LevelChance*>>())
+{
+    CollectRefillCells();
+    m_OnBoardChange = Tarvik::Action<>::Create(this, &SpawnerStep::CollectRefillCells);
+    SignalBus->Subscribe<BoardChangeSignal>(m_OnBoardChange);
+}
+
+void SpawnerStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<BoardChangeSignal>(m_OnBoardChange);
+}
+
+void SpawnerStep::Request(int32_t state)
+{
+    if (Tarvik::Action<int32_t>* report = get_OnCompleted())
+        report->Invoke(state);
+}
+
+void SpawnerStep::CollectRefillCells()
+{
+    RefillCells->Clear();
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    for (int32_t i = 0; i < level->get_StageHeight(); ++i)
+        for (int32_t j = 0; j < level->get_StageWidth(); ++j)
+        {
+            BoardCell* d = Tarvik::Ref<BoardCell>(level->GetCell(i, j)).operator->();
+            BoardCell* previous = level->GetCellChecked(d->Position - Vector2Int(0, 1));
+            if (OwnSpawner(d) != nullptr)
+            {
+                const bool fed = level->IsInsideStage(i - 1, j) &&
+                                 Feeds(Tarvik::Ref<BoardCell>(previous).operator->()) &&
+                                 !BoardQuery::HasBarrierBetween(previous, d, level);
+                if (!fed)
+                    RefillCells->Add(d);
+            }
+            else if (i == 0)
+            {
+                if (previous == nullptr)
+                    RefillCells->Add(d);
+                else if (Feeds(previous))
+                    RefillCells->Add(previous);
+            }
+        }
+}
+
+SpawnerEffect* SpawnerStep::DefaultSpawner()
+{
+    if (m_DefaultSpawner == nullptr)
+    {
+        m_DefaultSpawner = Tarvik::New<SpawnerEffect>();
+        m_DefaultSpawner->Chances = Tarvik::Ref<LevelData>(Board)->Chances;
+    }
+    return m_DefaultSpawner;
+}
+
+SpawnerEffect* SpawnerStep::SpawnerOf(BoardCell* cell)
+{
+    SpawnerEffect* own = OwnSpawner(cell);
+    return own != nullptr ? own : DefaultSpawner();
+}
+
+int32_t SpawnerStep::RepeatGuard(SpawnerEffect* spawner)
+{
+    Tarvik::List<int32_t>* history = Tarvik::Ref<SpawnerEffect>(spawner)->Spawned;
+    const int32_t count = history->Count();
+    if (count < 2 || (*history)[count - 1] != (*history)[count - 2])
+        return 0;
+    const int32_t last = (*history)[count - 1];
+    history->Clear();
+    return last;
+}
+
+LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind)
+{
+    SpawnerEffect* source = Tarvik::Ref<SpawnerEffect>(spawner).operator->();
+    int32_t withChance = 0;
+    for (LevelChance* entry : *source->Chances)
+        if (entry->Chance > 0.0f)
+            ++withChance;
+    const int32_t excluded = withChance > 1 ? excludedId : 0;
+    float weightSum = 0.0f;
+    Candidates->Clear();
+    for (LevelChance* entry : *source->Chances)
+        if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
+        {
+            Candidates->Add(entry);
+            weightSum += entry->Chance;
+        }
+    // The guard may exclude the only entry of the kind while other kinds have chances: the draw then goes
+    // on without the guard rather than spawn nothing.
+    if (Candidates->Count() == 0 && excluded != 0)
+        return PickEntry(spawner, 0, kind);
+    if (Candidates->Count() == 0)
+        return nullptr;
+    const float r = ZorvaEngine::Random::Range(0.0f, weightSum);
+    LevelChance* chosen = (*Candidates)[Candidates->Count() - 1];
+    float running = 0.0f;
+    for (LevelChance* entry : *Candidates)
+    {
+        running += entry->Chance;
+        if (running >= r)
+        {
+            chosen = entry;
+            break;
+        }
+    }
+    source->Spawned->Add(chosen->ColorId);
+    return chosen;
+}
+
+ElementBase* SpawnerStep::CreateElement(int32_t kind, int32_t colour)
+{
+    ColouredElement* element = nullptr;
+    if (kind == kSpecialUnit)
+        element = Tarvik::New<ElementKind9>();
+    else
+        element = Tarvik::New<ColouredElement>();
+    element->ColorId = colour;
+    element->InitializeOverlays();
+    return element;
+}
+
+Tarvik::Task* SpawnerStep::Enter()
+{
+    SpawnIndex = 0;
+    return BoardStep::Enter();
+}
+
+bool SpawnerStep::GapChainOpen(BoardCell* cell)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    BoardCell* end = FallRules::LastGapBelow(level, cell->Position);
+    if (end == nullptr || BoardQuery::HasBarrierInDirection(end, end->Gravity, level))
+        return false;
+    BoardCell* next = level->GetCellChecked(end->Position + end->Gravity);
+    return next != nullptr && next->get_IsEmpty() && !BoardQuery::IsBlocked(next);
+}
+
+void SpawnerStep::Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* entry)
+{
+    ElementBase* element = CreateElement(entry->UnitId, entry->ColorId);
+    cell->Element = element;
+    auto* record = Tarvik::New<DropRecord>();
+    record->Order = SpawnIndex;
+    const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
+    record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);
+    record->Entries = spawner->Chances;
+    Tarvik::Ref<BattleProgress>(Board->get_Runtime())->PendingFalls->Set(element->get_Uid(), record);
+    Request(1);
+}
+
+Tarvik::Task* SpawnerStep::Execute()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->Finished)
+    {
+        Request(7);
+        return BoardStep::Execute();
+    }
+    for (BoardCell* cell : *RefillCells)
+    {
+        if (!cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+            continue;
+        if (cell->get_Kind() == kCellGap && !GapChainOpen(cell))
+            continue;
+        SpawnerEffect* spawner = SpawnerOf(cell);
+        if (!HasEntryOfKind(spawner, kStandardUnit))
+            continue;
+        LevelChance* entry = PickEntry(spawner, RepeatGuard(spawner), kStandardUnit);
+        if (entry != nullptr)
+            Spawn(cell, spawner, entry);
+    }
+    ++SpawnIndex;
+    return BoardStep::Execute();
+}
+
+SpecialSpawnerStep::SpecialSpawnerStep(LevelData* board) : SpawnerStep(board)
+{
+    SpawnLimit* limits = Limits();
+    limits->Spawned = CountKind9();
+    limits->Cap = limits->Spawned + limits->Total;
+    Refresh();
+    m_Refresh = Tarvik::Action<>::Create(this, &SpecialSpawnerStep::Refresh);
+    SignalBus->Subscribe<BoardChangeSignal>(m_Refresh);
+}
+
+void SpecialSpawnerStep::CleanUp()
+{
+    SignalBus->Unsubscribe<BoardChangeSignal>(m_Refresh);
+    SpawnerStep::CleanUp();
+}
+
+SpawnLimit* SpecialSpawnerStep::Limits()
+{
+    return Tarvik::Ref<SpawnRule>(Tarvik::Ref<LevelData>(Board)->Fireworks)->get_Data();
+}
+
+int32_t SpecialSpawnerStep::CountKind9()
+{
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    int32_t count = 0;
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+        {
+            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCellAt(row, column)).operator->();
+            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kSpecialUnit)
+                ++count;
+        }
+    return count;
+}
+
+void SpecialSpawnerStep::Refresh()
+{
+    SpawnLimit* limits = Limits();
+    CanSpawn = true;
+    if (CountKind9() >= limits->MaxOnBoard)
+        CanSpawn = limits->Total == -1;
+}
+
+bool SpecialSpawnerStep::AcceptsCell(BoardCell* /*cell*/)
+{
+    return Limits()->MaxOnBoard > 0;
+}
+
+Tarvik::Task* SpecialSpawnerStep::Execute()
+{
+    if (!Enabled)
+        return BoardStep::Execute();
+    SpawnLimit* limits = Limits();
+    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    if (CanSpawn)
+    {
+        if (limits->Spawned >= limits->Cap && limits->Total != -1)
+        {
+            ++SpawnIndex;
+            return BoardStep::Execute();
+        }
+        for (int32_t k = 0; k < RefillCells->Count(); ++k)
+        {
+            BoardCell* cell = (*RefillCells)[k];
+            if (level->ToStageLocal(cell).m_Y >= level->get_StageHeight())
+                continue;
+            SpawnerEffect* spawner = SpawnerOf(cell);
+            if (!CanSpawn || !cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+                continue;
+            if (spawner->Chances == nullptr || spawner->Chances->Count() == 0 || !HasEntryOfKind(spawner, kSpecialUnit))
+                continue;
+            if (cell->get_Kind() == kCellGap && !GapChainOpen(cell))
+                continue;
+            LevelChance* entry = PickEntry(spawner, RepeatGuard(spawner), kSpecialUnit);
+            if (entry == nullptr)
+                continue;
+            Spawn(cell, spawner, entry);
+            limits->Spawned += 1;
+            CanSpawn = CountKind9() < limits->MaxOnBoard;
+        }
+    }
+    ++SpawnIndex;
+    return BoardStep::Execute();
+}
+
+TARVIK_REGISTER(SpawnerStep, kGameImage, "Game", "SpawnerStep")
+{
+    r.Field("Board", &SpawnerStep::Board);
+    r.Field("RefillCells", &SpawnerStep::RefillCells);
+    r.Field("defaultSpawner", &SpawnerStep::m_DefaultSpawner);
+    r.Field("SpawnIndex", &SpawnerStep::SpawnIndex);
+    r.Field("Candidates", &SpawnerStep::Candidates);
+    r.Field("onBoardChange", &SpawnerStep::m_OnBoardChange);
+    r.Method("CollectRefillCells", &SpawnerStep::CollectRefillCells);
+    r.Method("DefaultSpawner", &SpawnerStep::DefaultSpawner);
+    r.Method("RepeatGuard", &SpawnerStep::RepeatGuard);
+    r.Method("PickEntry", &SpawnerStep::PickEntry);
+}
+
+TARVIK_REGISTER(SpecialSpawnerStep, kGameImage, "Game", "SpecialSpawnerStep")
+{
+    r.Field("CanSpawn", &SpecialSpawnerStep::CanSpawn);
+    r.Field("refresh", &SpecialSpawnerStep::m_Refresh);
+    r.Method("CountKind9", &SpecialSpawnerStep::CountKind9);
+    r.Method("Refresh", &SpecialSpawnerStep::Refresh);
+}

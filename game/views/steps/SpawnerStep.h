@@ -1,0 +1,84 @@
+#pragma once
+// Refills the board: every empty refill cell (where new elements enter: a spawner cell nothing can fall
+// into, or the feeder of a first-row cell) gets a new element drawn from its spawner's chances, and a drop
+// record that starts its view upstream, one cell further for every refill wave of the turn. No colour is
+// drawn three times in a row from one spawner while another candidate exists. The special spawner brings
+// kind-9 elements in through the same cells, within the level's limits.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/List.h"
+
+namespace Game
+{
+class BoardCell;
+class ElementBase;
+class LevelChance;
+class LevelData;
+class SpawnLimit;
+class SpawnerEffect;
+
+class SpawnerStep : public BoardStep
+{
+    TARVIK_CLASS(SpawnerStep, BoardStep)
+
+public:
+    static constexpr int32_t kStandardUnit = 1;
+    static constexpr int32_t kSpecialUnit = 9;
+
+    SpawnerStep() = default;
+    explicit SpawnerStep(LevelData* board);
+
+    void CleanUp() override;
+    Tarvik::Task* Enter() override;
+    Tarvik::Task* Execute() override;
+
+    void CollectRefillCells();
+    // The spawner shared by refill cells without one of their own, on the level's chances.
+    SpawnerEffect* DefaultSpawner();
+    // The colour drawn twice in a row last (the history then starts again), else 0.
+    static int32_t RepeatGuard(SpawnerEffect* spawner);
+    // A weighted draw among the spawner's entries of the kind, the excluded colour left out while more than
+    // one entry has a chance (and drawn again without the exclusion when it leaves no candidate); null
+    // without a candidate. The colour drawn joins the history.
+    LevelChance* PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind);
+    // A new element of the kind (a standard or a kind-9 piece) in the colour.
+    static ElementBase* CreateElement(int32_t kind, int32_t colour);
+
+    LevelData* Board = nullptr;
+    Tarvik::List<BoardCell*>* RefillCells = nullptr;
+    SpawnerEffect* m_DefaultSpawner = nullptr;
+    int32_t SpawnIndex = 0;
+    Tarvik::List<LevelChance*>* Candidates = nullptr;
+    Tarvik::Action<>* m_OnBoardChange = nullptr;
+
+protected:
+    // The cell's own spawner, or the default one.
+    SpawnerEffect* SpawnerOf(BoardCell* cell);
+    // A refill cell that is a gap feeds the cell after its chain: it must be open for the new element.
+    bool GapChainOpen(BoardCell* cell);
+    // Puts a new element of the entry into the cell and records its drop; names state 1.
+    void Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* entry);
+    void Request(int32_t state);
+};
+
+class SpecialSpawnerStep final : public SpawnerStep
+{
+    TARVIK_CLASS(SpecialSpawnerStep, SpawnerStep)
+
+public:
+    SpecialSpawnerStep() = default;
+    explicit SpecialSpawnerStep(LevelData* board);
+
+    void CleanUp() override;
+    Tarvik::Task* Execute() override;
+    bool AcceptsCell(BoardCell* cell) override;
+
+    int32_t CountKind9();
+    void Refresh();
+    SpawnLimit* Limits();
+
+    bool CanSpawn = false;
+    Tarvik::Action<>* m_Refresh = nullptr;
+};
+} // namespace Game

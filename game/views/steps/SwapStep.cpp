@@ -1,0 +1,182 @@
+#include "game/views/steps/SwapStep.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardQueries.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/meta/AudioManager.h"
+#include "game/util/GameImage.h"
+#include "game/util/ViewRegistry.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Debug.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+
+namespace
+{
+
+int32_t RunCount(BoardCell* cell, LevelData* board)
+{
+    return BoardQueries::HorizontalRun(cell, board)->Count() + BoardQueries::VerticalRun(cell, board)->Count();
+}
+
+} // namespace
+
+SwapStep::SwapStep(LevelData* board) : Board(board)
+{
+    m_Mode = Tarvik::Action<BoardModeSignal*>::Create(this, &SwapStep::OnBoardMode);
+    m_Request = Tarvik::Action<SwapRequestSignal*>::Create(this, &SwapStep::OnSwapRequest);
+    SignalBus->Subscribe<BoardModeSignal>(m_Mode);
+    SignalBus->Subscribe<SwapRequestSignal>(m_Request);
+}
+
+void SwapStep::CleanUp()
+{
+    BoardStep::CleanUp();
+    SignalBus->Unsubscribe<BoardModeSignal>(m_Mode);
+    SignalBus->Unsubscribe<SwapRequestSignal>(m_Request);
+}
+
+void SwapStep::OnBoardMode(BoardModeSignal* signal)
+{
+    Enabled = Tarvik::Ref<BoardModeSignal>(signal)->Mode != 2;
+}
+
+void SwapStep::OnSwapRequest(SwapRequestSignal* request)
+{
+    if (Pending || !Enabled || request == nullptr)
+        return;
+    Request = request;
+    Pending = true;
+    AudioManager::PlaySound(Tarvik::String::New(kSwapSound), 0, 1.0f);
+}
+
+ZorvaEngine::Vector2Int SwapStep::PositionOf(BoardCell* cell)
+{
+    return Tarvik::Ref<LevelData>(Board)->ToStageLocal(cell);
+}
+
+Tarvik::Task* SwapStep::Execute()
+{
+    if (!Pending)
+        return BoardStep::Execute();
+    Source = Tarvik::Ref<LevelData>(Board)->GetCell(Request->Position);
+    if (Source == nullptr || !TrySwap(Request->Direction))
+    {
+        Pending = false;
+        return BoardStep::Execute();
+    }
+    return Run();
+}
+
+Tarvik::Async<> SwapStep::Run()
+{
+    co_await SwapRoutine(Request->Direction);
+    Pending = false;
+}
+
+bool SwapStep::TrySwap(ZorvaEngine::Vector2Int direction)
+{
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    BoardCell* source = Tarvik::Ref<BoardCell>(Source).operator->();
+    BoardCell* target = board->GetCell(PositionOf(source) + direction);
+    bool allowed = target != nullptr && !BoardQuery::IsBlocked(source) &&
+                   !BoardQuery::HasBarrierInDirection(source, direction, board) && target->get_Kind() == kCellPlain &&
+                   !BoardQuery::IsBlocked(target);
+    // An empty source has nothing to move.
+    allowed = allowed && source->Element != nullptr && source->Element->get_SwapClass() != 0 &&
+              (target->Element == nullptr || target->Element->get_SwapClass() != 0);
+    if (allowed)
+    {
+        Target = target;
+        BoardCell::SwapElements(source, target);
+    }
+    if (target != nullptr)
+        React(target);
+    return allowed;
+}
+
+void SwapStep::React(BoardCell* cell)
+{
+    ElementBase* element = cell->Element;
+    if (element == nullptr || element->get_UnitId() != 4)
+        return;
+    auto* view = Tarvik::Ref<LevelData>(Board)->GetElementView<ElementView>(element->get_Uid());
+    if (view != nullptr)
+        view->PlayAnimation(Tarvik::String::New(kReactionClip), false, 1.0f);
+}
+
+void SwapStep::MoveElementView(BoardCell* cell, ZorvaEngine::Vector2Int point)
+{
+    ElementBase* element = Tarvik::Ref<BoardCell>(cell)->Element;
+    if (element == nullptr)
+        return;
+    auto* view = Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(element->get_Uid());
+    if (view != nullptr)
+        view->MoveTo(static_cast<float>(point.m_X), static_cast<float>(point.m_Y), kMoveSeconds, 1.0f);
+}
+
+void SwapStep::MarkElement(BoardCell* cell, bool flag)
+{
+    ElementBase* element = Tarvik::Ref<BoardCell>(cell)->Element;
+    if (element != nullptr)
+        element->IsMarked = flag;
+}
+
+Tarvik::Async<> SwapStep::SwapRoutine(ZorvaEngine::Vector2Int direction)
+{
+    BoardCell* s = Source;
+    BoardCell* t = Target;
+    // Views stand at absolute grid points; the model already holds the exchange.
+    MoveElementView(s, s->Position);
+    MoveElementView(t, t->Position);
+    MarkElement(s, true);
+    MarkElement(t, true);
+    auto* effect =
+        Tarvik::As<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kSwapEffectKey), &ElementView::Make));
+    if (effect != nullptr)
+    {
+        const float x = (static_cast<float>(s->Position.m_X) + static_cast<float>(t->Position.m_X)) * 0.5f;
+        const float y = (static_cast<float>(s->Position.m_Y) + static_cast<float>(t->Position.m_Y)) * 0.5f;
+        effect->SetPosition({x, y, y});
+        effect->Note("rotate " + std::to_string(90 * direction.m_X));
+    }
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Swap played"));
+    co_await BoardDelay::Wait(kPauseMs);
+
+    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
+    if (RunCount(s, board) + RunCount(t, board) > 0)
+    {
+        ZorvaEngine::Debug::Log(Tarvik::String::New("Swap made a run"));
+        Tarvik::Ref<Tarvik::Action<int32_t>>(get_OnCompleted())->Invoke(2);
+        SignalBus->Fire(Tarvik::New<MoveMadeSignal>());
+        co_return;
+    }
+    ZorvaEngine::Debug::Log(Tarvik::String::New("Swap made no run; swapping back"));
+    MoveElementView(s, t->Position);
+    MoveElementView(t, s->Position);
+    BoardCell::SwapElements(s, t);
+    MarkElement(s, false);
+    MarkElement(t, false);
+    co_await BoardDelay::Wait(kPauseMs);
+}
+
+TARVIK_REGISTER(SwapStep, kGameImage, "Game", "SwapStep")
+{
+    r.Field("board", &SwapStep::Board);
+    r.Field("source", &SwapStep::Source);
+    r.Field("target", &SwapStep::Target);
+    r.Field("pending", &SwapStep::Pending);
+    r.Field("request", &SwapStep::Request);
+    r.Field("mode", &SwapStep::m_Mode);
+    r.Field("requestHandler", &SwapStep::m_Request);
+    r.Method("Execute", &SwapStep::Execute);
+    r.Method("TrySwap", &SwapStep::TrySwap);
+}
