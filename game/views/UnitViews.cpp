@@ -74,6 +74,21 @@ void UnitView::RemovePart(int32_t kind)
     Note("remove " + std::to_string(kind));
 }
 
+void UnitView::ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset)
+{
+    Note("child " + Tarvik::Ref<Tarvik::String>(path)->ToUtf8() + " " + Number(offset.y));
+}
+
+void UnitView::HideChild(Tarvik::String* path)
+{
+    Note("unchild " + Tarvik::Ref<Tarvik::String>(path)->ToUtf8());
+}
+
+void UnitView::FlyToMeter(float seconds)
+{
+    Note("fly " + Number(seconds));
+}
+
 void ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
 {
     Note("play " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8() + (restart ? " restart " : " ") + Number(speed));

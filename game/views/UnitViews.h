@@ -54,6 +54,11 @@ public:
     virtual void ShowHit(int32_t amount, bool critical, float healthRatio);
     // Drops the view of a fallen overlay or cell layer of the kind.
     virtual void RemovePart(int32_t kind);
+    // Shows the child view at the path (a marker, a status), set off from the view by the offset.
+    void ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset);
+    void HideChild(Tarvik::String* path);
+    // Flies from where it stands to the power meter over the seconds.
+    void FlyToMeter(float seconds);
     // Stands at the grid point at once.
     void PlaceAt(float x, float y);
     // Where the view stands, as a grid point.
@@ -67,6 +72,7 @@ public:
 
     Tarvik::String* Name = nullptr;
     ZorvaEngine::Vector2 Point{0.0f, 0.0f};
+    float Scale = 1.0f; // uniform, as tweens leave it
     Tarvik::String* m_Key = nullptr;
 };
 

@@ -15,6 +15,11 @@
 
 namespace Game
 {
+CbSettings::CbSettings()
+    : Sources(Tarvik::New<Tarvik::List<BoardCell*>>()), Items(Tarvik::New<Tarvik::List<ChargeItem*>>())
+{
+}
+
 int32_t CbSettings::WeightOf(int32_t kind) const
 {
     switch (kind)
@@ -56,7 +61,8 @@ BattleProgress::BattleProgress()
       StateTable(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()), Tracker(Tarvik::New<QuestTracker>()),
       Extras(Tarvik::New<Tarvik::Dictionary<int32_t, Tarvik::Object*>>()),
       ColorTally(Tarvik::New<Tarvik::Dictionary<int32_t, int32_t>>()), Modifiers(Tarvik::New<LevelModifiers>()),
-      Goal(Tarvik::New<CollectionGoal>()), PendingFalls(Tarvik::New<Tarvik::Dictionary<int32_t, DropRecord*>>())
+      Goal(Tarvik::New<CollectionGoal>()), PendingFalls(Tarvik::New<Tarvik::Dictionary<int32_t, DropRecord*>>()),
+      MarkedCells(Tarvik::New<Tarvik::List<BoardCell*>>())
 {
 }
 
@@ -139,6 +145,7 @@ TARVIK_REGISTER(ChargeItem, kGameImage, "Game", "ChargeItem")
     r.Constructor<int32_t, int32_t>();
     r.Field("Kind", &ChargeItem::Kind);
     r.Field("Power", &ChargeItem::Power);
+    r.Field("Cells", &ChargeItem::Cells);
 }
 TARVIK_REGISTER(CbSettings, kGameImage, "Game", "CbSettings")
 {
@@ -236,6 +243,12 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("LevelIndex", &BattleProgress::LevelIndex);
     r.Field("Assist", &BattleProgress::Assist);
     r.Field("LevelQuestDone", &BattleProgress::LevelQuestDone);
+    r.Field("MarkedCells", &BattleProgress::MarkedCells);
+    r.Field("MoveCounter", &BattleProgress::MoveCounter);
+    r.Field("TurnCounter", &BattleProgress::TurnCounter);
+    r.Field("GateCount", &BattleProgress::GateCount);
+    r.Field("AbilitiesRestricted", &BattleProgress::AbilitiesRestricted);
+    r.Field("AbilitiesLocked", &BattleProgress::AbilitiesLocked);
 }
 TARVIK_REGISTER(CollectionGoal, kGameImage, "Game", "CollectionGoal")
 {

@@ -56,7 +56,10 @@ public:
     bool Locked = false;
 };
 
-// An item that charges the meter: its kind and power.
+class BoardCell;
+
+// An item that charges the meter: its kind and power, and the cells its charge flies from (none when it
+// has no place on the board).
 class ChargeItem final : public Tarvik::Object
 {
     TARVIK_CLASS(ChargeItem, Tarvik::Object)
@@ -67,15 +70,19 @@ public:
 
     int32_t Kind = 0;
     int32_t Power = 0;
+    Tarvik::List<BoardCell*>* Cells = nullptr;
 };
 
-// The charge meter of a level: items of kinds 4 to 7 add their kind's weight, grown by 1.1 per power.
+// The charge meter of a level: items of kinds 4 to 7 add their kind's weight, grown by 1.1 per power. The
+// board queues a move's large groups as items (kind the cell count, power the tier); Sources holds the cells
+// the full meter's colour sweep is about to clear, and Reserved is non-zero while that sweep plays, so the
+// move it makes charges nothing.
 class CbSettings final : public Tarvik::Object
 {
     TARVIK_CLASS(CbSettings, Tarvik::Object)
 
 public:
-    CbSettings() : Sources(Tarvik::New<Tarvik::List<ChargeItem*>>()), Items(Tarvik::New<Tarvik::List<ChargeItem*>>()) {}
+    CbSettings();
 
     // Adds every item in order, clamping after each; returns the new value.
     float Accumulate();
@@ -92,7 +99,7 @@ public:
     int32_t Weight5 = 2;
     int32_t Weight6 = 3;
     int32_t Weight7 = 4;
-    Tarvik::List<ChargeItem*>* Sources = nullptr;
+    Tarvik::List<BoardCell*>* Sources = nullptr;
     Tarvik::List<ChargeItem*>* Items = nullptr;
     float m_Value = 0.0f;
 };
@@ -291,6 +298,15 @@ public:
     Tarvik::Dictionary<int32_t, DropRecord*>* PendingFalls = nullptr;
     HintMove Hint{};
     bool TutorialActive = false;
+    // The cells the selected ability marks; the activation hands this very list on.
+    Tarvik::List<BoardCell*>* MarkedCells = nullptr;
+    // The move counters the meter boost asks: the first gives the too-early reason, the second applicability.
+    int32_t MoveCounter = 0;
+    int32_t TurnCounter = 0;
+    int32_t GateCount = 0; // the charge effects play once it is above 5
+    // Restricted: only abilities of free use may be selected. Locked: no selection is taken at all.
+    bool AbilitiesRestricted = false;
+    bool AbilitiesLocked = false;
 };
 
 class ValuePair final : public Tarvik::Object

@@ -1,5 +1,7 @@
 #include "game/board/model/BoardModelSignals.h"
 
+#include "game/board/config/Boosters.h"
+#include "game/board/model/BoardCell.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Registration.h"
@@ -37,4 +39,6 @@ TARVIK_REGISTER(StarsReached, kGameImage, "Game", "StarsReached")
 TARVIK_REGISTER(AbilityActivated, kGameImage, "Game", "AbilityActivated")
 {
     r.Field("AbilityId", &AbilityActivated::AbilityId);
+    r.Field("Ability", &AbilityActivated::Ability);
+    r.Field("Cells", &AbilityActivated::Cells);
 }

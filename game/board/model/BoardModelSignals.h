@@ -3,10 +3,15 @@
 
 #include "game/board/config/GameSignals.h"
 
+#include "Tarvik/List.h"
+
 #include <cstdint>
 
 namespace Game
 {
+class BoardCell;
+class Booster;
+
 // A kind-10 element took a hit and still stands (health 0 or more): its own number.
 class ElementStruckSignal final : public SignalBase
 {
@@ -81,12 +86,15 @@ public:
     int32_t Stars = 0;
 };
 
-// An ability was used; -1 names none.
+// The player confirmed an ability: its record, its kind as the ability id (-1 names none) and the cells
+// marked for it. Cells is the move's own marked list, not a copy, so clearing the preview empties it.
 class AbilityActivated final : public SignalBase
 {
     TARVIK_CLASS(AbilityActivated, SignalBase)
 
 public:
     int32_t AbilityId = -1;
+    Booster* Ability = nullptr;
+    Tarvik::List<BoardCell*>* Cells = nullptr;
 };
 } // namespace Game

@@ -85,6 +85,11 @@ using Zorva::Kits::JsonKey;
 using Zorva::Kits::JsonObjectAttribute;
 using Zorva::Kits::JsonPropertyAttribute;
 
+Tarvik::String* TargetMarker::get_PrefabId()
+{
+    return Name != nullptr ? Name : Tarvik::String::New("TargetMarker");
+}
+
 TARVIK_REGISTER(CellEffectBase, kGameImage, "Game", "CellEffectBase")
 {
     r.Attribute<JsonObjectAttribute>(&JsonObjectAttribute::OptIn);
@@ -243,4 +248,10 @@ TARVIK_REGISTER(PathMarkerEffect, kGameImage, "Game", "PathMarkerEffect")
 TARVIK_REGISTER(CellEffectKind201, kGameImage, "Game", "CellEffectKind201")
 {
     r.Attribute<EditorPaletteAttribute>(&EditorPalette<1, "All", false>);
+}
+TARVIK_REGISTER(TargetMarker, kGameImage, "Game", "TargetMarker")
+{
+    r.Field("Name", &TargetMarker::Name);
+    r.Field("Placed", &TargetMarker::Placed);
+    r.Method("get_PrefabId", &TargetMarker::get_PrefabId);
 }

@@ -285,6 +285,23 @@ public:
     bool AppendName = false;
 };
 
+// What an ability's preview attaches to a cell it would act on: the plain marker (no name) or the one named
+// after the ability, Placed when the selection itself put it on the chosen cell.
+class TargetMarker final : public MarkerEffect
+{
+    TARVIK_CLASS(TargetMarker, MarkerEffect)
+
+public:
+    TargetMarker() = default;
+    TargetMarker(Tarvik::String* name, bool placed) : Name(name), Placed(placed) {}
+
+    // "TargetMarker", or the name for a named marker.
+    Tarvik::String* get_PrefabId() override;
+
+    Tarvik::String* Name = nullptr;
+    bool Placed = false;
+};
+
 class CellEffectKind201 final : public CellEffectBase
 {
     TARVIK_CLASS(CellEffectKind201, CellEffectBase)

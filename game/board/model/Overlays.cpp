@@ -22,6 +22,11 @@ Tarvik::String* OverlayKind1::get_PrefabName()
     return Tarvik::String::New("Counter" + std::to_string(get_ColorId()));
 }
 
+Tarvik::String* StatusOverlay::get_PrefabName()
+{
+    return Tarvik::String::New("Status");
+}
+
 bool DamageableOverlay::Hit(int32_t damage)
 {
     return HealthRules::DamageAndReport(damage, this,
@@ -152,4 +157,13 @@ TARVIK_REGISTER(TutorialTipOverlay, kGameImage, "Game", "TutorialTipOverlay")
     r.Field("TipStatic", &TutorialTipOverlay::TipStatic)
         .Attribute<JsonPropertyAttribute>(&JsonKey<"tip_static">)
         .Attribute<EditorFieldAttribute>();
+}
+TARVIK_REGISTER(StatusOverlay, kGameImage, "Game", "StatusOverlay")
+{
+    r.Field("Value", &StatusOverlay::Value);
+    r.Field("TurnsLeft", &StatusOverlay::TurnsLeft);
+}
+TARVIK_REGISTER(SweepOverlay, kGameImage, "Game", "SweepOverlay")
+{
+    r.Constructor<int32_t>();
 }

@@ -45,6 +45,33 @@ public:
     int32_t Total = 0;
 };
 
+// A timed status an ability gives a unit: it lasts TurnsLeft turns.
+class StatusOverlay final : public CountedOverlay
+{
+    TARVIK_CLASS(StatusOverlay, CountedOverlay)
+
+public:
+    StatusOverlay() = default;
+
+    int32_t get_TypeId() override { return 1; }
+    Tarvik::String* get_PrefabName() override;
+
+    int32_t Value = 5;
+    int32_t TurnsLeft = 0;
+};
+
+// Shown on an element the power meter's colour sweep is clearing.
+class SweepOverlay final : public BoardElementBase
+{
+    TARVIK_CLASS(SweepOverlay, BoardElementBase)
+
+public:
+    SweepOverlay() = default;
+    explicit SweepOverlay(int32_t level) { set_Level(level); }
+
+    int32_t get_TypeId() override { return 12; }
+};
+
 class OverlayKind2 final : public CountedOverlay
 {
     TARVIK_CLASS(OverlayKind2, CountedOverlay)

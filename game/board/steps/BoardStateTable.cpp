@@ -2,20 +2,26 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/AbilityActivationRelayStep.h"
+#include "game/board/steps/AreaAbilitySteps.h"
 #include "game/board/steps/ArmedSwapStep.h"
 #include "game/board/steps/BigUnitMoveStep.h"
 #include "game/board/steps/BoardBackdropStep.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/board/steps/CellTapRelayStep.h"
+#include "game/board/steps/ChainAbilityStep.h"
 #include "game/board/steps/DefeatedUnitSweepStep.h"
 #include "game/board/steps/MarkStrikeBossStep.h"
 #include "game/board/steps/MatchCleanupStep.h"
+#include "game/board/steps/MeterAbilitySteps.h"
 #include "game/board/steps/MinionSteps.h"
 #include "game/board/steps/MovingElementStep.h"
 #include "game/board/steps/PhaseCasterSteps.h"
+#include "game/board/steps/PowerMeterSteps.h"
 #include "game/board/steps/ScoreKeeperStep.h"
 #include "game/board/steps/SpecialStrikeStep.h"
 #include "game/board/steps/State2Sequence.h"
+#include "game/board/steps/StrikeAbilitySteps.h"
 #include "game/board/steps/StrikeAndCountdownSteps.h"
 #include "game/board/steps/TerritoryStep.h"
 #include "game/board/steps/TurnFlowSequences.h"
@@ -134,11 +140,21 @@ struct Table
         slots[1][6] = &MakeStep<FallAnimationStep>;
         slots[1][7] = &MakeStep<MovingElementStep>;
         slots[2][0] = &MakeStep<MatchShapeStep>;
+        slots[2][1] = &MakeStep<CrossAbilityStep>;
+        slots[2][2] = &MakeStep<BlastAbilityStep>;
+        slots[2][3] = &MakeStep<MeterBoostAbilityStep>;
+        slots[2][4] = &MakeStep<VolleyAbilityStep>;
+        slots[2][5] = &MakeStep<ChainAbilityStep>;
+        slots[2][6] = &MakeStep<ChargeGroupQueueStep>;
+        slots[2][7] = &MakeStep<ChargeEffectStep>;
+        slots[2][8] = &MakeStep<ColorSweepStep>;
         slots[2][9] = &MakeStep<SpecialStrikeStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
         slots[2][11] = &MakeStep<BonusStrikeStep>;
         slots[2][13] = &MakeStep<DefeatedUnitSweepStep>;
         slots[2][14] = &MakeStep<MatchCleanupStep>;
+        slots[2][15] = &MakeStep<CellStrikeStep>;
+        slots[2][17] = &MakeStep<BoardStrikeStep>;
         slots[3][0] = &MakeTurnOutcome;
         slots[3][1] = &MakeStep<TransferStep>;
         slots[3][2] = &MakeLevelBonus;
@@ -148,6 +164,9 @@ struct Table
         slots[5][4] = &MakeStep<ArmedSwapStep>;
         slots[5][5] = &MakeStep<SwapStep>;
         slots[5][6] = &MakeStep<CellTapRelayStep>;
+        slots[5][7] = &MakeStep<AbilityActivationRelayStep>;
+        slots[5][8] = &MakeStep<PlainAbilityStep>;
+        slots[5][9] = &MakeStep<StatusSweepStep>;
         slots[6][0] = &MakeCameraMove;
         slots[6][1] = &MakeStep<ZoneShiftCleanupStep>;
         slots[7][0] = &MakeStep<ScoreKeeperStep>;

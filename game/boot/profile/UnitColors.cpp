@@ -68,12 +68,9 @@ float UnitColors::RandomScale()
 int32_t UnitColors::AverageDamage()
 {
     constexpr int32_t kColourCount = 6;
-    UnitUpgradeProgress* levels =
-        Tarvik::Ref<UnitUpgradeProgress>(GameServices::get_Profile()->get_UnitUpgrades()).operator->();
-    UnitStatsTable* stats = UnitStatsTable::get_Instance();
     int32_t sum = 0;
     for (int32_t colour = UnitUpgradeProgress::kFirstColour; colour <= UnitUpgradeProgress::kLastColour; ++colour)
-        sum += stats->GetFriendlyDamage(colour, levels->GetLevel(colour));
+        sum += Power(colour);
     return ZorvaEngine::Mathf::RoundToInt(static_cast<float>(sum) / static_cast<float>(kColourCount));
 }
 

@@ -32,7 +32,8 @@ public:
     // an id outside 1 to 6.
     static Tarvik::String* RandomVariantKey(int32_t colour);
     static float RandomScale();
-    // The friendly damage of the six colours at the player's levels, over 6, rounded halves to even.
+    // The friendly damage of the six colours at the player's levels (level 1 without a profile), over 6, rounded
+    // halves to even.
     static int32_t AverageDamage();
     // The damage one piece of the colour deals at the player's level of it (level 1 without a profile).
     static int32_t Power(int32_t colour);
