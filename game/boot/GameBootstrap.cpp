@@ -54,20 +54,23 @@ void GameBootstrap::CapResolution()
 
 void GameBootstrap::Initialize()
 {
+    // Checked references: the first missing service raises a null-reference error that the engine logs, and
+    // the steps after it do not run.
+    using Tarvik::Ref;
     ZorvaEngine::Application::set_targetFrameRate(kTargetFrameRate);
     ZorvaEngine::CrashReportHandler::CrashReportHandler::set_logBufferSize(kCrashLogLines);
     CapResolution();
     BeginSession();
-    levelProgress->UnlockFirstLevel();
+    Ref<LevelProgressStore>(levelProgress)->UnlockFirstLevel();
     if (m_StateChangeLog == nullptr)
         m_StateChangeLog = Tarvik::Action<>::Create(this, &GameBootstrap::LogStateChange);
-    gameFlow->add_StateChanged(m_StateChangeLog);
+    Ref<GameFlow>(gameFlow)->add_StateChanged(m_StateChangeLog);
     gameFlow->Start();
     ListenForFirstStateChange();
-    errorLogReplay->Run();
-    reviewPrompt->Initialize();
-    socialSdk->InitializeOrActivate();
-    attributionSdk->Initialize(attributionListener);
+    Ref<ErrorLogReplay>(errorLogReplay)->Run();
+    Ref<ReviewPrompt>(reviewPrompt)->Initialize();
+    Ref<SocialSdk>(socialSdk)->InitializeOrActivate();
+    Ref<AttributionSdk>(attributionSdk)->Initialize(attributionListener);
     EventParameters::get_Instance()->SetGameFlow(gameFlow);
 }
 
@@ -101,15 +104,15 @@ void GameBootstrap::EndSession()
 
 void GameBootstrap::OnApplicationFocus(bool hasFocus)
 {
-    socialSdk->OnPause(hasFocus);
+    Tarvik::Ref<SocialSdk>(socialSdk)->OnPause(hasFocus);
     if (hasFocus)
     {
         BeginSession();
-        signalBus->Fire<ApplicationFocusGained>();
+        Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<ApplicationFocusGained>();
     }
     else
     {
-        signalBus->Fire<ApplicationFocusLost>();
+        Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<ApplicationFocusLost>();
         EndSession();
     }
 }
