@@ -1276,10 +1276,16 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     int status = -1;
     const std::string output = PlayGame({}, status);
     EXPECT_EQ(0, status);
-    // Chapter 0 and the next one come from the application package; the server cannot be reached here.
-    EXPECT_TRUE(InOrder(output, {"Content update pass (application package) ended: manifest installed.",
+    // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
+    // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
+    // finishes at once: only then does the menu scene become active and the flow enter the menu.
+    EXPECT_TRUE(InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"",
+                                 "Probe: scene loaded: \"Menu\"",
+                                 "Content update pass (application package) ended: manifest installed.",
+                                 "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
                                  "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
