@@ -78,8 +78,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_SceneFile = s_Bundle + "/Data/level0";
 
     SetConsoleLogCallback(&Quiet);
+    // The game the scene boots keeps its files beside the data, never in the working folder.
+    static const std::string documents = s_Bundle + "/Documents", library = s_Bundle + "/Library";
+    std::error_code made;
+    std::filesystem::create_directories(documents, made);
+    std::filesystem::create_directories(library, made);
     HostFolders folders;
     folders.bundle = s_Bundle.c_str();
+    folders.documents = documents.c_str();
+    folders.library = library.c_str();
     SetHostFolders(folders);
     char program[] = "fuzz_ScenePath";
     char* argv[] = {program, nullptr};

@@ -233,8 +233,15 @@ protected:
     {
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
+        // The game that the first scene boots keeps its files in the test's folders, never the working one.
+        m_Folder.MakeFolder("documents");
+        m_Folder.MakeFolder("library");
+        m_Documents = m_Folder.Path("documents");
+        m_Library = m_Folder.Path("library");
         HostFolders folders;
         folders.bundle = m_BundlePath.c_str();
+        folders.documents = m_Documents.c_str();
+        folders.library = m_Library.c_str();
         SetHostFolders(folders);
         ios::UserDefaults::SetStandardPath(m_Preferences);
         // The command line is kept by reference for the life of the run.
@@ -243,6 +250,8 @@ protected:
         ZorvaPrepareRuntime(1, argv);
     }
     std::string m_BundlePath;
+    std::string m_Documents;
+    std::string m_Library;
 
     TemporaryFolder m_Folder;
     std::string m_Preferences;
