@@ -26,6 +26,7 @@
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/GameObject.h"
 
 #include "Tarvik/Registration.h"
@@ -166,6 +167,8 @@ TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFind
     EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
     EXPECT_NE(nullptr, popups->Get<RatingPopup>(ReviewPrompt::kRatingPopup));
     EXPECT_NE(nullptr, popups->Get<PopupView>(BattleState::kResultPopup));
+    // The error log made for the bootstrap never unsubscribes: later tests must not log into it.
+    ZorvaEngine::Application::s_LogCallbackHandler = nullptr;
     ZorvaEngine::Object::DestroyImmediate(object);
     ZorvaEngine::Object::DestroyImmediate(settings);
 }
