@@ -4,8 +4,8 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves: match shapes, special requests and the specials put on their cells. Reading
-// may fail only with the serializer's own errors.
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells; then
+// one unit phase, every unit of the level acting once. Reading may fail only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -164,23 +164,29 @@ void Serve(Tarvik::VirtualTaskClock& clock, Tarvik::Task* task)
     }
 }
 
+// One visit of the state's whole sequence, as the board's state loop makes it; the steps let go of the bus
+// afterwards.
+void VisitState(Tarvik::VirtualTaskClock& clock, int32_t id, Game::LevelData* level)
+{
+    Game::BoardStepSequence* state = nullptr;
+    Guarded([&] { state = Game::BoardStateTable::BuildState(id, level); });
+    if (state == nullptr)
+        return;
+    for (Game::BoardStep* step : *state->get_Steps())
+        step->Enable();
+    Guarded([&] { Serve(clock, state->EnterAsync()); });
+    Guarded([&] { Serve(clock, state->ExecuteAsync()); });
+    Guarded([&] { Serve(clock, state->ExitAsync()); });
+    state->Clear();
+}
+
 // The board's first settle and turn opening as the level's start runs them: falls, refills and their views,
 // then the dead-board check and the hint, on a virtual clock so that no wait is real.
 void Settle(Game::LevelData* level)
 {
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
-    Game::BoardStepSequence* settle = nullptr;
-    Guarded([&] { settle = Game::BoardStateTable::BuildState(1, level); });
-    if (settle != nullptr)
-    {
-        for (Game::BoardStep* step : *settle->get_Steps())
-            step->Enable();
-        Guarded([&] { Serve(clock, settle->EnterAsync()); });
-        Guarded([&] { Serve(clock, settle->ExecuteAsync()); });
-        Guarded([&] { Serve(clock, settle->ExitAsync()); });
-        settle->Clear();
-    }
+    VisitState(clock, 1, level);
     for (int32_t slot : {2, 4})
     {
         Game::BoardStep* step = nullptr;
@@ -203,6 +209,15 @@ void Resolve(Game::LevelData* level)
     for (Game::SpecialSpawn* spawn : *level->get_Runtime()->SpecialSpawns)
         if (Game::BoardCell* cell = level->GetCellChecked(spawn->Position))
             Guarded([&] { spawner->CreateSpecial(cell, spawn); });
+}
+
+// The unit phase after the move: every unit kind of the level acts once, with its waits on a virtual clock.
+void UnitPhase(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    VisitState(clock, 4, level);
+    Tarvik::SetTaskClock(nullptr);
 }
 } // namespace
 
@@ -259,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Settle(level);
             Resolve(level);
+            UnitPhase(level);
         }
     }
     return 0;
