@@ -2,10 +2,12 @@
 #include "Tests/Support/TurnFlowResponders.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/TurnOutcomeStep.h"
@@ -16,13 +18,16 @@
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/JSONSerialize/JsonUtility.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 #include "Tarvik/TypeOf.h"
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace
 {
@@ -68,6 +73,36 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
     {
         error = Describe(e.Get());
         return nullptr;
+    }
+}
+
+bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
+{
+    std::ifstream file(economyPath, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file)
+    {
+        error = "cannot read " + economyPath;
+        return false;
+    }
+    try
+    {
+        auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<Game::GlobalEconomy>();
+        ZorvaEngine::JsonUtility::FromJsonInternal(Tarvik::String::New(text.str().c_str()), economy,
+                                                   Tarvik::TypeOf<Game::GlobalEconomy>());
+        if (economy->FightingData == nullptr)
+        {
+            error = "no unit stats in " + economyPath;
+            return false;
+        }
+        Game::UnitStatsTable::SetInstance(economy->FightingData);
+        return true;
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        error = Describe(e.Get());
+        return false;
     }
 }
 

@@ -37,6 +37,12 @@ int main(int argc, char** argv)
     SetConsoleLogCallback(&ConsoleToStandardError);
 
     std::string error;
+    // The units' health comes from the game's shipped economy settings.
+    if (!BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error))
+    {
+        std::fprintf(stderr, "zorva-board-play: %s\n", error.c_str());
+        return 1;
+    }
     Game::LevelData* level = BoardDriver::ReadLevel(argv[1], error);
     if (level == nullptr)
     {

@@ -85,14 +85,10 @@ protected:
         std::string error;
         LevelData* level = BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name, error);
         EXPECT_NE(nullptr, level) << error;
-        // The board's level start does neither yet: units take their health from the stats table, and the
-        // colours that strike mission targets first ask the level's missions.
+        // The fixtures hold no mission of their own: one open mission keeps the level in play (a level
+        // without any is decided at its first outcome).
         if (level != nullptr)
-            level->BuildMissions();
-        for (int32_t y = 0; level != nullptr && y < level->get_RowCount(); ++y)
-            for (int32_t x = 0; x < level->get_ColumnCount(); ++x)
-                if (ElementBase* element = level->GetCellAt(y, x)->Element)
-                    element->InitializeOverlays();
+            gametest::ScriptedMission::AddTo(level);
         return level;
     }
     // Step by step on a virtual clock: the steps' waits end when the clock reaches them.
@@ -245,8 +241,13 @@ TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
     EXPECT_EQ(3, m_SeenGroups[0].colour);
     EXPECT_TRUE(m_SeenSpawns.empty());
 
-    for (int32_t y : {2, 3, 4})
-        EXPECT_EQ(nullptr, level->GetCell(y, 2)->Element) << y;
+    // The cleared cells took the two pieces above them, and the refill filled the column from the top.
+    ASSERT_NE(nullptr, level->GetCell(3, 2)->Element);
+    ASSERT_NE(nullptr, level->GetCell(4, 2)->Element);
+    EXPECT_EQ(1, level->GetCell(3, 2)->Element->ColorId);
+    EXPECT_EQ(2, level->GetCell(4, 2)->Element->ColorId);
+    for (int32_t y : {0, 1, 2})
+        EXPECT_NE(nullptr, level->GetCell(y, 2)->Element) << y;
     auto* enemy = Tarvik::As<UnitElement>(level->GetCell(4, 4)->Element);
     ASSERT_NE(nullptr, enemy);
     EXPECT_EQ(100, enemy->get_MaxHealth());
