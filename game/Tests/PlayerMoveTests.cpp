@@ -860,6 +860,15 @@ TEST_F(PlayerMoveTest, TheMoveSettlesWithRefillsAndTheHintNamesIt)
     }
     EXPECT_EQ(2u, fresh.size()) << "not all equal";
     EXPECT_EQ(expected, run.board);
+    // Each new piece's view starts above the board, one cell further out per piece, and lands on its cell.
+    std::vector<std::string> placed;
+    for (const std::string& line : UnitView::Journal())
+        if ((line.find("ColouredElement5 position") != std::string::npos ||
+             line.find("ColouredElement6 position") != std::string::npos))
+            placed.push_back(line.substr(line.find("position")));
+    EXPECT_EQ((std::vector<std::string>{"position 2 -3 -3", "position 2 0 0", "position 2 -2 -2", "position 2 1 1",
+                                        "position 2 -1 -1", "position 2 2 2"}),
+              placed);
 
     // Without chances nothing comes in.
     LevelData* bare = Fixture("match-and-clear.json");
