@@ -25,6 +25,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardResolver.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
@@ -228,6 +229,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     Zorva::Kits::ProjectContext::Get();
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    // The level's start gives its units their health from the stats table; no game data is installed here.
+    auto* stats = Tarvik::New<Game::UnitStatsTable>();
+    for (int32_t health : {10, 20, 40})
+        stats->DefaultHealth->Add(health);
+    for (int32_t health : {100, 200})
+        stats->DefaultBossHealth->Add(health);
+    Game::UnitStatsTable::SetInstance(stats);
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
