@@ -579,6 +579,21 @@ TEST_F(BigUnitTest, AMoveCarriesTheAnchorThenThePartsAndSettlesTheBoard)
     EXPECT_EQ(1, AfterUnitPhase(run)[0]);
 }
 
+TEST_F(BigUnitTest, ARoutePointLeftBehindFillsLikeAnyOtherCell)
+{
+    LevelData* level = Board();
+    BossKind101* unit = PutBig(level, 4, 4, 1);
+    Route(level, 4, 4, 1);
+    Route(level, 7, 2, 1);
+    Play(level, 1);
+    ASSERT_EQ(unit, level->GetCell(7, 2)->Element);
+    // The settle after the move refills every cell the unit left, its old route point too.
+    for (int32_t r = 0; r < 9; ++r)
+        for (int32_t c = 0; c < 7; ++c)
+            EXPECT_NE(nullptr, level->GetCell(r, c)->Element) << r << "," << c;
+    EXPECT_NE(nullptr, Tarvik::As<ColouredElement>(level->GetCell(4, 4)->Element));
+}
+
 class BossTest : public UnitStepTest
 {
 protected:
