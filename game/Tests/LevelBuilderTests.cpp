@@ -192,7 +192,7 @@ TEST_F(LevelBuilderTest, TheSetUpGivesADocumentsCoversLargeEffectsAndBarricadesT
         {"type": 1, "item": {"element_type": 1, "color_id": 3}}]],
         "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 1}}],
         "barricades": [{"barricade_kind": 0, "tier": 3, "from": {"x": 1, "y": 0}, "to": {"x": 2, "y": 0}}]})"),
-                                                                                settings);
+                                                                              settings);
     ASSERT_NE(nullptr, level);
     LevelSeed::Set(1);
     Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1);

@@ -298,7 +298,9 @@ TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
         {{1, 1}, R"({"type": 1, "item": {"element_type": 100, "big_id": 1, "spawned_tier": 2}})"},
         {{3, 3}, R"({"type": 1, "effects": [{"type": 108, "big_id": 8}],
                      "item": {"element_type": 108, "big_id": 8, "number": 3, "spawned_tier": 1}})"},
-        {{3, 4}, territory}, {{4, 3}, territory}, {{4, 4}, territory}};
+        {{3, 4}, territory},
+        {{4, 3}, territory},
+        {{4, 4}, territory}};
     const std::string map = Map(cells);
     LevelData* level = ReadDocument(map);
     ASSERT_NE(nullptr, level);
@@ -315,8 +317,8 @@ TEST_F(UnitStepTest, ASpawnerLevelPlayedByHintTurnsTwoPlainPiecesIntoMinionsAfte
     const auto play = [](int32_t seed)
     {
         std::string error;
-        LevelData* level = BoardDriver::ReadLevel(
-            std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/minion-spawner.json", error);
+        LevelData* level =
+            BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/minion-spawner.json", error);
         EXPECT_NE(nullptr, level) << error;
         if (level == nullptr)
             return BoardRun{};
