@@ -92,15 +92,26 @@ public:
 private:
     void AdvanceHighest(int64_t count);
 
+    // IDs are handed out in ascending order, so the ID side is an array sorted by ID that grows at its
+    // end; a removed entry keeps its ID with file index -1 until removed entries outnumber the live ones.
+    struct IDEntry
+    {
+        InstanceID instanceID;
+        SerializedObjectIdentifier identifier;
+    };
+    IDEntry* FindIDEntry(InstanceID instanceID);
+    const IDEntry* FindIDEntry(InstanceID instanceID) const;
+    void AddIDEntry(InstanceID instanceID, const SerializedObjectIdentifier& identifier);
+    void RemoveIDEntry(IDEntry& entry);
+
     typedef std::pair<const SerializedObjectIdentifier, InstanceID> IdentifierEntry;
-    typedef std::pair<const InstanceID, SerializedObjectIdentifier> IDEntry;
-    // Declared before the maps: it outlives them.
+    // Declared before the map: it outlives it.
     MemoryPool m_NodePool;
     std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
              PooledNodeAllocator<IdentifierEntry>>
         m_IdentifierToID;
-    std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>, PooledNodeAllocator<IDEntry>>
-        m_IDToIdentifier;
+    dynamic_array<IDEntry> m_IDToIdentifier;
+    size_t m_RemovedIDEntries = 0;
     InstanceID m_HighestInstanceID = 0;
     InstanceID m_PreallocatedFirst = 0;
     InstanceID m_PreallocatedLast = 0;
