@@ -7,14 +7,13 @@
 
 namespace
 {
-// Map nodes hold three pointers, a colour word and the entry: 64 bytes serve both maps here.
+// Map nodes hold three pointers, a colour word and the entry: 64 bytes serve the identifier map.
 const size_t kRemapperNodeSize = 64;
 } // namespace
 
 Remapper::Remapper()
     : m_NodePool(kMemSerialization, kRemapperNodeSize, 64 * 1024),
-      m_IdentifierToID(PooledNodeAllocator<IdentifierEntry>(&m_NodePool)),
-      m_IDToIdentifier(kMemSerialization)
+      m_IdentifierToID(PooledNodeAllocator<IdentifierEntry>(&m_NodePool)), m_IDToIdentifier(kMemSerialization)
 {
 }
 

@@ -24,7 +24,7 @@ inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObje
     return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
 }
 
-// Nodes of the remapper's maps and of the persistent manager's integration table come from a pool of
+// Nodes of the remapper's identifier map and of the persistent manager's integration table come from a pool of
 // their owner: a load that maps thousands of objects takes no heap block per entry. Anything larger than
 // a pool block (or an array) goes to the label's heap.
 template <class T> class PooledNodeAllocator

@@ -378,10 +378,10 @@ private:
     void purge_sparse()
     {
         const size_t n = bucket_count();
-        bucket_type* kept = m_Size == 0 ? nullptr
-                                        : (bucket_type*)AllocateWithLabel(m_Size * sizeof(bucket_type),
-                                                                          alignof(bucket_type), m_Label, 0, __FILE__,
-                                                                          __LINE__);
+        bucket_type* kept = m_Size == 0
+                                ? nullptr
+                                : (bucket_type*)AllocateWithLabel(m_Size * sizeof(bucket_type), alignof(bucket_type),
+                                                                  m_Label, 0, __FILE__, __LINE__);
         size_t keptCount = 0;
         for (size_t i = 0; i < n; ++i)
         {
