@@ -56,10 +56,11 @@ public:
     explicit ProbedCross(LevelData* grid) : CrossAbilityStep(grid) {}
     bool IsValidTarget(Vector2Int position) override
     {
-        Probed.push_back(position);
+        Probed->Add(position);
         return CrossAbilityStep::IsValidTarget(position);
     }
-    std::vector<Vector2Int> Probed;
+    // A collected list: the collector runs no destructor of a script object's members.
+    Tarvik::List<Vector2Int>* Probed = Tarvik::New<Tarvik::List<Vector2Int>>();
 };
 } // namespace
 
@@ -365,7 +366,7 @@ TEST_F(AbilityStepTest, TheCrossMarksItsCellOnceAndAsksOnlyItsRowAndColumn)
     auto* cross = Tarvik::New<ProbedCross>(level);
     cross->Ability = Record(0, 1, 5);
     cross->ApplyAt({2, 3});
-    for (Vector2Int p : cross->Probed)
+    for (Vector2Int p : *cross->Probed)
         EXPECT_TRUE(p.m_X == 2 || p.m_Y == 3) << p.m_X << "," << p.m_Y;
     const std::vector<Vector2Int> marked = Marked(level);
     EXPECT_EQ(Vector2Int(2, 3), marked.front());
