@@ -651,33 +651,21 @@ TEST_F(AbilityStepTest, TheColourSweepTakesOneColourAsOneGroupAndEmptiesTheMeter
 TEST_F(AbilityStepTest, TheAbilityStepsSitInTheirSlots)
 {
     LevelData* level = Board(3, 3);
-    const struct
-    {
-        int32_t state, slot;
-        Tarvik::Class* kind;
-    } slots[] = {
-        {2, 2, CrossAbilityStep::StaticClass()},
-        {2, 3, BlastAbilityStep::StaticClass()},
-        {2, 4, MeterBoostAbilityStep::StaticClass()},
-        {2, 5, VolleyAbilityStep::StaticClass()},
-        {2, 6, ChainAbilityStep::StaticClass()},
-        {2, 7, ChargeGroupQueueStep::StaticClass()},
-        {2, 8, ChargeEffectStep::StaticClass()},
-        {2, 9, ColorSweepStep::StaticClass()},
-        {2, 16, CellStrikeStep::StaticClass()},
-        {2, 18, BoardStrikeStep::StaticClass()},
-        {5, 8, AbilityActivationRelayStep::StaticClass()},
-        {5, 9, PlainAbilityStep::StaticClass()},
-        {5, 10, StatusSweepStep::StaticClass()},
-    };
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        BoardStep* step = factory(level);
-        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
-        step->CleanUp();
-    }
+    ExpectSlots(level, {
+                           {2, 2, CrossAbilityStep::StaticClass()},
+                           {2, 3, BlastAbilityStep::StaticClass()},
+                           {2, 4, MeterBoostAbilityStep::StaticClass()},
+                           {2, 5, VolleyAbilityStep::StaticClass()},
+                           {2, 6, ChainAbilityStep::StaticClass()},
+                           {2, 7, ChargeGroupQueueStep::StaticClass()},
+                           {2, 8, ChargeEffectStep::StaticClass()},
+                           {2, 9, ColorSweepStep::StaticClass()},
+                           {2, 16, CellStrikeStep::StaticClass()},
+                           {2, 18, BoardStrikeStep::StaticClass()},
+                           {5, 8, AbilityActivationRelayStep::StaticClass()},
+                           {5, 9, PlainAbilityStep::StaticClass()},
+                           {5, 10, StatusSweepStep::StaticClass()},
+                       });
 }
 
 TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGroups)
