@@ -385,7 +385,7 @@ TEST_F(LevelFeatureTest, AShooterFiresEveryIntervalWhileItCarriesNothing)
 
 TEST_F(LevelFeatureTest, AGrowerAtZeroSwapsItsElement300MsAfterItsEffect)
 {
-    LevelData* level = Board(1, 2);
+    LevelData* level = Board(1, 3);
     auto* grow = Tarvik::New<OverlayKind1>();
     grow->Current = 1;
     grow->Total = 2;
@@ -394,6 +394,8 @@ TEST_F(LevelFeatureTest, AGrowerAtZeroSwapsItsElement300MsAfterItsEffect)
     broken->Current = 1;
     broken->Total = 77;
     Piece(level, 0, 1)->Overlays->Add(broken);
+    auto* status = Tarvik::New<OverlayKind1>(); // a counter without a type: no grower
+    Piece(level, 0, 2)->Overlays->Add(status);
     ShowAll(level);
     auto* step = Made<GrowerStep>(level);
     Tarvik::Task* run = step->Execute();
@@ -406,6 +408,7 @@ TEST_F(LevelFeatureTest, AGrowerAtZeroSwapsItsElement300MsAfterItsEffect)
     EXPECT_EQ((std::vector<std::string>{"spawn 0"}), Notes("v00"));
     EXPECT_NE(nullptr, ViewOf(level, level->GetCellAt(0, 0)->Element));
     EXPECT_EQ(1, Kind(level, 0, 1)) << "a grow type the factory lacks leaves the cell as it is";
+    EXPECT_EQ(0, status->Current);
     EXPECT_TRUE(run->get_IsCompleted());
 }
 

@@ -47,6 +47,14 @@ bool IsSource(BoardCell* cell)
     return SpreadOf(cell) != nullptr && BoardQuery::FindOverlay<OverlayKind8>(cell->Element) == nullptr;
 }
 
+// A counting overlay that names the type its element grows into; one without a type (a thrown status, a
+// level's counter) is no grower.
+OverlayKind1* GrowOf(ElementBase* element)
+{
+    auto* feature = BoardQuery::FindOverlay<OverlayKind1>(element);
+    return feature != nullptr && feature->Total != 0 ? feature : nullptr;
+}
+
 ElementView* ViewOf(LevelData* level, ElementBase* element)
 {
     return element != nullptr ? level->GetElementView<ElementView>(element->get_Uid()) : nullptr;
@@ -196,7 +204,7 @@ Tarvik::Async<> GrowerStep::Run()
             BoardCell* cell = level->GetCell(row, column);
             if (cell == nullptr || cell->get_IsEmpty())
                 continue;
-            if (BoardQuery::FindOverlay<OverlayKind1>(cell->Element) != nullptr)
+            if (GrowOf(cell->Element) != nullptr)
                 Growers->Add(cell);
             if (auto* shooter = Tarvik::As<ElementKind14>(cell->Element);
                 shooter != nullptr && shooter->Overlays->Count() == 0 && --shooter->Count <= 0)
@@ -224,7 +232,7 @@ Tarvik::Async<> GrowerStep::Grow()
 {
     for (BoardCell* cell : *Growers)
     {
-        auto* feature = BoardQuery::FindOverlay<OverlayKind1>(cell->Element);
+        OverlayKind1* feature = GrowOf(cell->Element);
         if (--feature->Current <= 0)
             Tarvik::Task::Forget(TransformElement(cell, feature));
     }

@@ -7,7 +7,8 @@
 //
 // Which board classes play which role: a spreading layer is OverlayKind9, an element that keeps its layer
 // from spreading carries an OverlayKind8, the element a spread brings into an empty cell is ElementKind11, a
-// grower carries an OverlayKind1 (`Current` the counter, `Total` the type it grows into, `Tier` its level).
+// grower carries an OverlayKind1 that names a type (`Current` the counter, `Total` the type it grows into, `Tier`
+// its level).
 
 #include "game/board/steps/BoardStep.h"
 
