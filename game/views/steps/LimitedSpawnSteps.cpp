@@ -24,33 +24,12 @@ namespace
 {
 constexpr int32_t kActorsTurnState = 4;
 constexpr int32_t kPlayerTurnState = 5;
-
-bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
-{
-    if (spawner == nullptr || spawner->Chances == nullptr)
-        return false;
-    for (LevelChance* entry : *spawner->Chances)
-        if (entry->UnitId == kind)
-            return true;
-    return false;
-}
 } // namespace
-
-int32_t EmitterStep::CountKind(LevelData* level, int32_t kind)
-{
-    int32_t count = 0;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-            if (BoardCell* cell = level->GetCellAt(row, column);
-                cell != nullptr && !cell->get_IsEmpty() && cell->Element->get_UnitId() == kind)
-                ++count;
-    return count;
-}
 
 EmitterStep::EmitterStep(LevelData* context) : Context(context)
 {
     RamSettings* limits = Tarvik::Ref<RamSettings>(Tarvik::Ref<LevelData>(context)->RamData).operator->();
-    const int32_t count = CountKind(context, kWalkerKind);
+    const int32_t count = SpawnerStep::CountKind(context, kWalkerKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
     m_OnElement = Tarvik::Action<FlagSetSignal*>::Create(this, &EmitterStep::OnElementSignal);
@@ -66,7 +45,7 @@ void EmitterStep::CleanUp()
 void EmitterStep::OnElementSignal(FlagSetSignal* signal)
 {
     if (Tarvik::Ref<FlagSetSignal>(signal)->UnitId == kWalkerKind)
-        CanSpawn = CountKind(Context, kWalkerKind) - 1 < Context->RamData->MaxOnBoard;
+        CanSpawn = SpawnerStep::CountKind(Context, kWalkerKind) - 1 < Context->RamData->MaxOnBoard;
 }
 
 Tarvik::Task* EmitterStep::Execute()
@@ -101,7 +80,7 @@ Tarvik::Task* EmitterStep::Execute()
             const Vector2Int downstream = cell->Position + cell->Gravity;
             view->SetPosition({static_cast<float>(downstream.m_X), static_cast<float>(downstream.m_Y), 0.0f});
             ++limits->Spawned;
-            CanSpawn = CountKind(level, kWalkerKind) < limits->MaxOnBoard;
+            CanSpawn = SpawnerStep::CountKind(level, kWalkerKind) < limits->MaxOnBoard;
             view->MoveTo(nullptr, BoardQuery::DisplayPoint(cell), kSlideSeconds);
         }
     return BoardStep::Execute();
@@ -110,7 +89,7 @@ Tarvik::Task* EmitterStep::Execute()
 LimitedSpawnerStep::LimitedSpawnerStep(LevelData* context) : SpawnerStep(context), Context(context)
 {
     SpawnLimit* limits = Tarvik::Ref<SpawnLimit>(Tarvik::Ref<LevelData>(context)->ScoutData).operator->();
-    const int32_t count = EmitterStep::CountKind(context, kScoutKind);
+    const int32_t count = SpawnerStep::CountKind(context, kScoutKind);
     limits->Spawned = count;
     CanSpawn = count < limits->MaxOnBoard;
     m_OnState = Tarvik::Action<BoardStateSignal*>::Create(this, &LimitedSpawnerStep::OnState);
@@ -144,7 +123,7 @@ void LimitedSpawnerStep::ClearBlock()
 
 void LimitedSpawnerStep::RecountAndBlock()
 {
-    CanSpawn = EmitterStep::CountKind(Context, kScoutKind) < Context->ScoutData->MaxOnBoard;
+    CanSpawn = SpawnerStep::CountKind(Context, kScoutKind) < Context->ScoutData->MaxOnBoard;
     BlockedThisTurn = true;
 }
 
@@ -189,16 +168,9 @@ Tarvik::Task* LimitedSpawnerStep::Execute()
                 continue;
             auto* scout = Tarvik::New<MovingElement>();
             scout->InitializeOverlays();
-            cell->Element = scout;
-            auto* record = Tarvik::New<DropRecord>();
-            record->Order = SpawnIndex;
-            const Vector2Int start = cell->Position - cell->Gravity * (SpawnIndex + 1);
-            record->Target = ZorvaEngine::Vector3(static_cast<float>(start.m_X), static_cast<float>(start.m_Y), 0.0f);
-            record->Entries = spawner->Chances;
-            Tarvik::Ref<BattleProgress>(level->get_Runtime())->PendingFalls->Set(scout->get_Uid(), record);
-            Request(1);
+            Drop(cell, scout, spawner);
             ++limits->Spawned;
-            CanSpawn = EmitterStep::CountKind(level, kScoutKind) < limits->MaxOnBoard;
+            CanSpawn = SpawnerStep::CountKind(level, kScoutKind) < limits->MaxOnBoard;
         }
     ++SpawnIndex;
     return BoardStep::Execute();

@@ -34,7 +34,6 @@ public:
     Tarvik::Task* Execute() override;
     // A walker is defeated: it still stands, so the count that frees a place leaves it out.
     void OnElementSignal(FlagSetSignal* signal);
-    static int32_t CountKind(LevelData* level, int32_t kind);
 
     LevelData* Context = nullptr;
     bool CanSpawn = false;
