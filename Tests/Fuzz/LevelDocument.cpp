@@ -4,7 +4,8 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves: match shapes, special requests and the specials put on their cells. Reading
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells, and
+// the level features' steps of a move's end. Reading
 // may fail only with the serializer's own errors.
 
 #include <cstddef>
@@ -29,6 +30,7 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/board/steps/SpecialSpawnStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
@@ -194,6 +196,33 @@ void Settle(Game::LevelData* level)
     Tarvik::SetTaskClock(nullptr);
 }
 
+// The level's features at a move's end: statuses and emitters after the resolution, then the board actors'
+// turn (walkers, spreads, switches, wanderers, growers, kind-113 effects, statuses, actors). The views let
+// every walker at an exit out.
+void FeatureTurn(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    auto* reply = Tarvik::Action<Game::WalkerSignal*>::FromLambda(
+        [bus](Game::WalkerSignal*) { bus->Fire(Tarvik::New<Game::ViewReplySignal>(true, true)); });
+    bus->Subscribe<Game::WalkerSignal>(reply);
+    const int32_t slots[][2] = {{2, 17}, {2, 19}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 17}};
+    for (const auto& slot : slots)
+    {
+        Game::BoardStep* step = nullptr;
+        Guarded([&] { step = Game::BoardStateTable::StepAt(slot[0], slot[1])(level); });
+        if (step == nullptr)
+            continue;
+        step->Enable();
+        Guarded([&] { Serve(clock, step->Execute()); });
+        step->CleanUp();
+    }
+    bus->Unsubscribe<Game::WalkerSignal>(reply);
+    Tarvik::SetTaskClock(nullptr);
+}
+
 // What state 2 does with the board before any strike: the groups, the special requests and the specials.
 void Resolve(Game::LevelData* level)
 {
@@ -259,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Settle(level);
             Resolve(level);
+            FeatureTurn(level);
         }
     }
     return 0;

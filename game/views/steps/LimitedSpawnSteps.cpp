@@ -59,8 +59,8 @@ Tarvik::Task* EmitterStep::Execute()
     for (int32_t row = 0; row < level->get_RowCount(); ++row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
         {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCellAt(row, column)).operator->();
-            if (!CanSpawn || BoardQuery::FindEffect<CellEffectKind10>(cell) == nullptr)
+            BoardCell* cell = level->GetCellAt(row, column);
+            if (cell == nullptr || !CanSpawn || BoardQuery::FindEffect<CellEffectKind10>(cell) == nullptr)
                 continue;
             if (!level->IsCellInCurrentStage(cell) || BoardQuery::IsBlocked(cell) || limits->Spawned >= limits->Limit)
                 continue;
