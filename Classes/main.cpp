@@ -31,6 +31,7 @@
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
+#include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 
 #include <cerrno>
@@ -283,6 +284,10 @@ int main(int argc, char** argv)
         PrintConsole("A host folder path is too long (bundle %s)\n", folders.bundle);
         return 1;
     }
+    // The preferences live in the library folder, as the system keeps them, so they travel with the game's
+    // other files.
+    if (!library.empty())
+        ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
     const char* frameText = FindOption(argc, argv, "-frames");
     const bool framesWithoutCount = argc > 1 && StrICmp(argv[argc - 1], "-frames") == 0;
     if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))

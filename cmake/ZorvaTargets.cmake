@@ -81,6 +81,7 @@ function(zorva_add_tools)
       if(name STREQUAL "board-play")
         target_sources(zorva-${name} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Support/BoardDriver.cpp
           ${PROJECT_SOURCE_DIR}/Tests/Support/TurnFlowResponders.cpp)
+        target_compile_definitions(zorva-${name} PRIVATE ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
       endif()
     endif()
   endforeach()

@@ -13,6 +13,7 @@
 #include <coroutine>
 #include <exception>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
 
 namespace Tarvik
@@ -143,6 +144,8 @@ int32_t CompleteDelays(List<DelayEntry*>* due)
 // Fires delays on the monotonic clock while no other clock is injected.
 void TimerThreadMain()
 {
+    // Lives as long as the process, as the collector's markers do; the name tells it apart.
+    pthread_setname_np(pthread_self(), kTimerThreadName);
     ThreadAttach(GetRootDomain());
     Delays& delays = GetDelays();
     for (;;)

@@ -34,6 +34,9 @@
 namespace Tarvik
 {
 
+// The thread that completes delays when no clock is set: started by the first delay, kept for the process.
+inline constexpr const char* kTimerThreadName = "Tarvik.Timer";
+
 class SynchronizationContext;
 class Task;
 template <class T> class TaskOf;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <pthread.h>
 #include <strings.h>
 
 namespace ios
@@ -100,6 +101,8 @@ void OperationQueue::AddOperation(std::function<void()> operation)
 
 void OperationQueue::WorkerLoop()
 {
+    // The system shows a worker under its queue's name, cut to what the kernel keeps.
+    pthread_setname_np(pthread_self(), m_Name.substr(0, 15).c_str());
     std::unique_lock<std::mutex> lock(m_Lock);
     for (;;)
     {

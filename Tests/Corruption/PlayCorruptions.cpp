@@ -248,7 +248,10 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            run.pid = Start({options.player, "-bundle", run.folder, "-frames", std::to_string(options.frames)},
+            // The game the data boots keeps its files in the run's folder, not in the user's.
+            run.pid = Start({options.player, "-bundle", run.folder, "-frames", std::to_string(options.frames),
+                             "-documents", run.folder + "/Documents", "-library", run.folder + "/Library", "-caches",
+                             run.folder + "/Caches"},
                             run.folder + "/output.txt");
             run.started = std::chrono::steady_clock::now();
             running.push_back(run);

@@ -4,9 +4,9 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves: match shapes, special requests and the specials put on their cells, and
-// the level features' steps of a move's end. Reading
-// may fail only with the serializer's own errors.
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells, the
+// statuses and emitters that end the resolution; then one unit phase, every unit and board feature of the level
+// acting once (the views let walkers at exits out). Reading may fail only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardResolver.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
@@ -166,23 +167,29 @@ void Serve(Tarvik::VirtualTaskClock& clock, Tarvik::Task* task)
     }
 }
 
+// One visit of the state's whole sequence, as the board's state loop makes it; the steps let go of the bus
+// afterwards.
+void VisitState(Tarvik::VirtualTaskClock& clock, int32_t id, Game::LevelData* level)
+{
+    Game::BoardStepSequence* state = nullptr;
+    Guarded([&] { state = Game::BoardStateTable::BuildState(id, level); });
+    if (state == nullptr)
+        return;
+    for (Game::BoardStep* step : *state->get_Steps())
+        step->Enable();
+    Guarded([&] { Serve(clock, state->EnterAsync()); });
+    Guarded([&] { Serve(clock, state->ExecuteAsync()); });
+    Guarded([&] { Serve(clock, state->ExitAsync()); });
+    state->Clear();
+}
+
 // The board's first settle and turn opening as the level's start runs them: falls, refills and their views,
 // then the dead-board check and the hint, on a virtual clock so that no wait is real.
 void Settle(Game::LevelData* level)
 {
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
-    Game::BoardStepSequence* settle = nullptr;
-    Guarded([&] { settle = Game::BoardStateTable::BuildState(1, level); });
-    if (settle != nullptr)
-    {
-        for (Game::BoardStep* step : *settle->get_Steps())
-            step->Enable();
-        Guarded([&] { Serve(clock, settle->EnterAsync()); });
-        Guarded([&] { Serve(clock, settle->ExecuteAsync()); });
-        Guarded([&] { Serve(clock, settle->ExitAsync()); });
-        settle->Clear();
-    }
+    VisitState(clock, 1, level);
     for (int32_t slot : {2, 4})
     {
         Game::BoardStep* step = nullptr;
@@ -196,30 +203,21 @@ void Settle(Game::LevelData* level)
     Tarvik::SetTaskClock(nullptr);
 }
 
-// The level's features at a move's end: statuses and emitters after the resolution, then the board actors'
-// turn (walkers, spreads, switches, wanderers, growers, kind-113 effects, statuses, actors). The views let
-// every walker at an exit out.
-void FeatureTurn(Game::LevelData* level)
+// The steps that end state 2 after the strikes: the statuses the hits gave, and the emitters.
+void EndResolution(Game::LevelData* level)
 {
     Tarvik::VirtualTaskClock clock;
     Tarvik::SetTaskClock(&clock);
-    Zorva::Kits::SignalBus* bus =
-        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
-    auto* reply = Tarvik::Action<Game::WalkerSignal*>::FromLambda(
-        [bus](Game::WalkerSignal*) { bus->Fire(Tarvik::New<Game::ViewReplySignal>(true, true)); });
-    bus->Subscribe<Game::WalkerSignal>(reply);
-    const int32_t slots[][2] = {{2, 17}, {2, 19}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5}, {4, 6}, {4, 7}, {4, 17}};
-    for (const auto& slot : slots)
+    for (int32_t slot : {17, 19})
     {
         Game::BoardStep* step = nullptr;
-        Guarded([&] { step = Game::BoardStateTable::StepAt(slot[0], slot[1])(level); });
+        Guarded([&] { step = Game::BoardStateTable::StepAt(2, slot)(level); });
         if (step == nullptr)
             continue;
         step->Enable();
         Guarded([&] { Serve(clock, step->Execute()); });
         step->CleanUp();
     }
-    bus->Unsubscribe<Game::WalkerSignal>(reply);
     Tarvik::SetTaskClock(nullptr);
 }
 
@@ -233,6 +231,15 @@ void Resolve(Game::LevelData* level)
         if (Game::BoardCell* cell = level->GetCellChecked(spawn->Position))
             Guarded([&] { spawner->CreateSpecial(cell, spawn); });
 }
+
+// The unit phase after the move: every unit kind of the level acts once, with its waits on a virtual clock.
+void UnitPhase(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    VisitState(clock, 4, level);
+    Tarvik::SetTaskClock(nullptr);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -242,6 +249,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     SetConsoleLogCallback(&Quiet);
     Zorva::Kits::ProjectContext::Get();
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
+    // The level's start gives its units their health from the stats table; no game data is installed here.
+    auto* stats = Tarvik::New<Game::UnitStatsTable>();
+    for (int32_t health : {10, 20, 40})
+        stats->DefaultHealth->Add(health);
+    for (int32_t health : {100, 200})
+        stats->DefaultBossHealth->Add(health);
+    for (int32_t weight : {40, 30, 20, 10})
+        stats->SpreadActionWeights->Add(weight);
+    Game::UnitStatsTable::SetInstance(stats);
+    // The views let every walker that stands on an exit out.
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    bus->Subscribe<Game::WalkerSignal>(Tarvik::Action<Game::WalkerSignal*>::FromLambda(
+        [bus](Game::WalkerSignal*) { bus->Fire(Tarvik::New<Game::ViewReplySignal>(true, true)); }));
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -288,7 +309,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Settle(level);
             Resolve(level);
-            FeatureTurn(level);
+            EndResolution(level);
+            UnitPhase(level);
         }
     }
     return 0;

@@ -1,11 +1,13 @@
 // Fuzzes the way a player takes a scene file: the input is the sample player data's first scene
 // ("Data/level0"); it is opened, loaded, published, repaired and awakened as an additive scene, one
-// player-loop step runs, and the scene is unloaded with the objects it owns. The engine starts once, as the
+// player-loop step runs, and the scene is unloaded with the objects it owns and the scenes its scripts loaded
+// (the game's bootstrap starts the game flow). The engine starts once, as the
 // player starts it, on sample data written at start-up.
 //
 // Seeds: the sample "level0" (./zorva run writes it under build/release/PlayerData/Data); give its folder
 // with ZORVA_FUZZ_SEEDS.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,11 +15,13 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Classes/RenderingAPISelection.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -71,8 +75,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     s_SceneFile = s_Bundle + "/Data/level0";
 
     SetConsoleLogCallback(&Quiet);
+    // The game the scene boots keeps its files beside the data, never in the working folder.
+    static const std::string documents = s_Bundle + "/Documents", library = s_Bundle + "/Library";
+    std::error_code made;
+    std::filesystem::create_directories(documents, made);
+    std::filesystem::create_directories(library, made);
     HostFolders folders;
     folders.bundle = s_Bundle.c_str();
+    folders.documents = documents.c_str();
+    folders.library = library.c_str();
     SetHostFolders(folders);
     char program[] = "fuzz_ScenePath";
     char* argv[] = {program, nullptr};
@@ -95,8 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RuntimeSceneManager& scenes = GetSceneManager();
     LoadSceneParameters parameters;
     parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
+    std::vector<ZorvaScene*> before;
+    for (size_t i = 0; i < scenes.GetSceneCount(); ++i)
+        before.push_back(scenes.GetSceneAt(i));
     ZorvaScene* scene = scenes.LoadSceneSync("", 0, parameters);
     ZorvaRunPlayerLoopStep();
+    // A bootstrap in the scene starts the game's flow, which loads scenes of its own: they go with the input's
+    // scene, so that inputs do not pile scenes up.
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    for (size_t i = scenes.GetSceneCount(); i-- > 0;)
+    {
+        ZorvaScene* loaded = scenes.GetSceneAt(i);
+        if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
+            scenes.UnloadSceneSync(*loaded, 1);
+    }
     if (scene != nullptr)
         scenes.UnloadSceneSync(*scene, 1);
     return 0;

@@ -2,27 +2,36 @@
 #include "Tests/Support/TurnFlowResponders.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/config/GameSignals.h"
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/model/LevelSeed.h"
+#include "game/board/model/UnitStatsTable.h"
 #include "game/board/steps/BoardController.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/meta/MetaSignals.h"
 #include "game/util/DataFileLoader.h"
 #include "game/views/BoardView.h"
+#include "game/views/UnitViews.h"
 #include "game/views/steps/SwapStep.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+#include "ScriptAPI/JSONSerialize/JsonUtility.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Task.h"
 #include "Tarvik/TypeOf.h"
 
+#include <algorithm>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace
 {
@@ -71,6 +80,36 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
     }
 }
 
+bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
+{
+    std::ifstream file(economyPath, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!file)
+    {
+        error = "cannot read " + economyPath;
+        return false;
+    }
+    try
+    {
+        auto* economy = ZorvaEngine::ScriptableObject::CreateInstance<Game::GlobalEconomy>();
+        ZorvaEngine::JsonUtility::FromJsonInternal(Tarvik::String::New(text.str().c_str()), economy,
+                                                   Tarvik::TypeOf<Game::GlobalEconomy>());
+        if (economy->FightingData == nullptr)
+        {
+            error = "no unit stats in " + economyPath;
+            return false;
+        }
+        Game::UnitStatsTable::SetInstance(economy->FightingData);
+        return true;
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        error = Describe(e.Get());
+        return false;
+    }
+}
+
 BoardRun BoardDriver::Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
                           gametest::TurnFlowResponders* responders, int32_t moves)
 {
@@ -84,8 +123,26 @@ BoardRun BoardDriver::RunSwaps(Game::LevelData* level, int32_t levelNumber, int3
     return Play(level, levelNumber, seed, maxBoardMs, responders, 0, swaps);
 }
 
+BoardRun BoardDriver::Autoplay(Game::LevelData* level, int32_t levelNumber, int32_t seed, int32_t turnCap,
+                               gametest::TurnFlowResponders* responders, int64_t maxBoardMs)
+{
+    return Play(level, levelNumber, seed, maxBoardMs, responders, 0, {}, std::max(0, turnCap));
+}
+
+uint64_t BoardDriver::HashBoard(Game::LevelData* level)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : PrintBoard(level))
+    {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
-                           gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps)
+                           gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps,
+                           int32_t hintCap)
 {
     BoardRun run;
     std::optional<gametest::TurnFlowResponders> defaults;
@@ -99,10 +156,28 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
 
     auto* controller = Tarvik::New<Game::BoardController>();
     std::vector<int32_t>* states = &run.states;
-    auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda([states](Game::BoardStateSignal* signal)
-                                                                         { states->push_back(signal->State); });
-    controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
     BoardRun* result = &run;
+    auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda(
+        [states, result](Game::BoardStateSignal* signal)
+        {
+            states->push_back(signal->State);
+            if (!result->turns.empty())
+                result->turns.back().states.push_back(signal->State);
+        });
+    controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
+    auto* grouped = Tarvik::Action<Game::AttackGroupSignal*>::FromLambda(
+        [result](Game::AttackGroupSignal* signal)
+        {
+            if (!result->turns.empty())
+                result->turns.back().groups.push_back(signal->Count);
+        });
+    controller->Bus->Subscribe<Game::AttackGroupSignal>(grouped);
+    auto* decided = Tarvik::Action<Game::LevelResultSignal*>::FromLambda([result](Game::LevelResultSignal* signal)
+                                                                         { result->won = result->won || signal->Won; });
+    controller->Bus->Subscribe<Game::LevelResultSignal>(decided);
+    auto* outOfTurns =
+        Tarvik::Action<Game::OutOfTurnsSignal*>::FromLambda([result](Game::OutOfTurnsSignal*) { result->lost = true; });
+    controller->Bus->Subscribe<Game::OutOfTurnsSignal>(outOfTurns);
     auto* answered = Tarvik::Action<Game::IntroAnswerSignal*>::FromLambda(
         [result](Game::IntroAnswerSignal*)
         {
@@ -113,6 +188,19 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
 
     Tarvik::Task* task = nullptr;
     std::size_t movedAt = 0; // the number of states entered at the last scripted move
+    std::size_t hashed = 0;  // the turns whose board is hashed
+    const auto closeTurns = [&]
+    {
+        for (; hashed < run.turns.size(); ++hashed)
+            run.turns[hashed].boardHash = HashBoard(level);
+    };
+    const auto requestSwap = [&](const SwapMove& move)
+    {
+        closeTurns();
+        run.turns.push_back(BoardTurn{move, {}, {}, 0});
+        ++run.swapsRequested;
+        controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(move.position, move.direction));
+    };
     try
     {
         task = controller->StartLevel(level, levelNumber);
@@ -131,7 +219,8 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
                 run.error = Describe(task->get_Exception());
             break;
         }
-        if (!run.states.empty() && run.states.back() == kMoveState && (movedAt != run.states.size() || !swaps.empty()))
+        if (!run.states.empty() && run.states.back() == kMoveState &&
+            (movedAt != run.states.size() || !swaps.empty() || hintCap >= 0))
         {
             Game::BoardStepSequence* player = nullptr;
             auto* poll = controller->StateTable->TryGetValue(kMoveState, player)
@@ -143,11 +232,28 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
             if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy &&
                 static_cast<std::size_t>(run.swapsRequested) < swaps.size())
             {
-                const SwapMove& next = swaps[static_cast<std::size_t>(run.swapsRequested++)];
-                controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(next.position, next.direction));
+                requestSwap(swaps[static_cast<std::size_t>(run.swapsRequested)]);
                 continue;
             }
-            if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy)
+            if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy && hintCap >= 0)
+            {
+                if (run.swapsRequested == hintCap)
+                {
+                    run.capped = true;
+                    run.waitsForMove = true;
+                    break;
+                }
+                // The hint of this visit comes with the state's first pass; until then the clock goes on.
+                const Game::HintMove hint = level->get_Runtime()->Hint;
+                if (hint.HasPosition)
+                {
+                    // Taken: a later wait must not play it again before the board names the next one.
+                    level->get_Runtime()->Hint = Game::HintMove{};
+                    requestSwap(SwapMove{hint.Position - hint.Direction, hint.Direction});
+                    continue;
+                }
+            }
+            if (poll != nullptr && poll->get_NextState() == kMoveState && !swapBusy && hintCap < 0)
             {
                 if (run.movesMade == moves)
                 {
@@ -176,8 +282,15 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     }
     run.boardMs = clock.NowMilliseconds();
     run.board = PrintBoard(level);
+    closeTurns();
+    run.score = level->get_Runtime()->Score;
+    run.stars = level->get_Runtime()->Stars;
+    run.turnsLeft = level->Turns != nullptr ? level->Turns->Turns : 0;
 
     controller->Bus->Unsubscribe<Game::BoardStateSignal>(listener);
+    controller->Bus->Unsubscribe<Game::AttackGroupSignal>(grouped);
+    controller->Bus->Unsubscribe<Game::LevelResultSignal>(decided);
+    controller->Bus->Unsubscribe<Game::OutOfTurnsSignal>(outOfTurns);
     controller->Bus->Unsubscribe<Game::IntroAnswerSignal>(answered);
     controller->Teardown();
     // The loop stops at its next wait.

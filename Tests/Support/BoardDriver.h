@@ -21,6 +21,23 @@ namespace gametest
 class TurnFlowResponders;
 }
 
+// A player swap: the moving element's board position and its direction.
+struct SwapMove
+{
+    ZorvaEngine::Vector2Int position;
+    ZorvaEngine::Vector2Int direction;
+};
+
+// One played move: the swap, the states entered until the board waited again or ended, the cells of every
+// group that struck, and a hash of the board after it.
+struct BoardTurn
+{
+    SwapMove swap;
+    std::vector<int32_t> states;
+    std::vector<int32_t> groups;
+    uint64_t boardHash = 0;
+};
+
 struct BoardRun
 {
     std::vector<int32_t> states; // every state entered, in order
@@ -32,13 +49,14 @@ struct BoardRun
     int32_t introAnsweredAt = -1; // the number of states entered when the intro was answered; -1: never
     int32_t swapsRequested = 0;
     std::string board; // the board where the run stopped, as PrintBoard gives it
-};
-
-// A player swap: the moving element's board position and its direction.
-struct SwapMove
-{
-    ZorvaEngine::Vector2Int position;
-    ZorvaEngine::Vector2Int direction;
+    std::vector<BoardTurn> turns; // the swaps played, in order
+    // The outcome: the level's result (won) or its out-of-turns end (lost), or the turn cap reached first.
+    bool won = false;
+    bool lost = false;
+    bool capped = false;
+    int32_t score = 0;
+    int32_t stars = 0;
+    int32_t turnsLeft = 0;
 };
 
 class BoardDriver
@@ -48,6 +66,9 @@ public:
 
     // The level, or null with the reason in error.
     static Game::LevelData* ReadLevel(const std::string& path, std::string& error);
+    // Takes the units' stats table from a game-economy settings file (JSON) for runs without installed game
+    // data; false with the reason in error.
+    static bool UseGameStats(const std::string& economyPath, std::string& error);
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
     static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
                         gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);
@@ -55,11 +76,18 @@ public:
     static BoardRun RunSwaps(Game::LevelData* level, int32_t levelNumber, int32_t seed,
                              const std::vector<SwapMove>& swaps, gametest::TurnFlowResponders* responders = nullptr,
                              int64_t maxBoardMs = 600000);
+    // Sets the level up and plays the move the level state's hint names at every wait (from Position -
+    // Direction along Direction) until the level ends or turnCap moves were played.
+    static BoardRun Autoplay(Game::LevelData* level, int32_t levelNumber, int32_t seed, int32_t turnCap,
+                             gametest::TurnFlowResponders* responders = nullptr, int64_t maxBoardMs = 600000);
+    // FNV-1a over the printed board.
+    static uint64_t HashBoard(Game::LevelData* level);
     // One line per row, row 0 first: a coloured element as its colour, another element as "u<unit id>", an
     // empty cell as ".", and no cell as " ".
     static std::string PrintBoard(Game::LevelData* level);
 
 private:
     static BoardRun Play(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs,
-                         gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps);
+                         gametest::TurnFlowResponders* responders, int32_t moves, const std::vector<SwapMove>& swaps,
+                         int32_t hintCap = -1);
 };

@@ -248,6 +248,9 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
             GameObject* gameObject = dynamic_cast<GameObject*>(findObject(value));
             Object* target = gameObject != nullptr ? static_cast<Object*>(gameObject->QueryComponent<Transform>()) : nullptr;
             ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(target);
+            // A field that cannot hold the transform is given the game object itself.
+            if (wrapper != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass))
+                wrapper = GetOrCreateScriptingWrapper(gameObject);
             ok = wrapper != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass);
             if (ok)
                 ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address), wrapper);

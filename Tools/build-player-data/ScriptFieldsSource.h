@@ -5,7 +5,8 @@
 //   numbers and text     speed=90 label=spinning
 //   a list or array      steps=1,2,3
 //   a struct             settings=4,0.5            (its own fields in order)
-//   an engine object     target=Board              (the named game object's transform)
+//   an engine object     target=Board              (the named game object's transform, or the game object
+//                                                   itself for a field that cannot hold a transform)
 //   by reference         first=Note:hello          (a new object of that class of the script's namespace,
 //                        second=&first              its first text field set; "&field" shares another's)
 //   an engine event      onStarted=Probe/OnRelayed/3/42

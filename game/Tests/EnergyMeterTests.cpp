@@ -121,6 +121,13 @@ protected:
     ReminderSetup* m_Reminders = Tarvik::New<ReminderSetup>();
 };
 
+TEST_F(EnergyMeterTest, WithoutTheSharedEconomyTheSetUpRaisesANullReferenceInsteadOfCrashing)
+{
+    ZorvaEngine::Object::DestroyImmediate(m_Economy);
+    m_Economy = nullptr;
+    EXPECT_EQ(0u, RaisedBy([&] { NewMeter(m_Profile); }).find("NullReferenceException"));
+}
+
 TEST_F(EnergyMeterTest, TheReminderWaitsForEveryMissingUnitAndGoesAtFull)
 {
     m_Profile->SetEnergy(3);

@@ -411,6 +411,8 @@ protected:
     {
         auto* object = Tarvik::New<ZorvaEngine::GameObject>(Str("Boot"));
         auto* boot = object->AddComponent<Game::GameBootstrap>();
+        // The tests send its messages themselves: the engine's start phase must not run it half wired.
+        boot->set_enabled(false);
         boot->socialSdk = Tarvik::New<Game::SocialSdk>();
         boot->signalBus = Tarvik::New<Zorva::Kits::SignalBus>();
         return boot;
@@ -503,6 +505,17 @@ TEST_F(BootstrapTest, OnlyTheFirstStateChangeDestroysTheSplashAndSetsTheTweenCap
     EXPECT_EQ(5, Zorva::Kits::TweenKit::TweenCapacity()) << "later changes do not reach the handler";
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
+TEST_F(BootstrapTest, AMissingServiceStopsTheStartWithANullReferenceAfterTheStepsBeforeIt)
+{
+    Game::GameBootstrap* boot = MakeBootstrap();
+    boot->profile = Tarvik::New<Game::PlayerProfile>();
+    // Without the level progress: the session opens, then the fifth step raises and nothing after it runs.
+    EXPECT_EQ(0u, RaisedBy([&] { boot->Initialize(); }).find("NullReferenceException"));
+    EXPECT_TRUE(boot->sessionActive);
+    EXPECT_TRUE(SdkCalls().empty()) << "the SDK steps come later";
+    ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
+}
+
 TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlowThenTheServices)
 {
     Game::GameBootstrap* boot = MakeBootstrap();

@@ -5,13 +5,19 @@
 #include "game/Tests/GameFilesFixture.h"
 
 #include "game/board/config/GameInstallers.h"
+#include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
+#include "game/boot/GameBootstrap.h"
 #include "game/boot/GameFlow.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/StartupState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
+#include "game/ui/windows/ConsentPopup.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/RatingPopup.h"
 #include "game/views/BoardView.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/SharedConstants.h"
@@ -20,6 +26,8 @@
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/GameObject.h"
 
 #include "Tarvik/Registration.h"
 
@@ -78,10 +86,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // eleven headless views and records; the content source and the manifest loader by interface; the other
-    // installers add nothing yet.
-    EXPECT_EQ(31, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 31 registrations", Logged().back());
+    // eleven headless views and records; the error log and its replay, the two SDKs with the attribution
+    // settings and receiver, and the headless popups; the content source and the manifest loader by
+    // interface; the other installers add nothing yet.
+    EXPECT_EQ(38, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 38 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();
@@ -123,6 +132,46 @@ TEST_F(InstallerTest, TheGameFlowIsMadeWithTheContainersThreeStatesAndTheirServi
     EXPECT_NE(nullptr, startup->Finished) << "the flow listens to each state";
     EXPECT_NE(nullptr, menu->Finished);
     EXPECT_NE(nullptr, battle->Finished);
+}
+
+TEST_F(InstallerTest, TheBootstrapOfTheSceneReceivesEveryServiceAndTheStatesFindTheirPopups)
+{
+    auto* settings = ZorvaEngine::ScriptableObject::CreateInstance<AttributionSettings>();
+    settings->DeveloperKey = Tarvik::String::New("key-from-settings");
+    settings->StoreId = Tarvik::String::New("store-from-settings");
+    AddResource("Settings/Attribution", settings);
+    GameInstallers::List();
+    Zorva::Kits::DiContainer* container = ProjectContext::Get()->get_Container();
+    auto* object = Tarvik::New<ZorvaEngine::GameObject>(Tarvik::String::New("GameBootstrap"));
+    auto* boot = object->AddComponent<GameBootstrap>();
+    container->Inject(boot);
+
+    EXPECT_EQ(container->Resolve<GameFlow>(), boot->gameFlow);
+    EXPECT_EQ(container->Resolve<LevelProgressStore>(), boot->levelProgress);
+    EXPECT_EQ(container->Resolve<PlayerProfile>(), boot->profile);
+    EXPECT_EQ(container->Resolve<ReminderSetup>(), boot->reminderSetup);
+    EXPECT_EQ(container->Resolve<ReviewPrompt>(), boot->reviewPrompt);
+    EXPECT_EQ(container->Resolve<Zorva::Kits::SignalBus>(), boot->signalBus);
+    EXPECT_EQ(container->Resolve<SocialSdk>(), boot->socialSdk);
+    EXPECT_EQ(container->Resolve<AttributionCallbackReceiver>(), boot->attributionListener);
+    ASSERT_NE(nullptr, boot->errorLogReplay);
+    EXPECT_EQ(container->Resolve<FileLogger>(), boot->errorLogReplay->logger);
+    ASSERT_NE(nullptr, boot->attributionSdk);
+    EXPECT_EQ("key-from-settings", boot->attributionSdk->developerKey->ToUtf8());
+    EXPECT_EQ("store-from-settings", boot->attributionSdk->storeId->ToUtf8());
+    EXPECT_EQ(nullptr, boot->splash) << "a scene reference, not a service";
+
+    // The popups the start-up and the two states look up by type.
+    auto* popups = container->Resolve<PopupService>();
+    EXPECT_NE(nullptr, popups->Get<ConsentPopup>(ConsentPopup::kId));
+    EXPECT_NE(nullptr, popups->Get<LevelPopup>(LevelPopup::kId));
+    EXPECT_NE(nullptr, popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId));
+    EXPECT_NE(nullptr, popups->Get<RatingPopup>(ReviewPrompt::kRatingPopup));
+    EXPECT_NE(nullptr, popups->Get<PopupView>(BattleState::kResultPopup));
+    // The error log made for the bootstrap never unsubscribes: later tests must not log into it.
+    ZorvaEngine::Application::s_LogCallbackHandler = nullptr;
+    ZorvaEngine::Object::DestroyImmediate(object);
+    ZorvaEngine::Object::DestroyImmediate(settings);
 }
 
 TEST_F(InstallerTest, CustomizablesMissingFromTheResourcesFailOnFirstResolutionNotAtStart)

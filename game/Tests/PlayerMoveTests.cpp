@@ -26,6 +26,7 @@
 #include "game/board/steps/SpecialStrikeStep.h"
 #include "game/board/steps/UnitAttackStep.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/AudioManager.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/ViewRegistry.h"
@@ -35,12 +36,20 @@
 #include "game/views/steps/MatchShapeStep.h"
 #include "game/views/steps/SwapStep.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tests/Support/BoardDriver.h"
 
+#include "Tarvik/TypeOf.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -85,14 +94,10 @@ protected:
         std::string error;
         LevelData* level = BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name, error);
         EXPECT_NE(nullptr, level) << error;
-        // The board's level start does neither yet: units take their health from the stats table, and the
-        // colours that strike mission targets first ask the level's missions.
+        // The fixtures hold no mission of their own: one open mission keeps the level in play (a level
+        // without any is decided at its first outcome).
         if (level != nullptr)
-            level->BuildMissions();
-        for (int32_t y = 0; level != nullptr && y < level->get_RowCount(); ++y)
-            for (int32_t x = 0; x < level->get_ColumnCount(); ++x)
-                if (ElementBase* element = level->GetCellAt(y, x)->Element)
-                    element->InitializeOverlays();
+            gametest::ScriptedMission::AddTo(level);
         return level;
     }
     // Step by step on a virtual clock: the steps' waits end when the clock reaches them.
@@ -245,8 +250,13 @@ TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
     EXPECT_EQ(3, m_SeenGroups[0].colour);
     EXPECT_TRUE(m_SeenSpawns.empty());
 
-    for (int32_t y : {2, 3, 4})
-        EXPECT_EQ(nullptr, level->GetCell(y, 2)->Element) << y;
+    // The cleared cells took the two pieces above them, and the refill filled the column from the top.
+    ASSERT_NE(nullptr, level->GetCell(3, 2)->Element);
+    ASSERT_NE(nullptr, level->GetCell(4, 2)->Element);
+    EXPECT_EQ(1, level->GetCell(3, 2)->Element->ColorId);
+    EXPECT_EQ(2, level->GetCell(4, 2)->Element->ColorId);
+    for (int32_t y : {0, 1, 2})
+        EXPECT_NE(nullptr, level->GetCell(y, 2)->Element) << y;
     auto* enemy = Tarvik::As<UnitElement>(level->GetCell(4, 4)->Element);
     ASSERT_NE(nullptr, enemy);
     EXPECT_EQ(100, enemy->get_MaxHealth());
@@ -803,5 +813,142 @@ TEST_F(PlayerMoveTest, TheZoneCleanUpClearsOnlyWhatTheZoneLeftBehind)
             EXPECT_EQ(behind, level->GetCellAt(y, x)->Element == nullptr) << x << "," << y;
         }
     EXPECT_FALSE(step->Active);
+}
+} // namespace
+
+namespace
+{
+// --- the move played to its end: falls, refills, the last turn ------------------------------------------
+
+std::string Joined(const std::vector<int32_t>& values)
+{
+    std::string text;
+    for (int32_t v : values)
+        text += (text.empty() ? "" : " ") + std::to_string(v);
+    return text;
+}
+
+TEST_F(PlayerMoveTest, TheMoveSettlesWithRefillsAndTheHintNamesIt)
+{
+    // Chances of colours 5 and 6 only: the refilled cells show which pieces are new.
+    LevelData* level = Fixture("match-and-clear.json");
+    ASSERT_NE(nullptr, level);
+    level->Chances->Clear();
+    for (int32_t colour : {5, 6})
+    {
+        auto* chance = Tarvik::New<LevelChance>();
+        chance->UnitId = 1;
+        chance->ColorId = colour;
+        chance->Chance = 1.0f;
+        level->Chances->Add(chance);
+    }
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{1, 2}, {1, 0}}});
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ("0 1 3 5 2 1 3 4 3 5", Joined(run.states)) << "no cascade";
+    ASSERT_EQ(1u, run.turns.size());
+    EXPECT_EQ(std::vector<int32_t>{3}, run.turns[0].groups);
+    EXPECT_EQ(4, level->Turns->Turns);
+    // Column 2: the two pieces above the line fell onto it and three new ones came in above them.
+    std::string expected = "4 2 a 4 2\n4 1 b 1 4\n2 4 c 1 2\n1 2 1 4 1\n4 1 2 2 u2\n";
+    std::set<int32_t> fresh;
+    for (int32_t y : {0, 1, 2})
+    {
+        const int32_t colour = level->GetCell(y, 2)->Element->ColorId;
+        EXPECT_TRUE(colour == 5 || colour == 6) << y;
+        fresh.insert(colour);
+        expected[static_cast<std::size_t>(y * 10 + 4)] = static_cast<char>('0' + colour);
+    }
+    EXPECT_EQ(2u, fresh.size()) << "not all equal";
+    EXPECT_EQ(expected, run.board);
+    // Each new piece's view starts above the board, one cell further out per piece, and lands on its cell.
+    std::vector<std::string> placed;
+    for (const std::string& line : UnitView::Journal())
+        if ((line.find("ColouredElement5 position") != std::string::npos ||
+             line.find("ColouredElement6 position") != std::string::npos))
+            placed.push_back(line.substr(line.find("position")));
+    EXPECT_EQ((std::vector<std::string>{"position 2 -3 -3", "position 2 0 0", "position 2 -2 -2", "position 2 1 1",
+                                        "position 2 -1 -1", "position 2 2 2"}),
+              placed);
+
+    // Without chances nothing comes in.
+    LevelData* bare = Fixture("match-and-clear.json");
+    bare->Chances->Clear();
+    const BoardRun empty = BoardDriver::RunSwaps(bare, 1, kSeed, {{{1, 2}, {1, 0}}});
+    EXPECT_EQ("", empty.error);
+    EXPECT_EQ("4 2 . 4 2\n4 1 . 1 4\n2 4 . 1 2\n1 2 1 4 1\n4 1 2 2 u2\n", empty.board);
+
+    // The board's own hint names that move: the piece entering (2, 2) from the left.
+    const BoardRun hinted = BoardDriver::Autoplay(Fixture("match-and-clear.json"), 1, kSeed, 1);
+    EXPECT_EQ("", hinted.error);
+    EXPECT_TRUE(hinted.capped);
+    ASSERT_EQ(1u, hinted.turns.size());
+    EXPECT_EQ(std::make_tuple(1, 2, 1, 0),
+              std::make_tuple(hinted.turns[0].swap.position.m_X, hinted.turns[0].swap.position.m_Y,
+                              hinted.turns[0].swap.direction.m_X, hinted.turns[0].swap.direction.m_Y));
+}
+
+// A copy of a fixture with some of its text replaced, read as a level.
+LevelData* Variant(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
+{
+    std::ifstream in(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/" + name);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string document = text.str();
+    for (const auto& [from, to] : edits)
+    {
+        const std::size_t at = document.find(from);
+        EXPECT_NE(std::string::npos, at) << from;
+        if (at != std::string::npos)
+            document.replace(at, from.size(), to);
+    }
+    const std::string path = testing::TempDir() + "variant-" + name;
+    std::ofstream(path) << document;
+    std::string error;
+    LevelData* level = BoardDriver::ReadLevel(path, error);
+    EXPECT_NE(nullptr, level) << error;
+    std::remove(path.c_str());
+    return level;
+}
+
+TEST_F(PlayerMoveTest, TheLastTurnEndsTheLevelLostOrWonByItsMove)
+{
+    // The level end pays into the project's profile.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    if (!container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+        container->Bind<PlayerProfile>()->AsSingle();
+    const std::string lastTurn = R"("Turns": 1, "Flag": true)";
+
+    // The move does not decide the level: no turn is left, no offer is made, and the level ends lost.
+    LevelData* lost = Variant("match-and-clear.json", {{R"("Turns": 5, "Flag": false)", lastTurn}});
+    ASSERT_NE(nullptr, lost);
+    gametest::ScriptedMission::AddTo(lost);
+    const BoardRun run = BoardDriver::RunSwaps(lost, 1, kSeed, {{{1, 2}, {1, 0}}});
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ("0 1 3 5 2 1 3 4 3 5 8", Joined(run.states));
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.lost);
+    EXPECT_FALSE(run.won);
+    auto* enemy = Tarvik::As<UnitElement>(lost->GetCell(4, 4)->Element);
+    ASSERT_NE(nullptr, enemy);
+    EXPECT_EQ(70, enemy->get_Health());
+
+    // A tier-2 enemy of 10 and a mission to defeat it: the move's first strike wins the level (no chances,
+    // so the settled board shows only what fell).
+    LevelData* won = Variant("match-and-clear.json",
+                             {{R"("Turns": 5, "Flag": false)", lastTurn},
+                              {R"({"element_type": 2, "color_id": 0})", R"({"element_type": 2, "color_id": 0, "tier": 2})"},
+                              {R"("turns":)", R"("missions": [{"type": 1, "target_id": 2, "count": 1, "global": true}], "turns":)"}});
+    ASSERT_NE(nullptr, won);
+    won->Chances->Clear();
+    const BoardRun end = BoardDriver::RunSwaps(won, 1, kSeed, {{{1, 2}, {1, 0}}});
+    EXPECT_EQ("", end.error);
+    EXPECT_EQ("0 1 3 5 2 1 3 7", Joined(end.states)) << "state 7, not 8";
+    EXPECT_TRUE(end.ended);
+    EXPECT_TRUE(end.won);
+    EXPECT_FALSE(end.lost);
+    EXPECT_TRUE(won->get_Runtime()->FastMode);
+    EXPECT_EQ(0, won->Turns->Turns);
+    EXPECT_EQ(0, end.turnsLeft);
+    EXPECT_EQ("4 2 . 4 .\n4 1 . 1 2\n2 4 . 1 4\n1 2 1 4 2\n4 1 2 2 1\n", end.board);
 }
 } // namespace

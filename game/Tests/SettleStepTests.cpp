@@ -591,6 +591,7 @@ TEST_F(SettleTest, ALevelStartsBySettlingTheCellsItLeftEmpty)
     AddChance(spawner->Chances, 7, 1.0f);
     level->GetCell(0, 2)->get_Effects()->Add(spawner);
     level->Turns->Turns = 5;
+    gametest::ScriptedMission::AddTo(level); // in play after the settle
     const BoardRun run = BoardDriver::Run(level, 1, 4);
     EXPECT_EQ("", run.error);
     EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 5}), run.states);

@@ -258,8 +258,11 @@ TEST_F(TurnFlowStateTest, ALevelWithoutMissionsIsDecidedAtItsFirstOutcome)
     gametest::TurnFlowResponders screens;
     const BoardRun run = BoardDriver::Run(level, 1, kSeed, 600000, &screens);
     EXPECT_EQ("", run.error);
-    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 7}), run.states);
+    // The decided outcome's closing bonus turns the five turns left into strikes and settles the board
+    // once; the next outcome closes the level without a second decision.
+    EXPECT_EQ((std::vector<int32_t>{0, 1, 3, 1, 3, 7}), run.states);
     EXPECT_TRUE(run.ended);
+    EXPECT_EQ(0, level->Turns->Turns);
     EXPECT_EQ(1, m_Decisions);
 }
 
@@ -287,7 +290,8 @@ TEST_F(TurnFlowStateTest, AMissionCompletedOnTheLastTurnWinsTheLevel)
 
 TEST_F(TurnFlowStateTest, AnUnreachedGoalWithACellThatCanMoveGoesBackToPlayWithoutASignal)
 {
-    LevelData* level = Driven(5, false);
+    // The move uses the last turn, so no closing bonus plays before the first close.
+    LevelData* level = Driven(1, false);
     HearTheEnd();
     auto* move = Tarvik::Action<>::FromLambda([this] { m_Mission->Done = true; });
     Bus()->Subscribe<MoveMadeSignal>(move);

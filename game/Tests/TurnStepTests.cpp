@@ -232,6 +232,13 @@ TEST_F(TurnOutcomeTest, ADecidedBattleIsSignalledOnceAndAlwaysGoesToState7)
     EXPECT_EQ((std::vector<int32_t>{7, 7}), TakeReports());
     EXPECT_EQ(std::vector<std::string>{"Decided 250"}, TakeHeard());
     EXPECT_TRUE(level->get_Runtime()->FastMode);
+
+    // A level started without an economy entry is decided all the same, for no coins.
+    LevelData* bare = QuietBoard();
+    bare->get_Runtime()->Economy = nullptr;
+    EXPECT_TRUE(Step(bare, side)->Execute()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(std::vector<int32_t>{7}, TakeReports());
+    EXPECT_EQ(std::vector<std::string>{"Decided 0"}, TakeHeard());
 }
 
 TEST_F(TurnOutcomeTest, PhasesAndTheFollowUpChooseTheNextState)

@@ -64,6 +64,12 @@ protected:
                     if (m_BeforePass)
                         m_BeforePass(m_Pass);
                 }
+                else if (m_InPass)
+                {
+                    if (m_AfterPass)
+                        m_AfterPass(m_Pass);
+                }
+                m_InPass = signal->State == 4;
             });
         m_Acting =
             Tarvik::Action<ElementKindActing*>::FromLambda([this](ElementKindActing*) { m_Acted.push_back(m_Pass); });
@@ -159,6 +165,9 @@ protected:
 
     int32_t m_Pass = 0;
     std::function<void(int32_t)> m_BeforePass;
+    // On the state entered right after the pass, a few milliseconds after the pass's own end.
+    std::function<void(int32_t)> m_AfterPass;
+    bool m_InPass = false;
     std::vector<int32_t> m_Acted; // the pass of every ElementKindActing
     Tarvik::Action<BoardStateSignal*>* m_State = nullptr;
     Tarvik::Action<ElementKindActing*>* m_Acting = nullptr;
@@ -342,15 +351,19 @@ TEST_F(UnitStepTest, TheSummonerKeepsASquadAndWaitsAPassAfterAFailedSummon)
                     if (level->GetCell(r, c)->Element->get_UnitId() == 1)
                         level->GetCell(r, c)->Element = Tarvik::New<ElementKind11>();
         }
-        if (pass == 2)
+    };
+    m_AfterPass = [&](int32_t pass)
+    {
+        if (pass != 1)
+            return;
+        // Plain pieces again on the top row, with a move among them so that the player's turn needs no
+        // shuffle of a board without moves.
+        const int32_t colours[7] = {1, 1, 2, 1, 3, 4, 5};
+        for (int32_t c = 0; c < 7; ++c)
         {
-            // Plain pieces again on the top row.
-            for (int32_t c = 0; c < 7; ++c)
-            {
-                auto* piece = Tarvik::New<ColouredElement>();
-                piece->ColorId = c % 6 + 1;
-                level->GetCell(0, c)->Element = piece;
-            }
+            auto* piece = Tarvik::New<ColouredElement>();
+            piece->ColorId = colours[c];
+            level->GetCell(0, c)->Element = piece;
         }
     };
     Play(level, 3);
@@ -441,7 +454,16 @@ TEST_F(BigUnitTest, AUnitOffItsRouteHoldsThePassForTheUnitsAfterIt)
     Play(again, 2);
     EXPECT_EQ(a, again->GetCell(5, 2)->Element);
     EXPECT_EQ(b, again->GetCell(3, 5)->Element);
-    EXPECT_EQ(nullptr, again->GetCell(2, 2)->Element);
+    // The cells it left hold none of it (the settle after the move may fill them).
+    for (const auto& [r, c] : {std::pair{2, 2}, {1, 2}, {2, 1}, {1, 1}})
+    {
+        ElementBase* left = again->GetCell(r, c)->Element;
+        EXPECT_NE(a, left) << r << "," << c;
+        if (left != nullptr && left->GetClass() == ElementKind6::StaticClass())
+        {
+            EXPECT_NE(a, Tarvik::Cast<ElementKind6>(left)->Owner) << r << "," << c;
+        }
+    }
 }
 
 TEST_F(BigUnitTest, AUnitOnItsOnlyRoutePointNeverMoves)
@@ -453,6 +475,17 @@ TEST_F(BigUnitTest, AUnitOnItsOnlyRoutePointNeverMoves)
     const BoardRun run = Play(level, 3);
     EXPECT_EQ(unit, level->GetCell(4, 4)->Element);
     EXPECT_EQ((std::vector<int32_t>{3, 3, 3}), AfterUnitPhase(run));
+}
+
+TEST_F(BigUnitTest, AfterItsMoveTheQuietPassesReturnToTheTurnAgain)
+{
+    LevelData* level = Board();
+    BossKind101* unit = PutBig(level, 2, 2, 1);
+    Route(level, 5, 2, 1);
+    // Holds on pass 1, moves to its only point on pass 2 and stays there: only the move asks for a settle.
+    const BoardRun run = Play(level, 4);
+    EXPECT_EQ(unit, level->GetCell(5, 2)->Element);
+    EXPECT_EQ((std::vector<int32_t>{3, 1, 3, 3}), AfterUnitPhase(run));
 }
 
 TEST_F(BigUnitTest, AMoveCarriesTheAnchorThenThePartsAndSettlesTheBoard)
@@ -545,7 +578,9 @@ TEST_F(BossTest, DestroyingEveryStandingMarkerDefeatsTheBoss)
             marker->TakeDamage(1000, false);
     };
     const BoardRun run = Play(level, 4);
-    EXPECT_EQ(nullptr, level->GetCell(8, 3)->Element);
+    // Gone from the board (the settle may fill its cell).
+    EXPECT_EQ(0, Count(level, 104));
+    EXPECT_NE(boss, level->GetCell(8, 3)->Element);
     EXPECT_EQ(0, boss->get_Health());
     ASSERT_EQ(4u, AfterUnitPhase(run).size());
     EXPECT_EQ(2, AfterUnitPhase(run)[3]);
@@ -795,10 +830,15 @@ TEST_F(TerritoryTest, ADeadOwnersTerritoryIsClearedASecondLater)
             guards.push_back(Count(level, 109));
         }
     };
+    m_AfterPass = [&](int32_t pass)
+    {
+        if (pass == 2)
+            guards.push_back(Count(level, 109));
+    };
     Play(level, 3);
-    // Still standing right after the hit and on the next pass (a few ms later); pass 3 sweeps and raises new
-    // guards, and the territory is cleared during its long waits, a second after the hit.
-    EXPECT_EQ((std::vector<int32_t>{2, 2, 2, 2}), guards);
+    // Still standing right after the hit and when that pass ends (a few ms later); cleared a second after
+    // the hit, well before pass 3, which comes after a whole turn.
+    EXPECT_EQ((std::vector<int32_t>{2, 2, 2, 2, 0}), guards);
     EXPECT_EQ(0, Count(level, 109));
 }
 
@@ -807,10 +847,13 @@ TEST_F(TerritoryTest, ABoardRefreshCountsAPassAtOnce)
     LevelData* level = Board();
     BossKind108* owner = PutOwner(level, 4, 3, 1, 2, {{4, 3}, {4, 4}, {5, 3}, {5, 4}});
     std::vector<int32_t> guards;
+    m_AfterPass = [&](int32_t pass)
+    {
+        if (pass == 2)
+            guards.push_back(Count(level, 109));
+    };
     m_BeforePass = [&](int32_t pass)
     {
-        if (pass == 3)
-            guards.push_back(Count(level, 109));
         if (pass != 2)
             return;
         // Pass 1 counted 1; two refreshes bring the count to 3, whose sweep clears the guards at once.
@@ -821,7 +864,8 @@ TEST_F(TerritoryTest, ABoardRefreshCountsAPassAtOnce)
         guards.push_back(Count(level, 109));
     };
     Play(level, 3);
-    // Pass 2 counted 4: no second sweep, so the territory is still empty before pass 3.
+    // Pass 2 counted 4: no second sweep, so the territory is still empty when pass 2 ends (the refresh's own
+    // jump raises new guards 633 ms later).
     EXPECT_EQ((std::vector<int32_t>{2, 2, 0, 0}), guards);
     EXPECT_EQ(1, Count(level, 108));
     (void)owner;
@@ -836,7 +880,13 @@ TEST_F(UnitStepTest, FiveHatchlingsFreezeEveryCountdown)
         auto* spawner = Put<BossKind112>(level, 4, 3, 1);
         Tag(level, 0, 0, 1, {0});
         for (int32_t i = 0; i < hatchlings; ++i)
-            level->GetCell(8, i)->Element = Tarvik::New<ElementKind113>();
+        {
+            // Standing hatchlings: a unit at 0 health is swept off as defeated.
+            auto* hatchling = Tarvik::New<ElementKind113>();
+            hatchling->SetMaxHealth(10);
+            hatchling->set_Health(10);
+            level->GetCell(8, i)->Element = hatchling;
+        }
         m_Pass = 0;
         m_BeforePass = [&](int32_t pass)
         {

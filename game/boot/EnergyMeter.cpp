@@ -27,7 +27,8 @@ EnergyMeter::EnergyMeter()
 
 int32_t EnergyMeter::CapacityFor(int32_t chapter)
 {
-    return ContentCache::LoadSharedKind5()->EnergyCapacityFor(chapter);
+    // Without the shared economy (its content not installed) this raises a null reference, not a crash.
+    return Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->EnergyCapacityFor(chapter);
 }
 
 void EnergyMeter::Initialize()

@@ -5,9 +5,11 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
+#include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 
@@ -52,20 +54,23 @@ void GameBootstrap::CapResolution()
 
 void GameBootstrap::Initialize()
 {
+    // Checked references: the first missing service raises a null-reference error that the engine logs, and
+    // the steps after it do not run.
+    using Tarvik::Ref;
     ZorvaEngine::Application::set_targetFrameRate(kTargetFrameRate);
     ZorvaEngine::CrashReportHandler::CrashReportHandler::set_logBufferSize(kCrashLogLines);
     CapResolution();
     BeginSession();
-    levelProgress->UnlockFirstLevel();
+    Ref<LevelProgressStore>(levelProgress)->UnlockFirstLevel();
     if (m_StateChangeLog == nullptr)
         m_StateChangeLog = Tarvik::Action<>::Create(this, &GameBootstrap::LogStateChange);
-    gameFlow->add_StateChanged(m_StateChangeLog);
+    Ref<GameFlow>(gameFlow)->add_StateChanged(m_StateChangeLog);
     gameFlow->Start();
     ListenForFirstStateChange();
-    errorLogReplay->Run();
-    reviewPrompt->Initialize();
-    socialSdk->InitializeOrActivate();
-    attributionSdk->Initialize(attributionListener);
+    Ref<ErrorLogReplay>(errorLogReplay)->Run();
+    Ref<ReviewPrompt>(reviewPrompt)->Initialize();
+    Ref<SocialSdk>(socialSdk)->InitializeOrActivate();
+    Ref<AttributionSdk>(attributionSdk)->Initialize(attributionListener);
     EventParameters::get_Instance()->SetGameFlow(gameFlow);
 }
 
@@ -99,15 +104,15 @@ void GameBootstrap::EndSession()
 
 void GameBootstrap::OnApplicationFocus(bool hasFocus)
 {
-    socialSdk->OnPause(hasFocus);
+    Tarvik::Ref<SocialSdk>(socialSdk)->OnPause(hasFocus);
     if (hasFocus)
     {
         BeginSession();
-        signalBus->Fire<ApplicationFocusGained>();
+        Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<ApplicationFocusGained>();
     }
     else
     {
-        signalBus->Fire<ApplicationFocusLost>();
+        Tarvik::Ref<Zorva::Kits::SignalBus>(signalBus)->Fire<ApplicationFocusLost>();
         EndSession();
     }
 }
@@ -131,22 +136,26 @@ void GameBootstrap::OnFirstStateChange()
 TARVIK_REGISTER(Game::GameBootstrap, Game::kGameImage, "Game", "GameBootstrap")
 {
     using Game::GameBootstrap;
-    r.Field("gameFlow", &GameBootstrap::gameFlow);
-    r.Field("levelProgress", &GameBootstrap::levelProgress);
-    r.Field("profile", &GameBootstrap::profile);
-    r.Field("errorLogReplay", &GameBootstrap::errorLogReplay);
-    r.Field("socialSdk", &GameBootstrap::socialSdk);
-    r.Field("attributionSdk", &GameBootstrap::attributionSdk);
-    r.Field("reviewPrompt", &GameBootstrap::reviewPrompt);
-    r.Field("signalBus", &GameBootstrap::signalBus);
+    using Zorva::Kits::InjectField;
+    InjectField(r, "gameFlow", &GameBootstrap::gameFlow);
+    InjectField(r, "levelProgress", &GameBootstrap::levelProgress);
+    InjectField(r, "profile", &GameBootstrap::profile);
+    InjectField(r, "errorLogReplay", &GameBootstrap::errorLogReplay);
+    InjectField(r, "socialSdk", &GameBootstrap::socialSdk);
+    InjectField(r, "attributionSdk", &GameBootstrap::attributionSdk);
+    InjectField(r, "reminderSetup", &GameBootstrap::reminderSetup);
+    InjectField(r, "reviewPrompt", &GameBootstrap::reviewPrompt);
+    InjectField(r, "signalBus", &GameBootstrap::signalBus);
+    // A scene reference, not a service.
     r.Field("splash", &GameBootstrap::splash);
-    r.Field("attributionListener", &GameBootstrap::attributionListener);
+    InjectField(r, "attributionListener", &GameBootstrap::attributionListener);
     r.Field("sessionActive", &GameBootstrap::sessionActive);
     r.StaticField("dpiThreshold", &GameBootstrap::dpiThreshold);
     r.Method("CapResolution", &GameBootstrap::CapResolution);
     r.Method("get_OriginalWidth", &GameBootstrap::get_OriginalWidth);
     r.Method("get_OriginalHeight", &GameBootstrap::get_OriginalHeight);
     r.Method("Initialize", &GameBootstrap::Initialize);
+    r.Method("Start", &GameBootstrap::Start);
     r.Method("BeginSession", &GameBootstrap::BeginSession);
     r.Method("EndSession", &GameBootstrap::EndSession);
     r.Method("OnApplicationFocus", &GameBootstrap::OnApplicationFocus);

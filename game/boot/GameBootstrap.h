@@ -13,6 +13,7 @@
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/SocialSdk.h"
+#include "game/ui/menu/ReminderSetup.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
@@ -35,8 +36,10 @@ public:
 
     GameBootstrap() = default;
 
-    // The start message; runs once.
+    // The start message; runs once. The scene context gives the fields their services on its awakening,
+    // so they are all set when the engine's start phase runs it.
     void Initialize();
+    void Start() { Initialize(); }
 
     // Lowers the resolution when the screen is denser than dpiThreshold; always from the size first read.
     static void CapResolution();
@@ -60,9 +63,10 @@ public:
     ErrorLogReplay* errorLogReplay = nullptr;
     SocialSdk* socialSdk = nullptr;
     AttributionSdk* attributionSdk = nullptr;
+    ReminderSetup* reminderSetup = nullptr;
     ReviewPrompt* reviewPrompt = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
-    ZorvaEngine::Object* splash = nullptr;
+    ZorvaEngine::GameObject* splash = nullptr;
     AttributionCallbackReceiver* attributionListener = nullptr;
     bool sessionActive = false;
 

@@ -3,6 +3,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Sdk/AttributionSdkKit.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -11,6 +12,17 @@
 namespace Game
 {
 using Zorva::Kits::AttributionSdkKit;
+
+Tarvik::String* AttributionSettings::ResourcePath()
+{
+    return Tarvik::String::New("Settings/Attribution");
+}
+
+void AttributionSdk::Construct(AttributionSettings* settings)
+{
+    developerKey = settings->DeveloperKey;
+    storeId = settings->StoreId;
+}
 
 void AttributionSdk::Initialize(AttributionCallbackReceiver* listener)
 {
@@ -37,10 +49,18 @@ void AttributionSdk::OnConversionData(Tarvik::String* data)
 }
 } // namespace Game
 
+TARVIK_REGISTER(Game::AttributionSettings, Game::kGameImage, "Game", "AttributionSettings")
+{
+    r.Field("DeveloperKey", &Game::AttributionSettings::DeveloperKey);
+    r.Field("StoreId", &Game::AttributionSettings::StoreId);
+}
+
 TARVIK_REGISTER(Game::AttributionSdk, Game::kGameImage, "Game", "AttributionSdk")
 {
     using Game::AttributionSdk;
+    r.Constructor<>();
     r.Constructor<Tarvik::String*, Tarvik::String*>();
+    r.Method("Construct", &AttributionSdk::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("developerKey", &AttributionSdk::developerKey);
     r.Field("storeId", &AttributionSdk::storeId);
     r.Field("receiver", &AttributionSdk::receiver);

@@ -5,8 +5,23 @@
 
 #include "game/boot/AttributionCallbackReceiver.h"
 
+#include "ScriptAPI/Core/ScriptableObject.h"
+
 namespace Game
 {
+// The SDK's developer key and the application's store identifier, kept as the settings asset
+// "Settings/Attribution" of the built-in resources rather than in the code.
+class AttributionSettings final : public ZorvaEngine::ScriptableObject
+{
+    TARVIK_CLASS(AttributionSettings, ZorvaEngine::ScriptableObject)
+
+public:
+    static Tarvik::String* ResourcePath();
+
+    Tarvik::String* DeveloperKey = nullptr;
+    Tarvik::String* StoreId = nullptr;
+};
+
 class AttributionSdk final : public Tarvik::Object
 {
     TARVIK_CLASS(AttributionSdk, Tarvik::Object)
@@ -19,6 +34,8 @@ public:
     AttributionSdk(Tarvik::String* developerKey, Tarvik::String* storeId) : developerKey(developerKey), storeId(storeId)
     {
     }
+    // The container's way: the two values from the settings asset.
+    void Construct(AttributionSettings* settings);
 
     void Initialize(AttributionCallbackReceiver* listener);
     void OnConversionData(Tarvik::String* data);

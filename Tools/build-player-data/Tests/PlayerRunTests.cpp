@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <csignal>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,8 @@
 #include <vector>
 #include <string>
 #include <thread>
+#include <climits>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Classes/RenderPluginDelegate.h"
@@ -76,6 +79,7 @@
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "Tarvik/File.h"
 #include "Tarvik/FileStream.h"
+#include "Tarvik/Task.h"
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
@@ -139,8 +143,11 @@ int CountThreads()
             if (ThreadName(entry->d_name) == programName)
                 continue;
 #endif
-            // The script runtime's collector keeps its marker threads for the life of the process.
-            if (ThreadName(entry->d_name).rfind("GC-marker", 0) == 0)
+            // The script runtime keeps its collector's markers, its delay timer and its HTTP transfer workers for
+            // the life of the process.
+            const std::string name = ThreadName(entry->d_name);
+            if (name.rfind("GC-marker", 0) == 0 || name == std::string(Tarvik::kTimerThreadName) + "\n" ||
+                name == "HttpClient\n")
                 continue;
             ++count;
         }
@@ -226,8 +233,15 @@ protected:
     {
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
+        // The game that the first scene boots keeps its files in the test's folders, never the working one.
+        m_Folder.MakeFolder("documents");
+        m_Folder.MakeFolder("library");
+        m_Documents = m_Folder.Path("documents");
+        m_Library = m_Folder.Path("library");
         HostFolders folders;
         folders.bundle = m_BundlePath.c_str();
+        folders.documents = m_Documents.c_str();
+        folders.library = m_Library.c_str();
         SetHostFolders(folders);
         ios::UserDefaults::SetStandardPath(m_Preferences);
         // The command line is kept by reference for the life of the run.
@@ -236,6 +250,8 @@ protected:
         ZorvaPrepareRuntime(1, argv);
     }
     std::string m_BundlePath;
+    std::string m_Documents;
+    std::string m_Library;
 
     TemporaryFolder m_Folder;
     std::string m_Preferences;
@@ -310,11 +326,11 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 23 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 25 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
-        "(.|\n)*Probe: active scene \"Board\", build index 0, 6 roots, 1 scene\\(s\\) of 4 in the build\n"
+        "(.|\n)*Probe: active scene \"Board\", build index 0, 8 roots, 1 scene\\(s\\) of 4 in the build\n"
         "(.|\n)*Probe: raising an event with 1 stored listener\\(s\\)\n"
         "(.|\n)*Probe: persistent listener from level0 called with 42\n");
 }
@@ -373,7 +389,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 31 registrations\n(.|\n)*"
+        "Project context started with 38 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
@@ -383,13 +399,13 @@ Game::ContentManifest* InstallShippedContent(const std::string& shipped)
 {
     auto* manifest = Zorva::Kits::JsonConvert::DeserializeObject<Game::ContentManifest>(
         Tarvik::File::ReadAllText(Tarvik::String::New(shipped + "/manifest.json")));
-    Check(manifest != nullptr && manifest->chapters->Count() == 1, 2, "shipped manifest with chapter 0");
+    Check(manifest != nullptr && manifest->chapters->Count() == 2, 2, "shipped manifest with chapters 0 and 1");
     std::vector<Game::ContentPackage*> packages = {manifest->rootPackage1, manifest->rootPackage2,
                                                    manifest->rootPackage3};
-    Game::ChapterEntry* chapter = (*manifest->chapters)[0];
-    for (Game::ContentPackage* package : {chapter->kind0Package, chapter->kind1Package, chapter->kind2Package,
-                                          chapter->kind3Package, chapter->kind6Package})
-        packages.push_back(package);
+    for (Game::ChapterEntry* chapter : *manifest->chapters)
+        for (Game::ContentPackage* package : {chapter->kind0Package, chapter->kind1Package, chapter->kind2Package,
+                                              chapter->kind3Package, chapter->kind6Package})
+            packages.push_back(package);
     Game::ContentStorage* storage = Game::ContentCache::GetStorage();
     for (Game::ContentPackage* package : packages)
     {
@@ -490,18 +506,19 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's eighteen game objects (the scene context last), each with its transform; four of
-            // them lay out a UI, the last one holds the probe; and the project context's object.
-            Check(CountLive(TypeOf<GameObject>()) == 19, 4, "game objects");
+            // The sample scene's twenty game objects (the scene context, the splash and the bootstrap last), each
+            // with its transform; four of them lay out a UI; and the project context's object.
+            Check(CountLive(TypeOf<GameObject>()) == 21, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game and
             // the UI and text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 32,
+                      GetMonoManager()->GetScripts().size() == 33,
                   12, "the listed spinner script");
-            // With the scene context, the project kernel and the game's three installers.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 8, 13, "the spinner's, the pulse's and the probe's components");
+            // With the scene context, the bootstrap, the project kernel, the game's three installers and the
+            // attribution settings asset its services were given.
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 10, 13, "the spinner's, the pulse's and the probe's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -679,8 +696,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 37, 3, "both scenes' objects and the project context's");
-            Check(second.GetRootCount() == 6, 4, "six roots");
+            Check(CountLive(TypeOf<GameObject>()) == 41, 3, "both scenes' objects and the project context's");
+            Check(second.GetRootCount() == 8, 4, "eight roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
             Check(scenes.GetSceneByName("Scenes/Board") == nullptr, 7, "whole name with a slash");
@@ -713,14 +730,14 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             Check(scenes.DontDestroyOnLoad(*light), 9, "kept twice");
             const InstanceID lightID = light->GetInstanceID();
             scenes.MergeScenes(second, first);
-            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 11, 10, "merged roots");
+            Check(scenes.GetSceneCount() == 1 && first.GetRootCount() == 15, 10, "merged roots");
             Check(scenes.GetActiveScene() == &first, 11, "merged into the active scene");
             Check(!scenes.UnloadSceneSync(first, 0), 12, "the last scene stays");
 
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 20, 15, "new scene plus the kept roots");
+            Check(CountLive(TypeOf<GameObject>()) == 22, 15, "new scene plus the kept roots");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -793,12 +810,12 @@ const ByteCorruption kCorruptions[] = {
     {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
     {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
-     "Scene roots: 6"},
+     "Scene roots: 8"},
     {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
-     "Scene roots: 6"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 19", "Scene roots: 6"},
+     "Scene roots: 8"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 21", "Scene roots: 8"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -988,9 +1005,10 @@ void RunSignalledApplication(const std::function<void()>& prepareHost)
     char* argv[] = {program, nullptr};
     Check(ios::ApplicationMain(1, argv, "SignalledController") == 0, 2, "the application ends normally");
     Check(s_PresentTimes.size() == 10, 3, "ten frames shown, none after the signal");
-    // The first frame comes with the start, the others with the display link: 30 a second.
+    // The first frame comes with the start, the others with the display link at the target rate: the engine's 30
+    // a second until the game's start message asks for 60 in the first frame.
     for (size_t i = 2; i < s_PresentTimes.size(); ++i)
-        Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 30.0) < 1e-6, 4, "paced at 30");
+        Check(std::fabs(s_PresentTimes[i] - s_PresentTimes[i - 1] - 1.0 / 60.0) < 1e-6, 4, "paced at 60");
     Check(ZorvaIsEngineShutDown(), 5, "the engine shut down at termination");
     ZorvaReleaseRenderingAPI();
     // The notification centre's worker ends once it has answered the activation's refreshes.
@@ -1175,4 +1193,129 @@ TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheAppl
     EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
                 "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationWillResignActive\\(\\)\n(.|\n)*"
                 "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
+}
+
+namespace
+{
+// The player program of this build: the test programs sit in a folder beside it.
+std::string PlayerProgram()
+{
+    char self[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return std::string();
+    std::string path(self, static_cast<size_t>(length));
+    path.erase(path.rfind('/'));
+    path.erase(path.rfind('/') + 1);
+    return path + "zorva-player";
+}
+
+// Runs the program to its end; both of its output streams, and its exit status (-1 when it did not exit).
+std::string RunProgram(const std::vector<std::string>& args, int& status)
+{
+    int ends[2];
+    if (pipe(ends) != 0)
+        return std::string();
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        dup2(ends[1], 1);
+        dup2(ends[1], 2);
+        close(ends[0]);
+        close(ends[1]);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string output;
+    char buffer[65536];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof(buffer))) != 0;)
+        if (n > 0)
+            output.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(ends[0]);
+    int wait = 0;
+    status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    return output;
+}
+
+// The texts in this order, each after the one before.
+bool InOrder(const std::string& output, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& text : texts)
+    {
+        at = output.find(text, at);
+        if (at == std::string::npos)
+            return false;
+        at += text.size();
+    }
+    return true;
+}
+} // namespace
+
+class GameRunTest : public PlayerRunTest
+{
+protected:
+    // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
+    // already in the preferences, frames enough for the start-up's waits.
+    std::string PlayGame(const std::vector<std::string>& options, int& status)
+    {
+        BuildSampleData();
+        m_Folder.MakeFolder("Library");
+        m_Folder.MakeFolder("Library/Preferences");
+        m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
+        std::vector<std::string> args = {PlayerProgram(),     "-bundle",  Bundle(),
+                                         "-batchmode",        "-frames",  "300",
+                                         "-documents",        m_Folder.Path("Documents"),
+                                         "-library",          m_Folder.Path("Library"),
+                                         "-caches",           m_Folder.Path("Caches")};
+        args.insert(args.end(), options.begin(), options.end());
+        return RunProgram(args, status);
+    }
+};
+
+TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
+{
+    int status = -1;
+    const std::string output = PlayGame({}, status);
+    EXPECT_EQ(0, status);
+    // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
+    // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
+    // finishes at once: only then does the menu scene become active and the flow enter the menu.
+    EXPECT_TRUE(InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"",
+                                 "Probe: scene loaded: \"Menu\"",
+                                 "Content update pass (application package) ended: manifest installed.",
+                                 "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
+                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
+    EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
+    EXPECT_EQ(std::string::npos, output.find("runtime error"));
+    EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
+    // The consent came from the preferences, and the run's own files stayed in its folders.
+    EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
+}
+
+TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsItsBoard)
+{
+    int status = -1;
+    const std::string output = PlayGame({"-level", "1"}, status);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
+                                 "Board:\n1 2 3 4 5 6 1\n3 4 5 6 1 2 3\n", "GameFlow.StateChanged: Battle"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    EXPECT_EQ(std::string::npos, output.find("runtime error"));
+    EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
+
+    // A level the chapter does not have leaves the run in the menu.
+    const std::string missing = PlayGame({"-level", "9"}, status);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(InOrder(missing, {"GameFlow.StateChanged: Menu", "Level 9 is not in chapter 0"}));
+    EXPECT_EQ(std::string::npos, missing.find("GameFlow.StateChanged: Battle"));
 }

@@ -23,6 +23,8 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "iOS/UserDefaults.h"
 
+#include <sys/stat.h>
+
 namespace
 {
 bool s_Closing = false;
@@ -41,8 +43,14 @@ void Require(bool condition, int code, const char* what)
 
 void RunBehindSplash(const std::string& bundle, const std::string& preferences)
 {
+    // The game that the first scene boots keeps its files beside the data, never in the working folder.
+    static const std::string documents = bundle + "/Documents", library = bundle + "/Library";
+    mkdir(documents.c_str(), 0755);
+    mkdir(library.c_str(), 0755);
     HostFolders folders;
     folders.bundle = bundle.c_str();
+    folders.documents = documents.c_str();
+    folders.library = library.c_str();
     SetHostFolders(folders);
     ios::UserDefaults::SetStandardPath(preferences);
     char program[] = "zorva-player";

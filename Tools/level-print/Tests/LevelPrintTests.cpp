@@ -83,7 +83,7 @@ TEST_F(LevelPrintTest, LevelsThatAreNotShippedAreReportedNotPrinted)
     std::string error;
     EXPECT_EQ(nullptr, LoadLevelFromPlayerData(m_Folder.Path(), m_Documents, 9, error));
     EXPECT_EQ("ContentMissingException: No content file for level 9", error);
-    EXPECT_EQ(nullptr, LoadLevelFromPlayerData(m_Folder.Path(), m_Documents, 1001, error));
-    EXPECT_EQ("the shipped content has no level archive for chapter 1", error);
+    EXPECT_EQ(nullptr, LoadLevelFromPlayerData(m_Folder.Path(), m_Documents, 2001, error));
+    EXPECT_EQ("the shipped content has no level archive for chapter 2", error);
 }
 } // namespace

@@ -14,7 +14,10 @@
 #include "game/boot/SecondClock.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/content/ManifestLoader.h"
+#include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/AttributionSdk.h"
+#include "game/meta/SocialSdk.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"
 #include "game/ui/map/ChapterView.h"
@@ -74,6 +77,14 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<MenuState>()->AsSingle();
     Container->Bind<BattleState>()->AsSingle();
     Container->Bind<GameFlow>()->AsSingle();
+    // Group 6: the bootstrap's services and the headless popups the states look up.
+    Container->Bind<FileLogger>()->AsSingle();
+    Container->Bind<ErrorLogReplay>()->AsSingle();
+    Container->Bind<SocialSdk>()->AsSingle();
+    Container->Bind<AttributionSettings>()->FromResource(AttributionSettings::ResourcePath())->AsSingle();
+    Container->Bind<AttributionSdk>()->AsSingle();
+    Container->Bind<AttributionCallbackReceiver>()->AsSingle();
+    Container->BindInterfacesAndSelfTo<GamePopups>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

@@ -71,6 +71,7 @@ LevelData* LevelBuilder::Build(LevelData* level, int32_t levelNumber)
     ZorvaEngine::Random::InitState(seed);
     ApplyAssist(board, levelNumber, CurrentLevel());
     Shuffle(board, seed);
+    board->InitObjects();
 
     auto* toFill = Tarvik::New<Tarvik::List<Vector2Int>>();
     BoardMap* map = Tarvik::Ref<BoardMap>(board->get_Map()).operator->();

@@ -374,6 +374,16 @@ bool LevelData::AreLevelMissionsComplete()
     return all;
 }
 
+void LevelData::InitObjects()
+{
+    BoardMap* map = Tarvik::Ref<BoardMap>(m_Map).operator->();
+    for (int32_t row = 0; row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            if (BoardCell* cell = map->Get(row, column))
+                if (ElementBase* element = cell->Element)
+                    element->InitializeOverlays();
+}
+
 void LevelData::ReleaseViews()
 {
     for (auto* views : {m_ElementViews, m_CellViews, m_BarricadeViews})

@@ -6,6 +6,14 @@
 
 using namespace Game;
 
+Tarvik::Task* StateFourSequence::EnterAsync()
+{
+    if (m_NextRead)
+        m_NextState = kDefaultNext;
+    m_NextRead = false;
+    return BoardStepSequence::EnterAsync();
+}
+
 TARVIK_REGISTER(StateFourSequence, kGameImage, "Game", "StateFourSequence")
 {
     r.Method("get_Setting", &StateFourSequence::get_Setting);

@@ -14,14 +14,30 @@ class StateFourSequence final : public BoardStepSequence
     TARVIK_CLASS(StateFourSequence, BoardStepSequence)
 
 public:
+    static constexpr int32_t kDefaultNext = 3;
+
     explicit StateFourSequence(Tarvik::Array<BoardStep*>* steps) : BoardStepSequence(steps) {}
     int32_t get_StateId() override { return 4; }
-    int32_t get_NextState() override { return m_NextState; }
-    void set_NextState(int32_t state) override { m_NextState = state; }
+    // A choice holds for one transition: a visit starts from the default once the last choice was read, so a
+    // unit that moved or struck once does not send every later quiet pass to the settle or the move's
+    // resolution. A choice made between visits (a boss defeated during the player's move) is kept for the
+    // next one.
+    Tarvik::Task* EnterAsync() override;
+    int32_t get_NextState() override
+    {
+        m_NextRead = true;
+        return m_NextState;
+    }
+    void set_NextState(int32_t state) override
+    {
+        m_NextState = state;
+        m_NextRead = false;
+    }
     int32_t get_Setting() { return m_Setting; }
     void set_Setting(int32_t value) { m_Setting = value; }
 
-    int32_t m_NextState = 3;
+    int32_t m_NextState = kDefaultNext;
+    bool m_NextRead = false;
     int32_t m_Setting = 3;
 };
 

@@ -106,7 +106,8 @@ Tarvik::Task* TurnOutcomeStep::Execute()
         if (!progress->FastMode)
         {
             auto* signal = Tarvik::New<BattleDecidedSignal>();
-            signal->Coins = Tarvik::Ref<LevelEconomy>(progress->Economy)->CoinReward;
+            // A level started without an economy entry pays nothing, as its end does.
+            signal->Coins = progress->Economy != nullptr ? progress->Economy->CoinReward : 0;
             SignalBus->Fire(signal);
             progress->FastMode = true;
         }

@@ -2,6 +2,7 @@
 
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/Debug.h"
 
@@ -84,7 +85,9 @@ void ErrorLogReplay::Print(Tarvik::String* typeName, Tarvik::String* timeText, T
 TARVIK_REGISTER(Game::ErrorLogReplay, Game::kGameImage, "Game", "ErrorLogReplay")
 {
     using Game::ErrorLogReplay;
+    r.Constructor<>();
     r.Constructor<Game::FileLogger*>();
+    r.Method("Construct", &ErrorLogReplay::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Field("logger", &ErrorLogReplay::logger);
     r.Field("lines", &ErrorLogReplay::lines);
     r.Method("Run", &ErrorLogReplay::Run);

@@ -19,7 +19,10 @@ public:
     // Of the record's time.
     static constexpr const char* kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
+    // The container's way: made empty, then Construct.
+    ErrorLogReplay() : lines(Tarvik::New<Tarvik::List<Tarvik::String*>>()) {}
     explicit ErrorLogReplay(FileLogger* logger) : logger(logger), lines(Tarvik::New<Tarvik::List<Tarvik::String*>>()) {}
+    void Construct(FileLogger* fileLogger) { logger = fileLogger; }
 
     void Run();
     // A missing file does nothing.

@@ -1,11 +1,27 @@
 #include "game/ui/menu/MenuViews.h"
 
+#include "game/board/config/Economy.h"
+#include "game/board/ui/ReviewPrompt.h"
+#include "game/boot/BattleState.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/LockCounter.h"
+#include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/RatingPopup.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
 
+#include "Platform/Kits/Injection/InjectAttribute.h"
+
+#include "Tarvik/Environment.h"
 #include "Tarvik/Registration.h"
+
+#include <climits>
+#include <cstdlib>
 
 namespace Game
 {
@@ -66,6 +82,74 @@ void LevelPopup::Play(LevelRequest* request)
         PlayRequested->Invoke(request);
 }
 
+void LevelPopup::PlayAfterEntry(MenuState* menu, PlayerProfile* profile, int32_t level)
+{
+    m_Menu = menu;
+    m_Profile = profile;
+    m_Level = level;
+    if (m_EntryHandler == nullptr)
+        m_EntryHandler = Tarvik::Action<>::Create(this, &LevelPopup::OnEntryFinished);
+    Tarvik::AddHandler(menu->EntrySequenceFinished, m_EntryHandler);
+}
+
+void LevelPopup::OnEntryFinished()
+{
+    // Once: coming back from the level, the menu stays.
+    Tarvik::RemoveHandler(m_Menu->EntrySequenceFinished, m_EntryHandler);
+    const int32_t chapter = m_Profile->get_CurrentChapter();
+    ChapterEconomy* economy = ContentCache::LoadChapterKind3(chapter);
+    LevelEconomy* entry = economy != nullptr ? economy->FindLevel(m_Level) : nullptr;
+    if (entry == nullptr)
+    {
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New(
+            ("Level " + std::to_string(m_Level) + " is not in chapter " + std::to_string(chapter)).c_str()));
+        return;
+    }
+    Note("level popup plays level " + std::to_string(m_Level) + " of chapter " + std::to_string(chapter) +
+         " at cost " + std::to_string(entry->EnergyCost));
+    Play(Tarvik::New<LevelRequest>(m_Level, chapter, entry->EnergyCost));
+}
+
+int32_t LevelPopup::LevelOption()
+{
+    Tarvik::Array<Tarvik::String*>* args = Tarvik::Environment::GetCommandLineArgs();
+    for (int32_t i = 0; i + 1 < args->Length(); ++i)
+    {
+        if ((*args)[i]->ToUtf8() != "-level")
+            continue;
+        const std::string text = (*args)[i + 1]->ToUtf8();
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 1 || value > INT32_MAX)
+        {
+            ZorvaEngine::Debug::LogWarning(
+                Tarvik::String::New(("-level takes a level number from 1, not \"" + text + "\"").c_str()));
+            return 0;
+        }
+        return static_cast<int32_t>(value);
+    }
+    return 0;
+}
+
+void GamePopups::Construct(PopupService* popupService, MenuState* menuState, PlayerProfile* playerProfile)
+{
+    popups = popupService;
+    menu = menuState;
+    profile = playerProfile;
+}
+
+void GamePopups::Initialize()
+{
+    auto* levelPopup = Tarvik::New<LevelPopup>();
+    popups->Register(BattleState::kResultPopup, Tarvik::New<PopupView>());
+    popups->Register(LevelPopup::kId, levelPopup);
+    popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
+    popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
+    popups->Register(ReviewPrompt::kRatingPopup, Tarvik::New<RatingPopup>());
+    if (const int32_t level = LevelPopup::LevelOption(); level > 0)
+        levelPopup->PlayAfterEntry(menu, profile, level);
+}
+
 void QuestService::NotifyMenuShown() { Note("quests told the menu is shown"); }
 
 LockCounter* NoticeGate::Open() { return ShownAtOnce("notices passed"); }
@@ -88,6 +172,18 @@ TARVIK_REGISTER(LevelPopup, kGameImage, "Game", "LevelPopup")
     r.Constructor<>();
     r.Field("PlayRequested", &LevelPopup::PlayRequested);
     r.Method("Play", &LevelPopup::Play);
+    r.Method("PlayAfterEntry", &LevelPopup::PlayAfterEntry);
+    r.Method("OnEntryFinished", &LevelPopup::OnEntryFinished);
+}
+TARVIK_REGISTER(GamePopups, kGameImage, "Game", "GamePopups")
+{
+    r.Constructor<>();
+    r.Implements<Zorva::Kits::IInitializable>();
+    r.Method("Construct", &GamePopups::Construct).Attribute<Zorva::Kits::InjectAttribute>();
+    r.Field("popups", &GamePopups::popups);
+    r.Field("menu", &GamePopups::menu);
+    r.Field("profile", &GamePopups::profile);
+    r.Method("Initialize", &GamePopups::Initialize);
 }
 TARVIK_REGISTER(QuestService, kGameImage, "Game", "QuestService") { r.Constructor<>(); }
 TARVIK_REGISTER(NoticeGate, kGameImage, "Game", "NoticeGate") { r.Constructor<>(); }

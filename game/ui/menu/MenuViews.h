@@ -5,6 +5,8 @@
 #include "game/boot/profile/SharedConstants.h"
 #include "game/ui/windows/PopupView.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Object.h"
@@ -16,6 +18,9 @@
 namespace Game
 {
 class LockCounter;
+class MenuState;
+class PlayerProfile;
+class PopupService;
 
 // Every line the menu views logged, oldest first.
 std::vector<std::string>& MenuViewLines();
@@ -96,8 +101,37 @@ public:
     void add_PlayRequested(Tarvik::Action<LevelRequest*>* h) { Tarvik::AddHandler(PlayRequested, h); }
     void remove_PlayRequested(Tarvik::Action<LevelRequest*>* h) { Tarvik::RemoveHandler(PlayRequested, h); }
     void Play(LevelRequest* request);
+    // Plays level `level` of the profile's current chapter, at its economy cost, when the menu's entry
+    // sequence has next run to its end; once.
+    void PlayAfterEntry(MenuState* menu, PlayerProfile* profile, int32_t level);
+    void OnEntryFinished();
+
+    // A test tool of the headless run: the level the player's "-level N" option names, or 0 for none.
+    static int32_t LevelOption();
 
     Tarvik::Action<LevelRequest*>* PlayRequested = nullptr;
+
+private:
+    MenuState* m_Menu = nullptr;
+    PlayerProfile* m_Profile = nullptr;
+    int32_t m_Level = 0;
+    Tarvik::Action<>* m_EntryHandler = nullptr;
+};
+
+// The popups of the game screens as far as the flow's states ask for them, registered with the popup
+// service when the container starts: this build draws no screens, so the start-up and the states find
+// popups that only keep their open state.
+class GamePopups final : public Tarvik::Object, public Zorva::Kits::IInitializable
+{
+    TARVIK_CLASS(GamePopups, Tarvik::Object)
+
+public:
+    void Construct(PopupService* popupService, MenuState* menuState, PlayerProfile* playerProfile);
+    void Initialize() override;
+
+    PopupService* popups = nullptr;
+    MenuState* menu = nullptr;
+    PlayerProfile* profile = nullptr;
 };
 
 // The quests as far as the menu asks: none in this build.

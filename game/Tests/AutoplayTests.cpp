@@ -1,0 +1,99 @@
+// Whole levels played headless by the board's own hint: every game ends won or lost within the turn cap, and
+// a seed plays the same game every time.
+
+#include "game/Tests/BoardTestFixture.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
+#include "game/board/model/StreakCounter.h"
+#include "game/boot/profile/PlayerProfile.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
+#include "Tests/Support/BoardDriver.h"
+
+#include "Tarvik/TypeOf.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+using namespace Game;
+
+class AutoplayTest : public gametest::BoardTest
+{
+protected:
+    void SetUp() override
+    {
+        BoardTest::SetUp();
+        StreakCounter::Reset();
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (!container->HasBinding(Tarvik::TypeOf<PlayerProfile>()))
+            container->Bind<PlayerProfile>()->AsSingle();
+        // An enemy of 60 and pieces of 3: the sample level's enemy takes several moves.
+        Stats()->DefaultHealth = Ints({60});
+        for (int32_t colour = 1; colour <= 6; ++colour)
+            Stats()->FriendlyDamage->Add(FriendlyDamageData{0, colour, Ints({3})});
+    }
+    void TearDown() override
+    {
+        ZorvaEngine::PlayerPrefs::DeleteKey(Tarvik::String::New(StreakCounter::kPrefsKey));
+        BoardTest::TearDown();
+    }
+    static LevelData* Sample()
+    {
+        std::string error;
+        LevelData* level = BoardDriver::ReadLevel(
+            std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json", error);
+        EXPECT_NE(nullptr, level) << error;
+        return level;
+    }
+    static auto Trace(const BoardRun& run)
+    {
+        std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t, std::vector<int32_t>, std::vector<int32_t>, uint64_t>>
+            turns;
+        for (const BoardTurn& t : run.turns)
+            turns.emplace_back(t.swap.position.m_X, t.swap.position.m_Y, t.swap.direction.m_X, t.swap.direction.m_Y,
+                               t.states, t.groups, t.boardHash);
+        return turns;
+    }
+    static constexpr int32_t kCap = 200;
+};
+
+TEST_F(AutoplayTest, TheSampleLevelPlayedByHintEndsWonOrLostAndASeedPlaysOneGame)
+{
+    int32_t swaps = 0;
+    for (int32_t seed = 1; seed <= 20; ++seed)
+    {
+        LevelData* level = Sample();
+        ASSERT_NE(nullptr, level);
+        const BoardRun run = BoardDriver::Autoplay(level, 1, seed, kCap);
+        EXPECT_EQ("", run.error) << seed;
+        EXPECT_TRUE(run.ended) << seed;
+        EXPECT_FALSE(run.capped) << seed;
+        EXPECT_NE(run.won, run.lost) << seed;
+        EXPECT_EQ(static_cast<std::size_t>(run.swapsRequested), run.turns.size()) << seed;
+        EXPECT_EQ(run.turnsLeft, level->Turns->Turns) << seed;
+        for (const BoardTurn& turn : run.turns)
+        {
+            // Every hinted swap is taken: the move is resolved, and each turn's states start there.
+            ASSERT_FALSE(turn.states.empty()) << seed;
+            EXPECT_EQ(2, turn.states.front()) << seed;
+            EXPECT_FALSE(turn.groups.empty()) << seed;
+        }
+        swaps += run.swapsRequested;
+    }
+    EXPECT_GT(swaps, 20) << "the hint plays the games";
+
+    const BoardRun first = BoardDriver::Autoplay(Sample(), 1, 5, kCap);
+    const BoardRun again = BoardDriver::Autoplay(Sample(), 1, 5, kCap);
+    EXPECT_EQ(Trace(first), Trace(again));
+    EXPECT_EQ(first.states, again.states);
+    EXPECT_EQ(std::make_tuple(first.won, first.score, first.stars, first.turnsLeft, first.board),
+              std::make_tuple(again.won, again.score, again.stars, again.turnsLeft, again.board));
+}
+} // namespace
