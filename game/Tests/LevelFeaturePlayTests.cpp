@@ -80,17 +80,38 @@ protected:
     Tarvik::Action<WalkerSignal*>* m_Walkers = nullptr;
 };
 
-TEST_F(LevelFeaturePlayTest, EverySampleLevelPlaysAndOneSeedGivesOneRun)
+// The turns of a hint-played run: the swap, the states and the board after each.
+std::string TurnTrace(const BoardRun& run)
+{
+    std::string trace;
+    for (const BoardTurn& turn : run.turns)
+    {
+        trace += std::to_string(turn.swap.position.m_X) + "," + std::to_string(turn.swap.position.m_Y) + " ";
+        for (int32_t state : turn.states)
+            trace += std::to_string(state);
+        trace += " " + std::to_string(turn.boardHash) + "\n";
+    }
+    return trace;
+}
+
+TEST_F(LevelFeaturePlayTest, EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace)
 {
     for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
                              "emitters", "limited-spawner"})
-        for (int32_t seed = 1; seed <= 2; ++seed)
+    {
+        for (int32_t seed = 1; seed <= 10; ++seed)
         {
-            const BoardRun first = Play(name, seed, 6);
-            EXPECT_EQ("", first.error) << name << " " << seed;
-            EXPECT_TRUE(first.waitsForMove || first.ended) << name << " " << seed;
-            EXPECT_EQ(Trace(first), Trace(Play(name, seed, 6))) << name << " " << seed;
+            gametest::TurnFlowResponders screens;
+            const BoardRun run = BoardDriver::Autoplay(Read(name), 1, seed, 200, &screens, 60000000);
+            EXPECT_EQ("", run.error) << name << " " << seed;
+            EXPECT_TRUE(run.won || run.lost) << name << " " << seed;
+            EXPECT_FALSE(run.capped) << name << " " << seed;
         }
+        gametest::TurnFlowResponders first;
+        const std::string once = TurnTrace(BoardDriver::Autoplay(Read(name), 1, 4, 200, &first, 60000000));
+        gametest::TurnFlowResponders second;
+        EXPECT_EQ(once, TurnTrace(BoardDriver::Autoplay(Read(name), 1, 4, 200, &second, 60000000))) << name;
+    }
 }
 
 TEST_F(LevelFeaturePlayTest, EmittersBringWalkersInAfterAMove)
