@@ -9,13 +9,11 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/UnitStatsTable.h"
-#include "game/board/ui/BoardSignals.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
-#include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/BoardDriver.h"
@@ -62,11 +60,6 @@ struct Games
         for (int32_t weight : {40, 30, 20, 10})
             stats->SpreadActionWeights->Add(weight);
         Game::UnitStatsTable::SetInstance(stats);
-        // The views let every walker that stands on an exit out.
-        Zorva::Kits::SignalBus* bus =
-            Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
-        bus->Subscribe<Game::WalkerSignal>(Tarvik::Action<Game::WalkerSignal*>::FromLambda(
-            [bus](Game::WalkerSignal*) { bus->Fire(Tarvik::New<Game::ViewReplySignal>(true, true)); }));
         // The level end pays into a profile; its file goes to a folder of the run's own.
         char name[] = "/tmp/zorva-autoplay-bench-XXXXXX";
         if (mkdtemp(name) == nullptr)

@@ -35,18 +35,6 @@ protected:
         Stats()->DefaultHealth = Ints({10, 20, 30, 40});
         Stats()->DefaultBossHealth = Ints({100, 200, 300});
         Stats()->SpreadActionWeights = Ints({40, 30, 20, 10});
-        // The views let every walker at an exit out.
-        m_Walkers = Tarvik::Action<WalkerSignal*>::FromLambda(
-            [this](WalkerSignal*)
-            {
-                Bus()->Fire(Tarvik::New<ViewReplySignal>(true, true));
-            });
-        Bus()->Subscribe<WalkerSignal>(m_Walkers);
-    }
-    void TearDown() override
-    {
-        Bus()->Unsubscribe<WalkerSignal>(m_Walkers);
-        BoardTest::TearDown();
     }
     static Zorva::Kits::SignalBus* Bus()
     {
@@ -76,8 +64,6 @@ protected:
         level->get_Runtime()->Economy = Tarvik::New<LevelEconomy>();
         return BoardDriver::Run(level, 1, seed, 6000000, &screens, moves);
     }
-
-    Tarvik::Action<WalkerSignal*>* m_Walkers = nullptr;
 };
 
 // The turns of a hint-played run: the swap, the states and the board after each.

@@ -240,6 +240,9 @@ TEST_F(LevelFeatureTest, WalkersOnExitsAreAnnouncedAndTheBoardWaitsForEveryReply
         });
     Bus()->Subscribe<WalkerSignal>(onWalker);
 
+    Bus()->Fire(Tarvik::New<ViewReplySignal>(true, false)); // a reply to another request: not the walkers'
+    EXPECT_TRUE(TakeReports().empty());
+    EXPECT_EQ(10, level->Turns->Turns);
     Tarvik::Task* run = step->Execute();
     EXPECT_EQ((std::vector<std::string>{"5 1 0"}), heard);
     EXPECT_TRUE(m_Sounds.empty());

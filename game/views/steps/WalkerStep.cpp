@@ -125,6 +125,7 @@ Tarvik::Async<> WalkerStep::Run()
     {
         Lock = Tarvik::New<LockCounter>();
         Lock->Acquire();
+        AwaitingReply = true;
         auto* signal = Tarvik::New<WalkerSignal>();
         signal->Current = Tarvik::Ref<TurnLimit>(Request)->CurrentOfferValue();
         signal->ExitCount = ExitCells->Count();
@@ -223,8 +224,9 @@ void WalkerStep::MoveView(BoardCell* cell)
 
 void WalkerStep::OnReply(ViewReplySignal* reply)
 {
-    if (!Tarvik::Ref<ViewReplySignal>(reply)->Handled)
+    if (!AwaitingReply || !Tarvik::Ref<ViewReplySignal>(reply)->Handled)
         return;
+    AwaitingReply = false;
     TurnLimit* request = Tarvik::Ref<TurnLimit>(Request).operator->();
     if (reply->Accepted)
     {

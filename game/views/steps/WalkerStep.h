@@ -61,6 +61,8 @@ public:
     // One counter per announcement: a fulfilled counter would not hold the next wait.
     LockCounter* Lock = nullptr;
     bool ExitPending = false;
+    // An announcement waits for its reply; a reply to another request of the board is not the walkers'.
+    bool AwaitingReply = false;
     Tarvik::Action<ViewReplySignal*>* m_OnReply = nullptr;
 
 private:
