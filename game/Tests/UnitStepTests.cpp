@@ -624,8 +624,9 @@ TEST_F(BossTest, MarkersRiseOnPassThreeStrikeOnFourAndWithdrawOnSix)
     EXPECT_EQ(105, (*boss->Parts)[0]->get_UnitId());
     EXPECT_EQ(106, (*boss->Parts)[3]->get_UnitId());
     EXPECT_EQ(25, (*boss->Parts)[0]->get_Health());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
+    // The dropped units are walkers: they have walked on from the cells they were dropped into, leaving trails.
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
 }
 
 TEST_F(BossTest, DestroyingEveryStandingMarkerDefeatsTheBoss)
