@@ -138,30 +138,21 @@ protected:
     Tarvik::Action<>* m_OnChange = nullptr;
 };
 
-template <class T> bool Is(BoardStep* step)
-{
-    return Tarvik::As<T>(step) != nullptr;
-}
-
 TEST_F(LevelFeatureTest, TheFeatureStepsSitInTheirSlots)
 {
     LevelData* level = Board(2, 2);
-    const struct
-    {
-        int32_t state, slot;
-        bool (*is)(BoardStep*);
-    } slots[] = {{1, 2, &Is<PortalTransferStep>}, {1, 3, &Is<LimitedSpawnerStep>}, {2, 17, &Is<StatusApplyStep>},
-                 {2, 19, &Is<EmitterStep>},       {4, 1, &Is<WalkerStep>},         {4, 2, &Is<SpreadStep>},
-                 {4, 3, &Is<ToggleStep>},         {4, 4, &Is<WanderStep>},         {4, 5, &Is<GrowerStep>},
-                 {4, 6, &Is<ElementEffectStep>},  {4, 7, &Is<StatusTickStep>},     {4, 17, &Is<UnitTurnStep>}};
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        BoardStep* step = factory(level);
-        EXPECT_TRUE(s.is(step)) << s.state << " #" << s.slot;
-        step->CleanUp();
-    }
+    ExpectSlots(level, {{1, 2, PortalTransferStep::StaticClass()},
+                        {1, 3, LimitedSpawnerStep::StaticClass()},
+                        {2, 17, StatusApplyStep::StaticClass()},
+                        {2, 19, EmitterStep::StaticClass()},
+                        {4, 1, WalkerStep::StaticClass()},
+                        {4, 2, SpreadStep::StaticClass()},
+                        {4, 3, ToggleStep::StaticClass()},
+                        {4, 4, WanderStep::StaticClass()},
+                        {4, 5, GrowerStep::StaticClass()},
+                        {4, 6, ElementEffectStep::StaticClass()},
+                        {4, 7, StatusTickStep::StaticClass()},
+                        {4, 17, UnitTurnStep::StaticClass()}});
 }
 
 // ---- Walkers ----
@@ -545,8 +536,8 @@ TEST_F(LevelFeatureTest, AnElementHitTwiceCarriesOneDamageStatusThatTicksThreeTi
     auto* target = Put<ElementKind2>(level, 0, 2);
     ShowAll(level);
     auto* apply = Made<StatusApplyStep>(level);
-    for (ElementBase* from : {static_cast<ElementBase*>(attacker), static_cast<ElementBase*>(attacker),
-                              static_cast<ElementBase*>(plain)})
+    for (ElementBase* from :
+         {static_cast<ElementBase*>(attacker), static_cast<ElementBase*>(attacker), static_cast<ElementBase*>(plain)})
     {
         auto* hit = Tarvik::New<UnitHitSignal>();
         hit->Attacker = from;
