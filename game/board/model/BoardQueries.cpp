@@ -32,20 +32,39 @@ int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vecto
     return count;
 }
 
+// The chained cells on either side of the cell along the row or column, counted without a list.
+struct RunSpan
+{
+    ZorvaEngine::Vector2Int local;
+    ZorvaEngine::Vector2Int step;
+    int32_t lower;
+    int32_t upper;
+    bool IsRun() const { return 1 + lower + upper > 2; }
+};
+
+RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal)
+{
+    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
+    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const int32_t at = horizontal ? local.m_X : local.m_Y;
+    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
+    const int32_t lower = Walk(cell, local, step * -1, at, level, nullptr);
+    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
+    return RunSpan{local, step, lower, upper};
+}
+
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
-    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
-    const ZorvaEngine::Vector2Int back = step * -1;
-    const int32_t at = horizontal ? local.m_X : local.m_Y;
-    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
-
     // Most run tests find none: they are counted first, so that only a real run allocates its cells.
-    const int32_t lower = Walk(cell, local, back, at, level, nullptr);
-    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
-    if (1 + lower + upper <= 2)
+    const RunSpan span = Span(cell, level, horizontal);
+    if (!span.IsRun())
         return Tarvik::New<Tarvik::List<BoardCell*>>();
+    const ZorvaEngine::Vector2Int local = span.local;
+    const ZorvaEngine::Vector2Int step = span.step;
+    const ZorvaEngine::Vector2Int back = step * -1;
+    const int32_t lower = span.lower;
+    const int32_t upper = span.upper;
     auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
     run->Add(cell);
     Walk(cell, local, back, lower, level, run);
@@ -80,6 +99,12 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
     return x->CanMatchWith(y) || y->CanMatchWith(x);
 }
 
+bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    return Span(cell, level, true).IsRun() || Span(cell, level, false).IsRun();
+}
+
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)
 {
     return Run(cell, board, true);
@@ -112,6 +137,7 @@ TARVIK_REGISTER(Game::BoardQueries, Game::kGameImage, "Game", "BoardQueries")
     r.Method("CanChain", &Game::BoardQueries::CanChain);
     r.Method("HorizontalRun", &Game::BoardQueries::HorizontalRun);
     r.Method("VerticalRun", &Game::BoardQueries::VerticalRun);
+    r.Method("HasRun", &Game::BoardQueries::HasRun);
     r.Method("Neighbour", &Game::BoardQueries::Neighbour);
     r.Method("StageNeighbours", &Game::BoardQueries::StageNeighbours);
     r.Method("MapNeighbours", &Game::BoardQueries::MapNeighbours);

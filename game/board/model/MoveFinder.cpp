@@ -75,9 +75,7 @@ bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* bo
     bool found = false;
     {
         SwapBack swap(s, n);
-        found = BoardQueries::HorizontalRun(s, board)->Count() > 0 ||
-                BoardQueries::VerticalRun(s, board)->Count() > 0 ||
-                BoardQueries::HorizontalRun(n, board)->Count() > 0 || BoardQueries::VerticalRun(n, board)->Count() > 0;
+        found = BoardQueries::HasRun(s, board) || BoardQueries::HasRun(n, board);
     }
     if (found)
         Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{n, s});

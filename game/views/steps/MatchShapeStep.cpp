@@ -77,8 +77,7 @@ void MatchShapeStep::FindGroups()
                 BoardCell* cell = board->GetCell(row, column);
                 if (cell == nullptr || InAnyGroup(cell))
                     continue;
-                if (BoardQueries::VerticalRun(cell, board)->Count() == 0 &&
-                    BoardQueries::HorizontalRun(cell, board)->Count() == 0)
+                if (!BoardQueries::HasRun(cell, board))
                     continue;
                 TryShape(size, cell);
             }

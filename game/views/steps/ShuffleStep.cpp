@@ -149,8 +149,7 @@ bool ShuffleStep::BoardHasRun()
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
         {
             BoardCell* cell = level->GetCell(row, column);
-            if (BoardQueries::HorizontalRun(cell, level)->Count() > 0 ||
-                BoardQueries::VerticalRun(cell, level)->Count() > 0)
+            if (BoardQueries::HasRun(cell, level))
                 return true;
         }
     return false;
