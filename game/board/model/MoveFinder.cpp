@@ -31,6 +31,26 @@ bool Swappable(BoardCell* cell)
 {
     return cell->get_IsEmpty() || cell->Element->get_SwapClass() != 0;
 }
+
+// Swapping the two cells' elements would make a run through either cell; the board is as it was after.
+bool SwapMakesRun(BoardCell* start, BoardCell* neighbour, LevelData* board)
+{
+    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
+    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
+    if (n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n))
+        return false;
+    if (!Swappable(n) || !Swappable(s))
+        return false;
+    if (BoardQuery::HasBarrierBetween(s, n, board))
+        return false;
+    SwapBack swap(s, n);
+    return BoardQueries::HasRun(s, board) || BoardQueries::HasRun(n, board);
+}
+
+bool SwapMakesRunAt(BoardCell* start, int32_t row, int32_t column, LevelData* level)
+{
+    return level->IsInsideStage(row, column) && SwapMakesRun(start, level->GetCell(row, column), level);
+}
 } // namespace
 
 bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
@@ -52,6 +72,24 @@ bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
     return moves->Count() > 0;
 }
 
+bool MoveFinder::HasAnyMove(LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    const int32_t rows = level->get_StageHeight();
+    const int32_t columns = level->get_StageWidth();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = level->GetCell(row, column);
+            if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
+                continue;
+            if (SwapMakesRunAt(cell, row, column + 1, level) || SwapMakesRunAt(cell, row, column - 1, level) ||
+                SwapMakesRunAt(cell, row - 1, column, level) || SwapMakesRunAt(cell, row + 1, column, level))
+                return true;
+        }
+    return false;
+}
+
 bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
                            Tarvik::List<PossibleMove>* moves)
 {
@@ -63,22 +101,9 @@ bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelD
 
 bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* board, Tarvik::List<PossibleMove>* moves)
 {
-    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
-    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
-    if (n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n))
-        return false;
-    if (!Swappable(n) || !Swappable(s))
-        return false;
-    if (BoardQuery::HasBarrierBetween(s, n, board))
-        return false;
-
-    bool found = false;
-    {
-        SwapBack swap(s, n);
-        found = BoardQueries::HasRun(s, board) || BoardQueries::HasRun(n, board);
-    }
+    const bool found = SwapMakesRun(start, neighbour, board);
     if (found)
-        Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{n, s});
+        Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
     return found;
 }
 } // namespace Game
@@ -91,6 +116,7 @@ TARVIK_REGISTER(Game::PossibleMove, Game::kGameImage, "Game", "PossibleMove")
 TARVIK_REGISTER(Game::MoveFinder, Game::kGameImage, "Game", "MoveFinder")
 {
     r.Method("FindMoves", &Game::MoveFinder::FindMoves);
+    r.Method("HasAnyMove", &Game::MoveFinder::HasAnyMove);
     r.Method("TrySwapAt", &Game::MoveFinder::TrySwapAt);
     r.Method("CheckSwap", &Game::MoveFinder::CheckSwap);
 }
