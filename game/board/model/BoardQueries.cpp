@@ -12,16 +12,39 @@ const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {
 
 namespace
 {
+// The current stage's frame, read once per run test instead of three times for every cell read: the cell at
+// a stage-local point as LevelData::GetCell gives it.
+struct StageGrid
+{
+    explicit StageGrid(LevelData* level)
+        : width(level->get_StageWidth()), height(level->get_StageHeight()),
+          from(ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0))),
+          map(level->get_Map())
+    {
+    }
+    BoardCell* At(ZorvaEngine::Vector2Int local) const
+    {
+        if (local.m_Y < 0 || local.m_X < 0 || local.m_X >= width || local.m_Y >= height)
+            return nullptr;
+        return Tarvik::Ref<BoardMap>(map)->Get(local.m_Y + from.m_Y, local.m_X + from.m_X);
+    }
+
+    int32_t width;
+    int32_t height;
+    ZorvaEngine::Vector2Int from;
+    BoardMap* map;
+};
+
 // The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
 // or the chain breaks: counted, and added to the run when one is given.
 int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
-             LevelData* board, Tarvik::List<BoardCell*>* run)
+             const StageGrid& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
 {
     BoardCell* previous = start;
     int32_t count = 0;
     for (int32_t i = 1; i <= steps; ++i)
     {
-        BoardCell* next = board->GetCell(local + step * i);
+        BoardCell* next = grid.At(local + step * i);
         if (next == nullptr || !BoardQueries::CanChain(previous, next, board))
             break;
         if (run != nullptr)
@@ -39,6 +62,7 @@ struct RunSpan
     ZorvaEngine::Vector2Int step;
     int32_t lower;
     int32_t upper;
+    StageGrid grid;
     bool IsRun() const { return 1 + lower + upper > 2; }
 };
 
@@ -46,11 +70,12 @@ RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal)
 {
     const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
     const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const StageGrid grid(level);
     const int32_t at = horizontal ? local.m_X : local.m_Y;
-    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
-    const int32_t lower = Walk(cell, local, step * -1, at, level, nullptr);
-    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
-    return RunSpan{local, step, lower, upper};
+    const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
+    const int32_t lower = Walk(cell, local, step * -1, at, grid, level, nullptr);
+    const int32_t upper = Walk(cell, local, step, ahead, grid, level, nullptr);
+    return RunSpan{local, step, lower, upper, grid};
 }
 
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
@@ -67,8 +92,8 @@ Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal
     const int32_t upper = span.upper;
     auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
     run->Add(cell);
-    Walk(cell, local, back, lower, level, run);
-    Walk(cell, local, step, upper, level, run);
+    Walk(cell, local, back, lower, span.grid, level, run);
+    Walk(cell, local, step, upper, span.grid, level, run);
     return run;
 }
 
