@@ -274,6 +274,33 @@ TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
     EXPECT_EQ(3, level->get_Runtime()->MatchedCellCount);
 }
 
+TEST_F(PlayerMoveTest, ASwapThatMakesALineOfFourChargesThePowerMeter)
+{
+    // The match-and-clear board with a fourth piece of colour 3 at (2, 1): the same swap makes a column of four.
+    LevelData* level = Fixture("line-of-four.json");
+    ASSERT_NE(nullptr, level);
+    std::vector<float> charges;
+    auto* charged =
+        Tarvik::Action<ChargeSignal*>::FromLambda([&charges](ChargeSignal* s) { charges.push_back(s->Value); });
+    Bus()->Subscribe<ChargeSignal>(charged);
+    Watch(level);
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{1, 2}, {1, 0}}});
+    Unwatch();
+    Bus()->Unsubscribe<ChargeSignal>(charged);
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+
+    ASSERT_FALSE(m_SeenGroups.empty());
+    EXPECT_EQ((Positions{{2, 4}, {2, 3}, {2, 2}, {2, 1}}), m_SeenGroups[0].cells);
+    ASSERT_EQ(1u, run.turns.size());
+    EXPECT_EQ(std::vector<int32_t>{4}, run.turns[0].groups) << "no cascade";
+    // A group of four weighs 1, times 1.1 to its tier: the pieces' tier, 1 when the document names none.
+    ASSERT_EQ(1u, charges.size());
+    EXPECT_NEAR(1.1f, charges[0], 1e-5f);
+    EXPECT_NEAR(1.1f, level->CbData->get_Value(), 1e-5f);
+    EXPECT_EQ(0, level->CbData->Items->Count());
+}
+
 TEST_F(PlayerMoveTest, AFiveCellCornerMakesOneSpecialOfItsColourOnTheSwappedCell)
 {
     LevelData* level = Fixture("l-shape.json");

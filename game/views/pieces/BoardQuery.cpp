@@ -52,8 +52,7 @@ bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
 
 bool BoardQuery::IsBlockingEffect(CellEffectBase* effect)
 {
-    return Tarvik::As<CellEffectKind5>(effect) != nullptr || Tarvik::As<BigEffectBase>(effect) != nullptr ||
-           Tarvik::As<BigEffectPart>(effect) != nullptr;
+    return Tarvik::As<CellEffectKind5>(effect) != nullptr || Tarvik::As<BigEffectPart>(effect) != nullptr;
 }
 
 bool BoardQuery::IsBlocked(BoardCell* cell)

@@ -30,7 +30,8 @@ public:
     // The cell is blocked, or one of its effects is a blocking one (the first match ends the search).
     // NullReferenceException for a null cell.
     static bool IsBlocked(BoardCell* cell);
-    // The effects that hold their cell: damageable covers and the parts of large effects.
+    // The effects that hold their cell: damageable covers and the parts of large effects. A large effect
+    // itself is the route point a big unit walks to: pieces come and go on it like on any cell.
     static bool IsBlockingEffect(CellEffectBase* effect);
     // A barricade of the level joins the two cells' positions, in either order.
     static bool HasBarrierBetween(BoardCell* a, BoardCell* b, LevelData* board);
