@@ -51,43 +51,49 @@ bool SwapMakesRunAt(BoardCell* start, int32_t row, int32_t column, LevelData* le
 {
     return level->IsInsideStage(row, column) && SwapMakesRun(start, level->GetCell(row, column), level);
 }
+
+// The stage's rows outer, columns inner: every free cell with an element tries right, left, row - 1 and
+// row + 1, and its first success ends its tries. True when any cell succeeded; with stopAtFirst the walk
+// ends there.
+template <class Try> bool ScanSwaps(LevelData* level, bool stopAtFirst, Try attempt)
+{
+    bool any = false;
+    const int32_t rows = level->get_StageHeight();
+    const int32_t columns = level->get_StageWidth();
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+        {
+            BoardCell* cell = level->GetCell(row, column);
+            if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
+                continue;
+            if (attempt(cell, row, column + 1) || attempt(cell, row, column - 1) || attempt(cell, row - 1, column) ||
+                attempt(cell, row + 1, column))
+            {
+                any = true;
+                if (stopAtFirst)
+                    return true;
+            }
+        }
+    return any;
+}
 } // namespace
 
 bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Clear();
-    const int32_t rows = level->get_StageHeight();
-    const int32_t columns = level->get_StageWidth();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            BoardCell* cell = level->GetCell(row, column);
-            if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
-                continue;
-            // The first success ends the cell's tries.
-            (void)(TrySwapAt(cell, row, column + 1, level, moves) || TrySwapAt(cell, row, column - 1, level, moves) ||
-                   TrySwapAt(cell, row - 1, column, level, moves) || TrySwapAt(cell, row + 1, column, level, moves));
-        }
+    ScanSwaps(level, false,
+              [level, moves](BoardCell* cell, int32_t row, int32_t column)
+              { return TrySwapAt(cell, row, column, level, moves); });
     return moves->Count() > 0;
 }
 
 bool MoveFinder::HasAnyMove(LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    const int32_t rows = level->get_StageHeight();
-    const int32_t columns = level->get_StageWidth();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
-        {
-            BoardCell* cell = level->GetCell(row, column);
-            if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
-                continue;
-            if (SwapMakesRunAt(cell, row, column + 1, level) || SwapMakesRunAt(cell, row, column - 1, level) ||
-                SwapMakesRunAt(cell, row - 1, column, level) || SwapMakesRunAt(cell, row + 1, column, level))
-                return true;
-        }
-    return false;
+    return ScanSwaps(level, true,
+                     [level](BoardCell* cell, int32_t row, int32_t column)
+                     { return SwapMakesRunAt(cell, row, column, level); });
 }
 
 bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
