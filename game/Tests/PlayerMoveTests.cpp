@@ -213,25 +213,18 @@ protected:
 TEST_F(PlayerMoveTest, TheMoveStepsSitInTheirSlots)
 {
     LevelData* level = Quiet(5);
-    const struct
-    {
-        int32_t state, slot;
-        Tarvik::Class* kind;
-    } slots[] = {
-        {0, 1, BoardBackdropStep::StaticClass()},      {2, 1, MatchShapeStep::StaticClass()},
-        {2, 10, SpecialStrikeStep::StaticClass()},     {2, 12, BonusStrikeStep::StaticClass()},
-        {2, 14, DefeatedUnitSweepStep::StaticClass()}, {2, 15, MatchCleanupStep::StaticClass()},
-        {5, 5, ArmedSwapStep::StaticClass()},          {5, 6, SwapStep::StaticClass()},
-        {5, 7, CellTapRelayStep::StaticClass()},       {6, 2, ZoneShiftCleanupStep::StaticClass()},
-    };
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        BoardStep* step = factory(level);
-        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
-        step->CleanUp();
-    }
+    ExpectSlots(level, {
+                           {0, 1, BoardBackdropStep::StaticClass()},
+                           {2, 1, MatchShapeStep::StaticClass()},
+                           {2, 10, SpecialStrikeStep::StaticClass()},
+                           {2, 12, BonusStrikeStep::StaticClass()},
+                           {2, 14, DefeatedUnitSweepStep::StaticClass()},
+                           {2, 15, MatchCleanupStep::StaticClass()},
+                           {5, 5, ArmedSwapStep::StaticClass()},
+                           {5, 6, SwapStep::StaticClass()},
+                           {5, 7, CellTapRelayStep::StaticClass()},
+                           {6, 2, ZoneShiftCleanupStep::StaticClass()},
+                       });
 }
 
 TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
@@ -961,10 +954,11 @@ TEST_F(PlayerMoveTest, TheLastTurnEndsTheLevelLostOrWonByItsMove)
 
     // A tier-2 enemy of 10 and a mission to defeat it: the move's first strike wins the level (no chances,
     // so the settled board shows only what fell).
-    LevelData* won = Variant("match-and-clear.json",
-                             {{R"("Turns": 5, "Flag": false)", lastTurn},
-                              {R"({"element_type": 2, "color_id": 0})", R"({"element_type": 2, "color_id": 0, "tier": 2})"},
-                              {R"("turns":)", R"("missions": [{"type": 1, "target_id": 2, "count": 1, "global": true}], "turns":)"}});
+    LevelData* won = Variant(
+        "match-and-clear.json",
+        {{R"("Turns": 5, "Flag": false)", lastTurn},
+         {R"({"element_type": 2, "color_id": 0})", R"({"element_type": 2, "color_id": 0, "tier": 2})"},
+         {R"("turns":)", R"("missions": [{"type": 1, "target_id": 2, "count": 1, "global": true}], "turns":)"}});
     ASSERT_NE(nullptr, won);
     won->Chances->Clear();
     const BoardRun end = BoardDriver::RunSwaps(won, 1, kSeed, {{{1, 2}, {1, 0}}});

@@ -99,19 +99,7 @@ protected:
     // 9 x 7 placeholders in six colours, filled by the level's set-up, with turns enough for every test.
     static LevelData* Board()
     {
-        LevelData* level = Level(9, 7, {0, 0}, {7, 9});
-        for (int32_t r = 0; r < 9; ++r)
-            for (int32_t c = 0; c < 7; ++c)
-                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
-        for (int32_t colour = 1; colour <= 6; ++colour)
-        {
-            auto* chance = Tarvik::New<LevelChance>();
-            chance->UnitId = 1;
-            chance->ColorId = colour;
-            chance->Chance = 1.0f;
-            level->Chances->Add(chance);
-        }
-        level->Turns->Turns = 40;
+        LevelData* level = PlaceholderLevel(40);
         level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
         level->get_Runtime()->LevelId = 1004;
         KeepOpen(level);
@@ -636,8 +624,9 @@ TEST_F(BossTest, MarkersRiseOnPassThreeStrikeOnFourAndWithdrawOnSix)
     EXPECT_EQ(105, (*boss->Parts)[0]->get_UnitId());
     EXPECT_EQ(106, (*boss->Parts)[3]->get_UnitId());
     EXPECT_EQ(25, (*boss->Parts)[0]->get_Health());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
+    // The dropped units are walkers: they have walked on from the cells they were dropped into, leaving trails.
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
 }
 
 TEST_F(BossTest, DestroyingEveryStandingMarkerDefeatsTheBoss)
