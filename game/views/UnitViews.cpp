@@ -219,12 +219,12 @@ void ElementView::PlayAction()
 
 void ElementView::PlayShot(ZorvaEngine::Vector2 target, float seconds, float scale)
 {
-    Note("shot " + Number(target.x) + " " + Number(target.y) + " " + Number(seconds) + " " + Number(scale));
+    Commit(Line(Name) << "shot " << target.x << " " << target.y << " " << seconds << " " << scale);
 }
 
 void ElementView::SetFill(float ratio)
 {
-    Note("fill " + Number(ratio));
+    Commit(Line(Name) << "fill " << ratio);
 }
 
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
