@@ -289,6 +289,20 @@ TEST_F(BoardControllerTest, ElementViewsStandAtZEqualsYAndQueueMovesOnce)
     EXPECT_EQ(0, view->QueuedMillis());
 }
 
+TEST_F(BoardControllerTest, ViewsJournalTheirCallsOnlyWhileJournallingIsOn)
+{
+    auto* view = Tarvik::New<ElementView>("piece");
+    UnitView::Journal().clear();
+    UnitView::Journalling() = false;
+    view->PlaceAt(1.0f, 2.0f);
+    view->ShowState("count", 3);
+    EXPECT_TRUE(UnitView::Journal().empty()) << "a game's views keep no record of their calls";
+    EXPECT_EQ(ZorvaEngine::Vector2(1.0f, 2.0f), view->get_Point()) << "the view still does what it is asked";
+    UnitView::Journalling() = true;
+    view->ShowState("count", 4);
+    EXPECT_EQ(std::vector<std::string>{"piece count 4"}, UnitView::Journal());
+}
+
 TEST_F(BoardControllerTest, AMoveEndsAtOnceAndReportsAtTheNextDrain)
 {
     auto* view = Tarvik::New<ElementView>("piece");

@@ -11,6 +11,7 @@
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
 #include "game/views/ColouredElement.h"
+#include "game/views/UnitViews.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -51,6 +52,7 @@ ScriptedMission* ScriptedMission::AddTo(Game::LevelData* level)
 void BoardTest::SetUp()
 {
     GameFilesTest::SetUp();
+    Game::UnitView::Journalling() = true;
     using namespace Game;
     m_Economy = ZorvaEngine::ScriptableObject::CreateInstance<GlobalEconomy>();
     m_Stats = m_Economy->FightingData;
@@ -83,6 +85,8 @@ void BoardTest::TearDown()
     Game::UnitStatsTable::ResetInstance();
     Game::BoardFactory::Reset();
     ZorvaEngine::Object::DestroyImmediate(m_Economy);
+    Game::UnitView::Journalling() = false;
+    Game::UnitView::Journal().clear();
     GameFilesTest::TearDown();
 }
 

@@ -27,16 +27,20 @@ public:
     }
     Line& operator<<(const char* text)
     {
-        Text().append(text);
+        if (UnitView::Journalling())
+            Text().append(text);
         return *this;
     }
     Line& operator<<(const std::string& text)
     {
-        Text().append(text);
+        if (UnitView::Journalling())
+            Text().append(text);
         return *this;
     }
     Line& operator<<(int32_t value)
     {
+        if (!UnitView::Journalling())
+            return *this;
         char digits[16];
         const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
         Text().append(digits, end.ptr);
@@ -44,6 +48,8 @@ public:
     }
     Line& operator<<(float value)
     {
+        if (!UnitView::Journalling())
+            return *this;
         char digits[32];
         const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value),
                                                        std::chars_format::general, 6);
@@ -52,6 +58,8 @@ public:
     }
     Line& operator<<(Tarvik::String* text)
     {
+        if (!UnitView::Journalling())
+            return *this;
         const Tarvik::String* s = Tarvik::Ref<Tarvik::String>(text).operator->();
         std::string& line = Text();
         const std::size_t at = line.size();
@@ -68,7 +76,8 @@ public:
 
 void Commit(const Line&)
 {
-    Game::UnitView::Journal().emplace_back(Line::Text());
+    if (Game::UnitView::Journalling())
+        Game::UnitView::Journal().emplace_back(Line::Text());
 }
 } // namespace
 
@@ -96,6 +105,12 @@ std::vector<std::string>& UnitView::Journal()
 {
     static std::vector<std::string> s_Journal;
     return s_Journal;
+}
+
+bool& UnitView::Journalling()
+{
+    static bool s_On = false;
+    return s_On;
 }
 
 void UnitView::Note(const std::string& call)

@@ -66,8 +66,11 @@ public:
 
     // A new view named by its pool key: the view factory of ViewRegistry::Spawn.
     static Tarvik::Object* Make(Tarvik::String* key);
-    // Every call of every headless view, oldest first.
+    // Every call of every headless view, oldest first, while journalling is on.
     static std::vector<std::string>& Journal();
+    // Off unless a test turns it on: nothing in a game reads the journal, which would grow for as long as it
+    // plays.
+    static bool& Journalling();
     void Note(const std::string& call);
 
     Tarvik::String* Name = nullptr;
