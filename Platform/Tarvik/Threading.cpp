@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace Tarvik
 {
@@ -24,11 +25,35 @@ struct MonitorRecord
     std::condition_variable released;
 };
 
+using MonitorMap = std::unordered_map<const Object*, MonitorRecord*>;
+
 struct MonitorTable
 {
+    static constexpr std::size_t kSpares = 8;
+
+    MonitorTable() { spares.reserve(kSpares); }
+
     std::mutex mutex;
-    std::unordered_map<const Object*, MonitorRecord*> records;
+    MonitorMap records;
+    // Released monitors with their map entries, for the next objects locked: a lock taken and released
+    // once per posted task would otherwise allocate and free a record and a map node every time.
+    std::vector<MonitorMap::node_type> spares;
 };
+
+// The object's monitor, made (or taken from the spares) when it has none; the table's mutex is held.
+MonitorRecord* Slot(MonitorTable& table, const Object* obj)
+{
+    if (auto it = table.records.find(obj); it != table.records.end())
+        return it->second;
+    if (!table.spares.empty())
+    {
+        MonitorMap::node_type node = std::move(table.spares.back());
+        table.spares.pop_back();
+        node.key() = obj;
+        return table.records.insert(std::move(node)).position->second;
+    }
+    return table.records.emplace(obj, new MonitorRecord()).first->second;
+}
 
 MonitorTable& Monitors()
 {
@@ -66,10 +91,7 @@ void Monitor::Enter(Object* obj)
     MonitorTable& table = Monitors();
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock lock(table.mutex);
-    MonitorRecord*& slot = table.records[obj];
-    if (slot == nullptr)
-        slot = new MonitorRecord();
-    MonitorRecord* record = slot;
+    MonitorRecord* record = Slot(table, obj);
     if (record->recursion > 0 && record->owner == self)
     {
         ++record->recursion;
@@ -88,9 +110,7 @@ bool Monitor::TryEnter(Object* obj)
     MonitorTable& table = Monitors();
     const std::thread::id self = std::this_thread::get_id();
     std::lock_guard lock(table.mutex);
-    MonitorRecord*& slot = table.records[obj];
-    if (slot == nullptr)
-        slot = new MonitorRecord();
+    MonitorRecord* slot = Slot(table, obj);
     if (slot->recursion > 0 && slot->owner != self)
         return false;
     slot->owner = self;
@@ -114,6 +134,8 @@ void Monitor::Exit(Object* obj)
             record->owner = std::thread::id();
             if (record->waiting > 0)
                 record->released.notify_one();
+            else if (table.spares.size() < MonitorTable::kSpares)
+                table.spares.push_back(table.records.extract(it));
             else
             {
                 table.records.erase(it);

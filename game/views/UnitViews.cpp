@@ -8,17 +8,67 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/Threading.h"
 
+#include <charconv>
 #include <cstdio>
 
 using namespace Game;
 
 namespace
 {
-std::string Number(float value)
+// A journal line built in one reused buffer, so that a line costs one allocation (its stored copy): views
+// note every move of a played level. Numbers read as %g and %d would print them.
+class Line
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
+public:
+    explicit Line(Tarvik::String* name)
+    {
+        Text().clear();
+        *this << name << " ";
+    }
+    Line& operator<<(const char* text)
+    {
+        Text().append(text);
+        return *this;
+    }
+    Line& operator<<(const std::string& text)
+    {
+        Text().append(text);
+        return *this;
+    }
+    Line& operator<<(int32_t value)
+    {
+        char digits[16];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), value);
+        Text().append(digits, end.ptr);
+        return *this;
+    }
+    Line& operator<<(float value)
+    {
+        char digits[32];
+        const std::to_chars_result end = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(value),
+                                                       std::chars_format::general, 6);
+        Text().append(digits, end.ptr);
+        return *this;
+    }
+    Line& operator<<(Tarvik::String* text)
+    {
+        const Tarvik::String* s = Tarvik::Ref<Tarvik::String>(text).operator->();
+        std::string& line = Text();
+        const std::size_t at = line.size();
+        line.resize(at + 4 * static_cast<std::size_t>(s->Length()));
+        line.resize(at + Tarvik::Utf16ToUtf8(s->Chars(), static_cast<std::size_t>(s->Length()), line.data() + at));
+        return *this;
+    }
+    static std::string& Text()
+    {
+        static std::string s_Text;
+        return s_Text;
+    }
+};
+
+void Commit(const Line&)
+{
+    Game::UnitView::Journal().emplace_back(Line::Text());
 }
 } // namespace
 
@@ -50,48 +100,48 @@ std::vector<std::string>& UnitView::Journal()
 
 void UnitView::Note(const std::string& call)
 {
-    Journal().push_back(Tarvik::Ref<Tarvik::String>(Name)->ToUtf8() + " " + call);
+    Commit(Line(Name) << call);
 }
 
 void UnitView::OnSpawn(int32_t argument)
 {
-    Note("spawn " + std::to_string(argument));
+    Commit(Line(Name) << "spawn " << argument);
 }
 
 void UnitView::MoveTo(float x, float y, float seconds, float speed)
 {
     Point = ZorvaEngine::Vector2(x, y);
-    Note("move " + Number(x) + " " + Number(y) + " " + Number(seconds) + " " + Number(speed));
+    Commit(Line(Name) << "move " << x << " " << y << " " << seconds << " " << speed);
 }
 
 void UnitView::ShowHit(int32_t amount, bool critical, float healthRatio)
 {
-    Note("hit " + std::to_string(amount) + (critical ? " critical " : " plain ") + Number(healthRatio));
+    Commit(Line(Name) << "hit " << amount << (critical ? " critical " : " plain ") << healthRatio);
 }
 
 void UnitView::RemovePart(int32_t kind)
 {
-    Note("remove " + std::to_string(kind));
+    Commit(Line(Name) << "remove " << kind);
 }
 
 void UnitView::ShowChild(Tarvik::String* path, ZorvaEngine::Vector3 offset)
 {
-    Note("child " + Tarvik::Ref<Tarvik::String>(path)->ToUtf8() + " " + Number(offset.y));
+    Commit(Line(Name) << "child " << path << " " << offset.y);
 }
 
 void UnitView::HideChild(Tarvik::String* path)
 {
-    Note("unchild " + Tarvik::Ref<Tarvik::String>(path)->ToUtf8());
+    Commit(Line(Name) << "unchild " << path);
 }
 
 void UnitView::FlyToMeter(float seconds)
 {
-    Note("fly " + Number(seconds));
+    Commit(Line(Name) << "fly " << seconds);
 }
 
 void ElementView::PlayAnimation(Tarvik::String* name, bool restart, float speed)
 {
-    Note("play " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8() + (restart ? " restart " : " ") + Number(speed));
+    Commit(Line(Name) << "play " << name << (restart ? " restart " : " ") << speed);
 }
 
 void ElementView::StopMove()
@@ -103,13 +153,13 @@ void ElementView::StopMove()
 void UnitView::PlaceAt(float x, float y)
 {
     Point = ZorvaEngine::Vector2(x, y);
-    Note("place " + Number(x) + " " + Number(y));
+    Commit(Line(Name) << "place " << x << " " << y);
 }
 
 void ElementView::SetGridPosition(ZorvaEngine::Vector2Int position)
 {
     GridPosition = position;
-    Note("grid " + std::to_string(position.m_X) + " " + std::to_string(position.m_Y));
+    Commit(Line(Name) << "grid " << position.m_X << " " << position.m_Y);
 }
 
 namespace
@@ -133,7 +183,7 @@ void ElementView::Setup(Tarvik::Object* data)
 
 void ElementView::ShowHint(ZorvaEngine::Vector2Int direction)
 {
-    Note("hint " + std::to_string(direction.m_X) + " " + std::to_string(direction.m_Y));
+    Commit(Line(Name) << "hint " << direction.m_X << " " << direction.m_Y);
 }
 
 void ElementView::HideHint()
@@ -143,13 +193,13 @@ void ElementView::HideHint()
 
 void ElementView::AttachLook(Tarvik::String* name)
 {
-    Note("look " + Tarvik::Ref<Tarvik::String>(name)->ToUtf8());
+    Commit(Line(Name) << "look " << name);
 }
 
 void ElementView::Jump(ZorvaEngine::Vector2 point, float seconds, float height)
 {
     Point = point;
-    Note("jump " + Number(point.x) + " " + Number(point.y) + " " + Number(seconds) + " " + Number(height));
+    Commit(Line(Name) << "jump " << point.x << " " << point.y << " " << seconds << " " << height);
 }
 
 void ElementView::Detach()
@@ -159,7 +209,7 @@ void ElementView::Detach()
 
 void ElementView::ShowState(const char* what, int32_t value)
 {
-    Note(std::string(what) + " " + std::to_string(value));
+    Commit(Line(Name) << what << " " << value);
 }
 
 void ElementView::PlayAction()
@@ -169,24 +219,24 @@ void ElementView::PlayAction()
 
 void ElementView::PlayShot(ZorvaEngine::Vector2 target, float seconds, float scale)
 {
-    Note("shot " + Number(target.x) + " " + Number(target.y) + " " + Number(seconds) + " " + Number(scale));
+    Commit(Line(Name) << "shot " << target.x << " " << target.y << " " << seconds << " " << scale);
 }
 
 void ElementView::SetFill(float ratio)
 {
-    Note("fill " + Number(ratio));
+    Commit(Line(Name) << "fill " << ratio);
 }
 
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);
     Point = ZorvaEngine::Vector2(position.x, position.y);
-    Note("position " + Number(Position.x) + " " + Number(Position.y) + " " + Number(Position.z));
+    Commit(Line(Name) << "position " << Position.x << " " << Position.y << " " << Position.z);
 }
 
 void ElementView::MoveTo(Tarvik::Action<>* done, ZorvaEngine::Vector2 point, float seconds)
 {
-    Note("tween " + Number(point.x) + " " + Number(point.y) + " " + Number(seconds));
+    Commit(Line(Name) << "tween " << point.x << " " << point.y << " " << seconds);
     Position = ZorvaEngine::Vector3(point.x, point.y, point.y);
     Point = point;
     if (done == nullptr)
@@ -226,7 +276,7 @@ int32_t ElementView::QueuedMillis()
 void ElementView::PlayMoves()
 {
     const int32_t count = MovePoints->Count();
-    Note("path " + std::to_string(count) + " " + std::to_string(QueuedMillis()));
+    Commit(Line(Name) << "path " << count << " " << QueuedMillis());
     if (count > 0)
         SetPosition((*MovePoints)[count - 1]);
 }

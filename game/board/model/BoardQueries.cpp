@@ -12,16 +12,39 @@ const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {
 
 namespace
 {
+// The current stage's frame, read once per run test instead of three times for every cell read: the cell at
+// a stage-local point as LevelData::GetCell gives it.
+struct StageGrid
+{
+    explicit StageGrid(LevelData* level)
+        : width(level->get_StageWidth()), height(level->get_StageHeight()),
+          from(ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0))),
+          map(level->get_Map())
+    {
+    }
+    BoardCell* At(ZorvaEngine::Vector2Int local) const
+    {
+        if (local.m_Y < 0 || local.m_X < 0 || local.m_X >= width || local.m_Y >= height)
+            return nullptr;
+        return Tarvik::Ref<BoardMap>(map)->Get(local.m_Y + from.m_Y, local.m_X + from.m_X);
+    }
+
+    int32_t width;
+    int32_t height;
+    ZorvaEngine::Vector2Int from;
+    BoardMap* map;
+};
+
 // The cells chained to the start cell one way along the step, at most `steps` of them, until the stage ends
 // or the chain breaks: counted, and added to the run when one is given.
 int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vector2Int step, int32_t steps,
-             LevelData* board, Tarvik::List<BoardCell*>* run)
+             const StageGrid& grid, LevelData* board, Tarvik::List<BoardCell*>* run)
 {
     BoardCell* previous = start;
     int32_t count = 0;
     for (int32_t i = 1; i <= steps; ++i)
     {
-        BoardCell* next = board->GetCell(local + step * i);
+        BoardCell* next = grid.At(local + step * i);
         if (next == nullptr || !BoardQueries::CanChain(previous, next, board))
             break;
         if (run != nullptr)
@@ -32,24 +55,45 @@ int32_t Walk(BoardCell* start, ZorvaEngine::Vector2Int local, ZorvaEngine::Vecto
     return count;
 }
 
+// The chained cells on either side of the cell along the row or column, counted without a list.
+struct RunSpan
+{
+    ZorvaEngine::Vector2Int local;
+    ZorvaEngine::Vector2Int step;
+    int32_t lower;
+    int32_t upper;
+    StageGrid grid;
+    bool IsRun() const { return 1 + lower + upper > 2; }
+};
+
+RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal)
+{
+    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
+    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const StageGrid grid(level);
+    const int32_t at = horizontal ? local.m_X : local.m_Y;
+    const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
+    const int32_t lower = Walk(cell, local, step * -1, at, grid, level, nullptr);
+    const int32_t upper = Walk(cell, local, step, ahead, grid, level, nullptr);
+    return RunSpan{local, step, lower, upper, grid};
+}
+
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
-    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
-    const ZorvaEngine::Vector2Int back = step * -1;
-    const int32_t at = horizontal ? local.m_X : local.m_Y;
-    const int32_t ahead = (horizontal ? level->get_StageWidth() : level->get_StageHeight()) - 1 - at;
-
     // Most run tests find none: they are counted first, so that only a real run allocates its cells.
-    const int32_t lower = Walk(cell, local, back, at, level, nullptr);
-    const int32_t upper = Walk(cell, local, step, ahead, level, nullptr);
-    if (1 + lower + upper <= 2)
+    const RunSpan span = Span(cell, level, horizontal);
+    if (!span.IsRun())
         return Tarvik::New<Tarvik::List<BoardCell*>>();
+    const ZorvaEngine::Vector2Int local = span.local;
+    const ZorvaEngine::Vector2Int step = span.step;
+    const ZorvaEngine::Vector2Int back = step * -1;
+    const int32_t lower = span.lower;
+    const int32_t upper = span.upper;
     auto* run = Tarvik::New<Tarvik::List<BoardCell*>>(1 + lower + upper);
     run->Add(cell);
-    Walk(cell, local, back, lower, level, run);
-    Walk(cell, local, step, upper, level, run);
+    Walk(cell, local, back, lower, span.grid, level, run);
+    Walk(cell, local, step, upper, span.grid, level, run);
     return run;
 }
 
@@ -78,6 +122,12 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
     if (x->get_MatchClass() == 0 || y->get_MatchClass() == 0)
         return false;
     return x->CanMatchWith(y) || y->CanMatchWith(x);
+}
+
+bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    return Span(cell, level, true).IsRun() || Span(cell, level, false).IsRun();
 }
 
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)
@@ -112,6 +162,7 @@ TARVIK_REGISTER(Game::BoardQueries, Game::kGameImage, "Game", "BoardQueries")
     r.Method("CanChain", &Game::BoardQueries::CanChain);
     r.Method("HorizontalRun", &Game::BoardQueries::HorizontalRun);
     r.Method("VerticalRun", &Game::BoardQueries::VerticalRun);
+    r.Method("HasRun", &Game::BoardQueries::HasRun);
     r.Method("Neighbour", &Game::BoardQueries::Neighbour);
     r.Method("StageNeighbours", &Game::BoardQueries::StageNeighbours);
     r.Method("MapNeighbours", &Game::BoardQueries::MapNeighbours);

@@ -26,6 +26,8 @@ public:
     static Tarvik::List<BoardCell*>* HorizontalRun(BoardCell* cell, LevelData* board);
     // The same along the cell's column: towards row 0 first, then towards the stage's last row.
     static Tarvik::List<BoardCell*>* VerticalRun(BoardCell* cell, LevelData* board);
+    // A run of three or more through the cell along its row or its column; allocates nothing.
+    static bool HasRun(BoardCell* cell, LevelData* board);
     // The cell one step away in the stage; null outside it.
     static BoardCell* Neighbour(BoardCell* cell, LevelData* board, ZorvaEngine::Vector2Int direction);
     // (0, 1), (-1, 0), (0, -1), (1, 0) inside the stage; entries may be null.

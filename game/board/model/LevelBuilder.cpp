@@ -184,7 +184,7 @@ int32_t LevelBuilder::FillCell(BoardCell* cell, LevelData* board)
 
 bool LevelBuilder::MakesMatch(BoardCell* cell, LevelData* board)
 {
-    return BoardQueries::HorizontalRun(cell, board)->Count() > 0 || BoardQueries::VerticalRun(cell, board)->Count() > 0;
+    return BoardQueries::HasRun(cell, board);
 }
 
 bool LevelBuilder::IsPlaceholder(ElementBase* element)

@@ -59,16 +59,9 @@ int32_t BoardMap::GetLength(int32_t dimension) const
     Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
 }
 
-int32_t BoardMap::Index(int32_t row, int32_t column) const
+void BoardMap::ThrowOutOfRange()
 {
-    if (row < 0 || row >= m_Rows || column < 0 || column >= m_Columns)
-        Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
-    return row * m_Columns + column;
-}
-
-BoardCell* BoardMap::Get(int32_t row, int32_t column) const
-{
-    return (*m_Cells)[Index(row, column)];
+    Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
 }
 
 void BoardMap::Set(int32_t row, int32_t column, BoardCell* cell)
@@ -152,23 +145,6 @@ void LevelData::set_MapRows(Tarvik::Array<Tarvik::Array<BoardCell*>*>* rows)
     m_Map = map;
 }
 
-LevelStage* LevelData::Current()
-{
-    return Tarvik::Ref<LevelStage>((*Tarvik::Ref<Tarvik::List<LevelStage*>>(Stages))[CurrentStage]).Get();
-}
-
-int32_t LevelData::get_StageHeight()
-{
-    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
-    return stage->To.m_Y - stage->From.m_Y;
-}
-
-int32_t LevelData::get_StageWidth()
-{
-    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
-    return stage->To.m_X - stage->From.m_X;
-}
-
 bool LevelData::NextStage()
 {
     if (CurrentStage + 1 == Stages->Count())
@@ -225,33 +201,6 @@ Tarvik::List<ZorvaEngine::Vector3>* LevelData::BuildCameraPath()
     for (int32_t i = last; i >= 0; --i)
         path->Add(StageCenter((*Stages)[i]) + LayoutConstants::Up);
     return path;
-}
-
-ZorvaEngine::Vector2Int LevelData::ToStageLocal(ZorvaEngine::Vector2Int position)
-{
-    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
-    return position - stage->From;
-}
-
-ZorvaEngine::Vector2Int LevelData::ToStageLocal(BoardCell* cell)
-{
-    return ToStageLocal(Tarvik::Ref<BoardCell>(cell)->Position);
-}
-
-bool LevelData::IsInsideStage(int32_t row, int32_t column)
-{
-    return row >= 0 && column >= 0 && column < get_StageWidth() && row < get_StageHeight();
-}
-
-BoardCell* LevelData::GetStageCell(int32_t row, int32_t column)
-{
-    LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
-    return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
-}
-
-BoardCell* LevelData::GetCell(int32_t row, int32_t column)
-{
-    return IsInsideStage(row, column) ? GetStageCell(row, column) : nullptr;
 }
 
 BoardCell* LevelData::GetCellAt(int32_t row, int32_t column)

@@ -76,11 +76,18 @@ public:
 
     // The length of the dimension: 0 rows, 1 columns.
     int32_t GetLength(int32_t dimension) const;
-    BoardCell* Get(int32_t row, int32_t column) const;
+    // Inline: every board query reads cells through here.
+    BoardCell* Get(int32_t row, int32_t column) const { return (*m_Cells)[Index(row, column)]; }
     void Set(int32_t row, int32_t column, BoardCell* cell);
 
 private:
-    int32_t Index(int32_t row, int32_t column) const;
+    int32_t Index(int32_t row, int32_t column) const
+    {
+        if (row < 0 || row >= m_Rows || column < 0 || column >= m_Columns) [[unlikely]]
+            ThrowOutOfRange();
+        return row * m_Columns + column;
+    }
+    [[noreturn]] static void ThrowOutOfRange();
 
     int32_t m_Rows = 0;
     int32_t m_Columns = 0;
@@ -112,8 +119,16 @@ public:
     int32_t get_ColumnCount() { return Tarvik::Ref<BoardMap>(m_Map)->GetLength(1); }
 
     // Stage geometry of the current stage (ArgumentOutOfRangeException when it is not in Stages).
-    int32_t get_StageHeight();
-    int32_t get_StageWidth();
+    int32_t get_StageHeight()
+    {
+        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        return stage->To.m_Y - stage->From.m_Y;
+    }
+    int32_t get_StageWidth()
+    {
+        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        return stage->To.m_X - stage->From.m_X;
+    }
     // False, changing nothing, on the last stage.
     bool NextStage();
     void ResetStage() { CurrentStage = 0; }
@@ -124,14 +139,27 @@ public:
     // stage's then the first stage's camera position; otherwise every stage's, last first.
     Tarvik::List<ZorvaEngine::Vector3>* BuildCameraPath();
 
-    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position);
-    ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell);
-    bool IsInsideStage(int32_t row, int32_t column);
+    ZorvaEngine::Vector2Int ToStageLocal(ZorvaEngine::Vector2Int position)
+    {
+        return position - Tarvik::Ref<LevelStage>(Current())->From;
+    }
+    ZorvaEngine::Vector2Int ToStageLocal(BoardCell* cell) { return ToStageLocal(Tarvik::Ref<BoardCell>(cell)->Position); }
+    bool IsInsideStage(int32_t row, int32_t column)
+    {
+        return row >= 0 && column >= 0 && column < get_StageWidth() && row < get_StageHeight();
+    }
     bool IsInsideStage(ZorvaEngine::Vector2Int local) { return IsInsideStage(local.m_Y, local.m_X); }
     // Stage-local; IndexOutOfRangeException outside the map.
-    BoardCell* GetStageCell(int32_t row, int32_t column);
+    BoardCell* GetStageCell(int32_t row, int32_t column)
+    {
+        LevelStage* stage = Tarvik::Ref<LevelStage>(Current()).operator->();
+        return Tarvik::Ref<BoardMap>(m_Map)->Get(row + stage->From.m_Y, column + stage->From.m_X);
+    }
     // Stage-local; null outside the stage.
-    BoardCell* GetCell(int32_t row, int32_t column);
+    BoardCell* GetCell(int32_t row, int32_t column)
+    {
+        return IsInsideStage(row, column) ? GetStageCell(row, column) : nullptr;
+    }
     BoardCell* GetCell(ZorvaEngine::Vector2Int local) { return GetCell(local.m_Y, local.m_X); }
     // Absolute; IndexOutOfRangeException outside the map.
     BoardCell* GetCellAt(int32_t row, int32_t column);
@@ -209,7 +237,10 @@ public:
     int32_t CurrentStage = 0;
 
 private:
-    LevelStage* Current();
+    LevelStage* Current()
+    {
+        return Tarvik::Ref<LevelStage>((*Tarvik::Ref<Tarvik::List<LevelStage*>>(Stages))[CurrentStage]).Get();
+    }
 
     BattleProgress* m_Runtime = nullptr;
 

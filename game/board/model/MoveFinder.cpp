@@ -31,12 +31,33 @@ bool Swappable(BoardCell* cell)
 {
     return cell->get_IsEmpty() || cell->Element->get_SwapClass() != 0;
 }
-} // namespace
 
-bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
+// Swapping the two cells' elements would make a run through either cell; the board is as it was after.
+bool SwapMakesRun(BoardCell* start, BoardCell* neighbour, LevelData* board)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Clear();
+    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
+    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
+    if (n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n))
+        return false;
+    if (!Swappable(n) || !Swappable(s))
+        return false;
+    if (BoardQuery::HasBarrierBetween(s, n, board))
+        return false;
+    SwapBack swap(s, n);
+    return BoardQueries::HasRun(s, board) || BoardQueries::HasRun(n, board);
+}
+
+bool SwapMakesRunAt(BoardCell* start, int32_t row, int32_t column, LevelData* level)
+{
+    return level->IsInsideStage(row, column) && SwapMakesRun(start, level->GetCell(row, column), level);
+}
+
+// The stage's rows outer, columns inner: every free cell with an element tries right, left, row - 1 and
+// row + 1, and its first success ends its tries. True when any cell succeeded; with stopAtFirst the walk
+// ends there.
+template <class Try> bool ScanSwaps(LevelData* level, bool stopAtFirst, Try attempt)
+{
+    bool any = false;
     const int32_t rows = level->get_StageHeight();
     const int32_t columns = level->get_StageWidth();
     for (int32_t row = 0; row < rows; ++row)
@@ -45,11 +66,34 @@ bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
             BoardCell* cell = level->GetCell(row, column);
             if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
                 continue;
-            // The first success ends the cell's tries.
-            (void)(TrySwapAt(cell, row, column + 1, level, moves) || TrySwapAt(cell, row, column - 1, level, moves) ||
-                   TrySwapAt(cell, row - 1, column, level, moves) || TrySwapAt(cell, row + 1, column, level, moves));
+            if (attempt(cell, row, column + 1) || attempt(cell, row, column - 1) || attempt(cell, row - 1, column) ||
+                attempt(cell, row + 1, column))
+            {
+                any = true;
+                if (stopAtFirst)
+                    return true;
+            }
         }
+    return any;
+}
+} // namespace
+
+bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Clear();
+    ScanSwaps(level, false,
+              [level, moves](BoardCell* cell, int32_t row, int32_t column)
+              { return TrySwapAt(cell, row, column, level, moves); });
     return moves->Count() > 0;
+}
+
+bool MoveFinder::HasAnyMove(LevelData* board)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    return ScanSwaps(level, true,
+                     [level](BoardCell* cell, int32_t row, int32_t column)
+                     { return SwapMakesRunAt(cell, row, column, level); });
 }
 
 bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
@@ -63,24 +107,9 @@ bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelD
 
 bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* board, Tarvik::List<PossibleMove>* moves)
 {
-    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
-    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
-    if (n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n))
-        return false;
-    if (!Swappable(n) || !Swappable(s))
-        return false;
-    if (BoardQuery::HasBarrierBetween(s, n, board))
-        return false;
-
-    bool found = false;
-    {
-        SwapBack swap(s, n);
-        found = BoardQueries::HorizontalRun(s, board)->Count() > 0 ||
-                BoardQueries::VerticalRun(s, board)->Count() > 0 ||
-                BoardQueries::HorizontalRun(n, board)->Count() > 0 || BoardQueries::VerticalRun(n, board)->Count() > 0;
-    }
+    const bool found = SwapMakesRun(start, neighbour, board);
     if (found)
-        Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{n, s});
+        Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
     return found;
 }
 } // namespace Game
@@ -93,6 +122,7 @@ TARVIK_REGISTER(Game::PossibleMove, Game::kGameImage, "Game", "PossibleMove")
 TARVIK_REGISTER(Game::MoveFinder, Game::kGameImage, "Game", "MoveFinder")
 {
     r.Method("FindMoves", &Game::MoveFinder::FindMoves);
+    r.Method("HasAnyMove", &Game::MoveFinder::HasAnyMove);
     r.Method("TrySwapAt", &Game::MoveFinder::TrySwapAt);
     r.Method("CheckSwap", &Game::MoveFinder::CheckSwap);
 }

@@ -30,6 +30,8 @@ public:
     // Empties the list, then walks the stage rows outer, columns inner; every free cell with an element
     // records at most one move, its first success of right, left, row - 1, row + 1. True when any was found.
     static bool FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves);
+    // FindMoves' answer alone: the same walk, stopping at the first move, with no list.
+    static bool HasAnyMove(LevelData* board);
     // False outside the stage; else CheckSwap with the cell at the stage-local (row, column).
     static bool TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
                           Tarvik::List<PossibleMove>* moves);

@@ -20,6 +20,8 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
+#include <unordered_set>
+
 using namespace Game;
 
 LevelCancellation* LevelCancellation::Current = nullptr;
@@ -83,18 +85,20 @@ Tarvik::List<BoardCell*>* BoardController::Cells()
 
 void BoardController::AttachCellSteps()
 {
-    auto* accepting = Tarvik::New<Tarvik::List<BoardStep*>>();
+    // Every step of every state against every cell: a hashed set keeps the membership test off the
+    // list scan. The steps stay reachable through the state table meanwhile.
+    std::unordered_set<BoardStep*> accepting;
     for (BoardCell* cell : *Cells())
         for (auto& entry : *StateTable)
             for (BoardStep* step : *entry.value->get_Steps())
-                if (!accepting->Contains(step) && step->AcceptsCell(cell))
-                    accepting->Add(step);
+                if (!accepting.contains(step) && step->AcceptsCell(cell))
+                    accepting.insert(step);
     for (auto& entry : *StateTable)
     {
         auto* kept = Tarvik::New<Tarvik::List<BoardStep*>>();
         for (BoardStep* step : *entry.value->get_Steps())
         {
-            if (accepting->Contains(step))
+            if (accepting.contains(step))
                 kept->Add(step);
             else
                 step->Disable();

@@ -83,8 +83,7 @@ Tarvik::Task* TurnOutcomeStep::Execute()
         {
             BoardCell* cell = board->GetCell(row, column);
             ResetCellMarks(cell);
-            if (BoardQueries::VerticalRun(cell, board)->Count() > 0 ||
-                BoardQueries::HorizontalRun(cell, board)->Count() > 0)
+            if (BoardQueries::HasRun(cell, board))
             {
                 Request(2);
                 return Tarvik::Task::get_CompletedTask();

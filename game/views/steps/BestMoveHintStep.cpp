@@ -122,9 +122,14 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
         !Movable(o) || BoardQuery::HasBarrierBetween(o, n, level))
         return;
     BoardCell::SwapElements(o, n);
-    Tarvik::List<BoardCell*>* candidate = BoardQueries::HorizontalRun(n, level);
-    candidate->AddRange(BoardQueries::VerticalRun(n, level));
-    if (candidate->Count() > 0 && (best->Count() == 0 || Better(candidate, best)))
+    // Most swaps make no run: those are told without building the run lists.
+    Tarvik::List<BoardCell*>* candidate = nullptr;
+    if (BoardQueries::HasRun(n, level))
+    {
+        candidate = BoardQueries::HorizontalRun(n, level);
+        candidate->AddRange(BoardQueries::VerticalRun(n, level));
+    }
+    if (candidate != nullptr && candidate->Count() > 0 && (best->Count() == 0 || Better(candidate, best)))
     {
         best = candidate;
         Move.HasPosition = true;

@@ -15,7 +15,9 @@
 
 #include "Tarvik/Registration.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace Game;
 
@@ -70,6 +72,8 @@ void MatchShapeStep::FindGroups()
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
     const int32_t rows = board->get_StageHeight();
     const int32_t columns = board->get_StageWidth();
+    // The scan reads the board without changing it: a cell's run test is made once, not once per size.
+    std::vector<int8_t> inRun(static_cast<std::size_t>(rows > 0 && columns > 0 ? rows * columns : 0), -1);
     for (int32_t size = 7; size >= 3; --size)
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
@@ -77,8 +81,10 @@ void MatchShapeStep::FindGroups()
                 BoardCell* cell = board->GetCell(row, column);
                 if (cell == nullptr || InAnyGroup(cell))
                     continue;
-                if (BoardQueries::VerticalRun(cell, board)->Count() == 0 &&
-                    BoardQueries::HorizontalRun(cell, board)->Count() == 0)
+                int8_t& known = inRun[static_cast<std::size_t>(row * columns + column)];
+                if (known < 0)
+                    known = BoardQueries::HasRun(cell, board) ? 1 : 0;
+                if (known == 0)
                     continue;
                 TryShape(size, cell);
             }

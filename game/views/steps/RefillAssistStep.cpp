@@ -25,7 +25,7 @@ namespace
 {
 bool OnLine(BoardCell* cell, LevelData* board)
 {
-    return BoardQueries::HorizontalRun(cell, board)->Count() > 0 || BoardQueries::VerticalRun(cell, board)->Count() > 0;
+    return BoardQueries::HasRun(cell, board);
 }
 
 void Log(const std::string& line)

@@ -43,8 +43,8 @@ void ShuffleStep::Request(int32_t state)
 Tarvik::Task* ShuffleStep::Execute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->TutorialActive ||
-        MoveFinder::FindMoves(level, PossibleMatches))
+    // Only whether a move exists matters here; the shuffle lists the moves again when it has to act.
+    if (Tarvik::Ref<BattleProgress>(level->get_Runtime())->TutorialActive || MoveFinder::HasAnyMove(level))
         return BoardStep::Execute();
     return CheckBoard();
 }
@@ -149,8 +149,7 @@ bool ShuffleStep::BoardHasRun()
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
         {
             BoardCell* cell = level->GetCell(row, column);
-            if (BoardQueries::HorizontalRun(cell, level)->Count() > 0 ||
-                BoardQueries::VerticalRun(cell, level)->Count() > 0)
+            if (BoardQueries::HasRun(cell, level))
                 return true;
         }
     return false;
