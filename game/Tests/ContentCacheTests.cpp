@@ -11,6 +11,7 @@
 #include "game/boot/content/ContentStorage.h"
 #include "game/ui/ChapterAsset.h"
 #include "game/util/BundleAssetCache.h"
+
 #include "game/util/DataFileLoader.h"
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -450,6 +452,12 @@ TEST_F(ContentCacheTest, ABundleOpensOnceAndItsAssetIsRememberedUntilUnloaded)
     EXPECT_EQ(1u, GetAssetBundleManager().GetBundleNameCount());
     EXPECT_EQ(first, BundleAssetCache::GetCached<ZorvaEngine::Transform>(Text(name)));
     EXPECT_EQ(nullptr, BundleAssetCache::GetCached<ZorvaEngine::GameObject>(Text(name))) << "another type";
+
+    // The unused-asset sweep of a scene change keeps what the cache remembers: a later load answers it
+    // instead of opening the file a second time, which the engine refuses while the bundle is open.
+    UnloadUnusedAssetsImmediate(true, false);
+    ASSERT_TRUE(ZorvaEngine::Object::op_Implicit(first));
+    EXPECT_EQ(first, ContentCache::LoadChapterKind2(3)) << ::testing::PrintToString(Logged());
 
     EXPECT_TRUE(BundleAssetCache::Unload(Text(name)));
     EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount());

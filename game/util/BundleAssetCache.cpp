@@ -121,4 +121,7 @@ TARVIK_REGISTER(Game::BundleAssetCache, Game::kGameImage, "Game", "BundleAssetCa
                  &Game::BundleAssetCache::LoadComponent));
     r.Method("LoadFormatted", &Game::BundleAssetCache::LoadFormatted);
     r.Method("Unload", &Game::BundleAssetCache::Unload);
+    // Roots for the unused-asset sweep: a remembered asset stays loaded while its bundle is open.
+    r.StaticField("s_Bundles", &Game::BundleAssetCache::s_Bundles);
+    r.StaticField("s_Assets", &Game::BundleAssetCache::s_Assets);
 }

@@ -49,11 +49,12 @@ public:
     // Forgets every bundle and asset without unloading them (tests start afresh).
     static void Reset();
 
+    // Public for the class's registration (roots of the unused-asset sweep); use the operations above.
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::AssetBundle*>* s_Bundles;
+    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_Assets;
+
 private:
     static ZorvaEngine::Object* Load(Tarvik::String* path, Tarvik::String* name, Tarvik::SystemType* type,
                                      bool component);
-
-    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::AssetBundle*>* s_Bundles;
-    static Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>* s_Assets;
 };
 } // namespace Game
