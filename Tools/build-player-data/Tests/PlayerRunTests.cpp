@@ -22,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <vector>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <climits>
@@ -1308,8 +1309,35 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                                 "Board:\n1 2 3 4 5 6 1\n3 4 5 6 1 2 3\n", "GameFlow.StateChanged: Battle"}))
+                                 "Board:\n", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
+    const size_t at = output.find("Board:\n");
+    ASSERT_NE(std::string::npos, at);
+    std::vector<std::vector<std::string>> board;
+    std::istringstream lines(output.substr(at + 7));
+    for (std::string line; board.size() < 9 && std::getline(lines, line);)
+    {
+        std::istringstream cells(line);
+        board.emplace_back(std::istream_iterator<std::string>(cells), std::istream_iterator<std::string>());
+    }
+    ASSERT_EQ(9u, board.size());
+    for (size_t row = 0; row < board.size(); ++row)
+    {
+        ASSERT_EQ(7u, board[row].size()) << row;
+        for (size_t column = 0; column < 7; ++column)
+        {
+            const std::string& cell = board[row][column];
+            if (row == 4 && column == 3)
+                EXPECT_EQ('u', cell[0]) << "the enemy keeps its cell";
+            else
+                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6') << row << "," << column << ": " << cell;
+            if (column >= 2)
+                EXPECT_FALSE(cell == board[row][column - 1] && cell == board[row][column - 2]) << row << "," << column;
+            if (row >= 2)
+                EXPECT_FALSE(cell == board[row - 1][column] && cell == board[row - 2][column]) << row << "," << column;
+        }
+    }
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
 

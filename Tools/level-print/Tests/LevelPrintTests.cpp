@@ -69,8 +69,8 @@ TEST_F(LevelPrintTest, PrintsTheFirstSampleLevelsGridStagesMissionsAndTurns)
     const std::string text = PrintLevel(level, 1);
     for (const char* line : {
              "level 1: 9 rows x 7 columns, version 1, music \"battle1\"\n",
-             "row 0: 1:1/1 1:1/2 1:1/3 1:1/4 1:1/5 1:1/6 1:1/1\n",
-             "row 4: 1:1/3 1:1/4 1:1/5 1:2/0 1:1/1 1:1/2 1:1/3\n",
+             "row 0: 1:1/0 1:1/0 1:1/0 1:1/0 1:1/0 1:1/0 1:1/0\n",
+             "row 4: 1:1/0 1:1/0 1:1/0 1:2/0 1:1/0 1:1/0 1:1/0\n",
              "stages: 1\n  stage 0: from (0, 0) to (7, 9), 0 missions\n",
              "missions: 1\n  kind 1 id 2 amount 1 global\n",
              "turns: 20, offers [5]\nstars: 300 600 900\n",
