@@ -1,7 +1,8 @@
 // Whole sample levels played headless by the board's hint on the virtual task clock, from seeds 1 to 20 in
 // turn: turns per second of wall time and board milliseconds per wall millisecond. Against it, in the same
 // run, one possible-move search (MoveFinder::FindMoves) per turn of those games on their boards, the least
-// any player of a turn must do. The enemy is given 60 health so that the games take moves.
+// any player of a turn must do. The enemy is given 60 health so that the games take moves. The feature levels
+// (walkers, spreads, switches, portals, emitters and the others) are played the same way.
 
 #include "bench/BenchmarkMain.h"
 
@@ -56,6 +57,8 @@ struct Games
             damage->Add(3);
             stats->FriendlyDamage->Add(Game::FriendlyDamageData{0, colour, damage});
         }
+        for (int32_t weight : {40, 30, 20, 10})
+            stats->SpreadActionWeights->Add(weight);
         Game::UnitStatsTable::SetInstance(stats);
         // The level end pays into a profile; its file goes to a folder of the run's own.
         char name[] = "/tmp/zorva-autoplay-bench-XXXXXX";
@@ -71,10 +74,10 @@ struct Games
         std::filesystem::current_path("/", ignored);
         std::filesystem::remove_all(folder, ignored);
     }
-    static Game::LevelData* Read()
+    static Game::LevelData* Read(const std::string& path = SamplePath())
     {
         std::string error;
-        Game::LevelData* level = BoardDriver::ReadLevel(SamplePath(), error);
+        Game::LevelData* level = BoardDriver::ReadLevel(path, error);
         if (level == nullptr)
             std::abort();
         return level;
@@ -114,6 +117,35 @@ void BM_AutoplaySampleLevel(benchmark::State& state)
 }
 // Process CPU time and wall time: the collector marks on threads of its own.
 BENCHMARK(BM_AutoplaySampleLevel)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The feature levels in turn (walkers, spreads, switches, portals, emitters and the others), each from the
+// seeds in turn: the board's feature steps run in every turn of these games.
+void BM_AutoplayFeatureLevels(benchmark::State& state)
+{
+    Shared();
+    static const char* const kFeatures[] = {"walkers",  "spread", "shooter", "switches", "wanderers",
+                                            "actors",   "statuses", "portal", "emitters", "limited-spawner"};
+    constexpr int32_t kFeatureCount = static_cast<int32_t>(sizeof(kFeatures) / sizeof(kFeatures[0]));
+    int64_t turns = 0;
+    int32_t game = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        Game::LevelData* level = Games::Read(std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/features/" +
+                                             kFeatures[game % kFeatureCount] + ".json");
+        state.ResumeTiming();
+        const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);
+        ++game;
+        if (!run.error.empty() || run.capped || run.won == run.lost)
+        {
+            state.SkipWithError(("a game did not end won or lost: " + run.error).c_str());
+            break;
+        }
+        turns += run.swapsRequested;
+    }
+    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AutoplayFeatureLevels)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_MoveSearchPerTurn(benchmark::State& state)
 {

@@ -1,20 +1,69 @@
 #include "Runtime/Serialize/Remapper.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-// Map nodes hold three pointers, a colour word and the entry: 64 bytes serve both maps here.
+// Map nodes hold three pointers, a colour word and the entry: 64 bytes serve the identifier map.
 const size_t kRemapperNodeSize = 64;
 } // namespace
 
 Remapper::Remapper()
     : m_NodePool(kMemSerialization, kRemapperNodeSize, 64 * 1024),
-      m_IdentifierToID(PooledNodeAllocator<IdentifierEntry>(&m_NodePool)),
-      m_IDToIdentifier(PooledNodeAllocator<IDEntry>(&m_NodePool))
+      m_IdentifierToID(PooledNodeAllocator<IdentifierEntry>(&m_NodePool)), m_IDToIdentifier(kMemSerialization)
 {
+}
+
+Remapper::IDEntry* Remapper::FindIDEntry(InstanceID instanceID)
+{
+    return const_cast<IDEntry*>(static_cast<const Remapper*>(this)->FindIDEntry(instanceID));
+}
+
+const Remapper::IDEntry* Remapper::FindIDEntry(InstanceID instanceID) const
+{
+    const IDEntry* found = std::lower_bound(m_IDToIdentifier.begin(), m_IDToIdentifier.end(), instanceID,
+                                            [](const IDEntry& entry, InstanceID id) { return entry.instanceID < id; });
+    return found != m_IDToIdentifier.end() && found->instanceID == instanceID &&
+                   found->identifier.serializedFileIndex != -1
+               ? found
+               : nullptr;
+}
+
+void Remapper::AddIDEntry(InstanceID instanceID, const SerializedObjectIdentifier& identifier)
+{
+    if (m_IDToIdentifier.empty() || m_IDToIdentifier.back().instanceID < instanceID)
+    {
+        m_IDToIdentifier.push_back({instanceID, identifier});
+        return;
+    }
+    // Only a highest ID set back by hand lands before the end.
+    IDEntry* place = std::lower_bound(m_IDToIdentifier.begin(), m_IDToIdentifier.end(), instanceID,
+                                      [](const IDEntry& entry, InstanceID id) { return entry.instanceID < id; });
+    if (place != m_IDToIdentifier.end() && place->instanceID == instanceID)
+    {
+        // A live entry keeps its identifier, as a map's insert would.
+        if (place->identifier.serializedFileIndex == -1)
+        {
+            --m_RemovedIDEntries;
+            place->identifier = identifier;
+        }
+        return;
+    }
+    m_IDToIdentifier.insert(place, {instanceID, identifier});
+}
+
+void Remapper::RemoveIDEntry(IDEntry& entry)
+{
+    entry.identifier.serializedFileIndex = -1;
+    if (++m_RemovedIDEntries * 2 <= m_IDToIdentifier.size())
+        return;
+    IDEntry* kept = std::remove_if(m_IDToIdentifier.begin(), m_IDToIdentifier.end(),
+                                   [](const IDEntry& e) { return e.identifier.serializedFileIndex == -1; });
+    m_IDToIdentifier.erase(kept, m_IDToIdentifier.end());
+    m_RemovedIDEntries = 0;
 }
 
 void Remapper::AdvanceHighest(int64_t count)
@@ -44,7 +93,7 @@ InstanceID Remapper::GetOrCreateInstanceID(const SerializedObjectIdentifier& ide
     AdvanceHighest(2);
     const InstanceID id = m_HighestInstanceID;
     m_IdentifierToID.emplace(identifier, id);
-    m_IDToIdentifier.emplace(id, identifier);
+    AddIDEntry(id, identifier);
     return id;
 }
 
@@ -79,8 +128,7 @@ void Remapper::GetOrCreateInstanceIDs(int32_t fileIndex, const int64_t* localIde
         AdvanceHighest(2);
         const InstanceID id = m_HighestInstanceID;
         m_IdentifierToID.emplace_hint(next, identifier, id);
-        // The highest ID so far: its place is the end.
-        m_IDToIdentifier.emplace_hint(m_IDToIdentifier.end(), id, identifier);
+        AddIDEntry(id, identifier);
         instanceIDs[i] = id;
     }
 }
@@ -92,10 +140,9 @@ bool Remapper::InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIde
         identifier = SerializedObjectIdentifier{m_PreallocatedFileIndex, (instanceID - m_PreallocatedFirst) / 2};
         return true;
     }
-    auto found = m_IDToIdentifier.find(instanceID);
-    if (found != m_IDToIdentifier.end())
+    if (const IDEntry* found = FindIDEntry(instanceID))
     {
-        identifier = found->second;
+        identifier = found->identifier;
         return true;
     }
     identifier = SerializedObjectIdentifier{-1, 0};
@@ -104,11 +151,11 @@ bool Remapper::InstanceIDToIdentifier(InstanceID instanceID, SerializedObjectIde
 
 void Remapper::Remove(InstanceID instanceID)
 {
-    auto found = m_IDToIdentifier.find(instanceID);
-    if (found == m_IDToIdentifier.end())
+    IDEntry* found = FindIDEntry(instanceID);
+    if (found == nullptr)
         return;
-    m_IdentifierToID.erase(found->second);
-    m_IDToIdentifier.erase(found);
+    m_IdentifierToID.erase(found->identifier);
+    RemoveIDEntry(*found);
 }
 
 void Remapper::RemoveFile(int32_t fileIndex, dynamic_array<InstanceID>& removed)
@@ -117,7 +164,8 @@ void Remapper::RemoveFile(int32_t fileIndex, dynamic_array<InstanceID>& removed)
     auto last = first;
     for (; last != m_IdentifierToID.end() && last->first.serializedFileIndex == fileIndex; ++last)
     {
-        m_IDToIdentifier.erase(last->second);
+        if (IDEntry* entry = FindIDEntry(last->second))
+            RemoveIDEntry(*entry);
         removed.push_back(last->second);
     }
     m_IdentifierToID.erase(first, last);

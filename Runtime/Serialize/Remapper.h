@@ -24,7 +24,7 @@ inline bool operator==(const SerializedObjectIdentifier& a, const SerializedObje
     return a.serializedFileIndex == b.serializedFileIndex && a.localIdentifierInFile == b.localIdentifierInFile;
 }
 
-// Nodes of the remapper's maps and of the persistent manager's integration table come from a pool of
+// Nodes of the remapper's identifier map and of the persistent manager's integration table come from a pool of
 // their owner: a load that maps thousands of objects takes no heap block per entry. Anything larger than
 // a pool block (or an array) goes to the label's heap.
 template <class T> class PooledNodeAllocator
@@ -92,15 +92,26 @@ public:
 private:
     void AdvanceHighest(int64_t count);
 
+    // IDs are handed out in ascending order, so the ID side is an array sorted by ID that grows at its
+    // end; a removed entry keeps its ID with file index -1 until removed entries outnumber the live ones.
+    struct IDEntry
+    {
+        InstanceID instanceID;
+        SerializedObjectIdentifier identifier;
+    };
+    IDEntry* FindIDEntry(InstanceID instanceID);
+    const IDEntry* FindIDEntry(InstanceID instanceID) const;
+    void AddIDEntry(InstanceID instanceID, const SerializedObjectIdentifier& identifier);
+    void RemoveIDEntry(IDEntry& entry);
+
     typedef std::pair<const SerializedObjectIdentifier, InstanceID> IdentifierEntry;
-    typedef std::pair<const InstanceID, SerializedObjectIdentifier> IDEntry;
-    // Declared before the maps: it outlives them.
+    // Declared before the map: it outlives it.
     MemoryPool m_NodePool;
     std::map<SerializedObjectIdentifier, InstanceID, std::less<SerializedObjectIdentifier>,
              PooledNodeAllocator<IdentifierEntry>>
         m_IdentifierToID;
-    std::map<InstanceID, SerializedObjectIdentifier, std::less<InstanceID>, PooledNodeAllocator<IDEntry>>
-        m_IDToIdentifier;
+    dynamic_array<IDEntry> m_IDToIdentifier;
+    size_t m_RemovedIDEntries = 0;
     InstanceID m_HighestInstanceID = 0;
     InstanceID m_PreallocatedFirst = 0;
     InstanceID m_PreallocatedLast = 0;

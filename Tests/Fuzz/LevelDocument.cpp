@@ -4,8 +4,9 @@
 // cell, the turn limit's offer), the missions built and started, every board object handed to HandleEvent,
 // the count signals fired, every stage's missions started and asked, the camera path, and at the end every
 // handler disposed as the board does when it shuts down; then the level's set-up from a fixed seed and the
-// resolution of the board it leaves: match shapes, special requests and the specials put on their cells; then
-// one unit phase, every unit of the level acting once. Reading may fail only with the serializer's own errors.
+// resolution of the board it leaves: match shapes, special requests and the specials put on their cells, the
+// statuses and emitters that end the resolution; then one unit phase, every unit and board feature of the level
+// acting once (the views let walkers at exits out). Reading may fail only with the serializer's own errors.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/board/steps/SpecialSpawnStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/meta/MissionHandlers.h"
 #include "game/util/DataFileLoader.h"
 #include "game/util/GameImage.h"
@@ -201,6 +203,24 @@ void Settle(Game::LevelData* level)
     Tarvik::SetTaskClock(nullptr);
 }
 
+// The steps that end state 2 after the strikes: the statuses the hits gave, and the emitters.
+void EndResolution(Game::LevelData* level)
+{
+    Tarvik::VirtualTaskClock clock;
+    Tarvik::SetTaskClock(&clock);
+    for (int32_t slot : {17, 19})
+    {
+        Game::BoardStep* step = nullptr;
+        Guarded([&] { step = Game::BoardStateTable::StepAt(2, slot)(level); });
+        if (step == nullptr)
+            continue;
+        step->Enable();
+        Guarded([&] { Serve(clock, step->Execute()); });
+        step->CleanUp();
+    }
+    Tarvik::SetTaskClock(nullptr);
+}
+
 // What state 2 does with the board before any strike: the groups, the special requests and the specials.
 void Resolve(Game::LevelData* level)
 {
@@ -235,7 +255,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         stats->DefaultHealth->Add(health);
     for (int32_t health : {100, 200})
         stats->DefaultBossHealth->Add(health);
+    for (int32_t weight : {40, 30, 20, 10})
+        stats->SpreadActionWeights->Add(weight);
     Game::UnitStatsTable::SetInstance(stats);
+    // The views let every walker that stands on an exit out.
+    Zorva::Kits::SignalBus* bus =
+        Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<Zorva::Kits::SignalBus>();
+    bus->Subscribe<Game::WalkerSignal>(Tarvik::Action<Game::WalkerSignal*>::FromLambda(
+        [bus](Game::WalkerSignal*) { bus->Fire(Tarvik::New<Game::ViewReplySignal>(true, true)); }));
     char name[] = "/tmp/zorva-level-fuzz-XXXXXX";
     const int fd = mkstemp(name);
     if (fd < 0)
@@ -282,6 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Settle(level);
             Resolve(level);
+            EndResolution(level);
             UnitPhase(level);
         }
     }

@@ -16,6 +16,7 @@
 #include "game/meta/MetaSignals.h"
 #include "game/util/DataFileLoader.h"
 #include "game/views/BoardView.h"
+#include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 #include "game/views/steps/SwapStep.h"
 
@@ -36,6 +37,7 @@
 namespace
 {
 constexpr int kDrainPasses = 8;
+constexpr int32_t kUnitPhaseState = 4;
 
 void Drain()
 {
@@ -49,6 +51,57 @@ Game::SwapStep* FindSwapStep(Game::BoardStepSequence* state)
         if (auto* swap = Tarvik::As<Game::SwapStep>(step))
             return swap;
     return nullptr;
+}
+
+// A cell as PrintBoard writes it, kept as a number while a phase runs: no cell, an empty cell, a coloured
+// element's colour, or another element's unit id.
+constexpr int64_t kNoCell = -2;
+constexpr int64_t kEmptyCell = -1;
+constexpr int64_t kUnitMark = int64_t{1} << 32;
+
+int64_t CellToken(Game::BoardCell* cell)
+{
+    if (cell == nullptr)
+        return kNoCell;
+    Game::ElementBase* element = cell->Element;
+    if (element == nullptr)
+        return kEmptyCell;
+    if (Tarvik::As<Game::ColouredElement>(element) != nullptr)
+        return element->ColorId;
+    return kUnitMark + element->get_UnitId();
+}
+
+std::string TokenText(int64_t token)
+{
+    if (token == kNoCell)
+        return " ";
+    if (token == kEmptyCell)
+        return ".";
+    return token >= kUnitMark / 2 ? "u" + std::to_string(token - kUnitMark) : std::to_string(token);
+}
+
+std::vector<int64_t> Snapshot(Game::LevelData* level)
+{
+    std::vector<int64_t> tokens;
+    Game::BoardMap* map = level->get_Map();
+    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column)
+            tokens.push_back(CellToken(map->Get(row, column)));
+    return tokens;
+}
+
+// The cells whose token differs from the snapshot, row by row.
+void AppendChanges(Game::LevelData* level, const std::vector<int64_t>& before, std::vector<CellChange>& changes)
+{
+    Game::BoardMap* map = level->get_Map();
+    std::size_t i = 0;
+    for (int32_t row = 0; map != nullptr && row < map->GetLength(0); ++row)
+        for (int32_t column = 0; column < map->GetLength(1); ++column, ++i)
+        {
+            const int64_t now = CellToken(map->Get(row, column));
+            if (i < before.size() && before[i] != now)
+                changes.push_back(CellChange{{column, row}, TokenText(before[i]), TokenText(now)});
+        }
 }
 
 std::string Describe(Tarvik::Exception* exception)
@@ -157,12 +210,26 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     auto* controller = Tarvik::New<Game::BoardController>();
     std::vector<int32_t>* states = &run.states;
     BoardRun* result = &run;
+    // The board as the unit phase of a played move found it; empty outside that phase.
+    std::vector<int64_t> unitPhaseStart;
+    std::vector<int64_t>* phaseStart = &unitPhaseStart;
+    const auto closeUnitPhase = [level, result, phaseStart]
+    {
+        if (!phaseStart->empty() && !result->turns.empty())
+            AppendChanges(level, *phaseStart, result->turns.back().unitPhase);
+        phaseStart->clear();
+    };
     auto* listener = Tarvik::Action<Game::BoardStateSignal*>::FromLambda(
-        [states, result](Game::BoardStateSignal* signal)
+        [states, result, level, phaseStart, closeUnitPhase](Game::BoardStateSignal* signal)
         {
             states->push_back(signal->State);
+            closeUnitPhase();
             if (!result->turns.empty())
+            {
                 result->turns.back().states.push_back(signal->State);
+                if (signal->State == kUnitPhaseState)
+                    *phaseStart = Snapshot(level);
+            }
         });
     controller->Bus->Subscribe<Game::BoardStateSignal>(listener);
     auto* grouped = Tarvik::Action<Game::AttackGroupSignal*>::FromLambda(
@@ -197,7 +264,7 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     const auto requestSwap = [&](const SwapMove& move)
     {
         closeTurns();
-        run.turns.push_back(BoardTurn{move, {}, {}, 0});
+        run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});
         ++run.swapsRequested;
         controller->Bus->Fire(Tarvik::New<Game::SwapRequestSignal>(move.position, move.direction));
     };
@@ -282,6 +349,7 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     }
     run.boardMs = clock.NowMilliseconds();
     run.board = PrintBoard(level);
+    closeUnitPhase();
     closeTurns();
     run.score = level->get_Runtime()->Score;
     run.stars = level->get_Runtime()->Stars;

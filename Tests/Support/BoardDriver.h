@@ -28,14 +28,29 @@ struct SwapMove
     ZorvaEngine::Vector2Int direction;
 };
 
+// A cell that the unit phase changed: its board position and what it held before and after, each written as
+// PrintBoard writes a cell.
+struct CellChange
+{
+    ZorvaEngine::Vector2Int position;
+    std::string before;
+    std::string after;
+
+    bool operator==(const CellChange& other) const
+    {
+        return position == other.position && before == other.before && after == other.after;
+    }
+};
+
 // One played move: the swap, the states entered until the board waited again or ended, the cells of every
-// group that struck, and a hash of the board after it.
+// group that struck, the cells that each unit phase of the move changed, and a hash of the board after it.
 struct BoardTurn
 {
     SwapMove swap;
     std::vector<int32_t> states;
     std::vector<int32_t> groups;
     uint64_t boardHash = 0;
+    std::vector<CellChange> unitPhase;
 };
 
 struct BoardRun

@@ -74,13 +74,20 @@ TurnFlowResponders::TurnFlowResponders()
         });
     auto* finished =
         Tarvik::Action<LevelFinishedSignal*>::FromLambda([this](LevelFinishedSignal*) { Log.push_back("Finished"); });
+    auto* walkers = Tarvik::Action<WalkerSignal*>::FromLambda(
+        [this](WalkerSignal* s)
+        {
+            Log.push_back("Walkers " + std::to_string(s->ExitCount));
+            Bus()->Fire(Tarvik::New<ViewReplySignal>(true, AcceptWalkers));
+        });
     Zorva::Kits::SignalBus* bus = Bus();
     bus->Subscribe<BoardReadySignal>(ready);
     bus->Subscribe<TurnOfferSignal>(offer);
     bus->Subscribe<OutOfTurnsSignal>(outOfTurns);
     bus->Subscribe<LevelResultSignal>(result);
     bus->Subscribe<LevelFinishedSignal>(finished);
-    m_Handlers = {ready, offer, outOfTurns, result, finished};
+    bus->Subscribe<WalkerSignal>(walkers);
+    m_Handlers = {ready, offer, outOfTurns, result, finished, walkers};
 }
 
 TurnFlowResponders::~TurnFlowResponders()
@@ -91,6 +98,7 @@ TurnFlowResponders::~TurnFlowResponders()
     bus->Unsubscribe<OutOfTurnsSignal>(m_Handlers[2]);
     bus->Unsubscribe<LevelResultSignal>(m_Handlers[3]);
     bus->Unsubscribe<LevelFinishedSignal>(m_Handlers[4]);
+    bus->Unsubscribe<WalkerSignal>(m_Handlers[5]);
 }
 
 RecordingAudio::RecordingAudio()

@@ -33,8 +33,10 @@ public:
     bool FinishLevel = true;
     int32_t FinishDelayMs = 0;
 
+    // Walkers at exits: the views let them out, or refuse (which ends the level's turns).
+    bool AcceptWalkers = true;
     // What the responders saw and did, in order: "Ready", "Offer <level> <price> <taken>", "OutOfTurns",
-    // "Result <won>", "Finished".
+    // "Result <won>", "Finished", "Walkers <at exits>".
     std::vector<std::string> Log;
 
 private:

@@ -56,10 +56,11 @@ public:
     explicit ProbedCross(LevelData* grid) : CrossAbilityStep(grid) {}
     bool IsValidTarget(Vector2Int position) override
     {
-        Probed.push_back(position);
+        Probed->Add(position);
         return CrossAbilityStep::IsValidTarget(position);
     }
-    std::vector<Vector2Int> Probed;
+    // A collected list: the collector runs no destructor of a script object's members.
+    Tarvik::List<Vector2Int>* Probed = Tarvik::New<Tarvik::List<Vector2Int>>();
 };
 } // namespace
 
@@ -365,7 +366,7 @@ TEST_F(AbilityStepTest, TheCrossMarksItsCellOnceAndAsksOnlyItsRowAndColumn)
     auto* cross = Tarvik::New<ProbedCross>(level);
     cross->Ability = Record(0, 1, 5);
     cross->ApplyAt({2, 3});
-    for (Vector2Int p : cross->Probed)
+    for (Vector2Int p : *cross->Probed)
         EXPECT_TRUE(p.m_X == 2 || p.m_Y == 3) << p.m_X << "," << p.m_Y;
     const std::vector<Vector2Int> marked = Marked(level);
     EXPECT_EQ(Vector2Int(2, 3), marked.front());
@@ -650,33 +651,21 @@ TEST_F(AbilityStepTest, TheColourSweepTakesOneColourAsOneGroupAndEmptiesTheMeter
 TEST_F(AbilityStepTest, TheAbilityStepsSitInTheirSlots)
 {
     LevelData* level = Board(3, 3);
-    const struct
-    {
-        int32_t state, slot;
-        Tarvik::Class* kind;
-    } slots[] = {
-        {2, 2, CrossAbilityStep::StaticClass()},
-        {2, 3, BlastAbilityStep::StaticClass()},
-        {2, 4, MeterBoostAbilityStep::StaticClass()},
-        {2, 5, VolleyAbilityStep::StaticClass()},
-        {2, 6, ChainAbilityStep::StaticClass()},
-        {2, 7, ChargeGroupQueueStep::StaticClass()},
-        {2, 8, ChargeEffectStep::StaticClass()},
-        {2, 9, ColorSweepStep::StaticClass()},
-        {2, 16, CellStrikeStep::StaticClass()},
-        {2, 18, BoardStrikeStep::StaticClass()},
-        {5, 8, AbilityActivationRelayStep::StaticClass()},
-        {5, 9, PlainAbilityStep::StaticClass()},
-        {5, 10, StatusSweepStep::StaticClass()},
-    };
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        BoardStep* step = factory(level);
-        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
-        step->CleanUp();
-    }
+    ExpectSlots(level, {
+                           {2, 2, CrossAbilityStep::StaticClass()},
+                           {2, 3, BlastAbilityStep::StaticClass()},
+                           {2, 4, MeterBoostAbilityStep::StaticClass()},
+                           {2, 5, VolleyAbilityStep::StaticClass()},
+                           {2, 6, ChainAbilityStep::StaticClass()},
+                           {2, 7, ChargeGroupQueueStep::StaticClass()},
+                           {2, 8, ChargeEffectStep::StaticClass()},
+                           {2, 9, ColorSweepStep::StaticClass()},
+                           {2, 16, CellStrikeStep::StaticClass()},
+                           {2, 18, BoardStrikeStep::StaticClass()},
+                           {5, 8, AbilityActivationRelayStep::StaticClass()},
+                           {5, 9, PlainAbilityStep::StaticClass()},
+                           {5, 10, StatusSweepStep::StaticClass()},
+                       });
 }
 
 TEST_F(AbilityStepTest, TheCrossChosenInThePlayersStateResolvesAsNineOneCellGroups)

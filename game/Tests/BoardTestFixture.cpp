@@ -1,13 +1,16 @@
 #include "game/Tests/BoardTestFixture.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/views/BoardViewRecords.h"
+#include "game/views/ColouredElement.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
@@ -15,6 +18,8 @@
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Registration.h"
+
+#include <gtest/gtest.h>
 
 namespace gametest
 {
@@ -99,6 +104,36 @@ Game::LevelData* BoardTest::Level(int32_t rows, int32_t columns, ZorvaEngine::Ve
             PutCell(level, row, column, Tarvik::New<Game::BoardCell>());
     level->Stages->Add(Tarvik::New<Game::LevelStage>(from, to));
     return level;
+}
+
+Game::LevelData* BoardTest::PlaceholderLevel(int32_t turns)
+{
+    Game::LevelData* level = Level(9, 7, {0, 0}, {7, 9});
+    for (int32_t r = 0; r < 9; ++r)
+        for (int32_t c = 0; c < 7; ++c)
+            level->GetCell(r, c)->Element = Tarvik::New<Game::ColouredElement>();
+    for (int32_t colour = 1; colour <= 6; ++colour)
+    {
+        auto* chance = Tarvik::New<Game::LevelChance>();
+        chance->UnitId = 1;
+        chance->ColorId = colour;
+        chance->Chance = 1.0f;
+        level->Chances->Add(chance);
+    }
+    level->Turns->Turns = turns;
+    return level;
+}
+
+void BoardTest::ExpectSlots(Game::LevelData* level, std::initializer_list<SlotStep> slots)
+{
+    for (const SlotStep& s : slots)
+    {
+        Game::BoardStateTable::StepFactory factory = Game::BoardStateTable::StepAt(s.state, s.slot);
+        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
+        Game::BoardStep* step = factory(level);
+        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
+        step->CleanUp();
+    }
 }
 
 Game::BoardCell* BoardTest::PutCell(Game::LevelData* level, int32_t row, int32_t column, Game::BoardCell* cell)

@@ -19,6 +19,11 @@ namespace Zorva::Kits
 {
 class SignalBus;
 }
+namespace Tarvik
+{
+class Class;
+}
+
 namespace Game
 {
 class BoardCell;
@@ -59,6 +64,17 @@ protected:
     // A map of plain cells with their positions set, and one stage from `from` to `to` (exclusive).
     static Game::LevelData* Level(int32_t rows, int32_t columns, ZorvaEngine::Vector2Int from,
                                   ZorvaEngine::Vector2Int to);
+    // 9 x 7 placeholders in six colours with their chances, filled by the level's set-up, with the turns given.
+    static Game::LevelData* PlaceholderLevel(int32_t turns);
+    // One expected step class in a state's slot (slots counted from 1).
+    struct SlotStep
+    {
+        int32_t state;
+        int32_t slot;
+        Tarvik::Class* kind;
+    };
+    // Every listed slot of the state table builds a step of its class for the level.
+    static void ExpectSlots(Game::LevelData* level, std::initializer_list<SlotStep> slots);
     // Puts the cell into the map at the absolute (row, column), with its position.
     static Game::BoardCell* PutCell(Game::LevelData* level, int32_t row, int32_t column, Game::BoardCell* cell);
     // Takes the signals heard so far.

@@ -4,7 +4,9 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/Barricade.h"
 #include "game/board/model/BoardCell.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelBuilder.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
@@ -14,6 +16,7 @@
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
 
+#include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
@@ -174,6 +177,35 @@ TEST_F(LevelBuilderTest, EverySeedFillsABoardWithAMoveAndAViewPerElementAtItsCel
             }
         EXPECT_EQ(63u, views.size());
     }
+}
+
+TEST_F(LevelBuilderTest, TheSetUpGivesADocumentsCoversLargeEffectsAndBarricadesTheirHealth)
+{
+    Stats()->DefaultHealth = Ints({10, 20, 30});
+    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+    for (int32_t i = 0; i < converters->Length(); ++i)
+        settings->get_Converters()->Add((*converters)[i]);
+    LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(Tarvik::String::New(R"({"map": [[
+        {"type": 1, "effects": [{"type": 5, "tier": 2}], "item": {"element_type": 1, "color_id": 1}},
+        {"type": 1, "effects": [{"type": 100, "big_id": 4, "tier": 3}], "item": {"element_type": 1, "color_id": 2}},
+        {"type": 1, "item": {"element_type": 1, "color_id": 3}}]],
+        "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 3, "y": 1}}],
+        "barricades": [{"barricade_kind": 0, "tier": 3, "from": {"x": 1, "y": 0}, "to": {"x": 2, "y": 0}}]})"),
+                                                                              settings);
+    ASSERT_NE(nullptr, level);
+    LevelSeed::Set(1);
+    Tarvik::Ref<LevelBuilder>(Tarvik::New<LevelBuilder>())->Build(level, 1);
+    auto* cover = Tarvik::As<CellEffectKind5>((*level->GetCell(0, 0)->get_Effects())[0]);
+    auto* large = Tarvik::As<BigEffect>((*level->GetCell(0, 1)->get_Effects())[0]);
+    auto* barricade = Tarvik::As<BreakableBarricade>((*level->Barricades)[0]);
+    ASSERT_NE(nullptr, cover);
+    ASSERT_NE(nullptr, large);
+    ASSERT_NE(nullptr, barricade);
+    EXPECT_EQ(20, cover->get_Health());
+    EXPECT_EQ(20, cover->get_MaxHealth());
+    EXPECT_EQ(30, large->get_Health());
+    EXPECT_EQ(3, barricade->get_Health()) << "three hits to break";
 }
 
 TEST_F(LevelBuilderTest, OneSeedGivesOneBoard)

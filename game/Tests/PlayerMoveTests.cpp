@@ -213,25 +213,18 @@ protected:
 TEST_F(PlayerMoveTest, TheMoveStepsSitInTheirSlots)
 {
     LevelData* level = Quiet(5);
-    const struct
-    {
-        int32_t state, slot;
-        Tarvik::Class* kind;
-    } slots[] = {
-        {0, 1, BoardBackdropStep::StaticClass()},      {2, 1, MatchShapeStep::StaticClass()},
-        {2, 10, SpecialStrikeStep::StaticClass()},     {2, 12, BonusStrikeStep::StaticClass()},
-        {2, 14, DefeatedUnitSweepStep::StaticClass()}, {2, 15, MatchCleanupStep::StaticClass()},
-        {5, 5, ArmedSwapStep::StaticClass()},          {5, 6, SwapStep::StaticClass()},
-        {5, 7, CellTapRelayStep::StaticClass()},       {6, 2, ZoneShiftCleanupStep::StaticClass()},
-    };
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        BoardStep* step = factory(level);
-        EXPECT_EQ(s.kind, step->GetClass()) << s.state << " #" << s.slot;
-        step->CleanUp();
-    }
+    ExpectSlots(level, {
+                           {0, 1, BoardBackdropStep::StaticClass()},
+                           {2, 1, MatchShapeStep::StaticClass()},
+                           {2, 10, SpecialStrikeStep::StaticClass()},
+                           {2, 12, BonusStrikeStep::StaticClass()},
+                           {2, 14, DefeatedUnitSweepStep::StaticClass()},
+                           {2, 15, MatchCleanupStep::StaticClass()},
+                           {5, 5, ArmedSwapStep::StaticClass()},
+                           {5, 6, SwapStep::StaticClass()},
+                           {5, 7, CellTapRelayStep::StaticClass()},
+                           {6, 2, ZoneShiftCleanupStep::StaticClass()},
+                       });
 }
 
 TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
@@ -272,6 +265,33 @@ TEST_F(PlayerMoveTest, ASwapThatMakesALineIsMatchedStruckAndCleared)
             }
     EXPECT_EQ(0, level->get_Runtime()->AttackGroups->Count());
     EXPECT_EQ(3, level->get_Runtime()->MatchedCellCount);
+}
+
+TEST_F(PlayerMoveTest, ASwapThatMakesALineOfFourChargesThePowerMeter)
+{
+    // The match-and-clear board with a fourth piece of colour 3 at (2, 1): the same swap makes a column of four.
+    LevelData* level = Fixture("line-of-four.json");
+    ASSERT_NE(nullptr, level);
+    std::vector<float> charges;
+    auto* charged =
+        Tarvik::Action<ChargeSignal*>::FromLambda([&charges](ChargeSignal* s) { charges.push_back(s->Value); });
+    Bus()->Subscribe<ChargeSignal>(charged);
+    Watch(level);
+    const BoardRun run = BoardDriver::RunSwaps(level, 1, kSeed, {{{1, 2}, {1, 0}}});
+    Unwatch();
+    Bus()->Unsubscribe<ChargeSignal>(charged);
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.waitsForMove);
+
+    ASSERT_FALSE(m_SeenGroups.empty());
+    EXPECT_EQ((Positions{{2, 4}, {2, 3}, {2, 2}, {2, 1}}), m_SeenGroups[0].cells);
+    ASSERT_EQ(1u, run.turns.size());
+    EXPECT_EQ(std::vector<int32_t>{4}, run.turns[0].groups) << "no cascade";
+    // A group of four weighs 1, times 1.1 to its tier: the pieces' tier, 1 when the document names none.
+    ASSERT_EQ(1u, charges.size());
+    EXPECT_NEAR(1.1f, charges[0], 1e-5f);
+    EXPECT_NEAR(1.1f, level->CbData->get_Value(), 1e-5f);
+    EXPECT_EQ(0, level->CbData->Items->Count());
 }
 
 TEST_F(PlayerMoveTest, AFiveCellCornerMakesOneSpecialOfItsColourOnTheSwappedCell)
@@ -934,10 +954,11 @@ TEST_F(PlayerMoveTest, TheLastTurnEndsTheLevelLostOrWonByItsMove)
 
     // A tier-2 enemy of 10 and a mission to defeat it: the move's first strike wins the level (no chances,
     // so the settled board shows only what fell).
-    LevelData* won = Variant("match-and-clear.json",
-                             {{R"("Turns": 5, "Flag": false)", lastTurn},
-                              {R"({"element_type": 2, "color_id": 0})", R"({"element_type": 2, "color_id": 0, "tier": 2})"},
-                              {R"("turns":)", R"("missions": [{"type": 1, "target_id": 2, "count": 1, "global": true}], "turns":)"}});
+    LevelData* won = Variant(
+        "match-and-clear.json",
+        {{R"("Turns": 5, "Flag": false)", lastTurn},
+         {R"({"element_type": 2, "color_id": 0})", R"({"element_type": 2, "color_id": 0, "tier": 2})"},
+         {R"("turns":)", R"("missions": [{"type": 1, "target_id": 2, "count": 1, "global": true}], "turns":)"}});
     ASSERT_NE(nullptr, won);
     won->Chances->Clear();
     const BoardRun end = BoardDriver::RunSwaps(won, 1, kSeed, {{{1, 2}, {1, 0}}});

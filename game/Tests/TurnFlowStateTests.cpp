@@ -70,19 +70,7 @@ protected:
     // level-wide mission (a level without any is decided at once).
     LevelData* Driven(int32_t turns, bool flag)
     {
-        LevelData* level = Level(9, 7, {0, 0}, {7, 9});
-        for (int32_t r = 0; r < 9; ++r)
-            for (int32_t c = 0; c < 7; ++c)
-                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
-        for (int32_t colour = 1; colour <= 6; ++colour)
-        {
-            auto* chance = Tarvik::New<LevelChance>();
-            chance->UnitId = 1;
-            chance->ColorId = colour;
-            chance->Chance = 1.0f;
-            level->Chances->Add(chance);
-        }
-        level->Turns->Turns = turns;
+        LevelData* level = PlaceholderLevel(turns);
         level->Turns->Flag = flag;
         level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
         (*level->Turns->OfferValues)[0] = 3;
@@ -117,22 +105,16 @@ protected:
 TEST_F(TurnFlowStateTest, TheTurnFlowStepsSitInTheirSlots)
 {
     LevelData* level = Driven(5, false);
-    const struct
-    {
-        int32_t state, slot;
-        Tarvik::Class* kind;
-    } slots[] = {
-        {0, 2, ElementFlagSyncStep::StaticClass()}, {0, 3, RaisedCellStep::StaticClass()},
-        {0, 4, IntroWaitStep::StaticClass()},       {3, 2, TransferStep::StaticClass()},
-        {6, 1, CameraMoveStep::StaticClass()},      {7, 1, ScoreKeeperStep::StaticClass()},
-        {7, 2, LevelEndStep::StaticClass()},        {8, 1, ViewRequestStep::StaticClass()},
-    };
-    for (const auto& s : slots)
-    {
-        BoardStateTable::StepFactory factory = BoardStateTable::StepAt(s.state, s.slot);
-        ASSERT_NE(nullptr, factory) << s.state << " #" << s.slot;
-        EXPECT_EQ(s.kind, factory(level)->GetClass()) << s.state << " #" << s.slot;
-    }
+    ExpectSlots(level, {
+                           {0, 2, ElementFlagSyncStep::StaticClass()},
+                           {0, 3, RaisedCellStep::StaticClass()},
+                           {0, 4, IntroWaitStep::StaticClass()},
+                           {3, 2, TransferStep::StaticClass()},
+                           {6, 1, CameraMoveStep::StaticClass()},
+                           {7, 1, ScoreKeeperStep::StaticClass()},
+                           {7, 2, LevelEndStep::StaticClass()},
+                           {8, 1, ViewRequestStep::StaticClass()},
+                       });
     EXPECT_NE(nullptr, Tarvik::As<StateFourSequence>(BoardStateTable::BuildState(4, level)));
     EXPECT_NE(nullptr, Tarvik::As<BoardState6Sequence>(BoardStateTable::BuildState(6, level)));
     EXPECT_NE(nullptr, Tarvik::As<BoardState7Sequence>(BoardStateTable::BuildState(7, level)));

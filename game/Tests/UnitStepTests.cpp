@@ -33,8 +33,11 @@
 
 #include "Tarvik/TypeOf.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -96,19 +99,7 @@ protected:
     // 9 x 7 placeholders in six colours, filled by the level's set-up, with turns enough for every test.
     static LevelData* Board()
     {
-        LevelData* level = Level(9, 7, {0, 0}, {7, 9});
-        for (int32_t r = 0; r < 9; ++r)
-            for (int32_t c = 0; c < 7; ++c)
-                level->GetCell(r, c)->Element = Tarvik::New<ColouredElement>();
-        for (int32_t colour = 1; colour <= 6; ++colour)
-        {
-            auto* chance = Tarvik::New<LevelChance>();
-            chance->UnitId = 1;
-            chance->ColorId = colour;
-            chance->Chance = 1.0f;
-            level->Chances->Add(chance);
-        }
-        level->Turns->Turns = 40;
+        LevelData* level = PlaceholderLevel(40);
         level->Turns->OfferValues = Tarvik::Array<int32_t>::New(2);
         level->get_Runtime()->LevelId = 1004;
         KeepOpen(level);
@@ -144,6 +135,44 @@ protected:
                     ++n;
         return n;
     }
+    // A 5 x 5 level document of the map (a JSON array of rows) in four colours, kept open.
+    static LevelData* ReadDocument(const std::string& map)
+    {
+        const std::string chances =
+            R"([{"unit_id": 1, "color_id": 1, "chance": 1}, {"unit_id": 1, "color_id": 2, "chance": 1},
+            {"unit_id": 1, "color_id": 3, "chance": 1}, {"unit_id": 1, "color_id": 4, "chance": 1}])";
+        auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
+        Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
+        for (int32_t i = 0; i < converters->Length(); ++i)
+            settings->get_Converters()->Add((*converters)[i]);
+        LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(
+            Tarvik::String::New(R"({"map": )" + map +
+                                R"(, "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 5, "y": 5}}],
+                "chances": )" + chances +
+                                R"(, "turns": {"Turns": 10, "Flag": false, "OfferValues": [3, 5]}})"),
+            settings);
+        if (level != nullptr)
+            KeepOpen(level);
+        return level;
+    }
+    // A 5 x 5 map of placeholders with the cells given at (row, column).
+    static std::string Map(const std::map<std::pair<int32_t, int32_t>, std::string>& cells)
+    {
+        std::string map = "[";
+        for (int32_t r = 0; r < 5; ++r)
+        {
+            map += r > 0 ? ", [" : "[";
+            for (int32_t c = 0; c < 5; ++c)
+            {
+                const auto at = cells.find({r, c});
+                map += (c > 0 ? ", " : "") +
+                       (at != cells.end() ? at->second : std::string(R"({"type": 1, "item": {"element_type": 1}})"));
+            }
+            map += "]";
+        }
+        return map + "]";
+    }
+
     // The journal lines of the view that start with the call.
     static std::vector<std::string> Calls(const std::string& view, const std::string& call)
     {
@@ -251,47 +280,68 @@ TEST_F(UnitStepTest, UnitsReadFromALevelDocumentActInTheUnitPhase)
 {
     // 5 x 5 placeholders; a minion spawner of tier-2 minions at (row 1, column 1); a territory unit with
     // three guards at (row 3, column 3) owning the bottom-right square.
-    const std::string piece = R"({"type": 1, "item": {"element_type": 1}})";
     const std::string territory =
         R"({"type": 1, "effects": [{"type": 108, "big_id": 8}], "item": {"element_type": 1}})";
-    std::string map = "[";
-    for (int32_t r = 0; r < 5; ++r)
-    {
-        map += r > 0 ? ", [" : "[";
-        for (int32_t c = 0; c < 5; ++c)
-        {
-            std::string cell = r >= 3 && c >= 3 ? territory : piece;
-            if (r == 1 && c == 1)
-                cell = R"({"type": 1, "item": {"element_type": 100, "big_id": 1, "spawned_tier": 2}})";
-            if (r == 3 && c == 3)
-                cell = R"({"type": 1, "effects": [{"type": 108, "big_id": 8}],
-                           "item": {"element_type": 108, "big_id": 8, "number": 3, "spawned_tier": 1}})";
-            map += (c > 0 ? ", " : "") + cell;
-        }
-        map += "]";
-    }
-    map += "]";
-    const std::string chances =
-        R"([{"unit_id": 1, "color_id": 1, "chance": 1}, {"unit_id": 1, "color_id": 2, "chance": 1},
-        {"unit_id": 1, "color_id": 3, "chance": 1}, {"unit_id": 1, "color_id": 4, "chance": 1}])";
-    auto* settings = Tarvik::New<Zorva::Kits::JsonSerializerSettings>();
-    Tarvik::Array<Zorva::Kits::JsonConverter*>* converters = LevelData::CreateConverters();
-    for (int32_t i = 0; i < converters->Length(); ++i)
-        settings->get_Converters()->Add((*converters)[i]);
-    LevelData* level = Zorva::Kits::JsonConvert::DeserializeObject<LevelData>(
-        Tarvik::String::New(R"({"map": )" + map + R"(, "stages": [{"from": {"x": 0, "y": 0}, "to": {"x": 5, "y": 5}}],
-            "chances": )" + chances +
-                            R"(, "turns": {"Turns": 10, "Flag": false, "OfferValues": [3, 5]}})"),
-        settings);
+    std::map<std::pair<int32_t, int32_t>, std::string> cells = {
+        {{1, 1}, R"({"type": 1, "item": {"element_type": 100, "big_id": 1, "spawned_tier": 2}})"},
+        {{3, 3}, R"({"type": 1, "effects": [{"type": 108, "big_id": 8}],
+                     "item": {"element_type": 108, "big_id": 8, "number": 3, "spawned_tier": 1}})"},
+        {{3, 4}, territory},
+        {{4, 3}, territory},
+        {{4, 4}, territory}};
+    const std::string map = Map(cells);
+    LevelData* level = ReadDocument(map);
     ASSERT_NE(nullptr, level);
-    KeepOpen(level);
-    for (int32_t r = 0; r < 5; ++r)
-        for (int32_t c = 0; c < 5; ++c)
-            level->GetCell(r, c)->Element->InitializeOverlays();
     Play(level, 2);
     EXPECT_EQ(2, m_Pass);
     EXPECT_EQ(3, Count(level, 109)) << "three guards on the free cells of its territory";
     EXPECT_EQ(4, Count(level, 2)) << "two minions per pass";
+}
+
+TEST_F(UnitStepTest, ASpawnerLevelPlayedByHintTurnsTwoPlainPiecesIntoMinionsAfterEveryMove)
+{
+    // The match-and-clear board with a spawner of tier-1 minions in its bottom-left corner, turns to spare.
+    constexpr int32_t kMoves = 6;
+    const auto play = [](int32_t seed)
+    {
+        std::string error;
+        LevelData* level =
+            BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/minion-spawner.json", error);
+        EXPECT_NE(nullptr, level) << error;
+        if (level == nullptr)
+            return BoardRun{};
+        KeepOpen(level);
+        return BoardDriver::Autoplay(level, 1, seed, kMoves);
+    };
+    const BoardRun run = play(11);
+    EXPECT_EQ("", run.error);
+    EXPECT_TRUE(run.capped);
+    ASSERT_EQ(static_cast<std::size_t>(kMoves), run.turns.size());
+    for (std::size_t t = 0; t < run.turns.size(); ++t)
+    {
+        const BoardTurn& turn = run.turns[t];
+        EXPECT_EQ(1, std::count(turn.states.begin(), turn.states.end(), 4)) << "turn " << t + 1;
+        ASSERT_EQ(2u, turn.unitPhase.size()) << "turn " << t + 1;
+        for (const CellChange& change : turn.unitPhase)
+        {
+            EXPECT_TRUE(change.before >= "1" && change.before <= "4") << "turn " << t + 1 << ": " << change.before;
+            EXPECT_EQ("u2", change.after) << "turn " << t + 1;
+        }
+        EXPECT_NE(turn.unitPhase[0].position, turn.unitPhase[1].position) << "turn " << t + 1;
+    }
+
+    const BoardRun again = play(11);
+    ASSERT_EQ(run.turns.size(), again.turns.size());
+    for (std::size_t t = 0; t < run.turns.size(); ++t)
+    {
+        const BoardTurn& a = run.turns[t];
+        const BoardTurn& b = again.turns[t];
+        EXPECT_EQ(std::make_tuple(a.swap.position, a.swap.direction, a.states, a.groups, a.boardHash),
+                  std::make_tuple(b.swap.position, b.swap.direction, b.states, b.groups, b.boardHash))
+            << "turn " << t + 1;
+        EXPECT_TRUE(a.unitPhase == b.unitPhase) << "turn " << t + 1;
+    }
+    EXPECT_EQ(run.board, again.board);
 }
 
 TEST_F(UnitStepTest, TheSpawnerTurnsTwoPlainPiecesIntoMinionsEveryPass)
@@ -519,6 +569,21 @@ TEST_F(BigUnitTest, AMoveCarriesTheAnchorThenThePartsAndSettlesTheBoard)
     EXPECT_EQ(1, AfterUnitPhase(run)[0]);
 }
 
+TEST_F(BigUnitTest, ARoutePointLeftBehindFillsLikeAnyOtherCell)
+{
+    LevelData* level = Board();
+    BossKind101* unit = PutBig(level, 4, 4, 1);
+    Route(level, 4, 4, 1);
+    Route(level, 7, 2, 1);
+    Play(level, 1);
+    ASSERT_EQ(unit, level->GetCell(7, 2)->Element);
+    // The settle after the move refills every cell the unit left, its old route point too.
+    for (int32_t r = 0; r < 9; ++r)
+        for (int32_t c = 0; c < 7; ++c)
+            EXPECT_NE(nullptr, level->GetCell(r, c)->Element) << r << "," << c;
+    EXPECT_NE(nullptr, Tarvik::As<ColouredElement>(level->GetCell(4, 4)->Element));
+}
+
 class BossTest : public UnitStepTest
 {
 protected:
@@ -559,8 +624,9 @@ TEST_F(BossTest, MarkersRiseOnPassThreeStrikeOnFourAndWithdrawOnSix)
     EXPECT_EQ(105, (*boss->Parts)[0]->get_UnitId());
     EXPECT_EQ(106, (*boss->Parts)[3]->get_UnitId());
     EXPECT_EQ(25, (*boss->Parts)[0]->get_Health());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
-    EXPECT_EQ(ElementKind3::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
+    // The dropped units are walkers: they have walked on from the cells they were dropped into, leaving trails.
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 1)->Element->GetClass());
+    EXPECT_EQ(ElementKind2::StaticClass(), level->GetCell(4, 3)->Element->GetClass());
 }
 
 TEST_F(BossTest, DestroyingEveryStandingMarkerDefeatsTheBoss)
@@ -702,6 +768,45 @@ OverlayKind2* HexOn(BoardCell* cell)
         if (auto* hex = Tarvik::As<OverlayKind2>(overlay))
             return hex;
     return nullptr;
+}
+
+TEST_F(UnitStepTest, TaggedCellsReadFromALevelDocumentGuideACasterAndACountdownSpawner)
+{
+    // A caster at (row 1, column 3) whose phase-0 tag lies at (4, 0); a countdown spawner at (3, 4) whose
+    // hatching cell is (0, 0); a tag of another phase at (0, 4).
+    const std::string map = Map({
+        {{1, 3}, R"({"type": 1, "item": {"element_type": 107, "big_id": 1}})"},
+        {{4, 0}, R"({"type": 1, "effects": [{"type": 102, "big_id": 1, "number": [0, 1]}],
+                     "item": {"element_type": 1}})"},
+        {{3, 4}, R"({"type": 1, "item": {"element_type": 112, "big_id": 2, "spawned_tier": 3}})"},
+        {{0, 0}, R"({"type": 1, "effects": [{"type": 102, "big_id": 2, "number": [0]}], "item": {"element_type": 1}})"},
+        {{0, 4}, R"({"type": 1, "effects": [{"type": 102, "big_id": 2, "number": [1]}], "item": {"element_type": 1}})"},
+    });
+    LevelData* level = ReadDocument(map);
+    ASSERT_NE(nullptr, level);
+    auto* tag = Tarvik::As<CellEffectKind102>((*level->GetCell(4, 0)->get_Effects())[0]);
+    ASSERT_NE(nullptr, tag);
+    ASSERT_EQ(2, tag->Numbers->Count());
+    EXPECT_EQ(1, (*tag->Numbers)[1]);
+
+    bool hexed = false;
+    int32_t hatchedTier = 0;
+    bool otherPhaseHatched = false;
+    m_AfterPass = [&](int32_t pass)
+    {
+        if (pass == 1)
+            hexed = HexOn(level->GetCell(4, 0)) != nullptr;
+        if (pass == 2)
+        {
+            ElementBase* hatched = level->GetCell(0, 0)->Element;
+            hatchedTier = hatched != nullptr && hatched->get_UnitId() == 113 ? hatched->Tier : 0;
+            otherPhaseHatched = level->GetCell(0, 4)->Element->get_UnitId() == 113;
+        }
+    };
+    Play(level, 2);
+    EXPECT_TRUE(hexed) << "the caster casts on its tagged cell on its first pass";
+    EXPECT_EQ(3, hatchedTier) << "the spawner hatches on its tagged cell on pass 2";
+    EXPECT_FALSE(otherPhaseHatched);
 }
 
 TEST_F(UnitStepTest, ACasterCastsOnItsFirstPassThenFourAndFivePassesApart)

@@ -8,6 +8,7 @@
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
 
 #include "Tarvik/Registration.h"
 
@@ -38,6 +39,29 @@ ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, Bo
     level->SetElementView(element->get_Uid(), view);
     view->SetGridPosition(target->Position);
     return element;
+}
+
+void ElementPlacement::ReleaseElementView(ElementBase* element, LevelData* board)
+{
+    if (element == nullptr)
+        return;
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    if (auto* view = level->GetElementView<UnitView>(element->get_Uid()))
+    {
+        ViewRegistry::Register(view);
+        level->RemoveElementView(element->get_Uid());
+    }
+}
+
+ElementView* ElementPlacement::ShowElement(ElementBase* element, BoardCell* cell, LevelData* board)
+{
+    BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
+    const ZorvaEngine::Vector2 point = BoardQuery::DisplayPoint(target);
+    ElementView* view = SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
+                                  {point.x, point.y, 0.0f});
+    Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
+    view->SetGridPosition(target->Position);
+    return view;
 }
 
 ElementView* ElementPlacement::SpawnView(const std::string& path, ZorvaEngine::Vector3 at)

@@ -162,6 +162,21 @@ void ElementView::ShowState(const char* what, int32_t value)
     Note(std::string(what) + " " + std::to_string(value));
 }
 
+void ElementView::PlayAction()
+{
+    Note("action");
+}
+
+void ElementView::PlayShot(ZorvaEngine::Vector2 target, float seconds, float scale)
+{
+    Note("shot " + Number(target.x) + " " + Number(target.y) + " " + Number(seconds) + " " + Number(scale));
+}
+
+void ElementView::SetFill(float ratio)
+{
+    Note("fill " + Number(ratio));
+}
+
 void ElementView::SetPosition(ZorvaEngine::Vector3 position)
 {
     Position = ZorvaEngine::Vector3(position.x, position.y, position.y);

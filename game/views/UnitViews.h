@@ -131,6 +131,12 @@ public:
     void Detach();
     // Shows one value of the unit's state under its name (squad, count, armed, health bar, fallen, level).
     void ShowState(const char* what, int32_t value);
+    // The action clip of an element that acts on its own (an actor, a kind-113 element).
+    void PlayAction();
+    // The shot clip towards the grid point over the seconds.
+    void PlayShot(ZorvaEngine::Vector2 target, float seconds, float scale);
+    // The charge meter's fill, 0 to 1.
+    void SetFill(float ratio);
 
     bool IdleAllowed = true;
     bool Leaving = false;

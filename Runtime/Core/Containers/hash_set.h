@@ -323,6 +323,11 @@ private:
     void purge_in_place()
     {
         const size_t n = bucket_count();
+        if (m_Size <= n / kSparseSurvivorShare)
+        {
+            purge_sparse();
+            return;
+        }
         for (size_t i = 0; i < n; ++i)
         {
             uint32_t& word = m_Buckets[i].hashWord;
@@ -365,6 +370,37 @@ private:
                 }
             }
         }
+        m_FreeCount = load_limit(n) - (uint32_t)m_Size;
+    }
+    // Few survivors (a table emptied by a mass unload): they are moved aside in the one pass that clears
+    // the array and placed again, instead of a marking pass and a placing pass over every bucket.
+    static constexpr size_t kSparseSurvivorShare = 8;
+    void purge_sparse()
+    {
+        const size_t n = bucket_count();
+        bucket_type* kept = m_Size == 0
+                                ? nullptr
+                                : (bucket_type*)AllocateWithLabel(m_Size * sizeof(bucket_type), alignof(bucket_type),
+                                                                  m_Label, 0, __FILE__, __LINE__);
+        size_t keptCount = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            bucket_type& bucket = m_Buckets[i];
+            if (bucket.hashWord < hash_detail::kDeleted)
+            {
+                new (&kept[keptCount].value) Value(std::move(bucket.value));
+                bucket.value.~Value();
+                kept[keptCount++].hashWord = bucket.hashWord;
+            }
+            bucket.hashWord = hash_detail::kEmpty;
+        }
+        for (size_t k = 0; k < keptCount; ++k)
+        {
+            place(m_Buckets, n, kept[k].hashWord, std::move(kept[k].value));
+            kept[k].value.~Value();
+        }
+        if (kept != nullptr)
+            FreeWithLabel(kept, m_Label);
         m_FreeCount = load_limit(n) - (uint32_t)m_Size;
     }
     static constexpr uint32_t kPending = 1;

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include "Runtime/Serialize/Remapper.h"
 #include "Tests/Support/LogCapture.h"
@@ -34,6 +36,52 @@ TEST(RemapperTest, RemovedPairGetsANewHigherID)
     SerializedObjectIdentifier identifier;
     EXPECT_FALSE(remapper.InstanceIDToIdentifier(first, identifier));
     EXPECT_GT(remapper.GetOrCreateInstanceID({0, 1}), first);
+}
+
+// Removals one by one and by file, past the point where removed entries are swept out: every ID left
+// still names its identifier and every removed one names none.
+TEST(RemapperTest, ManyRemovalsKeepTheRestMappedBothWays)
+{
+    Remapper remapper;
+    std::map<InstanceID, SerializedObjectIdentifier> live;
+    for (int64_t local = 1; local <= 300; ++local)
+    {
+        const SerializedObjectIdentifier identifier{static_cast<int32_t>(local % 3), local};
+        live[remapper.GetOrCreateInstanceID(identifier)] = identifier;
+    }
+    std::set<InstanceID> removed;
+    for (auto it = live.begin(); it != live.end();)
+    {
+        if (it->second.serializedFileIndex != 0 && it->second.localIdentifierInFile % 5 != 0)
+        {
+            remapper.Remove(it->first);
+            removed.insert(it->first);
+            it = live.erase(it);
+        }
+        else
+            ++it;
+    }
+    dynamic_array<InstanceID> fileRemoved(kMemTempAlloc);
+    remapper.RemoveFile(0, fileRemoved);
+    EXPECT_EQ(100u, fileRemoved.size());
+    for (InstanceID id : fileRemoved)
+    {
+        removed.insert(id);
+        live.erase(id);
+    }
+    const InstanceID added = remapper.GetOrCreateInstanceID({7, 1});
+    live[added] = SerializedObjectIdentifier{7, 1};
+
+    EXPECT_EQ(live.size(), remapper.Size());
+    SerializedObjectIdentifier identifier;
+    for (const auto& entry : live)
+    {
+        ASSERT_TRUE(remapper.InstanceIDToIdentifier(entry.first, identifier)) << entry.first;
+        EXPECT_EQ(entry.second, identifier);
+        EXPECT_EQ(entry.first, remapper.GetOrCreateInstanceID(entry.second));
+    }
+    for (InstanceID id : removed)
+        EXPECT_FALSE(remapper.InstanceIDToIdentifier(id, identifier)) << id;
 }
 
 TEST(RemapperTest, RemoveFileReturnsItsIDsInLocalIdentifierOrderAndKeepsOthers)

@@ -119,6 +119,7 @@ TARVIK_REGISTER(SpawnLimit, kGameImage, "Game", "SpawnLimit")
     r.Field("OnBoard", &SpawnLimit::OnBoard);
     r.Field("Remaining", &SpawnLimit::Remaining);
     r.Field("Cap", &SpawnLimit::Cap);
+    r.Field("Weight", &SpawnLimit::Weight).Attribute<JsonPropertyAttribute>(&JsonKey<"weight">);
 }
 TARVIK_REGISTER(SpawnChance, kGameImage, "Game", "SpawnChance")
 {
@@ -246,6 +247,7 @@ TARVIK_REGISTER(BattleProgress, kGameImage, "Game", "BattleProgress")
     r.Field("MarkedCells", &BattleProgress::MarkedCells);
     r.Field("MoveCounter", &BattleProgress::MoveCounter);
     r.Field("TurnCounter", &BattleProgress::TurnCounter);
+    r.Field("WalkerCounter", &BattleProgress::WalkerCounter);
     r.Field("GateCount", &BattleProgress::GateCount);
     r.Field("AbilitiesRestricted", &BattleProgress::AbilitiesRestricted);
     r.Field("AbilitiesLocked", &BattleProgress::AbilitiesLocked);

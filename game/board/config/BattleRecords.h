@@ -28,6 +28,7 @@ public:
     int32_t OnBoard = 0;
     int32_t Remaining = 0; // still to clear: set by the spawn-clearing mission at its start
     int32_t Cap = 0;       // the spawner's fixed ceiling: those on the board at its start plus Total
+    int32_t Weight = 0;    // kind-4 drops only: 0 turns the limited spawner off
 };
 
 class SpawnChance final : public Tarvik::Object
@@ -307,6 +308,7 @@ public:
     // Restricted: only abilities of free use may be selected. Locked: no selection is taken at all.
     bool AbilitiesRestricted = false;
     bool AbilitiesLocked = false;
+    int32_t WalkerCounter = 0; // the walkers let out through exits over the level
 };
 
 class ValuePair final : public Tarvik::Object

@@ -75,10 +75,15 @@ ElementBase* NewElement(int32_t typeId)
     case 113:
         return Tarvik::New<ElementKind113>();
     default:
-        Tarvik::Throw<Tarvik::NotImplementedException>();
+        return nullptr;
     }
 }
 } // namespace
+
+bool BoardFactory::CanCreate(int32_t typeId)
+{
+    return NewElement(typeId) != nullptr;
+}
 
 ElementBase* BoardFactory::CreateElement(int32_t typeId)
 {
@@ -88,6 +93,8 @@ ElementBase* BoardFactory::CreateElement(int32_t typeId)
 ElementBase* BoardFactory::CreateElementAtTier(int32_t typeId, int32_t tier)
 {
     ElementBase* element = NewElement(typeId);
+    if (element == nullptr)
+        Tarvik::Throw<Tarvik::NotImplementedException>();
     element->ColorId = 0;
     element->Tier = tier;
     element->InitializeOverlays();

@@ -32,6 +32,8 @@ public:
     // A new element of type 2, 3, 5, 13, 14, 17, 18, 105, 106, 109 or 113, colour 0, initialised;
     // NotImplementedException for any other type.
     static ElementBase* CreateElement(int32_t typeId);
+    // Whether CreateElement makes the type (level data may name one it does not).
+    static bool CanCreate(int32_t typeId);
     // The same at the tier, which is set before the initialisation reads it (health by tier).
     static ElementBase* CreateElementAtTier(int32_t typeId, int32_t tier);
     // Kind 0 a breakable barricade, kind 1 a plain one, horizontal when the flag is set;

@@ -223,7 +223,9 @@ TARVIK_REGISTER(CellEffectKind102, kGameImage, "Game", "CellEffectKind102")
     r.Field("BigId", &CellEffectKind102::BigId)
         .Attribute<JsonPropertyAttribute>(&JsonKey<"big_id">)
         .Attribute<EditorFieldAttribute>();
-    r.Field("Numbers", &CellEffectKind102::Numbers);
+    r.Field("Numbers", &CellEffectKind102::Numbers)
+        .Attribute<JsonPropertyAttribute>(&JsonKey<"number">)
+        .Attribute<EditorFieldAttribute>();
 }
 TARVIK_REGISTER(CellEffectKind108, kGameImage, "Game", "CellEffectKind108")
 {

@@ -245,7 +245,7 @@ public:
     int32_t get_TypeId() override { return 102; }
 
     int32_t BigId = 0;
-    Tarvik::List<int32_t>* Numbers = nullptr;
+    Tarvik::List<int32_t>* Numbers = nullptr; // the phases of its unit that take this cell
 };
 
 class CellEffectKind108 final : public CellEffectBase

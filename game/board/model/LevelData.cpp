@@ -2,6 +2,7 @@
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/Barricade.h"
+#include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/IDamageable.h"
 #include "game/board/model/LevelRecords.h"
@@ -380,8 +381,15 @@ void LevelData::InitObjects()
     for (int32_t row = 0; row < map->GetLength(0); ++row)
         for (int32_t column = 0; column < map->GetLength(1); ++column)
             if (BoardCell* cell = map->Get(row, column))
+            {
+                for (CellEffectBase* effect : *cell->get_Effects())
+                    Tarvik::Ref<CellEffectBase>(effect)->Initialize();
                 if (ElementBase* element = cell->Element)
                     element->InitializeOverlays();
+            }
+    if (Barricades != nullptr)
+        for (Barricade* barricade : *Barricades)
+            Tarvik::Ref<Barricade>(barricade)->Initialize();
 }
 
 void LevelData::ReleaseViews()

@@ -184,8 +184,9 @@ public:
     template <class T> T* GetCellView(int32_t key) { return Tarvik::As<T>((*m_CellViews)[key]); }
     // KeyNotFoundException for a missing key.
     Tarvik::Object* GetBarricadeView(int32_t key) { return (*m_BarricadeViews)[key]; }
-    // The level's start: every element of the map gets its initialisation hook, so units read from a
-    // document take their health from the stats table (its loading error passes on).
+    // The level's start: every cell effect and element of the map and every barricade gets its
+    // initialisation hook, so what a document holds takes its health (units and covers from the stats table,
+    // whose loading error passes on; breakable barricades from their tier).
     void InitObjects();
     // Hands every pooled view of the three registries back to the view pool and forgets them all.
     void ReleaseViews();

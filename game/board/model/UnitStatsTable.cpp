@@ -24,7 +24,8 @@ int32_t StatsByTier(Tarvik::List<int32_t>* list, int32_t tier)
 
 UnitStatsTable::UnitStatsTable()
     : DefaultHealth(Tarvik::New<Tarvik::List<int32_t>>()), DefaultBossHealth(Tarvik::New<Tarvik::List<int32_t>>()),
-      Health(Tarvik::New<Tarvik::List<HealthData>>()), FriendlyDamage(Tarvik::New<Tarvik::List<FriendlyDamageData>>())
+      Health(Tarvik::New<Tarvik::List<HealthData>>()), FriendlyDamage(Tarvik::New<Tarvik::List<FriendlyDamageData>>()),
+      SpreadActionWeights(Tarvik::New<Tarvik::List<int32_t>>())
 {
 }
 
@@ -93,6 +94,7 @@ TARVIK_REGISTER(UnitStatsTable, kGameImage, "Game", "UnitStatsTable")
     r.Field("DefaultBossHealth", &UnitStatsTable::DefaultBossHealth);
     r.Field("Health", &UnitStatsTable::Health);
     r.Field("FriendlyDamage", &UnitStatsTable::FriendlyDamage);
+    r.Field("SpreadActionWeights", &UnitStatsTable::SpreadActionWeights);
     r.Method("get_Instance", &UnitStatsTable::get_Instance);
     r.Method("GetHealth", &UnitStatsTable::GetHealth);
     r.Method("GetDefaultHealth", &UnitStatsTable::GetDefaultHealth);

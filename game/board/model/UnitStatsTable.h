@@ -63,6 +63,8 @@ public:
     Tarvik::List<int32_t>* DefaultBossHealth = nullptr;
     Tarvik::List<HealthData>* Health = nullptr;
     Tarvik::List<FriendlyDamageData>* FriendlyDamage = nullptr;
+    // How many actions a spreading feature takes in a turn: the weights of 1, 2, 3 and 4 actions.
+    Tarvik::List<int32_t>* SpreadActionWeights = nullptr;
 
 private:
     static UnitStatsTable* s_Instance;

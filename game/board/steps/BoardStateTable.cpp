@@ -33,18 +33,25 @@
 #include "game/views/UnitViews.h"
 #include "game/views/steps/BestMoveHintStep.h"
 #include "game/views/steps/BonusStrikeStep.h"
+#include "game/views/steps/ElementTurnSteps.h"
 #include "game/views/steps/FallAnimationStep.h"
 #include "game/views/steps/GravityStep.h"
 #include "game/views/steps/IntroWaitStep.h"
 #include "game/views/steps/LevelBonusStep.h"
 #include "game/views/steps/LevelStartSteps.h"
+#include "game/views/steps/LimitedSpawnSteps.h"
 #include "game/views/steps/MatchShapeStep.h"
+#include "game/views/steps/PortalTransferStep.h"
 #include "game/views/steps/RefillAssistStep.h"
 #include "game/views/steps/ShuffleStep.h"
 #include "game/views/steps/SpawnerStep.h"
+#include "game/views/steps/SpreadSteps.h"
+#include "game/views/steps/StatusSteps.h"
 #include "game/views/steps/SwapStep.h"
 #include "game/views/steps/TransferStep.h"
+#include "game/views/steps/UnitTurnStep.h"
 #include "game/views/steps/ViewRequestStep.h"
+#include "game/views/steps/WalkerStep.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -184,6 +191,20 @@ struct Table
         slots[4][14] = &ElementKindStep::Make<CountdownSpawnerStep>;
         slots[4][15] = &ElementKindStep::Make<LineStrikeStep>;
         slots[1][8] = &ElementKindStep::Make<PhaseCasterRebirthStep>;
+        // The board's level features: portals and limited drops in the falls, statuses and emitters after a
+        // move, the board actors' turn.
+        slots[1][1] = &MakeStep<PortalTransferStep>;
+        slots[1][2] = &MakeStep<LimitedSpawnerStep>;
+        slots[2][16] = &MakeStep<StatusApplyStep>;
+        slots[2][18] = &MakeStep<EmitterStep>;
+        slots[4][0] = &MakeStep<WalkerStep>;
+        slots[4][1] = &MakeStep<SpreadStep>;
+        slots[4][2] = &MakeStep<ToggleStep>;
+        slots[4][3] = &MakeStep<WanderStep>;
+        slots[4][4] = &MakeStep<GrowerStep>;
+        slots[4][5] = &MakeStep<ElementEffectStep>;
+        slots[4][6] = &MakeStep<StatusTickStep>;
+        slots[4][16] = &MakeStep<UnitTurnStep>;
     }
 };
 

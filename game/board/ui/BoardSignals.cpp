@@ -96,3 +96,14 @@ TARVIK_REGISTER(CellTappedSignal, kGameImage, "Game", "CellTappedSignal")
 {
     r.Field("Cell", &CellTappedSignal::Cell);
 }
+TARVIK_REGISTER(WalkerSignal, kGameImage, "Game", "WalkerSignal")
+{
+    r.Field("Current", &WalkerSignal::Current);
+    r.Field("ExitCount", &WalkerSignal::ExitCount);
+    r.Field("LevelCounter", &WalkerSignal::LevelCounter);
+}
+TARVIK_REGISTER(ViewReplySignal, kGameImage, "Game", "ViewReplySignal")
+{
+    r.Field("Handled", &ViewReplySignal::Handled);
+    r.Field("Accepted", &ViewReplySignal::Accepted);
+}

@@ -238,4 +238,28 @@ class CellTappedSignal final : public SignalBase
 public:
     Tarvik::Object* Cell = nullptr;
 };
+
+// Walkers stand on exits: the request value now on the table, how many stand there and the walkers let out
+// over the level so far. The views answer with a ViewReplySignal.
+class WalkerSignal final : public SignalBase
+{
+    TARVIK_CLASS(WalkerSignal, SignalBase)
+
+public:
+    int32_t Current = 0;
+    int32_t ExitCount = 0;
+    int32_t LevelCounter = 0;
+};
+
+// The views' answer to a request of the board: an unhandled answer leaves the board waiting.
+class ViewReplySignal final : public SignalBase
+{
+    TARVIK_CLASS(ViewReplySignal, SignalBase)
+
+public:
+    ViewReplySignal() = default;
+    ViewReplySignal(bool handled, bool accepted) : Handled(handled), Accepted(accepted) {}
+    bool Handled = false;
+    bool Accepted = false;
+};
 } // namespace Game

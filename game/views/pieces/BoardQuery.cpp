@@ -52,8 +52,7 @@ bool HasEffectOfKind(BoardCell* cell, int32_t typeId)
 
 bool BoardQuery::IsBlockingEffect(CellEffectBase* effect)
 {
-    return Tarvik::As<CellEffectKind5>(effect) != nullptr || Tarvik::As<BigEffectBase>(effect) != nullptr ||
-           Tarvik::As<BigEffectPart>(effect) != nullptr;
+    return Tarvik::As<CellEffectKind5>(effect) != nullptr || Tarvik::As<BigEffectPart>(effect) != nullptr;
 }
 
 bool BoardQuery::IsBlocked(BoardCell* cell)
@@ -149,6 +148,30 @@ ZorvaEngine::Vector2 BoardQuery::DisplayPoint(BoardCell* cell)
         point.y += kCoverLift;
     return point;
 }
+
+bool BoardQuery::IsProtected(ElementBase* element)
+{
+    for (BoardElementBase* overlay : *Tarvik::Ref<ElementBase>(element)->Overlays)
+        if (overlay->get_IsLayer())
+            return true;
+    return false;
+}
+
+bool BoardQuery::IsHeld(ElementBase* element)
+{
+    for (BoardElementBase* overlay : *Tarvik::Ref<ElementBase>(element)->Overlays)
+        if (overlay->get_BlocksMatching())
+            return true;
+    return false;
+}
+
+bool BoardQuery::HasOverlayOfKind(ElementBase* element, int32_t kind)
+{
+    for (BoardElementBase* overlay : *Tarvik::Ref<ElementBase>(element)->Overlays)
+        if (overlay->get_TypeId() == kind)
+            return true;
+    return false;
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::BoardQuery, Game::kGameImage, "Game", "BoardQuery")
@@ -161,4 +184,6 @@ TARVIK_REGISTER(Game::BoardQuery, Game::kGameImage, "Game", "BoardQuery")
     r.Method("FindRandomPlainCell", &Game::BoardQuery::FindRandomPlainCell);
     r.Method("FindFirstPlainCell", &Game::BoardQuery::FindFirstPlainCell);
     r.Method("DisplayPoint", &Game::BoardQuery::DisplayPoint);
+    r.Method("IsProtected", &Game::BoardQuery::IsProtected);
+    r.Method("IsHeld", &Game::BoardQuery::IsHeld);
 }

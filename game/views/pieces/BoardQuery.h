@@ -7,7 +7,9 @@
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/CellEffects.h"
+#include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/views/BoardElementBase.h"
 
 #include "ScriptAPI/Core/Vector2.h"
 #include "ScriptAPI/Core/Vector2Int.h"
@@ -30,7 +32,8 @@ public:
     // The cell is blocked, or one of its effects is a blocking one (the first match ends the search).
     // NullReferenceException for a null cell.
     static bool IsBlocked(BoardCell* cell);
-    // The effects that hold their cell: damageable covers and the parts of large effects.
+    // The effects that hold their cell: damageable covers and the parts of large effects. A large effect
+    // itself is the route point a big unit walks to: pieces come and go on it like on any cell.
     static bool IsBlockingEffect(CellEffectBase* effect);
     // A barricade of the level joins the two cells' positions, in either order.
     static bool HasBarrierBetween(BoardCell* a, BoardCell* b, LevelData* board);
@@ -61,6 +64,29 @@ public:
     static bool IsPlainCell(BoardCell* cell, BoardCell* reference);
     // The cell's position, raised a little when a cover (kind 5) lies on it.
     static ZorvaEngine::Vector2 DisplayPoint(BoardCell* cell);
+
+    // The element carries a protective layer: nothing eats or replaces it until the layer is broken.
+    static bool IsProtected(ElementBase* element);
+    // One of the element's overlays holds it in place (blocks its matching), so it does not walk.
+    static bool IsHeld(ElementBase* element);
+    // The cell's first effect of class T, or null.
+    template <class T> static T* FindEffect(BoardCell* cell)
+    {
+        for (CellEffectBase* effect : *Tarvik::Ref<BoardCell>(cell)->get_Effects())
+            if (T* found = Tarvik::As<T>(effect))
+                return found;
+        return nullptr;
+    }
+    // The element's first overlay of class T, or null.
+    template <class T> static T* FindOverlay(ElementBase* element)
+    {
+        for (BoardElementBase* overlay : *Tarvik::Ref<ElementBase>(element)->Overlays)
+            if (T* found = Tarvik::As<T>(overlay))
+                return found;
+        return nullptr;
+    }
+    // The element has an overlay whose type id is the kind.
+    static bool HasOverlayOfKind(ElementBase* element, int32_t kind);
 
 private:
     template <class T> static bool FindWithFeature(LevelData* board, int32_t targetId, BoardCell*& cell, bool wholeGrid)

@@ -44,8 +44,9 @@ bool Feeds(BoardCell* previous)
 {
     return previous->get_Kind() != kCellWall && !(HasKind8(previous) && BoardQuery::IsBlocked(previous));
 }
+} // namespace
 
-bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
+bool SpawnerStep::HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
 {
     if (spawner->Chances == nullptr)
         return false;
@@ -54,7 +55,18 @@ bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
             return true;
     return false;
 }
-} // namespace
+
+int32_t SpawnerStep::CountKind(LevelData* board, int32_t kind)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    int32_t count = 0;
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+            if (BoardCell* cell = level->GetCellAt(row, column);
+                cell != nullptr && !cell->get_IsEmpty() && cell->Element->get_UnitId() == kind)
+                ++count;
+    return count;
+}
 
 SpawnerStep::SpawnerStep(LevelData* board)
     : Board(board), RefillCells(Tarvik::New<Tarvik::List<BoardCell*>>()),
@@ -199,7 +211,11 @@ bool SpawnerStep::GapChainOpen(BoardCell* cell)
 
 void SpawnerStep::Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* entry)
 {
-    ElementBase* element = CreateElement(entry->UnitId, entry->ColorId);
+    Drop(cell, CreateElement(entry->UnitId, entry->ColorId), spawner);
+}
+
+void SpawnerStep::Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spawner)
+{
     cell->Element = element;
     auto* record = Tarvik::New<DropRecord>();
     record->Order = SpawnIndex;
@@ -258,16 +274,7 @@ SpawnLimit* SpecialSpawnerStep::Limits()
 
 int32_t SpecialSpawnerStep::CountKind9()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    int32_t count = 0;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-        {
-            BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCellAt(row, column)).operator->();
-            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == kSpecialUnit)
-                ++count;
-        }
-    return count;
+    return CountKind(Board, kSpecialUnit);
 }
 
 void SpecialSpawnerStep::Refresh()

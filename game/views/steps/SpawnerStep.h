@@ -42,6 +42,8 @@ public:
     // one entry has a chance (and drawn again without the exclusion when it leaves no candidate); null
     // without a candidate. The colour drawn joins the history.
     LevelChance* PickEntry(SpawnerEffect* spawner, int32_t excludedId, int32_t kind);
+    // The elements of the kind on the whole grid (positions without a cell skipped).
+    static int32_t CountKind(LevelData* board, int32_t kind);
     // A new element of the kind (a standard or a kind-9 piece) in the colour.
     static ElementBase* CreateElement(int32_t kind, int32_t colour);
 
@@ -59,6 +61,10 @@ protected:
     bool GapChainOpen(BoardCell* cell);
     // Puts a new element of the entry into the cell and records its drop; names state 1.
     void Spawn(BoardCell* cell, SpawnerEffect* spawner, LevelChance* entry);
+    // Puts the element into the cell with a drop record that starts its view upstream; names state 1.
+    void Drop(BoardCell* cell, ElementBase* element, SpawnerEffect* spawner);
+    // The spawner has an entry of the element kind.
+    static bool HasEntryOfKind(SpawnerEffect* spawner, int32_t kind);
     void Request(int32_t state);
 };
 

@@ -138,8 +138,9 @@ struct FewHashes
 };
 
 // A table refilled after erases purges its deleted buckets within the same array: every entry stays
-// findable with its value, including survivors that have to move.
-template <class Hasher> void CheckPurgesKeepTheArray()
+// findable with its value, including survivors that have to move. Each round keeps one in keepOneIn of
+// its keys: few survivors or many take different ways through the purge.
+template <class Hasher> void CheckPurgesKeepTheArray(unsigned keepOneIn)
 {
     std::mt19937 random(77);
     core::hash_map<int, core::string, Hasher> map;
@@ -159,7 +160,7 @@ template <class Hasher> void CheckPurgesKeepTheArray()
         }
         for (auto it = reference.begin(); it != reference.end();)
         {
-            if (it->first / 1000 == round && random() % 60 == 0)
+            if (it->first / 1000 == round && random() % keepOneIn == 0)
             {
                 ++it;
                 continue;
@@ -187,8 +188,12 @@ template <class Hasher> void CheckPurgesKeepTheArray()
 
 TEST(HashMap, PurgingDeletedBucketsKeepsTheArrayAndEveryEntry)
 {
-    CheckPurgesKeepTheArray<core::hash<int>>();
-    CheckPurgesKeepTheArray<FewHashes>();
+    for (unsigned keepOneIn : {60u, 2u})
+    {
+        SCOPED_TRACE(keepOneIn);
+        CheckPurgesKeepTheArray<core::hash<int>>(keepOneIn);
+        CheckPurgesKeepTheArray<FewHashes>(keepOneIn);
+    }
 }
 
 TEST(HashMap, CopiesAreSizedFromTheirContentsAndKeepTheLabel)

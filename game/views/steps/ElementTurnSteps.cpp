@@ -1,0 +1,199 @@
+#include "game/views/steps/ElementTurnSteps.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/BoardRules.h"
+#include "game/board/model/CellEffects.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/board/ui/BoardSignals.h"
+#include "game/util/GameImage.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/Random.h"
+
+#include "Tarvik/Registration.h"
+
+using namespace Game;
+using ZorvaEngine::Vector2Int;
+
+namespace
+{
+constexpr Vector2Int kNeighbours[4] = {Vector2Int(0, -1), Vector2Int(-1, 0), Vector2Int(0, 1), Vector2Int(1, 0)};
+
+bool IsRoam(BoardCell* cell)
+{
+    return BoardQuery::FindEffect<CellEffectKind3>(cell) != nullptr;
+}
+} // namespace
+
+ToggleStep::ToggleStep(LevelData* context) : Grid(context)
+{
+    LevelData* level = Tarvik::Ref<LevelData>(context).operator->();
+    for (int32_t row = 0; row < level->get_RowCount(); ++row)
+        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
+            if (BoardCell* cell = level->GetCellAt(row, column); cell != nullptr && !cell->get_IsEmpty())
+                if (auto* flip = Tarvik::As<ElementKind13>(cell->Element))
+                    ShowState(flip);
+}
+
+void ToggleStep::ShowState(ElementKind13* element)
+{
+    auto* view = Grid->GetElementView<ElementView>(element->get_Uid());
+    if (view == nullptr)
+        return;
+    view->ShowChild(Tarvik::String::New(kIndicatorKey), {0.0f, 0.0f, 0.0f});
+    view->ShowState("switch", element->Shielded ? 1 : 0);
+    view->AttachLook(Tarvik::String::New(element->Shielded ? "On" : "Off"));
+}
+
+Tarvik::Task* ToggleStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> ToggleStep::Run()
+{
+    if (!Enabled)
+        co_return;
+    bool flipped = false;
+    for (int32_t row = 0; row < Grid->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < Grid->get_StageWidth(); ++column)
+            if (BoardCell* cell = Grid->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty())
+                if (auto* flip = Tarvik::As<ElementKind13>(cell->Element))
+                {
+                    flip->Shielded = !flip->Shielded;
+                    ShowState(flip);
+                    flipped = true;
+                }
+    if (flipped)
+    {
+        SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
+        co_await BoardDelay::Wait(kWaitMs);
+    }
+}
+
+WanderStep::WanderStep(LevelData* context) : Context(context) {}
+
+bool WanderStep::AcceptsCell(BoardCell* cell)
+{
+    return Tarvik::As<ElementKind17>(Tarvik::Ref<BoardCell>(cell)->Element) != nullptr;
+}
+
+void WanderStep::Collect(BoardCell* cell)
+{
+    if (IsRoam(cell) && cell->Element->Overlays->Count() == 0)
+    {
+        HasWanderers = true;
+        Wanderers->Add(cell);
+    }
+}
+
+void WanderStep::Candidates(Tarvik::List<BoardCell*>* list, BoardCell* cell)
+{
+    for (Vector2Int offset : kNeighbours)
+    {
+        BoardCell* next = Context->GetCell(Context->ToStageLocal(cell->Position + offset));
+        if (next != nullptr && IsRoam(next) && next->get_IsEmpty() && !list->Contains(next))
+            list->Add(next);
+    }
+}
+
+bool WanderStep::MoveAll()
+{
+    bool result = false;
+    for (BoardCell* cell : *Wanderers)
+    {
+        auto* options = Tarvik::New<Tarvik::List<BoardCell*>>();
+        Candidates(options, cell);
+        if (options->Count() == 0)
+            continue;
+        BoardCell* destination = (*options)[ZorvaEngine::Random::Range(0, options->Count())];
+        ElementBase* wanderer = cell->Element;
+        auto* view = Context->GetElementView<ElementView>(wanderer->get_Uid());
+        if (view != nullptr)
+            view->MoveTo(nullptr, BoardQuery::DisplayPoint(destination), kMoveSeconds);
+        destination->Element = wanderer;
+        if (view != nullptr)
+            view->SetGridPosition(destination->Position);
+        cell->Element = nullptr;
+        result = true;
+    }
+    return result;
+}
+
+Tarvik::Task* WanderStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> WanderStep::Run()
+{
+    if (!Enabled)
+        co_return;
+    Wanderers = Tarvik::New<Tarvik::List<BoardCell*>>();
+    for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
+            if (BoardCell* cell = Context->GetCell(row, column); cell != nullptr && !cell->get_IsEmpty() &&
+                                                                 Tarvik::As<ElementKind17>(cell->Element) != nullptr)
+                Collect(cell);
+    if (!HasWanderers)
+        co_return;
+    SignalBus->Fire(Tarvik::New<BoardChangeSignal>());
+    if (Wanderers->Count() == 0)
+    {
+        HasWanderers = false;
+        co_return;
+    }
+    HasWanderers = MoveAll();
+    if (HasWanderers)
+        co_await BoardDelay::Wait(kWaitMs);
+}
+
+ElementEffectStep::ElementEffectStep(LevelData* context) : Context(context) {}
+
+Tarvik::Task* ElementEffectStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> ElementEffectStep::Run()
+{
+    if (!Enabled)
+        co_return;
+    for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Context->GetCell(row, column);
+            if (cell == nullptr || cell->get_IsEmpty() || cell->Element->get_UnitId() != 113)
+                continue;
+            Current = BoardRules::ElementEffect(1, Context, cell);
+            if (Current == nullptr)
+                continue;
+            if (auto* view = Context->GetElementView<ElementView>(cell->Element->get_Uid()))
+                view->PlayAction();
+            co_await BoardDelay::Wait(kWaitMs);
+            BoardRules::ApplyEffect(Current);
+            Current = nullptr;
+        }
+}
+
+TARVIK_REGISTER(ToggleStep, kGameImage, "Game", "ToggleStep")
+{
+    r.Field("Grid", &ToggleStep::Grid);
+    r.Method("Execute", &ToggleStep::Execute);
+}
+TARVIK_REGISTER(WanderStep, kGameImage, "Game", "WanderStep")
+{
+    r.Field("Context", &WanderStep::Context);
+    r.Field("Wanderers", &WanderStep::Wanderers);
+    r.Method("Execute", &WanderStep::Execute);
+}
+TARVIK_REGISTER(ElementEffectStep, kGameImage, "Game", "ElementEffectStep")
+{
+    r.Field("Context", &ElementEffectStep::Context);
+    r.Field("Current", &ElementEffectStep::Current);
+    r.Method("Execute", &ElementEffectStep::Execute);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Three small turn-end steps of single element classes. ToggleStep flips every switch (a kind-13 element,
+// `Shielded` its on state) and redraws it with its indicator. WanderStep moves each wanderer (ElementKind17)
+// standing on a roam cell (CellEffectKind3) to a random free roam cell beside it. ElementEffectStep lets
+// every kind-113 element play the effect the board's rules give it, one at a time.
+
+#include "game/board/steps/BoardStep.h"
+
+#include "Tarvik/List.h"
+#include "Tarvik/Task.h"
+
+#include <cstdint>
+
+namespace Game
+{
+class BoardCell;
+class BoardEffect;
+class ElementKind13;
+class LevelData;
+
+class ToggleStep final : public BoardStep
+{
+    TARVIK_CLASS(ToggleStep, BoardStep)
+
+public:
+    static constexpr int32_t kWaitMs = 300;
+    static constexpr const char* kIndicatorKey = "Indicators/Switch";
+
+    ToggleStep() = default;
+    // Draws every switch's state, so that the board shows the level's states before the first turn.
+    explicit ToggleStep(LevelData* context);
+
+    Tarvik::Task* Execute() override;
+    void ShowState(ElementKind13* element);
+
+    LevelData* Grid = nullptr;
+
+private:
+    Tarvik::Async<> Run();
+};
+
+class WanderStep final : public BoardStep
+{
+    TARVIK_CLASS(WanderStep, BoardStep)
+
+public:
+    static constexpr int32_t kWaitMs = 300;
+    static constexpr float kMoveSeconds = 0.3f;
+
+    WanderStep() = default;
+    explicit WanderStep(LevelData* context);
+
+    bool AcceptsCell(BoardCell* cell) override;
+    Tarvik::Task* Execute() override;
+    void Collect(BoardCell* cell);
+    // The cell's free roam neighbours not yet in the list, up, left, down, right.
+    void Candidates(Tarvik::List<BoardCell*>* list, BoardCell* cell);
+    // Moves each collected wanderer with a free roam cell beside it; true when one moved.
+    bool MoveAll();
+
+    LevelData* Context = nullptr;
+    Tarvik::List<BoardCell*>* Wanderers = nullptr;
+    bool HasWanderers = false;
+
+private:
+    Tarvik::Async<> Run();
+};
+
+class ElementEffectStep final : public BoardStep
+{
+    TARVIK_CLASS(ElementEffectStep, BoardStep)
+
+public:
+    static constexpr int32_t kWaitMs = 300;
+
+    ElementEffectStep() = default;
+    explicit ElementEffectStep(LevelData* context);
+
+    Tarvik::Task* Execute() override;
+
+    LevelData* Context = nullptr;
+    BoardEffect* Current = nullptr;
+
+private:
+    Tarvik::Async<> Run();
+};
+} // namespace Game

@@ -1,0 +1,89 @@
+#include "game/views/steps/UnitTurnStep.h"
+
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/UnitElement.h"
+#include "game/board/steps/BoardDelay.h"
+#include "game/util/GameImage.h"
+#include "game/views/UnitViews.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Tarvik/Registration.h"
+
+#include <algorithm>
+
+using namespace Game;
+
+namespace
+{
+constexpr int32_t kDisablingKind = 1;
+} // namespace
+
+UnitTurnStep::UnitTurnStep(LevelData* context) : Context(context) {}
+
+void UnitTurnStep::Collect()
+{
+    Actors->Clear();
+    Chargers->Clear();
+    for (int32_t row = 0; row < Context->get_StageHeight(); ++row)
+        for (int32_t column = 0; column < Context->get_StageWidth(); ++column)
+        {
+            BoardCell* cell = Context->GetCell(row, column);
+            if (cell == nullptr || cell->get_IsEmpty())
+                continue;
+            ElementBase* element = cell->Element;
+            const bool disabled = BoardQuery::HasOverlayOfKind(element, kDisablingKind);
+            if (element->get_UnitId() == 18 && !disabled)
+            {
+                Actors->Add(element);
+                continue;
+            }
+            if (auto* charger = Tarvik::As<ElementKind15>(element); charger != nullptr && charger->Threshold > 0 && !disabled)
+                Chargers->Add(charger);
+        }
+}
+
+float UnitTurnStep::FillRatio(ElementKind15* charger)
+{
+    return static_cast<float>(charger->HitCount) / static_cast<float>(charger->Threshold);
+}
+
+void UnitTurnStep::Charge()
+{
+    for (ElementKind15* charger : *Chargers)
+    {
+        const int32_t step = charger->Threshold * kChargePercent / 100;
+        charger->HitCount = std::min(charger->HitCount + step, charger->Threshold);
+        const float shown = std::min(FillRatio(charger) + 0.15f, 1.0f);
+        if (auto* view = Context->GetElementView<ElementView>(charger->get_Uid()))
+            view->SetFill(shown);
+    }
+}
+
+Tarvik::Task* UnitTurnStep::Execute()
+{
+    return Run();
+}
+
+Tarvik::Async<> UnitTurnStep::Run()
+{
+    if (!Enabled)
+        co_return;
+    Collect();
+    for (ElementBase* actor : *Actors)
+    {
+        if (auto* view = Context->GetElementView<ElementView>(actor->get_Uid()))
+            view->PlayAction();
+        Charge();
+    }
+    if (Actors->Count() > 0)
+        co_await BoardDelay::Wait(kWaitMs);
+}
+
+TARVIK_REGISTER(UnitTurnStep, kGameImage, "Game", "UnitTurnStep")
+{
+    r.Field("Context", &UnitTurnStep::Context);
+    r.Field("Actors", &UnitTurnStep::Actors);
+    r.Field("Chargers", &UnitTurnStep::Chargers);
+    r.Method("Execute", &UnitTurnStep::Execute);
+}
