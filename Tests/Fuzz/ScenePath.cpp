@@ -9,6 +9,7 @@
 // written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +41,8 @@ namespace
 // The game's battle scene: its build index and the file the player reads it from.
 constexpr int32_t kSceneIndex = 2;
 constexpr const char* kSceneFile = "/Data/level2";
-// Frames the booted game gets before the first input: enough for its start-up to reach the menu.
-constexpr int kBootFrames = 300;
+// Time the booted game gets to reach its menu before the first input.
+constexpr int kBootSeconds = 20;
 
 std::string s_Bundle;
 std::string s_SceneFile;
@@ -196,11 +197,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
     ZorvaLoadFirstScene();
-    for (int frame = 0; frame < kBootFrames; ++frame)
+    // The start-up waits on the clock: frames run until the menu scene is the active one, or for long enough.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBootSeconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
         ZorvaRunPlayerLoopStep();
+        ZorvaScene* active = GetSceneManager().GetActiveScene();
+        if (active != nullptr && active->GetName() == "Menu")
+            break;
+    }
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    // The player shuts the engine down when it ends; so does the fuzzer, on the main thread that ran it.
-    // std::atexit(&ZorvaShutdownEngine);
     return 0;
 }
 
