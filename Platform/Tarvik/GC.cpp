@@ -8,6 +8,7 @@
 #include "Tarvik/Object.h"
 
 #include <gc/gc.h>
+#include <gc/gc_mark.h>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -21,6 +22,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +78,8 @@ void RegisterHeapWithLeakChecker(GC_word)
     if (maps == nullptr)
         return;
     const uintptr_t page = 4096;
+    const auto lowest = reinterpret_cast<uintptr_t>(GC_least_plausible_heap_addr);
+    const auto highest = reinterpret_cast<uintptr_t>(GC_greatest_plausible_heap_addr);
     char line[512];
     while (std::fgets(line, sizeof line, maps) != nullptr)
     {
@@ -83,8 +87,12 @@ void RegisterHeapWithLeakChecker(GC_word)
         char perms[8] = {};
         if (std::sscanf(line, "%lx-%lx %7s", &begin, &end, perms) != 3 || perms[0] != 'r' || perms[1] != 'w')
             continue;
-        // The sanitizers' shadow and allocator spaces are far larger than any script heap.
-        if (end - begin > (uintptr_t(1) << 30))
+        // Only the part between the collector's lowest and highest heap address is walked: the kernel merges
+        // a new heap section with the anonymous mapping beside it, which may be as large as the sanitizers'
+        // own spaces, so a large mapping can still hold heap pages.
+        begin = std::max<uintptr_t>(begin, lowest & ~(page - 1));
+        end = std::min<uintptr_t>(end, (highest + page) & ~(page - 1));
+        if (begin >= end)
             continue;
         for (uintptr_t at = begin; at < end;)
         {

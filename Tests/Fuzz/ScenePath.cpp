@@ -1,17 +1,22 @@
-// Fuzzes the way a player takes a scene file: the input is the sample player data's first scene
-// ("Data/level0"); it is opened, loaded, published, repaired and awakened as an additive scene, one
-// player-loop step runs, and the scene is unloaded with the objects it owns and the scenes its scripts loaded
-// (the game's bootstrap starts the game flow). The engine starts once, as the
-// player starts it, on sample data written at start-up.
+// Fuzzes the way a player takes a scene file: the input is the file of one of the game's own scenes (the
+// battle scene, "Data/level2"), which the game loads additively and makes the active scene; it is opened,
+// loaded, published, repaired and awakened, one player-loop step runs, and it is unloaded with the objects it
+// owns and the scenes its scripts loaded. The engine starts once, as the player starts it, on sample data
+// written at start-up whose first scene holds only the game's start (scene context, splash, bootstrap); the
+// game is run to its menu before the first input, as a player's game is when it loads a scene.
 //
-// Seeds: the sample "level0" (./zorva run writes it under build/release/PlayerData/Data); give its folder
-// with ZORVA_FUZZ_SEEDS.
+// Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
+// written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +26,9 @@
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -31,16 +38,24 @@
 
 namespace
 {
+// The game's battle scene: its build index and the file the player reads it from.
+constexpr int32_t kSceneIndex = 2;
+constexpr const char* kSceneFile = "/Data/level2";
+// Time the booted game gets to reach its menu before the first input.
+constexpr int kBootSeconds = 20;
+
 std::string s_Bundle;
 std::string s_SceneFile;
+std::vector<std::string> s_Arguments;
+std::vector<char*> s_ArgumentPointers;
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
 
-// The engine starts once per process: the sample data is written by a child of its own.
-bool WriteSampleData(const std::string& bundle)
+// The engine starts once per process: sample data is written by a child of its own.
+bool InChild(const std::function<bool()>& work)
 {
     const pid_t child = fork();
     if (child == 0)
@@ -48,10 +63,59 @@ bool WriteSampleData(const std::string& bundle)
         SetConsoleLogCallback(&Quiet);
         PlayerInitRuntime();
         InitializeEngine();
-        std::_Exit(WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", bundle) ? 0 : 1);
+        std::_Exit(work() ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Player data built from a copy of the sample sources whose first scene keeps the object lines `keep` accepts.
+bool WriteData(const std::string& sandbox, const std::string& output, const std::function<bool(const std::string&)>& keep)
+{
+    namespace fs = std::filesystem;
+    const std::string content = sandbox + "/content-copy";
+    std::error_code failed;
+    fs::remove_all(content, failed);
+    fs::copy(std::string(ZORVA_SOURCE_DIR) + "/content", content, fs::copy_options::recursive, failed);
+    if (failed)
+        return false;
+    const std::string scene = content + "/player/level0.txt";
+    std::ifstream in(scene);
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.empty() || line[0] == '#' || keep(line))
+            text += line + "\n";
+    in.close();
+    std::ofstream(scene, std::ios::trunc) << text;
+    const bool written = InChild([&] { return WritePlayerData(content, output); });
+    fs::remove_all(content, failed);
+    return written;
+}
+
+bool StartsWith(const std::string& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+// The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
+// in the input's own scene; the seed is the sample scene without that start.
+bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
+{
+    namespace fs = std::filesystem;
+    const bool player = WriteData(sandbox, sandbox,
+                                  [](const std::string& line)
+                                  {
+                                      return StartsWith(line, "SceneContext ") || StartsWith(line, "Splash ") ||
+                                             StartsWith(line, "GameBootstrap ");
+                                  });
+    const std::string data = sandbox + "/seed-data";
+    if (!player || !WriteData(sandbox, data, [](const std::string& line) { return !StartsWith(line, "GameBootstrap "); }))
+        return false;
+    std::error_code failed;
+    fs::create_directories(seeds, failed);
+    fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
+    fs::remove_all(data, failed);
+    return !failed;
 }
 
 bool WriteSceneFile(const uint8_t* data, size_t size)
@@ -62,20 +126,57 @@ bool WriteSceneFile(const uint8_t* data, size_t size)
     const bool written = std::fwrite(data, 1, size, file) == size;
     return std::fclose(file) == 0 && written;
 }
+
+// The seed folder joins the corpus folders after those given; with none given it takes the new inputs. A run of
+// single input files is left alone.
+void AddCorpusFolder(int* argc, char*** argv, const std::string& folder)
+{
+    for (int i = 1; i < *argc; ++i)
+        if ((*argv)[i][0] != '-' && !std::filesystem::is_directory((*argv)[i]))
+            return;
+    for (int i = 0; i < *argc; ++i)
+        s_Arguments.emplace_back((*argv)[i]);
+    s_Arguments.push_back(folder);
+    for (std::string& argument : s_Arguments)
+        s_ArgumentPointers.push_back(argument.data());
+    s_ArgumentPointers.push_back(nullptr);
+    *argc = static_cast<int>(s_Arguments.size());
+    *argv = s_ArgumentPointers.data();
+}
+
+// The scenes listed now, to tell the ones an input's scripts load from those of the running game.
+std::vector<ZorvaScene*> ListedScenes()
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    std::vector<ZorvaScene*> listed;
+    for (size_t i = 0; i < scenes.GetSceneCount(); ++i)
+        listed.push_back(scenes.GetSceneAt(i));
+    return listed;
+}
+
+void Unload(ZorvaScene& scene)
+{
+    if (UnloadSceneOperation* operation = GetSceneManager().UnloadSceneAsync(scene, 1))
+    {
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        operation->Release();
+    }
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     s_Bundle = fuzzsandbox::Make("zorva-fuzz-scene");
-    if (!WriteSampleData(s_Bundle))
+    if (!WriteSampleData(s_Bundle, s_Bundle + "/seeds"))
     {
         std::fprintf(stderr, "fuzz_ScenePath: the sample player data could not be written\n");
         std::abort();
     }
-    s_SceneFile = s_Bundle + "/Data/level0";
+    AddCorpusFolder(argc, argv, s_Bundle + "/seeds");
+    s_SceneFile = s_Bundle + kSceneFile;
 
     SetConsoleLogCallback(&Quiet);
-    // The game the scene boots keeps its files beside the data, never in the working folder.
+    // The game the first scene boots keeps its files beside the data, never in the working folder.
     static const std::string documents = s_Bundle + "/Documents", library = s_Bundle + "/Library";
     std::error_code made;
     std::filesystem::create_directories(documents, made);
@@ -86,8 +187,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     folders.library = library.c_str();
     SetHostFolders(folders);
     char program[] = "fuzz_ScenePath";
-    char* argv[] = {program, nullptr};
-    ZorvaPrepareRuntime(1, argv);
+    char* arguments[] = {program, nullptr};
+    ZorvaPrepareRuntime(1, arguments);
     SetIsBatchmode(true);
     ZorvaShellHandlers handlers;
     handlers.renderingAPI = &ZorvaSelectedRenderingAPI;
@@ -96,6 +197,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZorvaSelectRenderingAPI();
     ZorvaStartEngineGraphics();
     ZorvaLoadFirstScene();
+    // The start-up waits on the clock: frames run until the menu scene is the active one, or for long enough.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kBootSeconds);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        ZorvaRunPlayerLoopStep();
+        ZorvaScene* active = GetSceneManager().GetActiveScene();
+        if (active != nullptr && active->GetName() == "Menu")
+            break;
+    }
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     return 0;
 }
 
@@ -103,24 +214,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!WriteSceneFile(data, size))
         return 0;
-    RuntimeSceneManager& scenes = GetSceneManager();
+    const std::vector<ZorvaScene*> before = ListedScenes();
     LoadSceneParameters parameters;
     parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
-    std::vector<ZorvaScene*> before;
-    for (size_t i = 0; i < scenes.GetSceneCount(); ++i)
-        before.push_back(scenes.GetSceneAt(i));
-    ZorvaScene* scene = scenes.LoadSceneSync("", 0, parameters);
-    ZorvaRunPlayerLoopStep();
-    // A bootstrap in the scene starts the game's flow, which loads scenes of its own: they go with the input's
-    // scene, so that inputs do not pile scenes up.
-    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
-    for (size_t i = scenes.GetSceneCount(); i-- > 0;)
+    // As the game's scene loader: an additive load, followed to its end.
+    ZorvaScene* scene = nullptr;
+    if (LoadSceneOperation* operation = GetSceneManager().LoadSceneAsync("", kSceneIndex, parameters, false))
     {
-        ZorvaScene* loaded = scenes.GetSceneAt(i);
-        if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
-            scenes.UnloadSceneSync(*loaded, 1);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        const int32_t handle = operation->GetScene().GetHandle();
+        operation->Release();
+        scene = GetSceneManager().GetSceneByHandle(handle);
     }
+    // The game makes the scene it loaded the active one, so what its scripts make goes with it.
+    ZorvaScene* const wasActive = GetSceneManager().GetActiveScene();
+    const int32_t activeHandle = wasActive != nullptr ? wasActive->GetHandle() : -1;
     if (scene != nullptr)
-        scenes.UnloadSceneSync(*scene, 1);
+        GetSceneManager().SetActiveScene(*scene);
+    ZorvaRunPlayerLoopStep();
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    if (ZorvaScene* active = GetSceneManager().GetSceneByHandle(activeHandle))
+        GetSceneManager().SetActiveScene(*active);
+    // Scenes the input's scripts loaded go with the input's scene, so that inputs do not pile scenes up.
+    for (ZorvaScene* loaded : ListedScenes())
+        if (loaded != scene && std::find(before.begin(), before.end(), loaded) == before.end())
+            Unload(*loaded);
+    if (scene != nullptr)
+        Unload(*scene);
     return 0;
 }

@@ -10,8 +10,10 @@
 #include "game/boot/BattleState.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SceneLoader.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
@@ -48,14 +50,14 @@ protected:
         m_Energy->maxEnergy = 30;
         m_Energy->energy = 12;
         m_Popups = Tarvik::New<PopupService>();
-        m_Popups->Register(BattleState::kResultPopup, Tarvik::New<PopupView>());
+        m_Popups->Register(BattleState::kResultPopup, Tarvik::New<ResultPopup>());
         m_EnergyPopup = Tarvik::New<NotEnoughEnergyPopup>();
         m_Popups->Register(NotEnoughEnergyPopup::kPopupId, m_EnergyPopup);
         m_Recorder = Tarvik::New<ResultRecorder>();
         m_Bus = Tarvik::New<Zorva::Kits::SignalBus>();
         m_State = Tarvik::New<BattleState>();
         m_State->Construct(Tarvik::New<BoardView>(), m_Energy, m_Progress, m_Popups, Tarvik::New<BattleEvents>(),
-                           m_Recorder, m_Bus);
+                           m_Recorder, Tarvik::New<Hud>(), m_Bus, Tarvik::New<OptionalFeature>());
     }
     void TearDown() override
     {
@@ -135,5 +137,22 @@ TEST_F(BattleStateTest, EachRetrySpendsAgainAndAShortRetryAsksThroughTheEnergyPo
     // Still short when it closes: back to the menu, nothing spent.
     RaisedBy([&] { m_EnergyPopup->Hide(); });
     EXPECT_EQ(2, m_Energy->get_Current());
+}
+
+TEST_F(BattleStateTest, TheOptionalFeatureFollowsTheBattleOnlyWhenItsSwitchIsOn)
+{
+    for (bool on : {false, true})
+    {
+        FeatureFlags::ResetForTests();
+        WriteData("chapterflags.json", on ? R"([{"chapter":1,"flag":true}])" : "[]");
+        MenuViewLines().clear();
+        EnterLevel(3, 0);
+        m_State->Exit();
+        const std::vector<std::string> expected =
+            on ? std::vector<std::string>{"optional feature attached", "optional feature detached"}
+               : std::vector<std::string>{};
+        EXPECT_EQ(expected, MenuViewLines()) << on;
+    }
+    FeatureFlags::ResetForTests();
 }
 } // namespace

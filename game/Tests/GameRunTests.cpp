@@ -525,6 +525,7 @@ TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlow
     boot->profile = profile;
     boot->levelProgress = Tarvik::New<Game::LevelProgressStore>(profile);
     boot->errorLogReplay = Tarvik::New<Game::ErrorLogReplay>(Tarvik::New<Game::FileLogger>());
+    boot->reminderSetup = Tarvik::New<Game::ReminderSetup>();
     boot->reviewPrompt = Tarvik::New<Game::ReviewPrompt>();
     boot->reviewPrompt->profile = profile;
     boot->reviewPrompt->signalBus = boot->signalBus;
@@ -545,6 +546,7 @@ TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlow
                        "Attribution.StartSdk"}),
               SdkCalls());
     EXPECT_EQ(f.flow, Game::EventParameters::get_Instance()->gameFlow);
+    EXPECT_NE(0, boot->reminderSetup->dayReminder.Ticks()) << "the start reminders are set";
 
     // Each change of state is logged with the new state's name; the first one also removes the splash.
     ClearLog();

@@ -86,11 +86,11 @@ TEST_F(InstallerTest, ProjectContextSharesOneInstancePerRegistrationWithTheCusto
     // The bus of the context, the popup service, the content updater, the second clock, the energy meter, the
     // reminders, the level progress, the chapter view, the review prompt, the bonus box index, the profile, the
     // booster and mission pictures and the customizables asset; the game flow, its three states and their
-    // eleven headless views and records; the error log and its replay, the two SDKs with the attribution
+    // thirteen headless views and records; the error log and its replay, the two SDKs with the attribution
     // settings and receiver, and the headless popups; the content source and the manifest loader by
     // interface; the other installers add nothing yet.
-    EXPECT_EQ(38, container->RegistrationCount());
-    EXPECT_EQ("Project context started with 38 registrations", Logged().back());
+    EXPECT_EQ(40, container->RegistrationCount());
+    EXPECT_EQ("Project context started with 40 registrations", Logged().back());
     EXPECT_NE(nullptr, context->get_GameObject()->GetComponent<GameSettingsInstaller>());
 
     UserCustomizables* resolved = container->Resolve<UserCustomizables>();

@@ -9,6 +9,7 @@
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/MenuState.h"
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/PlayerProfile.h"
@@ -61,7 +62,8 @@ protected:
         m_State->Construct(m_Progress, Tarvik::New<MapView>(), m_Popups, Tarvik::New<ListView>(),
                            Tarvik::New<QuestPopupView>(), m_Energy, Tarvik::New<MainScreen>(),
                            Tarvik::New<QuestService>(), Tarvik::New<NoticeGate>(), Tarvik::New<UnlockPresenter>(),
-                           nullptr, Tarvik::New<LevelInfoPopup>(), nullptr, m_Profile);
+                           nullptr, Tarvik::New<OptionalFeature>(), Tarvik::New<LevelInfoPopup>(), nullptr,
+                           m_Profile);
     }
     void TearDown() override
     {
@@ -143,5 +145,30 @@ TEST_F(MenuStateTest, TheEntrySequenceSkipsWhatThereIsNothingToShowFor)
     RunEntrySequence();
     EXPECT_EQ(1, Count("unlock of level 1 presented")) << ::testing::PrintToString(MenuViewLines());
     EXPECT_EQ(1, Count("level info of 2 shown"));
+}
+
+TEST_F(MenuStateTest, TheOptionalFeatureFollowsTheMenuOnlyWhenItsSwitchIsOn)
+{
+    for (bool on : {false, true})
+    {
+        FeatureFlags::ResetForTests();
+        WriteData("chapterflags.json", on ? R"([{"chapter":1,"flag":true}])" : "[]");
+        m_Progress->SetMaxUnlockedLevel(1);
+        m_Progress->SetShownLevel(1);
+        MenuViewLines().clear();
+        EnterWithEnergy(10);
+        RunEntrySequence();
+        m_State->Exit();
+        const std::vector<std::string> expected =
+            on ? std::vector<std::string>{"optional feature attached", "level info of 0 shown", "optional feature shown",
+                                          "optional feature detached"}
+               : std::vector<std::string>{"level info of 0 shown"};
+        std::vector<std::string> seen;
+        for (const std::string& line : MenuViewLines())
+            if (line.find("optional feature") != std::string::npos || line.find("level info") != std::string::npos)
+                seen.push_back(line);
+        EXPECT_EQ(expected, seen) << on;
+    }
+    FeatureFlags::ResetForTests();
 }
 } // namespace

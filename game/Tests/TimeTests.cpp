@@ -6,6 +6,7 @@
 #include "game/boot/SecondClock.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/profile/GameClock.h"
+#include "game/ui/menu/ReminderSetup.h"
 #include "game/meta/GameTime.h"
 
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -401,5 +402,19 @@ TEST_F(TimeTest, TierMultipliersAndTheFeatureSwitchKeptForTheRun)
     EXPECT_TRUE(FeatureFlags::FirstFeatureEnabled()) << "read once per run";
     FeatureFlags::ResetForTests();
     EXPECT_FALSE(FeatureFlags::FirstFeatureEnabled());
+}
+
+TEST_F(TimeTest, TheStartRemindersFallADayAndSixDaysAheadInDaytime)
+{
+    auto* reminders = Tarvik::New<ReminderSetup>();
+    m_Time.local = Local(2030, 5, 6, 23, 30, 0);
+    reminders->Initialize();
+    EXPECT_EQ(Local(2030, 5, 8, 8, 30, 0).Ticks(), reminders->dayReminder.Ticks());
+    EXPECT_EQ(Local(2030, 5, 13, 8, 30, 0).Ticks(), reminders->weekReminder.Ticks());
+    // A later start replaces both.
+    m_Time.local = Local(2030, 5, 6, 10, 0, 0);
+    reminders->Initialize();
+    EXPECT_EQ(Local(2030, 5, 7, 10, 0, 0).Ticks(), reminders->dayReminder.Ticks());
+    EXPECT_EQ(Local(2030, 5, 12, 10, 0, 0).Ticks(), reminders->weekReminder.Ticks());
 }
 } // namespace

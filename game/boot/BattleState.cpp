@@ -9,9 +9,12 @@
 #include "game/board/ui/ResultRecorder.h"
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SceneLoader.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/meta/AudioManager.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
 #include "game/ui/windows/PopupView.h"
@@ -30,8 +33,8 @@
 namespace Game
 {
 void BattleState::Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress,
-                            PopupService* popupService, BattleEvents* events, ResultRecorder* recorder,
-                            Zorva::Kits::SignalBus* bus)
+                            PopupService* popupService, BattleEvents* events, ResultRecorder* recorder, Hud* battleHud,
+                            Zorva::Kits::SignalBus* bus, OptionalFeature* feature)
 {
     boardView = view;
     energy = energyMeter;
@@ -39,7 +42,9 @@ void BattleState::Construct(BoardView* view, EnergyMeter* energyMeter, LevelProg
     popups = popupService;
     battleEvents = events;
     resultRecorder = recorder;
+    hud = battleHud;
     signalBus = bus;
+    optionalFeature = feature;
 }
 
 void BattleState::Enter(Tarvik::Object* payload)
@@ -47,11 +52,13 @@ void BattleState::Enter(Tarvik::Object* payload)
     levelArgs = Tarvik::As<LevelArgs>(payload);
     if (levelArgs == nullptr)
         return;
-    resultPopup = popups->Get<PopupView>(kResultPopup);
+    resultPopup = popups->Get<ResultPopup>(kResultPopup);
     energyPopup = popups->Get<NotEnoughEnergyPopup>(NotEnoughEnergyPopup::kPopupId);
     if (m_ResultHandler == nullptr)
         m_ResultHandler = Tarvik::Action<LevelFinishedSignal*>::Create(this, &BattleState::OnLevelResult);
     signalBus->Subscribe<LevelFinishedSignal>(m_ResultHandler);
+    if (FeatureFlags::FirstFeatureEnabled())
+        optionalFeature->Attach();
 }
 
 void BattleState::Run(StateTransition* action)
@@ -78,6 +85,8 @@ void BattleState::Exit()
         popups->Close(id);
     signalBus->Unsubscribe<LevelFinishedSignal>(m_ResultHandler);
     boardView->Unbind();
+    if (FeatureFlags::FirstFeatureEnabled())
+        optionalFeature->Detach();
 }
 
 int32_t BattleState::get_LevelId()
@@ -106,6 +115,13 @@ void BattleState::SetUpLevel()
     board = Tarvik::New<BoardController>();
     board->StartLevel(level, args->level);
     boardView->Show(level);
+
+    if (auto* startPopup = Tarvik::As<LevelStartPopup>(popups->FindPopup(LevelStartPopup::kId)))
+    {
+        hud->Show(args->levelEntry, level);
+        resultPopup->Reset();
+        startPopup->ShowWith(Tarvik::Box(args->level));
+    }
 }
 
 void BattleState::OnLevelResult(LevelFinishedSignal* signal)
@@ -164,6 +180,7 @@ void BattleState::Retry()
     SceneLoader::Unload(SceneId::Battle);
     SceneLoader::Load(SceneId::Battle, Tarvik::Action<>::Create(this, &BattleState::OnBattleSceneReloaded),
                       SceneLoader::Mode::Additive);
+    ClientState::get_Instance()->get_Counters()->restarted = true;
 }
 
 void BattleState::OnBattleSceneReloaded()
@@ -222,9 +239,11 @@ TARVIK_REGISTER(BattleState, kGameImage, "Game", "BattleState")
     r.Field("battleEvents", &BattleState::battleEvents);
     r.Field("board", &BattleState::board);
     r.Field("resultRecorder", &BattleState::resultRecorder);
+    r.Field("hud", &BattleState::hud);
     r.Field("resultPopup", &BattleState::resultPopup);
     r.Field("energyPopup", &BattleState::energyPopup);
     r.Field("signalBus", &BattleState::signalBus);
+    r.Field("optionalFeature", &BattleState::optionalFeature);
     r.Field("level", &BattleState::level);
     r.Method("get_LevelId", &BattleState::get_LevelId);
     r.Method("TryRetry", &BattleState::TryRetry);

@@ -23,13 +23,15 @@ namespace Game
 class BoardController;
 class BoardView;
 class EnergyMeter;
+class Hud;
 class LevelData;
 class LevelEconomy;
 class LevelFinishedSignal;
 class LevelProgressStore;
 class NotEnoughEnergyPopup;
+class OptionalFeature;
 class PopupService;
-class PopupView;
+class ResultPopup;
 class ResultRecorder;
 
 // What the menu hands the battle: the chosen level, its economy entry and the chapter's board content.
@@ -81,13 +83,13 @@ class BattleState final : public GameState
 public:
     static constexpr int32_t kLoadingPopup = 1;
     static constexpr int32_t kResultPopup = 3;
-    static constexpr int32_t kLevelStartPopup = 5;
     static constexpr const char* kName = "Battle";
 
     BattleState() : GameState(kBattle) {}
 
     void Construct(BoardView* view, EnergyMeter* energyMeter, LevelProgressStore* progress, PopupService* popupService,
-                   BattleEvents* events, ResultRecorder* recorder, Zorva::Kits::SignalBus* bus);
+                   BattleEvents* events, ResultRecorder* recorder, Hud* battleHud, Zorva::Kits::SignalBus* bus,
+                   OptionalFeature* feature);
 
     Tarvik::String* Name() override { return Tarvik::String::New(kName); }
     void Enter(Tarvik::Object* payload) override;
@@ -113,9 +115,11 @@ public:
     BattleEvents* battleEvents = nullptr;
     BoardController* board = nullptr;
     ResultRecorder* resultRecorder = nullptr;
-    PopupView* resultPopup = nullptr;
+    Hud* hud = nullptr;
+    ResultPopup* resultPopup = nullptr;
     NotEnoughEnergyPopup* energyPopup = nullptr;
     Zorva::Kits::SignalBus* signalBus = nullptr;
+    OptionalFeature* optionalFeature = nullptr;
     // The level set up last, with the board the controller plays.
     LevelData* level = nullptr;
 

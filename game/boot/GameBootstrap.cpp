@@ -68,6 +68,7 @@ void GameBootstrap::Initialize()
     gameFlow->Start();
     ListenForFirstStateChange();
     Ref<ErrorLogReplay>(errorLogReplay)->Run();
+    Ref<ReminderSetup>(reminderSetup)->Initialize();
     Ref<ReviewPrompt>(reviewPrompt)->Initialize();
     Ref<SocialSdk>(socialSdk)->InitializeOrActivate();
     Ref<AttributionSdk>(attributionSdk)->Initialize(attributionListener);

@@ -7,6 +7,7 @@
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/SceneLoader.h"
 #include "game/boot/content/ContentCache.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
@@ -27,7 +28,8 @@ namespace Game
 void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
                           QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main,
                           QuestService* quests, NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review,
-                          LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile)
+                          OptionalFeature* feature, LevelInfoPopup* levelInfo, BonusBoxIndex* boxes,
+                          PlayerProfile* playerProfile)
 {
     levelProgress = progress;
     mapView = map;
@@ -40,6 +42,7 @@ void MenuState::Construct(LevelProgressStore* progress, MapView* map, PopupServi
     noticeGate = notices;
     unlockPresenter = unlocks;
     reviewPrompt = review;
+    optionalFeature = feature;
     levelInfoPopup = levelInfo;
     bonusBoxes = boxes;
     profile = playerProfile;
@@ -68,6 +71,8 @@ void MenuState::Enter(Tarvik::Object*)
         m_PlayHandler = Tarvik::Action<LevelRequest*>::Create(this, &MenuState::TryStartLevel);
     }
     mainScreen->add_ReplayRequested(m_ReplayHandler);
+    if (FeatureFlags::FirstFeatureEnabled())
+        optionalFeature->Attach();
     if (bonusBoxes != nullptr)
         bonusBoxes->Initialize();
     if (levelPopup != nullptr)
@@ -82,6 +87,8 @@ void MenuState::Exit()
     if (reviewPrompt != nullptr)
         reviewPrompt->Detach();
     mainScreen->remove_ReplayRequested(m_ReplayHandler);
+    if (FeatureFlags::FirstFeatureEnabled())
+        optionalFeature->Detach();
 }
 
 void MenuState::Run(StateTransition* action)
@@ -112,6 +119,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     if (questService->get_PendingCount() > 0)
         co_await questPopupView->Show()->get_Notifier();
     co_await levelInfoPopup->Show(levelProgress->get_MaxUnlockedLevel() - 1)->get_Notifier();
+    if (FeatureFlags::FirstFeatureEnabled())
+        co_await optionalFeature->Show()->get_Notifier();
     listView->Refresh();
     int32_t selection = 0;
     if (mapView->TryGetSelection(selection))
@@ -181,6 +190,7 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     r.Field("noticeGate", &MenuState::noticeGate);
     r.Field("unlockPresenter", &MenuState::unlockPresenter);
     r.Field("reviewPrompt", &MenuState::reviewPrompt);
+    r.Field("optionalFeature", &MenuState::optionalFeature);
     r.Field("levelInfoPopup", &MenuState::levelInfoPopup);
     r.Field("bonusBoxes", &MenuState::bonusBoxes);
     r.Field("profile", &MenuState::profile);

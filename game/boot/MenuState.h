@@ -21,6 +21,7 @@ class ListView;
 class MainScreen;
 class MapView;
 class NoticeGate;
+class OptionalFeature;
 class PlayerProfile;
 class PopupService;
 class QuestPopupView;
@@ -43,8 +44,8 @@ public:
 
     void Construct(LevelProgressStore* progress, MapView* map, PopupService* popupService, ListView* list,
                    QuestPopupView* questPopup, EnergyMeter* energyMeter, MainScreen* main, QuestService* quests,
-                   NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, LevelInfoPopup* levelInfo,
-                   BonusBoxIndex* boxes, PlayerProfile* playerProfile);
+                   NoticeGate* notices, UnlockPresenter* unlocks, ReviewPrompt* review, OptionalFeature* feature,
+                   LevelInfoPopup* levelInfo, BonusBoxIndex* boxes, PlayerProfile* playerProfile);
 
     Tarvik::String* Name() override { return Tarvik::String::New(kName); }
     void Enter(Tarvik::Object* payload) override;
@@ -71,6 +72,7 @@ public:
     NoticeGate* noticeGate = nullptr;
     UnlockPresenter* unlockPresenter = nullptr;
     ReviewPrompt* reviewPrompt = nullptr;
+    OptionalFeature* optionalFeature = nullptr;
     LevelInfoPopup* levelInfoPopup = nullptr;
     BonusBoxIndex* bonusBoxes = nullptr;
     PlayerProfile* profile = nullptr;

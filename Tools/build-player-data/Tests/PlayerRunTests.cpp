@@ -390,7 +390,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 38 registrations\n(.|\n)*"
+        "Project context started with 40 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
@@ -1309,7 +1309,8 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
     EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                                 "Board:\n", "GameFlow.StateChanged: Battle"}))
+                                 "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
+                                 "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");

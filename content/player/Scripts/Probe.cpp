@@ -45,14 +45,26 @@ public:
     void Awake()
     {
         using namespace ZorvaEngine::SceneManagement;
-        SceneManager::add_sceneLoaded(SceneManager::SceneLoadedHandler::FromLambda(
+        m_Loaded = SceneManager::SceneLoadedHandler::FromLambda(
             [](Scene scene, LoadSceneMode mode)
-            { Announce("scene loaded: " + SceneText(scene) + ", mode " + std::to_string(static_cast<int>(mode))); }));
-        SceneManager::add_activeSceneChanged(SceneManager::ActiveSceneChangedHandler::FromLambda(
+            { Announce("scene loaded: " + SceneText(scene) + ", mode " + std::to_string(static_cast<int>(mode))); });
+        m_ActiveChanged = SceneManager::ActiveSceneChangedHandler::FromLambda(
             [](Scene previous, Scene next)
-            { Announce("active scene changed from " + SceneText(previous) + " to " + SceneText(next)); }));
-        SceneManager::add_sceneUnloaded(SceneManager::SceneUnloadedHandler::FromLambda(
-            [](Scene scene) { Announce("scene unloaded: " + SceneText(scene)); }));
+            { Announce("active scene changed from " + SceneText(previous) + " to " + SceneText(next)); });
+        m_Unloaded = SceneManager::SceneUnloadedHandler::FromLambda(
+            [](Scene scene) { Announce("scene unloaded: " + SceneText(scene)); });
+        SceneManager::add_sceneLoaded(m_Loaded);
+        SceneManager::add_activeSceneChanged(m_ActiveChanged);
+        SceneManager::add_sceneUnloaded(m_Unloaded);
+    }
+
+    // A probe in a scene that is unloaded stops listening with it.
+    void OnDestroy()
+    {
+        using namespace ZorvaEngine::SceneManagement;
+        SceneManager::remove_sceneLoaded(m_Loaded);
+        SceneManager::remove_activeSceneChanged(m_ActiveChanged);
+        SceneManager::remove_sceneUnloaded(m_Unloaded);
     }
 
     void Start()
@@ -210,6 +222,9 @@ public:
     ZorvaEngine::Events::ZorvaEvent* relayed = Tarvik::New<ZorvaEngine::Events::ZorvaEvent>();
 
 private:
+    ZorvaEngine::SceneManagement::SceneManager::SceneLoadedHandler* m_Loaded = nullptr;
+    ZorvaEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler* m_ActiveChanged = nullptr;
+    ZorvaEngine::SceneManagement::SceneManager::SceneUnloadedHandler* m_Unloaded = nullptr;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
 
@@ -233,6 +248,7 @@ TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
     r.Field("relayed", &Sample::Probe::relayed);
     r.Method("Awake", &Sample::Probe::Awake);
     r.Method("Start", &Sample::Probe::Start);
+    r.Method("OnDestroy", &Sample::Probe::OnDestroy);
     r.Method("Ticks", &Sample::Probe::Ticks);
     r.Method("OnRelayed", &Sample::Probe::OnRelayed);
 }

@@ -104,6 +104,7 @@ TARVIK_REGISTER(Game::ClientCounters, Game::kGameImage, "Game", "ClientCounters"
     r.Field("BattleScore", &ClientCounters::BattleScore);
     r.Field("CoinAward", &ClientCounters::CoinAward);
     r.Field("MovesLeft", &ClientCounters::MovesLeft);
+    r.Field("restarted", &ClientCounters::restarted);
 }
 
 TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")

@@ -16,7 +16,7 @@
 namespace Game
 {
 // What the board writes for the reports of a level: the battle score after every change, the coin award of
-// the last level end and the moves left at the last end bonus.
+// the last level end and the moves left at the last end bonus; and whether the level was retried.
 class ClientCounters final : public Tarvik::Object
 {
     TARVIK_CLASS(ClientCounters, Tarvik::Object)
@@ -25,6 +25,8 @@ public:
     int32_t BattleScore = 0;
     int32_t CoinAward = 0;
     int32_t MovesLeft = 0;
+    // Set when the player retries the level.
+    bool restarted = false;
 };
 
 class ClientState final : public Tarvik::Object

@@ -1,6 +1,8 @@
 #include "game/ui/menu/MenuViews.h"
 
 #include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/BattleState.h"
 #include "game/boot/MenuState.h"
@@ -141,7 +143,8 @@ void GamePopups::Construct(PopupService* popupService, MenuState* menuState, Pla
 void GamePopups::Initialize()
 {
     auto* levelPopup = Tarvik::New<LevelPopup>();
-    popups->Register(BattleState::kResultPopup, Tarvik::New<PopupView>());
+    popups->Register(ResultPopup::kId, Tarvik::New<ResultPopup>());
+    popups->Register(LevelStartPopup::kId, Tarvik::New<LevelStartPopup>());
     popups->Register(LevelPopup::kId, levelPopup);
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
@@ -153,6 +156,26 @@ void GamePopups::Initialize()
 void QuestService::NotifyMenuShown() { Note("quests told the menu is shown"); }
 
 LockCounter* NoticeGate::Open() { return ShownAtOnce("notices passed"); }
+
+void OptionalFeature::Attach() { Note("optional feature attached"); }
+void OptionalFeature::Detach() { Note("optional feature detached"); }
+LockCounter* OptionalFeature::Show() { return ShownAtOnce("optional feature shown"); }
+
+void Hud::Show(LevelEconomy* entry, LevelData* level)
+{
+    const int32_t turns = level != nullptr && level->Turns != nullptr ? level->Turns->Turns : 0;
+    Note("HUD shows level " + std::to_string(entry != nullptr ? entry->LevelId : 0) + " with " + std::to_string(turns) +
+         " turns");
+}
+
+void ResultPopup::Reset() { Note("result popup reset"); }
+
+void LevelStartPopup::ReceiveData(Tarvik::Object* data)
+{
+    m_Level = Tarvik::Unbox<int32_t>(data);
+}
+
+void LevelStartPopup::OnShown() { Note("level start popup opened for level " + std::to_string(m_Level)); }
 } // namespace Game
 
 using namespace Game;
@@ -187,3 +210,7 @@ TARVIK_REGISTER(GamePopups, kGameImage, "Game", "GamePopups")
 }
 TARVIK_REGISTER(QuestService, kGameImage, "Game", "QuestService") { r.Constructor<>(); }
 TARVIK_REGISTER(NoticeGate, kGameImage, "Game", "NoticeGate") { r.Constructor<>(); }
+TARVIK_REGISTER(OptionalFeature, kGameImage, "Game", "OptionalFeature") { r.Constructor<>(); }
+TARVIK_REGISTER(Hud, kGameImage, "Game", "Hud") { r.Constructor<>(); }
+TARVIK_REGISTER(ResultPopup, kGameImage, "Game", "ResultPopup") { r.Constructor<>(); }
+TARVIK_REGISTER(LevelStartPopup, kGameImage, "Game", "LevelStartPopup") { r.Constructor<>(); }

@@ -1,9 +1,11 @@
 #pragma once
-// The reminder set-up the energy meter talks to: it schedules the energy-full reminder after a delay and
-// cancels it. Until local notifications are scheduled from the game, it keeps what was asked: the delay of
-// the pending energy reminder, or none.
+// The reminder set-up the bootstrap and the energy meter talk to: at start it sets the reminders of the next
+// day and of six days later, moved into daytime; it schedules the energy-full reminder after a delay and
+// cancels it. Until local notifications are scheduled from the game, it keeps what was asked: the fire times
+// of the two start reminders and the delay of the pending energy reminder, or none.
 
 #include "Tarvik/ClassOf.h"
+#include "Tarvik/CommonClasses.h"
 #include "Tarvik/Object.h"
 
 #include <cstdint>
@@ -19,10 +21,15 @@ public:
 
     ReminderSetup() = default;
 
+    // Replaces the reminders of kinds 2 (a day ahead) and 3 (six days ahead).
+    void Initialize();
     void ScheduleEnergyReminder(int64_t milliseconds) { energyReminderDelay = milliseconds; }
     void CancelEnergyReminder() { energyReminderDelay = kNone; }
 
     // Milliseconds from the last scheduling, kNone when cancelled or never scheduled.
     int64_t energyReminderDelay = kNone;
+    // Local fire times set by the last Initialize; the zero date before it.
+    Tarvik::DateTime dayReminder{};
+    Tarvik::DateTime weekReminder{};
 };
 } // namespace Game
