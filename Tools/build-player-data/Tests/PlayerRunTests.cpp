@@ -1330,13 +1330,16 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
         {
             const std::string& cell = board[row][column];
             if (row == 4 && column == 3)
+            {
                 EXPECT_EQ('u', cell[0]) << "the enemy keeps its cell";
+            }
             else
+            {
                 EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6') << row << "," << column << ": " << cell;
-            if (column >= 2)
-                EXPECT_FALSE(cell == board[row][column - 1] && cell == board[row][column - 2]) << row << "," << column;
-            if (row >= 2)
-                EXPECT_FALSE(cell == board[row - 1][column] && cell == board[row - 2][column]) << row << "," << column;
+            }
+            const bool rowRun = column >= 2 && cell == board[row][column - 1] && cell == board[row][column - 2];
+            const bool columnRun = row >= 2 && cell == board[row - 1][column] && cell == board[row - 2][column];
+            EXPECT_FALSE(rowRun || columnRun) << row << "," << column;
         }
     }
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
