@@ -2,14 +2,25 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Debug.h"
+
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
+
+#include <string>
 
 namespace Game
 {
 void NotEnoughEnergyPopup::ReceiveData(Tarvik::Object* data)
 {
     m_Cost = Tarvik::Unbox<int32_t>(data);
+}
+
+void NotEnoughEnergyPopup::OnShown()
+{
+    // No screen draws it: the log says what it would show.
+    ZorvaEngine::Debug::Log(
+        Tarvik::String::New(("Menu: not enough energy for a level at cost " + std::to_string(m_Cost)).c_str()));
 }
 
 void NotEnoughEnergyPopup::OnHidden()

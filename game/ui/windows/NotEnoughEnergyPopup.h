@@ -28,6 +28,7 @@ public:
 protected:
     // InvalidCastException for data that is not a boxed integer.
     void ReceiveData(Tarvik::Object* data) override;
+    void OnShown() override;
     void OnHidden() override;
 
 private:
