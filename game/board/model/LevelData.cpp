@@ -50,15 +50,6 @@ BoardMap::BoardMap(int32_t rows, int32_t columns) : m_Rows(rows), m_Columns(colu
     m_Cells = Tarvik::Array<BoardCell*>::New(static_cast<int64_t>(rows) * columns);
 }
 
-int32_t BoardMap::GetLength(int32_t dimension) const
-{
-    if (dimension == 0)
-        return m_Rows;
-    if (dimension == 1)
-        return m_Columns;
-    Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
-}
-
 void BoardMap::ThrowOutOfRange()
 {
     Tarvik::Throw<Tarvik::IndexOutOfRangeException>();
@@ -201,18 +192,6 @@ Tarvik::List<ZorvaEngine::Vector3>* LevelData::BuildCameraPath()
     for (int32_t i = last; i >= 0; --i)
         path->Add(StageCenter((*Stages)[i]) + LayoutConstants::Up);
     return path;
-}
-
-BoardCell* LevelData::GetCellAt(int32_t row, int32_t column)
-{
-    return Tarvik::Ref<BoardMap>(m_Map)->Get(row, column);
-}
-
-BoardCell* LevelData::GetCellChecked(ZorvaEngine::Vector2Int position)
-{
-    if (position.m_Y < 0 || position.m_Y >= get_RowCount() || position.m_X < 0 || position.m_X >= get_ColumnCount())
-        return nullptr;
-    return m_Map->Get(position.m_Y, position.m_X);
 }
 
 BoardCell* LevelData::GetStageCenterCell()

@@ -74,8 +74,15 @@ public:
     BoardMap() = default;
     BoardMap(int32_t rows, int32_t columns);
 
-    // The length of the dimension: 0 rows, 1 columns.
-    int32_t GetLength(int32_t dimension) const;
+    // The length of the dimension: 0 rows, 1 columns. Inline: every board scan bounds its loops by it.
+    int32_t GetLength(int32_t dimension) const
+    {
+        if (dimension == 0)
+            return m_Rows;
+        if (dimension == 1)
+            return m_Columns;
+        ThrowOutOfRange();
+    }
     // Inline: every board query reads cells through here.
     BoardCell* Get(int32_t row, int32_t column) const { return (*m_Cells)[Index(row, column)]; }
     void Set(int32_t row, int32_t column, BoardCell* cell);
@@ -161,10 +168,15 @@ public:
         return IsInsideStage(row, column) ? GetStageCell(row, column) : nullptr;
     }
     BoardCell* GetCell(ZorvaEngine::Vector2Int local) { return GetCell(local.m_Y, local.m_X); }
-    // Absolute; IndexOutOfRangeException outside the map.
-    BoardCell* GetCellAt(int32_t row, int32_t column);
+    // Absolute; IndexOutOfRangeException outside the map. Inline, as the board scans call it per cell.
+    BoardCell* GetCellAt(int32_t row, int32_t column) { return Tarvik::Ref<BoardMap>(m_Map)->Get(row, column); }
     // Absolute; null outside the map.
-    BoardCell* GetCellChecked(ZorvaEngine::Vector2Int position);
+    BoardCell* GetCellChecked(ZorvaEngine::Vector2Int position)
+    {
+        if (position.m_Y < 0 || position.m_Y >= get_RowCount() || position.m_X < 0 || position.m_X >= get_ColumnCount())
+            return nullptr;
+        return m_Map->Get(position.m_Y, position.m_X);
+    }
     BoardCell* GetStageCenterCell();
     bool IsCellInCurrentStage(BoardCell* cell);
     // Inside any stage up to the current one.

@@ -59,10 +59,13 @@ bool SpawnerStep::HasEntryOfKind(SpawnerEffect* spawner, int32_t kind)
 int32_t SpawnerStep::CountKind(LevelData* board, int32_t kind)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
+    const int32_t rows = map->GetLength(0);
+    const int32_t columns = map->GetLength(1);
     int32_t count = 0;
-    for (int32_t row = 0; row < level->get_RowCount(); ++row)
-        for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
-            if (BoardCell* cell = level->GetCellAt(row, column);
+    for (int32_t row = 0; row < rows; ++row)
+        for (int32_t column = 0; column < columns; ++column)
+            if (BoardCell* cell = map->Get(row, column);
                 cell != nullptr && !cell->get_IsEmpty() && cell->Element->get_UnitId() == kind)
                 ++count;
     return count;
