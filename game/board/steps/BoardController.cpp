@@ -101,7 +101,10 @@ void BoardController::AttachCellSteps()
             if (accepting.contains(step))
                 kept->Add(step);
             else
+            {
                 step->Disable();
+                DroppedSteps->Add(step);
+            }
         }
         entry.value->set_Steps(kept);
     }
@@ -199,6 +202,9 @@ void BoardController::Teardown()
 {
     for (auto& entry : *StateTable)
         entry.value->Clear();
+    for (BoardStep* step : *DroppedSteps)
+        step->CleanUp();
+    DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
     if (Board != nullptr)
     {
         Board->ReleaseMissions();
@@ -218,6 +224,7 @@ TARVIK_REGISTER(LevelCancellation, kGameImage, "Game", "LevelCancellation")
 TARVIK_REGISTER(BoardController, kGameImage, "Game", "BoardController")
 {
     r.Field("StateTable", &BoardController::StateTable);
+    r.Field("DroppedSteps", &BoardController::DroppedSteps);
     r.Field("Bus", &BoardController::Bus);
     r.Field("Builder", &BoardController::Builder);
     r.Field("Board", &BoardController::Board);

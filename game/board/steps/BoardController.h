@@ -65,7 +65,8 @@ public:
     Tarvik::Task* StartLevel(LevelData* level, int32_t levelNumber);
     // The states that have a class, in build order, each with its steps for the board.
     void BuildStateTable(LevelData* board);
-    // Takes out of every state the steps that no cell of the board accepts, disabling them.
+    // Takes out of every state the steps that no cell of the board accepts, disabling them; Teardown cleans
+    // them up with the rest.
     void AttachCellSteps();
     // Enables every step that some cell accepts and disables the rest.
     void EnableSteps();
@@ -82,6 +83,9 @@ public:
 
     Tarvik::Dictionary<int32_t, BoardStepSequence*>* StateTable =
         Tarvik::New<Tarvik::Dictionary<int32_t, BoardStepSequence*>>();
+    // The steps taken out of the states: they listen on the bus from their construction, so they stop at the
+    // level's end like the others instead of hearing every later level.
+    Tarvik::List<BoardStep*>* DroppedSteps = Tarvik::New<Tarvik::List<BoardStep*>>();
     Zorva::Kits::SignalBus* Bus = nullptr;
     LevelBuilder* Builder = nullptr;
     LevelData* Board = nullptr;
