@@ -1,5 +1,5 @@
 // The board's state loop on the virtual task clock: recording steps in a table of states, the steps that no
-// cell wants, teardown during a wait, and the sequences of the level's start and settling.
+// cell wants and their clean-up, teardown during a wait, and the sequences of the level's start and settling.
 
 #include "game/Tests/BoardTestFixture.h"
 #include "game/Tests/RecordingStep.h"
@@ -168,6 +168,14 @@ TEST_F(BoardControllerTest, StepsThatNoCellAcceptsAreDisabledAndTakenOut)
     ASSERT_EQ(1, first->Count());
     EXPECT_EQ(lastA, (*first)[0]);
     EXPECT_EQ(2, (*m_Controller->StateTable)[1]->get_Steps()->Count());
+
+    // The step taken out is cleaned up at the level's end with the kept ones, once however often it ends.
+    const auto cleanups = [] { return std::count(Journal().begin(), Journal().end(), "nowhere cleanup"); };
+    EXPECT_EQ(0, cleanups());
+    m_Controller->Teardown();
+    m_Controller->Teardown();
+    EXPECT_EQ(1, cleanups());
+    EXPECT_EQ(1, std::count(Journal().begin(), Journal().end(), "lastA cleanup"));
 }
 
 TEST_F(BoardControllerTest, TeardownDuringAWaitStopsTheLoopAtTheNextWaitOnce)
