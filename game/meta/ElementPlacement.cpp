@@ -16,14 +16,6 @@
 
 using namespace Game;
 
-namespace
-{
-Tarvik::Object* MakeView(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
-} // namespace
-
 ElementBase* ElementPlacement::ReplaceCellElement(int32_t kind, int32_t tier, BoardCell* cell, LevelData* board)
 {
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
@@ -57,8 +49,8 @@ ElementView* ElementPlacement::ShowElement(ElementBase* element, BoardCell* cell
 {
     BoardCell* target = Tarvik::Ref<BoardCell>(cell).operator->();
     const ZorvaEngine::Vector2 point = BoardQuery::DisplayPoint(target);
-    ElementView* view = SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(),
-                                  {point.x, point.y, 0.0f});
+    ElementView* view =
+        SpawnView(std::string(LevelBuilder::kElementPrefix) + element->get_Pid()->ToUtf8(), {point.x, point.y, 0.0f});
     Tarvik::Ref<LevelData>(board)->SetElementView(element->get_Uid(), view);
     view->SetGridPosition(target->Position);
     return view;
@@ -66,7 +58,7 @@ ElementView* ElementPlacement::ShowElement(ElementBase* element, BoardCell* cell
 
 ElementView* ElementPlacement::SpawnView(const std::string& path, ZorvaEngine::Vector3 at)
 {
-    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(path), &MakeView));
+    auto* view = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(path), &ElementView::Make));
     view->SetPosition(at);
     return view;
 }

@@ -141,12 +141,11 @@ void LevelBuilder::Shuffle(LevelData* board, int32_t seed)
 int32_t LevelBuilder::FillCells(LevelData* board, Tarvik::List<Vector2Int>* positions)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
     for (int32_t round = 1;; ++round)
     {
         for (Vector2Int at : *Tarvik::Ref<Tarvik::List<Vector2Int>>(positions))
             FillCell(level->get_Map()->Get(at.m_X, at.m_Y), level);
-        if (MoveFinder::FindMoves(level, moves) || positions->Count() == 0)
+        if (MoveFinder::HasAnyMove(level) || positions->Count() == 0)
             return round;
         // A board that can never offer a move would draw for ever.
         if (round >= kMaxFillRounds)

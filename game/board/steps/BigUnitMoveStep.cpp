@@ -1,4 +1,5 @@
 #include "game/board/steps/BigUnitMoveStep.h"
+#include "game/views/pieces/BoardQuery.h"
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/Bosses.h"
@@ -23,14 +24,6 @@ const char* const kMoveSound = "big_unit_move";
 const char* const kMoveEffect = "Board/Effects/BigUnitMove";
 const ZorvaEngine::Vector2Int kPartOffsets[] = {{0, -1}, {-1, 0}, {-1, -1}};
 
-template <class T> T* FirstEffect(BoardCell* cell)
-{
-    for (CellEffectBase* effect : *Tarvik::Ref<BoardCell>(cell)->get_Effects())
-        if (T* found = Tarvik::As<T>(effect))
-            return found;
-    return nullptr;
-}
-
 ZorvaEngine::Vector2 Point(ZorvaEngine::Vector2Int p)
 {
     return {static_cast<float>(p.m_X), static_cast<float>(p.m_Y)};
@@ -48,9 +41,9 @@ void BigUnitMoveStep::SetUp()
     ForEachCell(
         [this](BoardCell* cell)
         {
-            if (auto* cover = FirstEffect<CellEffectKind5>(cell))
+            if (auto* cover = BoardQuery::FindEffect<CellEffectKind5>(cell))
                 cover->Position = cell->Position;
-            if (auto* marker = FirstEffect<BigEffectBase>(cell))
+            if (auto* marker = BoardQuery::FindEffect<BigEffectBase>(cell))
             {
                 marker->Position = cell->Position;
                 RouteMarkers->Add(marker);
@@ -90,7 +83,8 @@ bool BigUnitMoveStep::StaysPut(UnitElement* unit, ZorvaEngine::Vector2Int positi
     if (!big->Flag)
     {
         BoardCell* cell = Tarvik::Ref<BoardCell>(CellOf(position)).operator->();
-        stays = FirstEffect<BigEffectBase>(cell) == nullptr && FirstEffect<CellEffectKind5>(cell) == nullptr;
+        stays = BoardQuery::FindEffect<BigEffectBase>(cell) == nullptr &&
+                BoardQuery::FindEffect<CellEffectKind5>(cell) == nullptr;
     }
     big->Flag = stays;
     return stays;
@@ -109,7 +103,8 @@ Tarvik::Task* BigUnitMoveStep::ActAsync(UnitPositions* units)
         ForEachCell(
             [this, id](BoardCell* cell)
             {
-                if (auto* marker = FirstEffect<BigEffectBase>(cell); marker != nullptr && marker->BigId == id)
+                if (auto* marker = BoardQuery::FindEffect<BigEffectBase>(cell);
+                    marker != nullptr && marker->BigId == id)
                     RouteMarkers->Add(marker);
             });
         // A unit that holds, or has nowhere else to go, ends the pass for every unit after it.
@@ -181,7 +176,7 @@ void BigUnitMoveStep::UpdateFootprint(UnitElement* unit, BigEffectBase* marker)
 void BigUnitMoveStep::OnPoseCue()
 {
     for (auto& entry : *Units)
-        if (FirstEffect<BigEffectBase>(CellOf(entry.value)) == nullptr)
+        if (BoardQuery::FindEffect<BigEffectBase>(CellOf(entry.value)) == nullptr)
             if (ElementView* view = ViewOf(entry.key))
                 view->PlayAnimation(Tarvik::String::New("pose_ready"), false, 1.0f);
 }

@@ -32,14 +32,6 @@ bool CanDisplace(BoardCell* cell)
     return cell->get_IsEmpty() || cell->Element->get_SwapClass() != 0;
 }
 
-template <class T> T* FirstEffect(BoardCell* cell)
-{
-    for (CellEffectBase* effect : *cell->get_Effects())
-        if (T* found = Tarvik::As<T>(effect))
-            return found;
-    return nullptr;
-}
-
 } // namespace
 
 MovingElementStep::MovingElementStep(LevelData* board) : Board(board)
@@ -122,7 +114,7 @@ Tarvik::Async<> MovingElementStep::Run()
         for (int32_t column = board->get_StageWidth() - 1; column >= 0; --column)
         {
             BoardCell* w = board->GetCell(row, column);
-            if (FirstEffect<CellEffectKind2>(w) != nullptr && !ExitCells->Contains(w))
+            if (BoardQuery::FindEffect<CellEffectKind2>(w) != nullptr && !ExitCells->Contains(w))
                 ExitCells->Add(w);
             if (!IsMoving(w))
                 continue;
@@ -149,7 +141,7 @@ Tarvik::Async<> MovingElementStep::Run()
 
 void MovingElementStep::UsePortals(BoardCell* w)
 {
-    CellEffectKind6* entry = FirstEffect<CellEffectKind6>(w);
+    CellEffectKind6* entry = BoardQuery::FindEffect<CellEffectKind6>(w);
     if (entry == nullptr)
         return;
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();

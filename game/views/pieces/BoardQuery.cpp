@@ -151,7 +151,9 @@ ZorvaEngine::Vector2 BoardQuery::DisplayPoint(BoardCell* cell)
 
 bool BoardQuery::IsProtected(ElementBase* element)
 {
-    for (BoardElementBase* overlay : *Tarvik::Ref<ElementBase>(element)->Overlays)
+    if (Tarvik::Ref<ElementBase>(element)->Overlays == nullptr)
+        return false;
+    for (BoardElementBase* overlay : *element->Overlays)
         if (overlay->get_IsLayer())
             return true;
     return false;

@@ -29,21 +29,6 @@ using ZorvaEngine::Vector3;
 
 namespace
 {
-Tarvik::Object* MakeToken(Tarvik::String* key)
-{
-    return Tarvik::New<ElementView>(key->ToUtf8().c_str());
-}
-
-// A protective layer keeps a piece out of the bonus.
-bool Protected(ElementBase* element)
-{
-    if (element->Overlays != nullptr)
-        for (BoardElementBase* overlay : *element->Overlays)
-            if (overlay->get_IsLayer())
-                return true;
-    return false;
-}
-
 // The project's board camera, or one standing at the origin when none is registered (a bare test board).
 BoardCamera* Camera()
 {
@@ -117,7 +102,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
         for (int32_t column = 0; column < level->get_StageWidth(); ++column)
         {
             BoardCell* cell = Tarvik::Ref<BoardCell>(level->GetCell(row, column)).operator->();
-            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == 1 && !Protected(cell->Element))
+            if (!cell->get_IsEmpty() && cell->Element->get_UnitId() == 1 && !BoardQuery::IsProtected(cell->Element))
                 candidates->Add(cell);
         }
     // A board without a standard piece has nowhere to put the carrier: the turns are used up unplayed.
@@ -190,7 +175,7 @@ Tarvik::Task* LevelBonusStep::FlyToken(BoardCell* cell, int32_t remaining, Vecto
 
 Tarvik::Async<> LevelBonusStep::FlyTokenAsync(BoardCell* cell, int32_t remaining, Vector3 start)
 {
-    auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kTokenKey), &MakeToken));
+    auto* token = Tarvik::Cast<ElementView>(ViewRegistry::Spawn(Tarvik::String::New(kTokenKey), &ElementView::Make));
     token->SetPosition(start);
     Vector2 to(static_cast<float>(cell->Position.m_X), static_cast<float>(cell->Position.m_Y));
     if (!cell->get_IsEmpty())

@@ -18,11 +18,6 @@ PortalTransferStep::PortalTransferStep(LevelData* context) : Context(context)
     ScanPortals();
 }
 
-bool PortalTransferStep::HasPortal(BoardCell* cell)
-{
-    return BoardQuery::FindEffect<ValueEffect>(cell) != nullptr;
-}
-
 void PortalTransferStep::ScanPortals()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Context).operator->();
@@ -84,7 +79,8 @@ void PortalTransferStep::Transfer()
         else
         {
             DropRecord* record = nullptr;
-            if (Tarvik::Ref<BattleProgress>(Context->get_Runtime())->PendingFalls->TryGetValue(element->get_Uid(), record))
+            if (Tarvik::Ref<BattleProgress>(Context->get_Runtime())
+                    ->PendingFalls->TryGetValue(element->get_Uid(), record))
             {
                 record->Cells->Add(ZorvaEngine::Vector3(point.x, point.y, 0.0f));
                 record->Seconds->Add(kJumpHoldSeconds);

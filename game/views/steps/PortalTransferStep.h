@@ -43,7 +43,6 @@ public:
 
     Tarvik::Task* Execute() override;
     void ScanPortals();
-    static bool HasPortal(BoardCell* cell);
     void Transfer();
 
     LevelData* Context = nullptr;

@@ -2,6 +2,7 @@
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/BoardFactory.h"
+#include "game/board/model/BoardQueries.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/Overlays.h"
 #include "game/board/model/UnitElement.h"
@@ -31,11 +32,6 @@ namespace
 {
 // Up, left, down, right: the order in which a source looks at its neighbours.
 constexpr Vector2Int kNeighbours[4] = {Vector2Int(0, -1), Vector2Int(-1, 0), Vector2Int(0, 1), Vector2Int(1, 0)};
-
-BoardCell* AreaCellAt(LevelData* level, BoardCell* cell, Vector2Int offset)
-{
-    return level->GetCell(level->ToStageLocal(cell->Position + offset));
-}
 
 OverlayKind9* SpreadOf(BoardCell* cell)
 {
@@ -113,7 +109,7 @@ Tarvik::Task* SpreadStep::Execute()
     for (BoardCell* source : *sources)
         for (Vector2Int offset : kNeighbours)
         {
-            BoardCell* next = AreaCellAt(level, source, offset);
+            BoardCell* next = BoardQueries::Neighbour(source, level, offset);
             if (next == nullptr || BoardQuery::HasBarrierBetween(source, next, level))
                 continue;
             if (!next->get_IsEmpty() && next->Element->get_UnitId() == 1 && next->Element->Overlays->Count() == 0)
@@ -129,7 +125,8 @@ Tarvik::Task* SpreadStep::Execute()
     for (BoardCell* source : *sources)
         if (SpreadOf(source)->get_Level() >= kMaxLevel)
             for (Vector2Int offset : kNeighbours)
-                if (BoardCell* next = AreaCellAt(level, source, offset); next != nullptr && sources->Contains(next))
+                if (BoardCell* next = BoardQueries::Neighbour(source, level, offset);
+                    next != nullptr && sources->Contains(next))
                     upgrades->Add(next);
     for (BoardCell* source : *sources)
         if (!upgrades->Contains(source))

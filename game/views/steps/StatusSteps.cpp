@@ -65,10 +65,7 @@ void StatusApplyStep::Apply(ElementBase* target)
         target->Overlays->Add(status);
     }
     if (auto* view = Context->GetElementView<ElementView>(target->get_Uid()))
-    {
-        Context->SetElementView(target->get_Uid(), view);
         view->ShowChild(Tarvik::String::New(kDamageOverTimeKey), {0.0f, 0.0f, 0.0f});
-    }
 }
 
 Tarvik::Task* StatusApplyStep::Execute()

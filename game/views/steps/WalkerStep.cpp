@@ -111,8 +111,8 @@ Tarvik::Async<> WalkerStep::Run()
         AudioManager::PlaySound(Tarvik::String::New(kWalkSound), 0, 1.0f);
         for (BoardCell* arrival : *PortalArrivals)
             if (auto* view = level->GetElementView<ElementView>(Tarvik::Ref<ElementBase>(arrival->Element)->get_Uid()))
-                view->SetPosition({static_cast<float>(arrival->Position.m_X),
-                                   static_cast<float>(arrival->Position.m_Y), 0.0f});
+                view->SetPosition(
+                    {static_cast<float>(arrival->Position.m_X), static_cast<float>(arrival->Position.m_Y), 0.0f});
         for (BoardCell* moved : *PendingMoves)
             MoveView(moved);
         PendingMoves->Clear();
@@ -169,8 +169,7 @@ BoardCell* WalkerStep::FollowPortals(BoardCell* cell)
         return cell;
     // A gap's link is its own position; a ring of gaps would never end, so no way is longer than the map.
     BoardCell* current = cell;
-    for (int32_t steps = Context->get_RowCount() * Context->get_ColumnCount(); current->get_Kind() == kCellGap;
-         --steps)
+    for (int32_t steps = Context->get_RowCount() * Context->get_ColumnCount(); current->get_Kind() == kCellGap; --steps)
     {
         if (steps == 0)
             return nullptr;
@@ -201,14 +200,12 @@ bool WalkerStep::LeaveTrail(BoardCell* from, ElementKind3* walker)
     }
     if (!BoardFactory::CanCreate(walker->SpawnedUnit))
     {
-        ZorvaEngine::Debug::LogWarning(Tarvik::String::New(
-            "WalkerStep: no element of trail type " + std::to_string(walker->SpawnedUnit) + "; no trail left"));
+        ZorvaEngine::Debug::LogWarning(Tarvik::String::New("WalkerStep: no element of trail type " +
+                                                           std::to_string(walker->SpawnedUnit) + "; no trail left"));
         return false;
     }
+    // The walker has just left the cell, so it is empty.
     ElementBase* trail = BoardFactory::CreateElementAtTier(walker->SpawnedUnit, walker->SpawnedTier);
-    if (!from->get_IsEmpty())
-        if (auto* old = Context->GetElementView<ElementView>(from->Element->get_Uid()))
-            old->Detach();
     from->Element = trail;
     ElementPlacement::ShowElement(trail, from, Context);
     return true;
