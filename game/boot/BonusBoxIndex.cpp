@@ -68,10 +68,8 @@ void BonusBoxIndex::OpenNearest()
     const int32_t value = (*waiting)[nearest];
     auto* data = Tarvik::New<PopupData>();
     data->singleButton = false;
-    auto* args = Tarvik::Array<Tarvik::Object*>::New(1);
     // Chapters are shown counting from 1.
-    (*args)[0] = Tarvik::Box(nearest + 1);
-    data->message = Zorva::Kits::LocalizationTable::get_Current()->Format(Tarvik::String::New(kNearestBoxKey), args);
+    data->message = Zorva::Kits::LocalizationTable::Text(kNearestBoxKey, Tarvik::Box(nearest + 1));
     ChapterView* view = chapterView;
     data->firstAction = Tarvik::Action<>::FromLambda([view, nearest, value]
                                                      { view->GoToChapter(nearest, Tarvik::New<ChapterFocus>(value)); });

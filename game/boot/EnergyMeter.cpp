@@ -82,8 +82,9 @@ void EnergyMeter::SendTimerVisible(bool visible)
 
 void EnergyMeter::SendTimerText(CountdownTimer* timer)
 {
+    Tarvik::String* text = timer->RemainingText();
     for (int32_t i = 0; i < ListenerCount(); ++i)
-        ListenerAt(i)->OnTimerText(timer->RemainingText());
+        ListenerAt(i)->OnTimerText(text);
 }
 
 void EnergyMeter::AddListener(IEnergyListener* listener)
@@ -112,10 +113,7 @@ void EnergyMeter::NotifyListener(IEnergyListener* listener)
     listener->OnUnlimitedChanged(unlimited);
     listener->SetEnergy(get_Current(), maxEnergy);
     listener->OnEnergyChanged(get_Current(), maxEnergy);
-    if (unlimited)
-        listener->OnTimerText(unlimitedTimer->RemainingText());
-    else
-        SendTimerText(regenTimer);
+    listener->OnTimerText((unlimited ? unlimitedTimer : regenTimer)->RemainingText());
 }
 
 void EnergyMeter::Spend(int32_t amount)

@@ -1,5 +1,7 @@
 #include "game/boot/profile/TextFormat.h"
 
+#include "game/boot/profile/UnitColors.h"
+
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Localization/LocalizationTable.h"
@@ -58,11 +60,6 @@ std::string OneDecimal(float value)
     if (out.size() >= 2 && out.compare(out.size() - 2, 2, ".0") == 0)
         out.resize(out.size() - 2);
     return out;
-}
-
-bool InSecondGroup(int32_t colour)
-{
-    return colour >= 3 && colour <= 5;
 }
 } // namespace
 
@@ -144,13 +141,14 @@ Tarvik::String* UnitTexts::TextForNumberC(int32_t number)
 
 Tarvik::String* UnitTexts::TextForColourA(int32_t colour)
 {
-    return Zorva::Kits::LocalizationTable::Text(InSecondGroup(colour) ? "unit.group.ranged" : "unit.group.melee");
+    return Zorva::Kits::LocalizationTable::Text(UnitColors::IsSecondGroup(colour) ? "unit.group.ranged"
+                                                                                  : "unit.group.melee");
 }
 
 Tarvik::String* UnitTexts::TextForColourB(int32_t colour)
 {
-    return Zorva::Kits::LocalizationTable::Text(InSecondGroup(colour) ? "unit.group.ranged.hint"
-                                                                      : "unit.group.melee.hint");
+    return Zorva::Kits::LocalizationTable::Text(UnitColors::IsSecondGroup(colour) ? "unit.group.ranged.hint"
+                                                                                  : "unit.group.melee.hint");
 }
 
 Tarvik::String* UnitTexts::LabelWithNumber(int32_t number)
