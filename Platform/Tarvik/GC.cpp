@@ -137,6 +137,9 @@ void InitializeRuntime()
                        GC_set_all_interior_pointers(1);
                        // Finalizers run only when the engine asks (RunPendingFinalizers), on its main thread.
                        GC_set_finalize_on_demand(1);
+                       // The script heap holds a few megabytes: the collecting thread marks it sooner than it could
+                       // wake a marker thread per core (GC_MARKERS in the environment still decides).
+                       GC_set_markers_count(1);
                        GC_INIT();
                        GC_allow_register_threads();
 #if TARVIK_LEAK_CHECKED

@@ -279,8 +279,9 @@ Exception* CurrentExceptionAsScript()
 
 int32_t Task::get_Status() const
 {
-    std::lock_guard<std::mutex> lock(TaskLock());
-    return m_status == kCompleting ? kWaitingForActivation : m_status;
+    // The status is stored last, with release, once the exception is in place: a reader needs no lock.
+    const int32_t status = std::atomic_ref<int32_t>(const_cast<int32_t&>(m_status)).load(std::memory_order_acquire);
+    return status == kCompleting ? kWaitingForActivation : status;
 }
 
 bool Task::get_IsCompleted() const
@@ -291,8 +292,7 @@ bool Task::get_IsCompleted() const
 
 Exception* Task::get_Exception() const
 {
-    std::lock_guard<std::mutex> lock(TaskLock());
-    return m_status == kFaulted ? m_exception : nullptr;
+    return get_Status() == kFaulted ? m_exception : nullptr;
 }
 
 void Task::ThrowIfFaulted() const
@@ -306,7 +306,7 @@ bool Task::TryBeginCompletion()
     std::lock_guard<std::mutex> lock(TaskLock());
     if (m_status != kWaitingForActivation)
         return false;
-    m_status = kCompleting;
+    std::atomic_ref<int32_t>(m_status).store(kCompleting, std::memory_order_relaxed);
     return true;
 }
 
@@ -316,7 +316,8 @@ void Task::FinishCompletion(Exception* exception)
     {
         std::lock_guard<std::mutex> lock(TaskLock());
         m_exception = exception;
-        m_status = exception != nullptr ? kFaulted : kRanToCompletion;
+        std::atomic_ref<int32_t>(m_status).store(exception != nullptr ? kFaulted : kRanToCompletion,
+                                                 std::memory_order_release);
         continuations = m_continuations;
         m_continuations = nullptr;
     }
@@ -458,7 +459,12 @@ Task* Task::WhenAll(Array<Task*>* tasks)
     for (int32_t i = 0; i < tasks->Length(); ++i)
         if ((*tasks)[i] == nullptr)
             Throw<ArgumentException>("The tasks argument included a null value.", "tasks");
-    if (tasks->Length() == 0)
+    // Steps and waits mostly hand back tasks that have already run: their sum is the shared completed task,
+    // with nothing registered on any of them.
+    bool allDone = true;
+    for (int32_t i = 0; i < tasks->Length() && allDone; ++i)
+        allDone = (*tasks)[i]->get_IsCompletedSuccessfully();
+    if (allDone)
         return get_CompletedTask();
     // The combined task, the tasks and the count of those still running, shared
     // by every callback.

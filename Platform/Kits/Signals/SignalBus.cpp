@@ -111,6 +111,12 @@ int32_t SignalBus::SubscriberCount(SystemType* signalType)
     return count;
 }
 
+bool SignalBus::HasSubscriptions(SystemType* signalType)
+{
+    Subscriptions* list = nullptr;
+    return m_subscriptions->TryGetValue(signalType, list) && list->Count() > 0;
+}
+
 void SignalBus::Compact()
 {
     m_hasRemoved = false;

@@ -61,9 +61,19 @@ public:
     void Fire(Tarvik::Object* signal);
     // Builds a new record of the (payload-free) class with its parameterless constructor and fires it.
     void Fire(Tarvik::SystemType* signalType);
-    template <class S> void Fire() { Fire(Tarvik::New<S>()); }
+    // A record that nobody hears is not built.
+    template <class S> void Fire()
+    {
+        if (HasSubscriptions(Tarvik::TypeOf<S>()))
+            Fire(Tarvik::New<S>());
+    }
 
     int32_t SubscriberCount(Tarvik::SystemType* signalType);
+
+private:
+    bool HasSubscriptions(Tarvik::SystemType* signalType);
+
+public:
 
 private:
     using Subscriptions = Tarvik::List<SignalSubscription*>;

@@ -161,6 +161,26 @@ TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedComple
     EXPECT_EQ(std::vector<std::string>{"now@main"}, Take());
 }
 
+TEST_F(TaskTest, WhenAllOfFinishedTasksIsFinishedAtOnceAndCarriesTheFirstFailure)
+{
+    auto* done = Tarvik::Array<Task*>::New(2);
+    (*done)[0] = Task::get_CompletedTask();
+    (*done)[1] = Task::Delay(0);
+    NoteWhenAll(done);
+    EXPECT_EQ(std::vector<std::string>{"all@main"}, Take()) << "nothing to wait for, so no drain";
+
+    auto* failed = Tarvik::Array<Task*>::New(3);
+    (*failed)[0] = Task::get_CompletedTask();
+    (*failed)[1] = Task::FromException(Tarvik::New<Tarvik::InvalidOperationException>("first"));
+    (*failed)[2] = Task::FromException(Tarvik::New<Tarvik::InvalidOperationException>("second"));
+    Task* all = Task::WhenAll(failed);
+    ASSERT_TRUE(all->get_IsFaulted());
+    EXPECT_EQ("first", all->get_Exception()->GetMessage()->ToUtf8());
+
+    (*done)[1] = nullptr;
+    EXPECT_THROW(Task::WhenAll(done), Tarvik::ThrownException);
+}
+
 TEST_F(TaskTest, CompletionSourceCompletedOnAWorkerResumesItsAwaiterOnTheMainThreadAtTheNextDrain)
 {
     auto* source = Tarvik::New<Tarvik::TaskCompletionSource<int32_t>>();

@@ -35,13 +35,19 @@ Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
         if (phase == Phase::Execute)
             if (Tarvik::Task* before = BeforeExecute(step))
                 co_await before;
-        auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
-        (*both)[0] = BoardDelay::WhenResumed();
+        Tarvik::Task* resumed = BoardDelay::WhenResumed();
         const Tarvik::Ref<BoardStep> checked(step);
-        (*both)[1] = phase == Phase::Enter     ? checked->Enter()
-                     : phase == Phase::Execute ? checked->Execute()
-                                               : checked->Exit();
-        co_await Tarvik::Task::WhenAll(both);
+        Tarvik::Task* work = phase == Phase::Enter     ? checked->Enter()
+                             : phase == Phase::Execute ? checked->Execute()
+                                                       : checked->Exit();
+        // Most steps finish at once on an unpaused board: nothing to wait for.
+        if (!resumed->get_IsCompletedSuccessfully() || work == nullptr || !work->get_IsCompletedSuccessfully())
+        {
+            auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
+            (*both)[0] = resumed;
+            (*both)[1] = work;
+            co_await Tarvik::Task::WhenAll(both);
+        }
         if (phase == Phase::Execute)
             if (Tarvik::Task* after = AfterExecute(step))
                 co_await after;

@@ -105,19 +105,25 @@ BoardCell* MatchShapeStep::NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int 
 
 bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::Vector2Int direction, Cells*& target)
 {
-    target = Tarvik::New<Cells>();
+    // Most lines fail: they are walked first, and only a whole line is listed.
     BoardCell* current = start;
-    for (int32_t n = 1; n < count;)
+    for (int32_t n = 1; n < count; ++n)
     {
         BoardCell* next = NeighbourOf(current, direction);
         if (next == nullptr || !BoardQueries::CanChain(next, current, Board) || InAnyGroup(next))
             return false;
-        target->Add(current);
         current = next;
-        if (++n == count)
-            target->Add(current);
     }
-    return count >= 2;
+    if (count < 2)
+        return false;
+    target = Tarvik::New<Cells>(count);
+    target->Add(start);
+    for (current = start; target->Count() < count;)
+    {
+        current = NeighbourOf(current, direction);
+        target->Add(current);
+    }
+    return true;
 }
 
 void MatchShapeStep::RegisterGroup(int32_t pivotIndex, Cells* cells)
