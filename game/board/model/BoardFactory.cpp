@@ -24,26 +24,32 @@ KeyedListMap* BoardFactory::s_Registry = nullptr;
 int32_t BoardFactory::PickWeighted(Tarvik::List<LevelChance*>* entries)
 {
     auto* eligible = Tarvik::New<Tarvik::List<LevelChance*>>();
-    float sum = 0.0f;
     for (LevelChance* entry : *Tarvik::Ref<Tarvik::List<LevelChance*>>(entries))
     {
         LevelChance* chance = Tarvik::Ref<LevelChance>(entry).operator->();
-        if (chance->UnitId != 1)
-            continue;
-        sum += chance->Chance;
-        eligible->Add(chance);
-    }
-    const float draw = ZorvaEngine::Random::Range(0.0f, sum);
-    float running = 0.0f;
-    for (LevelChance* chance : *eligible)
-    {
-        running += chance->Chance;
-        if (draw <= running)
-            return chance->ColorId;
+        if (chance->UnitId == 1)
+            eligible->Add(chance);
     }
     if (eligible->Count() == 0)
         Tarvik::Throw<Tarvik::InvalidOperationException>("Sequence contains no elements");
-    return (*eligible)[eligible->Count() - 1]->ColorId;
+    return DrawWeighted(eligible)->ColorId;
+}
+
+LevelChance* BoardFactory::DrawWeighted(Tarvik::List<LevelChance*>* candidates)
+{
+    Tarvik::List<LevelChance*>* list = Tarvik::Ref<Tarvik::List<LevelChance*>>(candidates).operator->();
+    float sum = 0.0f;
+    for (LevelChance* entry : *list)
+        sum += entry->Chance;
+    const float draw = ZorvaEngine::Random::Range(0.0f, sum);
+    float running = 0.0f;
+    for (LevelChance* entry : *list)
+    {
+        running += entry->Chance;
+        if (running >= draw)
+            return entry;
+    }
+    return (*list)[list->Count() - 1];
 }
 
 namespace

@@ -29,6 +29,10 @@ public:
     // running sum reaches the draw, the last one when rounding leaves the draw above the sum. One value of
     // the engine's generator. InvalidOperationException when no entry has unit id 1.
     static int32_t PickWeighted(Tarvik::List<LevelChance*>* entries);
+    // One entry of a non-empty list drawn by the chances in list order: the first whose running sum reaches
+    // a draw between 0 and their sum, the last one when rounding leaves the draw above it. One value of the
+    // engine's generator.
+    static LevelChance* DrawWeighted(Tarvik::List<LevelChance*>* candidates);
     // A new element of type 2, 3, 5, 13, 14, 17, 18, 105, 106, 109 or 113, colour 0, initialised;
     // NotImplementedException for any other type.
     static ElementBase* CreateElement(int32_t typeId);

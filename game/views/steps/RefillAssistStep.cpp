@@ -1,6 +1,7 @@
 #include "game/views/steps/RefillAssistStep.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardQueries.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
@@ -142,28 +143,13 @@ bool RefillAssistStep::Recolour(BoardCell* cell, Tarvik::List<LevelChance*>* ent
         if (!untried)
             break;
         choices->Clear();
-        float sum = 0.0f;
         for (LevelChance* entry : *entries)
             if (entry->Chance > 0.0f && entry->UnitId == element->get_UnitId() && entry->ColorId != 0 &&
                 !isTried(entry->ColorId))
-            {
                 choices->Add(entry);
-                sum += entry->Chance;
-            }
         if (choices->Count() == 0)
             break;
-        const float r = ZorvaEngine::Random::Range(0.0f, sum);
-        LevelChance* chosen = (*choices)[choices->Count() - 1];
-        float running = 0.0f;
-        for (LevelChance* entry : *choices)
-        {
-            running += entry->Chance;
-            if (running >= r)
-            {
-                chosen = entry;
-                break;
-            }
-        }
+        LevelChance* chosen = BoardFactory::DrawWeighted(choices);
         tried.push_back(chosen->ColorId);
         element->ColorId = chosen->ColorId;
         if (OnLine(cell, Board) == wantLine)

@@ -1,6 +1,7 @@
 #include "game/views/steps/SpawnerStep.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/model/BoardFactory.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/FallRules.h"
@@ -154,32 +155,17 @@ LevelChance* SpawnerStep::PickEntry(SpawnerEffect* spawner, int32_t excludedId, 
         if (entry->Chance > 0.0f)
             ++withChance;
     const int32_t excluded = withChance > 1 ? excludedId : 0;
-    float weightSum = 0.0f;
     Candidates->Clear();
     for (LevelChance* entry : *source->Chances)
         if (entry->Chance > 0.0f && entry->UnitId == kind && entry->ColorId != excluded)
-        {
             Candidates->Add(entry);
-            weightSum += entry->Chance;
-        }
     // The guard may exclude the only entry of the kind while other kinds have chances: the draw then goes
     // on without the guard rather than spawn nothing.
     if (Candidates->Count() == 0 && excluded != 0)
         return PickEntry(spawner, 0, kind);
     if (Candidates->Count() == 0)
         return nullptr;
-    const float r = ZorvaEngine::Random::Range(0.0f, weightSum);
-    LevelChance* chosen = (*Candidates)[Candidates->Count() - 1];
-    float running = 0.0f;
-    for (LevelChance* entry : *Candidates)
-    {
-        running += entry->Chance;
-        if (running >= r)
-        {
-            chosen = entry;
-            break;
-        }
-    }
+    LevelChance* chosen = BoardFactory::DrawWeighted(Candidates);
     source->Spawned->Add(chosen->ColorId);
     return chosen;
 }
