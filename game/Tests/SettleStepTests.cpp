@@ -16,6 +16,7 @@
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStepSequence.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/util/ViewRegistry.h"
 #include "game/views/ColouredElement.h"
 #include "game/views/UnitViews.h"
@@ -511,9 +512,11 @@ TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
     Bus()->Subscribe<TurnsShownSignal>(onShown);
     Bus()->Subscribe<CarrierMovedSignal>(onHop);
     ZorvaEngine::Random::InitState(9);
+    ClientState::get_Instance()->get_Counters()->MovesLeft = 0;
     Tarvik::Task* run = bonus->Execute();
     Advance(10000);
     ASSERT_TRUE(run->get_IsCompleted());
+    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->MovesLeft) << "the turns left as the bonus began";
     ASSERT_EQ(3u, shown.size());
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<int32_t>(2 - i), shown[i].first);

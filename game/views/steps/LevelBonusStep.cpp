@@ -7,6 +7,7 @@
 #include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
 #include "game/util/ViewRegistry.h"
@@ -116,6 +117,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     co_await BoardDelay::Wait(kCarrierWaitMs);
 
     auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>();
+    ClientState::get_Instance()->get_Counters()->MovesLeft = model->Turns;
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
     while (remaining > 0 && candidates->Count() > 0 && !Finished())
