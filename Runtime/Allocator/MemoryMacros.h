@@ -20,6 +20,8 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
         if (void* p = GetFastPathTempStack()->AllocateInStack(size == 0 ? 1 : size,
                                                              (((alignment ? alignment : 1) - 1) | 15) + 1))
             return p;
+        // The label as a literal: a label read from memory would hold a register through a caller's loop.
+        return AllocateWithLabelSlow(size, alignment, MemLabelId(kMemTempAllocId), options, file, line);
     }
     else if (ThreadsafeLinearAllocator* jobTemp = GetFastPathJobTempAllocator(label))
         return AllocateJobTemp(jobTemp, size, alignment, label, options, file, line);

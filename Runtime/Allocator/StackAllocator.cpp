@@ -74,6 +74,12 @@ void StackAllocator::RaisePeak(uint64_t totals)
     m_PeakUsed.store(Bytes(totals) - Bytes(m_Marked.load(std::memory_order_relaxed)), std::memory_order_relaxed);
 }
 
+void* StackAllocator::RaisePeakFor(void* block, uint64_t totals)
+{
+    RaisePeak(totals);
+    return block;
+}
+
 void StackAllocator::SetMarked(uint64_t marked)
 {
     m_Marked.store(marked, std::memory_order_relaxed);

@@ -54,25 +54,34 @@ public:
     {
         if (alignment < 16)
             alignment = 16;
-        // Every field is read before the header is written: the header could alias any of them as far as the
-        // compiler knows, and reloads would lengthen the chain from one bump to the next.
+        // A request beyond 32-bit offsets gets a span that no memory holds, so the fit test below refuses it
+        // too; for a constant size the choice folds away, and in a loop it leaves no test of its own.
+        size_t span = size < (1u << 31) ? AlignUp(size, 16) : kNoFitSpan;
         uint64_t position = m_Position;
-        uint64_t totals = m_Totals.load(std::memory_order_relaxed);
-        char* memory = m_Block;
-        size_t capacity = m_CurrentSize;
-        uint64_t peakThreshold = m_PeakThreshold;
-        // The memory starts on a page: up to that alignment an aligned offset is an aligned address.
         size_t end = EndOffset(position);
-        size_t p = alignment == 16                  ? end
-                   : alignment <= kMemoryAlignment ? AlignUp(end, alignment)
-                                                   : AlignUp((size_t)memory + end, alignment) - (size_t)memory;
-        size_t top = p + AlignUp(kHeaderSize, alignment);
-        // One comparison says both that p lies inside the memory and that the rest holds the request.
-        size_t fitEnd = top + AlignUp(size, alignment);
-        if (size >= (1u << 31) || fitEnd > capacity)
+        size_t top, fitEnd;
+        if (alignment == 16)
+        {
+            // The kept end is a multiple of 16.
+            top = end + kHeaderSize;
+            fitEnd = top + span;
+        }
+        else
+        {
+            // The memory starts on a page: up to that alignment an aligned offset is an aligned address.
+            size_t p = alignment <= kMemoryAlignment ? AlignUp(end, alignment)
+                                                     : AlignUp((size_t)m_Block + end, alignment) - (size_t)m_Block;
+            top = p + AlignUp(kHeaderSize, alignment);
+            fitEnd = top + (span == kNoFitSpan ? kNoFitSpan : AlignUp(size, alignment));
+        }
+        // One comparison says both that the start lies inside the memory and that the rest holds the request.
+        // The fields are read where they are used: a read folds into its comparison or addition instead of
+        // holding a register through a caller's loop.
+        if (fitEnd > m_CurrentSize)
             return nullptr;
-        char* block = memory + top;
+        char* block = m_Block + top;
         Header& header = HeaderOf(block);
+        uint64_t totals = m_Totals.load(std::memory_order_relaxed);
         // The header's two words are written apart: as one 16-byte store they would not forward to the pop's
         // 8-byte loads.
         header.previousTotals = totals;
@@ -80,9 +89,9 @@ public:
         m_Totals.store(totals, std::memory_order_relaxed);
         header.previous = position;
         // Offsets below 4 GB: the halves need no masking.
-        m_Position = (alignment == 16 ? fitEnd : top + AlignUp(size, 16)) | (uint64_t)top << 32;
-        if (totals > peakThreshold)
-            RaisePeak(totals);
+        m_Position = (top + span) | (uint64_t)top << 32;
+        if (totals > m_PeakThreshold) [[unlikely]]
+            return RaisePeakFor(block, totals);
         return block;
     }
 
@@ -138,6 +147,8 @@ private:
     static constexpr uint64_t OneBlockOf(size_t size) { return (uint64_t)size << 32 | 1; }
     static constexpr uint64_t kFreedMark = 1ull << 31;
     static constexpr size_t kMemoryAlignment = 4096;
+    // Far beyond every stack's memory (below 4 GB), and small enough to add to any start.
+    static constexpr size_t kNoFitSpan = 1ull << 40;
     // Stands in for memory the C library refused, and for the memory of the stack that stands for none: a
     // zero-size stack whose start is still a real address.
     alignas(16) static char s_NoMemory[16];
@@ -177,6 +188,8 @@ private:
     uint32_t SizeOf(const void* block, Header** above = nullptr) const;
     void SetMarked(uint64_t marked);
     void RaisePeak(uint64_t totals);
+    // The same, handing back the new block: a caller keeps nothing of its own across the call.
+    void* RaisePeakFor(void* block, uint64_t totals);
 
     // The stack's memory from the C library heap, page-aligned; null when refused.
     static char* AllocateMemory(size_t size);
