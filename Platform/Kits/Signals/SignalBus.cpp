@@ -111,12 +111,6 @@ int32_t SignalBus::SubscriberCount(SystemType* signalType)
     return count;
 }
 
-bool SignalBus::HasSubscriptions(SystemType* signalType)
-{
-    Subscriptions* list = nullptr;
-    return m_subscriptions->TryGetValue(signalType, list) && list->Count() > 0;
-}
-
 void SignalBus::Compact()
 {
     m_hasRemoved = false;

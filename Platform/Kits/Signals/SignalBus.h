@@ -64,16 +64,11 @@ public:
     // A record that nobody hears is not built.
     template <class S> void Fire()
     {
-        if (HasSubscriptions(Tarvik::TypeOf<S>()))
+        if (SubscriberCount(Tarvik::TypeOf<S>()) > 0)
             Fire(Tarvik::New<S>());
     }
 
     int32_t SubscriberCount(Tarvik::SystemType* signalType);
-
-private:
-    bool HasSubscriptions(Tarvik::SystemType* signalType);
-
-public:
 
 private:
     using Subscriptions = Tarvik::List<SignalSubscription*>;

@@ -105,6 +105,8 @@ BoardCell* MatchShapeStep::NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int 
 
 bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::Vector2Int direction, Cells*& target)
 {
+    if (count < 2)
+        return false;
     // Most lines fail: they are walked first, and only a whole line is listed.
     BoardCell* current = start;
     for (int32_t n = 1; n < count; ++n)
@@ -114,8 +116,6 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
             return false;
         current = next;
     }
-    if (count < 2)
-        return false;
     target = Tarvik::New<Cells>(count);
     target->Add(start);
     for (current = start; target->Count() < count;)
