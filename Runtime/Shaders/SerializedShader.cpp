@@ -302,13 +302,13 @@ void SerializedPass::ResolveNameIndices(ShaderKeywordSpace& space)
             if (ShaderGlobalKeywordMap* global = space.GetGlobalMap())
                 for (uint16_t nameIndex : program.m_GlobalKeywordIndices)
                 {
-                    PassNameByIndex::const_iterator found = names.find(nameIndex);
+                    PassNameByIndex::iterator found = names.find(nameIndex);
                     if (found != names.end())
                         program.m_KeywordSet.Enable(global->Create(found->second->c_str()));
                 }
             for (uint16_t nameIndex : program.m_LocalKeywordIndices)
             {
-                PassNameByIndex::const_iterator found = names.find(nameIndex);
+                PassNameByIndex::iterator found = names.find(nameIndex);
                 if (found != names.end())
                     program.m_KeywordSet.Enable(space.GetLocalMap().Create(found->second->c_str()));
             }
