@@ -58,7 +58,7 @@ template <class T> struct SerializeTraits<SerializedRecordList<T>>
         transfer.TransferSTLStyleArray(data);
     }
     static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
+    static constexpr bool kMightContainPPtr = SerializeTraits<T>::kMightContainPPtr;
 };
 
 // A shader's default texture of a texture property.
