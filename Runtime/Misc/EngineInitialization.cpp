@@ -21,6 +21,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -117,6 +118,7 @@ bool InitializeEngineGraphics()
     TypeManager::Get().CallPostInitializeClass();
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
+    CreateGlobalPassContext();
     // The built-in shader property names and the error shader join here with graphics.
     s_GraphicsInitialized = true;
     GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
@@ -140,7 +142,10 @@ void CleanupEngine()
     ReleaseScreenManager();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
+    {
         GetBuiltinResourceStore().UnloadAll();
+        DestroyGlobalPassContext();
+    }
     s_GraphicsInitialized = false;
     // No thread may still read engine state (boot options, objects) once the clean-up has returned.
     StopBatchDeleteThread();

@@ -5,6 +5,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -315,8 +316,8 @@ int32_t ShaderPropertySheet::AddTextureProperty(TexturePropertyKey& key,
     ShaderTextureProperty record = {0, kTexDimNone, kTexDimAny, 0, 0, -1, {-1, -1, -1}};
     if (serializedDefault != nullptr)
     {
-        record.declaredDimension = serializedDefault->dimension;
-        record.defaultName = GetPropertyID(serializedDefault->defaultName);
+        record.declaredDimension = serializedDefault->m_TexDim;
+        record.defaultName = GetPropertyID(serializedDefault->m_DefaultName.c_str());
     }
     std::memcpy(MutableValue(uint32_t(offset)), &record, sizeof(record));
 

@@ -88,12 +88,7 @@ struct TexturePropertyKey
     explicit TexturePropertyKey(int32_t nameID) : name(nameID), companions{-1, -1, -1} {}
 };
 
-// A shader's serialized default texture of a texture property.
-struct SerializedTextureProperty
-{
-    const char* defaultName;
-    int32_t dimension;
-};
+struct SerializedTextureProperty;
 
 // What SetTextureFromInfo binds.
 struct TextureBindingInfo

@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ColorSpaceScope.h"
@@ -175,7 +176,7 @@ TEST_F(ShaderPropertySheetTest, TextureAssignmentReportsDimensionMismatchAndStor
 {
     ShaderPropertySheet& sheet = Sheet();
     TexturePropertyKey key(GetPropertyID("_Declared2D"));
-    const SerializedTextureProperty declared = {"white", kTexDim2D};
+    const SerializedTextureProperty declared("white", kTexDim2D);
     const int32_t offset = sheet.AddTextureProperty(key, &declared);
     CubeTexture cube;
     LogCapture log;
