@@ -456,10 +456,11 @@ TEST_F(CrashReportGlueTest, ACutAppendixKeepsTheCrashAndItsWholeFields)
         {"cut inside the second log message", withCount + appendix.substr(0, appendix.size() - 5), true, true, true, 1},
         {"cut after the second message's tag", withCount + appendix.substr(0, secondMessage + 1), true, true, true, 1},
         {"cut inside the exception", withCount + appendix.substr(0, exception.size() - 3), true, true, false, 0},
-        {"a damaged tag after the appendix", withCount + appendix + std::string("\x07", 1), true, true, true, 2},
+        {"a tag of no wire type after the appendix", withCount + appendix + std::string("\x0F\x00", 2), true, true, true, 2},
         {"cut appendix, no thread count", withoutCount + appendix.substr(0, appendix.size() - 5), false, false, false, 0},
         {"cut inside the image", withCount.substr(0, withCount.size() - 4), false, false, false, 0},
     };
+    ASSERT_EQ(0, ::mkdir(CrashReportsFolder().c_str(), 0755));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
