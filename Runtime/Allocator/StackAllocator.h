@@ -88,11 +88,8 @@ public:
         totals += OneBlockOf(size);
         m_Totals.store(totals, std::memory_order_relaxed);
         header.previous = position;
-        // Offsets below 4 GB: the halves need no masking. At 16 bytes the new position is written as a sum of the
-        // old end, shifted and not, and a constant of the caller's loop, so that the next bump waits for two
-        // steps after this one's read instead of three.
-        m_Position = alignment == 16 ? ((uint64_t)end << 32) + (end + span + kHeaderSize + ((uint64_t)kHeaderSize << 32))
-                                     : (top + span) | (uint64_t)top << 32;
+        // Offsets below 4 GB: the halves need no masking.
+        m_Position = (top + span) | (uint64_t)top << 32;
         if (totals > m_PeakThreshold) [[unlikely]]
             return RaisePeakFor(block, totals);
         return block;
