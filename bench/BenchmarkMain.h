@@ -63,7 +63,7 @@ public:
                 const std::string candidate = pair.candidate + name.substr(baseline.size());
                 for (const auto& [otherName, candidateRate] : m_Rates)
                     if (otherName == candidate && baselineRate > 0.0)
-                        std::printf("ratio: %s runs %.2fx the items per second of %s\n", candidate.c_str(),
+                        std::printf("ratio: %s runs %.3gx the items per second of %s\n", candidate.c_str(),
                                     candidateRate / baselineRate, name.c_str());
             }
     }
