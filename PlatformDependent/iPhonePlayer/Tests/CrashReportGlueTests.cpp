@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -56,6 +57,25 @@ protected:
     }
 
     std::string CrashReportsFolder() const { return m_Folder.Path("CrashReports"); }
+    // The kit's live report path under this test's caches folder.
+    std::string LiveReport() const
+    {
+        return ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
+    }
+    // Runs crash in a forked child, which must end by a signal; the signal, or 0 when it did not.
+    static int SignalOfCrashingChild(const std::function<void()>& crash)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            crash();
+            ::_exit(3); // never reached
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status))
+            return 0;
+        return WTERMSIG(status);
+    }
 
     static std::string ReadAll(const std::string& path)
     {
@@ -285,12 +305,8 @@ TEST_F(CrashReportGlueTest, FramesMapToTheFirstImageHoldingThemAndTheRestAreMana
 // parent then starts as the next run would.
 TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndConverts)
 {
-    const std::string live =
-        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([] {
         ZorvaStartCrashReporter();
         CrashReporter::Create();
         CrashReporter::Get()->AddLogMessage(Message("loading level 3", 3));
@@ -300,12 +316,7 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
                                             "at Board.Swap ()");
         volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
         *faultAddress = 1;
-        ::_exit(3); // never reached
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
-    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    }));
     ASSERT_EQ(0, ::access(live.c_str(), F_OK)) << "no live report at " << live;
 
     LogCapture log;
@@ -364,21 +375,12 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
 // terminate, whose abort the kit reports.
 TEST_F(CrashReportGlueTest, AnExceptionReachingTerminateEndsInAReportedAbort)
 {
-    const std::string live =
-        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGABRT, SignalOfCrashingChild([] {
         ZorvaStartCrashReporter();
         // Off the test's own thread, where the test framework would catch it.
         std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
-    EXPECT_EQ(SIGABRT, WTERMSIG(status));
+    }));
     const std::string bytes = ReadAll(live);
     std::string error;
     auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
@@ -521,12 +523,8 @@ void SlowCrashLogAppendix(void*, void*, void*)
 // main thread as crashed, with its appendix.
 TEST_F(CrashReportGlueTest, ASecondThreadFaultingDuringTheReportLeavesTheFirstReportWhole)
 {
-    const std::string live =
-        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([&live] {
         ZorvaStartCrashReporter();
         CrashReporter::Create();
         CrashReporter::Get()->AddLogMessage(Message("before the crash", 3));
@@ -543,12 +541,7 @@ TEST_F(CrashReportGlueTest, ASecondThreadFaultingDuringTheReportLeavesTheFirstRe
         }).detach();
         volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
         *faultAddress = 1;
-        ::_exit(3); // never reached
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
-    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    }));
 
     LogCapture log;
     ZorvaStartCrashReporter();
