@@ -246,7 +246,11 @@ TEST(ScriptJobTest, AJobWithoutCompiledCodeRunsTheScriptMethodOfItsJobObject)
     raising.raise = 1;
     ExecuteScriptJob(&raising, nullptr, nullptr, reflection, 0);
     EXPECT_EQ(1, raising.runs);
-    EXPECT_EQ(1, log.Count("script job failed"));
+    // Without the core module's stack-trace utility the entry carries no text, only its kind.
+    int exceptions = 0;
+    for (const LogCapture::Entry& entry : log.Entries())
+        exceptions += (entry.mode & kLogModeScriptingException) != 0 ? 1 : 0;
+    EXPECT_EQ(1, exceptions);
     EXPECT_EQ(-1, GetCurrentScriptJobSlot());
     MethodJobData next = {};
     ExecuteScriptJob(&next, nullptr, nullptr, reflection, 0);

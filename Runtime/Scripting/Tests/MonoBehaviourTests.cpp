@@ -257,6 +257,8 @@ TEST_F(MonoBehaviourTest, AScriptThatDestroysItsGameObjectInALifecycleMethodEnds
         kDelayedStart,
         kDisable
     };
+    // The script reaches its game object's wrapper.
+    m_Manager->RebuildEngineClassMaps();
     struct Case
     {
         const char* destroyIn;

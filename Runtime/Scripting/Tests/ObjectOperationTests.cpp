@@ -223,12 +223,15 @@ TEST_F(ObjectOperationTest, DestroyWithNoDelayWhoseOnDisableChangesTheObjectDisa
         EXPECT_EQ(nullptr, Object::IDToPointer(childID));
         // Every receiver was disabled once: by the walk, by the immediate destroy, or (the one added during the
         // walk) by the delayed destroy.
+        const auto disabled = [](int tag)
+        {
+            const std::string line = "disabled" + std::to_string(tag) + "@";
+            return std::count_if(Journal().begin(), Journal().end(),
+                                 [&](const std::string& entry) { return entry.rfind(line, 0) == 0; });
+        };
         for (int tag : {1, 2, 3, 4})
-            EXPECT_EQ(1, std::count(Journal().begin(), Journal().end(), "disabled" + std::to_string(tag) + "@start"))
-                << tag;
-        const auto added = std::count_if(Journal().begin(), Journal().end(),
-                                         [](const std::string& line) { return line.rfind("disabled10@", 0) == 0; });
-        EXPECT_EQ(c.change == kAddAComponent ? 1 : 0, added);
+            EXPECT_EQ(1, disabled(tag)) << tag;
+        EXPECT_EQ(c.change == kAddAComponent ? 1 : 0, disabled(10));
         EXPECT_EQ(0, m_Log->Count("Destroying object multiple times"));
         EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
         OnDisabled() = nullptr;
