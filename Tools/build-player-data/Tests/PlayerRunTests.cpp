@@ -284,7 +284,8 @@ TEST_F(PlayerRunTest, TheDataBuilderWritesTheSampleDataWithoutLookupErrors)
         },
         ::testing::ExitedWithCode(0),
         ::testing::AllOf(::testing::HasSubstr("data written"), ::testing::Not(::testing::HasSubstr("Unable to find")),
-                         ::testing::Not(::testing::HasSubstr("MissingMethodException"))));
+                         ::testing::Not(::testing::HasSubstr("MissingMethodException")),
+                         ::testing::Not(::testing::HasSubstr("must be instantiated using"))));
 }
 
 TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
@@ -1328,7 +1329,7 @@ TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
     const std::string output = PlayGame({}, status, "5");
     EXPECT_EQ(0, status);
     // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
-    EXPECT_TRUE(InOrder(output, {"Spinner: OnDisable after 5 updates", "Ran 5 frames\n"}))
+    EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // A user reads only real messages: no class table or script constructor lookups that fail.
     EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
