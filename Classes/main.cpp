@@ -55,7 +55,6 @@ struct PlayerOptions
     const char* screenshot = nullptr;
 };
 PlayerOptions s_Options;
-long s_Frames = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
@@ -194,11 +193,17 @@ void TerminateOnSignal(int)
 // Notification actions reach scripts in the player too: it extends the delegate that handles them.
 class PlayerAppController : public LocalNotificationAppController
 {
-    // Enough frames: the application terminates at the next turn of the run loop.
-    static void CountFrame()
+    // The frames are the player-loop steps run, the unpresented one the start renders before its first repaint
+    // included: the frames scripts see.
+    static long Frames() { return static_cast<long>(ZorvaGetPlayerLoopStepCount()); }
+
+    // Enough frames: the application terminates at the next turn of the run loop, and no repaint steps again.
+    static bool FrameLimitReached()
     {
-        if (++s_Frames >= s_Options.frameLimit && s_Options.frameLimit >= 0)
-            ios::RequestTerminateApplication();
+        if (s_Options.frameLimit < 0 || Frames() < s_Options.frameLimit)
+            return false;
+        ios::RequestTerminateApplication();
+        return true;
     }
 
     // What the window's clicks, drags and fingers became this frame.
@@ -210,7 +215,7 @@ class PlayerAppController : public LocalNotificationAppController
         {
             TouchRecord touch;
             if (GetTouch(i, touch) && touch.phase >= 0 && touch.phase <= 4)
-                PrintConsole("Frame %ld touch %d: %s at (%.1f, %.1f) delta (%.1f, %.1f)\n", s_Frames, touch.fingerId,
+                PrintConsole("Frame %ld touch %d: %s at (%.1f, %.1f) delta (%.1f, %.1f)\n", Frames(), touch.fingerId,
                              kPhases[touch.phase], touch.position[0], touch.position[1], touch.deltaPosition[0],
                              touch.deltaPosition[1]);
         }
@@ -229,21 +234,23 @@ public:
                      CountLiveObjects(TypeOf<Object>()));
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
-        // The first frame is drawn here (its repaint is counted), the others by the display link.
+        // The first frames are run here (one unpresented, then the first repaint), the others by the display link.
         ZorvaAppController::showGameUI();
     }
 
     void repaint() override
     {
+        if (FrameLimitReached())
+            return;
         ZorvaAppController::repaint();
         if (ios::HostWindow::IsOpen())
             PrintTouches();
-        CountFrame();
+        FrameLimitReached();
     }
 
     void applicationWillTerminate() override
     {
-        PrintConsole("Ran %ld frames\n", s_Frames);
+        PrintConsole("Ran %ld frames\n", Frames());
         // The headless display counts what reached it.
         PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
         if (s_Options.screenshot != nullptr &&

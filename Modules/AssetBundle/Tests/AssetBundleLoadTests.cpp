@@ -9,7 +9,14 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <sys/file.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -323,5 +330,70 @@ TEST_F(AssetBundleLoad, BundlesRefuseDirectDestruction)
                         "AssetBundle."),
               1);
     UnloadAssetBundle(bundle, true);
+}
+TEST_F(AssetBundleLoad, ALoadOnOneThreadAndAnUnloadOnAnotherNeverDeadlockInAThousandRounds)
+{
+    // One bundle loads on a loading thread (its bundle object is read and published there) while the other is
+    // loaded, has a prefab loaded and is unloaded with its objects on this thread; then this thread unloads the
+    // first. The two take the persistent manager's lock and the object registry's in one order.
+    BundleOptions first;
+    first.cab = "CAB-1111";
+    first.bundleName = "first";
+    BundleOptions second;
+    second.cab = "CAB-2222";
+    second.bundleName = "second";
+    const std::string here = MakeBundle("here.bundle", first);
+    const std::string there = MakeBundle("there.bundle", second);
+    ASSERT_FALSE(here.empty() || there.empty());
+
+    // A deadlock never returns: the watchdog ends the process when the rounds stop.
+    std::mutex watch;
+    std::condition_variable progressed;
+    int rounds = 0;
+    bool finished = false;
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock<std::mutex> lock(watch);
+            for (int seen = -1; !finished; seen = rounds)
+                if (!progressed.wait_for(lock, std::chrono::seconds(60), [&] { return finished || rounds != seen; }))
+                {
+                    std::fprintf(stderr, "no round finished in 60 s after round %d: deadlock\n", rounds);
+                    std::abort();
+                }
+        });
+
+    constexpr int kRounds = 1000;
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        InstanceID loadedThere = kInstanceIDNone;
+        std::thread loader(
+            [&]
+            {
+                AssetBundle* bundle = LoadAssetBundleFromFile(there.c_str(), 0, 0);
+                loadedThere = bundle != nullptr ? bundle->GetInstanceID() : kInstanceIDNone;
+            });
+        AssetBundle* bundle = LoadAssetBundleFromFile(here.c_str(), 0, 0);
+        const bool heroLoaded = bundle != nullptr && bundle->LoadAsset("hero", TypeOf<GameObject>()) != nullptr;
+        if (bundle != nullptr)
+            UnloadAssetBundle(bundle, true);
+        loader.join();
+        AssetBundle* other = object_cast<AssetBundle>(Object::IDToPointer(loadedThere));
+        if (other != nullptr)
+            UnloadAssetBundle(other, true);
+        failures += heroLoaded && other != nullptr ? 0 : 1;
+        std::lock_guard<std::mutex> lock(watch);
+        ++rounds;
+        progressed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(watch);
+        finished = true;
+        progressed.notify_all();
+    }
+    watchdog.join();
+    EXPECT_EQ(0, failures);
+    EXPECT_FALSE(GetAssetBundleFileSystem()->IsMounted());
 }
 } // namespace

@@ -268,6 +268,26 @@ TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWi
                     "/Data, quitting player!\n   engine initialization failed");
 }
 
+TEST_F(PlayerRunTest, TheDataBuilderWritesTheSampleDataWithoutLookupErrors)
+{
+    // Every line the builder logs reaches standard error, where the test reads it.
+    EXPECT_EXIT(
+        {
+            SetConsoleLogCallback(&ConsoleToStandardError);
+            PlayerInitRuntime();
+            InitializeEngine();
+            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle());
+            CleanupEngine();
+            PlayerCleanupRuntime();
+            std::fprintf(stderr, "data written\n");
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("data written"), ::testing::Not(::testing::HasSubstr("Unable to find")),
+                         ::testing::Not(::testing::HasSubstr("MissingMethodException")),
+                         ::testing::Not(::testing::HasSubstr("must be instantiated using"))));
+}
+
 TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
 {
     BuildSampleData();
@@ -1265,14 +1285,14 @@ class GameRunTest : public PlayerRunTest
 protected:
     // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
     // already in the preferences, frames enough for the start-up's waits.
-    std::string PlayGame(const std::vector<std::string>& options, int& status)
+    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300")
     {
         BuildSampleData();
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
         std::vector<std::string> args = {PlayerProgram(),     "-bundle",  Bundle(),
-                                         "-batchmode",        "-frames",  "300",
+                                         "-batchmode",        "-frames",  frames,
                                          "-documents",        m_Folder.Path("Documents"),
                                          "-library",          m_Folder.Path("Library"),
                                          "-caches",           m_Folder.Path("Caches")};
@@ -1301,6 +1321,20 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
     // The consent came from the preferences, and the run's own files stayed in its folders.
     EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
+}
+
+TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
+{
+    int status = -1;
+    const std::string output = PlayGame({}, status, "5");
+    EXPECT_EQ(0, status);
+    // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
+    EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // A user reads only real messages: no class table or script constructor lookups that fail.
+    EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
+    EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
+    EXPECT_EQ(std::string::npos, output.find("runtime error"));
 }
 
 TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsItsBoard)
