@@ -89,6 +89,8 @@ Domain* GetRootDomain()
 
 void ShutdownRootDomain(int exitCode)
 {
+    // Before the domain lock: a starting timer thread takes it to attach.
+    detail::StopDelayTimer();
     std::lock_guard lock(g_domainMutex);
     if (g_root == nullptr)
         return;

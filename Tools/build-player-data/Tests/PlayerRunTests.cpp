@@ -49,7 +49,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -144,11 +148,10 @@ int CountThreads()
             if (ThreadName(entry->d_name) == programName)
                 continue;
 #endif
-            // The script runtime keeps its collector's markers, its delay timer and its HTTP transfer workers for
-            // the life of the process.
+            // The script runtime keeps its collector's markers and its HTTP transfer workers for the life of the
+            // process; its delay timer ends with the root domain.
             const std::string name = ThreadName(entry->d_name);
-            if (name.rfind("GC-marker", 0) == 0 || name == std::string(Tarvik::kTimerThreadName) + "\n" ||
-                name == "HttpClient\n")
+            if (name.rfind("GC-marker", 0) == 0 || name == "HttpClient\n")
                 continue;
             ++count;
         }
@@ -544,8 +547,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
         ::testing::ExitedWithCode(0), "");
 }
 
-// The size of a PNG file from its header, or false when it is no readable PNG.
-bool ReadPNGSize(const std::string& path, uint32_t& width, uint32_t& height)
+// The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
+bool ReadPNG(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
@@ -553,17 +556,34 @@ bool ReadPNGSize(const std::string& path, uint32_t& width, uint32_t& height)
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = false;
+    // libpng reports its errors by jumping back here; the pixel vector is sized before the jump point.
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
     {
         png_init_io(png, file);
         png_read_info(png, info);
         width = png_get_image_width(png, info);
         height = png_get_image_height(png, info);
-        ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8;
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8 &&
+            width <= 4096 && height <= 4096)
+        {
+            pixels.assign(size_t(width) * height * 4, 0);
+            for (uint32_t y = 0; y < height; ++y)
+                png_read_row(png, pixels.data() + size_t(y) * width * 4, nullptr);
+            ok = true;
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return ok;
+}
+
+// Whether every pixel of row y is the colour.
+bool RowIs(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t y, const std::array<uint8_t, 4>& color)
+{
+    for (uint32_t x = 0; x < width; ++x)
+        if (!std::equal(color.begin(), color.end(), pixels.begin() + (size_t(y) * width + x) * 4))
+            return false;
+    return true;
 }
 
 TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBufferBecomesAPNG)
@@ -580,14 +600,34 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 Check(GetLastPresentedFrameGLES().frame == (batchmode ? 0u : 3u), 2, "presented");
                 if (!batchmode)
                 {
-                    uint32_t width = 0;
-                    uint32_t height = 0;
+                    // The back buffer cleared through the device: red above, blue below.
+                    GfxDevice& device = GetGfxDevice();
+                    RenderSurfaceBase* back = device.GetBackBufferColorSurface();
+                    RenderTargetSetup setup;
+                    std::memset(&setup, 0, sizeof(setup));
+                    setup.color[0] = back;
+                    setup.colorCount = 1;
+                    setup.depth = device.GetBackBufferDepthSurface();
+                    setup.cubemapFace = -1;
+                    setup.flags = 0x10;
+                    device.SetRenderTargets(setup);
+                    const int32_t half = back->height / 2;
+                    device.SetScissorRect(RectInt(0, half, back->width, back->height - half));
+                    device.Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+                    device.SetScissorRect(RectInt(0, 0, back->width, half));
+                    device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+                    device.DisableScissor();
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
                     // The back buffer is the display's surface.
                     const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
-                    Check(ReadPNGSize(screenshot, width, height) && width == display.targetW &&
-                              height == display.targetH,
+                    uint32_t width = 0;
+                    uint32_t height = 0;
+                    std::vector<uint8_t> pixels;
+                    Check(ReadPNG(screenshot, width, height, pixels) && width == display.targetW &&
+                              height == display.targetH && height >= 2,
                           5, "a PNG of the back buffer's size");
+                    Check(RowIs(pixels, width, 0, {255, 0, 0, 255}), 7, "the top row red");
+                    Check(RowIs(pixels, width, height - 1, {0, 0, 255, 255}), 8, "the bottom row blue");
                 }
                 ZorvaShutdownEngine();
                 ZorvaReleaseRenderingAPI();
@@ -1299,6 +1339,9 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
+    // The player's own count after its shutdown: the main thread alone.
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
     // The consent came from the preferences, and the run's own files stayed in its folders.
     EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
 }
