@@ -82,6 +82,7 @@
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "Tarvik/Domain.h"
 #include "Tarvik/File.h"
 #include "Tarvik/FileStream.h"
 #include "Tarvik/Task.h"
@@ -148,10 +149,11 @@ int CountThreads()
             if (ThreadName(entry->d_name) == programName)
                 continue;
 #endif
-            // The script runtime keeps its collector's markers and its HTTP transfer workers for the life of the
-            // process; its delay timer ends with the root domain.
-            const std::string name = ThreadName(entry->d_name);
-            if (name.rfind("GC-marker", 0) == 0 || name == "HttpClient\n")
+            // The player's own rule: the threads the script runtime keeps for the life of the process.
+            std::string name = ThreadName(entry->d_name);
+            if (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            if (Tarvik::IsRuntimeLongLivedThread(name))
                 continue;
             ++count;
         }
