@@ -4,16 +4,16 @@
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Task.h"
+#include "Tests/Support/ProcessThreads.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Tarvik;
 using namespace Samples;
@@ -99,25 +99,8 @@ namespace
 // Threads of this process whose name is `name`.
 int CountThreadsNamed(const char* name)
 {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task"))
-    {
-        while (dirent* entry = readdir(tasks))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
-            char comm[32] = {};
-            if (FILE* file = std::fopen((std::string("/proc/self/task/") + entry->d_name + "/comm").c_str(), "r"))
-            {
-                if (std::fgets(comm, sizeof(comm), file) == nullptr)
-                    comm[0] = 0;
-                std::fclose(file);
-            }
-            count += std::string(comm) == std::string(name) + "\n" ? 1 : 0;
-        }
-        closedir(tasks);
-    }
-    return count;
+    const std::vector<std::string> names = ProcessThreadNames();
+    return int(std::count(names.begin(), names.end(), name));
 }
 
 // Polls for up to two seconds: a joined thread leaves the task list a moment after the join returns.

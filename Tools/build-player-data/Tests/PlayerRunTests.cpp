@@ -73,6 +73,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
@@ -117,47 +118,21 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-std::string ThreadName(const char* task)
-{
-    std::string name;
-    if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
-    {
-        char line[64] = {};
-        if (std::fgets(line, sizeof(line), file) != nullptr)
-            name = line;
-        std::fclose(file);
-    }
-    return name;
-}
-
-// The threads of the process. The thread checker runs threads of its own that carry the program's name;
-// there only the threads named otherwise (the engine names all of its threads) count beside the main one.
+// The threads of the process, by the player's own rule. The thread checker runs threads of its own that
+// carry the program's name; there only the threads named otherwise (the engine names all of its threads)
+// count beside the main one.
 int CountThreads()
 {
+    const std::vector<std::string> names = ProcessThreadNames();
     int count = 0;
-#if defined(__SANITIZE_THREAD__)
-    const std::string programName = ThreadName(std::to_string(getpid()).c_str());
-    count = 1;
-#endif
-    if (DIR* tasks = opendir("/proc/self/task"))
+    for (size_t i = 0; i < names.size(); ++i)
     {
-        while (dirent* entry = readdir(tasks))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
 #if defined(__SANITIZE_THREAD__)
-            if (ThreadName(entry->d_name) == programName)
-                continue;
+        if (i > 0 && names[i] == names[0])
+            continue;
 #endif
-            // The player's own rule: the threads the script runtime keeps for the life of the process.
-            std::string name = ThreadName(entry->d_name);
-            if (!name.empty() && name.back() == '\n')
-                name.pop_back();
-            if (Tarvik::IsRuntimeLongLivedThread(name))
-                continue;
+        if (!Tarvik::IsRuntimeLongLivedThread(names[i]))
             ++count;
-        }
-        closedir(tasks);
     }
     return count;
 }
