@@ -28,6 +28,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tarvik/Domain.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -118,8 +120,8 @@ std::string AbsoluteOption(int argc, char** argv, const char* name, const std::s
     return std::string(working) + "/" + path;
 }
 
-// Threads of this process still alive (the shutdown leaves only the main thread). The script runtime's
-// collector keeps its marker threads for the life of the process: they are not the engine's.
+// Threads of this process still alive (the shutdown leaves only the main thread). The threads the script
+// runtime keeps for the life of the process are not the engine's.
 int CountThreads()
 {
     int count = 0;
@@ -137,7 +139,10 @@ int CountThreads()
                     name[0] = 0;
                 std::fclose(comm);
             }
-            if (std::strncmp(name, "GC-marker", 9) != 0)
+            std::string_view shown(name);
+            if (!shown.empty() && shown.back() == '\n')
+                shown.remove_suffix(1);
+            if (!Tarvik::IsRuntimeLongLivedThread(shown))
                 ++count;
         }
         closedir(tasks);

@@ -178,27 +178,33 @@ void DeviceStateGLES::ApplyBlendState(const DeviceBlendStateGLES* n, int activeT
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GLESEntryPoints& gl = m_Api.gl;
     const bool wasEnabled = p != nullptr && p->blendingEnabled;
-    const bool perTarget = n->sourceState.separateMRTBlend != 0 && gl.glBlendFuncSeparatei != nullptr;
-    const bool modeChanged = p == nullptr || (p->sourceState.separateMRTBlend != 0) != perTarget;
+    const bool indexed = gl.glBlendFuncSeparatei != nullptr;
+    const bool perTarget = n->sourceState.separateMRTBlend != 0 && indexed;
+    const bool wasPerTarget = p != nullptr && p->sourceState.separateMRTBlend != 0 && indexed;
+    const bool modeChanged = p == nullptr || wasPerTarget != perTarget;
+    const int targets = perTarget ? std::max(1, std::min(activeTargets, 8)) : 1;
+
+    // Colour masks, with or without blending. A state for all targets sets every draw buffer at once: after
+    // a per-target state its targets 1 to 7 may hold masks of their own, which a clear would otherwise keep.
+    for (int i = 0; i < targets; ++i)
+    {
+        const uint8_t mask = n->sourceState.targets[i].writeMask;
+        if (!modeChanged && p->sourceState.targets[i].writeMask == mask)
+            continue;
+        if (perTarget)
+            gl.glColorMaski(i, Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
+        else
+            gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
+    }
 
     if (n->blendingEnabled)
     {
         if (!wasEnabled)
             m_Api.Enable(kCapBlend);
-        const int targets = perTarget ? std::max(1, std::min(activeTargets, 8)) : 1;
         for (int i = 0; i < targets; ++i)
         {
-            const GfxBlendTargetState& nt = n->sourceState.targets[i];
             const DeviceBlendStateGLES::Target& g = n->targets[i];
             const DeviceBlendStateGLES::Target* pg = p != nullptr ? &p->targets[i] : nullptr;
-            const uint8_t mask = nt.writeMask;
-            if (modeChanged || p->sourceState.targets[i].writeMask != mask)
-            {
-                if (perTarget)
-                    gl.glColorMaski(i, Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-                else
-                    gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-            }
             const bool refresh = !wasEnabled || modeChanged;
             if (refresh || pg->src != g.src || pg->dst != g.dst || pg->srcAlpha != g.srcAlpha ||
                 pg->dstAlpha != g.dstAlpha)
@@ -229,14 +235,8 @@ void DeviceStateGLES::ApplyBlendState(const DeviceBlendStateGLES* n, int activeT
                 gl.glBlendEquationSeparate(g.colorOp, g.alphaOp);
         }
     }
-    else
-    {
-        if (wasEnabled || p == nullptr)
-            m_Api.Disable(kCapBlend);
-        const uint8_t mask = n->sourceState.targets[0].writeMask;
-        if (p == nullptr || p->sourceState.targets[0].writeMask != mask)
-            gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-    }
+    else if (wasEnabled || p == nullptr)
+        m_Api.Disable(kCapBlend);
     if (n->sourceState.alphaToMask)
         m_Api.Enable(kCapSampleAlphaToCoverage);
     else
@@ -366,6 +366,12 @@ void DeviceStateGLES::SetProgram(uint32_t program, bool hasTessellation, int pat
         m_ClipDistances = clipDistanceMask;
     }
     m_VertexInputDirty = true;
+}
+
+void DeviceStateGLES::BindElementArrayBuffer(uint32_t name)
+{
+    if (m_Api.BindElementArrayBuffer(name))
+        m_VertexInputDirty = true;
 }
 
 void DeviceStateGLES::Reset(const ContextRecordGLES& context)

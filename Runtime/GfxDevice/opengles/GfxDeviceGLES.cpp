@@ -140,14 +140,7 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     // 11. (before the switch, which applies them)
     GfxDepthState depth = {0, 0};
     m_DefaultDepth = m_State.CreateDepthState(depth);
-    GfxBlendState blend;
-    std::memset(&blend, 0, sizeof(blend));
-    // Either way colour stays untouched; some drivers ignore a zero write mask.
-    const bool zeroMaskUnreliable = GetGraphicsCaps().gles.unreliableZeroWriteMask;
-    for (GfxBlendTargetState& target : blend.targets)
-        target =
-            zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
-    m_DefaultBlend = m_State.CreateBlendState(blend);
+    m_DefaultBlend = m_State.CreateBlendState(DefaultBlendDescription());
     m_State.SetDefaultStates(m_DefaultDepth, m_DefaultBlend);
     // 8.
     ActivateContext(kCurrentNativeContext);
