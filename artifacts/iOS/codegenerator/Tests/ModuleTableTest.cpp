@@ -504,10 +504,11 @@ struct MadeImage
     std::map<std::string, Tarvik::Class*> classes; // by "namespace.class"
 };
 
+// Kept to the end of the process, as the runtime keeps its classes: the made classes stay reachable from here.
 std::map<std::string, MadeImage>& MadeImages()
 {
-    static std::map<std::string, MadeImage> images;
-    return images;
+    static auto* images = new std::map<std::string, MadeImage>();
+    return *images;
 }
 
 std::string FullName(const ModuleScriptingEntry& entry)
