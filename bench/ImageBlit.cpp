@@ -7,7 +7,6 @@
 #include "bench/BenchmarkMain.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -17,18 +16,19 @@ constexpr int32_t kSize = 1024;
 // One source image of noise, made once.
 const Image& Source()
 {
-    static Image* s_Source = []
+    static Image s_Source(kSize, kSize, 5);
+    static const bool s_Filled = []
     {
-        Image* image = new Image(kSize, kSize, 5);
         uint32_t state = 12345;
         for (int32_t i = 0; i < kSize * kSize * 4; ++i)
         {
             state = state * 1664525u + 1013904223u;
-            image->GetImageData()[i] = uint8_t(state >> 24);
+            s_Source.GetImageData()[i] = uint8_t(state >> 24);
         }
-        return image;
+        return true;
     }();
-    return *s_Source;
+    (void)s_Filled;
+    return s_Source;
 }
 
 // Both sides must produce the same bytes, or the comparison means nothing.

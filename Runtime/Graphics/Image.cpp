@@ -365,7 +365,8 @@ void GenerateMipLevels(uint8_t* pixels, int32_t width, int32_t height, int32_t d
         {
             // One scratch slice for the whole call, sized for the largest level it serves.
             if (slice == nullptr)
-                slice = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(bpp * (nextSliceBytes / bpp + 1)), 1));
+                slice = static_cast<uint8_t*>(
+                    ZORVA_MALLOC_ALIGNED(kMemTempAlloc, size_t(bpp * (nextSliceBytes / bpp + 1)), 1));
             ImageReference scratch(w2, h2, nextRowBytes, format, slice);
             for (int32_t s = 0; s < d2; ++s)
             {

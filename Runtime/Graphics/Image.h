@@ -89,8 +89,7 @@ public:
     void Reinitialize(int32_t width, int32_t height, TextureFormat format, bool exactSize = false);
     void CopyFrom(const Image& source, bool exactSize = false);
     // Blits the source into a new buffer of the shape, then drops the old one: the source may be this image.
-    void ReformatFrom(const ImageReference& source, int32_t width, int32_t height, TextureFormat format,
-                      int32_t mode);
+    void ReformatFrom(const ImageReference& source, int32_t width, int32_t height, TextureFormat format, int32_t mode);
     // ReformatFrom this image when the shape changes.
     void Reformat(int32_t width, int32_t height, TextureFormat format, int32_t mode);
 

@@ -23,6 +23,9 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #include <stb/stb_image_resize.h>
 #pragma GCC diagnostic pop
+#undef STBIR_ASSERT
+#undef STBIR_MALLOC
+#undef STBIR_FREE
 
 namespace
 {

@@ -57,7 +57,8 @@ void ExpandToAlphaBlocks(const uint8_t* source, int32_t width, int32_t height, u
 
 int32_t CalculateMipMapCount3D(int32_t width, int32_t height, int32_t depth)
 {
-    const int32_t largest = std::max(width == 0 ? -1 : width, std::max(height == 0 ? -1 : height, depth == 0 ? -1 : depth));
+    const int32_t largest =
+        std::max(width == 0 ? -1 : width, std::max(height == 0 ? -1 : height, depth == 0 ? -1 : depth));
     if (largest < 1)
         return 0;
     int32_t count = 1;

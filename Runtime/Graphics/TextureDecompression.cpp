@@ -29,12 +29,12 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
     // EAC writes its own one- or two-byte pixels, or the first bytes of 4-byte pixels: a destination of
     // narrower pixels would be written past its end, so it takes nothing.
     case 41: // EAC R
-        decoder = destinationFormat == 63                           ? &DecompressEACRToR8
+        decoder = destinationFormat == 63                             ? &DecompressEACRToR8
                   : GetBytesFromTextureFormat(destinationFormat) >= 4 ? &DecompressEACRToRGBA32
                                                                       : nullptr;
         break;
     case 43: // EAC RG
-        decoder = destinationFormat == 62                           ? &DecompressEACRGToRG8
+        decoder = destinationFormat == 62                             ? &DecompressEACRGToRG8
                   : GetBytesFromTextureFormat(destinationFormat) >= 4 ? &DecompressEACRGToRGBA32
                                                                       : nullptr;
         break;

@@ -326,7 +326,8 @@ void DecompressBlocks(BlockKind kind, PixelWriter writer, const uint8_t* source,
             DecodeBlock(kind, src, block);
             if (!half)
             {
-                const int64_t columns = std::min<int64_t>(4, width - bx * 4), rows = std::min<int64_t>(4, height - by * 4);
+                const int64_t columns = std::min<int64_t>(4, width - bx * 4),
+                              rows = std::min<int64_t>(4, height - by * 4);
                 for (int64_t y = 0; y < rows; ++y)
                 {
                     uint8_t* row = destination + (by * 4 + y) * pitch + bx * 4 * pixelBytes;
@@ -391,8 +392,8 @@ void DecompressETC2PunchThroughToRGBA32(const uint8_t* source, uint8_t* destinat
 void DecompressETC2RGBAToRGBA4444(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
                                   int32_t destinationWidth, int32_t destinationHeight)
 {
-    DecompressBlocks(BlockKind::kETC2RGBA, PixelWriter::kRGBA4444, source, destination, width, height,
-                     destinationWidth, destinationHeight);
+    DecompressBlocks(BlockKind::kETC2RGBA, PixelWriter::kRGBA4444, source, destination, width, height, destinationWidth,
+                     destinationHeight);
 }
 
 void DecompressETC2RGBAToRGBA32(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,

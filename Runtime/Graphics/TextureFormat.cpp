@@ -5,6 +5,9 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <cstddef>
+#include <initializer_list>
+
 namespace
 {
 struct LinearAndSRGB
@@ -91,16 +94,18 @@ const LinearAndSRGB kTextureFormats[] = {
 constexpr uint32_t kTextureFormatRows = sizeof(kTextureFormats) / sizeof(kTextureFormats[0]);
 static_assert(kTextureFormatRows == 72, "one row per legacy texture format");
 
+namespace texture_format_sets
+{
 // Bytes per pixel by code; compressed codes and gaps are 0.
 constexpr uint8_t kTextureFormatBytes[kTextureFormatRows] = {
-    0, 1, 2, 3, 4, 4, 16, 2, 3, 2, // 0-9
-    0, 0, 0, 2, 4, 2, 4, 8, 4, 8,  // 10-19
-    16, 2, 4, 12, 0, 0, 0, 0, 0, 0, // 20-29
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 30-39
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 40-49
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 50-59
-    0, 0, 2, 1, 0, 0, 0, 0, 0, 0,  // 60-69
-    0, 0,                          // 70-71
+    0,  1, 2, 3,  4, 4, 16, 2, 3, 2, // 0-9
+    0,  0, 0, 2,  4, 2, 4,  8, 4, 8, // 10-19
+    16, 2, 4, 12, 0, 0, 0,  0, 0, 0, // 20-29
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 30-39
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 40-49
+    0,  0, 0, 0,  0, 0, 0,  0, 0, 0, // 50-59
+    0,  0, 2, 1,  0, 0, 0,  0, 0, 0, // 60-69
+    0,  0,                           // 70-71
 };
 // The image-only codes 1000 (ABGR 8-bit), 1001 (8-bit luminance), 1002 (1-5-5-5).
 constexpr uint8_t kImageFormatBytes[3] = {4, 1, 2};
@@ -157,6 +162,7 @@ uint64_t CeilDiv(int64_t n, int64_t d)
 {
     return uint64_t((n + d - 1) / d);
 }
+} // namespace texture_format_sets
 } // namespace
 
 uint32_t TextureFormatToGraphicsFormat(TextureFormat format, bool sRGB)
@@ -170,9 +176,9 @@ uint32_t TextureFormatToGraphicsFormat(TextureFormat format, bool sRGB)
 uint32_t GetBytesFromTextureFormat(TextureFormat format)
 {
     if (format < kTextureFormatRows)
-        return kTextureFormatBytes[format];
+        return texture_format_sets::kTextureFormatBytes[format];
     if (format >= 1000 && format <= 1002)
-        return kImageFormatBytes[format - 1000];
+        return texture_format_sets::kImageFormatBytes[format - 1000];
     return 0;
 }
 
@@ -188,37 +194,37 @@ uint32_t GetTextureFormatTailBytes(TextureFormat format)
 
 bool IsValidTextureFormat(TextureFormat format)
 {
-    return InSet(kValidSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kValidSet, format);
 }
 
 bool IsCompressedTextureFormat(TextureFormat format)
 {
-    return InSet(kCompressedSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kCompressedSet, format);
 }
 
 bool IsHDRTextureFormat(TextureFormat format)
 {
-    return InSet(kHDRSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kHDRSet, format);
 }
 
 bool IsHalfTextureFormat(TextureFormat format)
 {
-    return InSet(kHalfSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kHalfSet, format);
 }
 
 bool IsFloatTextureFormat(TextureFormat format)
 {
-    return InSet(kFloatSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kFloatSet, format);
 }
 
 bool HasAlphaTextureFormat(TextureFormat format)
 {
-    return InSet(kAlphaSet, format);
+    return texture_format_sets::InSet(texture_format_sets::kAlphaSet, format);
 }
 
 int32_t GetTextureFormatBlockWidth(TextureFormat format)
 {
-    return InSet(kBlockWidth4Set, format) ? 4 : 1;
+    return texture_format_sets::InSet(texture_format_sets::kBlockWidth4Set, format) ? 4 : 1;
 }
 
 int32_t GetMinimumTextureSize(TextureFormat format)
@@ -254,6 +260,7 @@ TextureFormat UpgradeLegacyASTCFormat(TextureFormat format)
 
 uint64_t GetTextureLevelSize(int32_t width, int32_t height, TextureFormat format)
 {
+    using texture_format_sets::CeilDiv;
     if (width <= 0 || height <= 0)
         return 0;
     const int64_t w = width, h = height;

@@ -393,7 +393,8 @@ void ShaderPropertySheet::SetTextureFromObject(int32_t offset, TexturePropertyKe
     const int32_t height = useOwnId ? texture->GetDataHeight() : texture->GetCurrentHeight();
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(width), float(height)};
     float decode[4];
-    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1, decode);
+    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1,
+                           decode);
     WriteCompanion(offset, key, kTextureCompanionTexelSize, texelSize);
     WriteCompanion(offset, key, kTextureCompanionHDR, decode);
 }
@@ -418,7 +419,8 @@ void ShaderPropertySheet::SetTextureSecondaryID(TexturePropertyKey& key, const T
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetCurrentWidth()),
                                 float(texture->GetCurrentHeight())};
     float decode[4];
-    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1, decode);
+    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1,
+                           decode);
     WriteCompanion(offset, key, kTextureCompanionTexelSize, texelSize);
     WriteCompanion(offset, key, kTextureCompanionHDR, decode);
 }

@@ -93,8 +93,8 @@ void FuzzBlockUtilities(FuzzInput& in)
         ExpandETCToETC2RGBA(eight.data(), ew, eh, expanded.data(), edw);
 }
 
-const uint32_t kImageFormats[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 62, 63,
-                                  1000, 1002, 1001, 10, 0};
+const uint32_t kImageFormats[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,    13,   14,   15, 16, 17,
+                                  18, 19, 20, 21, 22, 23, 62, 63, 1000, 1002, 1001, 10, 0};
 
 void FillFrom(FuzzInput& in, Image& image)
 {
@@ -118,8 +118,8 @@ void FuzzImages(FuzzInput& in)
     destination.ClearImage(ColorRGBA32(in.Byte(), in.Byte(), in.Byte(), in.Byte()), in.Range(0, 3));
     destination.FlipVertically();
     PadImageEdges(destination, in.Range(-2, 30), in.Range(-2, 30));
-    const ImageReference sub = source.GetSubImage(in.Range(-30, 30), in.Range(-30, 30), in.Range(-5, 30),
-                                                  in.Range(-5, 30));
+    const ImageReference sub =
+        source.GetSubImage(in.Range(-30, 30), in.Range(-30, 30), in.Range(-5, 30), in.Range(-5, 30));
     destination.BlitImage(sub, in.Range(0, 3));
     destination.Reformat(in.Range(0, 24), in.Range(0, 24), in.Pick(kImageFormats), in.Range(0, 3));
     Image copy;

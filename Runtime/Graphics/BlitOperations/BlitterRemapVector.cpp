@@ -153,8 +153,8 @@ template <int Components, int PickA, int PickR, int PickG, int PickB> void Float
 {
     static constexpr ShuffleMask kMask = MakeLaneMask(PickA, PickR, PickG, PickB);
     const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kMask.bytes));
-    constexpr uint32_t kFill = (PickA < 0 ? 0xFFu : 0u) | (PickR < 0 ? 0xFF00u : 0u) |
-                               (PickG < 0 ? 0xFF0000u : 0u) | (PickB < 0 ? 0xFF000000u : 0u);
+    constexpr uint32_t kFill = (PickA < 0 ? 0xFFu : 0u) | (PickR < 0 ? 0xFF00u : 0u) | (PickG < 0 ? 0xFF0000u : 0u) |
+                               (PickB < 0 ? 0xFF000000u : 0u);
     const __m128i fill = _mm_cvtsi32_si128(int32_t(kFill));
     const float* src = reinterpret_cast<const float*>(row.src);
     uint8_t* dst = row.dst;

@@ -198,8 +198,7 @@ struct ScaleRowBuffer
 };
 
 // The first format of this list that either side uses is the bilinear working format.
-constexpr uint32_t kBilinearWorkFormats[] = {
-    5, kTexFormatABGR32, 14, 4, 3, 8, 7, 2, 13, 1, 62, kTexFormatLuminance8};
+constexpr uint32_t kBilinearWorkFormats[] = {5, kTexFormatABGR32, 14, 4, 3, 8, 7, 2, 13, 1, 62, kTexFormatLuminance8};
 
 uint32_t ChooseWorkFormat(uint32_t from, uint32_t to, int32_t mode, uint32_t fromWidth, uint32_t toWidth)
 {
@@ -498,9 +497,10 @@ void BlitScaleFloat(const ImageReference& source, const ImageReference& destinat
     {
         // Convert into the destination's format, then scale.
         Image converted(source.GetWidth(), source.GetHeight(), destination.GetFormat());
-        if (BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(), uint32_t(source.GetWidth()),
-                            uint32_t(source.GetHeight()), converted.GetImageData(), converted.GetRowBytes(),
-                            converted.GetFormat(), uint32_t(converted.GetWidth()), uint32_t(converted.GetHeight())))
+        if (BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(),
+                            uint32_t(source.GetWidth()), uint32_t(source.GetHeight()), converted.GetImageData(),
+                            converted.GetRowBytes(), converted.GetFormat(), uint32_t(converted.GetWidth()),
+                            uint32_t(converted.GetHeight())))
             FloatBilinearBlit(converted, destination);
     }
 }

@@ -53,8 +53,8 @@ TEST(ImageTest, SubImagesAreClippedAndANegativeOffsetKeepsTheRequestedSize)
 {
     Image image(10, 10, 4);
     const SubImageCase cases[] = {
-        {-3, 0, 5, 5, 0, 0, 5, 5, true},  {8, 8, 5, 5, 8, 8, 2, 2, true},     {10, 0, 1, 1, 10, 0, 0, 1, false},
-        {2, 3, 4, 1, 2, 3, 4, 1, true},   {0, -20, 3, 30, 0, 0, 3, 10, true}, {4, 4, -2, 3, 4, 4, 0, 3, false},
+        {-3, 0, 5, 5, 0, 0, 5, 5, true},     {8, 8, 5, 5, 8, 8, 2, 2, true},     {10, 0, 1, 1, 10, 0, 0, 1, false},
+        {2, 3, 4, 1, 2, 3, 4, 1, true},      {0, -20, 3, 30, 0, 0, 3, 10, true}, {4, 4, -2, 3, 4, 4, 0, 3, false},
         {20, 20, 5, 5, 10, 10, 0, 0, false},
     };
     for (const SubImageCase& c : cases)
@@ -347,10 +347,17 @@ struct DecodeCase
 TEST(ImageTest, DecodeValuesByUsageMode)
 {
     const DecodeCase cases[] = {
-        {9, true, {34.493244f, 2.2f, 0, 1}},   {9, false, {5, 1, 0, 1}},      {2, true, {34.493244f, 2.2f, 0, 1}},
-        {5, false, {5, 1, 0, 1}},              {1, false, {2, 1, 0, 0}},      {7, true, {4.5947938f, 1, 0, 0}},
-        {4, true, {2, 1, -1, 0}},              {4, false, {2, 1, -1, 0}},     {3, false, {1, 1, 0, 0}},
-        {0, true, {1, 1, 0, 0}},               {42, true, {1, 1, 0, 0}},
+        {9, true, {34.493244f, 2.2f, 0, 1}},
+        {9, false, {5, 1, 0, 1}},
+        {2, true, {34.493244f, 2.2f, 0, 1}},
+        {5, false, {5, 1, 0, 1}},
+        {1, false, {2, 1, 0, 0}},
+        {7, true, {4.5947938f, 1, 0, 0}},
+        {4, true, {2, 1, -1, 0}},
+        {4, false, {2, 1, -1, 0}},
+        {3, false, {1, 1, 0, 0}},
+        {0, true, {1, 1, 0, 0}},
+        {42, true, {1, 1, 0, 0}},
     };
     for (const DecodeCase& c : cases)
     {
@@ -374,8 +381,8 @@ TEST(ImageTest, DecodeValuesWithIntensityScaleByTheIntensity)
     } cases[] = {
         {0, false, 1, 0.5f, {g05, 1, 0, 0}},
         {0, true, 0, 0.5f, {0.5f, 1, 0, 0}},
-        {1, false, 1, 0.5f, {1.0f, 1, 0, 0}},                          // 2I, the colour space aside
-        {1, true, 0, 2.0f, {std::pow(4.0f, 2.2f), 1, 0, 0}},           // G(2I) above one
+        {1, false, 1, 0.5f, {1.0f, 1, 0, 0}},                // 2I, the colour space aside
+        {1, true, 0, 2.0f, {std::pow(4.0f, 2.2f), 1, 0, 0}}, // G(2I) above one
         {2, false, 1, 0.5f, {5 * g05, 1, 0, 1}},
         {2, true, 0, 0.5f, {g05 * 34.493244f, 2.2f, 0, 1}},
         {4, true, 1, 0.5f, {2, 1, -1, 0}},

@@ -13,7 +13,8 @@ TEST(TextureBlockUtilitiesTest, MipCountsOfThreeDimensions)
     const struct
     {
         int32_t w, h, d, count;
-    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {256, 64, 1, 9}, {300, 1, 1, 9}, {1, 1, 300, 9}, {0, 5, 0, 3}, {2, 3, 0, 2}};
+    } cases[] = {{0, 0, 0, 0},   {1, 1, 1, 1}, {256, 64, 1, 9}, {300, 1, 1, 9},
+                 {1, 1, 300, 9}, {0, 5, 0, 3}, {2, 3, 0, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(c.count, CalculateMipMapCount3D(c.w, c.h, c.d)) << c.w << "x" << c.h << "x" << c.d;
 }

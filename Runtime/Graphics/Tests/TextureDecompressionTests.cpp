@@ -67,7 +67,7 @@ TEST(ETCDecoderTest, EACRGWritesRAndGOfEveryPixel)
 {
     uint32_t zero[16] = {};
     uint8_t blocks[16];
-    StoreBigEndian(EACBlock(40, 1, 0, zero), blocks);    // R: 40 - 3
+    StoreBigEndian(EACBlock(40, 1, 0, zero), blocks);      // R: 40 - 3
     StoreBigEndian(EACBlock(90, 2, 13, zero), blocks + 8); // G: 90 - 2
     std::vector<uint8_t> rg(32), wide(64, 0x11);
     DecompressEACRGToRG8(blocks, rg.data(), 4, 4, 4, 4);
@@ -232,8 +232,7 @@ TEST(ETCDecoderTest, ETC2RGBATakesAlphaFromTheEACHalf)
         const int x = n / 4, y = n % 4;
         const uint8_t alpha = uint8_t(128 + 3 * modifiers[n % 8]);
         EXPECT_EQ((RGBA{255, 2, 138, alpha}), At(rgba, 4, x, y)) << n;
-        EXPECT_EQ(uint16_t(0xF080 | 0x0 << 8 | alpha >> 4), imagetest::ReadU16(rgba4444.data() + 2 * (y * 4 + x)))
-            << n;
+        EXPECT_EQ(uint16_t(0xF080 | 0x0 << 8 | alpha >> 4), imagetest::ReadU16(rgba4444.data() + 2 * (y * 4 + x))) << n;
     }
 }
 
@@ -250,12 +249,25 @@ TEST(DecompressNativeTextureFormatTest, PicksTheDecoderBySourceAndDestination)
     {
         TextureFormat source, destination;
         bool handled;
-    } cases[] = {{34, 5, true}, {45, 13, true}, {46, 7, true}, {47, 5, true},
+    } cases[] = {{34, 5, true},
+                 {45, 13, true},
+                 {46, 7, true},
+                 {47, 5, true},
                  // EAC into pixels narrower than 4 bytes (but its own) would write past them.
-                 {41, 7, true}, {43, 63, true}, {41, 62, true}, {41, 10, true},
+                 {41, 7, true},
+                 {43, 63, true},
+                 {41, 62, true},
+                 {41, 10, true},
                  // Other sources are refused: PVRTC and ASTC are not decoded here, signed EAC is not decoded.
-                 {54, 4, false}, {60, 4, false}, {42, 4, false}, {44, 4, false}, {30, 4, false}, {48, 4, false},
-                 {10, 4, false}, {4, 4, false}, {72, 4, false}};
+                 {54, 4, false},
+                 {60, 4, false},
+                 {42, 4, false},
+                 {44, 4, false},
+                 {30, 4, false},
+                 {48, 4, false},
+                 {10, 4, false},
+                 {4, 4, false},
+                 {72, 4, false}};
     for (const Untouched& c : cases)
     {
         std::vector<uint8_t> untouched(8 * 8 * 4, 0xCD);
@@ -287,7 +299,8 @@ TEST(DecompressNativeTextureFormatTest, ImageConversionDecodesCompressedSources)
     EXPECT_EQ(expected, out);
     // A compressed format without a decoder converts to nothing.
     std::vector<uint8_t> untouched(8 * 4 * 4, 0xCD);
-    EXPECT_FALSE(ConvertImages(kFormatRGBA_DXT5_UNorm, blocks.data(), kFormatRGBA8_UNorm, untouched.data(), 32, 8, 4, 1));
+    EXPECT_FALSE(
+        ConvertImages(kFormatRGBA_DXT5_UNorm, blocks.data(), kFormatRGBA8_UNorm, untouched.data(), 32, 8, 4, 1));
     EXPECT_EQ(std::vector<uint8_t>(8 * 4 * 4, 0xCD), untouched);
 }
 } // namespace

@@ -104,7 +104,10 @@ TEST(TextureFormatTest, BlockWidthsMinimumSizesAndCodeUpgrades)
     for (uint32_t code : AllCodes())
     {
         EXPECT_EQ(fours.count(code) ? 4 : 1, GetTextureFormatBlockWidth(code)) << code;
-        const int32_t minimum = code == 30 || code == 31 ? 16 : code == 32 || code == 33 ? 8 : fours.count(code) ? 4 : 1;
+        const int32_t minimum = code == 30 || code == 31   ? 16
+                                : code == 32 || code == 33 ? 8
+                                : fours.count(code)        ? 4
+                                                           : 1;
         EXPECT_EQ(minimum, GetMinimumTextureSize(code)) << code;
     }
     // ASTC is compressed but its block width and minimum size are 1 by these rules.
@@ -132,22 +135,22 @@ struct LevelSizeCase
 TEST(TextureFormatTest, LevelSizesByFamily)
 {
     const LevelSizeCase cases[] = {
-        {5, 5, 10, 8 * 4},             // DXT1: 2 x 2 blocks of 8 bytes
-        {5, 5, 34, 8 * 4},             // ETC RGB
-        {5, 5, 12, 16 * 4},            // DXT5
-        {4, 4, 48, 16},                // ASTC 4x4 is in the 16-byte family
-        {11, 11, 49, 16 * 9},          // ASTC 5x5: 3 x 3 blocks
-        {25, 13, 52, 16 * 3 * 2},      // ASTC 10x10
-        {13, 25, 71, 16 * 2 * 3},      // HDR ASTC 12x12
-        {1, 1, 30, 2 * 16},            // PVRTC 2BPP: at least 16 x 8
-        {20, 9, 31, 3 * 24},           // ceil(9 / 4) x (20 rounded to 24)
-        {1, 1, 32, 2 * 2 * 8},         // PVRTC 4BPP: at least 8 x 8
-        {12, 4, 33, 3 * 2 * 8},        //
-        {7, 3, 21, 2 * 7 * 3},         // YUV
-        {7, 3, 23, 12 * 7 * 3},        // RGB32 float
-        {7, 3, 28, 0},                 // crunched: no bytes of its own
-        {0, 3, 4, 0},                  // empty
-        {-4, 3, 10, 0},                //
+        {5, 5, 10, 8 * 4},              // DXT1: 2 x 2 blocks of 8 bytes
+        {5, 5, 34, 8 * 4},              // ETC RGB
+        {5, 5, 12, 16 * 4},             // DXT5
+        {4, 4, 48, 16},                 // ASTC 4x4 is in the 16-byte family
+        {11, 11, 49, 16 * 9},           // ASTC 5x5: 3 x 3 blocks
+        {25, 13, 52, 16 * 3 * 2},       // ASTC 10x10
+        {13, 25, 71, 16 * 2 * 3},       // HDR ASTC 12x12
+        {1, 1, 30, 2 * 16},             // PVRTC 2BPP: at least 16 x 8
+        {20, 9, 31, 3 * 24},            // ceil(9 / 4) x (20 rounded to 24)
+        {1, 1, 32, 2 * 2 * 8},          // PVRTC 4BPP: at least 8 x 8
+        {12, 4, 33, 3 * 2 * 8},         //
+        {7, 3, 21, 2 * 7 * 3},          // YUV
+        {7, 3, 23, 12 * 7 * 3},         // RGB32 float
+        {7, 3, 28, 0},                  // crunched: no bytes of its own
+        {0, 3, 4, 0},                   // empty
+        {-4, 3, 10, 0},                 //
         {16384, 16384, 20, 4294967296}, // past 32 bits
     };
     for (const LevelSizeCase& c : cases)

@@ -12,8 +12,16 @@
 
 namespace
 {
-constexpr uint32_t kTableFormats[] = {5,  kTexFormatLuminance8, 1,  7,  3,  kTexFormatARGB1555, 2,  8,
-                                      kTexFormatABGR32, 13, 14, 4, 63, 62, 9, 18, 19, 23, 20, 6, 15, 16, 17, 22};
+// Every code a pixel format can have: the legacy codes and the image codes.
+std::vector<uint32_t> AllFormatCodes()
+{
+    std::vector<uint32_t> codes;
+    for (uint32_t c = 0; c < 72; ++c)
+        codes.push_back(c);
+    for (uint32_t c = 1000; c <= 1002; ++c)
+        codes.push_back(c);
+    return codes;
+}
 
 // Source pixels: random bytes, or for float formats values around and past [0, 1], the rounding edges
 // (k + 0.5) / 255, NaN, infinities and negative zero.
@@ -24,8 +32,14 @@ std::vector<uint8_t> SourceRow(uint32_t format, uint64_t pixels, uint32_t seed)
     std::vector<uint8_t> row = bytes.Take(size_t(pixels * bpp));
     if (GetPixelLayout(format).kind != kPixelLayoutFloat)
         return row;
-    const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                              -std::numeric_limits<float>::infinity(), -0.0f, 0.0f, 1.0f, 1.0000001f, 0.99999994f};
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              -0.0f,
+                              0.0f,
+                              1.0f,
+                              1.0000001f,
+                              0.99999994f};
     std::vector<float> floats(row.size() / 4);
     for (size_t i = 0; i < floats.size(); ++i)
     {
@@ -44,8 +58,9 @@ std::vector<uint8_t> SourceRow(uint32_t format, uint64_t pixels, uint32_t seed)
 TEST(BlitterRemapVectorTest, VectorPathsGiveTheScalarConvertersValues)
 {
     int cells = 0;
-    for (uint32_t from : kTableFormats)
-        for (uint32_t to : kTableFormats)
+    const std::vector<uint32_t> codes = AllFormatCodes();
+    for (uint32_t from : codes)
+        for (uint32_t to : codes)
         {
             const RemapVectorPath* path = FindRemapVectorPath(from, to);
             if (path == nullptr)

@@ -119,13 +119,13 @@ TEST(BlitterScaleTest, ConversionsAroundScalingEqualConvertingSeparately)
         int32_t mode;
         int32_t sw, sh, dw, dh;
     } cases[] = {
-        {4, 5, kBlitBilinear, 13, 11, 7, 17},  // pre-conversion into 5, enlarging rows
-        {4, 5, kBlitBilinear, 13, 11, 5, 4},   // reducing rows
-        {5, 4, kBlitBilinear, 9, 9, 20, 3},    // post-conversion from 5
-        {4, 5, kBlitPoint, 13, 11, 5, 30},     // point: the narrower destination scales in the source's format
-        {4, 5, kBlitPoint, 5, 11, 13, 30},     // the wider destination's format
-        {62, 63, kBlitBilinear, 6, 5, 11, 9},  // 62 is near the list's end, 63 not in it
-        {8, 1000, kBlitBilinear, 7, 3, 3, 7},  // 1000 comes first in the list
+        {4, 5, kBlitBilinear, 13, 11, 7, 17}, // pre-conversion into 5, enlarging rows
+        {4, 5, kBlitBilinear, 13, 11, 5, 4},  // reducing rows
+        {5, 4, kBlitBilinear, 9, 9, 20, 3},   // post-conversion from 5
+        {4, 5, kBlitPoint, 13, 11, 5, 30},    // point: the narrower destination scales in the source's format
+        {4, 5, kBlitPoint, 5, 11, 13, 30},    // the wider destination's format
+        {62, 63, kBlitBilinear, 6, 5, 11, 9}, // 62 is near the list's end, 63 not in it
+        {8, 1000, kBlitBilinear, 7, 3, 3, 7}, // 1000 comes first in the list
     };
     for (const auto& c : cases)
     {
@@ -230,13 +230,21 @@ TEST(BlitterClearTest, ChannelsTakeTheTopBitsOfTheColour)
 {
     const ColorRGBA32 color(0x12, 0x34, 0x56, 0x78);
     const ClearCase cases[] = {
-        {7, 3, 0, 0x11AA},           {2, 3, 0, 0x7135},           {9, 3, 0, 0x1200},
-        {13, 3, 0, 0x1357},          {4, 3, 0, 0x78563412},       {5, 3, 0, 0x56341278},
+        {7, 3, 0, 0x11AA},
+        {2, 3, 0, 0x7135},
+        {9, 3, 0, 0x1200},
+        {13, 3, 0, 0x1357},
+        {4, 3, 0, 0x78563412},
+        {5, 3, 0, 0x56341278},
         {4, 1, 0xAA000000, 0xAA563412}, // colour only: alpha kept
         {4, 2, 0x00FFFFFF, 0x78FFFFFF}, // alpha only
         {kTexFormatARGB1555, 3, 0, 0x08CA},
-        {63, 3, 0, 0x12},            {1, 3, 0, 0x78},             {1, 1, 0x33, 0x33},
-        {3, 3, 0, 0x563412},         {62, 3, 0, 0x3412},          {21, 3, 0x1234, 0x1234},
+        {63, 3, 0, 0x12},
+        {1, 3, 0, 0x78},
+        {1, 1, 0x33, 0x33},
+        {3, 3, 0, 0x563412},
+        {62, 3, 0, 0x3412},
+        {21, 3, 0x1234, 0x1234},
     };
     for (const ClearCase& c : cases)
     {
