@@ -499,10 +499,15 @@ void Blit(const ImageReference& source, const ImageReference& destination, int32
     else if (scale)
         BlitScaleInteger(source, destination, mode);
     else
-        // The conversion path; equal formats copy bytes.
-        BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(), uint32_t(source.GetWidth()),
-                        uint32_t(source.GetHeight()), destination.GetImageData(), destination.GetRowBytes(),
-                        destination.GetFormat(), uint32_t(destination.GetWidth()), uint32_t(destination.GetHeight()));
+        BlitConvert(source, destination);
+}
+
+bool BlitConvert(const ImageReference& source, const ImageReference& destination)
+{
+    return BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(), uint32_t(source.GetWidth()),
+                           uint32_t(source.GetHeight()), destination.GetImageData(), destination.GetRowBytes(),
+                           destination.GetFormat(), uint32_t(destination.GetWidth()),
+                           uint32_t(destination.GetHeight()));
 }
 
 void BlitFlipped(const ImageReference& source, const ImageReference& destination, int32_t mode)

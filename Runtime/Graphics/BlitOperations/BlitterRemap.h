@@ -30,6 +30,9 @@ typedef void (*BlitRowFunc)(const BlitRow& row);
 // Copies the source into the destination: equal sizes (or mode 0) copy the overlapping top-left region,
 // converting formats; differing sizes in mode 1 or 2 scale by nearest pixel or bilinearly.
 void Blit(const ImageReference& source, const ImageReference& destination, int32_t mode);
+// The conversion path: the overlapping top-left region, converted (or copied when the formats are equal).
+// False, with the remapping error posted and nothing written, for a pair that cannot be converted.
+bool BlitConvert(const ImageReference& source, const ImageReference& destination);
 // Blit reading the source bottom-up.
 void BlitFlipped(const ImageReference& source, const ImageReference& destination, int32_t mode);
 // An unscaled copy with the source's top-left pixel at (x, y) of the destination, clipped to both.

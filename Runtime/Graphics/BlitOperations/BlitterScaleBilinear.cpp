@@ -263,12 +263,6 @@ bool FloatBilinearBlit(const ImageReference& source, const ImageReference& desti
     return true;
 }
 
-void ConvertImage(const ImageReference& source, const ImageReference& destination)
-{
-    BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(), uint32_t(source.GetWidth()),
-                    uint32_t(source.GetHeight()), destination.GetImageData(), destination.GetRowBytes(),
-                    destination.GetFormat(), uint32_t(destination.GetWidth()), uint32_t(destination.GetHeight()));
-}
 } // namespace blitter_scale
 } // namespace
 
@@ -491,16 +485,13 @@ void BlitScaleFloat(const ImageReference& source, const ImageReference& destinat
         // Scale in the source's format, then convert.
         Image scaled(destination.GetWidth(), destination.GetHeight(), source.GetFormat());
         if (FloatBilinearBlit(source, scaled))
-            ConvertImage(scaled, destination);
+            BlitConvert(scaled, destination);
     }
     else
     {
         // Convert into the destination's format, then scale.
         Image converted(source.GetWidth(), source.GetHeight(), destination.GetFormat());
-        if (BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(),
-                            uint32_t(source.GetWidth()), uint32_t(source.GetHeight()), converted.GetImageData(),
-                            converted.GetRowBytes(), converted.GetFormat(), uint32_t(converted.GetWidth()),
-                            uint32_t(converted.GetHeight())))
+        if (BlitConvert(source, converted))
             FloatBilinearBlit(converted, destination);
     }
 }
