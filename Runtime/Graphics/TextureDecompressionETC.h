@@ -1,5 +1,5 @@
 #pragma once
-// Software decoders of ETC, ETC2 and EAC blocks (the block formats of OpenGL ES 3.0, Annex C). Each walks
+// Software decoders of ETC, ETC2 and EAC blocks (the block formats OpenGL ES 3.0 samples). Each walks
 // the 4 x 4 blocks of one image, row-major, ceil(width / 4) blocks a row, and writes the pixels in the
 // destination's layout with rows destinationWidth pixels apart. A destination smaller than the image (in
 // either direction) receives the half-size image: one pixel per 2 x 2 decoded pixels, their mean.
