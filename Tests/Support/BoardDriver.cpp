@@ -206,6 +206,10 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
     Game::BoardDelay::Reset();
     Game::LevelSeed::Set(seed);
+    // The battle's set-up gives the turn limit its offers from the chapter's economy; a level file played
+    // alone may name none, and the offer step then offers 0 turns with its log line.
+    if (level->Turns != nullptr && level->Turns->OfferValues == nullptr)
+        level->Turns->OfferValues = Tarvik::Array<int32_t>::New(0);
 
     auto* controller = Tarvik::New<Game::BoardController>();
     std::vector<int32_t>* states = &run.states;

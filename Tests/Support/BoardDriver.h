@@ -4,7 +4,8 @@
 // main thread has nothing left to do the clock jumps to the next due wait) and stops where the board waits
 // for the player's move, when the state loop ends, or after a bound of board time. A number of scripted moves
 // can be played first: each fires MoveMadeSignal and has the player's state report 2. The screens between
-// moves are headless responders: the caller's, or default ones that answer the intro.
+// moves are headless responders: the caller's, or default ones that answer the intro. A level without offer
+// values gets an empty list, as the game's battle set-up would give it offers from the chapter's economy.
 
 #include "ScriptAPI/Core/Vector2Int.h"
 

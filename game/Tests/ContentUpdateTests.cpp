@@ -358,7 +358,7 @@ TEST_F(ContentUpdateTest, DecliningFetchesNothingAndLeavesTheLocalManifest)
     EXPECT_TRUE(updatetest::Seen().packages.empty());
 }
 
-TEST_F(ContentUpdateTest, AFailedOrCutShortPackageEndsTheRunAndLeavesNoTemporaryFile)
+TEST_F(ContentUpdateTest, AFailedCutShortOverlongOrEndlessPackageEndsTheRunAndLeavesNoTemporaryFile)
 {
     struct Case
     {
@@ -369,7 +369,16 @@ TEST_F(ContentUpdateTest, AFailedOrCutShortPackageEndsTheRunAndLeavesNoTemporary
     missing.status = 404;
     LoopbackContentServer::Switches cut;
     cut.cutAfter = 100;
-    const Case cases[] = {{"404", missing}, {"cut short", cut}};
+    // The answer declares fewer bytes than the body holds.
+    LoopbackContentServer::Switches overlong;
+    overlong.declared = kPackageSize - 1;
+    // No length, and a body that never ends: the ceiling of the content settings stops it.
+    LoopbackContentServer::Switches endless;
+    endless.omitLength = true;
+    endless.endless = true;
+    m_Settings->MaxPackageBytes = 1 << 20;
+    const Case cases[] = {{"404", missing}, {"cut short", cut}, {"longer than declared", overlong},
+                          {"endless without a length", endless}};
     for (const Case& c : cases)
     {
         Install(Manifest());
