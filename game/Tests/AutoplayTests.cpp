@@ -96,4 +96,18 @@ TEST_F(AutoplayTest, TheSampleLevelPlayedByHintEndsWonOrLostAndASeedPlaysOneGame
     EXPECT_EQ(std::make_tuple(first.won, first.score, first.stars, first.turnsLeft, first.board),
               std::make_tuple(again.won, again.score, again.stars, again.turnsLeft, again.board));
 }
+TEST_F(AutoplayTest, ABoardLeftWithHolesStillGetsAHintAfterEveryMove)
+{
+    // Five by five without refill chances or gravity: every move leaves holes, and a later hint may move a
+    // piece into one. The enemy in the corner outlives two moves.
+    std::string error;
+    LevelData* level =
+        BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/hint-holes.json", error);
+    ASSERT_NE(nullptr, level) << error;
+    const BoardRun run = BoardDriver::Autoplay(level, 1, 1, 2);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ(2, run.swapsRequested) << run.board;
+    EXPECT_TRUE(run.capped) << run.board;
+    EXPECT_TRUE(level->get_Runtime()->Hint.HasPosition) << "the third wait has its hint\n" << run.board;
+}
 } // namespace

@@ -176,10 +176,11 @@ TEST_F(LevelProgressStoreTest, ACutFileIsKeptAsideWithOneErrorAndTheResultsStart
     for (const auto& c : cases)
     {
         // The profile knows level 7 is unlocked; the results file is lost.
-        Tarvik::New<PlayerProfile>()->SetLastLevelUnlocked(7);
+        auto* profile = Tarvik::New<PlayerProfile>();
+        profile->SetLastLevelUnlocked(7);
         WriteData(m_File, c.text);
         ClearLog();
-        LevelProgressStore* store = NewStore();
+        auto* store = Tarvik::New<LevelProgressStore>(profile);
         ASSERT_EQ(1u, Logged().size()) << c.what;
         EXPECT_NE(std::string::npos, Logged()[0].find("progressData.json.unreadable")) << Logged()[0];
         EXPECT_EQ(c.text, ReadData(m_File + ".unreadable")) << c.what;
@@ -187,8 +188,9 @@ TEST_F(LevelProgressStoreTest, ACutFileIsKeptAsideWithOneErrorAndTheResultsStart
         EXPECT_EQ(0, store->get_Results()->Count()) << c.what;
         EXPECT_EQ(7, store->get_MaxUnlockedLevel()) << c.what;
         store->UnlockLevel(7);
-        EXPECT_EQ(1, NewStore()->get_Results()->Count()) << c.what << ": the new file reads";
-        EXPECT_EQ(1u, Logged().size()) << c.what;
+        ClearLog();
+        EXPECT_EQ(1, Tarvik::New<LevelProgressStore>(profile)->get_Results()->Count()) << c.what << ": the new file reads";
+        EXPECT_TRUE(Logged().empty()) << c.what;
     }
 }
 } // namespace
