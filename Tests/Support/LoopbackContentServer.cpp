@@ -89,7 +89,8 @@ void LoopbackContentServer::Serve(const LoopbackHttpRequest& request, LoopbackHt
     const Switches& s = entry.switches;
     std::string head = "HTTP/1.1 " + std::to_string(s.status) + " X\r\nConnection: close\r\n";
     if (!s.omitLength)
-        head += "Content-Length: " + std::to_string(s.declared >= 0 ? s.declared : static_cast<int64_t>(entry.bytes.size())) + "\r\n";
+        head += "Content-Length: " +
+                std::to_string(s.declared >= 0 ? s.declared : static_cast<int64_t>(entry.bytes.size())) + "\r\n";
     head += "\r\n";
     if (!connection.Send(head))
         return;

@@ -189,7 +189,8 @@ TEST_F(LevelProgressStoreTest, ACutFileIsKeptAsideWithOneErrorAndTheResultsStart
         EXPECT_EQ(7, store->get_MaxUnlockedLevel()) << c.what;
         store->UnlockLevel(7);
         ClearLog();
-        EXPECT_EQ(1, Tarvik::New<LevelProgressStore>(profile)->get_Results()->Count()) << c.what << ": the new file reads";
+        EXPECT_EQ(1, Tarvik::New<LevelProgressStore>(profile)->get_Results()->Count())
+            << c.what << ": the new file reads";
         EXPECT_TRUE(Logged().empty()) << c.what;
     }
 }

@@ -226,8 +226,8 @@ TEST_F(ProfileTest, ASaveIsFlushedToTheDiskBeforeItsRenameAndItsFolderAfter)
     GameFiles::SetSaveHookForTests(
         [&](GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
         {
-            const bool tempWhole = Tarvik::File::Exists(Tarvik::String::New(tempPath)) &&
-                                   Tarvik::File::ReadAllBytesUtf8(tempPath) == text;
+            const bool tempWhole =
+                Tarvik::File::Exists(Tarvik::String::New(tempPath)) && Tarvik::File::ReadAllBytesUtf8(tempPath) == text;
             const std::string standing = Tarvik::File::ReadAllBytesUtf8(path);
             switch (step)
             {

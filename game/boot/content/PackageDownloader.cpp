@@ -42,9 +42,8 @@ Tarvik::Async<ContentPackage*> PackageDownloader::DownloadAsync(ContentPackage* 
     co_return package;
 }
 
-Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source, Tarvik::Stream* target,
-                                                         int64_t total, Tarvik::Progress<float>* progress,
-                                                         int64_t ceiling)
+Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source, Tarvik::Stream* target, int64_t total,
+                                                         Tarvik::Progress<float>* progress, int64_t ceiling)
 {
     auto* buffer = Tarvik::Array<uint8_t>::New(kCopyBufferSize);
     int64_t copied = 0;
@@ -56,8 +55,8 @@ Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source,
         copied += read;
         // Checked before the block is written: a body that runs past its length never fills the disk.
         if (total > 0 && copied > total)
-            Tarvik::Throw<Tarvik::IOException>(Tarvik::String::New(
-                "The package runs past its declared " + std::to_string(total) + " bytes"));
+            Tarvik::Throw<Tarvik::IOException>(
+                Tarvik::String::New("The package runs past its declared " + std::to_string(total) + " bytes"));
         if (total <= 0 && copied > ceiling)
             Tarvik::Throw<Tarvik::IOException>(Tarvik::String::New(
                 "The package of undeclared length runs past the ceiling of " + std::to_string(ceiling) + " bytes"));

@@ -204,8 +204,7 @@ void LevelProgressStore::Load()
         Tarvik::String* aside = Tarvik::String::Concat(path, Tarvik::String::New(kUnreadableSuffix));
         Tarvik::File::Move(path, aside, true);
         ZorvaEngine::Debug::LogError(Tarvik::String::New("The level progress could not be read and was kept as " +
-                                                         aside->ToUtf8() + ": " +
-                                                         unreadable->GetMessage()->ToUtf8()));
+                                                         aside->ToUtf8() + ": " + unreadable->GetMessage()->ToUtf8()));
     }
     results = Tarvik::New<Records>();
     Save();
