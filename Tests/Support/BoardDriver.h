@@ -73,6 +73,16 @@ struct BoardRun
     int32_t score = 0;
     int32_t stars = 0;
     int32_t turnsLeft = 0;
+
+    // A played move led into the state (4: the units' phase, where the board's features act).
+    bool MoveEntered(int32_t state) const
+    {
+        for (const BoardTurn& turn : turns)
+            for (int32_t entered : turn.states)
+                if (entered == state)
+                    return true;
+        return false;
+    }
 };
 
 class BoardDriver

@@ -110,4 +110,22 @@ TEST_F(AutoplayTest, ABoardLeftWithHolesStillGetsAHintAfterEveryMove)
     EXPECT_TRUE(run.capped) << run.board;
     EXPECT_TRUE(level->get_Runtime()->Hint.HasPosition) << "the third wait has its hint\n" << run.board;
 }
+TEST_F(AutoplayTest, WithTheShippedStatsTheSampleLevelTakesSeveralMovesAndEarnsStars)
+{
+    std::string error;
+    ASSERT_TRUE(
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error))
+        << error;
+    int32_t starred = 0;
+    for (int32_t seed = 1; seed <= 4; ++seed)
+    {
+        const BoardRun run = BoardDriver::Autoplay(Sample(), 1, seed, kCap);
+        EXPECT_EQ("", run.error) << seed;
+        EXPECT_TRUE(run.won) << seed << "\n" << run.board;
+        EXPECT_GE(run.turns.size(), 3u) << seed << ": the enemy outlives the first moves";
+        EXPECT_TRUE(run.MoveEntered(4)) << seed;
+        starred += run.stars >= 1 ? 1 : 0;
+    }
+    EXPECT_GE(starred, 3) << "most wins earn a star";
+}
 } // namespace

@@ -107,4 +107,21 @@ TEST_F(LevelFeaturePlayTest, EmittersBringWalkersInAfterAMove)
     const BoardRun after = Play("emitters", 3, 1);
     EXPECT_NE(std::string::npos, after.board.find("u3")) << after.board;
 }
+TEST_F(LevelFeaturePlayTest, WithTheShippedStatsEveryFeatureLevelReachesTheUnitPhase)
+{
+    // The enemy outlives the first move, so the board's features act in the unit phase before the level ends.
+    std::string error;
+    ASSERT_TRUE(
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error))
+        << error;
+    for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
+                             "emitters", "limited-spawner"})
+    {
+        gametest::TurnFlowResponders screens;
+        const BoardRun run = BoardDriver::Autoplay(Read(name), 1, 1, 200, &screens, 60000000);
+        EXPECT_EQ("", run.error) << name;
+        EXPECT_TRUE(run.won || run.lost) << name;
+        EXPECT_TRUE(run.MoveEntered(4)) << name;
+    }
+}
 } // namespace

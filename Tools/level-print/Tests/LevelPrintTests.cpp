@@ -54,7 +54,7 @@ protected:
             "row 4: 1:1/0 1:1/0 1:1/0 1:2/0 1:1/0 1:1/0 1:1/0\n",
             "stages: 1\n  stage 0: from (0, 0) to (7, 9), 0 missions\n",
             "missions: 1\n  kind 1 id 2 amount 1 global\n",
-            "turns: 20, offers [5]\nstars: 25 50 75\n",
+            "turns: 20, offers [5]\nstars: 30 45 60\n",
         };
     }
 
