@@ -133,7 +133,7 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
     }
 }
 
-bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
+Game::GlobalEconomy* BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
 {
     std::ifstream file(economyPath, std::ios::binary);
     std::stringstream text;
@@ -141,7 +141,7 @@ bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& erro
     if (!file)
     {
         error = "cannot read " + economyPath;
-        return false;
+        return nullptr;
     }
     try
     {
@@ -151,15 +151,15 @@ bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& erro
         if (economy->FightingData == nullptr)
         {
             error = "no unit stats in " + economyPath;
-            return false;
+            return nullptr;
         }
         Game::UnitStatsTable::SetInstance(economy->FightingData);
-        return true;
+        return economy;
     }
     catch (const Tarvik::ThrownException& e)
     {
         error = Describe(e.Get());
-        return false;
+        return nullptr;
     }
 }
 

@@ -15,6 +15,7 @@
 
 namespace Game
 {
+class GlobalEconomy;
 class LevelData;
 }
 namespace gametest
@@ -93,8 +94,8 @@ public:
     // The level, or null with the reason in error.
     static Game::LevelData* ReadLevel(const std::string& path, std::string& error);
     // Takes the units' stats table from a game-economy settings file (JSON) for runs without installed game
-    // data; false with the reason in error.
-    static bool UseGameStats(const std::string& economyPath, std::string& error);
+    // data: the economy asset made for it (the caller's to destroy), or null with the reason in error.
+    static Game::GlobalEconomy* UseGameStats(const std::string& economyPath, std::string& error);
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
     static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
                         gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);

@@ -4,6 +4,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/StreakCounter.h"
@@ -113,9 +114,9 @@ TEST_F(AutoplayTest, ABoardLeftWithHolesStillGetsAHintAfterEveryMove)
 TEST_F(AutoplayTest, WithTheShippedStatsTheSampleLevelTakesSeveralMovesAndEarnsStars)
 {
     std::string error;
-    ASSERT_TRUE(
-        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error))
-        << error;
+    GlobalEconomy* shipped =
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error);
+    ASSERT_NE(nullptr, shipped) << error;
     int32_t starred = 0;
     for (int32_t seed = 1; seed <= 4; ++seed)
     {
@@ -127,5 +128,7 @@ TEST_F(AutoplayTest, WithTheShippedStatsTheSampleLevelTakesSeveralMovesAndEarnsS
         starred += run.stars >= 1 ? 1 : 0;
     }
     EXPECT_GE(starred, 3) << "most wins earn a star";
+    UnitStatsTable::ResetInstance();
+    ZorvaEngine::Object::DestroyImmediate(shipped);
 }
 } // namespace

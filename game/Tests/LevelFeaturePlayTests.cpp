@@ -4,6 +4,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/ui/BoardSignals.h"
@@ -111,9 +112,9 @@ TEST_F(LevelFeaturePlayTest, WithTheShippedStatsEveryFeatureLevelReachesTheUnitP
 {
     // The enemy outlives the first move, so the board's features act in the unit phase before the level ends.
     std::string error;
-    ASSERT_TRUE(
-        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error))
-        << error;
+    GlobalEconomy* shipped =
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error);
+    ASSERT_NE(nullptr, shipped) << error;
     for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
                              "emitters", "limited-spawner"})
     {
@@ -123,5 +124,7 @@ TEST_F(LevelFeaturePlayTest, WithTheShippedStatsEveryFeatureLevelReachesTheUnitP
         EXPECT_TRUE(run.won || run.lost) << name;
         EXPECT_TRUE(run.MoveEntered(4)) << name;
     }
+    UnitStatsTable::ResetInstance();
+    ZorvaEngine::Object::DestroyImmediate(shipped);
 }
 } // namespace
