@@ -114,6 +114,13 @@ function(zorva_finish_layers)
   if(ZORVA_SHARED_LAYERS AND ZORVA_LAYERS)
     add_library(zorva SHARED)
     target_link_libraries(zorva PUBLIC ${ZORVA_LAYERS})
+    # The engine links with the platform stand-ins alone, without the shell and the scripts: it reaches the
+    # shell only through the tables the shell fills at start-up. A direct call into the shell fails this link.
+    if(TARGET zorva_engine AND TARGET zorva_tarvik AND TARGET zorva_ios)
+      add_library(zorva_engine_alone SHARED)
+      target_link_libraries(zorva_engine_alone PRIVATE zorva_engine zorva_tarvik zorva_ios)
+      target_link_options(zorva_engine_alone PRIVATE LINKER:--no-undefined)
+    endif()
   endif()
 endfunction()
 

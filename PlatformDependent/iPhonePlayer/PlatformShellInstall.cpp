@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
 
 namespace
@@ -25,6 +26,8 @@ PlatformShell MakePlatformShell()
     shell.operatingSystemText = &ZorvaGetOperatingSystemText;
     shell.physicalMemoryMB = &ZorvaGetPhysicalMemoryMB;
     shell.fillAdvertisingIdentifier = &FillAdvertisingIdentifier;
+    shell.initScreenManager = &InitScreenManager;
+    shell.releaseScreenManager = &ReleaseScreenManager;
     shell.createMasterGraphicsContext = &CreateMasterGraphicsContext;
     shell.makeMasterContextCurrent = &MakeMasterContextCurrent;
     shell.clearCurrentGraphicsContext = &ClearCurrentGraphicsContext;

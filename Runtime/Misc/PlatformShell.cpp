@@ -79,6 +79,16 @@ bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer)
     return AskShell(s_Shell.fillAdvertisingIdentifier, false, answer);
 }
 
+void ShellInitScreenManager()
+{
+    TellShell(s_Shell.initScreenManager);
+}
+
+void ShellReleaseScreenManager()
+{
+    TellShell(s_Shell.releaseScreenManager);
+}
+
 bool ShellCreateMasterGraphicsContext()
 {
     return AskShell(s_Shell.createMasterGraphicsContext, false);

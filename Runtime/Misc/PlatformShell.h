@@ -1,9 +1,9 @@
 #pragma once
-// What the engine asks of the application shell that hosts it: device and application facts, the OpenGL ES
-// contexts and the hand-off of presented frames, the advertising identifier, opening URLs, the debug alert,
-// touch input around a pause, notification records and the last word on an uncaught script exception. The
-// shell fills the table at start-up; a slot it leaves empty answers as a player without a shell would (empty
-// texts, 0, false, nothing shown), so the engine builds and runs on its own.
+// What the engine asks of the application shell that hosts it: device and application facts, the screen
+// manager, the OpenGL ES contexts and the hand-off of presented frames, the advertising identifier, opening
+// URLs, the debug alert, touch input around a pause, notification records and the last word on an uncaught
+// script exception. The shell fills the table at start-up; a slot it leaves empty answers as a player
+// without a shell would (empty texts, 0, false, nothing shown), so the engine builds and runs on its own.
 
 #include "Runtime/Core/Containers/String.h"
 
@@ -34,6 +34,10 @@ struct PlatformShell
     core::string (*operatingSystemText)() = nullptr;
     int (*physicalMemoryMB)() = nullptr;
     bool (*fillAdvertisingIdentifier)(AdvertisingIdentifierAnswer& answer) = nullptr;
+
+    // The platform's screen manager, made at engine initialisation and destroyed at clean-up.
+    void (*initScreenManager)() = nullptr;
+    void (*releaseScreenManager)() = nullptr;
 
     // The OpenGL ES device's contexts and frames.
     bool (*createMasterGraphicsContext)() = nullptr;
@@ -71,6 +75,10 @@ core::string ShellApplicationVersion();
 core::string ShellOperatingSystemText();
 int ShellPhysicalMemoryMB();
 bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);
+
+// Without a shell there is no screen manager.
+void ShellInitScreenManager();
+void ShellReleaseScreenManager();
 
 // Without a shell there is no context: creation, switching and validity answer false.
 bool ShellCreateMasterGraphicsContext();

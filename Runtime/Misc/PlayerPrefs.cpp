@@ -10,6 +10,11 @@ void SetPlayerPrefsStore(const PlayerPrefsStore& store)
     s_Store = store;
 }
 
+const PlayerPrefsStore& GetPlayerPrefsStore()
+{
+    return s_Store;
+}
+
 bool PlayerPrefs::SetInt(const core::string& key, int32_t value)
 {
     return s_Store.setInt != nullptr && s_Store.setInt(key, value);

@@ -36,6 +36,7 @@ struct PlayerPrefsStore
     void (*sync)() = nullptr;
 };
 void SetPlayerPrefsStore(const PlayerPrefsStore& store);
+const PlayerPrefsStore& GetPlayerPrefsStore();
 
 // Told of a deletion of all preferences: with false before it, with true after it. Made on first use.
 CallbackArray<bool>& GetPreferencesDeletionCallbacks();
