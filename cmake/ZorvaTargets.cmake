@@ -458,3 +458,19 @@ function(zorva_add_corruption_test)
       --work ${CMAKE_BINARY_DIR}/corruptions --seeds 0:4 --jobs 2)
   set_tests_properties(PlayerSurvivesSeededCorruptions PROPERTIES LABELS corruption TIMEOUT 600)
 endfunction()
+
+# A sanitized build's tests carry their sanitizer options, so that a plain `ctest` judges exactly as
+# `./zorva test`: a UBSan report fails its test and LeakSanitizer stays on. Options already in the
+# environment come after these and win.
+function(zorva_set_test_sanitizer_options)
+  if(NOT ZORVA_SANITIZE MATCHES "address|undefined")
+    return()
+  endif()
+  get_property(tests DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY TESTS)
+  if(NOT tests)
+    return()
+  endif()
+  set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
+    "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:")
+endfunction()

@@ -163,8 +163,10 @@ void ExitProcessAfterStartup(int status)
 
 void DestroyAllObjectsAtShutdown()
 {
-    // The shutdown-begin, after-objects-destroyed and shutdown-end notifications join the module callback
-    // record with the modules that listen to them.
+    // Modules release what objects still hold outside the object registry (asset bundles their archives).
+    // The after-objects-destroyed and shutdown-end notifications join the module callback record with the
+    // modules that listen to them.
+    GetModuleCallbackRecord().shutdownBegin.Invoke();
     DestroyRootGameObjects(false);
     DestroyRootGameObjects(true);
     ReleaseScriptHostsAtShutdown();
