@@ -82,9 +82,7 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
         {[](ScriptingExceptionPtr* e) { Invoke_Event_Internal_MakeMasterEventCurrent(3, e); },
          "MakeMasterEventCurrent(3)"},
         {[&](ScriptingExceptionPtr* e)
-         {
-             Invoke_GUI_CallWindowDelegate(Script(callback), 7, 8, Script(skin), 1, 640.5f, 480.25f, Script(style), e);
-         },
+         { Invoke_GUI_CallWindowDelegate(Script(callback), 7, 8, Script(skin), 1, 640.5f, 480.25f, Script(style), e); },
          "CallWindowDelegate(#1,7,8,#2,1,640.5,480.25,#3)"},
         {[&](ScriptingExceptionPtr* e)
          { EXPECT_EQ(7, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", e)); },
@@ -125,22 +123,29 @@ TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
          "ReloadSubsystemsStarted()"},
         {[](ScriptingExceptionPtr* e) { Invoke_SubsystemManager_Internal_ReloadSubsystemsCompleted(e); },
          "ReloadSubsystemsCompleted()"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(Subsystem(XR().xrCameraSubsystem, 10), e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(Subsystem(XR().xrCameraSubsystem, 10), e); },
          "FrameReceived(#10)"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(Subsystem(XR().xrDepthSubsystem, 11), e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(Subsystem(XR().xrDepthSubsystem, 11), e); },
          "PointCloudUpdated(#11)"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(Subsystem(XR().xrPlaneSubsystem, 12), &plane, e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(Subsystem(XR().xrPlaneSubsystem, 12), &plane, e); },
          "PlaneAdded(#12,42,2.5)"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRPlaneSubsystem_InvokePlaneRemovedEvent(Subsystem(XR().xrPlaneSubsystem, 13), &plane, e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneRemovedEvent(Subsystem(XR().xrPlaneSubsystem, 13), &plane, e); },
          "PlaneRemoved(#13,42,2.5)"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRPlaneSubsystem_InvokePlaneUpdatedEvent(Subsystem(XR().xrPlaneSubsystem, 14), &plane, e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneUpdatedEvent(Subsystem(XR().xrPlaneSubsystem, 14), &plane, e); },
          "PlaneUpdated(#14,42,2.5)"},
         {[&](ScriptingExceptionPtr* e)
          {
-             Invoke_XRReferencePointSubsystem_InvokeReferencePointUpdatedEvent(Subsystem(XR().xrReferencePointSubsystem, 15), &point, 2, &pose, e);
+             Invoke_XRReferencePointSubsystem_InvokeReferencePointUpdatedEvent(
+                 Subsystem(XR().xrReferencePointSubsystem, 15), &point, 2, &pose, e);
          },
          "ReferencePointUpdated(#15,77,2,1.5,-2,3.25)"},
-        {[&](ScriptingExceptionPtr* e) { Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(Subsystem(XR().xrSessionSubsystem, 16), 1, e); },
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(Subsystem(XR().xrSessionSubsystem, 16), 1, e); },
          "TrackingStateChanged(#16,1)"},
         {[&](ScriptingExceptionPtr* e)
          { Invoke_TerrainCallbacks_InvokeHeightmapChangedCallback(Script(terrain), RectInt(1, 2, 30, 40), true, e); },
@@ -213,8 +218,8 @@ TEST_F(ModuleInvokerTest, AMethodMissingFromItsTableIsNotCalled)
     // The assembly without the plane subsystem: its three event methods are null in the table.
     const TableUnderTest& xr = FindTable("XR");
     const std::string image = std::string(xr.assembly) + ".InvokersWithoutPlanes";
-    MakeTestImage(image, xr.expected, xr.ownMethods, [](const ModuleScriptingEntry& entry)
-                  { return std::string(entry.className) == "XRPlaneSubsystem"; });
+    MakeTestImage(image, xr.expected, xr.ownMethods,
+                  [](const ModuleScriptingEntry& entry) { return std::string(entry.className) == "XRPlaneSubsystem"; });
     OpenAssemblies({image, FindTable("IMGUI").assembly});
     EXPECT_EQ(nullptr, XRScriptingClasses::Get().xrPlaneSubsystem_InvokePlaneAddedEvent);
     EXPECT_EQ(3, m_Log->Count("Unable to find method InvokePlane"));

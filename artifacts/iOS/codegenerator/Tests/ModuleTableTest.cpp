@@ -86,7 +86,10 @@ void See(const std::string& call)
 // The immediate-mode GUI's script methods.
 struct IMGUIScript
 {
-    static void MakeMasterEventCurrent(int32_t displayIndex) { See("MakeMasterEventCurrent(" + Num(displayIndex) + ")"); }
+    static void MakeMasterEventCurrent(int32_t displayIndex)
+    {
+        See("MakeMasterEventCurrent(" + Num(displayIndex) + ")");
+    }
     static void CallWindowDelegate(Tarvik::Object* callback, int32_t id, int32_t second, Tarvik::Object* skin,
                                    int32_t flag, float width, float height, Tarvik::Object* style)
     {
@@ -121,9 +124,8 @@ struct AnalyticsScript
 {
     static void CallSessionStateChanged(int32_t state, int64_t id, int64_t elapsed, bool newSession)
     {
-        See("CallSessionStateChanged(" + Args(Num(state), std::to_string(id), std::to_string(elapsed),
-                                              newSession ? "true" : "false") +
-            ")");
+        See("CallSessionStateChanged(" +
+            Args(Num(state), std::to_string(id), std::to_string(elapsed), newSession ? "true" : "false") + ")");
     }
     static void BeforeFetchFromServer() { See("RemoteSettingsBeforeFetchFromServer()"); }
     static void UpdateCompleted(bool a, bool b, int32_t c)
@@ -161,8 +163,9 @@ struct TerrainScript
 {
     static void HeightmapChanged(Tarvik::Object* terrain, TestRegion& region, bool flag)
     {
-        See("HeightmapChanged(" + Args(Tag(terrain), Num(region.x), Num(region.y), Num(region.width),
-                                       Num(region.height), flag ? "true" : "false") +
+        See("HeightmapChanged(" +
+            Args(Tag(terrain), Num(region.x), Num(region.y), Num(region.width), Num(region.height),
+                 flag ? "true" : "false") +
             ")");
     }
     static void AutoConnect() { See("AutoConnect()"); }
@@ -189,11 +192,12 @@ std::vector<ScriptMethod> IMGUIMethods()
 
 std::vector<ScriptMethod> AnalyticsMethods()
 {
-    return {ZORVA_OWN_METHOD("AnalyticsSessionInfo", "CallSessionStateChanged", &AnalyticsScript::CallSessionStateChanged),
-            ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsBeforeFetchFromServer",
-                             &AnalyticsScript::BeforeFetchFromServer),
-            ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdateCompleted", &AnalyticsScript::UpdateCompleted),
-            ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdated", &AnalyticsScript::Updated)};
+    return {
+        ZORVA_OWN_METHOD("AnalyticsSessionInfo", "CallSessionStateChanged", &AnalyticsScript::CallSessionStateChanged),
+        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsBeforeFetchFromServer",
+                         &AnalyticsScript::BeforeFetchFromServer),
+        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdateCompleted", &AnalyticsScript::UpdateCompleted),
+        ZORVA_OWN_METHOD("RemoteSettings", "RemoteSettingsUpdated", &AnalyticsScript::Updated)};
 }
 
 std::vector<ScriptMethod> XRMethods()
@@ -232,29 +236,30 @@ std::vector<TableUnderTest> DescribeAllTables()
 {
     std::vector<TableUnderTest> tables;
     const char* ai = "ZorvaEngine.AI";
-    tables.push_back(DescribeTable<AIScriptingClasses>(
-        "AI", 3, 0, 2, 1, 0,
-        {Meth(true, ai, "NavMesh", "Internal_CallOnNavMeshPreUpdate"), Cls(false, ai, "NavMeshBuildSource"),
-         Cls(false, ai, "NavMeshTriangulation")}));
+    tables.push_back(DescribeTable<AIScriptingClasses>("AI", 3, 0, 2, 1, 0,
+                                                       {Meth(true, ai, "NavMesh", "Internal_CallOnNavMeshPreUpdate"),
+                                                        Cls(false, ai, "NavMeshBuildSource"),
+                                                        Cls(false, ai, "NavMeshTriangulation")}));
 
     tables.push_back(DescribeTable<IMGUIScriptingClasses>(
         "IMGUI", 14, 2, 1, 11, 0,
         {Meth(true, Z, "Event", "Internal_MakeMasterEventCurrent"), Meth(true, Z, "GUI", "CallWindowDelegate"),
          Cls(false, Z, "GUIContent"), Cls(true, Z, "GUISkin"), Cls(true, Z, "GUIStyle"),
          Meth(true, Z, "GUITargetAttribute", "GetGUITargetAttrValue"),
-         Meth(true, Z, "GUIUtility", "EndContainerGUIFromException"), Meth(true, Z, "GUIUtility", "EndGUIFromException"),
-         Meth(true, Z, "GUIUtility", "ProcessEvent"), Meth(true, Z, "GUIUtility", "BeginGUI"),
-         Meth(true, Z, "GUIUtility", "EndGUI"), Meth(true, Z, "GUIUtility", "MarkGUIChanged"),
-         Meth(true, Z, "GUIUtility", "RemoveCapture"), Meth(true, Z, "GUIUtility", "TakeCapture")},
+         Meth(true, Z, "GUIUtility", "EndContainerGUIFromException"),
+         Meth(true, Z, "GUIUtility", "EndGUIFromException"), Meth(true, Z, "GUIUtility", "ProcessEvent"),
+         Meth(true, Z, "GUIUtility", "BeginGUI"), Meth(true, Z, "GUIUtility", "EndGUI"),
+         Meth(true, Z, "GUIUtility", "MarkGUIChanged"), Meth(true, Z, "GUIUtility", "RemoveCapture"),
+         Meth(true, Z, "GUIUtility", "TakeCapture")},
         IMGUIMethods()));
 
     const char* input = "ZorvaEngineInternal.Input";
-    tables.push_back(DescribeTable<InputScriptingClasses>(
-        "Input", 4, 0, 0, 4, 0,
-        {Meth(true, input, "NativeInputSystem", "ShouldRunUpdate"),
-         Meth(true, input, "NativeInputSystem", "NotifyBeforeUpdate"),
-         Meth(true, input, "NativeInputSystem", "NotifyDeviceDiscovered"),
-         Meth(true, input, "NativeInputSystem", "NotifyUpdate")}));
+    tables.push_back(
+        DescribeTable<InputScriptingClasses>("Input", 4, 0, 0, 4, 0,
+                                             {Meth(true, input, "NativeInputSystem", "ShouldRunUpdate"),
+                                              Meth(true, input, "NativeInputSystem", "NotifyBeforeUpdate"),
+                                              Meth(true, input, "NativeInputSystem", "NotifyDeviceDiscovered"),
+                                              Meth(true, input, "NativeInputSystem", "NotifyUpdate")}));
 
     tables.push_back(DescribeTable<PhysicsScriptingClasses>(
         "Physics", 9, 7, 2, 0, 0,
@@ -350,13 +355,27 @@ std::vector<TableUnderTest> DescribeAllTables()
 
     const char* gc = "ZorvaEngine.SocialPlatforms.GameCenter";
     std::vector<ModuleScriptingEntry> gameCenter = {Cls(true, gc, "GameCenterPlatform")};
-    for (const char* method :
-         {"AchievementCallbackWrapper", "AuthenticateCallbackWrapper", "ClearAchievementDescriptions", "ClearFriends",
-          "ClearUsers", "LeaderboardCallbackWrapper", "PopulateLocalUser", "ProgressCallbackWrapper",
-          "SafeSetUserImage", "ScoreCallbackWrapper", "ScoreLoaderCallbackWrapper", "SetAchievementDescription",
-          "SetAchievementDescriptionImage", "SetFriendImage", "SetFriends", "SetUser", "SetUserImage",
-          "TriggerAchievementDescriptionCallback", "TriggerFriendsCallbackWrapper", "TriggerResetAchievementCallback",
-          "TriggerUsersCallbackWrapper"})
+    for (const char* method : {"AchievementCallbackWrapper",
+                               "AuthenticateCallbackWrapper",
+                               "ClearAchievementDescriptions",
+                               "ClearFriends",
+                               "ClearUsers",
+                               "LeaderboardCallbackWrapper",
+                               "PopulateLocalUser",
+                               "ProgressCallbackWrapper",
+                               "SafeSetUserImage",
+                               "ScoreCallbackWrapper",
+                               "ScoreLoaderCallbackWrapper",
+                               "SetAchievementDescription",
+                               "SetAchievementDescriptionImage",
+                               "SetFriendImage",
+                               "SetFriends",
+                               "SetUser",
+                               "SetUserImage",
+                               "TriggerAchievementDescriptionCallback",
+                               "TriggerFriendsCallbackWrapper",
+                               "TriggerResetAchievementCallback",
+                               "TriggerUsersCallbackWrapper"})
         gameCenter.push_back(Meth(true, gc, "GameCenterPlatform", method));
     for (const char* klass : {"GcAchievementData", "GcAchievementDescriptionData", "GcScoreData", "GcUserProfileData"})
         gameCenter.push_back(Cls(true, gc, klass));
@@ -366,12 +385,13 @@ std::vector<TableUnderTest> DescribeAllTables()
     tables.push_back(DescribeTable<TilemapScriptingClasses>(
         "Tilemap", 10, 5, 0, 5, 0,
         {Cls(true, tm, "ITilemap"), Meth(true, tm, "ITilemap", "CreateInstance"), Cls(true, tm, "Tile"),
-         Cls(true, tm, "TileAnimationData"), Cls(true, tm, "TileBase"), Meth(true, tm, "TileBase", "GetTileAnimationData"),
-         Meth(true, tm, "TileBase", "StartUp"), Meth(true, tm, "TileBase", "GetTileData"),
-         Meth(true, tm, "TileBase", "RefreshTile"), Cls(true, tm, "TileData")}));
+         Cls(true, tm, "TileAnimationData"), Cls(true, tm, "TileBase"),
+         Meth(true, tm, "TileBase", "GetTileAnimationData"), Meth(true, tm, "TileBase", "StartUp"),
+         Meth(true, tm, "TileBase", "GetTileData"), Meth(true, tm, "TileBase", "RefreshTile"),
+         Cls(true, tm, "TileData")}));
 
-    tables.push_back(DescribeTable<UIScriptingClasses>("UI", 1, 0, 0, 1, 0,
-                                                       {Meth(true, Z, "Canvas", "SendWillRenderCanvases")}));
+    tables.push_back(
+        DescribeTable<UIScriptingClasses>("UI", 1, 0, 0, 1, 0, {Meth(true, Z, "Canvas", "SendWillRenderCanvases")}));
 
     const char* audio = "ZorvaEngine.Audio";
     const char* experimentalAudio = "ZorvaEngine.Experimental.Audio";
@@ -397,8 +417,8 @@ std::vector<TableUnderTest> DescribeAllTables()
          Meth(true, Z, "RemoteSettings", "RemoteSettingsUpdated")},
         AnalyticsMethods()));
 
-    tables.push_back(DescribeTable<VRScriptingClasses>("VR", 1, 0, 0, 1, 0,
-                                                       {Meth(true, "ZorvaEngine.XR", "XRDevice", "InvokeDeviceLoaded")}));
+    tables.push_back(DescribeTable<VRScriptingClasses>(
+        "VR", 1, 0, 0, 1, 0, {Meth(true, "ZorvaEngine.XR", "XRDevice", "InvokeDeviceLoaded")}));
 
     const char* ex = "ZorvaEngine.Experimental";
     const char* xr = "ZorvaEngine.Experimental.XR";
@@ -486,9 +506,10 @@ std::vector<TableUnderTest> DescribeAllTables()
         {Cls(false, Z, "DetailPrototype"), Meth(true, terrainApi, "TerrainCallbacks", "InvokeHeightmapChangedCallback"),
          Meth(true, terrainApi, "TerrainCallbacks", "InvokeTextureChangedCallback"),
          Meth(true, terrainApi, "TerrainUtility", "AutoConnect"), Cls(false, Z, "PatchExtents"),
-         Cls(false, Z, "SplatPrototype"), Cls(false, Z, "Terrain"), Meth(false, Z, "Terrain", "CreateTerrainGameObject"),
-         Cls(false, Z, "TerrainData"), Meth(true, Z, "TerrainData", "GetAlphamapResolutionInternal"),
-         Cls(false, Z, "TerrainLayer"), Cls(false, Z, "TreeInstance"), Cls(false, Z, "TreePrototype")},
+         Cls(false, Z, "SplatPrototype"), Cls(false, Z, "Terrain"),
+         Meth(false, Z, "Terrain", "CreateTerrainGameObject"), Cls(false, Z, "TerrainData"),
+         Meth(true, Z, "TerrainData", "GetAlphamapResolutionInternal"), Cls(false, Z, "TerrainLayer"),
+         Cls(false, Z, "TreeInstance"), Cls(false, Z, "TreePrototype")},
         TerrainMethods()));
 
     tables.push_back(DescribeTable<TextRenderingScriptingClasses>(
@@ -589,8 +610,8 @@ void MakeTestImage(const std::string& fileName, const std::vector<ModuleScriptin
             klass = std::strchr(entry.className, '`') != nullptr
                         ? Tarvik::GenericDefinition(fileName.c_str(), entry.nameSpace, entry.className,
                                                     Tarvik::Object::StaticClass())
-                        : Tarvik::detail::DefineClass<ImageObject>(fileName.c_str(), entry.nameSpace,
-                                                                   entry.className, nullptr, nullptr);
+                        : Tarvik::detail::DefineClass<ImageObject>(fileName.c_str(), entry.nameSpace, entry.className,
+                                                                   nullptr, nullptr);
         }
         if (IsClassEntry(entry))
             continue;

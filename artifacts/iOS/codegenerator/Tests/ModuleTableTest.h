@@ -126,10 +126,10 @@ struct TableUnderTest
     const void* (*record)();
 };
 
-template <class Table> TableUnderTest DescribeTable(const char* name, int entries, int requiredClasses,
-                                                   int optionalClasses, int requiredMethods, int optionalMethods,
-                                                   std::vector<ModuleScriptingEntry> expected,
-                                                   std::vector<ScriptMethod> ownMethods = {})
+template <class Table>
+TableUnderTest DescribeTable(const char* name, int entries, int requiredClasses, int optionalClasses,
+                             int requiredMethods, int optionalMethods, std::vector<ModuleScriptingEntry> expected,
+                             std::vector<ScriptMethod> ownMethods = {})
 {
     TableUnderTest t{name,
                      Table::kAssembly,

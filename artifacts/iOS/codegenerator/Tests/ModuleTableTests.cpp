@@ -12,6 +12,7 @@
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -46,6 +47,15 @@ std::vector<std::string> MissLines(const LogCapture& log)
             lines.push_back(entry.message);
     }
     return lines;
+}
+
+// The key of the record order: the full class name without regard to case.
+std::string FoldedFullName(const ModuleScriptingEntry& entry)
+{
+    std::string name = std::string(entry.nameSpace) + "." + entry.className;
+    for (char& c : name)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 // What an image holds for an entry: its class or its method.
@@ -84,6 +94,16 @@ TEST_F(ModuleTableRecordTest, EachTableHasItsModulesCountsAndReadsBackInRecordOr
         EXPECT_EQ(std::vector<int>(counts, counts + 4), std::vector<int>(tableCounts, tableCounts + 4));
         EXPECT_EQ(size_t(table.entries) * sizeof(void*), table.recordSize);
         EXPECT_EQ(std::string("artifacts/iOS/codegenerator/") + table.name + "ScriptingClasses", table.sourceFile);
+        // Sorted by class, a class's entry before its methods.
+        for (int i = 1; i < table.tableCount; ++i)
+        {
+            const ModuleScriptingEntry& previous = table.tableEntries[i - 1];
+            const ModuleScriptingEntry& entry = table.tableEntries[i];
+            EXPECT_LE(FoldedFullName(previous), FoldedFullName(entry)) << "place " << i;
+            const bool methodBeforeItsClass =
+                FoldedFullName(previous) == FoldedFullName(entry) && !IsClassEntry(previous) && IsClassEntry(entry);
+            EXPECT_FALSE(methodBeforeItsClass) << "place " << i;
+        }
 
         // Built against the module's image: nothing logged, each place holds the entry of the description.
         m_Log->Clear();
