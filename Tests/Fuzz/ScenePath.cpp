@@ -32,6 +32,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
@@ -179,7 +180,15 @@ void PrintObjects(const char* what, const std::vector<InstanceID>& ids)
     size_t shown = 0;
     for (InstanceID id : ids)
         if (Object* object = Object::IDToPointer(id); object != nullptr && shown++ < 20)
-            std::fprintf(stderr, "  %d %s \"%s\"\n", static_cast<int>(id), object->GetClassName(), object->GetName());
+        {
+            const Transform* transform = object_cast<Transform>(object);
+            const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            std::fprintf(stderr, "  %d %s \"%s\"", static_cast<int>(id), object->GetClassName(), object->GetName());
+            if (parent != nullptr)
+                std::fprintf(stderr, " under %d %s\"%s\"", static_cast<int>(parent->GetInstanceID()),
+                             parent->IsPersistent() ? "(asset) " : "", parent->GetName());
+            std::fprintf(stderr, "\n");
+        }
 }
 
 // An input leaves the engine as it found it: the scene objects still loaded after its unload are exactly those
