@@ -21,6 +21,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
@@ -119,7 +120,8 @@ bool InitializeEngineGraphics()
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
     CreateGlobalPassContext();
-    // The built-in shader property names and the error shader join here with graphics.
+    // The built-in shader property names join here with graphics.
+    Shader::GetErrorShader();
     s_GraphicsInitialized = true;
     GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
     return true;
@@ -143,6 +145,7 @@ void CleanupEngine()
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
     {
+        Shader::UnloadBuiltinShaders();
         GetBuiltinResourceStore().UnloadAll();
         DestroyGlobalPassContext();
     }
