@@ -21,7 +21,7 @@ constexpr uint32_t kHiddenShaderFlags = 61;
 void NameToObjectMap::Add(PPtr<Shader> shader, const core::string& name)
 {
     if (m_ObjectToName.emplace(shader, core::string(name.c_str(), name.size(), kMemString)).second)
-        m_NameToObject.emplace(core::string(name.c_str(), name.size(), kMemString), shader);
+        RebuildNameToObject();
 }
 
 void NameToObjectMap::RebuildNameToObject()
@@ -65,7 +65,7 @@ Shader* ScriptMapper::FindShaderExactly(const char* name)
     const auto range = names.equal_range(key);
     for (auto it = range.first; it != range.second; ++it)
     {
-        Shader* shader = object_cast<Shader>(LoadObjectByInstanceID(it->second.GetInstanceID()));
+        Shader* shader = ResolveShaderReference(it->second.GetInstanceID());
         if (shader == nullptr)
             continue;
         if (chosen == nullptr ||

@@ -19,25 +19,20 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 class ShaderKeywordSpace;
 
-// A list of stored records. A read sizes it to exactly the stored count, with no spare room.
-template <class T> class SerializedRecordList : public dynamic_array<T>
+// A list of stored records. A read sizes it to exactly the stored count, with no spare room. Elements are
+// moved by their own constructors when the list grows (records hold maps, which cannot be copied bytewise).
+template <class T> class SerializedRecordList : public std::vector<T, stl_allocator<T, kMemShaderId>>
 {
 public:
-    SerializedRecordList() : dynamic_array<T>(kMemShader) {}
-
     void ResizeExact(size_t count)
     {
         if (count > this->size())
-        {
-            this->reserve(count, true);
-            while (this->size() < count)
-                this->emplace_back();
-        }
-        else
-            this->resize(count);
+            this->reserve(count);
+        this->resize(count);
         if (this->capacity() != count)
             this->shrink_to_fit();
     }

@@ -76,6 +76,15 @@ using namespace shaderasset;
 
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Shader, 48, kTypeNoFlags, &InitializeShaderClass, nullptr, &CleanupShaderClass)
 
+Shader* ResolveShaderReference(InstanceID instanceID)
+{
+    if (instanceID == kInstanceIDNone)
+        return nullptr;
+    if (Object* live = Object::IDToPointer(instanceID))
+        return object_cast<Shader>(live);
+    return object_cast<Shader>(LoadObjectByInstanceID(instanceID));
+}
+
 uint32_t GetShaderCompilerPlatform(int32_t renderer)
 {
     if (renderer < 0 || renderer >= 24)
@@ -452,7 +461,7 @@ void Shader::HandleShaderErrors()
         return;
     for (InstanceID id : *s_ErrorCheckList)
     {
-        Shader* shader = object_cast<Shader>(LoadObjectByInstanceID(id));
+        Shader* shader = ResolveShaderReference(id);
         if (shader == nullptr || shader->m_Impl == s_ErrorShaderImpl || shader->m_Impl == nullptr)
             continue;
         shader->m_Impl->RemoveUnsupportedSubShaders();

@@ -127,6 +127,9 @@ private:
     ShaderKeywordSpace m_KeywordSpace;
 };
 
+// The shader of an instance ID: the live object, else loaded from its file; null when there is none.
+Shader* ResolveShaderReference(InstanceID instanceID);
+
 // The shader compiler platform of a device renderer (ids 0 to 23).
 uint32_t GetShaderCompilerPlatform(int32_t renderer);
 // The entry of the running device's platform in a blob table; 0 (logged) when it is missing, 0 silently on

@@ -69,13 +69,15 @@ std::string GlslPrelude(uint32_t programType)
     if (programType == 5)
         return "#version 100\n"
                "#define ZORVA_VERTEX_INPUT attribute\n"
-               "#define ZORVA_VARYING varying\n"
+               "#define ZORVA_VARYING_OUT varying\n"
+               "#define ZORVA_VARYING_IN varying\n"
                "#define ZORVA_SAMPLE_2D texture2D\n"
                "#define ZORVA_FRAGMENT_OUTPUT\n"
                "#define ZORVA_FRAG_COLOR gl_FragColor\n";
     return "#version 300 es\n"
            "#define ZORVA_VERTEX_INPUT in\n"
-           "#ifdef VERTEX\n#define ZORVA_VARYING out\n#else\n#define ZORVA_VARYING in\n#endif\n"
+           "#define ZORVA_VARYING_OUT out\n"
+           "#define ZORVA_VARYING_IN in\n"
            "#define ZORVA_SAMPLE_2D texture\n"
            "#define ZORVA_FRAGMENT_OUTPUT out highp vec4 zorva_FragColor;\n"
            "#define ZORVA_FRAG_COLOR zorva_FragColor\n";

@@ -487,7 +487,7 @@ Shader* FindShaderForDependency(const char* name, ShaderDependencyList& dependen
         const char* renamed = LookupRenamedShaderName(name);
         for (const PPtr<Shader>& reference : dependencies)
         {
-            Shader* shader = object_cast<Shader>(LoadObjectByInstanceID(reference.GetInstanceID()));
+            Shader* shader = ResolveShaderReference(reference.GetInstanceID());
             if (shader == nullptr)
                 continue;
             const char* shaderName = shader->GetName();
