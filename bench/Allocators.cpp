@@ -87,4 +87,7 @@ BENCHMARK(StackAllocatorAllocateFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
 BENCHMARK(DefaultLabelAllocateFree<kOneScope>)->Arg(16)->Arg(64)->Arg(256);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"MallocFree<kSeparateCallSites>", "StackAllocatorAllocateFree<kSeparateCallSites>"},
+                                 {"MallocFree<kSeparateCallSites>", "TempLabelAllocateFree<kSeparateCallSites>"},
+                                 {"MallocFree<kOneScope>", "StackAllocatorAllocateFree<kOneScope>"},
+                                 {"MallocFree<kOneScope>", "TempLabelAllocateFree<kOneScope>"})

@@ -123,4 +123,4 @@ void MemcpySameBytes(benchmark::State& benchState)
 BENCHMARK(MemcpySameBytes);
 } // namespace
 
-ZORVA_BENCHMARK_MAIN()
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"QueueEventMainThread", "QueueEventFourThreadsThroughRing/real_time"})

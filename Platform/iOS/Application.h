@@ -2,7 +2,8 @@
 // Stand-in for the platform's application object, as far as the engine uses it: the idle timer that lets
 // the screen dim and lock when nobody touches it, the status bar, and the URLs handed over to be opened.
 // Headless: the switches are only remembered and each URL is recorded in order. With the host window open
-// a URL also goes to the desktop's opener, "xdg-open", as its one argument (never through a shell). Remote
+// an http, https or mailto URL also goes to the desktop's opener, "xdg-open", as its one argument (never
+// through a shell); any other scheme (file:, launchers) is recorded only, with one log line. Remote
 // notifications need a push service this machine does not have: registration fails unless a test gave a
 // device token.
 

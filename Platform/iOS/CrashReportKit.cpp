@@ -3,6 +3,7 @@
 #include "Platform/iOS/CrashReportEncoding.h"
 #include "Platform/iOS/Device.h"
 #include "Platform/iOS/SearchPaths.h"
+#include "Runtime/Threads/Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,8 @@ namespace ios
 namespace
 {
 constexpr uint32_t kFormatVersion = 1;
+// Fields from here on are the crash callback's appendix.
+constexpr uint32_t kFirstAppendixField = 10;
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 constexpr size_t kMaxImages = 512;
 constexpr size_t kMaxFrames = 256;
@@ -54,7 +57,13 @@ struct CrashState
 };
 
 CrashState s_State;
-std::atomic<bool> s_Handling{false};
+// The kernel id of the thread writing the report (0: none), and whether it has finished and raised its signal
+// again, which ends the process once its handler returns.
+std::atomic<long> s_HandlingThread{0};
+std::atomic<bool> s_HandlingFinished{false};
+// How long a thread that faulted while another writes its report waits for that writer before it takes the
+// default action itself: a writer stuck in a callback must not hold the dying process forever.
+constexpr int kWaitForWriterMilliseconds = 10000;
 
 void CopyText(char* out, size_t capacity, const char* text)
 {
@@ -225,10 +234,35 @@ void WriteReport(int fd, int signal, const siginfo_t* info, const ucontext_t* co
     out.Flush();
 }
 
+void SleepMilliseconds(long milliseconds)
+{
+    timespec interval = {0, milliseconds * 1000000L};
+    while (::nanosleep(&interval, &interval) != 0 && errno == EINTR)
+    {
+    }
+}
+
+// Another thread writes its report: this one waits until that writer has finished and raised its signal
+// again (the process then ends), so that the report stays whole.
+void WaitForOtherWriter()
+{
+    int waited = 0;
+    while (!s_HandlingFinished.load(std::memory_order_acquire) && waited < kWaitForWriterMilliseconds)
+    {
+        SleepMilliseconds(1);
+        ++waited;
+    }
+    // The process ends as soon as the writer's handler returns.
+    for (int i = 0; i < 1000 && waited < kWaitForWriterMilliseconds; ++i, ++waited)
+        SleepMilliseconds(1);
+}
+
 void HandleSignal(int signal, siginfo_t* info, void* userContext)
 {
-    // A second fault (in here, or on another thread meanwhile) goes straight to the default action.
-    if (!s_Handling.exchange(true))
+    const int savedErrno = errno;
+    const long self = ::syscall(SYS_gettid);
+    long writer = 0;
+    if (s_HandlingThread.compare_exchange_strong(writer, self, std::memory_order_acq_rel))
     {
         const int fd = ::open(s_State.livePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0)
@@ -240,12 +274,20 @@ void HandleSignal(int signal, siginfo_t* info, void* userContext)
                 s_State.callbacks.handleSignal(info, userContext, s_State.callbacks.context);
         }
     }
-    // The default action: the signal is blocked in here and arrives again once the handler returns.
+    else if (writer != self)
+    {
+        WaitForOtherWriter();
+    }
+    // A fault of the writer itself (writer == self) goes straight to the default action: the signal is blocked
+    // in here and arrives again once the handler returns.
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     ::sigaction(signal, &fallback, nullptr);
     ::raise(signal);
+    if (writer == 0)
+        s_HandlingFinished.store(true, std::memory_order_release);
+    errno = savedErrno;
 }
 
 // GNU build identifier of an image as hex text.
@@ -386,12 +428,22 @@ std::unique_ptr<CrashKitReport> CrashKitReport::FromData(const uint8_t* data, si
     CrashKitReport& r = *report;
     CrashReportReader reader(data, size);
     bool hasSignal = false;
-    uint32_t field, wireType;
-    while (reader.Next(field, wireType))
+    // The kit's own part is whole once its last field, the thread count, matches the threads read before it.
+    bool hasThreadCount = false;
+    uint32_t threadCount = 0;
+    uint32_t field = 0, wireType;
+    for (;;)
     {
+        if (!reader.Next(field, wireType))
+        {
+            if (!reader.Failed())
+                break;
+            field = 0;
+        }
         bool ok = true;
         switch (field)
         {
+            case 0: ok = false; break; // a damaged tag: whose field it began is unknown
             case 1: ok = ReadVarint32(reader, wireType, r.version); break;
             case 2: ok = ReadVarint64(reader, wireType, r.timestamp); break;
             case 3:
@@ -460,15 +512,27 @@ std::unique_ptr<CrashKitReport> CrashKitReport::FromData(const uint8_t* data, si
                                   : m.Skip(t);
                 });
                 break;
+            case 9:
+                hasThreadCount = ok = ReadVarint32(reader, wireType, threadCount);
+                break;
             case 10:
-                r.hasManagedException = true;
+            {
+                std::string type, message, stackTrace;
                 ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
-                    return f == 1 ? ReadString(m, t, r.exceptionType)
-                         : f == 2 ? ReadString(m, t, r.exceptionMessage)
-                         : f == 3 ? ReadString(m, t, r.exceptionStackTrace)
+                    return f == 1 ? ReadString(m, t, type)
+                         : f == 2 ? ReadString(m, t, message)
+                         : f == 3 ? ReadString(m, t, stackTrace)
                                   : m.Skip(t);
                 });
+                if (ok)
+                {
+                    r.hasManagedException = true;
+                    r.exceptionType = std::move(type);
+                    r.exceptionMessage = std::move(message);
+                    r.exceptionStackTrace = std::move(stackTrace);
+                }
                 break;
+            }
             case 11:
             {
                 CrashKitLogMessage message;
@@ -479,7 +543,8 @@ std::unique_ptr<CrashKitReport> CrashKitReport::FromData(const uint8_t* data, si
                          : f == 4 ? ReadVarint32(m, t, message.type)
                                   : m.Skip(t);
                 });
-                r.logMessages.push_back(std::move(message));
+                if (ok)
+                    r.logMessages.push_back(std::move(message));
                 break;
             }
             case 12:
@@ -488,20 +553,23 @@ std::unique_ptr<CrashKitReport> CrashKitReport::FromData(const uint8_t* data, si
                 ok = ReadMessage(reader, wireType, [&](CrashReportReader& m, uint32_t f, uint32_t t) {
                     return f == 1 ? ReadString(m, t, entry.first) : f == 2 ? ReadString(m, t, entry.second) : m.Skip(t);
                 });
-                r.userMetadata.push_back(std::move(entry));
+                if (ok)
+                    r.userMetadata.push_back(std::move(entry));
                 break;
             }
             default: ok = reader.Skip(wireType); break;
         }
-        if (!ok)
+        if (ok)
+            continue;
+        // The appendix is written by a callback that reads the engine without locks after the kit's own part
+        // was written and synced: a cut there keeps the whole fields before it.
+        const bool kitPartWhole = hasThreadCount && threadCount == r.threads.size();
+        if (kitPartWhole && (field == 0 || field >= kFirstAppendixField))
         {
-            SetError(error, "malformed field " + std::to_string(field));
-            return nullptr;
+            r.appendixCut = true;
+            break;
         }
-    }
-    if (reader.Failed())
-    {
-        SetError(error, "malformed report data");
+        SetError(error, field != 0 ? "malformed field " + std::to_string(field) : std::string("malformed report data"));
         return nullptr;
     }
     if (r.version != kFormatVersion || !hasSignal)
@@ -578,7 +646,11 @@ bool CrashReportKit::Enable(std::string* error)
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         ::sigaction(kSignals[i], &action, &s_State.previous[i]);
-    s_Handling = false;
+    s_HandlingThread = 0;
+    s_HandlingFinished = false;
+    // Threads started from now on get an alternate stack of their own: a stack overflow on any of them is
+    // reported too.
+    Thread::SetAlternateSignalStackSize(kAlternateStackSize);
     m_Enabled = true;
     return true;
 }
@@ -589,6 +661,7 @@ void CrashReportKit::Disable()
         return;
     for (size_t i = 0; i < sizeof(kSignals) / sizeof(kSignals[0]); ++i)
         ::sigaction(kSignals[i], &s_State.previous[i], nullptr);
+    Thread::SetAlternateSignalStackSize(0);
     m_Enabled = false;
 }
 

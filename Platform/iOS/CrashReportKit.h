@@ -66,6 +66,9 @@ public:
     std::string exceptionType, exceptionMessage, exceptionStackTrace;
     std::vector<CrashKitLogMessage> logMessages;
     std::vector<std::pair<std::string, std::string>> userMetadata;
+    // The appendix ended inside a field: the whole fields before the cut are kept, the rest is dropped. Only a
+    // report whose own part is whole (its thread count matches its threads) is read so.
+    bool appendixCut = false;
 };
 
 // Called inside the signal handler after the live report is written and closed.

@@ -367,7 +367,13 @@ void URLSessionTask::Run()
     trustHook.decide = [this, delegate](const ServerTrust& trust) {
         return delegate->DidReceiveServerTrustChallenge(*this, trust);
     };
-    InstallServerTrustHook(curl, trustHook);
+    if (!InstallServerTrustHook(curl, trustHook))
+    {
+        // The delegate could not be asked about the server, as a session must: the task does not run.
+        curl_easy_cleanup(curl);
+        delegate->DidCompleteWithError(*this, URLError::kSecureConnectionFailed);
+        return;
+    }
 
     // The idle time-out: the connection must come up, and bytes keep arriving, within the interval.
     long idle = std::max(1L, (long)(configuration.timeoutIntervalForRequest + 0.5));

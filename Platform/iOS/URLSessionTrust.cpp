@@ -44,9 +44,15 @@ int VerifyServer(X509_STORE_CTX* store, void* argument)
 {
     ServerTrustHook& hook = *static_cast<ServerTrustHook*>(argument);
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(store);
-    // An address literal is checked against the certificate's addresses, a name against its names.
-    if (X509_VERIFY_PARAM_set1_ip_asc(param, hook.host.c_str()) != 1)
-        X509_VERIFY_PARAM_set1_host(param, hook.host.c_str(), 0);
+    // An address literal is checked against the certificate's addresses, a name against its names. Without a
+    // host there is nothing to check the certificate against (an empty name would clear the check): refused.
+    if (hook.host.empty() || (X509_VERIFY_PARAM_set1_ip_asc(param, hook.host.c_str()) != 1 &&
+                              X509_VERIFY_PARAM_set1_host(param, hook.host.c_str(), 0) != 1))
+    {
+        hook.failureCode = URLError::kServerCertificateUntrusted;
+        X509_STORE_CTX_set_error(store, X509_V_ERR_HOSTNAME_MISMATCH);
+        return 0;
+    }
     const bool verified = X509_verify_cert(store) == 1;
     const int error = X509_STORE_CTX_get_error(store);
 
@@ -89,14 +95,15 @@ CURLcode OnSslContext(CURL*, void* context, void* argument)
 }
 } // namespace
 
-void InstallServerTrustHook(void* curl, ServerTrustHook& hook)
+bool InstallServerTrustHook(void* curl, ServerTrustHook& hook)
 {
     // Peer verification stays on (OpenSSL asks for the chain); the host is checked inside the hook, so
-    // that a delegate may accept a server whose name differs.
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &hook);
+    // that a delegate may accept a server whose name differs. libcurl's own host check goes only once the
+    // hook is in place.
+    return curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &hook) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L) == CURLE_OK;
 }
 
 std::string HostOfURL(const std::string& url)

@@ -20,8 +20,9 @@ struct ServerTrustHook
     int failureCode = 0;
 };
 
-// Hooks the transfer's TLS set-up (libcurl's OpenSSL back end); the hook must outlive the transfer.
-void InstallServerTrustHook(void* curl, ServerTrustHook& hook);
+// Hooks the transfer's TLS set-up (libcurl's OpenSSL back end); the hook must outlive the transfer. False when
+// libcurl refuses an option: the transfer then keeps libcurl's own checks, and no delegate is asked.
+bool InstallServerTrustHook(void* curl, ServerTrustHook& hook);
 // The host of a URL; empty when it has none.
 std::string HostOfURL(const std::string& url);
 } // namespace ios

@@ -171,6 +171,7 @@ void FillRecord(const ios::CrashKitReport& report, CrashReportJson& record)
     record.userMetadata.clear();
     for (const auto& [key, value] : report.userMetadata)
         record.userMetadata.push_back(CrashReportMetadataEntry{Text(key), Text(value)});
+    record.appendixCut = report.appendixCut;
 }
 } // namespace
 
@@ -313,6 +314,8 @@ CrashReportJson* ZorvaLoadPendingCrashReport()
         PrintConsole("CrashReporter: Could not parse crash report: %s\n", error.c_str());
         return nullptr;
     }
+    if (report->appendixCut)
+        PrintConsole("CrashReporter: the crash report's appendix was cut; the crash and what came before the cut are kept\n");
     CrashReportJson* record = ZORVA_NEW(CrashReportJson, kMemCrashReporter)();
     FillRecord(*report, *record);
     if (std::remove(path.c_str()) == 0)

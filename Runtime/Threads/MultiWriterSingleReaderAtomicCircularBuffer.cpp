@@ -58,14 +58,19 @@ void MultiWriterSingleReaderAtomicCircularBuffer::CommitWrite(uint32_t* message,
         WriteData(message, data, offset, length);
     const uint32_t at = (uint32_t)((char*)message - m_Start);
     const uint32_t next = (at + MessageBytes(*message)) & (m_Size - 1);
-    // Messages become visible in reservation order.
-    for (;;)
+    // Messages become visible in reservation order: the committed offset reaches this message only once every
+    // earlier one is published, and nobody but this writer moves it on from there. The earlier writer is
+    // usually a few instructions from its own commit, so a short spin beats giving the processor away; a
+    // writer that lost its processor meanwhile gets it back through the yield.
+    // Acquire: the earlier writers' data is published together with this one's.
+    for (uint32_t tries = 0; m_CommittedOffset.load(std::memory_order_acquire) != at; ++tries)
     {
-        uint32_t expected = at;
-        if (m_CommittedOffset.compare_exchange_weak(expected, next, std::memory_order_release))
-            return;
-        Thread::Sleep(0.000001);
+        if (tries < kCommitSpins)
+            Thread::YieldProcessor();
+        else
+            Thread::YieldThread();
     }
+    m_CommittedOffset.store(next, std::memory_order_release);
 }
 
 uint32_t MultiWriterSingleReaderAtomicCircularBuffer::GetNextMessageSize() const

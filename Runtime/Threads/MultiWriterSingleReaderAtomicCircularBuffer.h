@@ -25,13 +25,20 @@ public:
     bool ReadNextMessage(void* destination);
 
 private:
+    // Pause instructions a commit waits for the writers before it, then it yields its thread.
+    static constexpr uint32_t kCommitSpins = 256;
+
     static uint32_t MessageBytes(uint32_t length) { return 4 + ((length + 3) & ~3u); }
     void CopyIn(uint32_t offset, const void* data, uint32_t length);
 
     char* m_Start;
     char* m_End;
     uint32_t m_Size;
+    // A cache line apart (padding, not alignment: the ring lives inside objects allocated 16-aligned): the
+    // reader's offset, the writers' reservations and the published end are written by different threads.
     std::atomic<uint32_t> m_ReadOffset{0};
+    [[maybe_unused]] char m_ReadPadding[60];
     std::atomic<uint32_t> m_CommittedOffset{0};
+    [[maybe_unused]] char m_CommittedPadding[60];
     std::atomic<uint32_t> m_ReservedOffset{0};
 };

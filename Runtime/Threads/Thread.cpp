@@ -2,6 +2,7 @@
 
 #include "Runtime/Threads/ThreadSpecificValue.h"
 
+#include <atomic>
 #include <cmath>
 #include <sched.h>
 #include <time.h>
@@ -33,7 +34,19 @@ struct StackMarkerCopy
     void* marker;
 };
 thread_local constinit StackMarkerCopy t_StackMarkerCopy{0, nullptr};
+
+std::atomic<size_t> s_AlternateSignalStackSize{0};
 } // namespace
+
+void Thread::SetAlternateSignalStackSize(size_t bytes)
+{
+    s_AlternateSignalStackSize.store(bytes, std::memory_order_release);
+}
+
+size_t Thread::GetAlternateSignalStackSize()
+{
+    return s_AlternateSignalStackSize.load(std::memory_order_acquire);
+}
 
 Thread::Thread() : m_Name(kMemThread) {}
 

@@ -5,6 +5,7 @@
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Threads/Posix/PlatformThread.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <pthread.h>
 
@@ -55,6 +56,11 @@ public:
     static bool EqualsCurrentThreadID(ThreadId id) { return pthread_equal(id, pthread_self()) != 0; }
     static ThreadId GetMainThreadID();
     static bool CurrentThreadIsMainThread() { return EqualsCurrentThreadID(GetMainThreadID()); }
+
+    // Bytes of the alternate signal stack every engine thread started from now on installs for its life, so
+    // that a fault handler still runs after a stack overflow on it; 0 (the default): none.
+    static void SetAlternateSignalStackSize(size_t bytes);
+    static size_t GetAlternateSignalStackSize();
 
     // Address of a local of the current engine thread's entry function; tells stack slots from heap slots.
     static void* GetCurrentThreadStackMarker();

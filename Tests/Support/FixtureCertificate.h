@@ -1,6 +1,7 @@
 #pragma once
-// A self-signed certificate made for one test run: a fresh P-256 key that never leaves the process (no
-// key is kept in the repository), for the name "localhost" and the address 127.0.0.1.
+// Certificates made for one test run from fresh P-256 keys that never leave the process (no key is kept in
+// the repository). Make gives a self-signed authority for the name "localhost" and the address 127.0.0.1,
+// which a test may serve itself or trust as a root; Issue gives a server certificate signed by it.
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,10 @@ struct FixtureCertificate
 {
     // Valid from validFrom to validUntil, in seconds relative to now.
     static FixtureCertificate Make(long validFrom = -3600, long validUntil = 24 * 3600);
+
+    // A certificate of this authority for the given alternative names ("DNS:other.example,IP:10.0.0.1"); with
+    // an extended key usage ("clientAuth"), it is good for that use only.
+    FixtureCertificate Issue(const char* names, const char* extendedKeyUsage = nullptr) const;
 
     std::string certificatePEM;
     std::string keyPEM;

@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -187,6 +188,42 @@ TEST_F(WebViewAndAlertTest, DebugAlertBlocksUntilOkWhileThePumpTimersAndDisplayL
     link.invalidate();
 }
 
+TEST_F(WebViewAndAlertTest, DebugAlertWithoutAResponderIsAnsweredFromStandardInput)
+{
+    WindowOnlyController app(&m_Window);
+    ios::RunLoop::Main().SetClock(&WebAlertClock, &WebAlertSleep);
+    // Half a second after the alert shows, a line (or the input's end) arrives; until then it waits.
+    for (const bool endOfInput : {false, true})
+    {
+        SCOPED_TRACE(endOfInput ? "end of input" : "a line");
+        s_WebAlertClock = 0.0;
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        const int savedInput = dup(STDIN_FILENO);
+        ASSERT_GE(dup2(ends[0], STDIN_FILENO), 0);
+        close(ends[0]);
+        bool answered = false;
+        ios::RunLoop::Main().PerformAfterDelay(0.5,
+                                               [&]
+                                               {
+                                                   if (endOfInput)
+                                                       answered = close(ends[1]) == 0;
+                                                   else
+                                                       answered = write(ends[1], "go on\n", 6) == 6;
+                                               });
+        ZorvaShowDebugAlert("Attach now", nullptr);
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+        if (!endOfInput)
+            close(ends[1]);
+        EXPECT_TRUE(answered);
+        EXPECT_GE(s_WebAlertClock, 0.5);
+        EXPECT_LE(s_WebAlertClock, 0.65);
+        EXPECT_EQ(nullptr, m_Root.presentedViewController());
+        EXPECT_EQ(0u, ios::AlertController::ShowingCount());
+    }
+}
+
 TEST_F(WebViewAndAlertTest, OnlyAbsoluteURLsAreOpened)
 {
     struct Case
@@ -223,14 +260,13 @@ TEST_F(WebViewAndAlertTest, OnlyAbsoluteURLsAreOpened)
     EXPECT_TRUE(ios::Application::Shared().OpenedURLs().empty());
 }
 
-TEST(OpenURLWithHostWindow, TheURLReachesTheDesktopOpenerAsOneArgument)
+TEST(OpenURLWithHostWindow, OnlyWebAndMailURLsReachTheDesktopOpenerAsOneArgument)
 {
-    // A stand-in opener first on the path records its arguments, one a line; beside it, a program "ran"
-    // that a shell reading the URL would run.
+    // A stand-in opener first on the path adds its arguments to a record, one a line; beside it, a program
+    // "ran" that a shell reading the URL would run.
     TemporaryFolder folder;
     const std::string record = folder.Path("arguments");
-    folder.WriteFile("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + record +
-                                     ".part\nmv " + record + ".part " + record + "\n");
+    folder.WriteFile("xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> " + record + "\n");
     folder.WriteFile("ran", "#!/bin/sh\ntouch " + folder.Path("ran-was-run") + "\n");
     chmod(folder.Path("xdg-open").c_str(), 0755);
     chmod(folder.Path("ran").c_str(), 0755);
@@ -239,20 +275,29 @@ TEST(OpenURLWithHostWindow, TheURLReachesTheDesktopOpenerAsOneArgument)
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ASSERT_TRUE(ios::HostWindow::Open("Zorva test"));
 
-    // Separators, quotes and substitutions a shell would act on stay inside the one argument.
+    // A local file and a launcher's scheme are recorded and never handed to the desktop. Separators, quotes
+    // and substitutions a shell would act on stay inside the one argument. The web address goes last: once
+    // it is in the record, every opener started before it has had its turn.
+    const std::string file = "file:///etc/hostname";
+    const std::string launcher = "x-launcher:ran";
     const std::string url = "https://example.org/a;ran;b?q=$(ran)&r='x'&s=`";
-    const std::string valid = "https://example.org/a;ran;b?q=$(ran)&r='x'";
+    const std::string valid = "HTTPS://example.org/a;ran;b?q=$(ran)&r='x'";
     ios::Application::Shared().ClearOpenedURLs();
-    ZorvaOpenURL(url.c_str());
-    ZorvaOpenURL(valid.c_str());
-    for (int i = 0; i < 500 && !folder.Exists("arguments"); ++i)
+    testing::internal::CaptureStdout();
+    for (const std::string& text : {file, launcher, url, valid})
+        ZorvaOpenURL(text.c_str());
+    for (int i = 0; i < 500 && folder.ReadFile("arguments").find(valid) == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string printed = testing::internal::GetCapturedStdout();
     ios::HostWindow::Close();
     setenv("PATH", oldPath.c_str(), 1);
 
-    ASSERT_TRUE(folder.Exists("arguments"));
     EXPECT_EQ(valid + "\n", folder.ReadFile("arguments"));
     EXPECT_FALSE(folder.Exists("ran-was-run"));
-    // The text with a backquote makes no URL and opens nothing.
-    EXPECT_EQ((std::vector<std::string>{valid}), ios::Application::Shared().OpenedURLs());
+    // The text with a backquote makes no URL and opens nothing; the other three are recorded.
+    EXPECT_EQ((std::vector<std::string>{file, launcher, valid}), ios::Application::Shared().OpenedURLs());
+    EXPECT_EQ("Not opening \"file\" on the desktop: only http, https and mailto addresses go to it\n"
+              "Not opening \"x-launcher\" on the desktop: only http, https and mailto addresses go to it\n",
+              printed);
 }

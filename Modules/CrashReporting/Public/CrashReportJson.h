@@ -86,4 +86,7 @@ public:
     CrashReportNativeCrash nativeCrash;
     dynamic_array<CrashLogMessage> logMessages;
     dynamic_array<CrashReportMetadataEntry> userMetadata;
+    // The crash-time appendix (script exception, log messages, metadata) was cut while the process died:
+    // the native crash is whole, the appendix holds what was written before the cut.
+    bool appendixCut = false;
 };

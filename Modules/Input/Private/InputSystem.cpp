@@ -181,7 +181,8 @@ bool InputModuleState::QueueEvent(const InputEventHeader* event)
     if (Thread::CurrentThreadIsMainThread())
     {
         const size_t at = AlignTo4(uint32_t(m_UsedBytes));
-        AppendToBuffer(event, size);
+        if (!AppendToBuffer(event, size))
+            return false;
         memcpy(m_Buffer.data() + at + 8, &eventId, 4);
         return true;
     }
@@ -196,14 +197,25 @@ bool InputModuleState::QueueEvent(const InputEventHeader* event)
     return true;
 }
 
-void InputModuleState::AppendToBuffer(const void* event, uint32_t size)
+bool InputModuleState::AppendToBuffer(const void* event, uint32_t size)
 {
     const uint32_t at = AlignTo4(uint32_t(m_UsedBytes));
+    if (at + size > kMaxBufferedBytes)
+    {
+        // Nobody takes the events (updates refused or not running): the newest go, the memory stays bounded.
+        if (!m_DroppingEvents)
+            WarningStringMsg("Input events are dropped: %u bytes of events are waiting for an input update",
+                             kMaxBufferedBytes);
+        m_DroppingEvents = true;
+        return false;
+    }
+    // The room grows as events need it; the storage beneath it doubles, so a long wait copies little.
     if (at + size > m_Buffer.size())
-        m_Buffer.resize_uninitialized(m_Buffer.size() + std::max<uint32_t>(AlignTo4(size), 1024), true);
+        m_Buffer.resize_uninitialized(m_Buffer.size() + std::max<uint32_t>(AlignTo4(size), 1024));
     memcpy(m_Buffer.data() + at, event, size);
     m_UsedBytes = int32_t(at + size);
     ++m_EventCount;
+    return true;
 }
 
 void InputModuleState::UpdateInput(uint32_t updateType)
@@ -248,6 +260,9 @@ void InputModuleState::UpdateInput(uint32_t updateType)
     }
     m_EventCount = descriptor.eventCount;
     m_UsedBytes = descriptor.sizeInBytes;
+    // Taken: a later overflow warns again.
+    if (uint32_t(m_UsedBytes) < kMaxBufferedBytes / 2)
+        m_DroppingEvents = false;
 }
 
 bool InputModuleState::ShouldUpdateFallback(uint32_t updateType) const

@@ -85,6 +85,9 @@ public:
     static constexpr int kMaxDeltaStateBytes = kMaxEventSize - kDeltaHeadSize;
     static constexpr uint32_t kRingSize = 8192;
     static constexpr int32_t kMaxDeviceId = 65535;
+    // Events waiting in the main-thread buffer stop at 4 MB (about 100,000 events): past it the newest are
+    // dropped, with one warning, until an update takes them.
+    static constexpr uint32_t kMaxBufferedBytes = 4 * 1024 * 1024;
 
     InputModuleState();
     ~InputModuleState();
@@ -100,7 +103,7 @@ public:
     void SetDeviceDiscoveredCallback(bool present) { m_HasDeviceDiscoveredCallback = present; }
     bool HasDeviceDiscoveredCallback() const { return m_HasDeviceDiscoveredCallback; }
 
-    // Any thread. False when the event is refused or the cross-thread ring is full.
+    // Any thread. False when the event is refused, the cross-thread ring is full or the buffer is at its cap.
     bool QueueEvent(const InputEventHeader* event);
     void QueueDeviceEvent(uint32_t type, int32_t deviceId, double time);
     bool QueueTextEvent(uint32_t type, int32_t deviceId, int32_t value, double time);
@@ -142,7 +145,8 @@ private:
 
     static void* PollDevicesThread(void* state);
     bool QueueSplitState(const InputEventHeader* event);
-    void AppendToBuffer(const void* event, uint32_t size);
+    // False, and nothing kept, once the buffer holds its most.
+    bool AppendToBuffer(const void* event, uint32_t size);
 
     InputScriptCalls m_ScriptCalls;
     int32_t m_UpdateMask = 3;
@@ -153,6 +157,7 @@ private:
     dynamic_array<uint8_t, 16> m_Buffer;
     int32_t m_UsedBytes = 0;
     int32_t m_EventCount = 0;
+    bool m_DroppingEvents = false;
 
     ReadWriteLock m_RegistryLock;
     std::atomic<int32_t> m_LastDeviceId{0};

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,35 @@ TEST_F(InputSystemTest, EventsWaitWhileTheScriptsDeclineAnUpdate)
     ASSERT_TRUE(state.QueueTextEvent(kInputEventText, 1, 99, 0.7));
     state.UpdateInput(kInputUpdateDynamic);
     EXPECT_EQ(state.GetBufferedEventCount(), 1);
+}
+
+// While no update takes them, events stop at the buffer's cap: the newest are refused with one warning, the
+// ones kept reach the scripts whole, and a later overflow warns again.
+TEST_F(InputSystemTest, EventsWaitingForAnUpdateStopAtTheCapWithOneWarning)
+{
+    state.RegisterDevice("flood", nullptr);
+    const uint32_t kept = InputModuleState::kMaxBufferedBytes / InputModuleState::kMaxEventSize;
+    const std::vector<uint8_t> event = MakeInputEvent(kInputEventText, InputModuleState::kMaxEventSize, 1);
+    script.runUpdate = false;
+    LogCapture log;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        uint32_t accepted = 0;
+        for (uint32_t i = 0; i < kept + 500; ++i)
+            accepted += Queue(event) ? 1 : 0;
+        state.UpdateInput(kInputUpdateDynamic);
+        EXPECT_EQ(accepted, kept);
+        EXPECT_EQ(uint32_t(state.GetBufferedEventCount()), kept);
+        EXPECT_EQ(log.Count("Input events are dropped"), round + 1);
+
+        script.runUpdate = true;
+        script.events.clear();
+        state.UpdateInput(kInputUpdateDynamic);
+        script.runUpdate = false;
+        EXPECT_EQ(script.events.size(), size_t(kept));
+        EXPECT_EQ(state.GetBufferedEventCount(), 0);
+    }
 }
 
 namespace

@@ -55,6 +55,9 @@ long SensorDevice::IOCTL(uint32_t command, void* buffer, int size)
             return -1;
         float frequency;
         std::memcpy(&frequency, buffer, 4);
+        // Zero, a negative number or NaN would make an infinite, negative or NaN interval: the interval stays.
+        if (!(frequency > 0.0f))
+            return -1;
         UpdateInterval() = 1.0 / double(frequency);
         return 1;
     }

@@ -46,7 +46,7 @@ public:
     explicit SensorDevice(ios::MotionManager* motion) : m_MotionManager(motion) {}
     ~SensorDevice() override = default;
 
-    // 1 handled, -1 for another command or a buffer of the wrong size.
+    // 1 handled, -1 for another command, a buffer of the wrong size or a sampling frequency that is not above 0.
     long IOCTL(uint32_t command, void* buffer, int size) override;
 
 protected:

@@ -7,6 +7,7 @@
 #include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "PlatformDependent/iPhonePlayer/UnhandledExceptionRecord.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -17,13 +18,18 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
@@ -51,6 +57,25 @@ protected:
     }
 
     std::string CrashReportsFolder() const { return m_Folder.Path("CrashReports"); }
+    // The kit's live report path under this test's caches folder.
+    std::string LiveReport() const
+    {
+        return ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
+    }
+    // Runs crash in a forked child, which must end by a signal; the signal, or 0 when it did not.
+    static int SignalOfCrashingChild(const std::function<void()>& crash)
+    {
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            crash();
+            ::_exit(3); // never reached
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status))
+            return 0;
+        return WTERMSIG(status);
+    }
 
     static std::string ReadAll(const std::string& path)
     {
@@ -91,6 +116,30 @@ int Printed(const LogCapture& log, const std::string& text)
     for (size_t at = console.find(text); at != std::string::npos; at = console.find(text, at + 1))
         ++count;
     return count;
+}
+
+// The bytes a writer's body makes.
+template <class Body> std::string Encoded(Body&& body)
+{
+    const std::string path = testing::TempDir() + "crash-encoded.bin";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ios::CrashReportWriter out(fd);
+        body(out);
+        out.Flush();
+        ::close(fd);
+    }
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The record of a report the crash kit left: the first thread that names itself crashed, or null.
+const CrashReportThread* CrashedThread(const CrashReportJson& record)
+{
+    for (const CrashReportThread& thread : record.nativeCrash.threads)
+        if (thread.crashed)
+            return &thread;
+    return nullptr;
 }
 
 // A minimal report of the kit followed by the given appendix bytes.
@@ -256,12 +305,8 @@ TEST_F(CrashReportGlueTest, FramesMapToTheFirstImageHoldingThemAndTheRestAreMana
 // parent then starts as the next run would.
 TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndConverts)
 {
-    const std::string live =
-        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([] {
         ZorvaStartCrashReporter();
         CrashReporter::Create();
         CrashReporter::Get()->AddLogMessage(Message("loading level 3", 3));
@@ -271,12 +316,7 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
                                             "at Board.Swap ()");
         volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
         *faultAddress = 1;
-        ::_exit(3); // never reached
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
-    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+    }));
     ASSERT_EQ(0, ::access(live.c_str(), F_OK)) << "no live report at " << live;
 
     LogCapture log;
@@ -335,21 +375,12 @@ TEST_F(CrashReportGlueTest, AFaultingChildLeavesAReportThatTheNextStartSavesAndC
 // terminate, whose abort the kit reports.
 TEST_F(CrashReportGlueTest, AnExceptionReachingTerminateEndsInAReportedAbort)
 {
-    const std::string live =
-        ios::CrashReportKit::LiveReportPath(m_Folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGABRT, SignalOfCrashingChild([] {
         ZorvaStartCrashReporter();
         // Off the test's own thread, where the test framework would catch it.
         std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(child, ::waitpid(child, &status, 0));
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
-    EXPECT_EQ(SIGABRT, WTERMSIG(status));
+    }));
     const std::string bytes = ReadAll(live);
     std::string error;
     auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
@@ -357,6 +388,260 @@ TEST_F(CrashReportGlueTest, AnExceptionReachingTerminateEndsInAReportedAbort)
     EXPECT_EQ("SIGABRT", report->signalName);
     EXPECT_FALSE(report->images.empty());
     EXPECT_EQ(ios::GetDeviceFacts().bundleIdentifier, report->applicationIdentifier);
+}
+
+// The appendix is written last, by a callback that reads the engine without locks while the process dies: a
+// report cut inside it keeps the crash and the appendix's whole fields. A cut inside the kit's own part, or
+// a report whose thread count does not vouch for its threads, is refused whole.
+TEST_F(CrashReportGlueTest, ACutAppendixKeepsTheCrashAndItsWholeFields)
+{
+    auto kitPart = [](bool threadCount) {
+        return Encoded([&](ios::CrashReportWriter& out) {
+            out.VarintField(1, 1);
+            out.MessageField(5, [](ios::CrashReportWriter& w) {
+                w.StringField(1, "SIGSEGV");
+                w.StringField(2, "SEGV_MAPERR");
+                w.VarintField(3, 0x10);
+            });
+            out.MessageField(6, [](ios::CrashReportWriter& w) {
+                w.VarintField(1, 0);
+                w.VarintField(2, 1);
+                for (uint64_t pc : {0x1010ull, 0x1020ull})
+                    w.MessageField(3, [&](ios::CrashReportWriter& f) { f.VarintField(1, pc); });
+            });
+            out.MessageField(6, [](ios::CrashReportWriter& w) {
+                w.VarintField(1, 1);
+                w.VarintField(2, 0);
+            });
+            out.MessageField(7, [](ios::CrashReportWriter& w) {
+                w.StringField(1, "/app/player");
+                w.StringField(2, "aa11");
+                w.VarintField(3, 0x1000);
+                w.VarintField(4, 0x1000);
+            });
+            if (threadCount)
+                out.VarintField(9, 2);
+        });
+    };
+    const std::string withCount = kitPart(true);
+    const std::string withoutCount = kitPart(false);
+    const std::string exception = Encoded([](ios::CrashReportWriter& out) {
+        out.MessageField(10, [](ios::CrashReportWriter& w) {
+            w.StringField(1, "System.Exception");
+            w.StringField(2, "boom");
+            w.StringField(3, "at Board.Swap ()");
+        });
+    });
+    auto logMessage = [](const char* text) {
+        return Encoded([&](ios::CrashReportWriter& out) {
+            out.MessageField(11, [&](ios::CrashReportWriter& w) {
+                w.StringField(1, text);
+                w.VarintField(2, 1700000000000ull);
+                w.VarintField(3, 7);
+                w.VarintField(4, 3);
+            });
+        });
+    };
+    const std::string appendix = exception + logMessage("first message") + logMessage("second message");
+    const size_t secondMessage = exception.size() + logMessage("first message").size();
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        bool converted;
+        bool cut;
+        bool exception;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"whole", withCount + appendix, true, false, true, 2},
+        {"cut inside the second log message", withCount + appendix.substr(0, appendix.size() - 5), true, true, true, 1},
+        {"cut after the second message's tag", withCount + appendix.substr(0, secondMessage + 1), true, true, true, 1},
+        {"cut inside the exception", withCount + appendix.substr(0, exception.size() - 3), true, true, false, 0},
+        {"a tag of no wire type after the appendix", withCount + appendix + std::string("\x0F\x00", 2), true, true, true, 2},
+        {"cut appendix, no thread count", withoutCount + appendix.substr(0, appendix.size() - 5), false, false, false, 0},
+        {"cut inside the image", withCount.substr(0, withCount.size() - 4), false, false, false, 0},
+    };
+    ASSERT_EQ(0, ::mkdir(CrashReportsFolder().c_str(), 0755));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Folder.WriteFile("CrashReports/crash-pending.zcrash", c.data);
+        LogCapture log;
+        CrashReportJson* record = ZorvaLoadPendingCrashReport();
+        EXPECT_EQ(c.cut ? 1 : 0, Printed(log, "CrashReporter: the crash report's appendix was cut"));
+        if (!c.converted)
+        {
+            EXPECT_EQ(nullptr, record);
+            EXPECT_EQ(1, Printed(log, "CrashReporter: Could not parse crash report: "));
+            ::unlink(m_Folder.Path("CrashReports/crash-pending.zcrash").c_str());
+            continue;
+        }
+        ASSERT_NE(nullptr, record);
+        EXPECT_EQ(c.cut, record->appendixCut);
+        EXPECT_EQ("SIGSEGV", std::string(record->nativeCrash.signalName.c_str()));
+        EXPECT_EQ(0x10u, record->nativeCrash.signalAddress);
+        ASSERT_EQ(2u, record->nativeCrash.threads.size());
+        const CrashReportThread* crashed = CrashedThread(*record);
+        ASSERT_NE(nullptr, crashed);
+        EXPECT_EQ(0u, crashed->number);
+        ASSERT_EQ(2u, crashed->frames.size());
+        EXPECT_EQ(0x20u, crashed->frames[1].relativePc);
+        EXPECT_EQ("/app/player", std::string(crashed->frames[1].imageName.c_str()));
+        EXPECT_EQ(c.exception, record->hasManagedException);
+        EXPECT_EQ(c.exception ? "boom" : "", std::string(record->managedException.message.c_str()));
+        ASSERT_EQ(c.messages, record->logMessages.size());
+        if (c.messages > 0)
+        {
+            EXPECT_EQ("first message", std::string(record->logMessages[0].message.c_str()));
+        }
+        ZORVA_DELETE(record, kMemCrashReporter);
+    }
+}
+
+namespace
+{
+// The crash callback of the two-thread test: the appendix comes after a pause, so a second fault that ended
+// the process at once would leave the report without it. It writes to the kit's live report itself: the
+// glue keeps the path of the first installation in this test program, another test's folder.
+char s_SlowAppendixPath[4096];
+void SlowCrashLogAppendix(void*, void*, void*)
+{
+    timespec pause = {0, 200 * 1000000L};
+    ::nanosleep(&pause, nullptr);
+    const int fd = ::open(s_SlowAppendixPath, O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    WriteCrashLogAppendixFields(fd);
+    ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+// The main thread faults first; a worker faults as soon as the report file exists, while the report is being
+// written. The worker waits for the first report to be finished: the next start reads it whole, naming the
+// main thread as crashed, with its appendix.
+TEST_F(CrashReportGlueTest, ASecondThreadFaultingDuringTheReportLeavesTheFirstReportWhole)
+{
+    const std::string live = LiveReport();
+    EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([&live] {
+        ZorvaStartCrashReporter();
+        CrashReporter::Create();
+        CrashReporter::Get()->AddLogMessage(Message("before the crash", 3));
+        std::snprintf(s_SlowAppendixPath, sizeof(s_SlowAppendixPath), "%s", live.c_str());
+        ios::CrashKitCallbacks callbacks;
+        callbacks.handleSignal = &SlowCrashLogAppendix;
+        ios::CrashReportKit::Shared().SetCrashCallbacks(callbacks);
+        std::thread([&live] {
+            while (::access(live.c_str(), F_OK) != 0)
+            {
+            }
+            volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(32));
+            *faultAddress = 2;
+        }).detach();
+        volatile int* volatile faultAddress = reinterpret_cast<int*>(static_cast<uintptr_t>(16));
+        *faultAddress = 1;
+    }));
+
+    LogCapture log;
+    ZorvaStartCrashReporter();
+    CrashReportJson* record = ZorvaLoadPendingCrashReport();
+    ios::CrashReportKit::Shared().Disable();
+    ASSERT_NE(nullptr, record) << log.Console();
+    EXPECT_FALSE(record->appendixCut);
+    EXPECT_EQ(16u, record->nativeCrash.signalAddress);
+    ASSERT_EQ(2u, record->nativeCrash.threads.size());
+    const CrashReportThread* crashed = CrashedThread(*record);
+    ASSERT_NE(nullptr, crashed);
+    EXPECT_EQ(0u, crashed->number) << "the main thread is listed first";
+    EXPECT_FALSE(record->nativeCrash.threads[1].crashed);
+    ASSERT_EQ(1u, record->logMessages.size());
+    EXPECT_EQ("before the crash", std::string(record->logMessages[0].message.c_str()));
+    ZORVA_DELETE(record, kMemCrashReporter);
+}
+
+namespace
+{
+// Set in the environment of the program that runs the stack-overflow test again as its crashing child.
+const char* const kOverflowChildCaches = "ZORVA_TEST_OVERFLOW_CHILD_CACHES";
+
+// Far beyond any stack; read at run time, so the recursion is not seen as endless.
+volatile int s_RecursionLimit = 1 << 30;
+
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= s_RecursionLimit)
+        return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+void* OverflowStack(void*)
+{
+    return reinterpret_cast<void*>(static_cast<intptr_t>(Recurse(0)));
+}
+} // namespace
+
+// A worker (an engine thread started after the kit was enabled) recurses until its stack is exhausted: the
+// report names that worker as crashed. The sanitizer's own alternate stacks are switched off in the child,
+// which runs this test again in a fresh process, so that only the engine's own stacks are there.
+TEST(CrashReportKitTest, AStackOverflowOnAWorkerLeavesAReportNamingThatWorker)
+{
+    if (const char* caches = std::getenv(kOverflowChildCaches))
+    {
+        const std::string bundle = GetApplicationBundlePath() ? GetApplicationBundlePath() : "";
+        const std::string documents = GetDocumentsDirectory(), library = GetLibraryDirectory();
+        SetHostFolders({bundle.c_str(), documents.c_str(), library.c_str(), caches});
+        ZorvaStartCrashReporter();
+        Thread worker;
+        worker.SetName("Overflow Worker");
+        worker.Run(&OverflowStack, nullptr, 256 * 1024);
+        worker.WaitForExit(false);
+        ::_exit(3); // never reached
+    }
+
+    TemporaryFolder folder;
+    const std::string live = ios::CrashReportKit::LiveReportPath(folder.Path(), ios::GetDeviceFacts().bundleIdentifier);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+            environment.push_back(*entry);
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    environment.push_back(std::string("ASAN_OPTIONS=") + (asanOptions != nullptr ? asanOptions : "") +
+                          ":use_sigaltstack=0");
+    environment.push_back(std::string(kOverflowChildCaches) + "=" + folder.Path());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=CrashReportKitTest.AStackOverflowOnAWorkerLeavesAReportNamingThatWorker";
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    ASSERT_EQ(0, posix_spawn(&child, program.c_str(), &quiet, nullptr, argv, envp.data()));
+    posix_spawn_file_actions_destroy(&quiet);
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << status;
+    EXPECT_EQ(SIGSEGV, WTERMSIG(status));
+
+    std::ifstream file(live, std::ios::binary);
+    ASSERT_TRUE(file.good()) << "no live report at " << live;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    std::string error;
+    auto report = ios::CrashKitReport::FromData(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
+    ASSERT_NE(nullptr, report) << error;
+    EXPECT_EQ("SIGSEGV", report->signalName);
+    // The child's main thread waits for the worker, listed second, which crashed deep in its recursion.
+    ASSERT_EQ(2u, report->threads.size());
+    EXPECT_FALSE(report->threads[0].crashed);
+    EXPECT_TRUE(report->threads[1].crashed);
+    EXPECT_GT(report->threads[1].frames.size(), 100u);
 }
 
 TEST(CrashReportJsonTest, ThreadsAndFramesStopAtTheirLimitsAndTextsAreCut)

@@ -211,17 +211,25 @@ TEST_F(WebRequestSessionTest, NoLaterLengthLowersTheEstimate)
     EXPECT_EQ(std::vector<uint32_t>{100}, transport.DataEstimates());
 }
 
-// HTTPS against a self-signed fixture: without a certificate handler OpenSSL's verdict stands; with one,
-// the handler sees the leaf's DER after a recoverable failure and its answer decides.
+// HTTPS against fixtures made for the test: without a certificate handler OpenSSL's verdict stands; with
+// one, the handler sees the leaf's DER after a recoverable failure (an untrusted issuer, a bad date, another
+// host) and its answer decides; a fatal failure is refused without asking it.
 TEST_F(WebRequestSessionTest, ServerTrustGoesToTheCertificateHandlerOnlyWhenOneIsAsked)
 {
     // Handshakes under sanitizers on a loaded machine can take longer than the fixture's short time-out.
     ios::URLSessionConfiguration::SetDefaultIdleTimeout(15.0);
     const FixtureCertificate fresh = FixtureCertificate::Make();
     const FixtureCertificate expired = FixtureCertificate::Make(-48 * 3600, -24 * 3600);
+    // An authority's certificates: one for the server's address, one for another host, one for the server's
+    // address but good for client authentication only (a fatal failure no handler may overrule).
+    const FixtureCertificate authority = FixtureCertificate::Make();
+    const FixtureCertificate forTheServer = authority.Issue("IP:127.0.0.1");
+    const FixtureCertificate otherHost = authority.Issue("DNS:other.example");
+    const FixtureCertificate clientOnly = authority.Issue("DNS:localhost,IP:127.0.0.1", "clientAuth");
     TemporaryFolder folder;
     folder.WriteFile("fresh.pem", fresh.certificatePEM);
     folder.WriteFile("expired.pem", expired.certificatePEM);
+    folder.WriteFile("authority.pem", authority.certificatePEM);
     struct Case
     {
         const char* name;
@@ -240,6 +248,12 @@ TEST_F(WebRequestSessionTest, ServerTrustGoesToTheCertificateHandlerOnlyWhenOneI
         {"trusted fixture, handler refuses", fresh, "fresh.pem", true, false, "error -999", true},
         {"trusted but expired, no handler", expired, "expired.pem", false, false, "error -1201", false},
         {"trusted but expired, handler accepts", expired, "expired.pem", true, true, "headers-done 6", true},
+        {"trusted authority, no handler", forTheServer, "authority.pem", false, false, "headers-done 6", false},
+        {"trusted authority, another host, no handler", otherHost, "authority.pem", false, false, "error -1202", false},
+        {"trusted authority, another host, handler refuses", otherHost, "authority.pem", true, false, "error -999", true},
+        {"trusted authority, another host, handler accepts", otherHost, "authority.pem", true, true, "headers-done 6", true},
+        {"trusted authority, client use only, no handler", clientOnly, "authority.pem", false, false, "error -1202", false},
+        {"trusted authority, client use only, handler accepts", clientOnly, "authority.pem", true, true, "error -1202", false},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <csignal>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,6 +34,52 @@ bool ReadNice(pid_t tid, int& nice)
     return true;
 }
 
+// The thread's own alternate signal stack while it runs: mapped apart from the heap (a fault handler may run
+// while the heap is damaged). The stack in place before (a sanitizer runtime's, or none) is put back before
+// the thread ends, since whoever installed it also takes it down.
+class AlternateSignalStack
+{
+public:
+    explicit AlternateSignalStack(size_t size)
+    {
+        if (size == 0)
+            return;
+        void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            return;
+        stack_t stack = {};
+        stack.ss_sp = memory;
+        stack.ss_size = size;
+        if (sigaltstack(&stack, &m_Previous) != 0)
+        {
+            munmap(memory, size);
+            return;
+        }
+        m_Memory = memory;
+        m_Size = size;
+    }
+    ~AlternateSignalStack()
+    {
+        if (m_Memory == nullptr)
+            return;
+        if ((m_Previous.ss_flags & SS_DISABLE) != 0)
+        {
+            stack_t none = {};
+            none.ss_flags = SS_DISABLE;
+            sigaltstack(&none, nullptr);
+        }
+        else
+            sigaltstack(&m_Previous, nullptr);
+        munmap(m_Memory, m_Size);
+    }
+    AlternateSignalStack(const AlternateSignalStack&) = delete;
+    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
+
+private:
+    void* m_Memory = nullptr;
+    size_t m_Size = 0;
+    stack_t m_Previous = {};
+};
 } // namespace
 
 // Applies the thread's level from inside or outside the thread. When the platform settles on another value,
@@ -107,6 +155,7 @@ int PlatformThread::GetCurrentPlatformPriority() const
 void* PlatformThreadEntry(void* userData)
 {
     Thread* thread = static_cast<Thread*>(userData);
+    AlternateSignalStack alternateStack(Thread::GetAlternateSignalStackSize());
     int stackMarker = 0;
     Thread::SetCurrentThreadStackMarker(&stackMarker);
     thread->m_Thread.m_Tid.store(CurrentTid(), std::memory_order_seq_cst);

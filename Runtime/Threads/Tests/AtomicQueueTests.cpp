@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -206,6 +208,38 @@ TEST(MultiWriterSingleReaderAtomicCircularBuffer, LaterCommitWaitsForTheEarlierR
     EXPECT_EQ(0u, ring.GetNextMessageSize());
     ring.CommitWrite(first, "AAAA", 0, 4);
     later.join();
+    char out[4];
+    ASSERT_TRUE(ring.ReadNextMessage(out));
+    EXPECT_EQ(0, memcmp("AAAA", out, 4));
+    ASSERT_TRUE(ring.ReadNextMessage(out));
+    EXPECT_EQ(0, memcmp("BBBB", out, 4));
+}
+
+// A commit that waits for an earlier writer keeps its thread runnable (it spins, then yields): a sleep in the
+// wait would cost every cross-thread message a trip through the scheduler's timers.
+TEST(MultiWriterSingleReaderAtomicCircularBuffer, AWaitingCommitNeverSleeps)
+{
+    MultiWriterSingleReaderAtomicCircularBuffer ring(128);
+    uint32_t* first = ring.ReserveSpaceForData(4);
+    uint32_t* second = ring.ReserveSpaceForData(4);
+    std::atomic<bool> waiting{false};
+    long sleeps = -1;
+    std::thread later(
+        [&]
+        {
+            rusage before, after;
+            getrusage(RUSAGE_THREAD, &before);
+            waiting = true;
+            ring.CommitWrite(second, "BBBB", 0, 4);
+            getrusage(RUSAGE_THREAD, &after);
+            sleeps = after.ru_nvcsw - before.ru_nvcsw;
+        });
+    while (!waiting.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ring.CommitWrite(first, "AAAA", 0, 4);
+    later.join();
+    EXPECT_EQ(0, sleeps) << "voluntary context switches of the waiting writer";
     char out[4];
     ASSERT_TRUE(ring.ReadNextMessage(out));
     EXPECT_EQ(0, memcmp("AAAA", out, 4));

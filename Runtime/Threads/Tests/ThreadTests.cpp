@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <pthread.h>
 
 namespace
@@ -45,6 +46,36 @@ TEST(Thread, EntryRunsWithOwnTempStackAndNameCutForTheSystem)
     EXPECT_FALSE(record.mainThread);
     EXPECT_NE(nullptr, record.stackMarker);
     EXPECT_TRUE(Thread::CurrentThreadIsMainThread());
+}
+
+// While a size is set (the crash reporter's, when enabled), every engine thread runs with an alternate signal
+// stack of that size, so that a fault handler still runs after the thread's own stack overflowed.
+TEST(Thread, RunsOnAnAlternateSignalStackOfTheSetSizeWhileOneIsSet)
+{
+    constexpr size_t kSize = 96 * 1024;
+    for (size_t size : {kSize, size_t(0)})
+    {
+        SCOPED_TRACE(size);
+        Thread::SetAlternateSignalStackSize(size);
+        stack_t inside = {};
+        Thread thread;
+        thread.Run([](void* seen) -> void* {
+            sigaltstack(nullptr, static_cast<stack_t*>(seen));
+            return nullptr;
+        }, &inside);
+        thread.WaitForExit(false);
+        if (size != 0)
+        {
+            EXPECT_EQ(0, inside.ss_flags & SS_DISABLE);
+            EXPECT_EQ(kSize, inside.ss_size);
+        }
+        else
+        {
+            // None of its own (a sanitizer runtime may have one of another size).
+            EXPECT_TRUE((inside.ss_flags & SS_DISABLE) != 0 || inside.ss_size != kSize);
+        }
+    }
+    Thread::SetAlternateSignalStackSize(0);
 }
 
 TEST(Thread, StackMarkerDoesNotOutliveTheRecreatedKeys)

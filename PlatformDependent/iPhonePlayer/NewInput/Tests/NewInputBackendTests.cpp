@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -523,5 +524,37 @@ TEST(NewInputSamplingFrequency, IsTheInverseOfTheUpdateInterval)
     EXPECT_EQ(device.IOCTL(iphone::NewInput::kSensorCommandGetSamplingFrequency, &eight, 8), -1);
     EXPECT_EQ(device.IOCTL(iphone::NewInput::kSensorCommandGetSamplingFrequency, &frequency, 4), 1);
     EXPECT_FLOAT_EQ(frequency, 100.0f);
+    ios::MotionManager::ResetHardware();
+}
+
+// A frequency that makes no interval is refused and the interval stays; the sampling answer that follows
+// each setting tells.
+TEST(NewInputSamplingFrequency, OnlyAFrequencyAboveZeroSetsTheInterval)
+{
+    ios::MotionManager::SetAvailableSensors({true, false, false});
+    ios::MotionManager motion;
+    motion.accelerometerUpdateInterval = 0.02;
+    iphone::NewInput::AccelerometerDevice device(&motion);
+    struct Case
+    {
+        float frequency;
+        long answer;
+        float sampling; // the answer to the sampling command that follows
+    };
+    const Case cases[] = {
+        {0.0f, -1, 50.0f},
+        {-5.0f, -1, 50.0f},
+        {std::numeric_limits<float>::quiet_NaN(), -1, 50.0f},
+        {100.0f, 1, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.frequency);
+        float frequency = c.frequency;
+        EXPECT_EQ(device.IOCTL(iphone::NewInput::kSensorCommandSetSamplingFrequency, &frequency, 4), c.answer);
+        float sampling = 0.0f;
+        EXPECT_EQ(device.IOCTL(iphone::NewInput::kSensorCommandGetSamplingFrequency, &sampling, 4), 1);
+        EXPECT_FLOAT_EQ(sampling, c.sampling);
+    }
     ios::MotionManager::ResetHardware();
 }
