@@ -14,6 +14,8 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <xxhash.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -22,6 +24,8 @@ namespace
 {
 namespace passapply
 {
+constexpr uint32_t kHashSeed = 0x8F37154Bu;
+
 bool TagTextContains(const ShaderTagMap& tags, ShaderTagID name, const char* word)
 {
     const ShaderTagMap::const_iterator found = tags.find(name);
@@ -276,6 +280,35 @@ bool ValidateTextureMultisampling(GfxTextureBinding& binding, bool samplerMultis
     binding.texture = passapply::DefaultTextureForDimension(binding.flags & 0xFF);
     binding.flags &= ~0x100;
     return true;
+}
+
+uint32_t ComputePassStateHash(const ShaderPass& pass, const ShaderKeywordSet& keywords,
+                              SubProgram* const chosen[kShaderProgramSlots], const ShaderPropertySheet* material,
+                              const ShaderPropertySheet* global)
+{
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    const ShaderPass* identity = &pass;
+    buffer.resize_uninitialized(sizeof(identity) + sizeof(keywords));
+    std::memcpy(buffer.data(), &identity, sizeof(identity));
+    std::memcpy(buffer.data() + sizeof(identity), &keywords, sizeof(keywords));
+    for (int32_t slot = 1; slot < kShaderProgramSlots; ++slot)
+        if (chosen != nullptr && chosen[slot] != nullptr && chosen[slot]->GetParameters() != nullptr)
+            chosen[slot]->GetParameters()->PrepareValues(material, global, buffer, 0, nullptr, nullptr);
+    return XXH32(buffer.data(), buffer.size(), passapply::kHashSeed);
+}
+
+uint32_t ComputePropertyValuesHash(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* material,
+                                   const ShaderPropertySheet* global)
+{
+    dynamic_array<float> values(kMemTempAlloc);
+    values.reserve(properties.size());
+    for (int32_t name : properties)
+    {
+        ShaderStateValue value;
+        value.name = name;
+        values.push_back(value.Resolve(material, global));
+    }
+    return XXH32(values.data(), values.size() * sizeof(float), passapply::kHashSeed);
 }
 
 void SetShaderTimeParameters(float time)

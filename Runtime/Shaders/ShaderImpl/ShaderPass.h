@@ -90,6 +90,14 @@ private:
 // its dimension (logged). Bit 8 of the binding's flags: the texture is multisampled. True when replaced.
 bool ValidateTextureMultisampling(GfxTextureBinding& binding, bool samplerMultisampled);
 
+// Hashes for callers that group draws by state: the pass, the wanted keywords and the parameter values of the
+// chosen variants of slots 1 to 5; and the first 32 bits of the resolved value of each listed property.
+uint32_t ComputePassStateHash(const ShaderPass& pass, const ShaderKeywordSet& keywords,
+                              SubProgram* const chosen[kShaderProgramSlots], const ShaderPropertySheet* material,
+                              const ShaderPropertySheet* global);
+uint32_t ComputePropertyValuesHash(const dynamic_array<int32_t>& properties, const ShaderPropertySheet* material,
+                                   const ShaderPropertySheet* global);
+
 // Writes the time vectors ("_Time" and the others) into the device's built-in values; a negative time takes
 // the time manager's.
 void SetShaderTimeParameters(float time);

@@ -12,6 +12,11 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+#include <cmath>
 
 namespace
 {
@@ -415,5 +420,50 @@ TEST_F(RuntimeShaderTest, ScriptMapperTableIsStoredUnlessSkippedAndReadBackByNam
     EXPECT_EQ(&shader, kept->FindShader("Mapped/One"));
     DeleteObjectAndUnregister(kept);
     DeleteObjectAndUnregister(copy);
+}
+TEST_F(RuntimeShaderTest, TimeParametersGoToTheDevicesBuiltinVectors)
+{
+    RecordingGfxDevice device;
+    GfxDevice* previous = GetUncheckedGfxDevice();
+    SetGfxDevice(&device);
+    device.GetBuiltinParamValues().dirty = 0;
+    SetShaderTimeParameters(2.0f);
+    const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    auto vector = [&values](const char* name)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(FindBuiltinVectorParam(name, index)) << name;
+        return values.vectors[index];
+    };
+    EXPECT_FLOAT_EQ(0.1f, vector("_Time")[0]);
+    EXPECT_FLOAT_EQ(6.0f, vector("_Time")[3]);
+    EXPECT_FLOAT_EQ(std::sin(0.25f), vector("_SinTime")[0]);
+    EXPECT_FLOAT_EQ(std::cos(2.0f), vector("_CosTime")[3]);
+    EXPECT_FLOAT_EQ(std::fmod(8.0f, 3.1415927f), vector("_PiTime")[3]);
+    // Without a time manager the frame time is 0, held at the 0.005 floor.
+    EXPECT_FLOAT_EQ(0.005f, vector("zorva_DeltaTime")[0]);
+    EXPECT_FLOAT_EQ(200.0f, vector("zorva_DeltaTime")[1]);
+    EXPECT_EQ(1, values.dirty);
+    SetGfxDevice(previous);
+}
+
+TEST_F(RuntimeShaderTest, PropertyValueHashesFollowTheResolvedValues)
+{
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.push_back(GetPropertyID("_HashedA"));
+    ids.push_back(GetPropertyID("_HashedB"));
+    ShaderPropertySheet* material = ShaderPropertySheet::Create(kMemTempAlloc);
+    ShaderPropertySheet* global = ShaderPropertySheet::Create(kMemTempAlloc);
+    global->SetFloat(ids[0], 1.0f);
+    global->SetFloat(ids[1], 2.0f);
+    const uint32_t globalOnly = ComputePropertyValuesHash(ids, material, global);
+    EXPECT_EQ(globalOnly, ComputePropertyValuesHash(ids, material, global));
+    // The material's value of a property comes first.
+    material->SetFloat(ids[1], 3.0f);
+    EXPECT_NE(globalOnly, ComputePropertyValuesHash(ids, material, global));
+    material->SetFloat(ids[1], 2.0f);
+    EXPECT_EQ(globalOnly, ComputePropertyValuesHash(ids, material, global));
+    material->Release();
+    global->Release();
 }
 } // namespace

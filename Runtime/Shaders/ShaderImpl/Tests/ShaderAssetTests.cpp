@@ -155,6 +155,19 @@ TEST_F(ShaderAssetTest, BlobEntriesReachingPastTheBlobAreRefused)
         EXPECT_EQ(0u, size);
     }
     DeleteObjectAndUnregister(shader);
+
+    // A variant whose entry reaches past the blob is reported as missing its binary data, not read.
+    built = m_Sources.Build("shader Overlong\nsubshader\npass\nvariant solid.glsl\n");
+    std::vector<uint8_t> overlong = WriteShaderPlatformBlob({{1, 2, 3, 4}});
+    std::memcpy(overlong.data() + 8, &tooLong, 4);
+    built.blobs = CompressShaderPlatformBlobs({{9, overlong}});
+    LogCapture log;
+    shader = LoadShader(StoredBytes(built));
+    DeleteObjectAndUnregister(built.shader);
+    // The vertex and the fragment program each report it.
+    EXPECT_EQ(2, log.Count("Failed to find expected binary shader data in 'Overlong'."));
+    EXPECT_EQ(0, log.Count("Failed to load GpuProgram from binary shader data"));
+    DeleteObjectAndUnregister(shader);
 }
 
 TEST_F(ShaderAssetTest, FastPassesKeepTheBlobWithoutPlatformsWriteBakedAndNoPrograms)
