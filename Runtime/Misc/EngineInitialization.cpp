@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"
@@ -120,7 +121,8 @@ bool InitializeEngineGraphics()
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
     CreateGlobalPassContext();
-    // The built-in shader property names and the error shader join here with graphics.
+    // The built-in shader property names join here with graphics.
+    Shader::GetErrorShader();
     s_GraphicsInitialized = true;
     GetModuleCallbackRecord().initializedEngineGraphics.Invoke();
     return true;
@@ -144,6 +146,7 @@ void CleanupEngine()
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
     {
+        Shader::UnloadBuiltinShaders();
         GetBuiltinResourceStore().UnloadAll();
         DestroyGlobalPassContext();
     }

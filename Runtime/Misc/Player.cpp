@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Scripting/PluginMessageQueue.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
@@ -284,6 +285,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_InputEndFrame, &InputEndFrame},
     {kPlayerLoop_PostLateUpdate_TriggerEndOfFrameCallbacks, &TriggerEndOfFrameCallbacks},
     {kPlayerLoop_PostLateUpdate_GUIClearEvents, &GUIClearEvents},
+    {kPlayerLoop_PostLateUpdate_ShaderHandleErrors, &Shader::HandleShaderErrors},
     {kPlayerLoop_PostLateUpdate_ResetInputAxis, &ResetInputAxis},
     {kPlayerLoop_PostLateUpdate_MemoryFrameMaintenance, &MemoryFrameMaintenance},
     {kPlayerLoop_PostLateUpdate_ProfilerEndFrame, &ProfilerEndFrame},

@@ -9,6 +9,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(LevelGameManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GlobalGameManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(ResourceManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(ScriptMapper)
 ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
@@ -20,6 +21,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
+ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -58,6 +60,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_GlobalGameManager(kCoreModule);
     RegisterClass_ResourceManager(kCoreModule);
     RegisterClass_GameManager(kCoreModule);
+    RegisterClass_ScriptMapper(kCoreModule);
     RegisterClass_EditorExtension(kCoreModule);
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
@@ -74,6 +77,7 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_Shader(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);

@@ -180,10 +180,105 @@ template <class TransferFunction> void SerializedProgram::Transfer(TransferFunct
     transfer.Align();
 }
 
+namespace
+{
+const char* const kStoredProgramNames[kProgramSlotCount] = {nullptr,      "progVertex", "progFragment",
+                                                            "progGeometry", "progHull",   "progDomain"};
+} // namespace
+
+template <class TransferFunction> void SerializedPass::Transfer(TransferFunction& transfer)
+{
+    // A map read empties the table first and keeps the first entry of a name.
+    transfer.Transfer(m_NameIndices, "m_NameIndices");
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_State, "m_State");
+    transfer.Transfer(m_ProgramMask, "m_ProgramMask");
+    for (int slot = kProgramVertex; slot < kProgramSlotCount; ++slot)
+        transfer.Transfer(m_Programs[slot], kStoredProgramNames[slot]);
+    TransferStoredBool(transfer, m_HasInstancingVariant, "m_HasInstancingVariant");
+    TransferStoredBool(transfer, m_HasProceduralInstancingVariant, "m_HasProceduralInstancingVariant");
+    transfer.Align();
+    transfer.Transfer(m_UseName, "m_UseName");
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_TextureName, "m_TextureName");
+    transfer.Transfer(m_Tags, "m_Tags");
+}
+
+template <class TransferFunction> void SerializedProperty::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Description, "m_Description");
+    transfer.Transfer(m_Attributes, "m_Attributes");
+    transfer.Align();
+    transfer.Transfer(m_Type, "m_Type");
+    transfer.Transfer(m_Flags, "m_Flags");
+    transfer.Transfer(m_DefValue[0], "m_DefValue[0]");
+    transfer.Transfer(m_DefValue[1], "m_DefValue[1]");
+    transfer.Transfer(m_DefValue[2], "m_DefValue[2]");
+    transfer.Transfer(m_DefValue[3], "m_DefValue[3]");
+    transfer.Transfer(m_DefTexture, "m_DefTexture");
+}
+
+template <class TransferFunction> void SerializedProperties::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Props, "m_Props");
+    transfer.Align();
+}
+
+template <class TransferFunction> void SerializedSubShader::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Passes, "m_Passes");
+    transfer.Align();
+    transfer.Transfer(m_Tags, "m_Tags");
+    transfer.Transfer(m_LOD, "m_LOD");
+}
+
+template <class TransferFunction> void SerializedShaderDependency::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(from, "from");
+    transfer.Align();
+    transfer.Transfer(to, "to");
+    transfer.Align();
+}
+
+template <class TransferFunction> void SerializedShader::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_PropInfo, "m_PropInfo");
+    transfer.Transfer(m_SubShaders, "m_SubShaders");
+    transfer.Align();
+    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_CustomEditorName, "m_CustomEditorName");
+    transfer.Transfer(m_FallbackName, "m_FallbackName");
+    transfer.Transfer(m_Dependencies, "m_Dependencies");
+    transfer.Align();
+    TransferStoredBool(transfer, m_DisableNoSubshadersMessage, "m_DisableNoSubshadersMessage");
+    transfer.Align();
+}
+
+void SerializedShader::ResolveNameIndices(ShaderKeywordSpace& space)
+{
+    for (SerializedSubShader& subShader : m_SubShaders)
+        for (SerializedPass& pass : subShader.m_Passes)
+            pass.ResolveNameIndices(space);
+}
+
+void SerializedShader::BuildNameIndices(const ShaderKeywordSpace& space)
+{
+    for (SerializedSubShader& subShader : m_SubShaders)
+        for (SerializedPass& pass : subShader.m_Passes)
+            pass.BuildNameIndices(space);
+}
+
 ZORVA_INSTANTIATE_TRANSFER(SerializedTextureProperty)
 ZORVA_INSTANTIATE_TRANSFER(ParserBindChannels)
 ZORVA_INSTANTIATE_TRANSFER(SerializedSubProgram)
 ZORVA_INSTANTIATE_TRANSFER(SerializedProgram)
+ZORVA_INSTANTIATE_TRANSFER(SerializedPass)
+ZORVA_INSTANTIATE_TRANSFER(SerializedProperty)
+ZORVA_INSTANTIATE_TRANSFER(SerializedProperties)
+ZORVA_INSTANTIATE_TRANSFER(SerializedSubShader)
+ZORVA_INSTANTIATE_TRANSFER(SerializedShaderDependency)
+ZORVA_INSTANTIATE_TRANSFER(SerializedShader)
 
 namespace
 {

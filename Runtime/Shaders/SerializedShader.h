@@ -12,31 +12,27 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
+#include "Runtime/Shaders/SerializedShaderState.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 class ShaderKeywordSpace;
 
-// A list of stored records. A read sizes it to exactly the stored count, with no spare room.
-template <class T> class SerializedRecordList : public dynamic_array<T>
+// A list of stored records. A read sizes it to exactly the stored count, with no spare room. Elements are
+// moved by their own constructors when the list grows (records hold maps, which cannot be copied bytewise).
+template <class T> class SerializedRecordList : public std::vector<T, stl_allocator<T, kMemShaderId>>
 {
 public:
-    SerializedRecordList() : dynamic_array<T>(kMemShader) {}
-
     void ResizeExact(size_t count)
     {
         if (count > this->size())
-        {
-            this->reserve(count, true);
-            while (this->size() < count)
-                this->emplace_back();
-        }
-        else
-            this->resize(count);
+            this->reserve(count);
+        this->resize(count);
         if (this->capacity() != count)
             this->shrink_to_fit();
     }
@@ -249,8 +245,15 @@ enum SerializedProgramSlot : int32_t
     kProgramSlotCount = 6,
 };
 
-// The name table and programs of a pass. Its other stored fields and its transfer join with the
-// serialized shader's.
+// Kinds of stored passes ("m_Type"); other values are carried and skipped by the builder.
+enum SerializedPassType : int32_t
+{
+    kSerializedPassNormal = 0,
+    kSerializedPassUse = 1,
+    kSerializedPassGrab = 2,
+};
+
+// One pass: its name table, kind, render state and programs, and what use-passes and grab passes name.
 class SerializedPass
 {
 public:
@@ -259,9 +262,19 @@ public:
         NameIndexMap;
 
     NameIndexMap m_NameIndices;
+    int32_t m_Type = kSerializedPassNormal;
+    SerializedShaderState m_State;
     // Bit k set when program slot k has sub-programs.
     uint32_t m_ProgramMask = 0;
     SerializedProgram m_Programs[kProgramSlotCount];
+    bool m_HasInstancingVariant = false;
+    bool m_HasProceduralInstancingVariant = false;
+    // Use-pass: the shader name, a slash and the pass name.
+    core::string m_UseName;
+    // Grab pass: its name, the texture it grabs into (empty: the default) and its tags.
+    core::string m_Name;
+    core::string m_TextureName;
+    SerializedTagMap m_Tags;
 
     // Empties the name table and fills it, every m_NameIndex and both keyword index lists from the names and
     // keyword sets of the present programs.
@@ -269,6 +282,73 @@ public:
     // Gives every record the name of its index and every sub-program its keyword set, creating keywords the
     // space's maps do not hold yet. Indices the table lacks leave names as they are and skip keywords.
     void ResolveNameIndices(ShaderKeywordSpace& space);
+
+    static const char* GetTypeString() { return "SerializedPass"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A shader property with its default value.
+struct SerializedProperty
+{
+    core::string m_Name;
+    core::string m_Description;
+    SerializedRecordList<core::string> m_Attributes;
+    // 0 colour, 1 vector, 2 float, 3 range, 4 texture.
+    int32_t m_Type = 0;
+    uint32_t m_Flags = 0;
+    float m_DefValue[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    SerializedTextureProperty m_DefTexture;
+
+    static const char* GetTypeString() { return "SerializedProperty"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+struct SerializedProperties
+{
+    SerializedRecordList<SerializedProperty> m_Props;
+
+    static const char* GetTypeString() { return "SerializedProperties"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+struct SerializedSubShader
+{
+    SerializedRecordList<SerializedPass> m_Passes;
+    SerializedTagMap m_Tags;
+    int32_t m_LOD = 0;
+
+    static const char* GetTypeString() { return "SerializedSubShader"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// A dependency name and the name of the shader that provides it.
+struct SerializedShaderDependency
+{
+    core::string from;
+    core::string to;
+
+    static const char* GetTypeString() { return "SerializedShaderDependency"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+};
+
+// The parsed form of a shader: properties, sub-shaders in preference order, names and dependencies.
+class SerializedShader
+{
+public:
+    SerializedProperties m_PropInfo;
+    SerializedRecordList<SerializedSubShader> m_SubShaders;
+    core::string m_Name;
+    core::string m_CustomEditorName;
+    core::string m_FallbackName;
+    SerializedRecordList<SerializedShaderDependency> m_Dependencies;
+    bool m_DisableNoSubshadersMessage = false;
+
+    // Every pass of every sub-shader.
+    void ResolveNameIndices(ShaderKeywordSpace& space);
+    void BuildNameIndices(const ShaderKeywordSpace& space);
+
+    static const char* GetTypeString() { return "SerializedShader"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
 template <>
@@ -282,6 +362,25 @@ template <> struct SerializeTraits<SerializedSubProgram> : SerializeTraitsForSha
 {
 };
 template <> struct SerializeTraits<SerializedProgram> : SerializeTraitsForShaderRecord<SerializedProgram>
+{
+};
+template <> struct SerializeTraits<SerializedPass> : SerializeTraitsForShaderRecord<SerializedPass>
+{
+};
+template <> struct SerializeTraits<SerializedProperty> : SerializeTraitsForShaderRecord<SerializedProperty>
+{
+};
+template <> struct SerializeTraits<SerializedProperties> : SerializeTraitsForShaderRecord<SerializedProperties>
+{
+};
+template <> struct SerializeTraits<SerializedSubShader> : SerializeTraitsForShaderRecord<SerializedSubShader>
+{
+};
+template <>
+struct SerializeTraits<SerializedShaderDependency> : SerializeTraitsForShaderRecord<SerializedShaderDependency>
+{
+};
+template <> struct SerializeTraits<SerializedShader> : SerializeTraitsForShaderRecord<SerializedShader>
 {
 };
 
@@ -327,4 +426,26 @@ template <> constexpr size_t MinimumSerializedSize<SerializedSubProgram::Sampler
 template <> constexpr size_t MinimumSerializedSize<SerializedSubProgram>()
 {
     return 60;
+}
+// A string: its length.
+template <> constexpr size_t MinimumSerializedSize<core::string>()
+{
+    return 4;
+}
+template <> constexpr size_t MinimumSerializedSize<SerializedProperty>()
+{
+    return 48;
+}
+template <> constexpr size_t MinimumSerializedSize<SerializedShaderDependency>()
+{
+    return 8;
+}
+// Name table, type, a state, mask, five program counts, flags and three strings and a tag map.
+template <> constexpr size_t MinimumSerializedSize<SerializedPass>()
+{
+    return 4 + 4 + 4 + 4 + 20 + 4 + 12 + 4;
+}
+template <> constexpr size_t MinimumSerializedSize<SerializedSubShader>()
+{
+    return 12;
 }

@@ -2,7 +2,7 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
 // settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
 // "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
-// "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
+// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
 // components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
 // "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
@@ -36,7 +36,10 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
+#include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -45,6 +48,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
@@ -159,7 +163,7 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 }
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
-                         const std::vector<GameSettingsAsset>& settings)
+                         const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -212,6 +216,10 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         assemblies->InsertScript(script.second->GetInstanceID());
     RuntimeInitializeOnLoadManager* initializeOnLoad = CreateObjectFromCode<RuntimeInitializeOnLoadManager>();
     CollectInitializeOnLoadMethods(*assemblies, *initializeOnLoad);
+    // Shaders by name: the built-in ones, in the built-in resources file.
+    ScriptMapper* shaderNames = CreateObjectFromCode<ScriptMapper>();
+    for (const auto& shader : builtinShaders)
+        shaderNames->AddShader(*static_cast<Shader*>(shader.second));
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -219,12 +227,15 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kBuildSettings + 1, build},
         {ManagerContext::kTimeManager + 1, time},
         {ManagerContext::kTagManager + 1, tags},
+        {ManagerContext::kScriptMapper + 1, shaderNames},
         {ManagerContext::kDelayedCallManager + 1, delayed},
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
-    bool written = WriteNumberedObjects(
-        managers, path, {{kGlobalManagersAssets, scripts}, {kResourcesAssets, NumberSettings(settings)}});
+    bool written = WriteNumberedObjects(managers, path,
+                                        {{kGlobalManagersAssets, scripts},
+                                         {kResourcesAssets, NumberSettings(settings)},
+                                         {kDefaultResourcesPath, builtinShaders}});
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
     // The managers' asset file: the preload data, listing the assets the managers refer to, then those.
@@ -473,8 +484,18 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        // The built-in shaders, which the global managers' script mapper names.
+        std::vector<BuiltinShaderSource> shaders;
+        if (ok && !MakeBuiltinShaders(content + "/shaders", shaders, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        ok = ok && WriteBuiltinResources(shaders, data + "/zorva default resources");
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
-        ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings);
+        ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
+                                       NumberBuiltinShaders(shaders));
+        DestroyBuiltinShaders(shaders);
         for (const GameSettingsAsset& entry : settings)
             DestroyObjectHighLevel(entry.asset);
     }

@@ -59,6 +59,12 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -985,6 +991,60 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         ::testing::ExitedWithCode(0),
         "Spinner: speed 90, label spinning, steps 1,2,3, settings 4 x 0.5, target linked, first shared, second is "
         "the same object\n");
+}
+
+const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",  "Hidden/InternalClear",
+                                           "Hidden/Internal-Colored",     "Hidden/Internal-GUITexture",
+                                           "Hidden/BlitCopy",             "Hidden/Internal-StencilWrite"};
+
+// The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
+SubProgram* AppliedVertexVariant(Shader& shader)
+{
+    SubProgram* chosen[kShaderProgramSlots] = {};
+    ShaderPass& pass = *shader.GetShaderImpl()->GetActiveSubShader().GetPass(0);
+    ShaderPass::ApplyPass(pass, 0, nullptr, GetGlobalPassContext(), nullptr, chosen);
+    return chosen[1];
+}
+
+TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDevice)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Shader* error = Shader::GetCachedErrorShader();
+            Check(error != nullptr && Shader::GetErrorShaderImpl() == error->GetShaderImpl() &&
+                      Shader::GetErrorShaderImpl() != nullptr,
+                  2, "the error shader is loaded and parsed");
+            Check(Shader::GetClearShader() != nullptr &&
+                      Shader::GetClearShader()->GetShaderImpl()->GetActiveSubShader().GetPassCount() == 8,
+                  3, "the clear shader has eight passes");
+            for (const char* name : kBuiltinShaderNames)
+            {
+                Shader* shader = GetScriptMapperPtr()->FindShader(name);
+                Check(shader != nullptr, 4, name);
+                // Every built-in program compiles and links on the device.
+                SubProgram* variant = AppliedVertexVariant(*shader);
+                Check(variant != nullptr && variant->GetGpuProgram() != nullptr, 5, name);
+            }
+            Check(GetScriptMapperPtr()->FindShader("Hidden/InternalErrorShader") == error, 6, "the same error shader");
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Without the built-in resources file the error shader is reported missing and the player goes on.
+    std::remove((Bundle() + "/Data/zorva default resources").c_str());
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            Check(Shader::GetCachedErrorShader() == nullptr, 2, "no error shader");
+            ZorvaRunPlayerLoopStep();
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "The resource Internal-ErrorShader.shader could not be loaded from the resource file!");
 }
 } // namespace
 

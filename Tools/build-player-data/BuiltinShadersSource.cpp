@@ -1,0 +1,72 @@
+#include "Tools/build-player-data/BuiltinShadersSource.h"
+
+#include "Runtime/BaseClasses/Object.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Tests/Support/ObjectFileWriter.h"
+
+#include <fstream>
+#include <sstream>
+
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
+                        std::string& error)
+{
+    std::ifstream list(shaderFolder + "/shaders.txt");
+    if (!list)
+    {
+        error = "cannot read " + shaderFolder + "/shaders.txt";
+        return false;
+    }
+    std::string line;
+    while (std::getline(list, line))
+    {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        std::istringstream fields(line.substr(start));
+        std::string source, resource;
+        BuiltinShaderSource entry;
+        if (!(fields >> source >> resource >> entry.fileID) || entry.fileID <= 0)
+        {
+            error = "bad line in shaders.txt: " + line;
+            DestroyBuiltinShaders(shaders);
+            return false;
+        }
+        if (!BuildShaderFromFile(shaderFolder + "/" + source, DefaultShaderPlatformTargets(), entry.built, error))
+        {
+            error = source + ": " + error;
+            DestroyBuiltinShaders(shaders);
+            return false;
+        }
+        shaders.push_back(entry);
+    }
+    return true;
+}
+
+std::vector<std::pair<int64_t, Object*>> NumberBuiltinShaders(const std::vector<BuiltinShaderSource>& shaders)
+{
+    std::vector<std::pair<int64_t, Object*>> numbered;
+    for (const BuiltinShaderSource& entry : shaders)
+        numbered.emplace_back(entry.fileID, entry.built.shader);
+    return numbered;
+}
+
+bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders, const std::string& path)
+{
+    ObjectFileWriter writer(NumberBuiltinShaders(shaders));
+    // Each shader carries its compiled programs, which its own transfer never writes.
+    for (SerializedFileWriter::Object& object : writer.objects)
+        for (const BuiltinShaderSource& entry : shaders)
+            if (entry.fileID == object.localIdentifier)
+                object.bytes = SpliceShaderBlobSection(*entry.built.shader, object.bytes, entry.built.blobs);
+    const std::vector<uint8_t> data = writer.Write();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+void DestroyBuiltinShaders(std::vector<BuiltinShaderSource>& shaders)
+{
+    for (BuiltinShaderSource& entry : shaders)
+        DeleteObjectAndUnregister(entry.built.shader);
+    shaders.clear();
+}

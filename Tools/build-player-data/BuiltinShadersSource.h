@@ -1,0 +1,27 @@
+#pragma once
+// The built-in shaders of the player data, made from the sources in "<content>/player/shaders" (listed with
+// their resource names and file IDs in "shaders.txt") and written into "Data/zorva default resources" with
+// their compiled GLSL for the OpenGL ES platforms.
+
+#include "Tests/Support/ShaderAssetWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class Object;
+
+struct BuiltinShaderSource
+{
+    BuiltShader built;
+    int64_t fileID = 0;
+};
+
+// False with the reason when a listed source is wrong; the shaders made so far are destroyed then.
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
+                        std::string& error);
+bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders, const std::string& path);
+// The shaders under their file IDs, for references from other files.
+std::vector<std::pair<int64_t, Object*>> NumberBuiltinShaders(const std::vector<BuiltinShaderSource>& shaders);
+void DestroyBuiltinShaders(std::vector<BuiltinShaderSource>& shaders);
