@@ -120,7 +120,8 @@ uint32_t MinMaxGradient::EvaluatePacked(float t, float r) const
     case MinMaxGradientMode::GradientPair:
     {
         const uint32_t a = GradientPacked(m_MinGradient, t), b = GradientPacked(m_MaxGradient, t);
-        const int w = static_cast<int>(r * 255.0f);
+        const float weight = r * 255.0f;
+        const int w = weight > 0.0f ? (weight < 255.0f ? static_cast<int>(weight) : 255) : 0;
         uint32_t out = 0;
         for (int shift = 0; shift < 32; shift += 8)
         {
