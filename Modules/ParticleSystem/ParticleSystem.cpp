@@ -52,8 +52,8 @@ bool ParticleSystem::ComputeProceduralMode() const
     if (m_Modules->emission.data.rateOverDistance.scalar != 0.0f)
         return false;
     const InitialModule& initial = m_Modules->initial;
-    if (initial.enabled && (initial.gravityModifier.minMaxState != MinMaxCurveMode::Scalar ||
-                            std::isinf(initial.startLifetime.scalar)))
+    if (initial.enabled &&
+        (initial.gravityModifier.minMaxState != MinMaxCurveMode::Scalar || std::isinf(initial.startLifetime.scalar)))
         return false;
     return true;
 }
@@ -63,7 +63,8 @@ void ParticleSystem::AfterRead(bool oldCullingLayout, int32_t moveWithTransformB
     ParticleSystemState& state = *m_State;
     state.procedural = ComputeProceduralMode();
     state.settingsChangedSinceStart = true;
-    if (m_ReadOnlyState->moveWithTransform != moveWithTransformBefore || m_ReadOnlyState->scalingMode != scalingModeBefore)
+    if (m_ReadOnlyState->moveWithTransform != moveWithTransformBefore ||
+        m_ReadOnlyState->scalingMode != scalingModeBefore)
         state.needsRendererRefresh = true;
     if (oldCullingLayout)
         m_ReadOnlyState->cullingMode = state.procedural ? 1 : 3;

@@ -87,7 +87,8 @@ public:
 
 private:
     void CopyFrom(const MinMaxCurve& other);
-    template <class TransferFunction> void TransferCurve(TransferFunction& transfer, bool inUse, bool max, const char* name);
+    template <class TransferFunction>
+    void TransferCurve(TransferFunction& transfer, bool inUse, bool max, const char* name);
     void FreeSlots();
 
     MemLabelId m_Label;

@@ -113,8 +113,9 @@ uint32_t MinMaxGradient::EvaluatePacked(float t, float r) const
     case MinMaxGradientMode::SingleColor:
         return PackColor(maxColor);
     case MinMaxGradientMode::ColorPair:
-        return PackColor(ColorRGBAf(minColor.r + r * (maxColor.r - minColor.r), minColor.g + r * (maxColor.g - minColor.g),
-                                    minColor.b + r * (maxColor.b - minColor.b), minColor.a + r * (maxColor.a - minColor.a)));
+        return PackColor(
+            ColorRGBAf(minColor.r + r * (maxColor.r - minColor.r), minColor.g + r * (maxColor.g - minColor.g),
+                       minColor.b + r * (maxColor.b - minColor.b), minColor.a + r * (maxColor.a - minColor.a)));
     case MinMaxGradientMode::SingleGradient:
         return GradientPacked(m_MaxGradient, t);
     case MinMaxGradientMode::GradientPair:

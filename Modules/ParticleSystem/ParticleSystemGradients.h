@@ -59,7 +59,8 @@ public:
 private:
     void CopyFrom(const MinMaxGradient& other);
     void FreeSlots();
-    template <class TransferFunction> void TransferColor(TransferFunction& transfer, ColorRGBAf& color, const char* name);
+    template <class TransferFunction>
+    void TransferColor(TransferFunction& transfer, ColorRGBAf& color, const char* name);
     template <class TransferFunction>
     void TransferGradient(TransferFunction& transfer, bool inUse, bool max, const char* name);
 
@@ -106,7 +107,8 @@ template <class TransferFunction> void MinMaxGradient::Transfer(TransferFunction
     transfer.Align();
     TransferColor(transfer, minColor, "minColor");
     TransferColor(transfer, maxColor, "maxColor");
-    const bool gradientMode = minMaxState != MinMaxGradientMode::SingleColor && minMaxState != MinMaxGradientMode::ColorPair;
+    const bool gradientMode =
+        minMaxState != MinMaxGradientMode::SingleColor && minMaxState != MinMaxGradientMode::ColorPair;
     TransferGradient(transfer, gradientMode, true, "maxGradient");
     TransferGradient(transfer, minMaxState == MinMaxGradientMode::GradientPair, false, "minGradient");
 }

@@ -33,9 +33,7 @@ void ParticleSystemReadOnlyState::CheckConsistency()
         startDelay.Reset(MinMaxCurveMode::Scalar, 0.0f);
 }
 
-ParticleSystemState::ParticleSystemState(MemLabelId memoryLabel) : label(memoryLabel)
-{
-}
+ParticleSystemState::ParticleSystemState(MemLabelId memoryLabel) : label(memoryLabel) {}
 
 void AdvanceSystemTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt)
 {

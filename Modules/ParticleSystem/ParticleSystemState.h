@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdint>
 
-
 class ParticleSystemReadOnlyState : public IParticleSystemProperties
 {
 public:

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,10 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     const uint32_t seeds[4] = {1u, 2u, 3u, static_cast<uint32_t>(settings.randomSeed)};
     float randoms[4], values[4];
     PropertyRandom(seeds, 0x9E3779B9u, 1, randoms);
-    for (const MinMaxCurve* curve : {&main.startLifetime, &main.startSpeed, &main.startSize, &main.startSizeY,
-                                     &main.startSizeZ, &main.startRotationX, &main.startRotationY, &main.startRotation,
-                                     &main.gravityModifier, &emission.rateOverTime, &settings.startDelay})
+    for (const MinMaxCurve* curve : std::initializer_list<const MinMaxCurve*>{
+             &main.startLifetime, &main.startSpeed, &main.startSize, &main.startSizeY, &main.startSizeZ,
+             &main.startRotationX, &main.startRotationY, &main.startRotation, &main.gravityModifier,
+             &emission.rateOverTime, &settings.startDelay})
         EvaluateMinMaxCurve4(*curve, times, randoms, values);
     uint32_t colors[4];
     EvaluateMinMaxGradient4(main.startColor, times, randoms, colors);

@@ -74,10 +74,11 @@ uint32_t ParticleSystemEmissionBurst::EvaluateCount(ParticleSystemEmissionState&
 }
 
 ParticleSystemEmissionData::ParticleSystemEmissionData(MemLabelId label)
-    : rateOverTime(label), rateOverDistance(label), m_BurstCount(0),
-      bursts{ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label),
-             ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label),
-             ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label)}
+    : rateOverTime(label), rateOverDistance(label),
+      m_BurstCount(0), bursts{ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label),
+                              ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label),
+                              ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label),
+                              ParticleSystemEmissionBurst(label), ParticleSystemEmissionBurst(label)}
 {
     Reset();
 }
@@ -112,7 +113,8 @@ void EmissionModule::CheckConsistency(float duration)
 }
 
 uint64_t EmissionModule::CalculateTimeEmission(ParticleSystemEmissionState& state, uint64_t& rateCount,
-                                               const ParticleSystemEmissionData& data, float t0, float t1, float duration)
+                                               const ParticleSystemEmissionData& data, float t0, float t1,
+                                               float duration)
 {
     const float r = Draw(state);
     const float a = std::max(t0, 0.0f), b = std::max(t1, 0.0f);

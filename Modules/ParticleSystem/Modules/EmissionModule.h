@@ -60,8 +60,9 @@ public:
     static uint64_t CalculateTimeEmission(ParticleSystemEmissionState& state, uint64_t& rateCount,
                                           const ParticleSystemEmissionData& data, float t0, float t1, float duration);
     // Particles due from the rate over distance for a step of dt ending at system time `time`.
-    static uint64_t CalculateDistanceEmission(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data,
-                                              const Vector3f& velocity, float time, float dt, float duration);
+    static uint64_t CalculateDistanceEmission(ParticleSystemEmissionState& state,
+                                              const ParticleSystemEmissionData& data, const Vector3f& velocity,
+                                              float time, float dt, float duration);
     // Particles of the bursts firing in [w0, w1); repetitions count only when allowed.
     static uint32_t CountBursts(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data,
                                 bool allowRepeats, float duration, float w0, float w1);

@@ -37,18 +37,6 @@ inline void PropertyRandom(const uint32_t seeds[4], uint32_t property, int outpu
     }
 }
 
-// The fast form at t: segment 0 up to and including the split, segment 1 after it; t is not clamped.
-inline float EvaluatePolynomial(const CompactPolynomialCurve& poly, float t)
-{
-    const float* c = poly.segments[0];
-    if (t > poly.split)
-    {
-        t -= poly.split;
-        c = poly.segments[1];
-    }
-    return c[3] + t * (c[2] + t * (c[1] + t * c[0]));
-}
-
 // The setting at four times with four random factors.
 inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float t[4], const float r[4], float out[4])
 {
@@ -72,10 +60,14 @@ inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float t[4], con
     {
         for (int k = 0; k < 4; ++k)
         {
-            const float b = EvaluatePolynomial(maxSlot->poly, t[k]);
-            out[k] = pair ? EvaluatePolynomial(minSlot->poly, t[k]) : b;
+            const float b = maxSlot->poly.Evaluate(t[k]);
             if (pair)
-                out[k] += r[k] * (b - out[k]);
+            {
+                const float a = minSlot->poly.Evaluate(t[k]);
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
         }
         return;
     }

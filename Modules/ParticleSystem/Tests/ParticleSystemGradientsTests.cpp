@@ -158,7 +158,8 @@ TEST(MinMaxGradientTransfer, RoundTripKeepsEveryMode)
         const std::vector<uint8_t> bytes = transfertest::WriteFast(gradient);
         MinMaxGradient fast(kMemParticles), tolerant(kMemParticles);
         transfertest::ReadFast(fast, bytes);
-        transfertest::ReadTolerant(tolerant, "MinMaxGradient", bytes, transfertest::BuildTree(gradient, "MinMaxGradient"));
+        transfertest::ReadTolerant(tolerant, "MinMaxGradient", bytes,
+                                   transfertest::BuildTree(gradient, "MinMaxGradient"));
         for (MinMaxGradient* read : {&fast, &tolerant})
         {
             EXPECT_EQ(mode, read->minMaxState);

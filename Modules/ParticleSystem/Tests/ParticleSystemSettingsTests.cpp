@@ -71,40 +71,51 @@ TEST(ParticleSystemReadOnlyState, StoredValuesAreClampedAndOlderLayoutsConverted
         std::function<void(const ParticleSystemReadOnlyState&)> check;
     };
     const Case cases[] = {
-        {"short duration", {6, {{"lengthInSec", StoredField::kFloat, 0}}},
+        {"short duration",
+         {6, {{"lengthInSec", StoredField::kFloat, 0}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_FLOAT_EQ(0.05f, s.lengthInSec); }},
-        {"long duration", {6, {{"lengthInSec", StoredField::kFloat, 200000}}},
+        {"long duration",
+         {6, {{"lengthInSec", StoredField::kFloat, 200000}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(100000.0f, s.lengthInSec); }},
-        {"negative speed", {6, {{"simulationSpeed", StoredField::kFloat, -1}}},
+        {"negative speed",
+         {6, {{"simulationSpeed", StoredField::kFloat, -1}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(0.0f, s.simulationSpeed); }},
-        {"stop action", {6, {{"stopAction", StoredField::kInt, 7}}},
+        {"stop action",
+         {6, {{"stopAction", StoredField::kInt, 7}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(3, s.stopAction); }},
-        {"loop range", {6, {{"ringBufferLoopRange", StoredField::kVector2, -0.5f, 2.0f}}},
+        {"loop range",
+         {6, {{"ringBufferLoopRange", StoredField::kVector2, -0.5f, 2.0f}}},
          [](const ParticleSystemReadOnlyState& s)
          {
              EXPECT_EQ(0.0f, s.ringBufferLoopRange.x);
              EXPECT_EQ(1.0f, s.ringBufferLoopRange.y);
          }},
-        {"version 1 delay", {1, {{"startDelay", StoredField::kFloat, 2.5f}}},
+        {"version 1 delay",
+         {1, {{"startDelay", StoredField::kFloat, 2.5f}}},
          [](const ParticleSystemReadOnlyState& s)
          {
              EXPECT_EQ(MinMaxCurveMode::Scalar, s.startDelay.minMaxState);
              EXPECT_EQ(2.5f, s.startDelay.scalar);
              EXPECT_EQ(2, s.scalingMode);
          }},
-        {"version 4 local space", {4, {{"moveWithTransform", StoredField::kBool, 1}}},
+        {"version 4 local space",
+         {4, {{"moveWithTransform", StoredField::kBool, 1}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(0, s.moveWithTransform); }},
-        {"version 4 world space", {4, {{"moveWithTransform", StoredField::kBool, 0}}},
+        {"version 4 world space",
+         {4, {{"moveWithTransform", StoredField::kBool, 0}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(1, s.moveWithTransform); }},
-        {"version 3 no seed", {3, {{"randomSeed", StoredField::kInt, 0}}},
+        {"version 3 no seed",
+         {3, {{"randomSeed", StoredField::kInt, 0}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_TRUE(s.autoRandomSeed); }},
-        {"version 3 seed", {3, {{"randomSeed", StoredField::kInt, 1234}}},
+        {"version 3 seed",
+         {3, {{"randomSeed", StoredField::kInt, 1234}}},
          [](const ParticleSystemReadOnlyState& s)
          {
              EXPECT_FALSE(s.autoRandomSeed);
              EXPECT_EQ(1234, s.randomSeed);
          }},
-        {"seed ignored when drawn", {6, {{"autoRandomSeed", StoredField::kBool, 1}, {"randomSeed", StoredField::kInt, 77}}},
+        {"seed ignored when drawn",
+         {6, {{"autoRandomSeed", StoredField::kBool, 1}, {"randomSeed", StoredField::kInt, 77}}},
          [](const ParticleSystemReadOnlyState& s) { EXPECT_EQ(5, s.randomSeed); }},
     };
     for (const Case& c : cases)
