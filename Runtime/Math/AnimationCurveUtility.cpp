@@ -1,5 +1,8 @@
 #include "Runtime/Math/AnimationCurveUtility.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 float* Components(float& v)
@@ -114,3 +117,49 @@ template void SetSegmentTangentLinear(AnimationCurveTpl<Quaternionf>&, int);
 template bool BakeWeightedSegments(const AnimationCurveTpl<float>&, AnimationCurveTpl<float>&, float);
 template bool BakeWeightedSegments(const AnimationCurveTpl<Vector3f>&, AnimationCurveTpl<Vector3f>&, float);
 template bool BakeWeightedSegments(const AnimationCurveTpl<Quaternionf>&, AnimationCurveTpl<Quaternionf>&, float);
+
+std::pair<float, float> ExtendValueRange(std::pair<float, float> range, const AnimationCurve& curve)
+{
+    const int n = curve.GetKeyCount();
+    if (n == 0)
+        return range;
+    auto widen = [&range](float v)
+    {
+        range.first = std::min(range.first, v);
+        range.second = std::max(range.second, v);
+    };
+    widen(curve.GetKey(0).value);
+    for (int i = 0; i + 1 < n; ++i)
+    {
+        AnimationCurve::Cache segment;
+        curve.CalculateCacheData(segment, i, i + 1, 0.0f);
+        const float a = segment.cubic, b = segment.quadratic, c = segment.linear, d = segment.constant;
+        auto p = [&](float u) { return ((a * u + b) * u + c) * u + d; };
+        const float start = curve.GetKey(i).time, end = curve.GetKey(i + 1).time;
+        // Turning points: the roots of 3a u^2 + 2b u + c.
+        float roots[2];
+        int count = 0;
+        if (std::fabs(3.0f * a) < 1e-5f)
+        {
+            if (std::fabs(2.0f * b) > 1e-5f)
+                roots[count++] = -c / (2.0f * b);
+        }
+        else
+        {
+            const float discriminant = (2.0f * b) * (2.0f * b) - 4.0f * (3.0f * a) * c;
+            if (discriminant >= 0.0f)
+            {
+                const float root = std::sqrt(discriminant);
+                roots[count++] = (0.5f / (3.0f * a)) * (root - 2.0f * b);
+                roots[count++] = (0.5f / (3.0f * a)) * (-root - 2.0f * b);
+            }
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            if (roots[k] >= 0.0f && start + roots[k] < end)
+                widen(p(roots[k]));
+        }
+        widen(p(end - start));
+    }
+    return range;
+}

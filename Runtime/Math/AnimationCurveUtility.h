@@ -4,6 +4,8 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 
+#include <utility>
+
 // At least two keys and any key with a weighted side.
 template <typename T> bool HasWeightedKeys(const AnimationCurveTpl<T>& curve);
 
@@ -20,3 +22,7 @@ void SetAllTangentsLinear(AnimationCurve& curve);
 // may hold two keys with one time.
 template <typename T>
 bool BakeWeightedSegments(const AnimationCurveTpl<T>& in, AnimationCurveTpl<T>& out, float sampleRate);
+
+// (min, max) widened by every value the curve takes between its first and last key: key 0, each segment's
+// turning points inside it and each segment's end. A curve without keys leaves the range as it is.
+std::pair<float, float> ExtendValueRange(std::pair<float, float> range, const AnimationCurve& curve);

@@ -234,7 +234,8 @@ void CompactPolynomialCurve::DoubleIntegrate()
 
 float CompactPolynomialCurve::Evaluate(float t) const
 {
-    return t < split ? Polynomial(segments[0], t) : Polynomial(segments[1], t - split);
+    // The split itself belongs to segment 0, as in the four-wide kernels.
+    return t <= split ? Polynomial(segments[0], t) : Polynomial(segments[1], t - split);
 }
 
 float CompactPolynomialCurve::EvaluateIntegrated(float t) const

@@ -35,6 +35,8 @@ namespace UI
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 }
 
+// The "ParticleSystem" module (Modules/ParticleSystem).
+void RegisterParticleSystemClasses();
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
@@ -97,7 +99,7 @@ struct ModuleClassEntry
 // Class registration order of the modules; a module's function is filled in when the module is part of
 // the program. Modules without engine classes have no entry.
 const ModuleClassEntry kModuleClassOrder[] = {
-    {"ParticleSystem", nullptr},
+    {"ParticleSystem", &RegisterParticleSystemClasses},
     {"Animation", nullptr},
     {"UI", nullptr},
     {"AI", nullptr},

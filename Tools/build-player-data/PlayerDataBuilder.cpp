@@ -40,6 +40,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -50,6 +51,7 @@
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
+#include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
 #include "Tools/build-player-data/ScriptFieldsSource.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
@@ -291,14 +293,19 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
         }
         // A trailing "script Namespace.Class" adds a script component of that listed class; "name=value"
-        // words after it set its serialized fields.
-        std::string keyword, scriptName;
+        // words after it set its serialized fields. A trailing "particles <kind>" adds a sample particle system.
+        std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
         if (ok && fields >> keyword)
         {
-            script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
-            ok = script != nullptr;
+            if (keyword == "particles")
+                ok = static_cast<bool>(fields >> particleKind);
+            else
+            {
+                script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
+                ok = script != nullptr;
+            }
             for (std::string word; ok && fields >> word;)
                 values.push_back(word);
         }
@@ -332,6 +339,17 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
+        if (!particleKind.empty())
+        {
+            Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
+            if (particles == nullptr || !values.empty() ||
+                !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
+            {
+                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n", line.c_str());
+                return false;
+            }
+            objects.push_back(particles);
+        }
         if (script != nullptr)
         {
             Component* behaviour = AddComponent(gameObject, TypeOf<MonoBehaviour>(), nullptr, nullptr);

@@ -112,6 +112,18 @@ int32_t RandomRangeInt(RandomGenerator& random, int32_t min, int32_t max)
     return min;
 }
 
+void RandomGenerator4::InitStateAll(int32_t seed)
+{
+    const RandomGenerator slot(seed);
+    for (int k = 0; k < 4; ++k)
+    {
+        x[k] = slot.x;
+        y[k] = slot.y;
+        z[k] = slot.z;
+        w[k] = slot.w;
+    }
+}
+
 void RandomGenerator4::InitState(int32_t seed)
 {
     for (int k = 0; k < 4; ++k)

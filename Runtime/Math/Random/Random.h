@@ -7,6 +7,13 @@
 
 #include <cstdint>
 
+// [0, 1], both ends included: the low 23 bits times the float just above 2^-23 (bits 0x34000001), so that
+// all ones gives exactly 1.
+inline float RandomBitsToFloat01(uint32_t bits)
+{
+    return static_cast<float>(bits & 0x7FFFFFu) * 1.1920930e-07f;
+}
+
 class RandomGenerator
 {
 public:
@@ -33,8 +40,7 @@ public:
         return w;
     }
 
-    // [0, 1], both ends included: the low 23 bits scaled so that all ones gives exactly 1.
-    float GetFloat() { return static_cast<float>(Next() & 0x7FFFFFu) * 1.1920930e-07f; }
+    float GetFloat() { return RandomBitsToFloat01(Next()); }
 
     // The closed interval between min and max, whichever is larger: f * min + (1 - f) * max.
     float Range(float min, float max)
@@ -64,11 +70,36 @@ RandomGenerator& GetGlobalRandom();
 // [min, max) when min < max, (max, min] when min > max, min without drawing when equal.
 int32_t RandomRangeInt(RandomGenerator& random, int32_t min, int32_t max);
 
-// Four generators laid out for vector code: slot k's state is (x[k], y[k], z[k], w[k]).
-struct RandomGenerator4
+// Four generators laid out for vector code: slot k's state is (x[k], y[k], z[k], w[k]), each vector 16-byte
+// aligned.
+struct alignas(16) RandomGenerator4
 {
     // Slot k is seeded with seed + 367 k.
     void InitState(int32_t seed);
+    // Every slot seeded with the same seed.
+    void InitStateAll(int32_t seed);
+
+    // One step of every slot; out[k] is slot k's new w.
+    void Next(uint32_t out[4])
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            uint32_t t = x[k] ^ (x[k] << 11);
+            t ^= t >> 8;
+            x[k] = y[k];
+            y[k] = z[k];
+            z[k] = w[k];
+            w[k] = w[k] ^ (w[k] >> 19) ^ t;
+            out[k] = w[k];
+        }
+    }
+    void GetFloat(float out[4])
+    {
+        uint32_t bits[4];
+        Next(bits);
+        for (int k = 0; k < 4; ++k)
+            out[k] = RandomBitsToFloat01(bits[k]);
+    }
 
     uint32_t x[4], y[4], z[4], w[4];
 };

@@ -1,0 +1,113 @@
+#pragma once
+// What module kernels share for groups of four particles: per-particle random values recomputed from each
+// particle's seed and a property's constant (never stored, so a property sees one value over a particle's
+// life), the evaluation of curve and colour settings for four particles at once, and a four-wide sine and
+// cosine that is exact at zero.
+
+#include "Modules/ParticleSystem/ParticleSystemCurves.h"
+#include "Modules/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/Math/Random/Random.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Output n (1 to 3) of a generator seeded with seed + property, mapped to [0, 1], for four particles.
+inline void PropertyRandom(const uint32_t seeds[4], uint32_t property, int output, float out[4])
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const uint32_t s = seeds[k] + property;
+        const uint32_t y = s * 1812433253u + 1u;
+        const uint32_t z = y * 1812433253u + 1u;
+        const uint32_t t1 = s ^ (s << 11);
+        const uint32_t w = s * 1790253981u + 1900727103u;
+        uint32_t o = w ^ (w >> 19) ^ t1 ^ (t1 >> 8);
+        if (output >= 2)
+        {
+            const uint32_t t2 = y ^ (y << 11);
+            o = o ^ (o >> 19) ^ t2 ^ (t2 >> 8);
+        }
+        if (output >= 3)
+        {
+            const uint32_t t3 = z ^ (z << 11);
+            o = o ^ (o >> 19) ^ t3 ^ (t3 >> 8);
+        }
+        out[k] = RandomBitsToFloat01(o);
+    }
+}
+
+// The setting at four times with four random factors.
+inline void EvaluateMinMaxCurve4(const MinMaxCurve& curve, const float t[4], const float r[4], float out[4])
+{
+    const uint16_t mode = curve.minMaxState;
+    if (mode == MinMaxCurveMode::Scalar)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.scalar;
+        return;
+    }
+    if (mode == MinMaxCurveMode::ScalarPair)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.minScalar + r[k] * (curve.scalar - curve.minScalar);
+        return;
+    }
+    const CurveSlot* maxSlot = curve.FindMaxSlot();
+    const CurveSlot* minSlot = curve.FindMinSlot();
+    const bool pair = mode == MinMaxCurveMode::CurvePair;
+    if (curve.IsPolynomialReady())
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const float b = maxSlot->poly.Evaluate(t[k]);
+            if (pair)
+            {
+                const float a = minSlot->poly.Evaluate(t[k]);
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
+        }
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        out[k] = curve.Evaluate(t[k], r[k]);
+}
+
+// The colour setting at four times with four random factors, packed with red in the lowest byte.
+inline void EvaluateMinMaxGradient4(const MinMaxGradient& gradient, const float t[4], const float r[4], uint32_t out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = gradient.EvaluatePacked(t[k], r[k]);
+}
+
+// Sine and cosine of four angles in radians; about 7e-6 off for angles up to 50, exact at 0.
+inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
+{
+    auto bits = [](uint32_t b)
+    {
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        return f;
+    };
+    const float c1 = bits(0x40C90FDAu), c3 = bits(0xC2255DDCu), c5 = bits(0x42A33422u), c7 = bits(0xC2992322u),
+                c9 = bits(0x421EA0CDu), turn = bits(0x3E22F983u);
+    auto nearest = [](float v)
+    {
+        const float s = std::copysign(8388608.0f, v);
+        return (v + s) - s;
+    };
+    auto poly = [&](float x)
+    {
+        const float u = x * x, q = u * u;
+        return x * ((c1 + c3 * u) + q * (c5 + c7 * u) + q * q * c9);
+    };
+    for (int k = 0; k < 4; ++k)
+    {
+        const float x = angles[k] * turn;
+        const float y = x - 0.25f;
+        cosines[k] = poly(0.25f - std::fabs(x - nearest(x)));
+        sines[k] = poly(0.25f - std::fabs(y - nearest(y)));
+    }
+}

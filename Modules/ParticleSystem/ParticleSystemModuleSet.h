@@ -1,0 +1,24 @@
+#pragma once
+// The block of a particle system's modules, held by value in their fixed member order. Modules never appear
+// or disappear: a disabled module keeps its values and is still serialized. Modules join the block at their
+// place in the order as they are built; the serialized order differs from the member order only in that the
+// trail module is stored after the trigger, sub-emitter and lights modules.
+
+#include "Modules/ParticleSystem/Modules/EmissionModule.h"
+#include "Modules/ParticleSystem/Modules/InitialModule.h"
+
+class ParticleSystemModuleSet
+{
+public:
+    explicit ParticleSystemModuleSet(MemLabelId label) : initial(label), emission(label) {}
+
+    // Each module as a node named after its class, in the stored order.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(emission, "EmissionModule");
+    }
+
+    InitialModule initial;
+    EmissionModule emission;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// A particle system's main settings, which its modules only read while it simulates, and its runtime state.
+// The settings are serialized inline in the component's node; the runtime state is never serialized.
+
+#include "Modules/ParticleSystem/Modules/ParticleSystemModule.h"
+#include "Modules/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Random/Random.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cstdint>
+
+class ParticleSystemReadOnlyState : public IParticleSystemProperties
+{
+public:
+    explicit ParticleSystemReadOnlyState(MemLabelId label);
+    void Reset() override;
+    // A non-looping system cannot pre-warm; a pre-warming looping one starts without delay.
+    void CheckConsistency();
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    MinMaxCurve startDelay;
+    float lengthInSec;
+    float simulationSpeed;
+    int32_t randomSeed;
+    bool autoRandomSeed;
+    bool looping;
+    bool prewarm;
+    bool playOnAwake;
+    bool useUnscaledTime;
+    bool useRigidbodyForVelocity;
+    int32_t stopAction;
+    int32_t cullingMode;
+    int32_t moveWithTransform;
+    int32_t scalingMode;
+    PPtr<Transform> moveWithCustomTransform;
+    int32_t ringBufferMode;
+    Vector2f ringBufferLoopRange;
+};
+
+// Particles due from the emission module, carried between steps.
+struct ParticleSystemEmissionState
+{
+    float interval = 0.0f;
+    float accumulator = 0.0f;
+    RandomGenerator random;
+};
+
+// What a system keeps while it runs; the play operations of the component fill the rest.
+struct ParticleSystemState
+{
+    explicit ParticleSystemState(MemLabelId label);
+
+    // Nothing of the runtime state is stored.
+    template <class TransferFunction> void Transfer(TransferFunction&) {}
+
+    float t = 0.0f;
+    int32_t numLoops = 0;
+    bool playing = false;
+    bool stopEmitting = false;
+    bool restartPending = true;
+    bool needsTransformRefresh = true;
+    bool procedural = true;
+    bool settingsChangedSinceStart = false;
+    bool needsRendererRefresh = false;
+    ParticleSystemEmissionState emission;
+    MemLabelId label;
+};
+
+// The system time grows by dt; a looping system wraps once past the duration and counts the cycle, any other
+// stops at the duration.
+void AdvanceSystemTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt);
+
+template <class TransferFunction> void ParticleSystemReadOnlyState::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(lengthInSec, "lengthInSec");
+    lengthInSec = std::clamp(lengthInSec, 0.05f, 100000.0f);
+    transfer.Transfer(simulationSpeed, "simulationSpeed");
+    simulationSpeed = std::clamp(simulationSpeed, 0.0f, 100.0f);
+    transfer.Transfer(stopAction, "stopAction");
+    stopAction = std::clamp(stopAction, 0, 3);
+    transfer.Transfer(cullingMode, "cullingMode");
+    cullingMode = std::clamp(cullingMode, 0, 3);
+    transfer.Transfer(ringBufferMode, "ringBufferMode");
+    ringBufferMode = std::clamp(ringBufferMode, 0, 2);
+    transfer.Transfer(ringBufferLoopRange, "ringBufferLoopRange");
+    ringBufferLoopRange.x = std::clamp(ringBufferLoopRange.x, 0.0f, 1.0f);
+    ringBufferLoopRange.y = std::clamp(ringBufferLoopRange.y, 0.0f, 1.0f);
+    transfer.Transfer(looping, "looping");
+    transfer.Transfer(prewarm, "prewarm");
+    transfer.Transfer(playOnAwake, "playOnAwake");
+    transfer.Transfer(useUnscaledTime, "useUnscaledTime");
+    const bool oldSeedLayout = transfer.IsReading() && transfer.IsVersionAtMost(3);
+    if (!oldSeedLayout)
+        transfer.Transfer(autoRandomSeed, "autoRandomSeed");
+    transfer.Transfer(useRigidbodyForVelocity, "useRigidbodyForVelocity");
+    transfer.Align();
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+    {
+        float delay = startDelay.scalar;
+        transfer.Transfer(delay, "startDelay");
+        startDelay.Reset(MinMaxCurveMode::Scalar, delay);
+    }
+    else
+        transfer.Transfer(startDelay, "startDelay");
+    startDelay.scalar = std::max(startDelay.scalar, 0.0f);
+    startDelay.minScalar = std::max(startDelay.minScalar, 0.0f);
+    startDelay.UpdatePolyCurves();
+    transfer.Align();
+    if (transfer.IsReading() && transfer.IsVersionAtMost(4))
+    {
+        bool local = moveWithTransform == 0;
+        transfer.Transfer(local, "moveWithTransform");
+        moveWithTransform = local ? 0 : 1;
+    }
+    else
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
+    moveWithTransform = std::clamp(moveWithTransform, 0, 2);
+    transfer.Align();
+    transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        scalingMode = 2;
+    else
+        transfer.Transfer(scalingMode, "scalingMode");
+    scalingMode = std::clamp(scalingMode, 0, 2);
+    if (oldSeedLayout)
+    {
+        transfer.Transfer(randomSeed, "randomSeed");
+        autoRandomSeed = randomSeed == 0;
+        return;
+    }
+    // A seed drawn at every start is not stored.
+    int32_t seed = autoRandomSeed ? 0 : randomSeed;
+    transfer.Transfer(seed, "randomSeed");
+    if (!autoRandomSeed)
+        randomSeed = seed;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Shared by the particle settings tests: keys, stored layouts of older data, and byte readers.
+
+#include "Modules/ParticleSystem/ParticleSystemCurves.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+
+#include <cstring>
+#include <vector>
+
+namespace particletest
+{
+inline AnimationCurve::Keyframe Key(float time, float value, float inSlope = 0.0f, float outSlope = 0.0f)
+{
+    AnimationCurve::Keyframe key(time, value);
+    key.inSlope = inSlope;
+    key.outSlope = outSlope;
+    key.weightedMode = 0;
+    key.inWeight = key.outWeight = 1.0f / 3.0f;
+    return key;
+}
+
+inline void SetKeys(AnimationCurve& curve, std::initializer_list<AnimationCurve::Keyframe> keys)
+{
+    curve.Assign(keys.begin(), keys.end());
+}
+
+template <typename T> T At(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// Writes a stored layout (its own Transfer) with its tree and reads it into value through the tolerant pass.
+template <class Stored, class T> void ReadStored(Stored& stored, T& value, const char* rootType)
+{
+    const TypeTree tree = transfertest::BuildTree(stored, rootType);
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(stored);
+    transfertest::ReadTolerant(value, rootType, bytes, tree);
+}
+} // namespace particletest
