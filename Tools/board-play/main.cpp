@@ -18,14 +18,13 @@
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/util/GameImage.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace
 {
@@ -61,20 +60,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorva-board-play: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    // The level's end pays into a player profile: a fresh one in a folder of the tool's own, removed after.
-    char folder[] = "/tmp/zorva-board-play-XXXXXX";
-    const std::filesystem::path start = std::filesystem::current_path();
-    if (mkdtemp(folder) == nullptr)
-    {
-        std::fprintf(stderr, "zorva-board-play: cannot make a folder for the player's files\n");
-        return 1;
-    }
-    std::filesystem::current_path(folder);
-    Zorva::Kits::ProjectContext::Get()->get_Container()->Bind<Game::PlayerProfile>()->AsSingle();
+    // The level's end pays into a fresh player profile kept in memory.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
+    container->Bind<Game::PlayerProfile>()->AsSingle();
     const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), kTurnCap);
-    std::filesystem::current_path(start);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     if (!run.error.empty())
     {

@@ -5,12 +5,12 @@
 #include "Tools/board-play/BoardPlayTrace.h"
 
 #include "Tests/Support/BoardDriver.h"
-#include "Tests/Support/TemporaryFolder.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,14 +62,14 @@ protected:
     }
     void SetUp() override
     {
-        // The level's end pays into a profile: its file goes to a folder of the test's own.
-        m_Start = std::filesystem::current_path();
-        std::filesystem::current_path(m_Folder.Path());
+        // The level's end pays into a profile kept in memory, as the tool's.
         Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
         if (!container->HasBinding(Tarvik::TypeOf<Game::PlayerProfile>()))
+        {
+            container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
             container->Bind<Game::PlayerProfile>()->AsSingle();
+        }
     }
-    void TearDown() override { std::filesystem::current_path(m_Start); }
 
     // Every seed of the level, as the tool prints it, against the recorded trace.
     static void Replay(const std::string& levelPath, const std::string& name)
@@ -96,8 +95,6 @@ protected:
     }
 
     static Game::GlobalEconomy* s_Economy;
-    TemporaryFolder m_Folder;
-    std::filesystem::path m_Start;
 };
 
 Game::GlobalEconomy* TraceReplayTest::s_Economy = nullptr;
