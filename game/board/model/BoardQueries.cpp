@@ -6,6 +6,8 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+
 namespace Game
 {
 const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
@@ -78,6 +80,21 @@ RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal)
     return RunSpan{local, step, lower, upper, grid};
 }
 
+// Whether the cell stands in a run along the row or column: the walks stop as soon as two chained cells are
+// found, where Span counts them all.
+bool ReachesRun(BoardCell* cell, LevelData* level, bool horizontal)
+{
+    const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
+    const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
+    const StageGrid grid(level);
+    const int32_t at = horizontal ? local.m_X : local.m_Y;
+    const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
+    const int32_t lower = Walk(cell, local, step * -1, std::min(at, 2), grid, level, nullptr);
+    if (lower >= 2)
+        return true;
+    return lower + Walk(cell, local, step, std::min(ahead, 2 - lower), grid, level, nullptr) >= 2;
+}
+
 Tarvik::List<BoardCell*>* Run(BoardCell* cell, LevelData* board, bool horizontal)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
@@ -127,7 +144,7 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
 bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    return Span(cell, level, true).IsRun() || Span(cell, level, false).IsRun();
+    return ReachesRun(cell, level, true) || ReachesRun(cell, level, false);
 }
 
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)
