@@ -47,6 +47,8 @@ void CopyFields(Object& source, Object& clone, const CloneRemapTable& table)
 
 const char* const kPersistentParentMessage =
     "Cannot instantiate objects with a parent which is persistent. New object will be created without a parent.";
+const char* const kNoHierarchyMessage =
+    "Cannot instantiate an object whose transform, or whose parent's transform, has no hierarchy.";
 } // namespace
 
 // The hierarchy copy works on the transforms' block and links directly.
@@ -147,14 +149,22 @@ struct CloneHierarchyCopy
 
 Object* CloneObjectImpl(Object& source, Transform* parent, CloneRemapTable& table)
 {
-    table.reserve(64);
-    LockObjectRegistry();
     Transform* root = nullptr;
     if (GameObject* gameObject = object_cast<GameObject>(&source))
         root = gameObject->GetTransformPtr();
     else if (Component* component = object_cast<Component>(&source); component != nullptr &&
                                                                       component->GetGameObjectPtr() != nullptr)
         root = component->GetGameObject().GetTransformPtr();
+    // The hierarchy copy walks the transforms' block: a transform left without one (destroyed halfway, never
+    // awakened) is refused rather than read.
+    for (Transform* transform : {root, parent})
+        if (transform != nullptr && !transform->HasHierarchy())
+        {
+            ErrorStringObject(kNoHierarchyMessage, transform->GetInstanceID());
+            return nullptr;
+        }
+    table.reserve(64);
+    LockObjectRegistry();
     if (root != nullptr)
         CloneHierarchyCopy::CopyHierarchy(*root, parent, table);
     else if (GameObject* gameObject = object_cast<GameObject>(&source))
@@ -273,6 +283,8 @@ Object* CloneObjectWithParent(Object& source, Transform& parent, bool instantiat
     }
     CloneRemapTable table(kMemTempAlloc);
     Object* clone = CloneObjectImpl(source, &parent, table);
+    if (clone == nullptr)
+        return nullptr;
     NameClone(clone);
     Transform* sourceRoot = SourceRoot(source);
     Transform* cloneRoot = CloneTransform(clone);
@@ -322,6 +334,8 @@ Object* InstantiateObjectWithParent(Object& source, Transform& parent, const Vec
     }
     CloneRemapTable table(kMemTempAlloc);
     Object* clone = CloneObjectImpl(source, &parent, table);
+    if (clone == nullptr)
+        return nullptr;
     NameClone(clone);
     PlaceClone(clone, position, rotation);
     clone = AwakeAndActivateClonedObjects(clone, table);

@@ -229,6 +229,17 @@ void LoadSceneOperation::IntegrateMainThread()
             if (Object* object = Object::IDToPointer(item.instanceID))
                 loaded.push_back(object);
     scenes.AssignLevelManagers(*m_Scene, loaded);
+    // What the repair left outside every root (a component without its game object, a game object without a
+    // transform) is reached by no root's destruction: the scene owns it, so that its unload takes it too.
+    dynamic_array<InstanceID>& sceneOwned = m_Scene->GetOwnedObjects();
+    for (Object* object : loaded)
+    {
+        const Component* component = object_cast<Component>(object);
+        const GameObject* gameObject = object_cast<GameObject>(object);
+        if ((component != nullptr && component->GetGameObjectPtr() == nullptr) ||
+            (gameObject != nullptr && gameObject->GetTransformPtr() == nullptr))
+            sceneOwned.push_back(object->GetInstanceID());
+    }
 
     if (m_LoadMode == RuntimeSceneManager::kLoadSingle)
         if (TimeManager* time = GetTimeManagerPtr())

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/TypeManager.h"
@@ -206,6 +207,16 @@ int32_t BuiltinScriptReplacement(const ExternalFileReference& external, int64_t 
                : -1;
 }
 
+void SerializedTypeTreeDelete::operator()(TypeTree* tree) const
+{
+    ZORVA_DELETE(tree, kMemTypeTree);
+}
+
+void SerializedMatchPlanDelete::operator()(SafeBinaryReadMatchPlan* plan) const
+{
+    ZORVA_DELETE(plan, kMemSerialization);
+}
+
 // SerializedFile --------------------------------------------------------------------------------------------
 
 SerializedFile::SerializedFile(MemLabelId label)
@@ -239,13 +250,6 @@ SerializedFile::~SerializedFile()
             ZORVA_DELETE(image, kMemFile);
             image = nullptr;
         }
-    for (SerializedTypeRecord& record : m_Types)
-    {
-        if (record.typeTree != nullptr)
-            ZORVA_DELETE(record.typeTree, kMemTypeTree);
-        if (record.matchPlan != nullptr)
-            ZORVA_DELETE(record.matchPlan, kMemSerialization);
-    }
     if (m_TolerantReader != nullptr)
         ZORVA_DELETE(m_TolerantReader, kMemSerialization);
 }
@@ -422,7 +426,7 @@ bool SerializedFileParser::ReadTypeRecord(SerializedTypeRecord& record, int32_t&
         return false;
     if (file.m_HasTypeTrees)
     {
-        record.typeTree = ZORVA_NEW(TypeTree, kMemTypeTree)(kMemTypeTree);
+        record.typeTree.reset(ZORVA_NEW(TypeTree, kMemTypeTree)(kMemTypeTree));
         if (!ReadTypeTreeBlob(*record.typeTree, in.Cursor(), in.End(), version, file.m_SwapBytes != 0))
             return false;
     }
@@ -514,7 +518,9 @@ bool SerializedFileParser::Parse()
     }
     if (!in.CountFits(typeCount, 4))
         return false;
-    file.m_Types.resize_initialized(static_cast<size_t>(typeCount));
+    file.m_Types.reserve(static_cast<size_t>(typeCount));
+    for (int32_t i = 0; i < typeCount; ++i)
+        file.m_Types.emplace_back();
     std::map<int32_t, int32_t> classIDToRecord;
     for (int32_t i = 0; i < typeCount; ++i)
     {
@@ -729,9 +735,9 @@ uint32_t SerializedFile::FindOrAddTypeRecord(const RuntimeType* type, uint8_t st
     {
         added.oldTypeHash = m_Types[origin].oldTypeHash;
         if (m_Types[origin].typeTree != nullptr)
-            added.typeTree = ZORVA_NEW(TypeTree, kMemTypeTree)(*m_Types[origin].typeTree);
+            added.typeTree.reset(ZORVA_NEW(TypeTree, kMemTypeTree)(*m_Types[origin].typeTree));
     }
-    m_Types.push_back(added);
+    m_Types.push_back(std::move(added));
     return static_cast<uint32_t>(m_Types.size() - 1);
 }
 
@@ -861,9 +867,9 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         if (m_TolerantReader == nullptr)
             m_TolerantReader = ZORVA_NEW(SafeBinaryRead, kMemSerialization)(flags, object.GetMemoryLabel());
         if (type.matchPlan == nullptr)
-            type.matchPlan = ZORVA_NEW(SafeBinaryReadMatchPlan, kMemSerialization)(type.typeTree->GetNodeCount());
+            type.matchPlan.reset(ZORVA_NEW(SafeBinaryReadMatchPlan, kMemSerialization)(type.typeTree->GetNodeCount()));
         const size_t end = ReadObjectWithTypeTree(*m_TolerantReader, object, *m_Reader, start, record.byteSize,
-                                                  type.typeTree->Root(), flags, type.matchPlan);
+                                                  type.typeTree->Root(), flags, type.matchPlan.get());
         if (end - start > record.byteSize)
             ReportLayoutMismatch(type.type, record.byteSize, end == SIZE_MAX ? SIZE_MAX : end - start, object);
         usedTolerantRead = true;
@@ -884,7 +890,7 @@ void SerializedFile::ReadObjectData(int64_t localIdentifier, int mode, bool pers
         if (end - start != record.byteSize)
             ReportLayoutMismatch(type.type, record.byteSize, end == SIZE_MAX ? SIZE_MAX : end - start, object);
     }
-    tree = type.typeTree;
+    tree = type.typeTree.get();
     if (m_Options & TransferBuiltinResources)
         object.SetHideFlags(0x3F);
 }

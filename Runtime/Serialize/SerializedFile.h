@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Containers/String.h"
@@ -21,6 +22,17 @@ class SafeBinaryRead;
 class SafeBinaryReadMatchPlan;
 class ResourceImage;
 
+// Each record owns its stored tree and its match plan, so that a parse that stops halfway frees them with
+// the record.
+struct SerializedTypeTreeDelete
+{
+    void operator()(TypeTree* tree) const;
+};
+struct SerializedMatchPlanDelete
+{
+    void operator()(SafeBinaryReadMatchPlan* plan) const;
+};
+
 struct SerializedTypeRecord
 {
     const RuntimeType* type = nullptr;
@@ -30,9 +42,9 @@ struct SerializedTypeRecord
     // The stored tree may be compared with the running class's tree.
     uint8_t isComparable = 1;
     int16_t scriptTypeIndex = -1;
-    TypeTree* typeTree = nullptr;
+    std::unique_ptr<TypeTree, SerializedTypeTreeDelete> typeTree;
     // The tolerant reader's match plan for the stored tree, made at the first object read through it.
-    SafeBinaryReadMatchPlan* matchPlan = nullptr;
+    std::unique_ptr<SafeBinaryReadMatchPlan, SerializedMatchPlanDelete> matchPlan;
     // -1 not yet compared, 0 equal to the running tree, 1 different.
     int32_t layoutState = -1;
 };

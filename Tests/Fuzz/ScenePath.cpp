@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,12 +25,14 @@
 
 #include "Classes/RenderingAPISelection.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/UnloadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
@@ -154,6 +157,61 @@ std::vector<ZorvaScene*> ListedScenes()
     return listed;
 }
 
+// The objects in memory: scene objects by instance ID, and the assets (persistent objects) by instance ID.
+struct LoadedObjects
+{
+    std::vector<InstanceID> sceneObjects;
+    std::vector<InstanceID> assets;
+};
+
+LoadedObjects ListLoadedObjects()
+{
+    dynamic_array<Object*> objects(kMemTempAlloc);
+    FindObjectsOfType(TypeOf<Object>(), objects, true);
+    LoadedObjects loaded;
+    for (Object* object : objects)
+        (object->IsPersistent() ? loaded.assets : loaded.sceneObjects).push_back(object->GetInstanceID());
+    return loaded;
+}
+
+void PrintObjects(const char* what, const std::vector<InstanceID>& ids)
+{
+    std::fprintf(stderr, "fuzz_ScenePath: %zu %s\n", ids.size(), what);
+    size_t shown = 0;
+    for (InstanceID id : ids)
+        if (Object* object = Object::IDToPointer(id); object != nullptr && shown++ < 20)
+        {
+            const Transform* transform = object_cast<Transform>(object);
+            const Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            std::fprintf(stderr, "  %d %s \"%s\"", static_cast<int>(id), object->GetClassName(), object->GetName());
+            if (parent != nullptr)
+                std::fprintf(stderr, " under %d %s\"%s\"", static_cast<int>(parent->GetInstanceID()),
+                             parent->IsPersistent() ? "(asset) " : "", parent->GetName());
+            std::fprintf(stderr, "\n");
+        }
+}
+
+// An input leaves the engine as it found it: the scene objects still loaded after its unload are exactly those
+// loaded before it, and none of the assets loaded before it is gone (an asset the input loaded stays cached).
+// A fault that would only show on a later input is reported on the input that causes it.
+void CheckNothingLeftBehind(const LoadedObjects& before)
+{
+    const LoadedObjects after = ListLoadedObjects();
+    std::vector<InstanceID> added, gone, assetsGone;
+    std::set_difference(after.sceneObjects.begin(), after.sceneObjects.end(), before.sceneObjects.begin(),
+                        before.sceneObjects.end(), std::back_inserter(added));
+    std::set_difference(before.sceneObjects.begin(), before.sceneObjects.end(), after.sceneObjects.begin(),
+                        after.sceneObjects.end(), std::back_inserter(gone));
+    std::set_difference(before.assets.begin(), before.assets.end(), after.assets.begin(), after.assets.end(),
+                        std::back_inserter(assetsGone));
+    if (added.empty() && gone.empty() && assetsGone.empty())
+        return;
+    PrintObjects("scene objects left behind by the input:", added);
+    std::fprintf(stderr, "fuzz_ScenePath: %zu scene objects of the running game gone, %zu assets gone\n", gone.size(),
+                 assetsGone.size());
+    std::abort();
+}
+
 void Unload(ZorvaScene& scene)
 {
     if (UnloadSceneOperation* operation = GetSceneManager().UnloadSceneAsync(scene, 1))
@@ -214,6 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!WriteSceneFile(data, size))
         return 0;
+    const LoadedObjects objectsBefore = ListLoadedObjects();
     const std::vector<ZorvaScene*> before = ListedScenes();
     LoadSceneParameters parameters;
     parameters.loadSceneMode = RuntimeSceneManager::kLoadAdditive;
@@ -241,5 +300,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Unload(*loaded);
     if (scene != nullptr)
         Unload(*scene);
+    CheckNothingLeftBehind(objectsBefore);
     return 0;
 }

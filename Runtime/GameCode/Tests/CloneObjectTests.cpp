@@ -1,4 +1,6 @@
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
@@ -182,6 +184,39 @@ TEST_F(CloneObjectTest, PersistentParentIsRefusedAndTheCloneStaysAtTheRoot)
     EXPECT_EQ(1, log.Count("Cannot instantiate objects with a parent which is persistent."));
     EXPECT_EQ(nullptr, clone.GetTransformPtr()->GetParent());
     parent.GetTransformPtr()->SetIsPersistent(false);
+}
+
+// A transform whose block is gone (as one left halfway through a destroy) cannot be copied: every way in
+// refuses with an error and answers null, and nothing is made.
+TEST_F(CloneObjectTest, ATransformWithoutAHierarchyIsRefusedWithAnErrorAndNoClone)
+{
+    GameObject& broken = Root("Broken");
+    Child("Child", broken);
+    GameObject& parent = Root("Parent");
+    broken.GetTransformPtr()->DetachForDestroy();
+    ASSERT_FALSE(broken.GetTransformPtr()->HasHierarchy());
+    const std::vector<std::pair<const char*, std::function<Object*()>>> ways = {
+        {"CloneObject", [&] { return CloneObject(broken); }},
+        {"CloneObject of a component", [&] { return CloneObject(*broken.GetTransformPtr()); }},
+        {"CloneObjectWithParent", [&] { return CloneObjectWithParent(broken, *parent.GetTransformPtr(), true); }},
+        {"InstantiateObject", [&] { return InstantiateObject(broken, Vector3f(1, 2, 3), Quaternionf::identity()); }},
+        {"InstantiateObjectWithParent",
+         [&] {
+             return InstantiateObjectWithParent(broken, *parent.GetTransformPtr(), Vector3f(0, 0, 0),
+                                                Quaternionf::identity());
+         }},
+        // A sound source under a parent without a hierarchy is refused the same way.
+        {"under a broken parent", [&] { return CloneObjectWithParent(parent, *broken.GetTransformPtr(), false); }},
+    };
+    for (const auto& [name, clone] : ways)
+    {
+        LogCapture log;
+        const size_t objects = Object::GetLoadedObjectCount();
+        EXPECT_EQ(nullptr, clone()) << name;
+        EXPECT_EQ(1, log.Count("has no hierarchy")) << name;
+        EXPECT_EQ(objects, Object::GetLoadedObjectCount()) << name;
+    }
+    EXPECT_EQ(0, parent.GetTransformPtr()->GetChildrenCount());
 }
 
 TEST_F(CloneObjectTest, AClonedRootJoinsTheSceneOfItsSourcesRoot)

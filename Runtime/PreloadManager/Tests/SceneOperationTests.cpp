@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadData.h"
@@ -271,6 +272,47 @@ TEST_F(SceneOperationTest, UnloadDestroysTheScenesObjectsAndRemovesIt)
     EXPECT_EQ(3, GetSceneManager().GetActiveScene()->GetBuildIndex());
     for (InstanceID id : owned)
         EXPECT_EQ(nullptr, Object::IDToPointer(id));
+}
+
+// A game object without a transform and a component without a game object hang under no root: the scene owns them,
+// so that its unload takes them as well and nothing of the scene stays loaded.
+TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
+{
+    SerializedFileWriter writer;
+    writer.withTypeTrees = false;
+    writer.engineVersion = SerializedFile::GetEngineVersionString();
+    SerializedFileWriter::Type gameObject;
+    gameObject.classID = TypeOf<GameObject>()->persistentTypeID;
+    SerializedFileWriter::Type component;
+    component.classID = TypeOf<TestAwakeComponent>()->persistentTypeID;
+    writer.types = {gameObject, component};
+    SerializedFileWriter::Object lonely;
+    lonely.localIdentifier = 3;
+    lonely.typeIndex = 1;
+    PutReference(lonely.bytes, 0);
+    writer.objects = {GameObjectBytes(1, {}, "Bare"), lonely};
+    Write("outside.level", writer);
+    // The last loaded scene is never unloaded: another one stays.
+    WriteScene("stays.level", 1);
+    Load("stays.level", "", RuntimeSceneManager::kLoadAdditive, 3);
+    FinishAll();
+    LoadSceneOperation& load = Load("outside.level", "", RuntimeSceneManager::kLoadAdditive, 4);
+    FinishAll();
+    ZorvaScene& scene = load.GetScene();
+    dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
+    FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
+    FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
+    ASSERT_EQ(1u, gameObjects.size());
+    ASSERT_EQ(1u, components.size());
+    const InstanceID bare = gameObjects[0];
+    const InstanceID orphan = components[0];
+
+    UnloadSceneOperation* unload = GetSceneManager().UnloadSceneAsync(scene, 1);
+    ASSERT_NE(nullptr, unload);
+    m_Operations.push_back(unload);
+    FinishAll();
+    EXPECT_EQ(nullptr, Object::IDToPointer(bare));
+    EXPECT_EQ(nullptr, Object::IDToPointer(orphan));
 }
 
 TEST_F(SceneOperationTest, ScenesFoundByPathAndNameOnlyAsTheirOwnName)

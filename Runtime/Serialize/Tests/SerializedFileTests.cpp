@@ -11,6 +11,10 @@
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/SerializedFileWriter.h"
 
+#if ZORVA_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 void PutBigEndian32(std::vector<uint8_t>& file, size_t offset, uint32_t value)
@@ -294,6 +298,40 @@ TEST_F(SerializedFileTest, ScriptTwelveThousandOfTheDefaultResourcesIsReadAsTerr
     writer.scriptTypes[0].localIdentifier = 12001;
     ASSERT_EQ(0, Open(writer.Write()));
     EXPECT_EQ(nullptr, m_File->GetObjectType(4));
+}
+
+// Every tree read before a failing one is freed with the file; under ASan the leak check sees nothing left.
+TEST_F(SerializedFileTest, AFileWhoseSecondTypeTreeIsBrokenFailsAndLeaksNothing)
+{
+    SerializedFileWriter writer = RecordFile(5, 1.5f);
+    writer.types.push_back(writer.types[0]);
+    SerializedFileWriter::Layout layout;
+    const std::vector<uint8_t> good = writer.Write(&layout);
+    ASSERT_EQ(2u, layout.typeTreeOffsets.size());
+    ASSERT_EQ(0, Open(good));
+    Close();
+    // The second tree's node and string counts come first, then its first node: its type name points past every
+    // string (the nodes are read, then refused), or its string count runs past the metadata.
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        uint32_t value;
+    } cases[] = {
+        {"type name past the strings", layout.typeTreeOffsets[1] + 8 + 4, 0x00FFFFF0u},
+        {"string count past the metadata", layout.typeTreeOffsets[1] + 4, 0x00FFFFF0u},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> file = good;
+        memcpy(&file[c.offset], &c.value, 4);
+        LogCapture log;
+        EXPECT_EQ(-1, Open(file)) << c.name;
+        Close();
+#if ZORVA_ASAN
+        EXPECT_EQ(0, __lsan_do_recoverable_leak_check()) << c.name;
+#endif
+    }
 }
 
 TEST_F(SerializedFileTest, EmptyVersion19FileOpens)

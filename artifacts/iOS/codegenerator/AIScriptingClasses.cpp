@@ -4,7 +4,6 @@
 
 void Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate(ScriptingExceptionPtr* exception)
 {
-    ScriptingInvocation invocation(
-        AIScriptingClasses::Get(AIScriptingMethods::kNavMesh_Internal_CallOnNavMeshPreUpdate));
-    InvokeModuleEntryPoint(invocation, exception);
+    ScriptingInvocation invocation(AIScriptingClasses::Get().navMesh_Internal_CallOnNavMeshPreUpdate);
+    RunManagedCallback(invocation, exception);
 }

@@ -3,19 +3,17 @@
 
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
-struct AIScriptingMethods
+#define ZORVA_AI_SCRIPTING_CLASSES(CLASS, METHOD)                                                                      \
+    METHOD(navMesh_Internal_CallOnNavMeshPreUpdate, true, "ZorvaEngine.AI", "NavMesh",                                \
+           "Internal_CallOnNavMeshPreUpdate")                                                                          \
+    CLASS(navMeshBuildSource, false, "ZorvaEngine.AI", "NavMeshBuildSource")                                           \
+    CLASS(navMeshTriangulation, false, "ZorvaEngine.AI", "NavMeshTriangulation")
+
+struct AIScriptingClasses : ModuleScriptingClasses<AIScriptingClasses>
 {
-    static constexpr const char* kAssembly = "ZorvaEngine.AIModule.dll";
-    enum Index
-    {
-        kNavMesh_Internal_CallOnNavMeshPreUpdate,
-        kCount
-    };
-    static constexpr ModuleScriptingMethodName kNames[kCount] = {
-        {"ZorvaEngine.AI", "NavMesh", "Internal_CallOnNavMeshPreUpdate"},
-    };
+    ZORVA_MODULE_SCRIPTING_TABLE(ZORVA_AI_SCRIPTING_CLASSES, "ZorvaEngine.AIModule.dll",
+                                 "artifacts/iOS/codegenerator/AIScriptingClasses")
 };
-using AIScriptingClasses = ModuleScriptingClasses<AIScriptingMethods>;
 
 // Runs the scripts' navigation pre-update handler, if any.
 void Invoke_NavMesh_Internal_CallOnNavMeshPreUpdate(ScriptingExceptionPtr* exception = nullptr);

@@ -4,26 +4,31 @@
 
 namespace
 {
-void InvokeWithDirector(DirectorScriptingMethods::Index index, ScriptingObjectPtr director,
-                        ScriptingExceptionPtr* exception)
+namespace directortable
 {
-    ScriptingInvocation invocation(DirectorScriptingClasses::Get(index));
+void InvokeWithDirector(ScriptingMethodPtr method, ScriptingObjectPtr director, ScriptingExceptionPtr* exception)
+{
+    ScriptingInvocation invocation(method);
     invocation.AddObject(director);
-    InvokeModuleEntryPoint(invocation, exception);
+    RunManagedCallback(invocation, exception);
 }
+} // namespace directortable
 } // namespace
 
 void Invoke_PlayableDirector_SendOnPlayableDirectorPlay(ScriptingObjectPtr director, ScriptingExceptionPtr* exception)
 {
-    InvokeWithDirector(DirectorScriptingMethods::kPlayableDirector_SendOnPlayableDirectorPlay, director, exception);
+    directortable::InvokeWithDirector(DirectorScriptingClasses::Get().playableDirector_SendOnPlayableDirectorPlay,
+                                      director, exception);
 }
 
 void Invoke_PlayableDirector_SendOnPlayableDirectorPause(ScriptingObjectPtr director, ScriptingExceptionPtr* exception)
 {
-    InvokeWithDirector(DirectorScriptingMethods::kPlayableDirector_SendOnPlayableDirectorPause, director, exception);
+    directortable::InvokeWithDirector(DirectorScriptingClasses::Get().playableDirector_SendOnPlayableDirectorPause,
+                                      director, exception);
 }
 
 void Invoke_PlayableDirector_SendOnPlayableDirectorStop(ScriptingObjectPtr director, ScriptingExceptionPtr* exception)
 {
-    InvokeWithDirector(DirectorScriptingMethods::kPlayableDirector_SendOnPlayableDirectorStop, director, exception);
+    directortable::InvokeWithDirector(DirectorScriptingClasses::Get().playableDirector_SendOnPlayableDirectorStop,
+                                      director, exception);
 }

@@ -4,23 +4,20 @@
 
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 
-struct DirectorScriptingMethods
+#define ZORVA_DIRECTOR_SCRIPTING_CLASSES(CLASS, METHOD)                                                                \
+    CLASS(playableDirector, true, "ZorvaEngine.Playables", "PlayableDirector")                                         \
+    METHOD(playableDirector_SendOnPlayableDirectorPause, true, "ZorvaEngine.Playables", "PlayableDirector",           \
+           "SendOnPlayableDirectorPause")                                                                              \
+    METHOD(playableDirector_SendOnPlayableDirectorPlay, true, "ZorvaEngine.Playables", "PlayableDirector",            \
+           "SendOnPlayableDirectorPlay")                                                                               \
+    METHOD(playableDirector_SendOnPlayableDirectorStop, true, "ZorvaEngine.Playables", "PlayableDirector",            \
+           "SendOnPlayableDirectorStop")
+
+struct DirectorScriptingClasses : ModuleScriptingClasses<DirectorScriptingClasses>
 {
-    static constexpr const char* kAssembly = "ZorvaEngine.DirectorModule.dll";
-    enum Index
-    {
-        kPlayableDirector_SendOnPlayableDirectorPlay,
-        kPlayableDirector_SendOnPlayableDirectorPause,
-        kPlayableDirector_SendOnPlayableDirectorStop,
-        kCount
-    };
-    static constexpr ModuleScriptingMethodName kNames[kCount] = {
-        {"ZorvaEngine.Playables", "PlayableDirector", "SendOnPlayableDirectorPlay"},
-        {"ZorvaEngine.Playables", "PlayableDirector", "SendOnPlayableDirectorPause"},
-        {"ZorvaEngine.Playables", "PlayableDirector", "SendOnPlayableDirectorStop"},
-    };
+    ZORVA_MODULE_SCRIPTING_TABLE(ZORVA_DIRECTOR_SCRIPTING_CLASSES, "ZorvaEngine.DirectorModule.dll",
+                                 "artifacts/iOS/codegenerator/DirectorScriptingClasses")
 };
-using DirectorScriptingClasses = ModuleScriptingClasses<DirectorScriptingMethods>;
 
 void Invoke_PlayableDirector_SendOnPlayableDirectorPlay(ScriptingObjectPtr director,
                                                         ScriptingExceptionPtr* exception = nullptr);

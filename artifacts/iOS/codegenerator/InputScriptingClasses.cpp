@@ -1,26 +1,25 @@
 #include "artifacts/iOS/codegenerator/InputScriptingClasses.h"
 
 #include "Modules/Input/Private/InputSystem.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-
-namespace
-{
-ScriptingMethodPtr Method(InputScriptingMethods::Index index)
-{
-    return InputScriptingClasses::Get(index);
-}
-} // namespace
 
 void InstallInputScriptCalls()
 {
     // Without the module's assembly there is no script side to call: updates keep stopping at once, silently.
-    const ModuleScriptingMethodName& first = InputScriptingMethods::kNames[0];
-    if (ScriptingClassLookup(InputScriptingMethods::kAssembly, first.nameSpace, first.className) == nullptr)
+    const ModuleScriptingEntry& first = InputScriptingClasses::kEntries[0];
+    if (ScriptingClassLookup(InputScriptingClasses::kAssembly, first.nameSpace, first.className) == nullptr)
         return;
-    InputScriptingClasses::Initialize();
-    for (int i = 0; i < InputScriptingMethods::kCount; ++i)
-        if (Method(static_cast<InputScriptingMethods::Index>(i)) == nullptr)
-            return; // the miss is logged; updates keep stopping at their first step
+    for (const ModuleScriptingEntry& entry : InputScriptingClasses::kEntries)
+    {
+        if (ScriptingMethodLookup(InputScriptingClasses::kAssembly, entry.nameSpace, entry.className,
+                                  entry.methodName) == nullptr)
+        {
+            // The build logs the miss; updates keep stopping at their first step.
+            InputScriptingClasses::Get();
+            return;
+        }
+    }
     InputScriptCalls calls;
     calls.ShouldRunUpdate = &Invoke_NativeInputSystem_ShouldRunUpdate;
     calls.NotifyBeforeUpdate = &Invoke_NativeInputSystem_NotifyBeforeUpdate;
@@ -32,39 +31,36 @@ void InstallInputScriptCalls()
 void RemoveInputScriptCalls()
 {
     GetInputModuleState().SetScriptCalls(InputScriptCalls{});
-    InputScriptingClasses::Cleanup();
 }
 
 bool Invoke_NativeInputSystem_ShouldRunUpdate(uint32_t updateType)
 {
-    ScriptingInvocation invocation(Method(InputScriptingMethods::kNativeInputSystem_ShouldRunUpdate));
-    if (invocation.method == nullptr)
-        return false;
+    ScriptingInvocation invocation(InputScriptingClasses::Get().nativeInputSystem_ShouldRunUpdate);
     invocation.AddEnum(static_cast<int32_t>(updateType));
-    return invocation.InvokeBool();
+    return RunManagedCallbackBool(invocation, nullptr);
 }
 
 void Invoke_NativeInputSystem_NotifyBeforeUpdate(uint32_t updateType)
 {
-    ScriptingInvocation invocation(Method(InputScriptingMethods::kNativeInputSystem_NotifyBeforeUpdate));
+    ScriptingInvocation invocation(InputScriptingClasses::Get().nativeInputSystem_NotifyBeforeUpdate);
     invocation.AddEnum(static_cast<int32_t>(updateType));
-    InvokeModuleEntryPoint(invocation, nullptr);
+    RunManagedCallback(invocation, nullptr);
 }
 
 void Invoke_NativeInputSystem_NotifyDeviceDiscovered(int32_t deviceId, const core::string& description)
 {
-    ScriptingInvocation invocation(Method(InputScriptingMethods::kNativeInputSystem_NotifyDeviceDiscovered));
+    ScriptingInvocation invocation(InputScriptingClasses::Get().nativeInputSystem_NotifyDeviceDiscovered);
     invocation.AddInt(deviceId);
     invocation.AddString(description.c_str());
-    InvokeModuleEntryPoint(invocation, nullptr);
+    RunManagedCallback(invocation, nullptr);
 }
 
 void Invoke_NativeInputSystem_NotifyUpdate(uint32_t updateType, NativeInputEventBuffer* buffer)
 {
-    ScriptingInvocation invocation(Method(InputScriptingMethods::kNativeInputSystem_NotifyUpdate));
+    ScriptingInvocation invocation(InputScriptingClasses::Get().nativeInputSystem_NotifyUpdate);
     invocation.AddEnum(static_cast<int32_t>(updateType));
     invocation.AddIntPtr(buffer);
-    InvokeModuleEntryPoint(invocation, nullptr);
+    RunManagedCallback(invocation, nullptr);
 }
 
 void RegisterInputScriptCalls()

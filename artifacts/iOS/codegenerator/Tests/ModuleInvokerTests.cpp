@@ -1,0 +1,275 @@
+// The feature modules' invokers: each hands its arguments to its script method in order, and answers, reports
+// or hands back the script's exception as its caller asked.
+#include "artifacts/iOS/codegenerator/Tests/ModuleTableTest.h"
+
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
+#include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
+
+#include "Tarvik/Exception.h"
+
+#include <functional>
+
+namespace moduletabletests
+{
+namespace
+{
+const XRScriptingClasses& XR()
+{
+    return XRScriptingClasses::Get();
+}
+
+ScriptingObjectPtr Script(Tarvik::Object* object)
+{
+    return reinterpret_cast<ScriptingObjectPtr>(object);
+}
+
+std::string ExceptionText(ScriptingExceptionPtr exception)
+{
+    if (exception == nullptr)
+        return "";
+    return reinterpret_cast<Tarvik::Exception*>(exception)->GetMessage()->ToUtf8();
+}
+
+class ModuleInvokerTest : public ModuleTableTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleTableTest::SetUp();
+        OpenCompleteImages();
+    }
+    // The script object of a native subsystem, made from its class entry (a plain image object when the entry
+    // is null) and held as the subsystem holds it.
+    ScriptingGCHandle& Subsystem(ScriptingClassPtr klass, int32_t tag)
+    {
+        ScriptingObjectPtr object = klass != nullptr ? ScriptingObjectNew(klass) : Script(NewTagged(tag));
+        reinterpret_cast<ImageObject*>(object)->tag = tag;
+        m_Handle.AcquireStrong(object);
+        return m_Handle;
+    }
+    void TearDown() override
+    {
+        m_Handle.Release();
+        ModuleTableTest::TearDown();
+    }
+
+    ScriptingGCHandle m_Handle;
+};
+} // namespace
+
+TEST_F(ModuleInvokerTest, EveryInvokerHandsItsArgumentsToItsMethodInOrder)
+{
+    ImageObject* callback = NewTagged(1);
+    ImageObject* skin = NewTagged(2);
+    ImageObject* style = NewTagged(3);
+    ImageObject* raised = NewTagged(4);
+    ImageObject* terrain = NewTagged(5);
+    ImageObject* descriptor = NewTagged(6);
+    TestPlane plane{42, 2.5f};
+    TestPlane point{77, 0.0f};
+    TestPose pose{1.5f, -2.0f, 3.25f};
+    ScriptingObjectPtr type = ScriptingClassGetSystemType(ScriptingObjectGetClass(Script(callback)));
+    struct Case
+    {
+        std::function<void(ScriptingExceptionPtr*)> invoke;
+        std::string seen;
+    };
+    const std::vector<Case> cases = {
+        {[](ScriptingExceptionPtr* e) { Invoke_Event_Internal_MakeMasterEventCurrent(3, e); },
+         "MakeMasterEventCurrent(3)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_GUI_CallWindowDelegate(Script(callback), 7, 8, Script(skin), 1, 640.5f, 480.25f, Script(style), e); },
+         "CallWindowDelegate(#1,7,8,#2,1,640.5,480.25,#3)"},
+        {[&](ScriptingExceptionPtr* e)
+         { EXPECT_EQ(7, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", e)); },
+         "GetGUITargetAttrValue(type ImageObject,OnGUI)"},
+        {[&](ScriptingExceptionPtr* e) { EXPECT_TRUE(Invoke_GUIUtility_EndGUIFromException(Script(raised), e)); },
+         "EndGUIFromException(#4)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_BeginGUI(0, 1234, 2, e); }, "BeginGUI(0,1234,2)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_EndGUI(2, e); }, "EndGUI(2)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_MarkGUIChanged(e); }, "MarkGUIChanged()"},
+        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_RemoveCapture(e); }, "RemoveCapture()"},
+        {[](ScriptingExceptionPtr* e) { Invoke_GUIUtility_TakeCapture(e); }, "TakeCapture()"},
+        {[](ScriptingExceptionPtr* e)
+         { Invoke_AnalyticsSessionInfo_CallSessionStateChanged(2, 5000000000LL, -3, true, e); },
+         "CallSessionStateChanged(2,5000000000,-3,true)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsBeforeFetchFromServer(e); },
+         "RemoteSettingsBeforeFetchFromServer()"},
+        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsUpdateCompleted(true, false, 204, e); },
+         "RemoteSettingsUpdateCompleted(true,false,204)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_RemoteSettings_RemoteSettingsUpdated(true, e); },
+         "RemoteSettingsUpdated(true)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_Internal_SubsystemDescriptors_Internal_ClearManagedDescriptors(e); },
+         "ClearManagedDescriptors()"},
+        {[&](ScriptingExceptionPtr* e)
+         {
+             Invoke_Internal_SubsystemDescriptors_Internal_InitializeManagedDescriptor(reinterpret_cast<void*>(96),
+                                                                                       Script(descriptor), e);
+         },
+         "InitializeManagedDescriptor(96,#6)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_Internal_SubsystemInstances_Internal_ClearManagedInstances(e); },
+         "ClearManagedInstances()"},
+        {[&](ScriptingExceptionPtr* e)
+         {
+             Invoke_Internal_SubsystemInstances_Internal_InitializeManagedInstance(reinterpret_cast<void*>(128),
+                                                                                   Script(descriptor), e);
+         },
+         "InitializeManagedInstance(128,#6)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_SubsystemManager_Internal_ReloadSubsystemsStarted(e); },
+         "ReloadSubsystemsStarted()"},
+        {[](ScriptingExceptionPtr* e) { Invoke_SubsystemManager_Internal_ReloadSubsystemsCompleted(e); },
+         "ReloadSubsystemsCompleted()"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(Subsystem(XR().xrCameraSubsystem, 10), e); },
+         "FrameReceived(#10)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRDepthSubsystem_InvokePointCloudUpdatedEvent(Subsystem(XR().xrDepthSubsystem, 11), e); },
+         "PointCloudUpdated(#11)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(Subsystem(XR().xrPlaneSubsystem, 12), &plane, e); },
+         "PlaneAdded(#12,42,2.5)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneRemovedEvent(Subsystem(XR().xrPlaneSubsystem, 13), &plane, e); },
+         "PlaneRemoved(#13,42,2.5)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRPlaneSubsystem_InvokePlaneUpdatedEvent(Subsystem(XR().xrPlaneSubsystem, 14), &plane, e); },
+         "PlaneUpdated(#14,42,2.5)"},
+        {[&](ScriptingExceptionPtr* e)
+         {
+             Invoke_XRReferencePointSubsystem_InvokeReferencePointUpdatedEvent(
+                 Subsystem(XR().xrReferencePointSubsystem, 15), &point, 2, &pose, e);
+         },
+         "ReferencePointUpdated(#15,77,2,1.5,-2,3.25)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(Subsystem(XR().xrSessionSubsystem, 16), 1, e); },
+         "TrackingStateChanged(#16,1)"},
+        {[&](ScriptingExceptionPtr* e)
+         { Invoke_TerrainCallbacks_InvokeHeightmapChangedCallback(Script(terrain), RectInt(1, 2, 30, 40), true, e); },
+         "HeightmapChanged(#5,1,2,30,40,true)"},
+        {[](ScriptingExceptionPtr* e) { Invoke_TerrainUtility_AutoConnect(e); }, "AutoConnect()"},
+    };
+    // With and without the caller's slot: the method runs once with the same arguments.
+    for (bool withSlot : {true, false})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.seen);
+            SeenCalls().clear();
+            ScriptingExceptionPtr exception = reinterpret_cast<ScriptingExceptionPtr>(callback);
+            c.invoke(withSlot ? &exception : nullptr);
+            EXPECT_EQ(std::vector<std::string>{c.seen}, SeenCalls());
+            if (withSlot)
+            {
+                EXPECT_EQ(nullptr, exception);
+            }
+        }
+    }
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+}
+
+TEST_F(ModuleInvokerTest, ARaisedExceptionLandsInTheCallersSlotUnloggedOrIsLoggedOnceWithoutOne)
+{
+    ScriptMethodsRaise() = true;
+    ImageObject* object = NewTagged(1);
+    ScriptingObjectPtr type = ScriptingClassGetSystemType(ScriptingObjectGetClass(Script(object)));
+
+    // Int32: 0 with the exception in the slot, nothing logged.
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(0, Invoke_GUITargetAttribute_GetGUITargetAttrValue(type, "OnGUI", &exception));
+    EXPECT_EQ("no target", ExceptionText(exception));
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+
+    // Boolean: a method that would answer true but raises gives false, with a slot or without.
+    exception = nullptr;
+    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(Script(object), &exception));
+    EXPECT_EQ("could not end", ExceptionText(exception));
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(Script(object)));
+    EXPECT_EQ(1, m_Log->Count("could not end"));
+
+    // Without a slot each invoker's exception is logged once, as one entry.
+    const std::vector<std::pair<std::function<void()>, const char*>> unslotted = {
+        {[] { Invoke_GUIUtility_TakeCapture(); }, "capture failed"},
+        {[&] { Invoke_GUI_CallWindowDelegate(Script(object), 1, 2, nullptr, 0, 10.0f, 20.0f, nullptr); },
+         "window failed"},
+        {[] { Invoke_RemoteSettings_RemoteSettingsUpdated(false); }, "update failed"},
+    };
+    for (const auto& [invoke, text] : unslotted)
+    {
+        m_Log->Clear();
+        invoke();
+        EXPECT_EQ(1, int(m_Log->Entries().size())) << text << "\n" << m_Log->Console();
+        EXPECT_EQ(1, m_Log->Count(text)) << m_Log->Console();
+    }
+    // With a slot the same call logs nothing.
+    m_Log->Clear();
+    exception = nullptr;
+    Invoke_GUIUtility_TakeCapture(&exception);
+    EXPECT_EQ("capture failed", ExceptionText(exception));
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+}
+
+TEST_F(ModuleInvokerTest, AMethodMissingFromItsTableIsNotCalled)
+{
+    // The assembly without the plane subsystem: its three event methods are null in the table.
+    const TableUnderTest& xr = FindTable("XR");
+    const std::string image = std::string(xr.assembly) + ".InvokersWithoutPlanes";
+    MakeTestImage(image, xr.expected, xr.ownMethods,
+                  [](const ModuleScriptingEntry& entry) { return std::string(entry.className) == "XRPlaneSubsystem"; });
+    OpenAssemblies({image, FindTable("IMGUI").assembly});
+    EXPECT_EQ(nullptr, XRScriptingClasses::Get().xrPlaneSubsystem_InvokePlaneAddedEvent);
+    EXPECT_EQ(3, m_Log->Count("Unable to find method InvokePlane"));
+    m_Log->Clear();
+
+    TestPlane plane{1, 1.0f};
+    ScriptingExceptionPtr exception = Script(NewTagged(9));
+    Invoke_XRPlaneSubsystem_InvokePlaneAddedEvent(Subsystem(XR().xrPlaneSubsystem, 20), &plane, &exception);
+    Invoke_XRPlaneSubsystem_InvokePlaneUpdatedEvent(Subsystem(XR().xrPlaneSubsystem, 21), &plane);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_TRUE(SeenCalls().empty());
+    // The other events of the same table still reach their methods.
+    Invoke_XRCameraSubsystem_InvokeFrameReceivedEvent(Subsystem(XR().xrCameraSubsystem, 22));
+    EXPECT_EQ(std::vector<std::string>{"FrameReceived(#22)"}, SeenCalls());
+
+    // A table whose assembly is absent: nothing is called and the answers are false and 0.
+    OpenAssemblies({});
+    CleanupAllTables();
+    m_Log->Clear();
+    SeenCalls().clear();
+    ScriptMethodsRaise() = true;
+    exception = Script(NewTagged(9));
+    EXPECT_FALSE(Invoke_GUIUtility_EndGUIFromException(nullptr, &exception));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_EQ(0, Invoke_GUITargetAttribute_GetGUITargetAttrValue(nullptr, "OnGUI"));
+    Invoke_GUIUtility_TakeCapture();
+    EXPECT_TRUE(SeenCalls().empty());
+    // Only the table's build spoke: one line per required entry.
+    EXPECT_EQ(13, m_Log->Count("Unable to find"));
+    EXPECT_EQ(13, int(m_Log->Entries().size())) << m_Log->Console();
+}
+
+TEST_F(ModuleInvokerTest, AnXRSubsystemWithoutAScriptObjectIsNotToldItsEvents)
+{
+    TestPlane plane{3, 4.0f};
+    ScriptingGCHandle empty;
+    ScriptingExceptionPtr exception = Script(NewTagged(9));
+    Invoke_XRPlaneSubsystem_InvokePlaneRemovedEvent(empty, &plane, &exception);
+    Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(empty, 2);
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_TRUE(SeenCalls().empty());
+    EXPECT_EQ(0, int(m_Log->Entries().size())) << m_Log->Console();
+
+    // A weak handle reaches its object through the runtime while it lives.
+    ScriptingGCHandle weak;
+    ScriptingObjectPtr object = ScriptingObjectNew(XR().xrSessionSubsystem);
+    reinterpret_cast<ImageObject*>(object)->tag = 30;
+    weak.AcquireWeak(object);
+    Invoke_XRSessionSubsystem_InvokeTrackingStateChangedEvent(weak, 2);
+    EXPECT_EQ(std::vector<std::string>{"TrackingStateChanged(#30,2)"}, SeenCalls());
+    weak.Release();
+}
+} // namespace moduletabletests
