@@ -1,15 +1,23 @@
-// Whole sample levels played headless by the board's hint on the virtual task clock, from seeds 1 to 20 in
-// turn: turns per second of wall time and board milliseconds per wall millisecond. Against it, in the same
-// run, one possible-move search (MoveFinder::FindMoves) per turn of those games on their boards, the least
-// any player of a turn must do. The enemy is given 60 health so that the games take moves. The feature levels
-// (walkers, spreads, switches, portals, emitters and the others) are played the same way.
+// Whole levels played headless by the board's hint on the virtual task clock, from seeds 1 to 20 in turn, with
+// the player profile kept in memory (a store bound in the project container, as any host may bind one):
+//   - the sample level with an enemy of 60 health: games of about three turns, where the level's set-up and end
+//     weigh as much as the turns;
+//   - the long level: the sample level with 40 turns and an enemy that outlasts them, so that every game plays
+//     all its turns and ends by running out of them;
+//   - the feature levels (walkers, spreads, switches, portals, emitters and the others) in turn.
+// Each reports turns per CPU second (process CPU time of whole games) and the CPU time of one turn alone (from
+// the first swap to the last, without the set-up and the end). Against them, in the same run, one possible-move
+// search (MoveFinder::FindMoves) per turn of those games on their boards, the least any player of a turn must do.
 
 #include "bench/BenchmarkMain.h"
 
+#include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
@@ -23,7 +31,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,16 +39,46 @@ namespace
 {
 constexpr int32_t kSeeds = 20;
 constexpr int32_t kTurnCap = 500;
+constexpr int32_t kLongTurns = 40;
 
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
 
+int64_t ProcessCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 std::string SamplePath()
 {
     return std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/levels/level000001_1.json";
 }
+
+// A stats table whose enemies have the health and whose pieces strike for 3.
+Game::UnitStatsTable* StatsWithHealth(int32_t health)
+{
+    auto* stats = Tarvik::New<Game::UnitStatsTable>();
+    stats->DefaultHealth->Add(health);
+    for (int32_t colour = 1; colour <= 6; ++colour)
+    {
+        auto* damage = Tarvik::New<Tarvik::List<int32_t>>();
+        damage->Add(3);
+        stats->FriendlyDamage->Add(Game::FriendlyDamageData{0, colour, damage});
+    }
+    for (int32_t weight : {40, 30, 20, 10})
+        stats->SpreadActionWeights->Add(weight);
+    return stats;
+}
+
+enum class Kind
+{
+    Sample,
+    Long,
+};
 
 struct Games
 {
@@ -49,32 +87,26 @@ struct Games
         SetConsoleLogCallback(&Quiet);
         BringUpScriptFields("Board Autoplay Bench Domain", Game::kGameImage);
         RegisterAllInternalCalls();
-        auto* stats = Tarvik::New<Game::UnitStatsTable>();
-        stats->DefaultHealth->Add(60);
-        for (int32_t colour = 1; colour <= 6; ++colour)
-        {
-            auto* damage = Tarvik::New<Tarvik::List<int32_t>>();
-            damage->Add(3);
-            stats->FriendlyDamage->Add(Game::FriendlyDamageData{0, colour, damage});
-        }
-        for (int32_t weight : {40, 30, 20, 10})
-            stats->SpreadActionWeights->Add(weight);
-        Game::UnitStatsTable::SetInstance(stats);
-        // The level end pays into a profile; its file goes to a folder of the run's own.
-        char name[] = "/tmp/zorva-autoplay-bench-XXXXXX";
-        if (mkdtemp(name) == nullptr)
-            std::abort();
-        folder = name;
-        std::filesystem::current_path(folder);
-        Zorva::Kits::ProjectContext::Get()->get_Container()->Bind<Game::PlayerProfile>()->AsSingle();
+        keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+        sampleStats = StatsWithHealth(60);
+        longStats = StatsWithHealth(1000000);
+        keep->Add(sampleStats);
+        keep->Add(longStats);
+        // The level end pays into a profile kept in memory.
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
+        container->Bind<Game::PlayerProfile>()->AsSingle();
     }
-    ~Games()
+    // The level of the kind, its stats installed.
+    Game::LevelData* Level(Kind kind)
     {
-        std::error_code ignored;
-        std::filesystem::current_path("/", ignored);
-        std::filesystem::remove_all(folder, ignored);
+        Game::UnitStatsTable::SetInstance(kind == Kind::Long ? longStats : sampleStats);
+        Game::LevelData* level = Read(SamplePath());
+        if (kind == Kind::Long)
+            level->Turns->Turns = kLongTurns;
+        return level;
     }
-    static Game::LevelData* Read(const std::string& path = SamplePath())
+    static Game::LevelData* Read(const std::string& path)
     {
         std::string error;
         Game::LevelData* level = BoardDriver::ReadLevel(path, error);
@@ -82,7 +114,10 @@ struct Games
             std::abort();
         return level;
     }
-    std::string folder;
+    // Static storage, which the collector scans.
+    Tarvik::List<Tarvik::Object*>* keep = nullptr;
+    Game::UnitStatsTable* sampleStats = nullptr;
+    Game::UnitStatsTable* longStats = nullptr;
 };
 
 Games& Shared()
@@ -91,91 +126,134 @@ Games& Shared()
     return games;
 }
 
+// Turns per CPU second of whole games, and the CPU time of a turn alone.
+struct TurnCounts
+{
+    int64_t turns = 0;
+    int64_t cpuNs = 0;
+    int64_t innerTurns = 0; // the turns between a game's first swap and its last
+    int64_t innerCpuNs = 0;
+
+    void Add(const BoardRun& run, int64_t cpuNs)
+    {
+        turns += run.swapsRequested;
+        this->cpuNs += cpuNs;
+        if (run.swapsRequested > 1)
+        {
+            innerTurns += run.swapsRequested - 1;
+            innerCpuNs += run.turnCpuNs;
+        }
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
+        state.counters["turn CPU us"] =
+            innerTurns > 0 ? static_cast<double>(innerCpuNs) / 1e3 / static_cast<double>(innerTurns) : 0;
+        state.counters["turns per game"] =
+            state.iterations() > 0 ? static_cast<double>(turns) / static_cast<double>(state.iterations()) : 0;
+    }
+};
+
+bool Ended(benchmark::State& state, const BoardRun& run)
+{
+    if (run.error.empty() && !run.capped && run.won != run.lost)
+        return true;
+    state.SkipWithError(("a game did not end won or lost: " + run.error).c_str());
+    return false;
+}
+
 void BM_AutoplaySampleLevel(benchmark::State& state)
 {
-    Shared();
-    int64_t turns = 0;
-    int64_t boardMs = 0;
+    Games& games = Shared();
+    const Kind kind = static_cast<Kind>(state.range(0));
+    TurnCounts counts;
     int32_t seed = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        Game::LevelData* level = Games::Read();
+        Game::LevelData* level = games.Level(kind);
         state.ResumeTiming();
+        const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + seed++ % kSeeds, kTurnCap);
-        if (!run.error.empty() || run.capped || run.won == run.lost)
-        {
-            state.SkipWithError(("a game did not end won or lost: " + run.error).c_str());
+        counts.Add(run, ProcessCpuNs() - start);
+        if (!Ended(state, run) || (kind == Kind::Long && !run.lost))
             break;
-        }
-        turns += run.swapsRequested;
-        boardMs += run.boardMs;
     }
-    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
-    state.counters["board ms per ms"] =
-        benchmark::Counter(static_cast<double>(boardMs) / 1000.0, benchmark::Counter::kIsRate);
+    counts.Report(state);
 }
-// Process CPU time and wall time: the collector marks on threads of its own.
-BENCHMARK(BM_AutoplaySampleLevel)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+// Process CPU time and wall time: the collector marks on threads of its own when asked to.
+BENCHMARK(BM_AutoplaySampleLevel)
+    ->ArgName("long")
+    ->Arg(0)
+    ->Arg(1)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-// The feature levels in turn (walkers, spreads, switches, portals, emitters and the others), each from the
-// seeds in turn: the board's feature steps run in every turn of these games.
+// The feature levels in turn, each from the seeds in turn: the board's feature steps run in every turn.
 void BM_AutoplayFeatureLevels(benchmark::State& state)
 {
-    Shared();
+    Games& games = Shared();
     static const char* const kFeatures[] = {"walkers",  "spread", "shooter", "switches", "wanderers",
                                             "actors",   "statuses", "portal", "emitters", "limited-spawner"};
     constexpr int32_t kFeatureCount = static_cast<int32_t>(sizeof(kFeatures) / sizeof(kFeatures[0]));
-    int64_t turns = 0;
+    TurnCounts counts;
     int32_t game = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
+        Game::UnitStatsTable::SetInstance(games.sampleStats);
         Game::LevelData* level = Games::Read(std::string(ZORVA_SOURCE_DIR) + "/content/game/chapters/0/features/" +
                                              kFeatures[game % kFeatureCount] + ".json");
         state.ResumeTiming();
+        const int64_t start = ProcessCpuNs();
         const BoardRun run = BoardDriver::Autoplay(level, 1, 1 + (game / kFeatureCount) % kSeeds, kTurnCap);
+        counts.Add(run, ProcessCpuNs() - start);
         ++game;
-        if (!run.error.empty() || run.capped || run.won == run.lost)
-        {
-            state.SkipWithError(("a game did not end won or lost: " + run.error).c_str());
+        if (!Ended(state, run))
             break;
-        }
-        turns += run.swapsRequested;
     }
-    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
+    counts.Report(state);
 }
 BENCHMARK(BM_AutoplayFeatureLevels)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The baseline: each game of the kind once, untimed, then one FindMoves per turn it played on the board it
+// ended on.
 void BM_MoveSearchPerTurn(benchmark::State& state)
 {
-    Shared();
-    // Each game once, untimed: its turns and the board it ended on.
-    std::vector<Game::LevelData*>* boards = new std::vector<Game::LevelData*>();
-    auto* keep = Tarvik::New<Tarvik::List<Game::LevelData*>>(); // seen by the collector
+    Games& games = Shared();
+    const Kind kind = static_cast<Kind>(state.range(0));
+    std::vector<Game::LevelData*> boards;
     std::vector<int32_t> turnsOf;
     for (int32_t seed = 1; seed <= kSeeds; ++seed)
     {
-        Game::LevelData* level = Games::Read();
+        Game::LevelData* level = games.Level(kind);
         const BoardRun run = BoardDriver::Autoplay(level, 1, seed, kTurnCap);
-        keep->Add(level);
-        boards->push_back(level);
+        games.keep->Add(level);
+        boards.push_back(level);
         turnsOf.push_back(run.swapsRequested);
     }
     auto* moves = Tarvik::New<Tarvik::List<Game::PossibleMove>>();
+    games.keep->Add(moves);
     int64_t turns = 0;
+    int64_t cpuNs = 0;
     for (auto _ : state)
-        for (std::size_t g = 0; g < boards->size(); ++g)
+    {
+        const int64_t start = ProcessCpuNs();
+        for (std::size_t g = 0; g < boards.size(); ++g)
             for (int32_t t = 0; t < turnsOf[g]; ++t)
             {
-                Keep(Game::MoveFinder::FindMoves(Opaque((*boards)[g]), moves));
+                Keep(Game::MoveFinder::FindMoves(Opaque(boards[g]), moves));
                 ++turns;
             }
-    state.counters["turns/s"] = benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsRate);
-    Keep(keep->Count());
-    delete boards;
+        cpuNs += ProcessCpuNs() - start;
+    }
+    state.counters["turns per CPU s"] = cpuNs > 0 ? static_cast<double>(turns) * 1e9 / static_cast<double>(cpuNs) : 0;
+    for (Game::LevelData* level : boards)
+        games.keep->Remove(level);
+    games.keep->Remove(moves);
 }
-BENCHMARK(BM_MoveSearchPerTurn)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_MoveSearchPerTurn)->ArgName("long")->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
 ZORVA_BENCHMARK_MAIN();

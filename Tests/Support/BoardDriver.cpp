@@ -30,6 +30,7 @@
 #include "Tarvik/TypeOf.h"
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -102,6 +103,13 @@ void AppendChanges(Game::LevelData* level, const std::vector<int64_t>& before, s
             if (i < before.size() && before[i] != now)
                 changes.push_back(CellChange{{column, row}, TokenText(before[i]), TokenText(now)});
         }
+}
+
+int64_t ProcessCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 std::string Describe(Tarvik::Exception* exception)
@@ -265,8 +273,13 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
         for (; hashed < run.turns.size(); ++hashed)
             run.turns[hashed].boardHash = HashBoard(level);
     };
+    int64_t firstSwapCpu = 0;
     const auto requestSwap = [&](const SwapMove& move)
     {
+        const int64_t now = ProcessCpuNs();
+        if (run.swapsRequested == 0)
+            firstSwapCpu = now;
+        run.turnCpuNs = now - firstSwapCpu;
         closeTurns();
         run.turns.push_back(BoardTurn{move, {}, {}, 0, {}});
         ++run.swapsRequested;

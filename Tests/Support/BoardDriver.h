@@ -65,6 +65,9 @@ struct BoardRun
     int32_t movesMade = 0;
     int32_t introAnsweredAt = -1; // the number of states entered when the intro was answered; -1: never
     int32_t swapsRequested = 0;
+    // Process CPU time from the first swap request to the last: the turns between them, without the level's
+    // set-up before and its last turn and end after.
+    int64_t turnCpuNs = 0;
     std::string board; // the board where the run stopped, as PrintBoard gives it
     std::vector<BoardTurn> turns; // the swaps played, in order
     // The outcome: the level's result (won) or its out-of-turns end (lost), or the turn cap reached first.

@@ -14,17 +14,17 @@
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "Tests/Support/ToolConsole.h"
+#include "Tools/board-play/BoardPlayTrace.h"
 #include "game/board/config/BattleRecords.h"
 #include "game/board/model/LevelData.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/util/GameImage.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace
 {
@@ -60,47 +60,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zorva-board-play: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    // The level's end pays into a player profile: a fresh one in a folder of the tool's own, removed after.
-    char folder[] = "/tmp/zorva-board-play-XXXXXX";
-    const std::filesystem::path start = std::filesystem::current_path();
-    if (mkdtemp(folder) == nullptr)
-    {
-        std::fprintf(stderr, "zorva-board-play: cannot make a folder for the player's files\n");
-        return 1;
-    }
-    std::filesystem::current_path(folder);
-    Zorva::Kits::ProjectContext::Get()->get_Container()->Bind<Game::PlayerProfile>()->AsSingle();
+    // The level's end pays into a fresh player profile kept in memory.
+    Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+    container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
+    container->Bind<Game::PlayerProfile>()->AsSingle();
     const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), kTurnCap);
-    std::filesystem::current_path(start);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    std::printf("seed %lld\n", seed);
-    std::printf("assist %d\n", level->get_Runtime()->Assist);
-    const std::size_t opening = run.turns.empty() ? run.states.size() : run.states.size() - [&]
-    {
-        std::size_t played = 0;
-        for (const BoardTurn& turn : run.turns)
-            played += turn.states.size();
-        return played;
-    }();
-    for (std::size_t i = 0; i < opening; ++i)
-        std::printf("state %d\n", run.states[i]);
-    for (std::size_t t = 0; t < run.turns.size(); ++t)
-    {
-        const BoardTurn& turn = run.turns[t];
-        std::string states, groups;
-        for (int32_t state : turn.states)
-            states += (states.empty() ? "" : " ") + std::to_string(state);
-        for (int32_t cells : turn.groups)
-            groups += (groups.empty() ? "" : " ") + std::to_string(cells);
-        std::printf("turn %zu swap (%d, %d) by (%d, %d) states [%s] groups [%s] board %016llx\n", t + 1,
-                    turn.swap.position.m_X, turn.swap.position.m_Y, turn.swap.direction.m_X, turn.swap.direction.m_Y,
-                    states.c_str(), groups.c_str(), static_cast<unsigned long long>(turn.boardHash));
-    }
-    std::fputs(run.board.c_str(), stdout);
-    const char* outcome = run.won ? "won" : run.lost ? "lost" : run.capped ? "stopped at the turn cap" : "unfinished";
-    std::printf("%s: score %d, stars %d, turns left %d, %lld ms of board time\n", outcome, run.score, run.stars,
-                run.turnsLeft, static_cast<long long>(run.boardMs));
+    std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     if (!run.error.empty())
     {
         std::fprintf(stderr, "zorva-board-play: %s\n", run.error.c_str());

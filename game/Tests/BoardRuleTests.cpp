@@ -131,6 +131,10 @@ TEST_F(BoardRuleTest, RunsGrowBothWaysFromTheStartCellAndNeedThreeCells)
         {"enemies never chain", {"EEE"}, {}, {1, 0}, false, ""},
         {"a column, towards row 0 first", {"1", "1", "1", "2"}, {}, {0, 1}, true, "(0,1)(0,0)(0,2)"},
         {"the other axis is not looked at", {"1", "1", "1"}, {}, {0, 1}, false, ""},
+        {"five, from the middle", {"11111"}, {}, {2, 0}, false, "(2,0)(1,0)(0,0)(3,0)(4,0)"},
+        {"one each side, the lower one at the stage's edge", {"1112"}, {}, {1, 0}, false, "(1,0)(0,0)(2,0)"},
+        {"a barricade after two still leaves three", {"2111"}, {{{0, 0}, {1, 0}}}, {3, 0}, false,
+         "(3,0)(2,0)(1,0)"},
     };
     for (const auto& c : cases)
     {
@@ -140,6 +144,10 @@ TEST_F(BoardRuleTest, RunsGrowBothWaysFromTheStartCellAndNeedThreeCells)
         BoardCell* start = At(level, c.start);
         auto* run = c.vertical ? BoardQueries::VerticalRun(start, level) : BoardQueries::HorizontalRun(start, level);
         EXPECT_EQ(c.run, Cells(run)) << c.name;
+        // The yes-or-no test agrees with the runs on both axes.
+        const bool any = BoardQueries::HorizontalRun(start, level)->Count() > 0 ||
+                         BoardQueries::VerticalRun(start, level)->Count() > 0;
+        EXPECT_EQ(any, BoardQueries::HasRun(start, level)) << c.name;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/MissionHandlers.h"
@@ -781,6 +782,31 @@ TEST_F(LevelEndTest, TheLevelsTalliesJoinTheSavedTotalsAndTheResult)
     ASSERT_NE(nullptr, result);
     EXPECT_EQ(session->ColorTally, result->Tallies);
     EXPECT_EQ(m_Profile->get_Totals(), result->Totals);
+}
+
+TEST_F(LevelEndTest, ALevelsEndSavesTalliesAndCoinsInOneWriteToTheProfilesStore)
+{
+    auto* store = Tarvik::New<MemoryProfileStore>();
+    auto* profile = Tarvik::New<PlayerProfile>(store);
+    const int32_t coinsBefore = profile->get_Coins();
+    const int32_t writesBefore = store->Writes;
+    LevelData* level = Board(10, true);
+    level->Turns->Turns = 0;
+    level->get_Runtime()->ColorTally->Set(4, 6);
+    auto* step = Tarvik::New<LevelEndStep>(level, profile, Tarvik::New<Tarvik::List<EndBonusRow*>>());
+    step->set_OnCompleted(Tarvik::Action<int32_t>::FromLambda([](int32_t) {}));
+    step->Execute();
+    Drain();
+
+    EXPECT_EQ(writesBefore + 1, store->Writes) << "one save for the tallies and the coins";
+    const int32_t paid = profile->get_Coins() - coinsBefore;
+    EXPECT_GT(paid, 0);
+    // Both changes are in the stored document.
+    auto* reloaded = Tarvik::New<PlayerProfile>(store);
+    EXPECT_EQ(coinsBefore + paid, reloaded->get_Coins());
+    int32_t total = -1;
+    reloaded->get_Totals()->TryGetValue(4, total);
+    EXPECT_EQ(6, total);
 }
 
 TEST_F(LevelEndTest, WithoutATableTheEndBonusRollsOnTheEconomysChanceTable)

@@ -92,7 +92,6 @@ Tarvik::Async<> LevelEndStep::Run()
     if (Profile == nullptr)
         Profile = Zorva::Kits::ProjectContext::Get()->get_Container()->Resolve<PlayerProfile>();
     PlayerProfile* profile = Tarvik::Ref<PlayerProfile>(Profile).operator->();
-    profile->AddTallies(session->ColorTally);
 
     float coins = 0.0f;
     CollectionGoal* goal = Tarvik::Ref<CollectionGoal>(session->Goal).operator->();
@@ -114,7 +113,8 @@ Tarvik::Async<> LevelEndStep::Run()
         ClientState::get_Instance()->get_Counters()->CoinAward = static_cast<int32_t>(coins);
     }
     const int32_t paid = static_cast<int32_t>(coins);
-    profile->AddCoins(paid);
+    // The tallies and the coins in one save.
+    profile->AddLevelRewards(session->ColorTally, paid);
 
     const int32_t reward = session->Economy != nullptr ? session->Economy->CoinReward : 0;
     Lock->Acquire();

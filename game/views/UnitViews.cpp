@@ -271,11 +271,8 @@ void ElementView::EnqueueMove(ZorvaEngine::Vector2 point, float seconds)
     const int32_t count = MovePoints->Count();
     if (count > 0 && (*MovePoints)[count - 1] == target)
         return;
-    if (count == 0 && MovePoints->Capacity() < 200)
-    {
-        MoveSeconds = Tarvik::New<Tarvik::List<float>>(200);
-        MovePoints = Tarvik::New<Tarvik::List<ZorvaEngine::Vector3>>(200);
-    }
+    // The queues grow as moves come and keep their room after ClearMoves, so that a view reused across turns
+    // queues without allocating.
     MoveSeconds->Add(seconds);
     MovePoints->Add(target);
 }

@@ -6,6 +6,9 @@
 
 #include "Tarvik/Registration.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace Game
 {
 const ZorvaEngine::Vector2Int BoardQueries::kDirections[4] = {{0, 1}, {-1, 0}, {0, -1}, {1, 0}};
@@ -66,15 +69,17 @@ struct RunSpan
     bool IsRun() const { return 1 + lower + upper > 2; }
 };
 
-RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal)
+// With `enough`, the walks stop once that many chained cells are found: enough to tell a run, not to list it.
+RunSpan Span(BoardCell* cell, LevelData* level, bool horizontal, int32_t enough = INT32_MAX)
 {
     const ZorvaEngine::Vector2Int local = level->ToStageLocal(cell);
     const ZorvaEngine::Vector2Int step = horizontal ? ZorvaEngine::Vector2Int(1, 0) : ZorvaEngine::Vector2Int(0, 1);
     const StageGrid grid(level);
     const int32_t at = horizontal ? local.m_X : local.m_Y;
     const int32_t ahead = (horizontal ? grid.width : grid.height) - 1 - at;
-    const int32_t lower = Walk(cell, local, step * -1, at, grid, level, nullptr);
-    const int32_t upper = Walk(cell, local, step, ahead, grid, level, nullptr);
+    const int32_t lower = Walk(cell, local, step * -1, std::min(at, enough), grid, level, nullptr);
+    const int32_t upper =
+        lower >= enough ? 0 : Walk(cell, local, step, std::min(ahead, enough - lower), grid, level, nullptr);
     return RunSpan{local, step, lower, upper, grid};
 }
 
@@ -127,7 +132,8 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
 bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)
 {
     LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    return Span(cell, level, true).IsRun() || Span(cell, level, false).IsRun();
+    // Two chained cells beside it make a run.
+    return Span(cell, level, true, 2).IsRun() || Span(cell, level, false, 2).IsRun();
 }
 
 Tarvik::List<BoardCell*>* BoardQueries::HorizontalRun(BoardCell* cell, LevelData* board)

@@ -1,20 +1,22 @@
 #include "game/boot/profile/PlayerProfile.h"
 
 #include "game/boot/ServerTime.h"
-#include "game/boot/profile/GameFiles.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/boot/profile/ProfileStore.h"
 #include "game/meta/GameTime.h"
 #include "game/util/GameImage.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Random.h"
 
 #include "Tarvik/Equality.h"
-#include "Tarvik/File.h"
 #include "Tarvik/Guid.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,19 +73,26 @@ Tarvik::String* PlayerProfileData::ToString()
                                " EnergyRegenStart: " + std::to_string(EnergyRegenStart.Ticks()));
 }
 
-PlayerProfile::PlayerProfile() : Data(Tarvik::New<PlayerProfileData>())
+PlayerProfile::PlayerProfile() : PlayerProfile(nullptr) {}
+
+PlayerProfile::PlayerProfile(ProfileStore* store) : Data(Tarvik::New<PlayerProfileData>()), Store(store)
 {
+    // Without a store given, the project's when one is bound, else the profile's file.
+    if (Store == nullptr)
+    {
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        Store = container->HasBinding(Tarvik::TypeOf<ProfileStore>()) ? container->Resolve<ProfileStore>()
+                                                                        : Tarvik::New<FileProfileStore>();
+    }
     Load();
     Data->CurrentChapter = Data->MaxChapter;
 }
 
 void PlayerProfile::Load()
 {
-    Tarvik::String* path = GameFiles::ProfilePath();
-    if (Tarvik::File::Exists(path))
+    if (Tarvik::String* text = Tarvik::Ref<ProfileStore>(Store)->Read())
     {
-        auto* loaded = Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(Tarvik::File::ReadAllText(path),
-                                                                                      ProfileSettings());
+        auto* loaded = Zorva::Kits::JsonConvert::DeserializeObject<PlayerProfileData>(text, ProfileSettings());
         if (loaded == nullptr)
             Tarvik::Throw<Tarvik::FormatException>("The profile file holds no profile.");
         Data = loaded;
@@ -100,7 +109,7 @@ void PlayerProfile::Load()
 void PlayerProfile::Save()
 {
     const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
-    GameFiles::WriteReplacing(GameFiles::ProfilePath(), text);
+    Tarvik::Ref<ProfileStore>(Store)->Write(text);
 }
 
 void PlayerProfile::Migrate()
@@ -406,6 +415,12 @@ bool PlayerProfile::IsBoosterSeen(int32_t kind, int32_t tier)
 
 void PlayerProfile::AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies)
 {
+    AddToTotals(tallies);
+    Save();
+}
+
+void PlayerProfile::AddToTotals(Tarvik::Dictionary<int32_t, int32_t>* tallies)
+{
     if (tallies == nullptr)
         Tarvik::Throw<Tarvik::ArgumentNullException>("tallies");
     for (auto& pair : *tallies)
@@ -415,7 +430,14 @@ void PlayerProfile::AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies)
         const int64_t sum = static_cast<int64_t>(total) + pair.value;
         Data->Totals->Set(pair.key, static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
     }
+}
+
+void PlayerProfile::AddLevelRewards(Tarvik::Dictionary<int32_t, int32_t>* tallies, int32_t coins)
+{
+    AddToTotals(tallies);
+    Data->Coins += coins;
     Save();
+    Raise(CoinsChanged);
 }
 
 void PlayerProfile::AddUnitCards(Tarvik::Dictionary<int32_t, int32_t>* cardsByUnit)
@@ -580,10 +602,12 @@ TARVIK_REGISTER(PlayerProfile, kGameImage, "Game", "PlayerProfile")
     r.Field("UnitUpgraded", &PlayerProfile::UnitUpgraded);
     r.Field("MaxChapterRaised", &PlayerProfile::MaxChapterRaised);
     r.Field("Data", &PlayerProfile::Data);
+    r.Field("Store", &PlayerProfile::Store);
     r.Method("Load", &PlayerProfile::Load);
     r.Method("Save", &PlayerProfile::Save);
     r.Method("AddCoins", &PlayerProfile::AddCoins);
     r.Method("AddTallies", &PlayerProfile::AddTallies);
+    r.Method("AddLevelRewards", &PlayerProfile::AddLevelRewards);
     r.Method("SetCoins", &PlayerProfile::SetCoins);
     r.Method("SetCurrentChapter", &PlayerProfile::SetCurrentChapter);
     r.Method("AddBoosters", &PlayerProfile::AddBoosters);

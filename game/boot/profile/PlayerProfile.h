@@ -18,6 +18,8 @@
 
 namespace Game
 {
+class ProfileStore;
+
 class PlayerProfileData final : public Tarvik::Object
 {
     TARVIK_CLASS(PlayerProfileData, Tarvik::Object)
@@ -69,8 +71,10 @@ public:
     static constexpr int32_t kStartCoins = 2500;
 
     // Loads (or creates and saves) the profile; every start begins in the highest chapter reached. A file
-    // that cannot be read or parsed raises, and the file is left as it is.
+    // that cannot be read or parsed raises, and the file is left as it is. The document is kept in the store
+    // given, else in the project's bound ProfileStore, else in the profile's file.
     PlayerProfile();
+    explicit PlayerProfile(ProfileStore* store);
 
     void Load();
     void Save();
@@ -140,6 +144,8 @@ public:
 
     // Adds each count to the running total of its id (saturating) and saves.
     void AddTallies(Tarvik::Dictionary<int32_t, int32_t>* tallies);
+    // A level's end: the tallies into the totals and the coins to the balance, saved once.
+    void AddLevelRewards(Tarvik::Dictionary<int32_t, int32_t>* tallies, int32_t coins);
     Tarvik::Dictionary<int32_t, int32_t>* get_Totals() { return Data->Totals; }
 
     // Unit id to card count, in insertion order.
@@ -179,8 +185,10 @@ public:
     Tarvik::Action<>* UnitUpgraded = nullptr;
     Tarvik::Action<>* MaxChapterRaised = nullptr;
     PlayerProfileData* Data = nullptr;
+    ProfileStore* Store = nullptr;
 
 private:
+    void AddToTotals(Tarvik::Dictionary<int32_t, int32_t>* tallies);
     static void Raise(Tarvik::Action<>* handler)
     {
         if (handler != nullptr)

@@ -1,0 +1,115 @@
+// The recorded traces of the board-play tool (Traces/<level>.trace: the tool's output for seeds 1 to 20 in turn)
+// replayed in this process, game by game, and compared byte for byte: the sample levels of both chapters and the
+// feature levels play exactly the games they played when the traces were recorded.
+
+#include "Tools/board-play/BoardPlayTrace.h"
+
+#include "Tests/Support/BoardDriver.h"
+
+#include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
+#include "game/board/model/LevelData.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileStore.h"
+
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
+#include "ScriptAPI/Core/Object.h"
+
+#include "Tarvik/TypeOf.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr int32_t kSeeds = 20;
+constexpr int32_t kTurnCap = 500; // the tool's
+
+std::string Source(const std::string& path)
+{
+    std::string full = ZORVA_SOURCE_DIR;
+    full += '/';
+    full += path;
+    return full;
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class TraceReplayTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        s_Economy = BoardDriver::UseGameStats(Source("content/game/settings/GlobalEconomy.json"), error);
+        ASSERT_NE(nullptr, s_Economy) << error;
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_Economy != nullptr)
+            ZorvaEngine::Object::DestroyImmediate(s_Economy);
+        s_Economy = nullptr;
+    }
+    void SetUp() override
+    {
+        // The level's end pays into a profile kept in memory, as the tool's.
+        Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
+        if (!container->HasBinding(Tarvik::TypeOf<Game::PlayerProfile>()))
+        {
+            container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
+            container->Bind<Game::PlayerProfile>()->AsSingle();
+        }
+    }
+
+    // Every seed of the level, as the tool prints it, against the recorded trace.
+    static void Replay(const std::string& levelPath, const std::string& name)
+    {
+        const std::string recorded = ReadAll(Source("Tools/board-play/Tests/Traces/" + name + ".trace"));
+        ASSERT_FALSE(recorded.empty()) << name;
+        std::size_t at = 0;
+        for (int32_t seed = 1; seed <= kSeeds; ++seed)
+        {
+            std::string error;
+            Game::LevelData* level = BoardDriver::ReadLevel(Source(levelPath), error);
+            ASSERT_NE(nullptr, level) << error;
+            const BoardRun run = BoardDriver::Autoplay(level, 1, seed, kTurnCap);
+            EXPECT_EQ("", run.error) << name << " seed " << seed;
+            const std::string played = BoardPlayTrace(seed, level->get_Runtime()->Assist, run);
+            const std::string expected = recorded.substr(at, played.size());
+            EXPECT_EQ(expected, played) << name << " seed " << seed;
+            if (expected != played)
+                return;
+            at += played.size();
+        }
+        EXPECT_EQ(recorded.size(), at) << name << ": the recorded trace goes on";
+    }
+
+    static Game::GlobalEconomy* s_Economy;
+};
+
+Game::GlobalEconomy* TraceReplayTest::s_Economy = nullptr;
+
+TEST_F(TraceReplayTest, TheSampleLevelsPlayTheirRecordedGames)
+{
+    for (const char* name : {"level000001_1", "level000002_1", "level000003_1", "level000004_1", "level000005_1"})
+        Replay(std::string("content/game/chapters/0/levels/") + name + ".json", name);
+    Replay("content/game/chapters/1/levels/level001001_1.json", "level001001_1");
+}
+
+TEST_F(TraceReplayTest, TheFeatureLevelsPlayTheirRecordedGames)
+{
+    for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
+                             "emitters", "limited-spawner"})
+        Replay(std::string("content/game/chapters/0/features/") + name + ".json", name);
+}
+} // namespace
