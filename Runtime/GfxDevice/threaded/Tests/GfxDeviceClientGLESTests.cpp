@@ -12,12 +12,15 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GLTestContext.h"
+#include "Tests/Support/ImmediateDrawingGLES.h"
 #include "Tests/Support/UnitQuadGLES.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +214,67 @@ std::vector<uint8_t> DrawTexturedFrame(GfxDevice& device, bool client, QuadDraw 
     return pixels;
 }
 
+// Immediate-mode strips and a triangle written straight into the device's dynamic vertex buffer, on any
+// device: the whole 64 x 64 back buffer read back.
+std::vector<uint8_t> DrawDynamicGeometryFrame(GfxDevice& device, bool client)
+{
+    GpuProgramCreationParameters info;
+    GpuProgram* program =
+        device.CreateGpuProgram(kGpuProgramGLES3, reinterpret_cast<const uint8_t*>(kVertexColorProgramGLES),
+                                std::strlen(kVertexColorProgramGLES), info);
+    EXPECT_NE(nullptr, program);
+    GpuProgramParameters* parameters = info.TakeParameters();
+    GfxRasterState raster;
+    std::memset(&raster, 0, sizeof(raster));
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.BeginFrame();
+    BindTargets(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
+    device.SetViewport(RectInt(0, 0, 64, 64));
+    device.Clear(kGfxClearColor, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    GfxShaderStageBinding stages[kGfxShaderStageCount] = {};
+    stages[1] = {program, parameters};
+    if (client)
+        device.SetShadersMainThread(stages, nullptr, nullptr);
+    else
+    {
+        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, program};
+        const GpuProgramParameters* stageParameters[kGfxShaderStageCount] = {nullptr, parameters};
+        const uint8_t* data[kGfxShaderStageCount] = {};
+        static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, stageParameters, data);
+    }
+    // The lower half: a strip that needs two chunks.
+    std::vector<SceneVertex> strip = SweepingStrip(1000);
+    for (SceneVertex& v : strip)
+        v.y = v.y < 0 ? -1.0f : 0.0f;
+    DrawImmediate(device, kDynamicVBOTriangleStrip, strip);
+    // The upper half: a triangle through the dynamic vertex buffer itself.
+    VertexChannelsInfo channels;
+    std::memset(&channels, 0, sizeof(channels));
+    channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
+    channels.channels[kVertexChannelColor] = ChannelInfo{0, 12, kVertexFormatFloat32, 4};
+    MeshVertexFormat* format = GetMeshVertexFormatManager().GetMeshVertexFormat(channels);
+    static DynamicVBOChunkDrawParams params;
+    params = {format->GetVertexDeclaration(device, kImmediatePositionColor), kImmediatePositionColor,
+              format->GetChannelMask()};
+    const SceneVertex triangle[3] = {{-1, 0, 0, 1, 0, 1, 1}, {1, 0, 0, 1, 0, 1, 1}, {0, 1, 0, 0, 1, 1, 1}};
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    DynamicVBO& vbo = *device.GetDynamicVBO();
+    EXPECT_TRUE(vbo.GetChunkWith16BitIndices(sizeof(SceneVertex), 3, 0, kDynamicVBOTriangles, &vertices, &indices));
+    if (vertices != nullptr)
+        std::memcpy(vertices, triangle, sizeof(triangle));
+    vbo.ReleaseChunk(3, 0);
+    vbo.DrawChunk(params);
+
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(RectInt(0, 0, 64, 64), pixels.data()));
+    device.EndFrame();
+    device.PresentFrame();
+    device.DestroyGpuProgramParameters(parameters);
+    device.DestroyGpuProgram(program);
+    return pixels;
+}
+
 class ThreadedGLESClientTest : public testing::Test
 {
 protected:
@@ -379,4 +443,28 @@ TEST_F(ThreadedGLES32ClientTest, BatchedAndIndirectFramesThroughTheRenderThreadR
         DestroyClient();
         EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
     }
+}
+
+// Immediate mode through the render thread (its records) and a chunk staged by the threaded dynamic vertex
+// buffer (10133, 10134) read back as drawn directly.
+TEST_F(ThreadedGLESClientTest, DynamicGeometryThroughTheRenderThreadReadsBackAsDrawnDirectly)
+{
+    DestroyClient();
+    std::vector<uint8_t> direct;
+    {
+        GfxDevice* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(nullptr, device);
+        GfxDevice* previous = GetUncheckedRealGfxDevice();
+        SetRealGfxDevice(device);
+        direct = DrawDynamicGeometryFrame(*device, false);
+        SetRealGfxDevice(previous);
+        ZORVA_DELETE(device, kMemGfxDevice);
+    }
+    const size_t strip = (size_t(10) * 64 + 20) * 4, triangle = (size_t(40) * 64 + 32) * 4;
+    EXPECT_NE(0, direct[strip] + direct[strip + 1]) << "the strip is drawn";
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), (Pixel{direct[triangle], direct[triangle + 1], direct[triangle + 2],
+                                                 direct[triangle + 3]}));
+    CreateClient();
+    const std::vector<uint8_t> threaded = DrawDynamicGeometryFrame(*m_Client, true);
+    EXPECT_TRUE(direct == threaded) << "the threaded frame differs from the direct one";
 }
