@@ -601,6 +601,7 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
     // These hand their consumed space back at once.
     switch (command)
     {
+    case kGfxCmdDynamicBatchMesh:
     case kGfxCmdNotifyColorSurfaceReleased:
     case kGfxCmdNotifyDepthSurfaceReleased:
     case kGfxCmdNotifyColorSurfaceAcquired:

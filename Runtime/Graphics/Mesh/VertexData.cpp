@@ -275,7 +275,7 @@ const ChannelFormats DefaultChannelFormats = {{
 
 VertexData::VertexData()
     : m_Channels(), m_Streams(), m_VertexSize(0), m_ChannelMask(0), m_VertexCount(0), m_DataSize(0),
-      m_BatchableLayout(1), m_Data(nullptr)
+      m_BatchableLayout(1), m_Data(nullptr), m_AllocatedSize(0)
 {
 }
 
@@ -284,7 +284,7 @@ VertexData::VertexData(const VertexData& source, uint32_t channels, const Stream
     : VertexData()
 {
     SetupChannels(source.m_VertexCount, channels, 0, layout, formats);
-    m_Data = AllocateBlock(m_DataSize);
+    AllocateData(m_DataSize);
     if (m_Data == nullptr || source.m_Data == nullptr)
         return;
     if (m_DataSize == source.m_DataSize && m_ChannelMask == source.m_ChannelMask && LayoutEquals(source))
@@ -299,7 +299,7 @@ VertexData::VertexData(const VertexData& source, uint32_t channels)
     const StreamLayout layout = source.GetStreamLayout();
     const ChannelFormats formats = source.GetChannelFormats();
     SetupChannels(source.m_VertexCount, channels, 0, layout, formats);
-    m_Data = AllocateBlock(m_DataSize);
+    AllocateData(m_DataSize);
     if (m_Data == nullptr || source.m_Data == nullptr)
         return;
     if (m_DataSize == source.m_DataSize)
@@ -392,8 +392,7 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
     SetupChannels(vertexCount, addChannels, removeChannels, layout, formats);
     if (m_VertexCount == 0 || m_DataSize == 0)
     {
-        FreeBlock(m_Data);
-        m_Data = nullptr;
+        ReleaseData();
         return;
     }
     if (oldData != nullptr && std::memcmp(&oldChannels, &m_Channels, sizeof(m_Channels)) == 0 &&
@@ -405,9 +404,11 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t addChannels, uint32_t rem
         const size_t end = m_DataSize + kDataPadding;
         if (end > oldSize)
             std::memset(m_Data + oldSize, 0, end - oldSize);
+        m_AllocatedSize = m_DataSize;
         return;
     }
     m_Data = AllocateBlock(m_DataSize);
+    m_AllocatedSize = m_Data != nullptr ? m_DataSize : 0;
     if (oldData != nullptr)
     {
         ConvertVertexData(std::min(oldCount, m_VertexCount), oldMask & m_ChannelMask, oldStreams, oldChannels.channels,
@@ -494,6 +495,7 @@ void VertexData::ReleaseData()
 {
     FreeBlock(m_Data);
     m_Data = nullptr;
+    m_AllocatedSize = 0;
 }
 
 void VertexData::AllocateData(size_t size)
@@ -501,6 +503,20 @@ void VertexData::AllocateData(size_t size)
     FreeBlock(m_Data);
     m_DataSize = size;
     m_Data = AllocateBlock(size);
+    m_AllocatedSize = m_Data != nullptr ? size : 0;
+}
+
+bool VertexData::CheckDataCoversLayout(size_t layoutSize)
+{
+    const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
+    if (layoutSize == 0 || available >= layoutSize)
+        return true;
+    ErrorStringMsg("Vertex data holds %zu bytes, fewer than the %zu its %u vertices need; the vertices are dropped",
+                   available, layoutSize, m_VertexCount);
+    ReleaseData();
+    m_VertexCount = 0;
+    UpdateStreams();
+    return false;
 }
 
 void VertexData::Swap(VertexData& other)
@@ -513,6 +529,7 @@ void VertexData::Swap(VertexData& other)
     std::swap(m_DataSize, other.m_DataSize);
     std::swap(m_BatchableLayout, other.m_BatchableLayout);
     std::swap(m_Data, other.m_Data);
+    std::swap(m_AllocatedSize, other.m_AllocatedSize);
 }
 
 void VertexData::CopyLayout(const VertexData& other)

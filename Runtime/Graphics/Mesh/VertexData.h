@@ -81,6 +81,9 @@ private:
     void ApplyLegacyChannels(const ChannelInfo* entries, size_t count, uint32_t legacyMask, bool channelsFound,
                              bool oldVersion, bool olderFormats);
     void RebuildPacked();
+    // A block read from a file whose bytes do not cover its layout is emptied (logged): readers of the
+    // channels would go past the data.
+    bool CheckDataCoversLayout(size_t layoutSize);
 
     VertexChannelsInfo m_Channels;
     VertexStream m_Streams[kMaxVertexStreams];
@@ -90,6 +93,8 @@ private:
     size_t m_DataSize;
     uint8_t m_BatchableLayout;
     uint8_t* m_Data;
+    // Bytes of the data block (without its padding).
+    size_t m_AllocatedSize;
 };
 
 // Copies `channels` of vertexCount vertices from one layout into another, converting component formats.
@@ -153,6 +158,8 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
                             transfer.IsVersionAtMost(2));
 
     const bool dataFound = StoredMemberExists(transfer, "m_DataSize");
+    // What the channels and the count need; the stored bytes must cover it.
+    const size_t layoutSize = m_DataSize;
     uint32_t byteCount = transfer.IsWriting() ? uint32_t(m_DataSize) : 0;
     transfer.TransferTypeless(byteCount, "m_DataSize");
     if (transfer.IsReading())
@@ -162,6 +169,10 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
             AllocateData(byteCount);
             transfer.TransferTypelessData(byteCount, m_Data);
         }
+        else
+            m_DataSize = m_Data != nullptr ? m_AllocatedSize : 0;
+        if (!CheckDataCoversLayout(layoutSize))
+            return;
         if (oldVersion && HasChannel(kVertexChannelTangent))
             RebuildPacked();
     }

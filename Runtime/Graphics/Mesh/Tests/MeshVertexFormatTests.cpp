@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel)
+constexpr uint32_t FormatBit(int channel)
 {
     return 1u << channel;
 }
@@ -46,9 +46,9 @@ protected:
 
 TEST_F(MeshVertexFormatTest, AMissingTexCoordReadsTheHighestPresentOneBelowIt)
 {
-    const uint32_t mesh = Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord0);
+    const uint32_t mesh = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0);
     MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(MeshChannels(mesh));
-    const uint32_t requested = Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord1);
+    const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord1);
     const VertexChannelsInfo& declared = Declared(format, requested);
     EXPECT_TRUE(SameChannel(declared.channels[kVertexChannelTexCoord1], format.GetChannels().channels[kVertexChannelTexCoord0]));
     for (const ChannelInfo& channel : declared.channels)
@@ -58,9 +58,9 @@ TEST_F(MeshVertexFormatTest, AMissingTexCoordReadsTheHighestPresentOneBelowIt)
 
 TEST_F(MeshVertexFormatTest, AMissingColourReadsWhiteFromTheDefaultStreamAfterTheMeshStreams)
 {
-    const uint32_t mesh = Bit(kVertexChannelPosition) | Bit(kVertexChannelNormal);
+    const uint32_t mesh = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelNormal);
     MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(MeshChannels(mesh));
-    const uint32_t requested = mesh | Bit(kVertexChannelColor);
+    const uint32_t requested = mesh | FormatBit(kVertexChannelColor);
     const ChannelInfo& color = Declared(format, requested).channels[kVertexChannelColor];
     EXPECT_EQ(1, color.stream);
     EXPECT_EQ(4, color.offset);
@@ -78,38 +78,38 @@ TEST_F(MeshVertexFormatTest, AMissingColourReadsWhiteFromTheDefaultStreamAfterTh
 
 TEST_F(MeshVertexFormatTest, ATexCoordBelowTheLowestPresentOneNeedsTheDefaultStream)
 {
-    const uint32_t mesh = Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord2);
+    const uint32_t mesh = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord2);
     MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(MeshChannels(mesh));
-    const uint32_t requested = Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord0);
+    const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0);
     EXPECT_TRUE(NeedsDefaultStream(requested, mesh));
     const ChannelInfo& texCoord = Declared(format, requested).channels[kVertexChannelTexCoord0];
     EXPECT_EQ(1, texCoord.stream);
     EXPECT_EQ(0, texCoord.offset);
     // Above the present one it borrows instead.
-    EXPECT_FALSE(NeedsDefaultStream(Bit(kVertexChannelTexCoord3), mesh));
+    EXPECT_FALSE(NeedsDefaultStream(FormatBit(kVertexChannelTexCoord3), mesh));
 }
 
 TEST_F(MeshVertexFormatTest, IdenticalTablesShareAFormatAndRequestsOfOneClassShareADeclaration)
 {
-    const uint32_t mesh = Bit(kVertexChannelPosition) | Bit(kVertexChannelColor);
+    const uint32_t mesh = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelColor);
     MeshVertexFormatManager& manager = GetMeshVertexFormatManager();
     MeshVertexFormat* format = manager.GetMeshVertexFormat(MeshChannels(mesh));
     EXPECT_EQ(format, manager.GetMeshVertexFormat(MeshChannels(mesh)));
-    EXPECT_NE(format, manager.GetMeshVertexFormat(MeshChannels(mesh | Bit(kVertexChannelTexCoord0))));
+    EXPECT_NE(format, manager.GetMeshVertexFormat(MeshChannels(mesh | FormatBit(kVertexChannelTexCoord0))));
     // Requests that differ only in which of TexCoord4 to 7 are missing fall into one class.
-    VertexDeclaration* a = format->GetVertexDeclaration(m_Device, mesh | Bit(kVertexChannelTexCoord4));
-    VertexDeclaration* b = format->GetVertexDeclaration(m_Device, mesh | Bit(kVertexChannelTexCoord7));
+    VertexDeclaration* a = format->GetVertexDeclaration(m_Device, mesh | FormatBit(kVertexChannelTexCoord4));
+    VertexDeclaration* b = format->GetVertexDeclaration(m_Device, mesh | FormatBit(kVertexChannelTexCoord7));
     EXPECT_EQ(a, b);
-    EXPECT_EQ(MeshVertexFormat::GetRequestClass(mesh | Bit(kVertexChannelTexCoord4), mesh),
-              MeshVertexFormat::GetRequestClass(mesh | Bit(kVertexChannelTexCoord6), mesh));
+    EXPECT_EQ(MeshVertexFormat::GetRequestClass(mesh | FormatBit(kVertexChannelTexCoord4), mesh),
+              MeshVertexFormat::GetRequestClass(mesh | FormatBit(kVertexChannelTexCoord6), mesh));
 }
 
 TEST_F(MeshVertexFormatTest, SkinChannelsAreBoundOnlyWhenRequested)
 {
-    const uint32_t mesh = Bit(kVertexChannelPosition) | Bit(kVertexChannelBlendWeights) |
-                          Bit(kVertexChannelBlendIndices);
+    const uint32_t mesh = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelBlendWeights) |
+                          FormatBit(kVertexChannelBlendIndices);
     MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(MeshChannels(mesh));
-    const VertexChannelsInfo& plain = Declared(format, Bit(kVertexChannelPosition));
+    const VertexChannelsInfo& plain = Declared(format, FormatBit(kVertexChannelPosition));
     EXPECT_FALSE(plain.channels[kVertexChannelBlendWeights].IsValid());
     EXPECT_FALSE(plain.channels[kVertexChannelBlendIndices].IsValid());
     const VertexChannelsInfo& skinned = Declared(format, mesh);
@@ -119,9 +119,9 @@ TEST_F(MeshVertexFormatTest, SkinChannelsAreBoundOnlyWhenRequested)
 
 TEST_F(MeshVertexFormatTest, BareTablesNumberOneDefaultStreamPerKind)
 {
-    const VertexChannelsInfo sprite = MeshChannels(Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord0));
-    const uint32_t requested = Bit(kVertexChannelPosition) | Bit(kVertexChannelNormal) | Bit(kVertexChannelTangent) |
-                               Bit(kVertexChannelColor) | Bit(kVertexChannelTexCoord0);
+    const VertexChannelsInfo sprite = MeshChannels(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0));
+    const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelNormal) | FormatBit(kVertexChannelTangent) |
+                               FormatBit(kVertexChannelColor) | FormatBit(kVertexChannelTexCoord0);
     VertexChannelsInfo table;
     BuildChannelsWithDefaults(sprite, requested, 1, true, table);
     // Normal first needs kind 1 (stream 1), colour kind 0 (stream 2).
@@ -130,7 +130,7 @@ TEST_F(MeshVertexFormatTest, BareTablesNumberOneDefaultStreamPerKind)
     EXPECT_EQ(12, table.channels[kVertexChannelTangent].offset);
     EXPECT_EQ(2, table.channels[kVertexChannelColor].stream);
     VertexStreamList streams;
-    AddDefaultStreams(m_Device, streams, 4, requested, Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord0),
+    AddDefaultStreams(m_Device, streams, 4, requested, FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0),
                       true);
     ASSERT_EQ(2, streams.count);
     EXPECT_EQ(28u, streams.strides[0]);
@@ -141,13 +141,13 @@ TEST(StaticMeshVertexFormat, ATwentyFirstDeclarationIsReportedWhenFormatsAreReso
 {
     std::vector<std::unique_ptr<StaticMeshVertexFormat>> declared;
     while (StaticMeshVertexFormat::GetFormatCount() < StaticMeshVertexFormat::kMaxFormats)
-        declared.emplace_back(new StaticMeshVertexFormat(Bit(kVertexChannelPosition) | Bit(kVertexChannelColor)));
+        declared.emplace_back(new StaticMeshVertexFormat(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelColor)));
     {
         LogCapture log;
         ResolveStaticMeshVertexFormats();
         EXPECT_EQ(0, log.Count("Too many static mesh vertex formats"));
     }
-    declared.emplace_back(new StaticMeshVertexFormat(Bit(kVertexChannelPosition)));
+    declared.emplace_back(new StaticMeshVertexFormat(FormatBit(kVertexChannelPosition)));
     EXPECT_EQ(1, StaticMeshVertexFormat::GetDroppedFormatCount());
     {
         LogCapture log;
@@ -157,7 +157,7 @@ TEST(StaticMeshVertexFormat, ATwentyFirstDeclarationIsReportedWhenFormatsAreReso
     // A mask declaration resolves to the single packed stream of its channels.
     MeshVertexFormat* format = declared.front()->GetVertexFormat();
     ASSERT_NE(nullptr, format);
-    EXPECT_EQ(Bit(kVertexChannelPosition) | Bit(kVertexChannelColor), format->GetChannelMask());
+    EXPECT_EQ(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelColor), format->GetChannelMask());
     EXPECT_EQ(12, format->GetChannels().channels[kVertexChannelColor].offset);
     ClearStaticMeshVertexFormats();
     EXPECT_EQ(nullptr, declared.front()->GetVertexFormat());

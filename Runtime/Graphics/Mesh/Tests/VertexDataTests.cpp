@@ -15,7 +15,7 @@
 
 namespace
 {
-constexpr uint32_t Bit(int channel)
+constexpr uint32_t ChannelBit(int channel)
 {
     return 1u << channel;
 }
@@ -30,7 +30,7 @@ ChannelFormats FormatsWith(int channel, uint8_t format, uint8_t dimension)
 // A block of `count` vertices with one channel in the given format, its bytes set from `bytes`.
 void MakeSingle(VertexData& data, int channel, uint8_t format, uint8_t dimension, uint32_t count, const void* bytes)
 {
-    data.Resize(count, Bit(channel), 0, SingleStreamLayout, FormatsWith(channel, format, dimension));
+    data.Resize(count, ChannelBit(channel), 0, SingleStreamLayout, FormatsWith(channel, format, dimension));
     std::memcpy(data.GetData(), bytes, data.GetDataSize());
 }
 } // namespace
@@ -38,8 +38,8 @@ void MakeSingle(VertexData& data, int channel, uint8_t format, uint8_t dimension
 TEST(VertexData, ChannelsAddedToAPositionBlockAreLaidOutByTheStreamLayout)
 {
     VertexData data;
-    data.Resize(5, Bit(kVertexChannelPosition), 0, SingleStreamLayout, DefaultChannelFormats);
-    data.Resize(5, Bit(kVertexChannelColor) | Bit(kVertexChannelTexCoord0), 0, SingleStreamLayout,
+    data.Resize(5, ChannelBit(kVertexChannelPosition), 0, SingleStreamLayout, DefaultChannelFormats);
+    data.Resize(5, ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0), 0, SingleStreamLayout,
                 DefaultChannelFormats);
     EXPECT_EQ(0, data.GetChannel(kVertexChannelPosition).offset);
     EXPECT_EQ(12, data.GetChannel(kVertexChannelColor).offset);
@@ -48,11 +48,11 @@ TEST(VertexData, ChannelsAddedToAPositionBlockAreLaidOutByTheStreamLayout)
     EXPECT_EQ(24u * 5, data.GetDataSize());
 
     VertexData split;
-    split.Resize(5, Bit(kVertexChannelPosition) | Bit(kVertexChannelColor) | Bit(kVertexChannelTexCoord0), 0,
+    split.Resize(5, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0), 0,
                  SplitStreamLayout, DefaultChannelFormats);
     EXPECT_EQ(12u, split.GetStream(0).stride);
     EXPECT_EQ(0u, split.GetStream(0).offset);
-    EXPECT_EQ(Bit(kVertexChannelPosition), split.GetStream(0).channelMask);
+    EXPECT_EQ(ChannelBit(kVertexChannelPosition), split.GetStream(0).channelMask);
     EXPECT_EQ(12u, split.GetStream(1).stride);
     // 60 bytes of positions, rounded up to 16.
     EXPECT_EQ(64u, split.GetStream(1).offset);
@@ -71,7 +71,7 @@ TEST(VertexData, ResizingKeepsValuesAndZeroesWhatIsNew)
     const float* p = reinterpret_cast<const float*>(data.GetData());
     EXPECT_EQ(std::vector<float>({1, 2, 3, 4, 5, 6, 0, 0, 0}), std::vector<float>(p, p + 9));
     // A new channel moves the data: positions survive, colours start zero.
-    data.Resize(3, Bit(kVertexChannelColor), 0, SingleStreamLayout, DefaultChannelFormats);
+    data.Resize(3, ChannelBit(kVertexChannelColor), 0, SingleStreamLayout, DefaultChannelFormats);
     const VertexChannelPointer position = data.GetChannelPointer(kVertexChannelPosition, 1);
     EXPECT_EQ(16u, position.stride);
     EXPECT_EQ(4.0f, reinterpret_cast<const float*>(position.data)[0]);
@@ -143,7 +143,7 @@ TEST(VertexData, ConvertsBetweenFormatsByTheTable)
         VertexData source;
         ASSERT_EQ(c.source.size(), size_t(c.sourceDimension) * GetVertexFormatSize(c.sourceFormat));
         MakeSingle(source, c.channel, c.sourceFormat, c.sourceDimension, 1, c.source.data());
-        VertexData converted(source, Bit(c.channel), SingleStreamLayout,
+        VertexData converted(source, ChannelBit(c.channel), SingleStreamLayout,
                              FormatsWith(c.channel, c.destFormat, c.destDimension));
         ASSERT_EQ(c.expected.size(), converted.GetDataSize());
         EXPECT_EQ(c.expected, std::vector<uint8_t>(converted.GetData(), converted.GetData() + c.expected.size()));
@@ -153,7 +153,7 @@ TEST(VertexData, ConvertsBetweenFormatsByTheTable)
 TEST(VertexData, AnUnsupportedPairIsLoggedAndLeavesItsChannelZeroWhileOthersConvert)
 {
     VertexData source;
-    source.Resize(1, Bit(kVertexChannelPosition) | Bit(kVertexChannelTexCoord0), 0, SingleStreamLayout,
+    source.Resize(1, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelTexCoord0), 0, SingleStreamLayout,
                   FormatsWith(kVertexChannelTexCoord0, kVertexFormatUNorm16, 2));
     const float position[3] = {7, 8, 9};
     std::memcpy(source.GetData(), position, 12);
@@ -175,7 +175,7 @@ TEST(VertexData, StreamLayoutReproducesAnOutOfOrderPlacement)
     // Colour, then position, then the rest.
     colourFirst.channels[0] = kVertexChannelColor;
     colourFirst.channels[3] = kVertexChannelPosition;
-    data.Resize(2, Bit(kVertexChannelPosition) | Bit(kVertexChannelColor), 0, colourFirst, DefaultChannelFormats);
+    data.Resize(2, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor), 0, colourFirst, DefaultChannelFormats);
     EXPECT_EQ(4, data.GetChannel(kVertexChannelPosition).offset);
     EXPECT_EQ(0, data.GetChannel(kVertexChannelColor).offset);
     const StreamLayout layout = data.GetStreamLayout();
@@ -197,13 +197,13 @@ TEST(VertexData, SelectsFormatsTheDeviceReads)
     formats.channels[kVertexChannelTexCoord0] = {kVertexFormatUNorm8, 2};
     formats.channels[kVertexChannelTexCoord1] = {kVertexFormatUInt8, 2};
     data.Resize(1,
-                Bit(kVertexChannelPosition) | Bit(kVertexChannelNormal) | Bit(kVertexChannelTexCoord0) |
-                    Bit(kVertexChannelTexCoord1),
+                ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelNormal) | ChannelBit(kVertexChannelTexCoord0) |
+                    ChannelBit(kVertexChannelTexCoord1),
                 0, SingleStreamLayout, formats);
     ChannelFormats selected;
     uint32_t changed = 0;
     SelectDeviceVertexFormats(caps, data, selected, changed);
-    EXPECT_EQ(Bit(kVertexChannelNormal) | Bit(kVertexChannelTexCoord0) | Bit(kVertexChannelTexCoord1), changed);
+    EXPECT_EQ(ChannelBit(kVertexChannelNormal) | ChannelBit(kVertexChannelTexCoord0) | ChannelBit(kVertexChannelTexCoord1), changed);
     EXPECT_EQ(kVertexFormatFloat16, selected.channels[kVertexChannelNormal].format);
     EXPECT_EQ(4, selected.channels[kVertexChannelNormal].dimension);
     EXPECT_EQ(kVertexFormatFloat16, selected.channels[kVertexChannelTexCoord0].format);
@@ -212,19 +212,19 @@ TEST(VertexData, SelectsFormatsTheDeviceReads)
     EXPECT_EQ(2, selected.channels[kVertexChannelTexCoord1].dimension);
 
     // With blend indices and without the flag, a half normal becomes Float32 x 3.
-    data.Resize(1, Bit(kVertexChannelBlendIndices), 0, SingleStreamLayout, DefaultChannelFormats);
+    data.Resize(1, ChannelBit(kVertexChannelBlendIndices), 0, SingleStreamLayout, DefaultChannelFormats);
     SelectDeviceVertexFormats(caps, data, selected, changed);
     EXPECT_EQ(kVertexFormatFloat32, selected.channels[kVertexChannelNormal].format);
     EXPECT_EQ(3, selected.channels[kVertexChannelNormal].dimension);
-    EXPECT_FALSE(changed & Bit(kVertexChannelPosition));
+    EXPECT_FALSE(changed & ChannelBit(kVertexChannelPosition));
 }
 
 TEST(VertexData, PackedTablesPlaceChannelsAndAliasTheLastPlacedOne)
 {
     VertexChannelsInfo table;
     const uint32_t stride = MakeDefaultPackedChannelLayout(
-        table, Bit(kVertexChannelPosition) | Bit(kVertexChannelColor) | Bit(kVertexChannelTexCoord0),
-        Bit(kVertexChannelTexCoord1) | Bit(kVertexChannelNormal));
+        table, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0),
+        ChannelBit(kVertexChannelTexCoord1) | ChannelBit(kVertexChannelNormal));
     EXPECT_EQ(24u, stride);
     EXPECT_EQ(16, table.channels[kVertexChannelTexCoord0].offset);
     // TexCoord1 reads TexCoord0's bytes; the normal reads the position's.
@@ -280,7 +280,7 @@ TEST(VertexData, AVersionOneMaskOfPositionAndTangentReadsAsTwoPackedChannels)
     const std::vector<uint8_t> bytes = transfertest::WriteFast(old);
     VertexData read;
     transfertest::ReadTolerant(read, "VertexData", bytes, transfertest::BuildTree(old, "VertexData"));
-    EXPECT_EQ(Bit(kVertexChannelPosition) | Bit(kVertexChannelTangent), read.GetChannelMask());
+    EXPECT_EQ(ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelTangent), read.GetChannelMask());
     EXPECT_EQ(0, read.GetChannel(kVertexChannelPosition).offset);
     EXPECT_EQ(12, read.GetChannel(kVertexChannelTangent).offset);
     EXPECT_EQ(4, read.GetChannel(kVertexChannelTangent).GetDimension());
@@ -291,14 +291,14 @@ TEST(VertexData, AVersionOneMaskOfPositionAndTangentReadsAsTwoPackedChannels)
 TEST(VertexData, SwappingEndiannessReversesFloatComponentsOnly)
 {
     VertexData data;
-    data.Resize(1, Bit(kVertexChannelPosition) | Bit(kVertexChannelColor), 0, SingleStreamLayout,
+    data.Resize(1, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor), 0, SingleStreamLayout,
                 DefaultChannelFormats);
     const uint8_t before[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xA, 0xB, 0xC, 0xD};
     std::memcpy(data.GetData(), before, 16);
     data.SwapEndianness();
     const uint8_t after[16] = {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 0xA, 0xB, 0xC, 0xD};
     EXPECT_EQ(0, std::memcmp(data.GetData(), after, 16));
-    data.InitChannelValues(0, 1, Bit(kVertexChannelColor) | Bit(kVertexChannelPosition));
+    data.InitChannelValues(0, 1, ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelPosition));
     const uint8_t initialised[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(0, std::memcmp(data.GetData(), initialised, 16));
 }
