@@ -302,3 +302,23 @@ TEST(VertexData, SwappingEndiannessReversesFloatComponentsOnly)
     const uint8_t initialised[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(0, std::memcmp(data.GetData(), initialised, 16));
 }
+
+TEST(VertexData, StoredBytesShorterThanTheLayoutDropTheVertices)
+{
+    VertexData data;
+    const float positions[6] = {1, 2, 3, 4, 5, 6};
+    MakeSingle(data, kVertexChannelPosition, kVertexFormatFloat32, 3, 2, positions);
+    std::vector<uint8_t> bytes = transfertest::WriteFast(data);
+    // Count, 14 channel entries with their count, then the data's byte count: one vertex's bytes only.
+    const size_t countAt = 4 + 4 + 14 * 4;
+    const uint32_t shortCount = 12;
+    std::memcpy(bytes.data() + countAt, &shortCount, 4);
+    bytes.resize(countAt + 4 + shortCount);
+    LogCapture log;
+    VertexData read;
+    transfertest::ReadFast(read, bytes);
+    EXPECT_EQ(1, log.Count("fewer than the 24 its 2 vertices need"));
+    EXPECT_EQ(0u, read.GetVertexCount());
+    EXPECT_EQ(nullptr, read.GetData());
+    EXPECT_EQ(nullptr, read.GetChannelPointer(kVertexChannelPosition).data);
+}
