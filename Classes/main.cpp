@@ -28,6 +28,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tarvik/Domain.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
@@ -42,6 +43,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -55,7 +57,6 @@ struct PlayerOptions
     const char* screenshot = nullptr;
 };
 PlayerOptions s_Options;
-long s_Frames = 0;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
@@ -119,8 +120,8 @@ std::string AbsoluteOption(int argc, char** argv, const char* name, const std::s
     return std::string(working) + "/" + path;
 }
 
-// Threads of this process still alive (the shutdown leaves only the main thread). The script runtime's
-// collector keeps its marker threads for the life of the process: they are not the engine's.
+// Threads of this process still alive (the shutdown leaves only the main thread). The threads the script
+// runtime keeps for the life of the process are not the engine's.
 int CountThreads()
 {
     int count = 0;
@@ -138,7 +139,10 @@ int CountThreads()
                     name[0] = 0;
                 std::fclose(comm);
             }
-            if (std::strncmp(name, "GC-marker", 9) != 0)
+            std::string_view shown(name);
+            if (!shown.empty() && shown.back() == '\n')
+                shown.remove_suffix(1);
+            if (!Tarvik::IsRuntimeLongLivedThread(shown))
                 ++count;
         }
         closedir(tasks);
@@ -194,11 +198,17 @@ void TerminateOnSignal(int)
 // Notification actions reach scripts in the player too: it extends the delegate that handles them.
 class PlayerAppController : public LocalNotificationAppController
 {
-    // Enough frames: the application terminates at the next turn of the run loop.
-    static void CountFrame()
+    // The frames are the player-loop steps run, the unpresented one the start renders before its first repaint
+    // included: the frames scripts see.
+    static long Frames() { return static_cast<long>(ZorvaGetPlayerLoopStepCount()); }
+
+    // Enough frames: the application terminates at the next turn of the run loop, and no repaint steps again.
+    static bool FrameLimitReached()
     {
-        if (++s_Frames >= s_Options.frameLimit && s_Options.frameLimit >= 0)
-            ios::RequestTerminateApplication();
+        if (s_Options.frameLimit < 0 || Frames() < s_Options.frameLimit)
+            return false;
+        ios::RequestTerminateApplication();
+        return true;
     }
 
     // What the window's clicks, drags and fingers became this frame.
@@ -210,7 +220,7 @@ class PlayerAppController : public LocalNotificationAppController
         {
             TouchRecord touch;
             if (GetTouch(i, touch) && touch.phase >= 0 && touch.phase <= 4)
-                PrintConsole("Frame %ld touch %d: %s at (%.1f, %.1f) delta (%.1f, %.1f)\n", s_Frames, touch.fingerId,
+                PrintConsole("Frame %ld touch %d: %s at (%.1f, %.1f) delta (%.1f, %.1f)\n", Frames(), touch.fingerId,
                              kPhases[touch.phase], touch.position[0], touch.position[1], touch.deltaPosition[0],
                              touch.deltaPosition[1]);
         }
@@ -229,21 +239,23 @@ public:
                      CountLiveObjects(TypeOf<Object>()));
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
-        // The first frame is drawn here (its repaint is counted), the others by the display link.
+        // The first frames are run here (one unpresented, then the first repaint), the others by the display link.
         ZorvaAppController::showGameUI();
     }
 
     void repaint() override
     {
+        if (FrameLimitReached())
+            return;
         ZorvaAppController::repaint();
         if (ios::HostWindow::IsOpen())
             PrintTouches();
-        CountFrame();
+        FrameLimitReached();
     }
 
     void applicationWillTerminate() override
     {
-        PrintConsole("Ran %ld frames\n", s_Frames);
+        PrintConsole("Ran %ld frames\n", Frames());
         // The headless display counts what reached it.
         PrintConsole("Presented %u frames\n", GetGlesHelperCounters().presents);
         if (s_Options.screenshot != nullptr &&

@@ -1,6 +1,7 @@
 #include "Tarvik/Domain.h"
 
 #include "Tarvik/GC.h"
+#include "Tarvik/HttpClient.h"
 #include "Tarvik/Internal.h"
 #include "Tarvik/Metadata.h"
 
@@ -89,6 +90,8 @@ Domain* GetRootDomain()
 
 void ShutdownRootDomain(int exitCode)
 {
+    // Before the domain lock: a starting timer thread takes it to attach.
+    detail::StopDelayTimer();
     std::lock_guard lock(g_domainMutex);
     if (g_root == nullptr)
         return;
@@ -97,6 +100,11 @@ void ShutdownRootDomain(int exitCode)
     delete g_root;
     g_root = nullptr;
     g_exitCode = exitCode;
+}
+
+bool IsRuntimeLongLivedThread(std::string_view name)
+{
+    return name.starts_with("GC-marker") || name == kHttpTransferThreadName;
 }
 
 int LastExitCode()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tarvik
@@ -48,6 +49,10 @@ Domain* GetRootDomain();
 // again), and drops the root domain. The collector itself lives on with the process.
 void ShutdownRootDomain(int exitCode);
 int LastExitCode();
+// Whether a thread of this name (as the system shows it, without a line end) is one the runtime keeps for
+// the life of the process once started: the collector's markers and the HTTP transfer workers. The delay
+// timer is not one of them: it ends with the root domain.
+bool IsRuntimeLongLivedThread(std::string_view name);
 
 class Thread final : public Object
 {

@@ -163,7 +163,7 @@ constexpr size_t kStreamedBufferLimit = 8u << 20;
 ios::OperationQueue& TransferQueue()
 {
     // Never destroyed: its workers may still report while the process exits.
-    static auto* queue = new ios::OperationQueue("HttpClient", 8);
+    static auto* queue = new ios::OperationQueue(kHttpTransferThreadName, 8);
     return *queue;
 }
 

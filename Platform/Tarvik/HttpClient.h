@@ -22,6 +22,9 @@ TARVIK_EXCEPTION_CLASS(HttpRequestException, Exception)
 TARVIK_EXCEPTION_CLASS(OperationCanceledException, SystemException)
 TARVIK_EXCEPTION_CLASS(TaskCanceledException, OperationCanceledException)
 
+// The name of the transfer workers: they start with the first request and stay for the process.
+inline constexpr const char* kHttpTransferThreadName = "HttpClient";
+
 // System.Net.Http.HttpCompletionOption.
 enum class HttpCompletionOption : int32_t
 {

@@ -63,6 +63,9 @@ void SetThreadRegistered(bool registered);
 bool IsThreadRegistered();
 void RegisterCurrentThreadWithCollector();
 void UnregisterCurrentThreadFromCollector();
+// Ends the thread that fires delays on the monotonic clock and waits for it; the next such delay starts
+// it again. Pending delays stay pending.
+void StopDelayTimer();
 } // namespace detail
 
 } // namespace Tarvik

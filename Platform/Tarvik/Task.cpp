@@ -3,6 +3,7 @@
 #include "Tarvik/AppDomain.h"
 #include "Tarvik/Domain.h"
 #include "Tarvik/GC.h"
+#include "Tarvik/Internal.h"
 #include "Tarvik/List.h"
 #include "Tarvik/Progress.h"
 #include "Tarvik/Threading.h"
@@ -87,12 +88,14 @@ struct Delays
     std::condition_variable changed;
     TaskClock* clock = nullptr;
     int64_t nextSequence = 0;
-    bool timerThreadStarted = false;
+    // The running timer thread, and the generation it serves: a stop moves the generation on.
+    std::thread timer;
+    uint64_t timerGeneration = 0;
 };
 
 Delays& GetDelays()
 {
-    // Never destroyed: the detached timer thread still waits on it while the process exits.
+    // Never destroyed: a timer thread that nobody stopped still waits on it while the process exits.
     static Delays* const s_Delays = new Delays();
     return *s_Delays;
 }
@@ -141,10 +144,9 @@ int32_t CompleteDelays(List<DelayEntry*>* due)
     return due->Count();
 }
 
-// Fires delays on the monotonic clock while no other clock is injected.
-void TimerThreadMain()
+// Fires delays on the monotonic clock while no other clock is injected, until its generation is stopped.
+void TimerThreadMain(uint64_t generation)
 {
-    // Lives as long as the process, as the collector's markers do; the name tells it apart.
     pthread_setname_np(pthread_self(), kTimerThreadName);
     ThreadAttach(GetRootDomain());
     Delays& delays = GetDelays();
@@ -153,6 +155,8 @@ void TimerThreadMain()
         List<DelayEntry*>* due = nullptr;
         {
             std::unique_lock<std::mutex> lock(delays.lock);
+            if (delays.timerGeneration != generation)
+                break;
             if (delays.clock != nullptr || s_PendingDelays == nullptr || s_PendingDelays->Count() == 0)
                 delays.changed.wait(lock);
             else
@@ -161,11 +165,12 @@ void TimerThreadMain()
                 if (wait > 0)
                     delays.changed.wait_for(lock, std::chrono::milliseconds(wait));
             }
-            if (delays.clock == nullptr)
+            if (delays.clock == nullptr && delays.timerGeneration == generation)
                 due = TakeDueLocked(delays);
         }
         CompleteDelays(due);
     }
+    ThreadDetach();
 }
 
 // ---- Worker threads ----
@@ -412,15 +417,34 @@ Task* Task::Delay(int32_t milliseconds)
         while (at > 0 && (*s_PendingDelays)[at - 1]->due > entry->due)
             --at;
         s_PendingDelays->Insert(at, entry);
-        if (delays.clock == nullptr && !delays.timerThreadStarted)
-        {
-            delays.timerThreadStarted = true;
-            std::thread(&TimerThreadMain).detach();
-        }
+        if (delays.clock == nullptr && !delays.timer.joinable())
+            delays.timer = std::thread(&TimerThreadMain, delays.timerGeneration);
     }
     delays.changed.notify_all();
     return task;
 }
+
+namespace detail
+{
+void StopDelayTimer()
+{
+    Delays& delays = GetDelays();
+    std::thread timer;
+    {
+        std::lock_guard<std::mutex> lock(delays.lock);
+        ++delays.timerGeneration;
+        timer = std::move(delays.timer);
+    }
+    delays.changed.notify_all();
+    if (!timer.joinable())
+        return;
+    // A continuation on the timer thread that shuts the domain down cannot wait for its own thread.
+    if (timer.get_id() == std::this_thread::get_id())
+        timer.detach();
+    else
+        timer.join();
+}
+} // namespace detail
 
 void SetTaskClock(TaskClock* clock)
 {

@@ -34,7 +34,8 @@
 namespace Tarvik
 {
 
-// The thread that completes delays when no clock is set: started by the first delay, kept for the process.
+// The thread that completes delays when no clock is set: started by the first delay, ended with the root
+// domain.
 inline constexpr const char* kTimerThreadName = "Tarvik.Timer";
 
 class SynchronizationContext;

@@ -1,6 +1,7 @@
 #include "iOS/UserNotificationCenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <pthread.h>
 #include <sys/time.h>
@@ -69,9 +70,29 @@ double NextCalendarMatch(const DateComponents& components, double after)
 
 UNUserNotificationCenter& UNUserNotificationCenter::Current()
 {
-    // Never destroyed: completions may still be queued when the process ends.
-    static UNUserNotificationCenter* center = new UNUserNotificationCenter();
+    // Never destroyed: completions may still be queued when the process ends. A worker that has ended by
+    // then is joined at exit, so that no thread of the process is left unjoined.
+    static UNUserNotificationCenter* center = []
+    {
+        UNUserNotificationCenter* created = new UNUserNotificationCenter();
+        std::atexit([] { Current().JoinEndedWorker(); });
+        return created;
+    }();
     return *center;
+}
+
+void UNUserNotificationCenter::JoinEndedWorker()
+{
+    std::thread ended;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        // A worker still running may be waiting on its completion: it is left to the end of the process.
+        if (m_WorkerRunning)
+            return;
+        ended = std::move(m_Worker);
+    }
+    if (ended.joinable())
+        ended.join();
 }
 
 void UNUserNotificationCenter::SetDelegate(UNUserNotificationCenterDelegate* delegate)

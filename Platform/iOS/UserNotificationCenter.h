@@ -200,6 +200,8 @@ private:
     UNUserNotificationCenter() = default;
     void Dispatch(std::function<void()> work);
     void WorkerLoop();
+    // Joins the last worker when it has ended (at process exit).
+    void JoinEndedWorker();
     void Deliver(const UNNotificationRequest& request, double date);
     UNNotificationSettings CurrentSettings() const;
 

@@ -54,6 +54,8 @@ struct EntryState
     bool engineStarted = false;
     bool engineShutDown = false;
     bool graphicsStarted = false;
+    // Player-loop steps run since the engine started, presented or not.
+    int64_t playerLoopSteps = 0;
 };
 EntryState s_Entry;
 // The script runtime's command line: the program alone.
@@ -228,6 +230,7 @@ void ZorvaPlayerLoopStep(bool noPresent)
 {
     if (s_Entry.engineShutDown)
         return;
+    ++s_Entry.playerLoopSteps;
     SetPlayerLoopRenderingEnabled(noPresent ? 0 : 1);
     // Finalizers of collected script objects run here, on the main thread, once a frame.
     ScriptingRunPendingFinalizers();
@@ -374,4 +377,9 @@ void ZorvaShutdownEngine()
 bool ZorvaIsEngineShutDown()
 {
     return s_Entry.engineShutDown;
+}
+
+int64_t ZorvaGetPlayerLoopStepCount()
+{
+    return s_Entry.playerLoopSteps;
 }

@@ -30,6 +30,8 @@ void ZorvaAfterBecomeActive();
 void ZorvaProcessDeferredShellRequests();
 void ZorvaShutdownEngine();
 bool ZorvaIsEngineShutDown();
+// Player-loop steps run since the engine started, the unpresented ones included: the frames scripts saw.
+int64_t ZorvaGetPlayerLoopStepCount();
 
 // What the application delegate does after a quit request: end the application (second quit flag) or
 // stop the frame pump and keep the process alive (first flag only). Installed by the host.

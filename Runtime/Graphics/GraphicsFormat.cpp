@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 
 #include "Runtime/Graphics/BlitOperations/BlitterRemap.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -391,8 +392,10 @@ uint32_t GetUsageForSampleCount(uint32_t samples)
 bool ConvertImages(uint32_t srcFormat, const void* src, uint32_t dstFormat, void* dst, int32_t dstRowBytes,
                    int32_t width, int32_t height, int32_t count)
 {
+    // A compressed source: the first image goes to the texture decompressor, and nothing else is done.
     if (IsCompressedFormat(srcFormat))
-        return false;
+        return DecompressNativeTextureFormat(GetDesc(srcFormat).textureFormat, GetDesc(dstFormat).textureFormat, width,
+                                             height, src, width, height, dst);
     if (width <= 0 || height <= 0)
         return true;
     const uint8_t* s = static_cast<const uint8_t*>(src);

@@ -335,9 +335,9 @@ core::string GetFormatString(uint32_t format);
 void WarnDecompressingUnsupportedFormat(uint32_t format);
 
 // Converts `count` images of width x height from one format to the other through the pixel blitter;
-// source rows are packed, destination rows dstRowBytes apart. Compressed sources need the texture
-// decompressor, which the engine does not have yet: nothing is written and the answer is false, as it
-// is for a pair the blitter cannot convert.
+// source rows are packed, destination rows dstRowBytes apart. A compressed source has only its first image
+// decoded, by the texture decompressor, in packed rows; its answer is the decompressor's. False, with
+// nothing written, for a pair that neither can convert.
 bool ConvertImages(uint32_t srcFormat, const void* src, uint32_t dstFormat, void* dst, int32_t dstRowBytes,
                    int32_t width, int32_t height, int32_t count);
 

@@ -65,8 +65,3 @@ protected:
     int32_t m_UsageMode = 0;
     int32_t m_ColorSpace = 0;
 };
-
-// The four constants with which shaders decode a texture of that usage in that colour space. Only the plain
-// usage (0) is known so far: (1, 1, 0, 0); the encoded usages come with the texture classes, and until
-// then one is reported once and decoded as plain.
-void GetTextureDecodeValues(int32_t usageMode, int32_t colorSpace, float out[4]);

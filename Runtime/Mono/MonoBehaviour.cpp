@@ -40,6 +40,13 @@ DelayedCallManager* DelayedCalls()
     return static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
 }
 
+// Whether the behaviour a script call was made on still exists: the call may have destroyed it and given its
+// memory back, so only its remembered instance ID is asked, never the object.
+bool StillExists(const MonoBehaviour* behaviour, InstanceID self)
+{
+    return Object::IDToPointer(self) == behaviour;
+}
+
 int32_t DelayedStartStep(Object* object, void*)
 {
     if (object != nullptr)
@@ -231,31 +238,47 @@ Coroutine* MonoBehaviour::InvokeMethodOrCoroutine(ScriptingMethodPtr method, Scr
     return StartCoroutineIfEnumerator(method, result);
 }
 
-void MonoBehaviour::CallAwake()
+bool MonoBehaviour::CallAwake()
 {
     m_AwakeCalled = 1;
+    const InstanceID self = GetInstanceID();
     CallMethod(kSlotInternalAwake);
-    if (m_ManagedReference.GetMethod(kSlotAwake) != nullptr && !CallMethod(kSlotAwake) && IsInstanceAlive())
+    if (!StillExists(this, self))
+        return false;
+    if (m_ManagedReference.GetMethod(kSlotAwake) == nullptr)
+        return true;
+    const bool raised = !CallMethod(kSlotAwake);
+    if (!StillExists(this, self))
+        return false;
+    if (raised && IsInstanceAlive())
         SetEnabled(false);
+    return StillExists(this, self);
 }
 
-void MonoBehaviour::CallStart()
+bool MonoBehaviour::CallStart()
 {
     if (m_StartCalled != 0 || GetInstance() == nullptr)
-        return;
+        return true;
     m_StartCalled = 1;
+    const InstanceID self = GetInstanceID();
     for (int slot : {kSlotMain, kSlotStart})
-        if (ScriptingMethodPtr method = m_ManagedReference.GetMethod(slot))
-            if (IsInstanceAlive())
-                InvokeMethodOrCoroutine(method, nullptr);
+    {
+        ScriptingMethodPtr method = m_ManagedReference.GetMethod(slot);
+        if (method == nullptr || !IsInstanceAlive())
+            continue;
+        InvokeMethodOrCoroutine(method, nullptr);
+        if (!StillExists(this, self))
+            return false;
+    }
+    return true;
 }
 
 void MonoBehaviour::CallUpdateMethod(int slot)
 {
     if (IsStateMachine() || GetInstance() == nullptr)
         return;
-    if (m_StartCalled == 0)
-        CallStart();
+    if (m_StartCalled == 0 && !CallStart())
+        return;
     if (IsInstanceAlive() && m_ManagedReference.GetMethod(slot) != nullptr && GameObjectActive())
         CallMethod(slot);
 }
@@ -279,18 +302,17 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
     {
         const bool componentOnActiveObject = !stateMachine && GameObjectActive();
         const bool scriptable = IsScriptableObject() && !stateMachine;
-        if (componentOnActiveObject || scriptable)
-        {
-            CallAwake();
-            if (!IsInstanceAlive())
-                return;
-        }
+        if ((componentOnActiveObject || scriptable) && (!CallAwake() || !IsInstanceAlive()))
+            return;
         if (scriptable)
         {
+            const InstanceID self = GetInstanceID();
             if (IsInstanceAlive())
                 CallMethod(kSlotOnEnableInternal);
+            if (!StillExists(this, self))
+                return;
             CallMethod(kSlotOnEnable);
-            if (!IsInstanceAlive())
+            if (!StillExists(this, self) || !IsInstanceAlive())
                 return;
         }
     }
@@ -316,18 +338,19 @@ void MonoBehaviour::AddToManager()
     if (m_ManagedReference.GetMethod(kSlotOnGUI) != nullptr)
         PrintConsole("OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is stripped.\n");
 
-    if (m_AwakeCalled == 0)
+    if (m_AwakeCalled == 0 && (!CallAwake() || !IsInstanceAlive() || !GetEnabled()))
+        return;
+    const InstanceID self = GetInstanceID();
+    if (GameObjectActive())
     {
-        CallAwake();
-        if (!IsInstanceAlive() || !GetEnabled())
+        CallMethod(kSlotOnEnableInternal);
+        if (!StillExists(this, self))
             return;
     }
-    if (GameObjectActive())
-        CallMethod(kSlotOnEnableInternal);
     if (GameObjectActive() && m_ManagedReference.GetMethod(kSlotOnEnable) != nullptr)
     {
         CallMethod(kSlotOnEnable);
-        if (!IsInstanceAlive() || !GetEnabled())
+        if (!StillExists(this, self) || !IsInstanceAlive() || !GetEnabled())
             return;
     }
     // Image and audio filters need the camera and audio modules, which are not part of this player.
@@ -345,9 +368,15 @@ void MonoBehaviour::RemoveFromManager()
     UnlinkLists();
     if (IsStateMachine() || GetInstance() == nullptr)
         return;
+    const InstanceID self = GetInstanceID();
     for (int slot : {kSlotOnDisable, kSlotOnDisableInternal})
-        if (m_ManagedReference.GetMethod(slot) != nullptr && IsInstanceAlive() && m_AwakeCalled != 0)
-            CallMethod(slot);
+    {
+        if (m_ManagedReference.GetMethod(slot) == nullptr || !IsInstanceAlive() || m_AwakeCalled == 0)
+            continue;
+        CallMethod(slot);
+        if (!StillExists(this, self))
+            return;
+    }
     if (IsInstanceAlive() && DelayedCalls() != nullptr &&
         (m_ManagedReference.GetMethod(kSlotStart) != nullptr || m_ManagedReference.GetMethod(kSlotMain) != nullptr))
         DelayedCalls()->CancelCallDelayed(GetInstanceID(), &DelayedStartStep, nullptr, nullptr);

@@ -53,8 +53,10 @@ public:
     Coroutine* InvokeMethodOrCoroutine(ScriptingMethodPtr method, ScriptingObjectPtr argument);
     // Slot call with exception logging; false when the call raised.
     bool CallMethod(int slot);
-    void CallAwake();
-    void CallStart();
+    // A script call may destroy this behaviour (DestroyImmediate on its game object): these answer whether
+    // it still exists afterwards, and nothing of it may be touched when it does not.
+    bool CallAwake();
+    bool CallStart();
 
     bool AwakeCalled() const { return m_AwakeCalled != 0; }
     bool StartCalled() const { return m_StartCalled != 0; }

@@ -372,11 +372,31 @@ ScriptingMethodPtr FindMessageMethod(ScriptingClassPtr klass, const char* name)
     return ScriptingClassFindMethod(klass, name, -1, kScriptingMethodInstance, nullptr, nullptr);
 }
 
-void DisableBehavioursOf(GameObject& gameObject)
+GameObject* FindGameObject(InstanceID instanceID)
 {
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(&gameObject.GetComponentAtIndex(i)))
+    return dynamic_cast<GameObject*>(Object::IDToPointer(instanceID));
+}
+
+// Disables the behaviours the game object has when the walk begins. An OnDisable may destroy the game
+// object, add components or destroy others: each behaviour is looked up again before it is disabled, and
+// the walk ends once the game object is gone (false then).
+bool DisableBehavioursOf(InstanceID gameObjectID)
+{
+    GameObject* gameObject = FindGameObject(gameObjectID);
+    if (gameObject == nullptr)
+        return false;
+    dynamic_array<InstanceID> behaviours(kMemTempAlloc);
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(&gameObject->GetComponentAtIndex(i)))
+            behaviours.push_back(behaviour->GetInstanceID());
+    for (InstanceID id : behaviours)
+    {
+        if (Behaviour* behaviour = dynamic_cast<Behaviour*>(Object::IDToPointer(id)))
             behaviour->SetEnabled(false);
+        if (FindGameObject(gameObjectID) == nullptr)
+            return false;
+    }
+    return true;
 }
 
 bool IncludedInSceneSearch(Object& object)
@@ -485,17 +505,27 @@ void DestroyObjectFromScripting(int32_t instanceID, float delaySeconds)
         return;
     if (delaySeconds <= 0.0f)
     {
+        // The OnDisable calls may destroy the object: it is looked up again afterwards.
         if (Behaviour* behaviour = dynamic_cast<Behaviour*>(object))
             behaviour->SetEnabled(false);
-        else if (GameObject* gameObject = dynamic_cast<GameObject*>(object))
+        else if (dynamic_cast<GameObject*>(object) != nullptr && DisableBehavioursOf(instanceID))
         {
-            DisableBehavioursOf(*gameObject);
             // The direct children only: deeper ones follow when their parents go.
-            if (Transform* transform = gameObject->GetTransformPtr())
+            dynamic_array<InstanceID> children(kMemTempAlloc);
+            if (Transform* transform = FindGameObject(instanceID)->GetTransformPtr())
                 for (int i = 0; i < transform->GetChildrenCount(); ++i)
                     if (GameObject* child = transform->GetChild(i)->GetGameObjectPtr())
-                        DisableBehavioursOf(*child);
+                        children.push_back(child->GetInstanceID());
+            for (InstanceID child : children)
+            {
+                DisableBehavioursOf(child);
+                if (FindGameObject(instanceID) == nullptr)
+                    break;
+            }
         }
+        object = Object::IDToPointer(instanceID);
+        if (object == nullptr)
+            return;
     }
     if (CheckDestroyAllowed(object, false))
         DestroyObjectDelayed(object, delaySeconds);

@@ -221,6 +221,16 @@ void AwakeFromLoadQueue::AwakeFromLoadAll(AwakeFromLoadMode mode)
     }
 }
 
+void AwakeFromLoadQueue::RepairAndAwakeOne(Object& object, AwakeFromLoadMode mode)
+{
+    // Not published through the queue: each pass looks the object up by its ID, so a repair that destroys
+    // it leaves nothing to awake.
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(object);
+    queue.CheckConsistencyAll();
+    queue.AwakeFromLoadAll(mode);
+}
+
 void AwakeFromLoadQueue::AwakeInExecutionOrder(AwakeFromLoadMode mode)
 {
     for (int kind = 0; kind < kMaxQueues; ++kind)

@@ -49,6 +49,9 @@ public:
     void AwakeFromLoadAll(AwakeFromLoadMode mode);
     // After instantiation and activation: insertion order, script hosts by execution order.
     void AwakeInExecutionOrder(AwakeFromLoadMode mode);
+    // One object read on its own and already published (a time-sliced integration, a load by instance ID):
+    // the load repair and the awake a batch gives its objects, so that no load path skips the repair.
+    static void RepairAndAwakeOne(Object& object, AwakeFromLoadMode mode);
     // The kind is the class's load category (ExecutionOrderManager), else decided by class.
     static void ResetClassAwakeSettings();
     static int32_t GetKind(const RuntimeType* type);

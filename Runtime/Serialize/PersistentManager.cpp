@@ -811,8 +811,9 @@ Object* PersistentManager::LoadByInstanceID(InstanceID instanceID)
         return published;
     if (Object* taken = TakeReadObject(instanceID))
     {
-        taken->AwakeFromLoad(kDidLoadFromDisk);
-        return taken;
+        AwakeFromLoadQueue::RepairAndAwakeOne(*taken, kDidLoadFromDisk);
+        // The repair may have destroyed it.
+        return Object::IDToPointer(instanceID);
     }
     Mutex::AutoLock lock(m_Mutex);
     if (m_ActiveReadFileIndex != -1)
@@ -1079,7 +1080,7 @@ void PersistentManager::IntegrateOneAndUnlock(InstanceID instanceID)
     Object* object = TakeReadObject(instanceID);
     m_IntegrationMutex.Unlock();
     if (object != nullptr)
-        object->AwakeFromLoad(kDidLoadFromDisk);
+        AwakeFromLoadQueue::RepairAndAwakeOne(*object, kDidLoadFromDisk);
 }
 
 Object* PersistentManager::FindEntryObject(InstanceID instanceID, uint32_t lockFlags)

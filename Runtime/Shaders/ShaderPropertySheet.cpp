@@ -1,5 +1,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -35,7 +36,7 @@ const char* NameText(int32_t name)
 
 void PlainDecodeValues(float out[4])
 {
-    GetTextureDecodeValues(0, 0, out);
+    GetTextureDecodeValues(0, false, out);
 }
 
 template <class T> void CopyArray(dynamic_array<T>& to, const dynamic_array<T>& from)
@@ -393,7 +394,8 @@ void ShaderPropertySheet::SetTextureFromObject(int32_t offset, TexturePropertyKe
     const int32_t height = useOwnId ? texture->GetDataHeight() : texture->GetCurrentHeight();
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(width), float(height)};
     float decode[4];
-    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() ? texture->GetStoredColorSpace() : 0, decode);
+    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1,
+                           decode);
     WriteCompanion(offset, key, kTextureCompanionTexelSize, texelSize);
     WriteCompanion(offset, key, kTextureCompanionHDR, decode);
 }
@@ -418,7 +420,8 @@ void ShaderPropertySheet::SetTextureSecondaryID(TexturePropertyKey& key, const T
     const float texelSize[4] = {texture->GetTexelSizeX(), texture->GetTexelSizeY(), float(texture->GetCurrentWidth()),
                                 float(texture->GetCurrentHeight())};
     float decode[4];
-    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() ? texture->GetStoredColorSpace() : 0, decode);
+    GetTextureDecodeValues(texture->GetUsageMode(), IsLinearColorSpace() && texture->GetStoredColorSpace() == 1,
+                           decode);
     WriteCompanion(offset, key, kTextureCompanionTexelSize, texelSize);
     WriteCompanion(offset, key, kTextureCompanionHDR, decode);
 }

@@ -51,15 +51,23 @@ Object* MakeAsset(MonoScript& script, const std::string& source, std::string& er
 {
     script.Rebuild();
     ScriptingClassPtr klass = script.GetScriptClass();
-    ScriptingObjectPtr instance = klass != nullptr ? NewObjectConstructedLogged(klass) : nullptr;
-    if (instance == nullptr)
+    if (klass == nullptr)
     {
         error = "no script class";
         return nullptr;
     }
     MonoBehaviour* host = CreateObjectFromCode<MonoBehaviour>();
     host->GetManagedMonoReference().SetScriptInstanceIDInternal(script.GetInstanceID());
-    host->GetManagedMonoReference().RebuildInstanceBase(*host, klass, instance);
+    // The host makes its instance, as a scriptable object's creation does: the constructor then finds its host
+    // instead of taking the instance for one made with "new". No message runs.
+    host->GetManagedMonoReference().RebuildInstanceBase(*host, klass, nullptr);
+    ScriptingObjectPtr instance = host->GetInstance();
+    if (instance == nullptr)
+    {
+        error = "no script instance";
+        DestroyObjectHighLevel(host);
+        return nullptr;
+    }
     host->SetName(script.GetName());
     ScriptingExceptionPtr exception = nullptr;
     JSONUtility::JSONToObject(source.c_str(), instance, klass, exception);

@@ -205,8 +205,9 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     ResourceManager* resources = CreateObjectFromCode<ResourceManager>();
     for (const GameSettingsAsset& entry : settings)
         resources->AddResource(entry.resourcePath.c_str(), PPtr<Object>(entry.asset));
-    MonoManager* assemblies = CreateObjectFromCode<MonoManager>();
-    FillScriptAssemblies(*assemblies);
+    // The player's script manager is data here: awakened, it would build a second set of class tables over
+    // the builder's own.
+    MonoManager* assemblies = ProduceScriptManagerWithAssemblies();
     for (const auto& script : scripts)
         assemblies->InsertScript(script.second->GetInstanceID());
     RuntimeInitializeOnLoadManager* initializeOnLoad = CreateObjectFromCode<RuntimeInitializeOnLoadManager>();

@@ -7,9 +7,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
-#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -127,14 +127,13 @@ SampleScriptWorld::SampleScriptWorld()
         settings.name = "Player Data Builder Domain";
         m_OwnsDomain = ScriptingCreateRootDomain(settings) != nullptr;
     }
-    m_Manager = CreateObjectFromCode<MonoManager>();
-    FillScriptAssemblies(*m_Manager);
-    m_Manager->OpenAssemblies();
+    // Script constructors reach the engine through internal calls: they exist before any script object does.
+    RegisterAllInternalCalls();
+    // The manager holds its assembly list and sits in its slot (where lookups find it) before its after-load
+    // step opens the assemblies and builds the class tables, once.
+    m_Manager = ProduceScriptManagerWithAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
-    CommonScriptingClasses::Initialize(m_Manager->GetCommonClasses());
-    CoreScriptingClasses::Get();
-    m_Manager->RebuildEngineClassMaps();
-    CreateTransferFunctionScriptingTraits();
+    m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
 }
 
 SampleScriptWorld::~SampleScriptWorld()
@@ -143,11 +142,11 @@ SampleScriptWorld::~SampleScriptWorld()
     TriggerEndOfFrameCallbacks();
     TriggerEndOfFrameCallbacks();
     DestroyTransferFunctionScriptingTraits();
-    CommonScriptingClasses::Cleanup(m_Manager->GetCommonClasses());
-    if (CoreScriptingClasses::IsBuilt())
-        CoreScriptingClasses::Cleanup();
+    // The manager's destruction releases the class tables its after-load step built.
     SetManagerInSlot(ManagerContext::kMonoManager, nullptr);
     DestroyObjectHighLevel(m_Manager);
+    if (CoreScriptingClasses::IsBuilt())
+        CoreScriptingClasses::Cleanup();
     if (m_OwnsDomain)
         ScriptingShutdownRootDomain(0);
 }

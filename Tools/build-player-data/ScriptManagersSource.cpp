@@ -49,6 +49,15 @@ void FillScriptAssemblies(MonoManager& manager)
     manager.SetAssemblyList(names, types);
 }
 
+MonoManager* ProduceScriptManagerWithAssemblies()
+{
+    auto* manager = static_cast<MonoManager*>(
+        Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    FillScriptAssemblies(*manager);
+    return manager;
+}
+
 void CollectInitializeOnLoadMethods(const MonoManager& assemblies, RuntimeInitializeOnLoadManager& manager)
 {
     // Attributes are script objects: the collector must be running.

@@ -31,6 +31,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -185,6 +186,42 @@ TEST_F(WebViewAndAlertTest, DebugAlertBlocksUntilOkWhileThePumpTimersAndDisplayL
     EXPECT_EQ(nullptr, m_Root.presentedViewController());
     EXPECT_EQ(0u, ios::AlertController::ShowingCount());
     link.invalidate();
+}
+
+TEST_F(WebViewAndAlertTest, DebugAlertWithoutAResponderIsAnsweredFromStandardInput)
+{
+    WindowOnlyController app(&m_Window);
+    ios::RunLoop::Main().SetClock(&WebAlertClock, &WebAlertSleep);
+    // Half a second after the alert shows, a line (or the input's end) arrives; until then it waits.
+    for (const bool endOfInput : {false, true})
+    {
+        SCOPED_TRACE(endOfInput ? "end of input" : "a line");
+        s_WebAlertClock = 0.0;
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        const int savedInput = dup(STDIN_FILENO);
+        ASSERT_GE(dup2(ends[0], STDIN_FILENO), 0);
+        close(ends[0]);
+        bool answered = false;
+        ios::RunLoop::Main().PerformAfterDelay(0.5,
+                                               [&]
+                                               {
+                                                   if (endOfInput)
+                                                       answered = close(ends[1]) == 0;
+                                                   else
+                                                       answered = write(ends[1], "go on\n", 6) == 6;
+                                               });
+        ZorvaShowDebugAlert("Attach now", nullptr);
+        dup2(savedInput, STDIN_FILENO);
+        close(savedInput);
+        if (!endOfInput)
+            close(ends[1]);
+        EXPECT_TRUE(answered);
+        EXPECT_GE(s_WebAlertClock, 0.5);
+        EXPECT_LE(s_WebAlertClock, 0.65);
+        EXPECT_EQ(nullptr, m_Root.presentedViewController());
+        EXPECT_EQ(0u, ios::AlertController::ShowingCount());
+    }
 }
 
 TEST_F(WebViewAndAlertTest, OnlyAbsoluteURLsAreOpened)

@@ -288,6 +288,14 @@ void DestroyLoadedObjects(const std::set<InstanceID>& loaded)
             DeleteObjectAndUnregister(&component);
         }
     }
+    UnlockObjectRegistry();
+    // The persistent manager forgets the loaded objects before the registry lock is taken again: its lock
+    // comes first everywhere (a load holds it while it publishes objects), so deleting them under the
+    // registry lock must not reach for it.
+    PersistentManager& persistent = GetPersistentManager();
+    for (InstanceID id : loaded)
+        persistent.DetachObject(id, 0);
+    LockObjectRegistry();
     for (InstanceID id : loaded)
         if (Object* object = Object::IDToPointer(id))
             DeleteObjectAndUnregister(object);
@@ -351,5 +359,18 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
         DeleteFileOrDirectory(dataFolder);
         if (VirtualFileSystem* vfs = GetVirtualFileSystem())
             vfs->ReleaseMemoryFileSystem();
+    }
+}
+
+void UnloadAllAssetBundlesAtShutdown()
+{
+    // IDs first: each unload deletes its bundle object.
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    FindObjectIDsOfType(TypeOf<AssetBundle>(), ids, true);
+    for (InstanceID id : ids)
+    {
+        AssetBundle* bundle = object_cast<AssetBundle>(Object::IDToPointer(id));
+        if (bundle != nullptr && bundle->GetArchiveStorage() != nullptr)
+            UnloadAssetBundle(bundle, false);
     }
 }

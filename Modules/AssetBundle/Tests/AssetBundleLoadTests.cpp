@@ -2,6 +2,8 @@
 
 #include "Modules/AssetBundle/Public/AssetBundleLoadFromFileAsyncOperation.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -9,7 +11,14 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <sys/file.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -323,5 +332,116 @@ TEST_F(AssetBundleLoad, BundlesRefuseDirectDestruction)
                         "AssetBundle."),
               1);
     UnloadAssetBundle(bundle, true);
+}
+TEST_F(AssetBundleLoad, ALoadOnOneThreadAndAnUnloadOnAnotherNeverDeadlockInAThousandRounds)
+{
+    // One bundle loads on a loading thread (its bundle object is read and published there) while the other is
+    // loaded, has a prefab loaded and is unloaded with its objects on this thread; then this thread unloads the
+    // first. The two take the persistent manager's lock and the object registry's in one order.
+    BundleOptions first;
+    first.cab = "CAB-1111";
+    first.bundleName = "first";
+    BundleOptions second;
+    second.cab = "CAB-2222";
+    second.bundleName = "second";
+    const std::string here = MakeBundle("here.bundle", first);
+    const std::string there = MakeBundle("there.bundle", second);
+    ASSERT_FALSE(here.empty() || there.empty());
+
+    // A deadlock never returns: the watchdog ends the process when the rounds stop.
+    std::mutex watch;
+    std::condition_variable progressed;
+    int rounds = 0;
+    bool finished = false;
+    std::thread watchdog(
+        [&]
+        {
+            std::unique_lock<std::mutex> lock(watch);
+            for (int seen = -1; !finished; seen = rounds)
+                if (!progressed.wait_for(lock, std::chrono::seconds(60), [&] { return finished || rounds != seen; }))
+                {
+                    std::fprintf(stderr, "no round finished in 60 s after round %d: deadlock\n", rounds);
+                    std::abort();
+                }
+        });
+
+    constexpr int kRounds = 1000;
+    int failures = 0;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        InstanceID loadedThere = kInstanceIDNone;
+        std::thread loader(
+            [&]
+            {
+                AssetBundle* bundle = LoadAssetBundleFromFile(there.c_str(), 0, 0);
+                loadedThere = bundle != nullptr ? bundle->GetInstanceID() : kInstanceIDNone;
+            });
+        AssetBundle* bundle = LoadAssetBundleFromFile(here.c_str(), 0, 0);
+        const bool heroLoaded = bundle != nullptr && bundle->LoadAsset("hero", TypeOf<GameObject>()) != nullptr;
+        if (bundle != nullptr)
+            UnloadAssetBundle(bundle, true);
+        loader.join();
+        AssetBundle* other = object_cast<AssetBundle>(Object::IDToPointer(loadedThere));
+        if (other != nullptr)
+            UnloadAssetBundle(other, true);
+        failures += heroLoaded && other != nullptr ? 0 : 1;
+        std::lock_guard<std::mutex> lock(watch);
+        ++rounds;
+        progressed.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(watch);
+        finished = true;
+        progressed.notify_all();
+    }
+    watchdog.join();
+    EXPECT_EQ(0, failures);
+    EXPECT_FALSE(GetAssetBundleFileSystem()->IsMounted());
+}
+
+// The child of the shutdown test: bundles left loaded, one in place and one converted into memory, with an
+// asset taken from each. Exits with one bit per thing the shutdown left behind.
+void ShutDownWithBundlesLoaded(const std::string& inPlace, const std::string& streamed)
+{
+    int left = 0;
+    AssetBundle* first = LoadAssetBundleFromFile(inPlace.c_str(), 0, 0);
+    AssetBundle* second = streamed.empty() ? nullptr : LoadAssetBundleFromFile(streamed.c_str(), 0, 0);
+    if (first == nullptr || (!streamed.empty() && second == nullptr))
+        std::exit(1);
+    const InstanceID hero = first->LoadAsset("hero", TypeOf<GameObject>())->GetInstanceID();
+    const std::string folder = second != nullptr ? second->GetDataFolder().c_str() : "";
+    if (second != nullptr && second->LoadAsset("shield", TypeOf<GameObject>()) == nullptr)
+        std::exit(1);
+
+    // The shutdown's first notification unloads the bundles and leaves their objects to the passes after it.
+    GetModuleCallbackRecord().shutdownBegin.Invoke();
+    if (Object::IDToPointer(hero) == nullptr)
+        left |= 2;
+    DestroyAllObjectsAtShutdown();
+    if (GetAssetBundleFileSystem()->IsMounted())
+        left |= 4;
+    if (GetAssetBundleManager().GetBundleNameCount() != 0)
+        left |= 8;
+    if (GetPersistentManager().IsStreamOpen("archive:/CAB-1234/CAB-1234"))
+        left |= 16;
+    if (!folder.empty() && IsDirectoryCreated(folder.c_str()))
+        left |= 32;
+    if (Object::GetLoadedObjectCount() != 0)
+        left |= 64;
+    std::exit(left);
+}
+
+TEST_F(AssetBundleLoad, ShutdownUnloadsTheBundlesStillLoadedAndReleasesTheirArchives)
+{
+    const std::string inPlace = MakeBundle("heroes.bundle");
+    BundleOptions options;
+    options.cab = "CAB-99";
+    options.bundleName = "villains";
+    options.packing = kStreamedLzma;
+    const std::string streamed = MakeBundle("villains.lzma", options);
+    ASSERT_FALSE(inPlace.empty());
+    // The child's exit also runs the leak check: an archive left open fails it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShutDownWithBundlesLoaded(inPlace, streamed), ::testing::ExitedWithCode(0), "");
 }
 } // namespace

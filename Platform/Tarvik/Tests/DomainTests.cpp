@@ -3,11 +3,17 @@
 #include "Tarvik/Domain.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Metadata.h"
+#include "Tarvik/Task.h"
+#include "Tests/Support/ProcessThreads.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace Tarvik;
 using namespace Samples;
@@ -86,4 +92,39 @@ TEST(Domain, ThreadsAttachOnce)
     const uintptr_t address = reinterpret_cast<uintptr_t>(&local);
     EXPECT_LT(address, reinterpret_cast<uintptr_t>(base));
     EXPECT_GT(address + 8 * 1024 * 1024, reinterpret_cast<uintptr_t>(base));
+}
+
+namespace
+{
+// Threads of this process whose name is `name`.
+int CountThreadsNamed(const char* name)
+{
+    const std::vector<std::string> names = ProcessThreadNames();
+    return int(std::count(names.begin(), names.end(), name));
+}
+
+// Polls for up to two seconds: a joined thread leaves the task list a moment after the join returns.
+template <class Condition> bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 200 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+} // namespace
+
+TEST(Domain, ShutdownEndsTheDelayTimerAndTheNextDelayStartsItAgain)
+{
+    ShutdownRootDomain(0);
+    DomainOptions options;
+    options.name = "Timer Domain";
+    for (int round : {1, 2})
+    {
+        ASSERT_NE(CreateRootDomain(options), nullptr);
+        // On the monotonic clock: the timer thread completes it.
+        Task* delay = Task::Delay(1);
+        EXPECT_TRUE(Eventually([&] { return delay->get_IsCompleted(); })) << round;
+        EXPECT_EQ(1, CountThreadsNamed(kTimerThreadName)) << round;
+        ShutdownRootDomain(0);
+        EXPECT_TRUE(Eventually([] { return CountThreadsNamed(kTimerThreadName) == 0; })) << round;
+    }
 }

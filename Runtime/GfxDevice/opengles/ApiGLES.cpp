@@ -541,6 +541,10 @@ void ApiGLES::ResetState(const ContextRecordGLES& context)
     Enable(kCapDither);
     if (IsDesktop(gles.level) && caps.hasMultiSample)
         Enable(kCapMultisample);
+    if (gles.hasSeamlessCubemap)
+        Enable(kCapTextureCubeMapSeamless);
+    if (gles.hasProgramPointSize)
+        Enable(kCapProgramPointSize);
 
     // 3.
     gl.glDepthMask(GL_FALSE);
@@ -742,12 +746,13 @@ uint32_t ApiGLES::BindBuffer(uint32_t name, BufferKindGLES kind)
     return target;
 }
 
-void ApiGLES::BindElementArrayBuffer(uint32_t name)
+bool ApiGLES::BindElementArrayBuffer(uint32_t name)
 {
     if (m_CacheValid && m_Buffers[kBufferKindElementArray] == name)
-        return;
+        return false;
     m_Buffers[kBufferKindElementArray] = name;
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    return true;
 }
 
 void ApiGLES::BindUniformBuffer(int index, uint32_t name)

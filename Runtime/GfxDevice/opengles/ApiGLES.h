@@ -212,8 +212,7 @@ public:
                             int32_t height, int32_t depth, bool commit);
     void SetTextureBuffer(uint32_t texture, uint32_t format, uint32_t buffer);
     // For the texture bound to target on the active unit; format is the texture's graphics format.
-    void ApplySamplerSettings(uint32_t format, uint32_t target, const SamplerSettingsGLES& settings,
-                              int decodeIndex);
+    void ApplySamplerSettings(uint32_t format, uint32_t target, const SamplerSettingsGLES& settings, int decodeIndex);
     // Component codes: 0 red, 1 green, 2 blue, 3 alpha, 4 zero, 5 one.
     void SetTextureSwizzle(uint32_t target, int r, int g, int b, int a);
     void UploadTextureLevel(uint32_t name, uint32_t target, int32_t layer, uint32_t format, int32_t level,
@@ -235,7 +234,8 @@ public:
 
     // Buffers. BindBuffer answers the GL target used, for the data call that follows.
     uint32_t BindBuffer(uint32_t name, BufferKindGLES kind);
-    void BindElementArrayBuffer(uint32_t name);
+    // True when the binding changed (a GL call was made).
+    bool BindElementArrayBuffer(uint32_t name);
     void BindUniformBuffer(int index, uint32_t name);
     void BindUniformBufferRange(int index, uint32_t name, uint64_t offset, uint64_t size);
     void BindStorageBuffer(int index, uint32_t name);

@@ -26,9 +26,10 @@ const uint16_t kBlendOps[36] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_S
                                 GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR, GL_COLORBURN_KHR, GL_HARDLIGHT_KHR,
                                 GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
                                 GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
-const uint16_t kCompareFunctions[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const uint16_t kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const uint16_t kStateCompareFunctions[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const uint16_t kStateStencilOps[8] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                      GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
 constexpr uint16_t kClassMinMax = 1;
 constexpr uint16_t kClassAdvanced = 2;
@@ -132,7 +133,7 @@ const DeviceDepthStateGLES* DeviceStateGLES::CreateDepthState(const GfxDepthStat
     {
         slot.reset(new DeviceDepthStateGLES());
         slot->sourceState = desc;
-        slot->glFunc = Lookup(kCompareFunctions, 9, desc.depthFunc, GL_ALWAYS);
+        slot->glFunc = Lookup(kStateCompareFunctions, 9, desc.depthFunc, GL_ALWAYS);
     }
     return slot.get();
 }
@@ -145,14 +146,14 @@ const DeviceStencilStateGLES* DeviceStateGLES::CreateStencilState(const GfxStenc
         slot.reset(new DeviceStencilStateGLES());
         DeviceStencilStateGLES& s = *slot;
         s.sourceState = desc;
-        s.frontFunc = Lookup(kCompareFunctions, 9, desc.frontFunction, GL_ALWAYS);
-        s.frontPass = Lookup(kStencilOps, 8, desc.frontPassOp, GL_KEEP);
-        s.frontFail = Lookup(kStencilOps, 8, desc.frontFailOp, GL_KEEP);
-        s.frontDepthFail = Lookup(kStencilOps, 8, desc.frontDepthFailOp, GL_KEEP);
-        s.backFunc = Lookup(kCompareFunctions, 9, desc.backFunction, GL_ALWAYS);
-        s.backPass = Lookup(kStencilOps, 8, desc.backPassOp, GL_KEEP);
-        s.backFail = Lookup(kStencilOps, 8, desc.backFailOp, GL_KEEP);
-        s.backDepthFail = Lookup(kStencilOps, 8, desc.backDepthFailOp, GL_KEEP);
+        s.frontFunc = Lookup(kStateCompareFunctions, 9, desc.frontFunction, GL_ALWAYS);
+        s.frontPass = Lookup(kStateStencilOps, 8, desc.frontPassOp, GL_KEEP);
+        s.frontFail = Lookup(kStateStencilOps, 8, desc.frontFailOp, GL_KEEP);
+        s.frontDepthFail = Lookup(kStateStencilOps, 8, desc.frontDepthFailOp, GL_KEEP);
+        s.backFunc = Lookup(kStateCompareFunctions, 9, desc.backFunction, GL_ALWAYS);
+        s.backPass = Lookup(kStateStencilOps, 8, desc.backPassOp, GL_KEEP);
+        s.backFail = Lookup(kStateStencilOps, 8, desc.backFailOp, GL_KEEP);
+        s.backDepthFail = Lookup(kStateStencilOps, 8, desc.backDepthFailOp, GL_KEEP);
     }
     return slot.get();
 }
@@ -178,27 +179,33 @@ void DeviceStateGLES::ApplyBlendState(const DeviceBlendStateGLES* n, int activeT
     const GraphicsCaps& caps = GetGraphicsCaps();
     const GLESEntryPoints& gl = m_Api.gl;
     const bool wasEnabled = p != nullptr && p->blendingEnabled;
-    const bool perTarget = n->sourceState.separateMRTBlend != 0 && gl.glBlendFuncSeparatei != nullptr;
-    const bool modeChanged = p == nullptr || (p->sourceState.separateMRTBlend != 0) != perTarget;
+    const bool indexed = gl.glBlendFuncSeparatei != nullptr;
+    const bool perTarget = n->sourceState.separateMRTBlend != 0 && indexed;
+    const bool wasPerTarget = p != nullptr && p->sourceState.separateMRTBlend != 0 && indexed;
+    const bool modeChanged = p == nullptr || wasPerTarget != perTarget;
+    const int targets = perTarget ? std::max(1, std::min(activeTargets, 8)) : 1;
+
+    // Colour masks, with or without blending. A state for all targets sets every draw buffer at once: after
+    // a per-target state its targets 1 to 7 may hold masks of their own, which a clear would otherwise keep.
+    for (int i = 0; i < targets; ++i)
+    {
+        const uint8_t mask = n->sourceState.targets[i].writeMask;
+        if (!modeChanged && p->sourceState.targets[i].writeMask == mask)
+            continue;
+        if (perTarget)
+            gl.glColorMaski(i, Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
+        else
+            gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
+    }
 
     if (n->blendingEnabled)
     {
         if (!wasEnabled)
             m_Api.Enable(kCapBlend);
-        const int targets = perTarget ? std::max(1, std::min(activeTargets, 8)) : 1;
         for (int i = 0; i < targets; ++i)
         {
-            const GfxBlendTargetState& nt = n->sourceState.targets[i];
             const DeviceBlendStateGLES::Target& g = n->targets[i];
             const DeviceBlendStateGLES::Target* pg = p != nullptr ? &p->targets[i] : nullptr;
-            const uint8_t mask = nt.writeMask;
-            if (modeChanged || p->sourceState.targets[i].writeMask != mask)
-            {
-                if (perTarget)
-                    gl.glColorMaski(i, Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-                else
-                    gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-            }
             const bool refresh = !wasEnabled || modeChanged;
             if (refresh || pg->src != g.src || pg->dst != g.dst || pg->srcAlpha != g.srcAlpha ||
                 pg->dstAlpha != g.dstAlpha)
@@ -229,14 +236,8 @@ void DeviceStateGLES::ApplyBlendState(const DeviceBlendStateGLES* n, int activeT
                 gl.glBlendEquationSeparate(g.colorOp, g.alphaOp);
         }
     }
-    else
-    {
-        if (wasEnabled || p == nullptr)
-            m_Api.Disable(kCapBlend);
-        const uint8_t mask = n->sourceState.targets[0].writeMask;
-        if (p == nullptr || p->sourceState.targets[0].writeMask != mask)
-            gl.glColorMask(Bit(mask, 3), Bit(mask, 2), Bit(mask, 1), Bit(mask, 0));
-    }
+    else if (wasEnabled || p == nullptr)
+        m_Api.Disable(kCapBlend);
     if (n->sourceState.alphaToMask)
         m_Api.Enable(kCapSampleAlphaToCoverage);
     else
@@ -366,6 +367,12 @@ void DeviceStateGLES::SetProgram(uint32_t program, bool hasTessellation, int pat
         m_ClipDistances = clipDistanceMask;
     }
     m_VertexInputDirty = true;
+}
+
+void DeviceStateGLES::BindElementArrayBuffer(uint32_t name)
+{
+    if (m_Api.BindElementArrayBuffer(name))
+        m_VertexInputDirty = true;
 }
 
 void DeviceStateGLES::Reset(const ContextRecordGLES& context)

@@ -63,8 +63,11 @@ public:
     // Deletes the cached sampler objects (the context must still be current).
     void ReleaseSamplers();
     void SetProgram(uint32_t program, bool hasTessellation, int patchVertices, uint32_t clipDistanceMask);
+    // Binds the index buffer; a changed binding marks the vertex input dirty, as a program change does.
+    void BindElementArrayBuffer(uint32_t name);
     void Reset(const ContextRecordGLES& context);
 
+    ApiGLES& GetApi() const { return m_Api; }
     const DeviceBlendStateGLES* CurrentBlend() const { return m_Blend; }
     const DeviceDepthStateGLES* CurrentDepth() const { return m_Depth; }
     const DeviceRasterStateGLES* CurrentRaster() const { return m_Raster; }

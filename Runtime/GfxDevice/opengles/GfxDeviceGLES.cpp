@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -91,7 +91,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     const bool initialised = m_ContextManager != nullptr;
     if (initialised)
-        MakeMasterContextCurrent();
+        ShellMakeMasterContextCurrent();
     ReleaseBaseResources();
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         BlitProgramGLES::Destroy(m_BlitProgram);
@@ -108,14 +108,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
         SetDeviceContextGLES(nullptr);
     if (CurrentApiGLES == &m_Api)
         CurrentApiGLES = nullptr;
-    ReleaseGraphicsContexts();
+    ShellReleaseGraphicsContexts();
 }
 
 bool GfxDeviceGLES::Init(ContextLevelGLES level)
 {
     // 1.-3.
     s_ContextLevel = level;
-    CreateMasterGraphicsContext();
+    ShellCreateMasterGraphicsContext();
     m_DeviceContext = DeviceContextGLES{&m_Api, &m_State, &m_ConstantBuffers};
     SetDeviceContextGLES(&m_DeviceContext);
     // 4.
@@ -140,20 +140,13 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     // 11. (before the switch, which applies them)
     GfxDepthState depth = {0, 0};
     m_DefaultDepth = m_State.CreateDepthState(depth);
-    GfxBlendState blend;
-    std::memset(&blend, 0, sizeof(blend));
-    // Either way colour stays untouched; some drivers ignore a zero write mask.
-    const bool zeroMaskUnreliable = GetGraphicsCaps().gles.unreliableZeroWriteMask;
-    for (GfxBlendTargetState& target : blend.targets)
-        target =
-            zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
-    m_DefaultBlend = m_State.CreateBlendState(blend);
+    m_DefaultBlend = m_State.CreateBlendState(DefaultBlendDescription());
     m_State.SetDefaultStates(m_DefaultDepth, m_DefaultBlend);
     // 8.
     ActivateContext(kCurrentNativeContext);
     // 9.-10.
     if (GetGraphicsCaps().gles.hasKHRDebug)
-        m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
+        m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - ShellCreateMasterGraphicsContext\n");
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     ios::EAGLContext* native = reinterpret_cast<ios::EAGLContext*>(m_Api.GetCurrentContext());
     PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
@@ -184,7 +177,7 @@ void GfxDeviceGLES::ActivateContext(NativeContextGLES context)
     // The main display's surface is the back buffer of its context; other contexts draw into their own.
     uint32_t framebuffer = 0;
     int32_t width = 0, height = 0;
-    const bool mainDisplay = GetMainDisplayBackBufferGLES(record->context, framebuffer, width, height);
+    const bool mainDisplay = ShellGetMainDisplayBackBuffer(record->context, framebuffer, width, height);
     const FramebufferHandle backBuffer = FramebufferHandle{mainDisplay ? framebuffer : 0, record->context};
     record->frameBuffer->Reinitialize(backBuffer, width, height, m_BackBufferColor, m_BackBufferDepth);
 }
@@ -257,13 +250,13 @@ void GfxDeviceGLES::PresentFrame()
             m_Api.Clear(GL_COLOR_BUFFER_BIT, opaque, true, 0, 1.0f);
         }
     }
-    ReportFrameStats(m_Stats.GetDrawStats(), m_FrameTimingManager);
+    ShellReportFrameStats(m_Stats.GetDrawStats(), m_FrameTimingManager);
 }
 
 bool GfxDeviceGLES::IsValidState()
 {
     bool lost = false;
-    if (!CheckGraphicsContextValid(lost))
+    if (!ShellCheckGraphicsContextValid(lost))
         return false;
     if (lost)
     {
@@ -288,11 +281,11 @@ void GfxDeviceGLES::FinishCommands()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    MakeMasterContextCurrent();
+    ShellMakeMasterContextCurrent();
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
     m_Api.Submit(0);
-    ClearCurrentGraphicsContext();
+    ShellClearCurrentGraphicsContext();
 }

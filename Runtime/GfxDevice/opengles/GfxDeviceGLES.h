@@ -272,6 +272,8 @@ private:
     void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
     void ActivateContext(NativeContextGLES context);
     void ApplySRGBRule();
+    // The blend state that leaves colour untouched, by the driver's zero-write-mask workaround.
+    static GfxBlendState DefaultBlendDescription();
     void ApplyFrontFace();
     void CountUpload(const GfxBuffer& buffer, uint64_t bytes);
     void UploadBuiltinMatrix(int index, const Matrix4x4f& matrix);

@@ -295,7 +295,7 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, GfxBuffer* const
     CheckGeometryTopology(uint32_t(arguments.topology));
     if (DataBufferGLES* indices = DataOf(indexBuffer))
     {
-        m_Api.BindElementArrayBuffer(indices->GetName());
+        m_State.BindElementArrayBuffer(indices->GetName());
         m_Api.DrawElementsIndirect(uint32_t(arguments.topology), argumentData->GetName(), arguments.offset,
                                    indexBuffer->GetStride() == 4 ? 4 : 2);
         indices->MarkUsed();
@@ -342,7 +342,7 @@ void GfxDeviceGLES::DrawProceduralIndexedFrom(GfxBuffer* indexBuffer, int32_t to
         return;
     BeforeDrawCall();
     const int32_t indexSize = indexBuffer->GetStride() == 4 ? 4 : 2;
-    m_Api.BindElementArrayBuffer(indices->GetName());
+    m_State.BindElementArrayBuffer(indices->GetName());
     m_Api.DrawElements(uint32_t(topology), uint64_t(firstIndex) * uint64_t(indexSize), indexCount, 0, instanceCount,
                        indexSize);
 }
@@ -356,7 +356,7 @@ void GfxDeviceGLES::DrawProceduralIndexedIndirect(GfxBuffer* indexBuffer, int32_
         return;
     m_Barriers.mask = 0x3C6F;
     BeforeDrawCall();
-    m_Api.BindElementArrayBuffer(indices->GetName());
+    m_State.BindElementArrayBuffer(indices->GetName());
     m_Api.DrawElementsIndirect(uint32_t(topology), argumentData->GetName(), offset,
                                indexBuffer->GetStride() == 4 ? 4 : 2);
 }

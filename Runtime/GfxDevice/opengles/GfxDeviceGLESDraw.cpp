@@ -75,11 +75,44 @@ DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
     return const_cast<DeviceRasterStateGLES*>(m_State.CreateRasterState(state));
 }
 
+GfxBlendState GfxDeviceGLES::DefaultBlendDescription()
+{
+    GfxBlendState blend;
+    std::memset(&blend, 0, sizeof(blend));
+    // Either way colour stays untouched; some drivers ignore a zero write mask.
+    const bool zeroMaskUnreliable = GetGraphicsCaps().gles.unreliableZeroWriteMask;
+    for (GfxBlendTargetState& target : blend.targets)
+        target =
+            zeroMaskUnreliable ? GfxBlendTargetState{0xF, 0, 1, 0, 1, 0, 0} : GfxBlendTargetState{0, 1, 0, 1, 0, 0, 0};
+    return blend;
+}
+
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
 {
+    const DeviceBlendStateGLES* blend = static_cast<const DeviceBlendStateGLES*>(state);
+    if (blend == nullptr)
+        return;
     const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
-    m_State.ApplyBlendState(static_cast<const DeviceBlendStateGLES*>(state),
-                            frameBuffer ? frameBuffer->GetPendingSetup().colorCount : 1);
+    const RenderSurfaceBase* color0 = frameBuffer != nullptr ? frameBuffer->GetPendingSetup().color[0] : nullptr;
+    if (color0 != nullptr && (color0->flags & kSurfaceNoStorage) != 0)
+    {
+        // Nothing to write colour into: the same state with every write mask 0.
+        GfxBlendState masked = blend->sourceState;
+        bool changed = false;
+        for (GfxBlendTargetState& target : masked.targets)
+        {
+            changed |= target.writeMask != 0;
+            target.writeMask = 0;
+        }
+        if (changed)
+            blend = m_State.CreateBlendState(masked);
+    }
+    else if (blend->sourceState.targets[0].writeMask == 0 && GetGraphicsCaps().gles.unreliableZeroWriteMask)
+    {
+        // The driver writes despite a zero mask: blend factors that keep the target as it is.
+        blend = m_State.CreateBlendState(DefaultBlendDescription());
+    }
+    m_State.ApplyBlendState(blend, frameBuffer ? frameBuffer->GetPendingSetup().colorCount : 1);
 }
 
 void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
@@ -90,6 +123,11 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
+    const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();
+    const RenderSurfaceBase* depth = frameBuffer != nullptr ? frameBuffer->GetPendingSetup().depth : nullptr;
+    // Without depth storage nothing is tested or written.
+    if (depth != nullptr && (depth->flags & kSurfaceNoStorage) != 0)
+        state = m_DefaultDepth;
     m_State.ApplyDepthState(static_cast<const DeviceDepthStateGLES*>(state));
 }
 
@@ -560,7 +598,7 @@ void GfxDeviceGLES::DrawRangesSinglePass(const StereoDrawArguments& arguments, b
         uint32_t n;
         if (arguments.indexBuffer != nullptr)
         {
-            m_Api.BindElementArrayBuffer(BufferName(arguments.indexBuffer));
+            m_State.BindElementArrayBuffer(BufferName(arguments.indexBuffer));
             m_Api.DrawElements(range.topology, range.firstIndexByte, int32_t(range.indexCount),
                                baseVertex ? int32_t(range.baseVertex) : 0, instances, int32_t(arguments.indexSize));
             n = range.indexCount;

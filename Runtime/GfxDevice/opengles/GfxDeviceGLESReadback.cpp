@@ -11,14 +11,15 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-const char* const kSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+const char* const kReadbackSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
+RenderSurfaceGLES& AsReadbackSurfaceGLES(RenderSurfaceBase* surface)
 {
     return *static_cast<RenderSurfaceGLES*>(surface);
 }
@@ -61,18 +62,20 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     if (!source->colorSurface || !destination->colorSurface)
     {
-        DebugStringToFile("RenderTexture: Resolving non-color surfaces.", kSource, __LINE__, kLogModeScriptingWarning);
+        DebugStringToFile("RenderTexture: Resolving non-color surfaces.", kReadbackSource, __LINE__,
+                          kLogModeScriptingWarning);
         return;
     }
     const GLESTexture* texture = m_Textures.Get(destination->textureID);
     if (texture == nullptr || texture->texture == 0)
     {
-        DebugStringToFile("RenderTexture: Resolving NULL buffers.", kSource, __LINE__, kLogModeScriptingWarning);
+        DebugStringToFile("RenderTexture: Resolving NULL buffers.", kReadbackSource, __LINE__,
+                          kLogModeScriptingWarning);
         return;
     }
     IssueBarrierNow(kBarrierKindFramebuffer, texture->imageWriteStamp);
     frameBuffer->ApplyPendingRenderTargets();
-    ResolveColorInto(*frameBuffer, AsGLES(destination), AsGLES(source));
+    ResolveColorInto(*frameBuffer, AsReadbackSurfaceGLES(destination), AsReadbackSurfaceGLES(source));
 }
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth)
@@ -115,7 +118,7 @@ RenderSurfaceGLES* GfxDeviceGLES::MakeResolveSurface(FrameBufferGLES& frameBuffe
     surface->samples = 1;
     surface->dim = 2;
     CreateColorRenderSurfacePlatform(surface, EffectiveFormat(source));
-    RenderSurfaceGLES& resolved = AsGLES(surface);
+    RenderSurfaceGLES& resolved = AsReadbackSurfaceGLES(surface);
     ResolveColorInto(frameBuffer, resolved, source);
     m_Api.BindFramebuffer(1, frameBuffer.GetFramebuffer(OneSurfaceSetup(surface, nullptr)));
     return &resolved;
@@ -156,10 +159,12 @@ void GfxDeviceGLES::ResolveColorInto(FrameBufferGLES& frameBuffer, RenderSurface
             break;
         }
     }
-    const FramebufferHandle target = frameBuffer.GetFramebuffer(OneSurfaceSetup(&destination, nullptr));
+    const GLESTexture* layers = source.textureID != 0 ? m_Textures.Get(source.textureID) : nullptr;
+    const FramebufferHandle scratch = frameBuffer.GetScratchHandle();
     if (caps.gles.level == kContextLevelES20 && source.samples > 1 &&
         m_Api.gl.glResolveMultisampleFramebufferAPPLE != nullptr)
     {
+        const FramebufferHandle target = frameBuffer.GetFramebuffer(OneSurfaceSetup(&destination, nullptr));
         const FramebufferHandle read = m_Api.GetFramebufferBinding(1);
         m_Api.BindFramebuffer(1, draw);
         m_Api.BindFramebuffer(0, target);
@@ -167,10 +172,28 @@ void GfxDeviceGLES::ResolveColorInto(FrameBufferGLES& frameBuffer, RenderSurface
         m_Api.BindFramebuffer(1, read);
         m_Api.BindFramebuffer(0, draw);
     }
+    else if (destination.depth > 1 && layers != nullptr && layers->texture != 0 && scratch.name != 0xFFFFFFFFu)
+    {
+        // A layered destination: each slice of the source, attached alone to the scratch framebuffer, into
+        // the destination's framebuffer of the same slice.
+        const int32_t slices = std::min<int32_t>(destination.depth, source.depth);
+        for (int32_t slice = 0; slice < slices; ++slice)
+        {
+            m_Api.BindFramebuffer(1, scratch);
+            m_Api.gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, layers->texture, 0, slice);
+            RenderTargetSetup setup = OneSurfaceSetup(&destination, nullptr);
+            setup.depthSlice = slice;
+            m_Api.BlitFramebufferWhole(scratch, 3, frameBuffer.GetFramebuffer(setup), destination.width,
+                                       destination.height, 0);
+        }
+        // The scratch framebuffer keeps no hold on the source.
+        m_Api.BindFramebuffer(1, scratch);
+        m_Api.gl.glFramebufferTextureLayer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, 0, 0, 0);
+        m_Api.BindFramebuffer(1, draw);
+    }
     else
     {
-        // Layered destinations resolve one slice at a time with the multisampled attachments; a plain one
-        // copies the whole destination in one blit.
+        const FramebufferHandle target = frameBuffer.GetFramebuffer(OneSurfaceSetup(&destination, nullptr));
         m_Api.BlitFramebufferWhole(draw, 3 + attachment, target, destination.width, destination.height, 0);
     }
     bool colors[kMaxColorRenderTargets] = {};
@@ -203,7 +226,7 @@ void GfxDeviceGLES::DrawWithBlitProgram(int32_t sourceWidth, int32_t sourceHeigh
                          float(region.width) / float(sourceWidth), float(region.height) / float(sourceHeight)};
     m_State.SetProgram(m_BlitProgram.program, false, 0, 0);
     m_Api.SetVertexAttrib(0, m_BlitProgram.vertexBuffer, 0, 4, 16, 0);
-    m_Api.BindElementArrayBuffer(m_BlitProgram.indexBuffer);
+    m_State.BindElementArrayBuffer(m_BlitProgram.indexBuffer);
     m_State.SetTexture(0, texture->texture, texture->target, -1);
     if (m_BlitProgram.sampler != 0)
         m_Api.BindSampler(0, m_BlitProgram.sampler);
@@ -215,7 +238,7 @@ void GfxDeviceGLES::DrawWithBlitProgram(int32_t sourceWidth, int32_t sourceHeigh
     m_State.ApplyRasterState(m_BlitProgram.rasterState, 0.0f, 0.0f, 0);
     // 4.
     m_Api.gl.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-    m_Api.BindElementArrayBuffer(0);
+    m_State.BindElementArrayBuffer(0);
     if (m_BlitProgram.sampler != 0)
         m_Api.BindSampler(0, 0);
     // The device's own program and states go back before its next draw.
@@ -237,7 +260,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     if (frameBuffer == nullptr || base == nullptr || base->backBuffer)
         return;
     frameBuffer->ApplyPendingRenderTargets();
-    RenderSurfaceGLES& destination = AsGLES(base);
+    RenderSurfaceGLES& destination = AsReadbackSurfaceGLES(base);
     const GLESTexture* target = m_Textures.Get(destination.textureID);
     if (target == nullptr || target->texture == 0 || frameBuffer->GetCurrentSetup().color[0] == nullptr)
         return;
@@ -246,7 +269,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     const FramebufferHandle draw = m_Api.GetFramebufferBinding(0);
     const FramebufferHandle read = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, draw);
-    RenderSurfaceGLES* source = &AsGLES(frameBuffer->GetCurrentSetup().color[0]);
+    RenderSurfaceGLES* source = &AsReadbackSurfaceGLES(frameBuffer->GetCurrentSetup().color[0]);
     FramebufferHandle sourceFramebuffer = draw;
     RenderSurfaceGLES* resolved = nullptr;
     // 2.
@@ -279,7 +302,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     const bool desktop = gles.level >= kContextLevelDesktopFirst;
     const bool copyFits =
-        sameKind && (desktop || (!IsFloatFormat(S) && ComponentsCover(S, D) && !HasNoComponents(S) && !HasNoComponents(D)));
+        sameKind &&
+        (desktop || (!IsFloatFormat(S) && ComponentsCover(S, D) && !HasNoComponents(S) && !HasNoComponents(D)));
     if (sourceTexture != nullptr && sourceTexture->texture != 0 && !IsIntegerFormat(S))
     {
         const FramebufferHandle target = frameBuffer->GetFramebuffer(OneSurfaceSetup(&destination, nullptr));
@@ -290,8 +314,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     }
     else if (S == D || copyFits)
     {
+        // The destination is on unit 0 since step 3.
         m_Api.BindFramebuffer(1, sourceFramebuffer);
-        m_Api.BindTexture(0, target->texture, target->target);
         m_Api.gl.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     }
     else if (gles.hasFramebufferBlit && sameKind)
@@ -320,8 +344,8 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
 bool GfxDeviceGLES::CaptureScreenshot(const RectInt& region, uint8_t* pixels)
 {
     const TextureFormat kRGBA32 = 4;
-    ImageReference image(region.width, region.height,
-                         int32_t(GetRowBytesFromWidthAndFormat(region.width, kRGBA32)), kRGBA32, pixels);
+    ImageReference image(region.width, region.height, int32_t(GetRowBytesFromWidthAndFormat(region.width, kRGBA32)),
+                         kRGBA32, pixels);
     return ReadbackImage(image, region, 0, 0);
 }
 
@@ -335,9 +359,9 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const int32_t x = region.x, y = region.y, width = region.width, height = region.height;
     // 1.
     const FramebufferHandle draw = m_Api.GetFramebufferBinding(0);
-    const FramebufferHandle read = m_Api.GetFramebufferBinding(1);
+    const FramebufferHandle previousRead = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, draw);
-    RenderSurfaceGLES& source = AsGLES(frameBuffer->GetCurrentSetup().color[0]);
+    RenderSurfaceGLES& source = AsReadbackSurfaceGLES(frameBuffer->GetCurrentSetup().color[0]);
     if (!source.backBuffer && source.format == kFormatNone)
         source.format = kFormatRGBA8_UNorm;
     const uint32_t L = EffectiveFormat(source);
@@ -345,10 +369,10 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     // and leave nothing to convert.
     if (IsIntegerFormat(L))
     {
-        DebugStringToFilePrintf(kSource, __LINE__, kLogModeError,
+        DebugStringToFilePrintf(kReadbackSource, __LINE__, kLogModeError,
                                 "ReadPixels: integer surfaces (%s) cannot be read back into an image",
                                 GetFormatString(L).c_str());
-        m_Api.BindFramebuffer(1, read);
+        m_Api.BindFramebuffer(1, previousRead);
         return false;
     }
     RenderSurfaceGLES* resolved = MakeResolveSurface(*frameBuffer, source, nullptr);
@@ -356,14 +380,14 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const TextureFormat imageFormat = image.GetFormat();
     const uint32_t D = TextureFormatToGraphicsFormat(imageFormat, false);
     const uint32_t bytesPerPixel = GetBytesFromTextureFormat(imageFormat);
-    uint8_t* address = image.GetImageData() + int64_t(destinationY) * image.GetRowBytes() +
-                       int64_t(destinationX) * bytesPerPixel;
+    uint8_t* address =
+        image.GetImageData() + int64_t(destinationY) * image.GetRowBytes() + int64_t(destinationX) * bytesPerPixel;
     // 3.
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     const uint32_t components = GetColorComponentCount(D) + GetAlphaComponentCount(D);
-    const bool levelAllows = gles.level <= kContextLevelES32 ? components == 4
+    const bool levelAllows = gles.level <= kContextLevelES32           ? components == 4
                              : gles.level >= kContextLevelDesktopFirst ? components == 4 || components == 1
-                                                                        : true;
+                                                                       : true;
     const bool halfIntoFloat = IsFloat32Format(D) && IsHalfFormat(L);
     // A row pitch wider than the rectangle is kept by the pack row length from ES 3 on; ES 2.0 has none, and
     // a pitch that is no whole number of pixels has none either: those take the converting path.
@@ -372,6 +396,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const bool pitchReadable = !pitched || (gles.level >= kContextLevelES30 && bytesPerPixel != 0 &&
                                             image.GetRowBytes() % int32_t(bytesPerPixel) == 0);
     const FormatDescGLES& sourceRow = m_Api.GetFormatDesc(L);
+    bool filled = true;
     if (D != kFormatNone && levelAllows && (D == L || halfIntoFloat) && pitchReadable)
     {
         if (pitched)
@@ -389,15 +414,16 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
         const int32_t stagingRow = GetRowSize(width, staging);
         std::vector<uint8_t> pixels(size_t(stagingRow) * size_t(std::max(height, 0)));
         m_Api.gl.glReadPixels(x, y, width, height, row.format, row.type, pixels.data());
-        BlitConvertRows(pixels.data(), stagingRow, GetTextureFormatFromGraphicsFormat(staging), uint32_t(width),
-                        uint32_t(height), address, image.GetRowBytes(), imageFormat, uint32_t(width),
-                        uint32_t(height));
+        // A refused conversion (its error posted) leaves the image untouched, and the read failed.
+        filled = BlitConvertRows(pixels.data(), stagingRow, GetTextureFormatFromGraphicsFormat(staging),
+                                 uint32_t(width), uint32_t(height), address, image.GetRowBytes(), imageFormat,
+                                 uint32_t(width), uint32_t(height));
     }
     // 5.
     m_Api.BindFramebuffer(0, draw);
     ReleaseResolveSurface(resolved);
-    m_Api.BindFramebuffer(1, read);
-    return true;
+    m_Api.BindFramebuffer(1, previousRead);
+    return filled;
 }
 
 bool GfxDeviceGLES::BlitShellTexture(TextureID id, uint32_t texture, int32_t width, int32_t height,

@@ -42,42 +42,42 @@ GLESTexture* GfxDeviceGLES::PrepareTextureForUpload(TextureID id, uint32_t targe
 void GfxDeviceGLES::UploadTexture2D(TextureID id, const TextureUploadDesc& desc)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, TargetOfTextureDimension(desc.dimension)))
-        UploadTextureGLES(m_Api, *texture, desc.format, desc.data, 0, desc.width, desc.height, 1, desc.mipCount);
+        UploadTextureGLES(m_State, *texture, desc.format, desc.data, 0, desc.width, desc.height, 1, desc.mipCount);
 }
 
 void GfxDeviceGLES::UploadTextureSubData2D(TextureID id, const uint8_t* data, uint32_t, int32_t mipLevel,
                                            const RectInt& region, uint32_t format)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, GL_TEXTURE_2D))
-        UploadTextureSubImageGLES(m_Api, texture->texture, format, data, mipLevel, region.x, region.y, region.width,
+        UploadTextureSubImageGLES(m_State, texture->texture, format, data, mipLevel, region.x, region.y, region.width,
                                   region.height);
 }
 
 void GfxDeviceGLES::UploadTextureCube(TextureID id, const TextureUploadDesc& desc)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, GL_TEXTURE_CUBE_MAP))
-        UploadTextureGLES(m_Api, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.width, 1,
+        UploadTextureGLES(m_State, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.width, 1,
                           desc.mipCount);
 }
 
 void GfxDeviceGLES::UploadTexture3D(TextureID id, const TextureUploadDesc& desc)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, GL_TEXTURE_3D))
-        UploadTextureGLES(m_Api, *texture, desc.format, desc.data, 0, desc.width, desc.height, desc.depth,
+        UploadTextureGLES(m_State, *texture, desc.format, desc.data, 0, desc.width, desc.height, desc.depth,
                           desc.mipCount);
 }
 
 void GfxDeviceGLES::UploadTexture2DArray(TextureID id, const TextureUploadDesc& desc)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, GL_TEXTURE_2D_ARRAY))
-        UploadTextureGLES(m_Api, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.height,
+        UploadTextureGLES(m_State, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.height,
                           desc.depth, desc.mipCount);
 }
 
 void GfxDeviceGLES::UploadTextureCubeArray(TextureID id, const TextureUploadDesc& desc)
 {
     if (GLESTexture* texture = PrepareTextureForUpload(id, GL_TEXTURE_CUBE_MAP_ARRAY))
-        UploadTextureGLES(m_Api, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.width,
+        UploadTextureGLES(m_State, *texture, desc.format, desc.data, desc.sliceDataSize, desc.width, desc.width,
                           desc.depth * 6, desc.mipCount);
 }
 
@@ -101,8 +101,7 @@ void GfxDeviceGLES::GenerateMips(RenderSurfaceBase* surface)
         m_Api.GenerateMipmaps(texture->texture, texture->target);
 }
 
-const GLESTexture* GfxDeviceGLES::CheckTextureCopy(TextureID source, TextureID destination,
-                                                   const GLESTexture*& target)
+const GLESTexture* GfxDeviceGLES::CheckTextureCopy(TextureID source, TextureID destination, const GLESTexture*& target)
 {
     const GLESTexture* from = m_Textures.Get(source);
     if (from == nullptr || from->texture == 0)
@@ -157,9 +156,9 @@ void GfxDeviceGLES::CopyTextureElement(TextureID source, int32_t sourceElement, 
                            std::max(1, from->height >> sourceMip), 1);
 }
 
-void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip,
-                                      const RectInt& region, TextureID destination, int32_t destinationElement,
-                                      int32_t destinationMip, int32_t x, int32_t y)
+void GfxDeviceGLES::CopyTextureRegion(TextureID source, int32_t sourceElement, int32_t sourceMip, const RectInt& region,
+                                      TextureID destination, int32_t destinationElement, int32_t destinationMip,
+                                      int32_t x, int32_t y)
 {
     const GLESTexture* to = nullptr;
     const GLESTexture* from = CheckTextureCopy(source, destination, to);

@@ -279,6 +279,7 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     // 10.
     gles.hasFboRenderMipmap = level == 1 ? HasExtension(kGL_OES_fbo_render_mipmap) : true;
     gles.hasDebugLabels = HasExtension(kGL_EXT_debug_label);
+    gles.hasKHRDebug = HasExtension(kGL_KHR_debug);
 
     // 11.
     gles.hasDepthNonlinear = free && HasExtension(kGL_NV_depth_nonlinear);
@@ -613,6 +614,8 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     gles.hasDisjointTimerQuery = HasDisjointTimerQuery(gles, clamped);
     gles.hasClipDistance = desktop || (free && HasExtension(kGL_EXT_clip_cull_distance));
     gles.hasDepthClamp = desktop || (free && HasExtension(kGL_ARB_depth_clamp));
+    gles.hasSeamlessCubemap = desktop;
+    gles.hasProgramPointSize = desktop;
 
     // 32.
     gles.hasES31Features = InRange(level, 3, 13);

@@ -63,7 +63,7 @@ struct GraphicsCapsGLES
     bool hasArbES31Compatibility = false;
     bool hasUniformBuffers = false;
     bool hasDebugLabels = false;
-    // No rule sets it yet: labels and debug messages take the GL_EXT_debug_label path.
+    // Labels and debug messages take the GL_KHR_debug calls instead of GL_EXT_debug_label's.
     bool hasKHRDebug = false;
     bool hasFramebufferBlit = false;
     bool hasMultisampleResolve = false;
@@ -111,6 +111,10 @@ struct GraphicsCapsGLES
     bool hasDepthNonlinear = false;
     bool hasCoverageSample = false;
     bool hasFboRenderMipmap = false;
+    // Switches that exist on desktop GL only (OpenGL ES filters cube seams and takes point sizes always):
+    // the state reset turns them on.
+    bool hasSeamlessCubemap = false;
+    bool hasProgramPointSize = false;
     // Driver workarounds no reader rule sets on this platform; off, the device takes the plain path.
     // Present clears the back buffer's alpha to one first.
     bool forceAlphaOneBeforePresent = false;

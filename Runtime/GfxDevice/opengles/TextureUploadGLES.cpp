@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -52,11 +53,12 @@ struct ScratchBuffer
 };
 } // namespace
 
-uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, const void* data, uint64_t sliceStride,
-                           int32_t width, int32_t height, int32_t depth, int32_t mipCount)
+uint64_t UploadTextureGLES(DeviceStateGLES& state, GLESTexture& texture, uint32_t format, const void* data,
+                           uint64_t sliceStride, int32_t width, int32_t height, int32_t depth, int32_t mipCount)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
-    api.BindTexture(0, texture.texture, texture.target);
+    ApiGLES& api = state.GetApi();
+    state.SetTexture(0, texture.texture, texture.target, -1);
     const uint32_t uploadFormat = FindUploadFormat(format);
     if (uploadFormat == kFormatNone)
         return 0;
@@ -115,10 +117,11 @@ uint64_t UploadTextureGLES(ApiGLES& api, GLESTexture& texture, uint32_t format, 
     return uploaded;
 }
 
-bool UploadTextureSubImageGLES(ApiGLES& api, uint32_t name, uint32_t format, const void* data, int32_t mip, int32_t x,
-                               int32_t y, int32_t width, int32_t height)
+bool UploadTextureSubImageGLES(DeviceStateGLES& state, uint32_t name, uint32_t format, const void* data, int32_t mip,
+                               int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    api.BindTexture(0, name, GL_TEXTURE_2D);
+    ApiGLES& api = state.GetApi();
+    state.SetTexture(0, name, GL_TEXTURE_2D, -1);
     const uint32_t uploadFormat = FindUploadFormat(format);
     if (uploadFormat == kFormatNone)
         return false;
@@ -137,8 +140,8 @@ bool UploadTextureSubImageGLES(ApiGLES& api, uint32_t name, uint32_t format, con
     return true;
 }
 
-uint64_t CreateSparseTextureGLES(ApiGLES& api, TextureID id, GLESTexture& texture, int32_t width, int32_t height,
-                                 uint32_t format, int32_t mipCount)
+uint64_t CreateSparseTextureGLES(DeviceStateGLES& state, TextureID id, GLESTexture& texture, int32_t width,
+                                 int32_t height, uint32_t format, int32_t mipCount)
 {
     SparseTextures().erase(id);
     texture.target = GL_TEXTURE_2D;
@@ -147,7 +150,8 @@ uint64_t CreateSparseTextureGLES(ApiGLES& api, TextureID id, GLESTexture& textur
     texture.height = height;
     texture.depth = 1;
     texture.mipCount = mipCount;
-    api.BindTexture(0, texture.texture, texture.target);
+    state.SetTexture(0, texture.texture, texture.target, -1);
+    ApiGLES& api = state.GetApi();
     int32_t tileWidth = 0, tileHeight = 0, sparseLevels = 0;
     if (!api.CreateSparseTextureStorage(GL_TEXTURE_2D, format, mipCount, width, height, tileWidth, tileHeight,
                                         sparseLevels))
@@ -156,14 +160,15 @@ uint64_t CreateSparseTextureGLES(ApiGLES& api, TextureID id, GLESTexture& textur
     return (uint64_t(uint32_t(tileHeight)) << 32) | uint32_t(tileWidth);
 }
 
-void UpdateSparseTextureTileGLES(ApiGLES& api, TextureID id, const GLESTexture& texture, int32_t tileX, int32_t tileY,
-                                 int32_t mip, const void* data)
+void UpdateSparseTextureTileGLES(DeviceStateGLES& state, TextureID id, const GLESTexture& texture, int32_t tileX,
+                                 int32_t tileY, int32_t mip, const void* data)
 {
     const auto it = SparseTextures().find(id);
     if (it == SparseTextures().end())
         return;
     const SparseTextureInfo& info = it->second;
-    api.BindTexture(0, texture.texture, GL_TEXTURE_2D);
+    ApiGLES& api = state.GetApi();
+    state.SetTexture(0, texture.texture, GL_TEXTURE_2D, -1);
     const int32_t x = tileX * info.tileWidth, y = tileY * info.tileHeight;
     if (mip < info.sparseLevels)
         api.CommitTexturePages(GL_TEXTURE_2D, mip, x, y, 0, info.tileWidth, info.tileHeight, 1, data != nullptr);

@@ -11,6 +11,9 @@
 // replayable (it runs once, then goes).
 //
 // One thread uses the client at a time (the main thread, or one that took ownership); it takes no locks.
+// While that thread owns the real device (AcquireThreadOwnership), the render thread has given the device
+// away and reads no records: operations the client would record for it go straight to the real device on
+// the owning thread, in call order, until ReleaseThreadOwnership hands the device back.
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"

@@ -1,11 +1,15 @@
 #include "Runtime/Graphics/BlitOperations/BlitterRemap.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/BlitOperations/BlitterRemapVector.h"
+#include "Runtime/Graphics/BlitOperations/BlitterScaleBilinear.h"
 #include "Runtime/Graphics/BlitOperations/PixelLayout.h"
 #include "Runtime/Graphics/BlitOperations/SharedExponent.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -309,6 +313,15 @@ template <size_t... I> void FillCells(std::index_sequence<I...>)
     ((g_Table[TableIndex(kCells[I].src) - 1][TableIndex(kCells[I].dst) - 1] =
           RemapEntry{&ConvertRow<kCells[I].src, kCells[I].dst>, nullptr, 0, 0}),
      ...);
+    // The vector paths of the cells that have one; each gives the scalar converter's values.
+    for (size_t i = 0; i < kCellCount; ++i)
+        if (const RemapVectorPath* path = FindRemapVectorPath(kCells[i].src, kCells[i].dst))
+        {
+            RemapEntry& e = g_Table[TableIndex(kCells[i].src) - 1][TableIndex(kCells[i].dst) - 1];
+            e.vector = path->function;
+            e.group = path->group;
+            e.margin = path->margin;
+        }
 }
 
 void EnsureTable()
@@ -463,4 +476,67 @@ bool BlitConvertRows(const uint8_t* src, int64_t srcRowBytes, uint32_t srcFormat
         RunConversion(chain, row);
     }
     return true;
+}
+
+ImageReference MakeBottomUpView(const ImageReference& image)
+{
+    if (image.GetImageData() == nullptr || image.GetHeight() <= 0)
+        return ImageReference(image.GetWidth(), image.GetHeight(), -image.GetRowBytes(), image.GetFormat(), nullptr);
+    return ImageReference(image.GetWidth(), image.GetHeight(), -image.GetRowBytes(), image.GetFormat(),
+                          image.GetRowPtr(image.GetHeight() - 1));
+}
+
+void Blit(const ImageReference& source, const ImageReference& destination, int32_t mode)
+{
+    EnsureTable();
+    if (source.GetImageData() == nullptr || destination.GetImageData() == nullptr || source.GetWidth() <= 0 ||
+        source.GetHeight() <= 0 || destination.GetWidth() <= 0 || destination.GetHeight() <= 0)
+        return;
+    const bool scale = (source.GetWidth() != destination.GetWidth() || source.GetHeight() != destination.GetHeight()) &&
+                       (mode == 1 || mode == 2);
+    if (scale && (IsFloatingPointFormat(source.GetFormat()) || IsFloatingPointFormat(destination.GetFormat())))
+        BlitScaleFloat(source, destination);
+    else if (scale)
+        BlitScaleInteger(source, destination, mode);
+    else
+        BlitConvert(source, destination);
+}
+
+bool BlitConvert(const ImageReference& source, const ImageReference& destination)
+{
+    return BlitConvertRows(source.GetImageData(), source.GetRowBytes(), source.GetFormat(), uint32_t(source.GetWidth()),
+                           uint32_t(source.GetHeight()), destination.GetImageData(), destination.GetRowBytes(),
+                           destination.GetFormat(), uint32_t(destination.GetWidth()),
+                           uint32_t(destination.GetHeight()));
+}
+
+void BlitFlipped(const ImageReference& source, const ImageReference& destination, int32_t mode)
+{
+    Blit(MakeBottomUpView(source), destination, mode);
+}
+
+void BlitAt(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y)
+{
+    if (source.GetImageData() == nullptr || destination.GetImageData() == nullptr)
+        return;
+    // The intersection of the destination with the source placed at (x, y), in 64 bits: x + width may pass
+    // the 32-bit range.
+    const int64_t left = x > 0 ? x : 0, top = y > 0 ? y : 0;
+    const int64_t right = std::min<int64_t>(int64_t(x) + source.GetWidth(), destination.GetWidth());
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + source.GetHeight(), destination.GetHeight());
+    if (right <= left || bottom <= top)
+        return;
+    const int32_t width = int32_t(right - left), height = int32_t(bottom - top);
+    const int64_t dstBpp = GetPixelLayout(destination.GetFormat()).bytesPerPixel;
+    const int64_t srcBpp = GetPixelLayout(source.GetFormat()).bytesPerPixel;
+    const ImageReference dstView(width, height, destination.GetRowBytes(), destination.GetFormat(),
+                                 destination.GetRowPtr(int32_t(top)) + left * dstBpp);
+    const ImageReference srcView(width, height, source.GetRowBytes(), source.GetFormat(),
+                                 source.GetRowPtr(int32_t(top - y)) + (left - x) * srcBpp);
+    Blit(srcView, dstView, 0);
+}
+
+void BlitAtFlipped(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y)
+{
+    BlitAt(MakeBottomUpView(source), destination, x, y);
 }

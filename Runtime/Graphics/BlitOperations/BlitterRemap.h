@@ -1,10 +1,14 @@
 #pragma once
-// Row-by-row conversion between TextureFormat pixel layouts: a table of row converters, one per pair of
-// formats with a direct converter; other pairs go in two steps through 8-bit ARGB (format 5) or, between
-// two floating-point formats, through float RGBA (format 20). Built once on first use, read-only after.
+// The pixel blitter's entry and its conversions. Blit copies one image into another, converting formats and
+// scaling by point or bilinear sampling (BlitterScaleBilinear); rows convert between TextureFormat layouts
+// through a table of row converters, one per pair of formats with a direct converter; other pairs go in two
+// steps through 8-bit ARGB (format 5) or, between two floating-point formats, through float RGBA (format
+// 20). Built once on first use, read-only after.
 
 #include <cstddef>
 #include <cstdint>
+
+class ImageReference;
 
 // One row of work handed to a row function.
 struct BlitRow
@@ -22,6 +26,20 @@ struct BlitRow
 };
 
 typedef void (*BlitRowFunc)(const BlitRow& row);
+
+// Copies the source into the destination: equal sizes (or mode 0) copy the overlapping top-left region,
+// converting formats; differing sizes in mode 1 or 2 scale by nearest pixel or bilinearly.
+void Blit(const ImageReference& source, const ImageReference& destination, int32_t mode);
+// The conversion path: the overlapping top-left region, converted (or copied when the formats are equal).
+// False, with the remapping error posted and nothing written, for a pair that cannot be converted.
+bool BlitConvert(const ImageReference& source, const ImageReference& destination);
+// Blit reading the source bottom-up.
+void BlitFlipped(const ImageReference& source, const ImageReference& destination, int32_t mode);
+// An unscaled copy with the source's top-left pixel at (x, y) of the destination, clipped to both.
+void BlitAt(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y);
+void BlitAtFlipped(const ImageReference& source, const ImageReference& destination, int32_t x, int32_t y);
+// The view that reads the image's rows bottom-up: same size and format, negated pitch, first row last.
+ImageReference MakeBottomUpView(const ImageReference& image);
 
 struct RemapEntry
 {

@@ -1,16 +1,68 @@
 // Script jobs through their compiled functions: execution slots, prepared job data, and a compiled job that
-// raises; and the job compiler's table of named functions.
+// raises; through the script method of their job object; and the job compiler's table of named functions.
 
 #include "Runtime/Jobs/ScriptJobExecution.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Vornic/Vornic.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Registration.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace ScriptJobTests
+{
+// The job data a script job method receives by reference.
+struct MethodJobData
+{
+    TARVIK_STRUCT(MethodJobData)
+    int32_t slotField;
+    int32_t runs;
+    int32_t seenSlot;
+    int32_t index;
+    void* argument;
+    int32_t raise;
+};
+
+// A job type without compiled code: its Execute method is the job.
+class MethodJob : public Tarvik::Object
+{
+    TARVIK_CLASS(MethodJob, Tarvik::Object)
+
+public:
+    int32_t calls = 0;
+    void Execute(MethodJobData& data, void* argument1, void* argument2, void* unused, int32_t index)
+    {
+        ++calls;
+        ++data.runs;
+        data.seenSlot = GetCurrentScriptJobSlot();
+        data.index = index;
+        data.argument = argument1;
+        if (argument2 != nullptr || unused != nullptr)
+            data.index = 999;
+        if (data.raise != 0)
+            Tarvik::Throw<Tarvik::InvalidOperationException>("script job failed");
+    }
+};
+} // namespace ScriptJobTests
+
+TARVIK_REGISTER(ScriptJobTests::MethodJobData, "JobTests.dll", "Tests", "MethodJobData")
+{
+    r.Field("slotField", &ScriptJobTests::MethodJobData::slotField);
+    r.Field("runs", &ScriptJobTests::MethodJobData::runs);
+}
+TARVIK_REGISTER(ScriptJobTests::MethodJob, "JobTests.dll", "Tests", "MethodJob")
+{
+    r.Method("Execute", &ScriptJobTests::MethodJob::Execute);
+}
 
 namespace
 {
@@ -143,6 +195,68 @@ TEST(ScriptJobTest, TwoBuffersArePreparedAndPassedTogether)
     EXPECT_EQ(1, data.runs);
     EXPECT_EQ(10, second.runs);
     EXPECT_EQ(data.slotField, second.slotField);
+}
+
+TEST(ScriptJobTest, AJobWithoutCompiledCodeRunsTheScriptMethodOfItsJobObject)
+{
+    using ScriptJobTests::MethodJob;
+    using ScriptJobTests::MethodJobData;
+    scriptingtest::StartScriptDomain("Script Job Tests");
+    LogCapture log;
+    ScriptJobReflectionData reflection;
+    reflection.slotFieldOffsets.push_back(offsetof(MethodJobData, slotField));
+    ScriptJobReflectionData::Kind kind;
+    kind.method = ScriptingClassFindMethod(reinterpret_cast<ScriptingClassPtr>(MethodJob::StaticClass()), "Execute", 5);
+    ASSERT_NE(nullptr, kind.method);
+    reflection.kinds.push_back(kind);
+    MethodJob* job = Tarvik::New<MethodJob>();
+
+    // The job object given directly, on this thread.
+    reflection.jobObject = reinterpret_cast<ScriptingObjectPtr>(job);
+    int marker = 0;
+    MethodJobData data = {};
+    ExecuteScriptJob(&data, &marker, nullptr, reflection, 0);
+    EXPECT_EQ(1, data.runs);
+    EXPECT_EQ(&marker, data.argument);
+    EXPECT_EQ(-1, data.index);
+    EXPECT_GE(data.slotField, 1) << "the slot + 1";
+    EXPECT_EQ((data.slotField - 1) | kScriptJobRunsScript, data.seenSlot);
+    EXPECT_EQ(-1, GetCurrentScriptJobSlot());
+
+    // Through a handle, on a job thread the runtime does not know yet.
+    ScriptingGCHandle handle;
+    handle.AcquireStrong(reflection.jobObject);
+    reflection.jobObject = nullptr;
+    reflection.jobObjectHandle = handle.GetRawHandle();
+    MethodJobData other = {};
+    int32_t slotAfter = 0;
+    std::thread worker(
+        [&]
+        {
+            ExecuteScriptJob(&other, nullptr, nullptr, reflection, 0);
+            slotAfter = GetCurrentScriptJobSlot();
+        });
+    worker.join();
+    EXPECT_EQ(1, other.runs);
+    EXPECT_EQ(-1, slotAfter);
+    EXPECT_EQ(2, job->calls);
+
+    // A script method that raises is logged, and the job's slot comes back.
+    MethodJobData raising = {};
+    raising.raise = 1;
+    ExecuteScriptJob(&raising, nullptr, nullptr, reflection, 0);
+    EXPECT_EQ(1, raising.runs);
+    // Without the core module's stack-trace utility the entry carries no text, only its kind.
+    int exceptions = 0;
+    for (const LogCapture::Entry& entry : log.Entries())
+        exceptions += (entry.mode & kLogModeScriptingException) != 0 ? 1 : 0;
+    EXPECT_EQ(1, exceptions);
+    EXPECT_EQ(-1, GetCurrentScriptJobSlot());
+    MethodJobData next = {};
+    ExecuteScriptJob(&next, nullptr, nullptr, reflection, 0);
+    EXPECT_EQ(raising.slotField, next.slotField);
+    EXPECT_EQ(4, job->calls);
+    handle.Release();
 }
 
 void ObservedCall() {}

@@ -64,12 +64,14 @@ Cache::Cache(MemLabelId label, const core::string& path, const core::string& fol
 Cache::~Cache()
 {
     m_IndexDone.store(true, std::memory_order_release);
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(true);
+    // Joined even when it has finished: a thread that ended on its own still has to be joined.
+    m_IndexThread.WaitForExit(true);
 }
 
 bool Cache::StartIndexing()
 {
+    // A scan still running from an earlier start is stopped and joined first.
+    m_IndexThread.WaitForExit(true);
     m_ExpirationTime = GetCurrentTimeSeconds() + m_ExpirationDelay;
     ReadInfoFile();
     m_IndexDone.store(false, std::memory_order_release);
@@ -85,8 +87,7 @@ bool Cache::StartIndexing()
 
 void Cache::WaitForIndexing()
 {
-    if (m_IndexThread.IsRunning())
-        m_IndexThread.WaitForExit(false);
+    m_IndexThread.WaitForExit(false);
 }
 
 void* Cache::ReadIndexThread(void* self)

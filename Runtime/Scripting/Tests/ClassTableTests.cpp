@@ -54,27 +54,41 @@ protected:
     }
 };
 
-TEST_F(ScriptingClassTableTest, AMissingRequiredClassIsLoggedOnceAndTheBuildGoesOn)
+TEST_F(ScriptingClassTableTest, WithoutTheCoreModuleEachRequiredMissIsLoggedOnceAndTheBuildGoesOn)
 {
     CoreScriptingClasses::Cleanup();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back("ZorvaEngine.dll");
+    names.push_back(TestCore::kTestImage);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    types.push_back(0);
+    types.push_back(0);
+    m_Manager->SetAssemblyList(names, types);
+    m_Manager->OpenAssemblies();
     m_Log->Clear();
     CoreScriptingClasses& table = CoreScriptingClasses::Get();
-    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
-    EXPECT_EQ(1,
-              m_Log->Count("Unable to find type [ZorvaEngine.CoreModule.dll]ZorvaEngine.Rendering.BatchRendererGroup"));
-    EXPECT_EQ(1, m_Log->Count("Unable to find method InvokeOnPerformCulling in [ZorvaEngine.CoreModule.dll]"
-                              "ZorvaEngine.Rendering.BatchRendererGroup"));
-    EXPECT_EQ(nullptr, table.batchRendererGroup);
-    // Every entry after the miss is filled.
-    EXPECT_NE(nullptr, table.supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef);
-    EXPECT_NE(nullptr, table.requireComponent);
-    EXPECT_NE(nullptr, table.sendMouseEvents_SetMouseMoved);
-    EXPECT_NE(nullptr, table.stackTraceUtility_PostprocessStacktrace);
-    EXPECT_NE(nullptr, table.stackTraceUtility_ExtractStringFromExceptionInternal);
-    EXPECT_NE(nullptr, table.zorvaSynchronizationContext_ExecuteTasks);
-    EXPECT_NE(nullptr, table.zorvaSynchronizationContext_InitializeSynchronizationContext);
+
+    int required = 0;
+#define ZORVA_COUNT_CLASS(member, isRequired, nameSpace, className) required += (isRequired) ? 1 : 0;
+#define ZORVA_COUNT_METHOD(member, isRequired, nameSpace, className, methodName) required += (isRequired) ? 1 : 0;
+    ZORVA_CORE_SCRIPTING_CLASSES(ZORVA_COUNT_CLASS, ZORVA_COUNT_METHOD)
+#undef ZORVA_COUNT_CLASS
+#undef ZORVA_COUNT_METHOD
+    EXPECT_EQ(required, m_Log->Count("Unable to find"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find type [ZorvaEngine.CoreModule.dll]ZorvaEngine.Object"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find method InvokeMoveNext in [ZorvaEngine.CoreModule.dll]"
+                              "ZorvaEngine.SetupCoroutine"));
+    // The last entry was still looked up; optional entries miss silently.
+    EXPECT_EQ(1, m_Log->Count("Unable to find method InitializeSynchronizationContext in "
+                              "[ZorvaEngine.CoreModule.dll]ZorvaEngine.ZorvaSynchronizationContext"));
+    EXPECT_EQ(0, m_Log->Count("AnimationCurve"));
+    EXPECT_EQ(0, m_Log->Count("Gradient"));
+    EXPECT_EQ(nullptr, table.object);
+    EXPECT_EQ(nullptr, table.zorvaSynchronizationContext_InitializeSynchronizationContext);
+    // Built once: later uses find the table.
+    m_Log->Clear();
     EXPECT_EQ(&table, &CoreScriptingClasses::Get());
-    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
+    EXPECT_TRUE(m_Log->Entries().empty());
 }
 
 TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEveryProxyAgain)
@@ -115,7 +129,7 @@ TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEve
     m_Log->Clear();
     CommonScriptingClasses::Initialize(common);
     EXPECT_TRUE(CoreScriptingClasses::IsBuilt());
-    EXPECT_EQ(1, m_Log->Count("Unable to find type"));
+    EXPECT_EQ(0, m_Log->Count("Unable to find"));
     EXPECT_EQ(ScriptingClassGetImage(CoreScriptingClasses::Get().object), common.engineCoreImage);
     EXPECT_EQ(CoreScriptingClasses::Get().object, GetCoreScriptingClassProxy(objectProxy).klass);
     EXPECT_EQ(16, GetZorvaObjectCachedPtrField().offset);
@@ -168,8 +182,8 @@ TEST_F(ScriptingClassTableTest, AllProxiesRegisterInSixGroupsAndAbsentModulesSta
         EXPECT_TRUE(proxy.emptyArray.IsEmpty()) << proxy.name;
     }
     EXPECT_EQ(195, feature);
-    // Only the core table's deliberate miss is reported; absent feature modules say nothing.
-    EXPECT_EQ(m_Log->Count("Unable to find"), m_Log->Count("[ZorvaEngine.CoreModule.dll]"));
+    // Absent feature modules say nothing.
+    EXPECT_EQ(0, m_Log->Count("Unable to find"));
     EXPECT_EQ(-1, GetGUIContentFieldRecord(0).offset);
     EXPECT_STREQ("Tooltip", GetGUIContentFieldRecord(2).name);
     CommonScriptingClasses::Cleanup(common);
@@ -208,7 +222,6 @@ TEST_F(ScriptingClassTableTest, NestedNamesResolveLevelByLevel)
 
 TEST_F(ScriptingClassTableTest, InvokersCallTheirMethodsAndAnswerInTheCallersForm)
 {
-    TestCore::State& state = TestCore::GetState();
     using ZorvaEngine::Application;
 
     // The core module's own quit question: a refusal answers false; a throwing handler is logged by the script
@@ -266,38 +279,7 @@ TEST_F(ScriptingClassTableTest, InvokersCallTheirMethodsAndAnswerInTheCallersFor
     EXPECT_EQ(1, quitCalls);
     Application::quitting = nullptr;
 
-    uint8_t supported = 7;
-    Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(4, &supported);
-    EXPECT_EQ(1, supported);
-    EXPECT_EQ(4, state.bakeType);
-
-    ScriptingObjectPtr system = nullptr;
-    Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(&system);
-    ASSERT_NE(nullptr, system);
-    Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
-        system);
-    ScriptingObjectPtr instance = nullptr;
-    Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
-        &instance);
-    EXPECT_EQ(system, instance);
-    Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
-        nullptr);
-
-    ScriptingObjectPtr wrapper =
-        ScriptingObjectNew(CoreScriptingClasses::Get().scriptableRuntimeReflectionSystemWrapper);
-    bool value = true;
-    EXPECT_TRUE(
-        Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
-            wrapper, &value));
-    EXPECT_FALSE(state.tickInput);
-    EXPECT_TRUE(value);
-    EXPECT_FALSE(
-        Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
-            nullptr, &value));
-
-    // The culling method's class is missing: nothing is called and nothing more is logged.
-    Invoke_BatchRendererGroup_InvokeOnPerformCulling(nullptr, nullptr, nullptr);
-    Invoke_SendMouseEvents_SetMouseMoved();
+    // The synchronisation context's methods are called and log nothing.
     Invoke_ZorvaSynchronizationContext_ExecuteTasks();
     Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext();
     EXPECT_TRUE(m_Log->Entries().empty());

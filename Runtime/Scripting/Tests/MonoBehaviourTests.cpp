@@ -26,6 +26,8 @@ struct Script
     std::vector<std::string> journal;
     bool disableInAwake = false;
     bool throwInUpdate = false;
+    // The lifecycle method in which a SelfDestroyer destroys its own game object.
+    std::string destroyIn;
 };
 Script& Steer()
 {
@@ -58,6 +60,26 @@ class Settings : public TestCore::ZScriptableObject
 {
     TARVIK_CLASS(Settings, TestCore::ZScriptableObject)
 };
+
+// Destroys its own game object immediately from the method Steer().destroyIn names.
+class SelfDestroyer : public TestCore::ZMonoBehaviour
+{
+    TARVIK_CLASS(SelfDestroyer, TestCore::ZMonoBehaviour)
+
+public:
+    void Step(const char* what)
+    {
+        Steer().journal.push_back(what);
+        if (Steer().destroyIn == what)
+            DestroyImmediate(get_gameObject());
+    }
+    void Awake() { Step("Awake"); }
+    void OnEnable() { Step("OnEnable"); }
+    void Start() { Step("Start"); }
+    void Update() { Step("Update"); }
+    void OnDisable() { Step("OnDisable"); }
+    void OnDestroy() { Step("OnDestroy"); }
+};
 } // namespace LifecycleTests
 
 TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal")
@@ -72,6 +94,15 @@ TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal
     r.Method("OnDestroy", &LifecycleTests::Journal::OnDestroy);
 }
 TARVIK_REGISTER(LifecycleTests::Settings, TestCore::kTestImage, "Tests", "LifecycleSettings") {}
+TARVIK_REGISTER(LifecycleTests::SelfDestroyer, TestCore::kTestImage, "Tests", "SelfDestroyer")
+{
+    r.Method("Awake", &LifecycleTests::SelfDestroyer::Awake);
+    r.Method("OnEnable", &LifecycleTests::SelfDestroyer::OnEnable);
+    r.Method("Start", &LifecycleTests::SelfDestroyer::Start);
+    r.Method("Update", &LifecycleTests::SelfDestroyer::Update);
+    r.Method("OnDisable", &LifecycleTests::SelfDestroyer::OnDisable);
+    r.Method("OnDestroy", &LifecycleTests::SelfDestroyer::OnDestroy);
+}
 
 using LifecycleTests::Script;
 using LifecycleTests::Steer;
@@ -213,6 +244,76 @@ TEST_F(MonoBehaviourTest, BrokenAndRefusedScriptsLeaveNoInstance)
     EXPECT_EQ(1, m_Log->Count("The referenced script on this Behaviour (Game Object 'Holder') is missing!"));
     Frame();
     EXPECT_EQ((Lines{"OnDisable0"}), Calls());
+}
+
+TEST_F(MonoBehaviourTest, AScriptThatDestroysItsGameObjectInALifecycleMethodEndsItOnce)
+{
+    // How the method is reached after AddComponent: by the first Update, by the delayed start run, or by
+    // disabling the component.
+    enum Trigger
+    {
+        kAdd,
+        kFirstUpdate,
+        kDelayedStart,
+        kDisable
+    };
+    // The script reaches its game object's wrapper.
+    m_Manager->RebuildEngineClassMaps();
+    struct Case
+    {
+        const char* destroyIn;
+        Trigger trigger;
+        Lines calls;
+    };
+    const Case cases[] = {
+        {"Awake", kAdd, {"Awake", "OnDisable", "OnDestroy"}},
+        {"OnEnable", kAdd, {"Awake", "OnEnable", "OnDisable", "OnDestroy"}},
+        {"Start", kFirstUpdate, {"Awake", "OnEnable", "Start", "OnDisable", "OnDestroy"}},
+        {"Start", kDelayedStart, {"Awake", "OnEnable", "Start", "OnDisable", "OnDestroy"}},
+        {"OnDisable", kDisable, {"Awake", "OnEnable", "OnDisable", "OnDestroy"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.destroyIn) + " trigger " + std::to_string(c.trigger));
+        Steer() = Script();
+        Steer().destroyIn = c.destroyIn;
+        m_Log->Clear();
+        GameObject& gameObject = CreateGameObjectWithHideFlags("Doomed", true, 0, "Transform", nullptr);
+        const InstanceID gameObjectID = gameObject.GetInstanceID();
+        core::string error;
+        Component* added = ::AddComponent(gameObject, TypeOf<::MonoBehaviour>(), Class("SelfDestroyer"), &error);
+        const InstanceID behaviourID = added != nullptr ? added->GetInstanceID() : kInstanceIDNone;
+        if (c.trigger == kAdd)
+        {
+            EXPECT_EQ(nullptr, added) << "the component is gone before AddComponent returns";
+        }
+        else
+        {
+            ASSERT_NE(nullptr, added);
+            if (c.trigger == kFirstUpdate)
+                Frame();
+            else if (c.trigger == kDelayedStart)
+                static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager))
+                    ->Update(DelayedCallManager::kRunDynamicFrameRate);
+            else
+                static_cast<::MonoBehaviour*>(added)->SetEnabled(false);
+        }
+        EXPECT_EQ(c.calls, Calls());
+        EXPECT_EQ(nullptr, Object::IDToPointer(gameObjectID));
+        if (behaviourID != kInstanceIDNone)
+        {
+            EXPECT_EQ(nullptr, Object::IDToPointer(behaviourID));
+        }
+        // Nothing runs for it any more.
+        Calls().clear();
+        Frame();
+        static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager))
+            ->Update(DelayedCallManager::kRunDynamicFrameRate);
+        EXPECT_TRUE(Calls().empty());
+        EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+        if (Object* left = Object::IDToPointer(gameObjectID))
+            DestroyObjectHighLevel(left);
+    }
 }
 
 TEST_F(MonoBehaviourTest, RebuildingAnEnabledComponentMovesTheEnableToTheNewInstance)

@@ -8,6 +8,7 @@
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Domain.h"
 
@@ -220,9 +221,8 @@ TEST_F(MonoManagerTest, AfterLoadStepInstallsScriptTracesSkipsAMissingCatcherAnd
     GetScriptingReadyCallbacks().Unregister(&RecordScriptingReady);
     EXPECT_EQ(1, s_ReadyCalls);
     EXPECT_TRUE(s_ReadyAfterTraces);
-    // The test core module leaves out one required class on purpose, and has no exception catcher.
-    EXPECT_LT(0, m_Log->Count("Unable to find"));
-    EXPECT_EQ(m_Log->Count("BatchRendererGroup"), m_Log->Count("Unable to find"));
+    // The test core module has no exception catcher, which is no error.
+    EXPECT_EQ(0, m_Log->Count("Unable to find"));
     EXPECT_EQ(0, m_Log->Count("UnhandledExceptionHandler"));
     EXPECT_EQ(AssemblyTestClassOf<TestCore::ZComponent>(),
               m_Manager->GetScriptClassOfEngineClass(TypeOf<Component>()->GetRuntimeTypeIndex()));
@@ -240,6 +240,25 @@ TEST_F(MonoManagerTest, AfterLoadStepInstallsScriptTracesSkipsAMissingCatcherAnd
     LogString("without");
     EXPECT_EQ(before + 1, TestCore::GetState().stackTraceCalls);
     SetStackTraceLogType(kLogTypeLog, option);
+}
+
+TEST_F(MonoManagerTest, TheAfterLoadStepBuildsTheCoreTableOnce)
+{
+    // Without the core module every required entry misses: each miss is logged once per build.
+    CoreScriptingClasses::Cleanup();
+    dynamic_array<core::string> names(kMemTempAlloc);
+    names.push_back("ZorvaEngine.dll");
+    names.push_back(TestCore::kTestImage);
+    dynamic_array<int32_t> types(kMemTempAlloc);
+    types.push_back(0);
+    types.push_back(0);
+    m_Manager->SetAssemblyList(names, types);
+    ScriptingThreadAttach(GetScriptingDomain());
+    m_Log->Clear();
+    m_Manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ(1, m_Log->Count("Unable to find type [ZorvaEngine.CoreModule.dll]ZorvaEngine.Object"));
+    EXPECT_EQ(1, m_Log->Count("Unable to find method InvokeMoveNext in [ZorvaEngine.CoreModule.dll]"
+                              "ZorvaEngine.SetupCoroutine"));
 }
 
 TEST_F(MonoManagerTest, ThreadAttachScopeAttachesOtherThreadsAndFreesItsMemory)

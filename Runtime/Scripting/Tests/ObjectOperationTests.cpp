@@ -23,6 +23,13 @@ std::function<void(ZorvaEngine::MonoBehaviour*)>& OnReceive()
     return hook;
 }
 
+// Native code a receiver runs inside its OnDisable.
+std::function<void(ZorvaEngine::MonoBehaviour*)>& OnDisabled()
+{
+    static std::function<void(ZorvaEngine::MonoBehaviour*)> hook;
+    return hook;
+}
+
 class Receiver : public TestCore::ZMonoBehaviour
 {
     TARVIK_CLASS(Receiver, TestCore::ZMonoBehaviour)
@@ -38,7 +45,12 @@ public:
     void Echo(Tarvik::String* value) { Note("echo" + std::to_string(tag) + value->ToUtf8()); }
     void Tick() { Note("tick" + std::to_string(tag)); }
     void Tock() { Note("tock" + std::to_string(tag)); }
-    void OnDisable() { Note("disabled" + std::to_string(tag)); }
+    void OnDisable()
+    {
+        Note("disabled" + std::to_string(tag));
+        if (OnDisabled())
+            OnDisabled()(this);
+    }
 };
 
 class Other : public TestCore::ZMonoBehaviour
@@ -62,6 +74,7 @@ TARVIK_REGISTER(ObjectOperationTests::Other, TestCore::kTestImage, "Tests", "Oth
 namespace
 {
 using Lines = std::vector<std::string>;
+using ObjectOperationTests::OnDisabled;
 using ObjectOperationTests::OnReceive;
 using ObjectOperationTests::Receiver;
 
@@ -72,10 +85,12 @@ protected:
     {
         ScriptComponentTest::SetUp();
         OnReceive() = nullptr;
+        OnDisabled() = nullptr;
     }
     void TearDown() override
     {
         OnReceive() = nullptr;
+        OnDisabled() = nullptr;
         ScriptComponentTest::TearDown();
     }
     ::MonoBehaviour* AddReceiver(GameObject& gameObject, int32_t tag)
@@ -156,6 +171,71 @@ TEST_F(ObjectOperationTest, DestroyWithNoDelayDisablesTheChildrenButNotTheGrandc
 
     Frame();
     EXPECT_EQ(nullptr, Object::IDToPointer(parentID));
+}
+
+TEST_F(ObjectOperationTest, DestroyWithNoDelayWhoseOnDisableChangesTheObjectDisablesEachBehaviourOnce)
+{
+    // What the first receiver's OnDisable does to its game object while the destroy disables it.
+    enum Change
+    {
+        kDestroyItsGameObject,
+        kAddAComponent,
+        kDestroyTheChild
+    };
+    struct Case
+    {
+        Change change;
+        bool goneAtOnce;
+    };
+    const Case cases[] = {{kDestroyItsGameObject, true}, {kAddAComponent, false}, {kDestroyTheChild, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        Journal().clear();
+        GameObject& target = MakeGameObject("Target");
+        GameObject& child = MakeGameObject("Child");
+        SetParent(child, &target);
+        AddReceiver(target, 1);
+        AddReceiver(target, 2);
+        AddReceiver(target, 3);
+        AddReceiver(child, 4);
+        const InstanceID targetID = target.GetInstanceID();
+        const InstanceID childID = child.GetInstanceID();
+        bool changed = false;
+        OnDisabled() = [&](ZorvaEngine::MonoBehaviour* self)
+        {
+            if (changed || static_cast<Receiver*>(self)->tag != 1)
+                return;
+            changed = true;
+            if (c.change == kDestroyItsGameObject)
+                DestroyObjectFromScriptingImmediate(Object::IDToPointer(targetID), false, nullptr);
+            else if (c.change == kAddAComponent)
+                AddReceiver(*static_cast<GameObject*>(Object::IDToPointer(targetID)), 10);
+            else
+                DestroyObjectFromScriptingImmediate(Object::IDToPointer(childID), false, nullptr);
+        };
+        m_Log->Clear();
+        DestroyObjectFromScripting(targetID, 0.0f);
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(c.goneAtOnce, Object::IDToPointer(targetID) == nullptr);
+        Frame();
+        EXPECT_EQ(nullptr, Object::IDToPointer(targetID));
+        EXPECT_EQ(nullptr, Object::IDToPointer(childID));
+        // Every receiver was disabled once: by the walk, by the immediate destroy, or (the one added during the
+        // walk) by the delayed destroy.
+        const auto disabled = [](int tag)
+        {
+            const std::string line = "disabled" + std::to_string(tag) + "@";
+            return std::count_if(Journal().begin(), Journal().end(),
+                                 [&](const std::string& entry) { return entry.rfind(line, 0) == 0; });
+        };
+        for (int tag : {1, 2, 3, 4})
+            EXPECT_EQ(1, disabled(tag)) << tag;
+        EXPECT_EQ(c.change == kAddAComponent ? 1 : 0, disabled(10));
+        EXPECT_EQ(0, m_Log->Count("Destroying object multiple times"));
+        EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+        OnDisabled() = nullptr;
+    }
 }
 
 TEST_F(ObjectOperationTest, FindObjectsOfTypeModes)

@@ -50,56 +50,6 @@ struct StackTraceUtility
     }
 };
 
-class ReflectionSystem final : public Tarvik::Object
-{
-    TARVIK_CLASS(ReflectionSystem, Tarvik::Object)
-};
-
-struct BuiltinRuntimeReflectionSystem
-{
-    TARVIK_STRUCT(BuiltinRuntimeReflectionSystem)
-    static ReflectionSystem* New() { return Tarvik::New<ReflectionSystem>(); }
-};
-
-class ScriptableRuntimeReflectionSystemSettings final : public Tarvik::Object
-{
-    TARVIK_CLASS(ScriptableRuntimeReflectionSystemSettings, Tarvik::Object)
-
-public:
-    static Tarvik::Object* s_system;
-    static void SetSystem(Tarvik::Object* system) { s_system = system; }
-    static Tarvik::Object* GetInstance() { return s_system; }
-};
-Tarvik::Object* ScriptableRuntimeReflectionSystemSettings::s_system = nullptr;
-
-class ScriptableRuntimeReflectionSystemWrapper final : public Tarvik::Object
-{
-    TARVIK_CLASS(ScriptableRuntimeReflectionSystemWrapper, Tarvik::Object)
-
-public:
-    void Tick(bool& result)
-    {
-        GetState().tickInput = result;
-        result = true;
-    }
-};
-
-struct SupportedRenderingFeatures
-{
-    TARVIK_STRUCT(SupportedRenderingFeatures)
-    static void IsLightmapBakeTypeSupportedByRef(int32_t bakeType, void* answer)
-    {
-        GetState().bakeType = bakeType;
-        *static_cast<uint8_t*>(answer) = bakeType == 4 ? 1 : 0;
-    }
-};
-
-struct SendMouseEvents
-{
-    TARVIK_STRUCT(SendMouseEvents)
-    static void SetMouseMoved() {}
-};
-
 struct ZorvaSynchronizationContext
 {
     TARVIK_STRUCT(ZorvaSynchronizationContext)
@@ -120,35 +70,6 @@ TARVIK_REGISTER(StackTraceUtility, kCoreModule, "ZorvaEngine", "StackTraceUtilit
     r.Method("PostprocessStacktrace", &StackTraceUtility::PostprocessStacktrace);
     r.Method("ExtractStackTrace", &StackTraceUtility::ExtractStackTrace);
     r.Method("ExtractStringFromExceptionInternal", &StackTraceUtility::ExtractStringFromExceptionInternal);
-}
-TARVIK_REGISTER(ReflectionSystem, kTestImage, "Tests", "ReflectionSystem") {}
-TARVIK_REGISTER(BuiltinRuntimeReflectionSystem, kCoreModule, "ZorvaEngine.Experimental.Rendering",
-                "BuiltinRuntimeReflectionSystem")
-{
-    r.Method("Internal_BuiltinRuntimeReflectionSystem_New", &BuiltinRuntimeReflectionSystem::New);
-}
-TARVIK_REGISTER(ScriptableRuntimeReflectionSystemSettings, kCoreModule, "ZorvaEngine.Experimental.Rendering",
-                "ScriptableRuntimeReflectionSystemSettings")
-{
-    r.StaticField("s_system", &ScriptableRuntimeReflectionSystemSettings::s_system);
-    r.Method("set_Internal_ScriptableRuntimeReflectionSystemSettings_system",
-             &ScriptableRuntimeReflectionSystemSettings::SetSystem);
-    r.Method("get_Internal_ScriptableRuntimeReflectionSystemSettings_instance",
-             &ScriptableRuntimeReflectionSystemSettings::GetInstance);
-}
-TARVIK_REGISTER(ScriptableRuntimeReflectionSystemWrapper, kCoreModule, "ZorvaEngine.Experimental.Rendering",
-                "ScriptableRuntimeReflectionSystemWrapper")
-{
-    r.Method("Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes",
-             &ScriptableRuntimeReflectionSystemWrapper::Tick);
-}
-TARVIK_REGISTER(SupportedRenderingFeatures, kCoreModule, "ZorvaEngine.Rendering", "SupportedRenderingFeatures")
-{
-    r.Method("IsLightmapBakeTypeSupportedByRef", &SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef);
-}
-TARVIK_REGISTER(SendMouseEvents, kCoreModule, "ZorvaEngine", "SendMouseEvents")
-{
-    r.Method("SetMouseMoved", &SendMouseEvents::SetMouseMoved);
 }
 TARVIK_REGISTER(ZorvaSynchronizationContext, kCoreModule, "ZorvaEngine", "ZorvaSynchronizationContext")
 {
@@ -204,10 +125,8 @@ void ScriptingBridgeTest::SetUp()
     types.push_back(0);
     m_Manager->SetAssemblyList(names, types);
     m_Manager->OpenAssemblies();
-    // Its one expected miss is the class table tests' business.
     m_Log = new LogCapture();
     CoreScriptingClasses::Get();
-    m_Log->Clear();
 }
 
 void ScriptingBridgeTest::TearDown()

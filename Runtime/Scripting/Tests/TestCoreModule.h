@@ -1,9 +1,8 @@
 #pragma once
 // The bridge's tests' additions to "ZorvaEngine.CoreModule.dll": stand-ins for the classes and methods the
 // core table and the invokers look for that the script API does not have yet (the application, debug and
-// display classes are the script API's own; the stack-trace utility stands in so the tests choose the traces),
-// with one required class (ZorvaEngine.Rendering.BatchRendererGroup) left out on purpose; plus test classes
-// in "BridgeTests.dll". The stand-ins are steered by TestCore::State.
+// display classes are the script API's own; the stack-trace utility stands in so the tests choose the traces);
+// plus test classes in "BridgeTests.dll". The stand-ins are steered by TestCore::State.
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -35,8 +34,6 @@ struct State
     bool extractionThrows = false;
     int postprocessCalls = 0;
     bool postprocessFlag = false;
-    bool tickInput = true;
-    int32_t bakeType = 0;
     std::string scriptStackTrace = "at Walker.Steps()";
     bool stackTraceThrows = false;
     int stackTraceCalls = 0;

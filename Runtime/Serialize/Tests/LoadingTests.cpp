@@ -2,15 +2,23 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Tests/SerializeTestClasses.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/dynamic_ringbuffer.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/LoadingEngineTest.h"
+#include "Tests/Support/ObjectFileWriter.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace
 {
@@ -161,6 +169,85 @@ TEST_F(ObjectListTest, TimeSlicedQueueGetsEveryEntryAndIntegratesEachOnce)
     });
     other.join();
     EXPECT_TRUE(free);
+}
+
+// Replaces the only occurrence of one float's stored bytes with another's.
+void ReplaceFloat(std::vector<uint8_t>& bytes, float from, float to)
+{
+    uint8_t pattern[4];
+    std::memcpy(pattern, &from, 4);
+    int found = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, pattern, 4) == 0)
+        {
+            std::memcpy(bytes.data() + i, &to, 4);
+            ++found;
+        }
+    ASSERT_EQ(1, found) << from;
+}
+
+TEST_F(ObjectListTest, ObjectsIntegratedOneAtATimeGetTheRepairOfABatchLoad)
+{
+    // A game object whose transform was stored with a position of NaN and a rotation of length 1.7.
+    {
+        GameObject& gameObject = CreateGameObject("Corrupt", "Transform", nullptr);
+        Transform& transform = *gameObject.GetTransformPtr();
+        transform.SetLocalPosition(Vector3f(1234.5f, 2.0f, 3.0f));
+        transform.SetLocalRotation(Quaternionf(0.0f, 0.0f, 0.6f, 0.8f));
+        std::vector<uint8_t> bytes = ObjectFileWriter({{1, &gameObject}, {2, &transform}}).Write();
+        DestroyObjectHighLevel(&gameObject);
+        ReplaceFloat(bytes, 1234.5f, std::numeric_limits<float>::quiet_NaN());
+        ReplaceFloat(bytes, 0.8f, 1.6f);
+        m_Folder.WriteFile("corrupt.assets", std::string(bytes.begin(), bytes.end()));
+    }
+    enum Path
+    {
+        kBatch,
+        kTimeSliced,
+        kByInstanceID
+    };
+    PersistentManager& manager = GetPersistentManager();
+    for (Path path : {kBatch, kTimeSliced, kByInstanceID})
+    {
+        SCOPED_TRACE(path);
+        const InstanceID list[] = {manager.InstanceIDForPathAndLocalID("corrupt.assets", 1),
+                                   manager.InstanceIDForPathAndLocalID("corrupt.assets", 2)};
+        LogCapture log;
+        if (path == kBatch)
+            manager.LoadObjectList(list, 2);
+        else
+        {
+            LoadProgress progress;
+            manager.ReadObjectList(list, 2, progress, true, kLockFlagNone);
+            if (path == kTimeSliced)
+            {
+                dynamic_ringbuffer<InstanceID> queue(2, ~size_t(0), kMemTempAlloc);
+                manager.QueueForTimeSlicedIntegration(queue, kLockFlagNone);
+                for (; InstanceID* id = queue.front(); queue.pop_front())
+                {
+                    ASSERT_TRUE(manager.TryLockIntegration());
+                    manager.IntegrateOneAndUnlock(*id);
+                }
+            }
+            else
+                for (InstanceID id : list)
+                    EXPECT_NE(nullptr, manager.LoadByInstanceID(id));
+        }
+        EXPECT_EQ(0u, manager.GetIntegrationCount());
+        GameObject* gameObject = object_cast<GameObject>(Object::IDToPointer(list[0]));
+        Transform* transform = object_cast<Transform>(Object::IDToPointer(list[1]));
+        ASSERT_TRUE(gameObject != nullptr && transform != nullptr);
+        EXPECT_EQ(transform, gameObject->GetTransformPtr());
+        const Vector3f position = transform->GetLocalPosition();
+        EXPECT_EQ(0.0f, position.x) << "not finite: zero";
+        EXPECT_EQ(2.0f, position.y);
+        const Quaternionf rotation = transform->GetLocalRotation();
+        EXPECT_NEAR(1.0f, std::sqrt(rotation.z * rotation.z + rotation.w * rotation.w), 1e-5f);
+        EXPECT_NEAR(0.6f / std::sqrt(0.36f + 2.56f), rotation.z, 1e-5f);
+        EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+        DestroyObjectHighLevel(gameObject);
+        manager.ForgetFileInstanceIDs("corrupt.assets");
+    }
 }
 
 TEST_F(ObjectListTest, ReloadReadsTheFileAgainAndRefusesObjectsNotOnDisk)

@@ -274,7 +274,7 @@ ArchiveStorageReader::ArchiveStorageReader(MemLabelId label)
       m_LargestBlockEstimate(0), m_DirectoryAccumulator(label), m_DirectoryReady(false), m_LocalFile(nullptr), m_Mapped(nullptr), m_MappedSize(0),
       m_WholeBlockInput(label), m_CloseOnLastRelease(true),
       m_AbsoluteDataOffset(0), m_OpenCount(0), m_LegacyWebSkip(false), m_LegacyDirectory(false), m_Cache(label),
-      m_NextStamp(0), m_Decompressors(), m_Label(label)
+      m_NextStamp(0), m_Decompressors(), m_UndecodableBlocksReported(label), m_Label(label)
 {
 }
 
@@ -758,12 +758,28 @@ bool ArchiveStorageReader::ReadFileAt(uint64_t position, uint64_t size, void* de
 
 IDecompressor* ArchiveStorageReader::GetDecompressor(CompressionKind kind)
 {
-    if ((unsigned)kind >= 5)
+    if (!HasDecompressor(kind))
         return nullptr;
     Mutex::AutoLock lock(m_DecompressorMutex);
     if (m_Decompressors[kind] == nullptr)
         m_Decompressors[kind] = CreateDecompressor(kind, m_Label);
     return m_Decompressors[kind];
+}
+
+void ArchiveStorageReader::ReportUndecodableBlock(uint32_t block)
+{
+    const CompressionKind kind = m_BlocksInfo.blocks[block].GetCompressionKind();
+    if (HasDecompressor(kind))
+        return;
+    {
+        Mutex::AutoLock lock(m_DecompressorMutex);
+        for (uint32_t reported : m_UndecodableBlocksReported)
+            if (reported == block)
+                return;
+        m_UndecodableBlocksReported.push_back(block);
+    }
+    // The factory logs the kind it has no decoder for and makes nothing.
+    CreateDecompressor(kind, kMemTempAlloc);
 }
 
 bool ArchiveStorageReader::ReadWholeBlock(uint32_t block, void* destination, uint64_t& obtained)
@@ -1019,7 +1035,10 @@ int ArchiveStorageReader::DecodeWholeBlock(ArchiveBlockCacheEntry* entry)
     const StorageBlock& info = m_BlocksInfo.blocks[entry->block];
     IDecompressor* decompressor = GetDecompressor(info.GetCompressionKind());
     if (decompressor == nullptr)
+    {
+        ReportUndecodableBlock(entry->block);
         return -1;
+    }
     const bool external = entry->decoded != nullptr && entry->decoded != entry->decodedStorage.data();
     entry->windowStart = 0;
     entry->decodedSize = 0;
@@ -1071,6 +1090,8 @@ int ArchiveStorageReader::DecodeStreamWindow(ArchiveBlockCacheEntry* entry, uint
 {
     const StorageBlock& info = m_BlocksInfo.blocks[entry->block];
     IDecompressor* decompressor = GetDecompressor(info.GetCompressionKind());
+    if (decompressor == nullptr)
+        ReportUndecodableBlock(entry->block);
     if (decompressor == nullptr || entry->streamContext == nullptr)
         return -1;
     entry->windowStart += entry->decodedSize;

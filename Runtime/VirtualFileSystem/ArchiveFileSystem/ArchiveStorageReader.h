@@ -107,7 +107,10 @@ private:
     int DecodeStreamWindow(ArchiveBlockCacheEntry* entry, uint32_t windowSize);
     // Reads stored bytes into the entry's input array, growing it only as bytes actually arrive.
     int ReadStoredInput(ArchiveBlockCacheEntry* entry, uint64_t storedOffset, uint32_t size);
+    // Null for a kind without a decoder; such a block's reads fail and report it (ReportUndecodableBlock).
     IDecompressor* GetDecompressor(CompressionKind kind);
+    // The factory names the kind of a block it cannot decode, the first time each such block is read.
+    void ReportUndecodableBlock(uint32_t block);
 
     void FeedDirectory(uint64_t offset, const uint8_t* bytes, uint64_t size);
     bool ParseDirectory(const uint8_t* bytes, size_t size);
@@ -145,6 +148,8 @@ private:
     Mutex m_CacheMutex;
     int m_NextStamp;
     IDecompressor* m_Decompressors[5];
+    // Guards the decompressors and the blocks already reported as undecodable.
     Mutex m_DecompressorMutex;
+    dynamic_array<uint32_t> m_UndecodableBlocksReported;
     MemLabelId m_Label;
 };

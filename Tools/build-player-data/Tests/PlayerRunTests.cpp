@@ -49,7 +49,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -69,6 +73,8 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/ProcessThreads.h"
+#include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
@@ -78,6 +84,7 @@
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "Tarvik/Domain.h"
 #include "Tarvik/File.h"
 #include "Tarvik/FileStream.h"
 #include "Tarvik/Task.h"
@@ -112,47 +119,21 @@ void Check(bool condition, int code, const char* what)
     }
 }
 
-std::string ThreadName(const char* task)
-{
-    std::string name;
-    if (FILE* file = std::fopen((std::string("/proc/self/task/") + task + "/comm").c_str(), "r"))
-    {
-        char line[64] = {};
-        if (std::fgets(line, sizeof(line), file) != nullptr)
-            name = line;
-        std::fclose(file);
-    }
-    return name;
-}
-
-// The threads of the process. The thread checker runs threads of its own that carry the program's name;
-// there only the threads named otherwise (the engine names all of its threads) count beside the main one.
+// The threads of the process, by the player's own rule. The thread checker runs threads of its own that
+// carry the program's name; there only the threads named otherwise (the engine names all of its threads)
+// count beside the main one.
 int CountThreads()
 {
+    const std::vector<std::string> names = ProcessThreadNames();
     int count = 0;
-#if defined(__SANITIZE_THREAD__)
-    const std::string programName = ThreadName(std::to_string(getpid()).c_str());
-    count = 1;
-#endif
-    if (DIR* tasks = opendir("/proc/self/task"))
+    for (size_t i = 0; i < names.size(); ++i)
     {
-        while (dirent* entry = readdir(tasks))
-        {
-            if (entry->d_name[0] == '.')
-                continue;
 #if defined(__SANITIZE_THREAD__)
-            if (ThreadName(entry->d_name) == programName)
-                continue;
+        if (i > 0 && names[i] == names[0])
+            continue;
 #endif
-            // The script runtime keeps its collector's markers, its delay timer and its HTTP transfer workers for
-            // the life of the process.
-            const std::string name = ThreadName(entry->d_name);
-            if (name.rfind("GC-marker", 0) == 0 || name == std::string(Tarvik::kTimerThreadName) + "\n" ||
-                name == "HttpClient\n")
-                continue;
+        if (!Tarvik::IsRuntimeLongLivedThread(names[i]))
             ++count;
-        }
-        closedir(tasks);
     }
     return count;
 }
@@ -266,6 +247,26 @@ TEST_F(PlayerRunTest, WithoutGlobalManagersThePlayerNamesTheDataFolderAndExitsWi
     EXPECT_EXIT(StartPlayer(bundle), ::testing::ExitedWithCode(1),
                 "No GlobalGameManagers file was found at " + bundle +
                     "/Data, quitting player!\n   engine initialization failed");
+}
+
+TEST_F(PlayerRunTest, TheDataBuilderWritesTheSampleDataWithoutLookupErrors)
+{
+    // Every line the builder logs reaches standard error, where the test reads it.
+    EXPECT_EXIT(
+        {
+            SetConsoleLogCallback(&ConsoleToStandardError);
+            PlayerInitRuntime();
+            InitializeEngine();
+            const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle());
+            CleanupEngine();
+            PlayerCleanupRuntime();
+            std::fprintf(stderr, "data written\n");
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::HasSubstr("data written"), ::testing::Not(::testing::HasSubstr("Unable to find")),
+                         ::testing::Not(::testing::HasSubstr("MissingMethodException")),
+                         ::testing::Not(::testing::HasSubstr("must be instantiated using"))));
 }
 
 TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
@@ -544,8 +545,8 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
         ::testing::ExitedWithCode(0), "");
 }
 
-// The size of a PNG file from its header, or false when it is no readable PNG.
-bool ReadPNGSize(const std::string& path, uint32_t& width, uint32_t& height)
+// The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
+bool ReadPNG(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
@@ -553,17 +554,34 @@ bool ReadPNGSize(const std::string& path, uint32_t& width, uint32_t& height)
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     bool ok = false;
+    // libpng reports its errors by jumping back here; the pixel vector is sized before the jump point.
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
     {
         png_init_io(png, file);
         png_read_info(png, info);
         width = png_get_image_width(png, info);
         height = png_get_image_height(png, info);
-        ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8;
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8 &&
+            width <= 4096 && height <= 4096)
+        {
+            pixels.assign(size_t(width) * height * 4, 0);
+            for (uint32_t y = 0; y < height; ++y)
+                png_read_row(png, pixels.data() + size_t(y) * width * 4, nullptr);
+            ok = true;
+        }
     }
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
     return ok;
+}
+
+// Whether every pixel of row y is the colour.
+bool RowIs(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t y, const std::array<uint8_t, 4>& color)
+{
+    for (uint32_t x = 0; x < width; ++x)
+        if (!std::equal(color.begin(), color.end(), pixels.begin() + (size_t(y) * width + x) * 4))
+            return false;
+    return true;
 }
 
 TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBufferBecomesAPNG)
@@ -580,14 +598,34 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 Check(GetLastPresentedFrameGLES().frame == (batchmode ? 0u : 3u), 2, "presented");
                 if (!batchmode)
                 {
-                    uint32_t width = 0;
-                    uint32_t height = 0;
+                    // The back buffer cleared through the device: red above, blue below.
+                    GfxDevice& device = GetGfxDevice();
+                    RenderSurfaceBase* back = device.GetBackBufferColorSurface();
+                    RenderTargetSetup setup;
+                    std::memset(&setup, 0, sizeof(setup));
+                    setup.color[0] = back;
+                    setup.colorCount = 1;
+                    setup.depth = device.GetBackBufferDepthSurface();
+                    setup.cubemapFace = -1;
+                    setup.flags = 0x10;
+                    device.SetRenderTargets(setup);
+                    const int32_t half = back->height / 2;
+                    device.SetScissorRect(RectInt(0, half, back->width, back->height - half));
+                    device.Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+                    device.SetScissorRect(RectInt(0, 0, back->width, half));
+                    device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+                    device.DisableScissor();
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
                     // The back buffer is the display's surface.
                     const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
-                    Check(ReadPNGSize(screenshot, width, height) && width == display.targetW &&
-                              height == display.targetH,
+                    uint32_t width = 0;
+                    uint32_t height = 0;
+                    std::vector<uint8_t> pixels;
+                    Check(ReadPNG(screenshot, width, height, pixels) && width == display.targetW &&
+                              height == display.targetH && height >= 2,
                           5, "a PNG of the back buffer's size");
+                    Check(RowIs(pixels, width, 0, {255, 0, 0, 255}), 7, "the top row red");
+                    Check(RowIs(pixels, width, height - 1, {0, 0, 255, 255}), 8, "the bottom row blue");
                 }
                 ZorvaShutdownEngine();
                 ZorvaReleaseRenderingAPI();
@@ -1198,53 +1236,6 @@ TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheAppl
 
 namespace
 {
-// The player program of this build: the test programs sit in a folder beside it.
-std::string PlayerProgram()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0)
-        return std::string();
-    std::string path(self, static_cast<size_t>(length));
-    path.erase(path.rfind('/'));
-    path.erase(path.rfind('/') + 1);
-    return path + "zorva-player";
-}
-
-// Runs the program to its end; both of its output streams, and its exit status (-1 when it did not exit).
-std::string RunProgram(const std::vector<std::string>& args, int& status)
-{
-    int ends[2];
-    if (pipe(ends) != 0)
-        return std::string();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        dup2(ends[1], 1);
-        dup2(ends[1], 2);
-        close(ends[0]);
-        close(ends[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    std::string output;
-    char buffer[65536];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof(buffer))) != 0;)
-        if (n > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
-    close(ends[0]);
-    int wait = 0;
-    status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return output;
-}
-
 // The texts in this order, each after the one before.
 bool InOrder(const std::string& output, const std::vector<std::string>& texts)
 {
@@ -1265,14 +1256,14 @@ class GameRunTest : public PlayerRunTest
 protected:
     // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
     // already in the preferences, frames enough for the start-up's waits.
-    std::string PlayGame(const std::vector<std::string>& options, int& status)
+    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300")
     {
         BuildSampleData();
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {PlayerProgram(),     "-bundle",  Bundle(),
-                                         "-batchmode",        "-frames",  "300",
+        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
+                                         "-batchmode",        "-frames",  frames,
                                          "-documents",        m_Folder.Path("Documents"),
                                          "-library",          m_Folder.Path("Library"),
                                          "-caches",           m_Folder.Path("Caches")};
@@ -1299,8 +1290,46 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
     EXPECT_EQ(std::string::npos, output.find("Sanitizer"));
+    // The player's own count after its shutdown: the main thread alone.
+    EXPECT_NE(std::string::npos, output.find("Shut down: 1 thread(s) left\n"))
+        << output.substr(output.size() > 2000 ? output.size() - 2000 : 0);
     // The consent came from the preferences, and the run's own files stayed in its folders.
     EXPECT_TRUE(m_Folder.Exists("Documents/profile.json"));
+}
+
+TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
+{
+    int status = -1;
+    const std::string output = PlayGame({}, status, "5");
+    EXPECT_EQ(0, status);
+    // The start's unpresented step is a frame the scripts saw: the count the player reports includes it.
+    EXPECT_TRUE(InOrder(output, {"Ran 5 frames\n", "Spinner: OnDisable after 5 updates\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    // A user reads only real messages: no class table or script constructor lookups that fail.
+    EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
+    EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
+    EXPECT_EQ(std::string::npos, output.find("runtime error"));
+}
+
+TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesTheMenu)
+{
+    m_Folder.MakeFolder("Documents");
+    const std::string cut = "[\n  {\n    \"Level\": 1,\n    \"Stars\": 2,\n    \"Be";
+    m_Folder.WriteFile("Documents/progressData.json", cut);
+    int status = -1;
+    const std::string output = PlayGame({}, status);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
+                                 "Menu: buttons refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    size_t errors = 0;
+    for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
+         at = output.find("The level progress could not be read", at + 1))
+        ++errors;
+    EXPECT_EQ(1u, errors);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(cut, m_Folder.ReadFile("Documents/progressData.json.unreadable"));
+    EXPECT_EQ('[', m_Folder.ReadFile("Documents/progressData.json").front()) << "a new list was written";
 }
 
 TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsItsBoard)

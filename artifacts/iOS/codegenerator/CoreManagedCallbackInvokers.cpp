@@ -32,12 +32,6 @@ bool RunBool(ScriptingInvocation& invocation, ScriptingExceptionPtr* exception)
     return invocation.InvokeBool(slot.slot);
 }
 
-void RunObject(ScriptingInvocation& invocation, ScriptingObjectPtr* result, ScriptingExceptionPtr* exception)
-{
-    InvokerSlot slot(invocation, exception);
-    ScriptingObjectRef::Store(result, invocation.Invoke(slot.slot));
-}
-
 bool Missing(ScriptingMethodPtr method, ScriptingExceptionPtr* exception)
 {
     // The table build has logged the miss already.
@@ -87,95 +81,6 @@ bool Invoke_Debug_CallOverridenDebugHandler(ScriptingObjectPtr exceptionObject, 
     invocation.AddObject(exceptionObject);
     invocation.AddObject(context);
     return RunBool(invocation, exception);
-}
-
-void Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(ScriptingObjectPtr* result,
-                                                                                       ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method =
-        CoreScriptingClasses::Get().builtinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New;
-    if (Missing(method, exception))
-    {
-        ScriptingObjectRef::Store(result, nullptr);
-        return;
-    }
-    ScriptingInvocation invocation(method);
-    RunObject(invocation, result, exception);
-}
-
-void Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
-    ScriptingObjectPtr system, ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().scriptableRuntimeReflectionSystemSettings_set_system;
-    if (Missing(method, exception))
-        return;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(system);
-    RunVoid(invocation, exception);
-}
-
-void Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
-    ScriptingObjectPtr* result, ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().scriptableRuntimeReflectionSystemSettings_get_instance;
-    if (Missing(method, exception))
-    {
-        ScriptingObjectRef::Store(result, nullptr);
-        return;
-    }
-    ScriptingInvocation invocation(method);
-    RunObject(invocation, result, exception);
-}
-
-bool Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
-    ScriptingObjectPtr wrapper, bool* value, ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().scriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes;
-    if (Missing(method, exception) || wrapper == nullptr)
-    {
-        *value = false;
-        return false;
-    }
-    ScriptingInvocation invocation(wrapper, method);
-    *value = false;
-    invocation.AddStruct(value);
-    RunVoid(invocation, exception);
-    return *value;
-}
-
-void Invoke_BatchRendererGroup_InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput,
-                                                      void* cullingParameters, ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().batchRendererGroup_InvokeOnPerformCulling;
-    if (Missing(method, exception))
-        return;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(group);
-    invocation.AddStruct(cullingOutput);
-    invocation.AddStruct(cullingParameters);
-    RunVoid(invocation, exception);
-}
-
-void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, uint8_t* supported,
-                                                                        ScriptingExceptionPtr* exception)
-{
-    *supported = 0;
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef;
-    if (Missing(method, exception))
-        return;
-    ScriptingInvocation invocation(method);
-    invocation.AddEnum(bakeType);
-    invocation.AddIntPtr(supported);
-    RunVoid(invocation, exception);
-}
-
-void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception)
-{
-    ScriptingMethodPtr method = CoreScriptingClasses::Get().sendMouseEvents_SetMouseMoved;
-    if (Missing(method, exception))
-        return;
-    ScriptingInvocation invocation(method);
-    RunVoid(invocation, exception);
 }
 
 void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception)

@@ -13,22 +13,6 @@ void Invoke_Application_Internal_ApplicationQuit(ScriptingExceptionPtr* exceptio
 void Invoke_Application_InvokeFocusChanged(bool hasFocus, ScriptingExceptionPtr* exception = nullptr);
 bool Invoke_Debug_CallOverridenDebugHandler(ScriptingObjectPtr exceptionObject, ScriptingObjectPtr context,
                                             ScriptingExceptionPtr* exception = nullptr);
-void Invoke_BuiltinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New(
-    ScriptingObjectPtr* result, ScriptingExceptionPtr* exception = nullptr);
-void Invoke_ScriptableRuntimeReflectionSystemSettings_set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
-    ScriptingObjectPtr system, ScriptingExceptionPtr* exception = nullptr);
-void Invoke_ScriptableRuntimeReflectionSystemSettings_get_Internal_ScriptableRuntimeReflectionSystemSettings_instance(
-    ScriptingObjectPtr* result, ScriptingExceptionPtr* exception = nullptr);
-// The method's by-reference boolean goes in as *value (false) and comes back there; also the answer.
-bool Invoke_ScriptableRuntimeReflectionSystemWrapper_Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
-    ScriptingObjectPtr wrapper, bool* value, ScriptingExceptionPtr* exception = nullptr);
-void Invoke_BatchRendererGroup_InvokeOnPerformCulling(ScriptingObjectPtr group, void* cullingOutput,
-                                                      void* cullingParameters,
-                                                      ScriptingExceptionPtr* exception = nullptr);
-// The answer goes into the byte `supported` points at, which is cleared first.
-void Invoke_SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeType, uint8_t* supported,
-                                                                        ScriptingExceptionPtr* exception = nullptr);
-void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
 // Scene events: scenes travel as their handle (0: none); the load mode as the script enumeration's value.

@@ -10,6 +10,14 @@ namespace
 const char* const kAssembly = "ZorvaEngine.CoreModule.dll";
 
 CoreScriptingClasses* s_Table = nullptr;
+
+// The scripting start's build: a lookup made earlier in the same start (after the assemblies opened) has
+// built the table already, and it is not built a second time.
+void BuildUnlessBuilt()
+{
+    if (s_Table == nullptr)
+        CoreScriptingClasses::Initialize();
+}
 } // namespace
 
 CoreScriptingClasses& CoreScriptingClasses::Get()
@@ -17,8 +25,7 @@ CoreScriptingClasses& CoreScriptingClasses::Get()
     if (s_Table == nullptr)
     {
         Initialize();
-        CommonScriptingClasses::RegisterModuleCallbacks(&CoreScriptingClasses::Initialize,
-                                                        &CoreScriptingClasses::Cleanup);
+        CommonScriptingClasses::RegisterModuleCallbacks(&BuildUnlessBuilt, &CoreScriptingClasses::Cleanup);
     }
     return *s_Table;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The core script module's table ("ZorvaEngine.CoreModule.dll"): the classes and methods engine code calls
-// or inspects, resolved in one pass on first use, rebuilt at every scripting start and freed at shutdown.
+// or inspects, resolved in one pass on first use, built once at every scripting start and freed at shutdown.
 // Entries are sorted by full class name without regard to case, each class before its methods; an entry
 // is null when its lookup failed (a required one logs the miss). Entries join the list with the engine
-// code that reads them.
+// code that reads them and the script classes they name.
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -168,22 +168,6 @@
     METHOD(display_FireDisplaysUpdated, true, "ZorvaEngine", "Display", "FireDisplaysUpdated")                         \
     METHOD(display_RecreateDisplayList, true, "ZorvaEngine", "Display", "RecreateDisplayList")                         \
     ZORVA_CORE_PLAYER_LOOP_CLASSES(CLASS)                                                                              \
-    METHOD(builtinRuntimeReflectionSystem_Internal_BuiltinRuntimeReflectionSystem_New, true,                           \
-           "ZorvaEngine.Experimental.Rendering", "BuiltinRuntimeReflectionSystem",                                     \
-           "Internal_BuiltinRuntimeReflectionSystem_New")                                                              \
-    CLASS(scriptableRuntimeReflectionSystemSettings, true, "ZorvaEngine.Experimental.Rendering",                      \
-          "ScriptableRuntimeReflectionSystemSettings")                                                                 \
-    METHOD(scriptableRuntimeReflectionSystemSettings_set_system, true, "ZorvaEngine.Experimental.Rendering",           \
-           "ScriptableRuntimeReflectionSystemSettings",                                                                \
-           "set_Internal_ScriptableRuntimeReflectionSystemSettings_system")                                            \
-    METHOD(scriptableRuntimeReflectionSystemSettings_get_instance, true, "ZorvaEngine.Experimental.Rendering",         \
-           "ScriptableRuntimeReflectionSystemSettings",                                                                \
-           "get_Internal_ScriptableRuntimeReflectionSystemSettings_instance")                                          \
-    CLASS(scriptableRuntimeReflectionSystemWrapper, true, "ZorvaEngine.Experimental.Rendering",                       \
-          "ScriptableRuntimeReflectionSystemWrapper")                                                                  \
-    METHOD(scriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes, true, "ZorvaEngine.Experimental.Rendering",    \
-           "ScriptableRuntimeReflectionSystemWrapper",                                                                 \
-           "Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes")                                     \
     CLASS(extensionOfNativeClassAttribute, true, "ZorvaEngine", "ExtensionOfNativeClassAttribute")                     \
     CLASS(gradient, false, "ZorvaEngine", "Gradient")                                                                  \
     CLASS(helpURLAttribute, true, "ZorvaEngine", "HelpURLAttribute")                                                   \
@@ -214,12 +198,7 @@
     CLASS(rectOffset, false, "ZorvaEngine", "RectOffset")                                                              \
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
-    CLASS(batchRendererGroup, true, "ZorvaEngine.Rendering", "BatchRendererGroup")                                    \
-    METHOD(batchRendererGroup_InvokeOnPerformCulling, true, "ZorvaEngine.Rendering", "BatchRendererGroup",            \
-           "InvokeOnPerformCulling")                                                                                   \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
-    METHOD(supportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef, true, "ZorvaEngine.Rendering",                \
-           "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef")                                           \
     CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
     METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                    \
@@ -230,7 +209,6 @@
            "Internal_ActiveSceneChanged")                                                                              \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
-    METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                    \
     CLASS(formerlySerializedAsAttribute, true, "ZorvaEngine.Serialization", "FormerlySerializedAsAttribute")           \
     CLASS(serializeField, true, "ZorvaEngine", "SerializeField")                                                       \
     CLASS(serializePrivateVariables, true, "ZorvaEngine", "SerializePrivateVariables")                                 \

@@ -37,9 +37,14 @@ TEST(GfxDeviceGLESDesktop, DesktopRendererDrawsOnALevel13Context)
                   "OPENGL LOG: Creating OpenGL 4.5 graphics device ; Context level  <OpenGL 4.5>");
     EXPECT_NE(std::string::npos, log.Console().find(expected)) << log.Console();
 
+    // Seamless cube maps and point sizes from shaders are switches of desktop GL, on after the state reset.
+    ApiGLES& api = device->GetApi();
+    const GLenum kTextureCubeMapSeamless = 0x884F, kProgramPointSize = 0x8642; // desktop GL enums
+    EXPECT_EQ(GL_TRUE, api.gl.glIsEnabled(kTextureCubeMapSeamless));
+    EXPECT_EQ(GL_TRUE, api.gl.glIsEnabled(kProgramPointSize));
+
     device->BeginFrame();
     device->Clear(1, ColorRGBAf(1, 0, 1, 1), 1.0f, 0);
-    ApiGLES& api = device->GetApi();
     api.BindFramebuffer(1, api.GetFramebufferBinding(0));
     EXPECT_EQ((std::array<uint8_t, 4>{255, 0, 255, 255}), GLTestContext::ReadPixel(api, 4, 4));
     EXPECT_EQ(ZorvaGetMainDisplaySurfaceGLES()->systemFB, api.GetFramebufferBinding(0).name);

@@ -149,6 +149,36 @@ TEST(GraphicsCapsGLES, ZeroMaxSamplesSwitchesMultisamplingOff)
     EXPECT_EQ(1, GetGraphicsCaps().gles.maxSamples);
 }
 
+TEST(GraphicsCapsGLES, DebugCallsComeFromTheExtensionListAndDesktopSwitchesFromTheLevel)
+{
+    struct Case
+    {
+        int32_t level;
+        GLint major, minor;
+        std::vector<std::string> extensions;
+        bool khrDebug, desktopSwitches;
+    };
+    const Case cases[] = {
+        {kContextLevelES30, 3, 0, {"GL_EXT_debug_label"}, false, false},
+        {kContextLevelES30, 3, 0, {"GL_EXT_debug_label", "GL_KHR_debug"}, true, false},
+        {13, 4, 5, {}, false, true},
+        {13, 4, 5, {"GL_KHR_debug"}, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        FakeDriverScope scope;
+        FakeDriverGLES::integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        FakeDriverGLES::extensionList = c.extensions;
+        LogCapture quiet;
+        ReadFakeCaps(c.level);
+        const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(c.khrDebug, gles.hasKHRDebug);
+        EXPECT_EQ(c.desktopSwitches, gles.hasSeamlessCubemap);
+        EXPECT_EQ(c.desktopSwitches, gles.hasProgramPointSize);
+    }
+}
+
 TEST(GraphicsCapsGLES, EmptyExtensionListIsReported)
 {
     FakeDriverScope scope;
@@ -196,6 +226,8 @@ TEST(GraphicsCapsGLES, MesaDriverCapabilities)
         EXPECT_NE(nullptr, api.gl.glTextureView);
         EXPECT_FALSE(caps.hasNativeShadowMap);
         EXPECT_FALSE(caps.gles.gpu[kGpuPowerVR]);
+        EXPECT_TRUE(caps.gles.hasKHRDebug);
+        EXPECT_FALSE(caps.gles.hasSeamlessCubemap);
 
         const std::string console = log.Console();
         EXPECT_NE(std::string::npos, console.find("Renderer: llvmpipe")) << console;

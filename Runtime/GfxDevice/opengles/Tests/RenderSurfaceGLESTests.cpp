@@ -178,6 +178,31 @@ TEST_F(RenderSurfaceGLESTest, LayeredMultisampledTargetsMakeTheScratchFramebuffe
     EXPECT_EQ(0xFFFFFFFFu, frameBuffer.GetScratchHandle().name);
 }
 
+TEST_F(RenderSurfaceGLESTest, AResolveIntoALayeredSurfaceCopiesEverySlice)
+{
+    RenderSurfaceBase* layered = MakeColor(4, 3, 5, 0, 0);
+    RenderSurfaceBase* destination = MakeColor(1, 3, 5);
+    const ColorRGBAf colors[3] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+    for (int32_t slice = 0; slice < 3; ++slice)
+    {
+        m_Device->SetRenderTargets(Setup(layered, slice));
+        m_Device->Clear(1, colors[slice], 1.0f, 0);
+    }
+    GLCallCounter counter(m_Device->GetApi());
+    m_Device->ResolveColorSurface(layered, destination);
+    EXPECT_EQ(3, counter.Count("glBlitFramebuffer"));
+    const std::array<uint8_t, 4> expected[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+    for (int32_t slice = 0; slice < 3; ++slice)
+    {
+        m_Device->SetRenderTargets(Setup(destination, slice));
+        EXPECT_EQ(expected[slice], Read(3, 3)) << "slice " << slice;
+    }
+    m_Device->SetRenderTargets(Setup(nullptr));
+    m_Device->DestroyRenderSurface(layered);
+    m_Device->DestroyRenderSurface(destination);
+    EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
+}
+
 TEST_F(RenderSurfaceGLESTest, ShellRenderbuffersDrawAsSurfaces)
 {
     // The shell's own colour renderbuffer, wrapped for the engine.

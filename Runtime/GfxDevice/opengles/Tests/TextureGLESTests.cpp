@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/ApiGLES.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureUploadGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -23,7 +24,7 @@ protected:
         ASSERT_TRUE(m_Context.IsValid());
         LogCapture quiet;
         m_Api.Init(kContextLevelES32);
-        m_Api.ResetState(m_Context.Record());
+        m_State.Reset(m_Context.Record());
     }
 
     GLESTexture NewTexture(uint32_t target)
@@ -83,6 +84,7 @@ protected:
 
     GLTestContext m_Context;
     ApiGLES m_Api;
+    DeviceStateGLES m_State{m_Api};
 };
 
 const std::vector<Texel> kFourTexels = {
@@ -92,7 +94,7 @@ const std::vector<Texel> kFourTexels = {
 TEST_F(TextureGLESTest, RGBA8TexelsReadBackExactly)
 {
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
-    EXPECT_EQ(16u, UploadTextureGLES(m_Api, tex, kFormatRGBA8_UNorm, kFourTexels.data(), 0, 2, 2, 1, 1));
+    EXPECT_EQ(16u, UploadTextureGLES(m_State, tex, kFormatRGBA8_UNorm, kFourTexels.data(), 0, 2, 2, 1, 1));
     EXPECT_EQ(kFormatRGBA8_UNorm, tex.format);
     EXPECT_EQ(kFourTexels, ReadLevel(tex.texture, 0, 2, 2));
     EXPECT_EQ(kFourTexels, SampleThroughProgram(tex.texture));
@@ -107,7 +109,7 @@ TEST_F(TextureGLESTest, Alpha8IsSwizzledToAlphaOnly)
     EXPECT_EQ(uint32_t(GL_R8), m_Api.GetFormatDesc(kFormatAlpha8_UNorm).internalFormat);
     const uint8_t alpha[4] = {0x00, 0x40, 0x80, 0xFF};
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
-    ASSERT_EQ(4u, UploadTextureGLES(m_Api, tex, kFormatAlpha8_UNorm, alpha, 0, 2, 2, 1, 1));
+    ASSERT_EQ(4u, UploadTextureGLES(m_State, tex, kFormatAlpha8_UNorm, alpha, 0, 2, 2, 1, 1));
     const std::vector<Texel> expected = {{{0, 0, 0, 0x00}}, {{0, 0, 0, 0x40}}, {{0, 0, 0, 0x80}}, {{0, 0, 0, 0xFF}}};
     EXPECT_EQ(expected, SampleThroughProgram(tex.texture));
     m_Api.DeleteTexture(tex.texture);
@@ -120,7 +122,7 @@ TEST_F(TextureGLESTest, UnsampleableARGB8IsConvertedToRGBA8)
     for (const Texel& t : kFourTexels)
         argb.push_back({t[3], t[0], t[1], t[2]});
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
-    EXPECT_EQ(16u, UploadTextureGLES(m_Api, tex, kFormatARGB8_UNorm, argb.data(), 0, 2, 2, 1, 1));
+    EXPECT_EQ(16u, UploadTextureGLES(m_State, tex, kFormatARGB8_UNorm, argb.data(), 0, 2, 2, 1, 1));
     EXPECT_EQ(kFormatRGBA8_UNorm, tex.format);
     EXPECT_EQ(kFourTexels, ReadLevel(tex.texture, 0, 2, 2));
     m_Api.DeleteTexture(tex.texture);
@@ -132,7 +134,7 @@ TEST_F(TextureGLESTest, TransfersOnePerLevelAndFaceOrLayer)
     {
         GLESTexture cube = NewTexture(GL_TEXTURE_CUBE_MAP);
         GLCallCounter calls(m_Api);
-        UploadTextureGLES(m_Api, cube, kFormatRGBA8_UNorm, pixels.data(), 0, 4, 4, 1, 3);
+        UploadTextureGLES(m_State, cube, kFormatRGBA8_UNorm, pixels.data(), 0, 4, 4, 1, 3);
         EXPECT_EQ(18, calls.Count("glTexSubImage2D"));
         EXPECT_EQ(6, cube.depth);
         m_Api.DeleteTexture(cube.texture);
@@ -140,7 +142,7 @@ TEST_F(TextureGLESTest, TransfersOnePerLevelAndFaceOrLayer)
     {
         GLESTexture array = NewTexture(GL_TEXTURE_2D_ARRAY);
         GLCallCounter calls(m_Api);
-        UploadTextureGLES(m_Api, array, kFormatRGBA8_UNorm, pixels.data(), 4 * 4 * 4 + 2 * 2 * 4, 4, 4, 4, 2);
+        UploadTextureGLES(m_State, array, kFormatRGBA8_UNorm, pixels.data(), 4 * 4 * 4 + 2 * 2 * 4, 4, 4, 4, 2);
         EXPECT_EQ(8, calls.Count("glTexSubImage3D"));
         EXPECT_EQ(1, calls.Count("glTexStorage3D"));
         m_Api.DeleteTexture(array.texture);
@@ -153,7 +155,7 @@ TEST_F(TextureGLESTest, MipCountIsClampedToTheChainForImmutableStorage)
     ASSERT_TRUE(GetGraphicsCaps().gles.hasTextureMaxLevel);
     std::vector<uint8_t> pixels(64 * 64 * 4 * 2, 0x33);
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
-    UploadTextureGLES(m_Api, tex, kFormatRGBA8_UNorm, pixels.data(), 0, 64, 64, 1, 10);
+    UploadTextureGLES(m_State, tex, kFormatRGBA8_UNorm, pixels.data(), 0, 64, 64, 1, 10);
     EXPECT_EQ(7, tex.mipCount);
     m_Api.BindTexture(0, tex.texture, GL_TEXTURE_2D);
     GLint levels = 0;
@@ -176,11 +178,11 @@ TEST_F(TextureGLESTest, FormatWithoutUploadFormatUploadsNothing)
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
     LogCapture log;
     GLCallCounter calls(m_Api);
-    EXPECT_EQ(0u, UploadTextureGLES(m_Api, tex, kFormatRGBA8_UNorm, pixels, 0, 2, 2, 1, 1));
+    EXPECT_EQ(0u, UploadTextureGLES(m_State, tex, kFormatRGBA8_UNorm, pixels, 0, 2, 2, 1, 1));
     EXPECT_NE(std::string::npos, log.Console().find("No supported upload format found for format RGBA8 UNorm (8)\n"))
         << log.Console();
     EXPECT_EQ(0, calls.Count("glTexSubImage2D") + calls.Count("glTexImage2D") + calls.Count("glTexStorage2D"));
-    EXPECT_FALSE(UploadTextureSubImageGLES(m_Api, tex.texture, kFormatRGBA8_UNorm, pixels, 0, 0, 0, 2, 2));
+    EXPECT_FALSE(UploadTextureSubImageGLES(m_State, tex.texture, kFormatRGBA8_UNorm, pixels, 0, 0, 0, 2, 2));
     m_Api.DeleteTexture(tex.texture);
 }
 
@@ -188,9 +190,9 @@ TEST_F(TextureGLESTest, SubImageConvertsIntoTheUploadFormat)
 {
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
     const uint8_t zero[16] = {};
-    UploadTextureGLES(m_Api, tex, kFormatRGBA8_UNorm, zero, 0, 2, 2, 1, 1);
+    UploadTextureGLES(m_State, tex, kFormatRGBA8_UNorm, zero, 0, 2, 2, 1, 1);
     const uint8_t argb[4] = {0x40, 0x10, 0x20, 0x30};
-    ASSERT_TRUE(UploadTextureSubImageGLES(m_Api, tex.texture, kFormatARGB8_UNorm, argb, 0, 1, 1, 1, 1));
+    ASSERT_TRUE(UploadTextureSubImageGLES(m_State, tex.texture, kFormatARGB8_UNorm, argb, 0, 1, 1, 1, 1));
     const std::vector<Texel> texels = ReadLevel(tex.texture, 0, 2, 2);
     EXPECT_EQ((Texel{0x10, 0x20, 0x30, 0x40}), texels[3]);
     EXPECT_EQ((Texel{0, 0, 0, 0}), texels[0]);
@@ -260,13 +262,13 @@ TEST_F(TextureGLESTest, SparseStorageWithoutTilesIsRefused)
 {
     GLESTexture tex = NewTexture(GL_TEXTURE_2D);
     LogCapture log;
-    const uint64_t tile = CreateSparseTextureGLES(m_Api, 77, tex, 100, 100, kFormatRGBA8_UNorm, 1);
+    const uint64_t tile = CreateSparseTextureGLES(m_State, 77, tex, 100, 100, kFormatRGBA8_UNorm, 1);
     EXPECT_EQ((uint64_t(1) << 32) | 1u, tile);
     EXPECT_EQ(1, log.Count("Sparse textures on OpenGL must be multiple of tile size."));
     EXPECT_FALSE(HasSparseTextureGLES(77));
     const uint8_t pixels[4] = {};
     GLCallCounter calls(m_Api);
-    UpdateSparseTextureTileGLES(m_Api, 77, tex, 0, 0, 0, pixels);
+    UpdateSparseTextureTileGLES(m_State, 77, tex, 0, 0, 0, pixels);
     EXPECT_EQ(0, calls.Total());
     m_Api.gl.glGetError(); // the refused page-size query of a driver without sparse textures
     m_Api.DeleteTexture(tex.texture);

@@ -361,6 +361,47 @@ TEST_F(ArchiveReader, ABlockOfAnUnknownKindFailsOnlyTheReadsThatNeedIt)
     }
 }
 
+TEST_F(ArchiveReader, ReadingABlockOfAnUnknownKindNamesTheKindOncePerBlock)
+{
+    struct Case
+    {
+        std::vector<uint16_t> kinds; // block flags, one block of 100 bytes each
+        std::vector<uint32_t> named; // the kinds the factory names, in order
+    };
+    const Case cases[] = {{{5}, {5}},
+                          {{5 | kStorageBlockStreamed}, {5}},
+                          {{4}, {4}},
+                          {{63, 0, 9}, {63, 9}},
+                          {{7, 7}, {7, 7}}};
+    for (const Case& c : cases)
+    {
+        HandBuiltArchive archive;
+        for (uint16_t kind : c.kinds)
+            archive.AddBlock(kind == 0 ? MakeMixedData(100, 1) : Noise(64, 3), 100, kind);
+        LogCapture log;
+        ReaderHandle reader(Write("unknown-kind.zorva", archive.Build()), true);
+        ASSERT_EQ(reader.result, kArchiveOpenSuccess);
+        std::vector<uint8_t> back(100);
+        uint64_t read = 0;
+        // Each block read whole and in part, twice: every read of an unknown kind fails.
+        for (int round = 0; round < 2; ++round)
+            for (size_t b = 0; b < c.kinds.size(); ++b)
+            {
+                const bool known = c.kinds[b] == 0;
+                EXPECT_EQ(known, reader->Read(100 * b, 100, back.data(), read)) << b;
+                EXPECT_EQ(known, reader->Read(100 * b + 10, 20, back.data(), read)) << b;
+            }
+        std::vector<std::string> messages;
+        for (const LogCapture::Entry& entry : log.Entries())
+            messages.push_back(entry.message);
+        std::vector<std::string> expected;
+        for (uint32_t kind : c.named)
+            expected.push_back("Decompressing this format (" + std::to_string(kind) +
+                               ") is not supported on this platform.");
+        EXPECT_EQ(expected, messages) << c.kinds[0];
+    }
+}
+
 TEST_F(ArchiveReader, BlocksInfoOfAnUnknownKindIsNamedBeforeTheHeaderIsRefused)
 {
     for (uint32_t kind : {4u, 5u, 63u})

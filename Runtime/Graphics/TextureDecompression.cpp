@@ -1,0 +1,48 @@
+#include "Runtime/Graphics/TextureDecompression.h"
+
+#include "Runtime/Graphics/TextureDecompressionETC.h"
+
+bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width,
+                                   int32_t height, const void* source, int32_t destinationWidth,
+                                   int32_t destinationHeight, void* destination)
+{
+    typedef void (*Decoder)(const uint8_t*, uint8_t*, int32_t, int32_t, int32_t, int32_t);
+    Decoder decoder = nullptr;
+    switch (sourceFormat)
+    {
+    case 34: // ETC RGB
+    case 45: // ETC2 RGB
+        decoder = destinationFormat == 7   ? &DecompressETCRGBToRGB565
+                  : destinationFormat == 4 ? &DecompressETCRGBToRGBA32
+                                           : nullptr;
+        break;
+    case 46: // ETC2 RGB with punch-through alpha
+        decoder = destinationFormat == 13  ? &DecompressETC2PunchThroughToRGBA4444
+                  : destinationFormat == 4 ? &DecompressETC2PunchThroughToRGBA32
+                                           : nullptr;
+        break;
+    case 47: // ETC2 RGBA
+        decoder = destinationFormat == 13  ? &DecompressETC2RGBAToRGBA4444
+                  : destinationFormat == 4 ? &DecompressETC2RGBAToRGBA32
+                                           : nullptr;
+        break;
+    // EAC writes its own one- or two-byte pixels, or the first bytes of 4-byte pixels: a destination of
+    // narrower pixels would be written past its end, so it takes nothing.
+    case 41: // EAC R
+        decoder = destinationFormat == 63                             ? &DecompressEACRToR8
+                  : GetBytesFromTextureFormat(destinationFormat) >= 4 ? &DecompressEACRToRGBA32
+                                                                      : nullptr;
+        break;
+    case 43: // EAC RG
+        decoder = destinationFormat == 62                             ? &DecompressEACRGToRG8
+                  : GetBytesFromTextureFormat(destinationFormat) >= 4 ? &DecompressEACRGToRGBA32
+                                                                      : nullptr;
+        break;
+    default:
+        return false;
+    }
+    if (decoder != nullptr)
+        decoder(static_cast<const uint8_t*>(source), static_cast<uint8_t*>(destination), width, height,
+                destinationWidth, destinationHeight);
+    return true;
+}

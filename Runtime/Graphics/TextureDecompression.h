@@ -1,0 +1,16 @@
+#pragma once
+// Software decompression of the mobile block formats into an uncompressed image, for devices that cannot
+// sample them and for pixel reads on the CPU. ETC, ETC2 and EAC go to their block decoders by source and
+// destination format.
+
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <cstdint>
+
+// Decodes width x height pixels of the source blocks into the destination, rows destinationWidth pixels of
+// the destination format apart. True when the source format is one this decompresses, even when the
+// destination format takes nothing from it (nothing is written then); false, with nothing written, for
+// every other source format.
+bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width,
+                                   int32_t height, const void* source, int32_t destinationWidth,
+                                   int32_t destinationHeight, void* destination);
