@@ -255,6 +255,11 @@ void GfxDevice::DynamicBatchMesh(const void* vertexData, uint32_t channels, uint
     if (batch.vertices + uint64_t(vertexCount) > batch.maxVertices || batch.indices + newIndices > batch.maxIndices ||
         (indexCount != 0 && indices == nullptr))
         return;
+    // A layout the batch cannot take writes no vertices; its indices would name vertices never written.
+    const uint32_t vertices =
+        TransformBatchVertices(batch.vertexWrite, batch.stride, data, channels, firstVertex, vertexCount, transform);
+    if (vertices != vertexCount)
+        return;
     const int32_t rebase = int32_t(batch.vertices) - int32_t(firstVertex);
     uint32_t written = 0;
     if (quads)
@@ -266,8 +271,6 @@ void GfxDevice::DynamicBatchMesh(const void* vertexData, uint32_t channels, uint
     }
     else
         written = AppendBatchIndices(batch.indexWrite, indices, indexCount, rebase, batch.topology, batch.indices);
-    const uint32_t vertices =
-        TransformBatchVertices(batch.vertexWrite, batch.stride, data, channels, firstVertex, vertexCount, transform);
     batch.indexWrite += written;
     batch.vertexWrite += size_t(vertices) * batch.stride;
     batch.indices += written;
@@ -286,8 +289,13 @@ void GfxDevice::EndDynamicBatching(uint32_t transformType)
     identity.SetIdentity();
     SetWorldMatrixAndType(identity, transformType);
     batch.drawParams = DynamicVBOChunkDrawParams{batch.declaration, batch.shaderChannels, batch.availableChannels};
-    vbo->DrawChunk(batch.drawParams);
+    // A device whose draw counts its own primitives and vertices would count the batch twice: the batch's
+    // figures below stand for the chunk.
     GfxDrawStats& stats = m_Stats.GetDrawStats();
+    const int32_t primitivesBefore = stats.primitives, verticesBefore = stats.vertices;
+    vbo->DrawChunk(batch.drawParams);
+    stats.primitives = primitivesBefore;
+    stats.vertices = verticesBefore;
     ++stats.dynamicBatches;
     stats.dynamicBatchedMeshes += int32_t(batch.meshes);
     stats.dynamicBatchingTicks += int64_t(ReadTimerTicks() - batch.startTicks);

@@ -58,7 +58,8 @@ inline std::vector<SceneVertex> SplitLineStrip(int count)
     {
         const float x = i < 768 ? -0.9f : 0.9f;
         const float y = (i & 1) ? 0.5f : -0.5f;
-        vertices.push_back({x, i == 767 || i == 768 ? 0.0f : y, 0, 1, 1, 0, 1});
+        // The crossing segment runs through the centres of pixel row 32 of a 64-pixel viewport.
+        vertices.push_back({x, i == 767 || i == 768 ? 1.0f / 64 : y, 0, 1, 1, 0, 1});
     }
     return vertices;
 }

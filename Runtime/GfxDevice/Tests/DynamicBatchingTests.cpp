@@ -92,6 +92,19 @@ TEST(DynamicBatching, AMeshThatDoesNotFitTheChunkIsLeftOut)
     ASSERT_EQ(1u, device.draws.size());
     EXPECT_EQ(6u, device.draws[0].ranges[0].indexCount);
     EXPECT_EQ(4u, device.draws[0].ranges[0].vertexCount);
+
+    // A mesh whose vertices are not laid out as the batch's writes neither vertices nor indices.
+    VertexData coloured;
+    coloured.Resize(4, 1u << kVertexChannelPosition | 1u << kVertexChannelColor, 0, SingleStreamLayout,
+                    DefaultChannelFormats);
+    device.draws.clear();
+    device.BeginDynamicBatching(1, 1, 12, nullptr, 8, 12, kDynamicVBOTriangles);
+    device.DynamicBatchMesh(&coloured, 1, 0, 4, triangles, 6, identity);
+    device.DynamicBatchMesh(&square, 1, 0, 4, triangles, 6, identity);
+    device.EndDynamicBatching(kNoScaleTransform);
+    ASSERT_EQ(1u, device.draws.size());
+    EXPECT_EQ(std::vector<uint32_t>({0, 1, 2, 0, 2, 3}), device.draws[0].indices);
+    EXPECT_EQ(4u, device.draws[0].ranges[0].vertexCount);
 }
 
 TEST(DefaultVertexBuffers, GrowByPowersOfTwoAndHoldTheConstantVertex)

@@ -1,5 +1,7 @@
-// Immediate-mode drawing and the dynamic vertex buffer on the OpenGL ES device, read back in pixels: chunks of
-// 768 vertices carry a strip over, quads become triangles, and drawing without a program draws nothing.
+// Immediate-mode drawing, the dynamic vertex buffer and the shared draw buffers on the OpenGL ES device, read
+// back in pixels: chunks of 768 vertices carry a strip over, quads become triangles, drawing without a program
+// draws nothing, missing channels read the default stream, the quad index buffers index past 16-bit vertex
+// numbers and dynamic batches draw their meshes where their matrices put them.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -7,6 +9,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/GLTestContext.h"
 #include "Tests/Support/ImmediateDrawingGLES.h"
@@ -104,6 +109,34 @@ protected:
 };
 
 const Pixel kBlack = {0, 0, 0, 255};
+const Pixel kWhite = {255, 255, 255, 255};
+
+// A static buffer holding the bytes.
+GfxBuffer* MakeBuffer(GfxDevice& device, uint32_t target, const void* bytes, size_t size, uint32_t stride)
+{
+    GfxBufferDesc desc;
+    desc.size = uint32_t(size);
+    desc.target = target;
+    desc.usage = kGfxBufferUsageStatic;
+    desc.stride = stride;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    if (buffer != nullptr)
+        device.InitializeBuffer(buffer, bytes, 0);
+    return buffer;
+}
+
+// `count` quads of four SceneVertex corners each, every one outside the viewport but the last, which covers
+// the square (x0, y0) to (x1, y1) in clip space in the colour given.
+std::vector<SceneVertex> QuadsWithTheLastVisible(uint32_t count, float x0, float y0, float x1, float y1,
+                                                 const SceneVertex& colour)
+{
+    std::vector<SceneVertex> vertices(size_t(count) * 4, SceneVertex{5, 5, 0, 1, 0, 0, 1});
+    SceneVertex* last = &vertices[vertices.size() - 4];
+    const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    for (int i = 0; i < 4; ++i)
+        last[i] = {corners[i][0], corners[i][1], 0, colour.r, colour.g, colour.b, colour.a};
+    return vertices;
+}
 } // namespace
 
 TEST_F(DynamicGeometryGLESTest, ThreeVerticesDrawOneTriangle)
@@ -222,4 +255,129 @@ TEST_F(DynamicGeometryGLESTest, TheDeviceStartsWithItsDefaultStreamsAndRestartsI
     DrawImmediate(*m_Device, kDynamicVBOTriangles,
                   {{-1, -1, 0, 1, 0, 0, 1}, {1, -1, 0, 1, 0, 0, 1}, {-1, 1, 0, 1, 0, 0, 1}});
     EXPECT_EQ(1, GetDynamicBufferMode());
+}
+
+TEST_F(DynamicGeometryGLESTest, AMissingColourReadsWhiteFromTheDefaultStreamForEveryVertex)
+{
+    // Positions only: the program's colour input has no channel of the mesh.
+    const std::vector<SceneVertex> strip = SweepingStrip(1000);
+    std::vector<float> positions;
+    for (const SceneVertex& v : strip)
+        positions.insert(positions.end(), {v.x, v.y, v.z});
+    GfxBuffer* mesh = MakeBuffer(*m_Device, kGfxBufferTargetVertex, positions.data(), positions.size() * 4, 12);
+    ASSERT_NE(nullptr, mesh);
+    VertexChannelsInfo channels;
+    std::memset(&channels, 0, sizeof(channels));
+    channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
+    const uint32_t available = 1u << kVertexChannelPosition;
+    MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(channels);
+    VertexStreamList streams;
+    streams.buffers[0] = mesh;
+    streams.strides[0] = 12;
+    streams.count = 1;
+    AddDefaultStream(*m_Device, streams, 1000, kImmediatePositionColor, available);
+    ASSERT_EQ(2, streams.count);
+    // The device had room for one vertex when it started; every one of the 1000 must read white.
+    EXPECT_GE(streams.buffers[1]->GetSize(), 1000u * streams.strides[1]);
+    UseProgram();
+    const DrawRange range = {kDynamicVBOTriangleStrip, 0, 0, 0, 0, 1000, 0};
+    m_Device->DrawBuffers(nullptr, 2, streams.buffers, streams.strides, streams.count, &range, 1,
+                          format.GetVertexDeclaration(*m_Device, kImmediatePositionColor));
+    const std::vector<uint8_t> frame = Frame();
+    for (int x = 0; x < 64; x += 3)
+        for (int y : {2, 32, 61})
+            EXPECT_EQ(kWhite, At(frame, x, y)) << "at " << x << ", " << y;
+    m_Device->DeleteBuffer(mesh);
+}
+
+TEST_F(DynamicGeometryGLESTest, TheQuadIndexBuffersDrawEachQuadAsTwoTriangles)
+{
+    struct Case
+    {
+        uint32_t quads;
+        uint32_t indexStride;
+        SceneVertex colour;
+    };
+    // The 16385th quad's vertices are numbered from 65536: only 32-bit indices reach them.
+    for (const Case& c : {Case{3, 2, {0, 0, 0, 0, 1, 0, 1}}, Case{16385, 4, {0, 0, 0, 1, 0, 1, 1}}})
+    {
+        SCOPED_TRACE(c.quads);
+        ClearBackBuffer();
+        const std::vector<SceneVertex> vertices = QuadsWithTheLastVisible(c.quads, -0.5f, -0.5f, 0.5f, 0.5f, c.colour);
+        GfxBuffer* buffer = MakeBuffer(*m_Device, kGfxBufferTargetVertex, vertices.data(),
+                                       vertices.size() * sizeof(SceneVertex), sizeof(SceneVertex));
+        ASSERT_NE(nullptr, buffer);
+        GfxBuffer* indices = m_Device->GetQuadIndexBuffer(c.quads);
+        ASSERT_NE(nullptr, indices);
+        EXPECT_EQ(c.indexStride, indices->GetStride());
+        VertexChannelsInfo channels;
+        std::memset(&channels, 0, sizeof(channels));
+        channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
+        channels.channels[kVertexChannelColor] = ChannelInfo{0, 12, kVertexFormatFloat32, 4};
+        GfxBuffer* streams[1] = {buffer};
+        const uint32_t strides[1] = {sizeof(SceneVertex)};
+        const DrawRange range = {kDynamicVBOTriangles, 0, c.quads * 6, 0, 0, c.quads * 4, 0};
+        UseProgram();
+        m_Device->DrawBuffers(indices, int32_t(c.indexStride), streams, strides, 1, &range, 1,
+                              m_Device->GetVertexDeclaration(channels, 0));
+        const std::vector<uint8_t> frame = Frame();
+        const Pixel expected = {uint8_t(c.colour.r * 255), uint8_t(c.colour.g * 255), uint8_t(c.colour.b * 255), 255};
+        // Both triangles of the square: one corner of each side of its diagonal.
+        for (const auto& p : {std::array<int, 2>{20, 20}, {43, 20}, {43, 43}, {20, 43}, {32, 32}})
+            EXPECT_EQ(expected, At(frame, p[0], p[1])) << "at " << p[0] << ", " << p[1];
+        EXPECT_EQ(kBlack, At(frame, 10, 10));
+        EXPECT_EQ(kBlack, At(frame, 54, 54));
+        m_Device->DeleteBuffer(buffer);
+    }
+}
+
+TEST_F(DynamicGeometryGLESTest, ADynamicBatchDrawsEachMeshWhereItsMatrixPutsIt)
+{
+    // A square of positions and colours around the origin; the batch moves one copy left and one right.
+    VertexData square;
+    square.Resize(4, kImmediatePositionColor, 0, SingleStreamLayout, DefaultChannelFormats);
+    ASSERT_TRUE(square.IsBatchableLayout());
+    const float corners[4][2] = {{-0.25f, -0.25f}, {0.25f, -0.25f}, {0.25f, 0.25f}, {-0.25f, 0.25f}};
+    const uint32_t stride = square.GetStream(0).stride;
+    for (int i = 0; i < 4; ++i)
+    {
+        uint8_t* vertex = square.GetData() + size_t(i) * stride;
+        const float position[3] = {corners[i][0], corners[i][1], 0};
+        std::memcpy(vertex + square.GetChannel(kVertexChannelPosition).offset, position, 12);
+        const uint8_t cyan[4] = {0, 255, 255, 255};
+        std::memcpy(vertex + square.GetChannel(kVertexChannelColor).offset, cyan, 4);
+    }
+    Matrix4x4f left, right;
+    left.SetIdentity();
+    right.SetIdentity();
+    left.Get(0, 3) = -0.5f;
+    right.Get(0, 3) = 0.5f;
+    const uint16_t quad[4] = {0, 1, 2, 3};
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    UseProgram();
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(square.GetChannels(), 0);
+    for (int32_t topology : {int32_t(kDynamicVBOQuads), int32_t(kDynamicVBOTriangles)})
+    {
+        SCOPED_TRACE(topology);
+        ClearBackBuffer();
+        const bool quads = topology == kDynamicVBOQuads;
+        m_Device->GetFrameStats().ResetFrameStats();
+        m_Device->BeginDynamicBatching(kImmediatePositionColor, square.GetChannelMask(), stride, declaration, 8,
+                                       quads ? 8 : 12, topology);
+        m_Device->DynamicBatchMesh(&square, kImmediatePositionColor, 0, 4, quads ? quad : triangles, quads ? 4 : 6,
+                                   left);
+        m_Device->DynamicBatchMesh(&square, kImmediatePositionColor, 0, 4, quads ? quad : triangles, quads ? 4 : 6,
+                                   right);
+        m_Device->EndDynamicBatching(kNoScaleTransform);
+        EXPECT_EQ(1, Stats().drawCalls);
+        EXPECT_EQ(4, Stats().primitives);
+        EXPECT_EQ(8, Stats().vertices);
+        const std::vector<uint8_t> frame = Frame();
+        // Square centres at x = 16 and 48 pixels, 8 pixels to each side.
+        for (int x : {10, 16, 21, 42, 48, 53})
+            for (int y : {26, 32, 37})
+                EXPECT_EQ((Pixel{0, 255, 255, 255}), At(frame, x, y)) << "at " << x << ", " << y;
+        for (const auto& p : {std::array<int, 2>{32, 32}, {16, 45}, {48, 18}, {3, 32}, {60, 32}})
+            EXPECT_EQ(kBlack, At(frame, p[0], p[1])) << "at " << p[0] << ", " << p[1];
+    }
 }
