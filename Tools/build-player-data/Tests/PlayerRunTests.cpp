@@ -466,7 +466,7 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
         ::testing::ExitedWithCode(0),
         "content: chapter 0 installed 1, capacity 45, level 1 costs 5, next chapter from level 4, board 1, extras 1, "
         "art 1, chapter 1 flagged 1, level 3 file 1\n"
-        "stats: unit 2 tier 3 has 22, an unlisted unit 24, colour 4 at level 2 hits 5\n");
+        "stats: unit 2 tier 3 has 150, an unlisted unit 24, colour 4 at level 2 hits 5\n");
 }
 
 TEST_F(PlayerRunTest, SampleProbesRunCountPersistsInThePreferencesFromOneRunToTheNext)
