@@ -141,8 +141,8 @@ void GeometryJobTasks::ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, G
 void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t fence,
                                                       GeometryJobForEachFunc* function, GeometryJobFunc* combine,
                                                       GeometryJobPostFunc* post, DynamicVBOGeometryJobRecord* records,
-                                                      int count, const DynamicGeometryChunk* vertexChunk,
-                                                      const DynamicGeometryChunk* indexChunk)
+                                                      int count, const DynamicBufferHandle* vertexChunk,
+                                                      const DynamicBufferHandle* indexChunk)
 {
     if (count <= 0 || fence < 0)
         return;
@@ -154,14 +154,15 @@ void GeometryJobTasks::ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t
         vertexTotal = AlignUp(vertexTotal, records[i].vertexStride) + records[i].vertexCount * records[i].vertexStride;
         indexTotal = AlignUp(indexTotal, records[i].indexStride) + records[i].indexCount * records[i].indexStride;
     }
-    auto base = [&device](const DynamicGeometryChunk* chunk, uint32_t total) -> uint8_t*
+    // A mapped standalone buffer is written directly; a shared one at the calling thread's chunk offset.
+    auto base = [&device](const DynamicBufferHandle* chunk, uint32_t total) -> uint8_t*
     {
         if (chunk == nullptr)
             return nullptr;
         if (chunk->mapped != nullptr)
             return static_cast<uint8_t*>(chunk->mapped);
         if (chunk->buffer != nullptr)
-            return static_cast<uint8_t*>(device.BeginBufferWrite(chunk->buffer, chunk->offset, total));
+            return static_cast<uint8_t*>(device.BeginBufferWrite(chunk->buffer, GetDynamicBufferOffset(*chunk), total));
         return nullptr;
     };
     uint8_t* vertexBase = base(vertexChunk, vertexTotal);
@@ -254,7 +255,7 @@ void GfxDevice::ScheduleGeometryJobsToBlocks(GeometryJobFunc* function, Geometry
 void GfxDevice::ScheduleDynamicVBOGeometryJobs(uint32_t fenceNumber, GeometryJobForEachFunc* function,
                                                GeometryJobFunc* completion, GeometryJobPostFunc* post,
                                                DynamicVBOGeometryJobRecord* jobs, int32_t count,
-                                               DynamicGeometryChunk* vertexChunk, DynamicGeometryChunk* indexChunk)
+                                               DynamicBufferHandle* vertexChunk, DynamicBufferHandle* indexChunk)
 {
     GetGeometryJobTasks().ScheduleDynamicVBOGeometryJobs(*this, int32_t(fenceNumber), function, completion, post, jobs,
                                                          count, vertexChunk, indexChunk);

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 
 // What a job function's data begins with for in-place jobs.
 struct GeometryJobData
@@ -61,17 +62,6 @@ struct DynamicVBOGeometryJobRecord
 };
 static_assert(sizeof(DynamicVBOGeometryJobRecord) == 32, "dynamic-buffer job records are 32 bytes");
 
-// The part of a dynamic vertex or index buffer chunk the jobs write: already mapped, or a buffer range to map.
-struct DynamicGeometryChunk
-{
-    void* mapped;
-    GfxBuffer* buffer;
-    uint32_t offset;
-    uint32_t size;
-    uint64_t frame;
-};
-static_assert(sizeof(DynamicGeometryChunk) == 32, "chunk descriptors are 32 bytes");
-
 class GeometryJobTasks
 {
 public:
@@ -104,8 +94,8 @@ public:
     void ScheduleDynamicVBOGeometryJobs(GfxDevice& device, int32_t fence, GeometryJobForEachFunc* function,
                                         GeometryJobFunc* combine, GeometryJobPostFunc* post,
                                         DynamicVBOGeometryJobRecord* records, int count,
-                                        const DynamicGeometryChunk* vertexChunk,
-                                        const DynamicGeometryChunk* indexChunk);
+                                        const DynamicBufferHandle* vertexChunk,
+                                        const DynamicBufferHandle* indexChunk);
     // Numbers never scheduled, beyond the entries or already completed do nothing.
     void CompleteGeometryJob(GfxDevice& device, int32_t fence);
     void SyncAll(GfxDevice& device, int32_t count);

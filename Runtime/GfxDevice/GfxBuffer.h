@@ -24,13 +24,6 @@ enum GfxBufferUsage : uint32_t
     kGfxBufferUsageStream = 2,
 };
 
-// Kinds of dynamic geometry (ReserveDynamicGeometry, CreateDynamicGeometryBuffer).
-enum GfxDynamicGeometryKind : int32_t
-{
-    kGfxDynamicGeometryVertex = 0,
-    kGfxDynamicGeometryIndex = 1,
-};
-
 struct GfxBufferDesc
 {
     uint32_t size = 0;

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceProjection.h"
+#include "Runtime/GfxDevice/DrawImmediate.h"
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/IVRDevice.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -77,10 +79,15 @@ GfxDevice::GfxDevice(MemLabelId label)
     // The default stereo implementation until the back end attaches its own.
     m_StereoSupport.Attach(nullptr, this);
     m_StereoSupport.SetStereoActive(false);
+    m_ImmediateMode = ZORVA_NEW(GfxImmediateMode, m_MemLabel)(*this);
 }
 
 GfxDevice::~GfxDevice()
 {
+    if (m_ImmediateMode != nullptr)
+        ZORVA_DELETE(m_ImmediateMode, m_MemLabel);
+    m_ImmediateMode = nullptr;
+    ForgetMeshVertexFormatDeclarations(*this);
     if (DynamicVBO* vbo = m_DynamicVBO.exchange(nullptr))
         ZORVA_DELETE(vbo, m_MemLabel);
     for (TextureID id : m_DeviceTextureIDs)
@@ -189,8 +196,11 @@ void GfxDevice::ReloadResources(uint32_t flags)
 
 void GfxDevice::ReleaseBaseResources()
 {
-    // The immediate-mode record, default vertex buffers and quad index buffers are created by dynamic
-    // geometry; whatever exists is released here.
+    if (m_ImmediateMode != nullptr)
+        ZORVA_DELETE(m_ImmediateMode, m_MemLabel);
+    m_ImmediateMode = nullptr;
+    // The thread and standalone dynamic buffers are this device's buffers.
+    ReleaseStandaloneDynamicBuffers(*this);
     for (GfxBuffer*& buffer : m_DefaultVertexBuffers)
     {
         if (buffer != nullptr)
@@ -204,6 +214,7 @@ void GfxDevice::ReleaseBaseResources()
         *buffer = nullptr;
     }
     m_LargeQuadCapacity = 0;
+    ForgetMeshVertexFormatDeclarations(*this);
 }
 
 // ---- Lifetime and device queries
@@ -213,6 +224,8 @@ void GfxDevice::InvalidateState()
     m_BuiltinParamValues.projectionInvertedCached = false;
     m_BuiltinParamValues.forceCullMode = -1;
     m_BuiltinParamValues.stateDirty = true;
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->ResetCurrentVertex();
 }
 
 void GfxDevice::BeforePluginRender()
@@ -431,9 +444,9 @@ void GfxDevice::CreateDynamicGeometryBuffer(GfxBuffer*& outBuffer, uint32_t size
     outBuffer = nullptr;
     GfxBufferDesc desc;
     desc.size = size;
-    desc.target = kind == kGfxDynamicGeometryIndex ? kGfxBufferTargetIndex : kGfxBufferTargetVertex;
+    desc.target = kind == int32_t(kDynamicBufferIndex) ? kGfxBufferTargetIndex : kGfxBufferTargetVertex;
     desc.usage = kGfxBufferUsageDynamic;
-    desc.stride = kind == kGfxDynamicGeometryIndex ? 2 : 0;
+    desc.stride = kind == int32_t(kDynamicBufferIndex) ? 2 : 0;
     outBuffer = CreateBuffer(desc);
 }
 
@@ -475,14 +488,6 @@ VertexDeclaration* GfxDevice::CreateVertexDeclaration(const VertexChannelsInfo&)
     return nullptr;
 }
 
-// Default vertex buffers come with dynamic geometry.
-GfxBuffer* GfxDevice::GetDefaultVertexBuffer(int32_t, int32_t, uint32_t* stride)
-{
-    if (stride != nullptr)
-        *stride = 0;
-    return nullptr;
-}
-
 void GfxDevice::DrawBuffers(GfxBuffer*, uint32_t, GfxBuffer* const*, const uint32_t*, int32_t, const DrawRange*,
                             int32_t, VertexDeclaration*)
 {
@@ -493,18 +498,9 @@ void GfxDevice::DrawBuffersIndirect(GfxBuffer*, GfxBuffer* const*, const uint32_
 {
 }
 
-// The shared per-frame geometry pool (dynamic geometry) answers these.
-void* GfxDevice::ReserveDynamicGeometry(int32_t, uint32_t, uint32_t)
-{
-    return nullptr;
-}
+// Reserving and drawing dynamic geometry: DynamicVBO.cpp and GfxDeviceDynamicBatching.cpp.
 
-void GfxDevice::DrawDynamicGeometry(const DynamicGeometryChunk&, uint32_t, const DynamicGeometryChunk&, int32_t,
-                                    const DrawRange*, int32_t, VertexDeclaration*)
-{
-}
-
-// ---- Geometry jobs (GeometryJob.cpp), dynamic batching and shared data (dynamic batching fills these)
+// ---- Geometry jobs (GeometryJob.cpp), dynamic batching (GfxDeviceDynamicBatching.cpp) and shared data
 
 void GfxDevice::CompleteAllPendingJobFences()
 {
@@ -514,13 +510,6 @@ void GfxDevice::CompleteAllPendingJobFences()
     if (GPUFenceList* fences = GetGPUFenceList())
         fences->RetirePassedFences(*this);
 }
-
-void GfxDevice::BeginDynamicBatching(uint32_t, uint32_t, uint32_t, VertexDeclaration*, uint32_t, uint32_t, int32_t) {}
-void GfxDevice::DynamicBatchMesh(const void*, uint32_t, uint32_t, uint32_t, const uint16_t*, uint32_t,
-                                 const Matrix4x4f&)
-{
-}
-void GfxDevice::EndDynamicBatching(uint32_t) {}
 
 void GfxDevice::RecordSetPass()
 {
@@ -733,15 +722,49 @@ void GfxDevice::WaitOnCPUFence(uint32_t) {}
 void GfxDevice::AcquireThreadOwnership() {}
 void GfxDevice::ReleaseThreadOwnership() {}
 
-// ---- Immediate mode: its record arrives with immediate-mode drawing; until then nothing is drawn
+// ---- Immediate mode (DrawImmediate.cpp): every device draws through its record
 
-void GfxDevice::ImmediateVertex(float, float, float) {}
-void GfxDevice::ImmediateNormal(float, float, float) {}
-void GfxDevice::ImmediateColor(float, float, float, float) {}
-void GfxDevice::ImmediateTexCoordAll(float, float, float) {}
-void GfxDevice::ImmediateTexCoord(int32_t, float, float, float) {}
-void GfxDevice::ImmediateBegin(int32_t, uint32_t) {}
-void GfxDevice::ImmediateEnd() {}
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->Vertex(x, y, z);
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->Normal(x, y, z);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->Color(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->TexCoordAll(x, y, z);
+}
+
+void GfxDevice::ImmediateTexCoord(int32_t unit, float x, float y, float z)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->TexCoord(unit, x, y, z);
+}
+
+void GfxDevice::ImmediateBegin(int32_t primitiveType, uint32_t channels)
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->Begin(primitiveType, channels);
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    if (m_ImmediateMode != nullptr)
+        m_ImmediateMode->End();
+}
 
 // ---- Readback, draw-call hooks and statistics
 

@@ -14,11 +14,12 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/extensions/StereoSupportExt.h"
 #include "Runtime/GfxDevice/utilities/RecentVertexDeclarations.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <atomic>
 
-class DynamicVBO;
+class GfxImmediateMode;
 struct GfxRenderPassState;
 class FrameTimingManager;
 
@@ -73,6 +74,15 @@ public:
     // Replaces the shared dynamic vertex buffer (the recording client installs its threaded one); the device
     // owns it from then on.
     void SetDynamicVBO(DynamicVBO* vbo);
+    bool HasDynamicVBO() const { return m_DynamicVBO.load(std::memory_order_acquire) != nullptr; }
+    // Both default-value streams with room for one vertex; back ends call it when they start.
+    void CreateDefaultVertexBuffers();
+    // Indices of `quads` quads (vertices 4q to 4q + 3): the 16-bit buffer up to 16384 quads, a 32-bit one made
+    // for larger counts; null when the device cannot read 32-bit indices.
+    GfxBuffer* GetQuadIndexBuffer(uint32_t quads);
+    // The batcher closes a dynamic batch before its indices would pass this.
+    static uint32_t GetDynamicBatchingMaxIndices() { return 0x60000; }
+    GfxImmediateMode* GetImmediateMode() const { return m_ImmediateMode; }
     void DrawBuffersFromIndexBuffer(GfxBuffer* indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides,
                                     int32_t streamCount, const DrawRange* ranges, int32_t rangeCount,
                                     VertexDeclaration* declaration);
@@ -151,8 +161,29 @@ protected:
     int32_t m_DeviceOption = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
-    // Immediate-mode drawing keeps its record here once it exists.
-    void* m_ImmediateMode = nullptr;
+    // Immediate-mode drawing's record, made with the device.
+    GfxImmediateMode* m_ImmediateMode = nullptr;
+    // Dynamic batching: the batch being written, between BeginDynamicBatching and EndDynamicBatching.
+    struct DynamicBatchState
+    {
+        bool chunkAcquired = false;
+        uint64_t startTicks = 0;
+        uint32_t shaderChannels = 0;
+        uint32_t availableChannels = 0;
+        uint64_t maxVertices = 0;
+        uint64_t maxIndices = 0;
+        uint32_t vertices = 0;
+        uint32_t indices = 0;
+        uint32_t meshes = 0;
+        int32_t topology = 0;
+        uint32_t stride = 0;
+        uint8_t* vertexWrite = nullptr;
+        uint16_t* indexWrite = nullptr;
+        VertexDeclaration* declaration = nullptr;
+        // Lives with the device: a threaded buffer draws the chunk later.
+        DynamicVBOChunkDrawParams drawParams = {};
+    };
+    DynamicBatchState m_DynamicBatch;
     FrameTimingManager* m_FrameTimingManager = nullptr;
     dynamic_array<JobFence> m_PendingJobFences;
     // Render-pass bookkeeping: -1 outside a pass.

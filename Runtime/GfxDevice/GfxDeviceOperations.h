@@ -129,19 +129,18 @@
       (GfxBuffer * indexBuffer, GfxBuffer* const* vertexBuffers, const uint32_t* strides, int32_t streamCount,        \
        const GfxIndirectDrawArgs& arguments, VertexDeclaration* declaration),                                         \
       (indexBuffer, vertexBuffers, strides, streamCount, arguments, declaration))                                     \
-    X(BASE, void*, ReserveDynamicGeometry, (int32_t kind, uint32_t elementCount, uint32_t elementSize),               \
-      (kind, elementCount, elementSize))                                                                              \
+    X(BASE, void, ReserveDynamicBuffer, (uint32_t kind, uint32_t count, uint32_t stride), (kind, count, stride))     \
     X(BASE, void, DrawDynamicGeometry,                                                                                \
-      (const DynamicGeometryChunk& vertices, uint32_t stride, const DynamicGeometryChunk& indices, int32_t topology,   \
-       const DrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration),                                  \
-      (vertices, stride, indices, topology, ranges, rangeCount, declaration))                                         \
+      (const DynamicBufferHandle& vertices, uint32_t stride, const DynamicBufferHandle& indices, int32_t topology,     \
+       uint32_t fenceNumber, const DrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration),            \
+      (vertices, stride, indices, topology, fenceNumber, ranges, rangeCount, declaration))                            \
     /* Geometry jobs, dynamic batching and shared data */                                                             \
     X(BASE, void, ScheduleGeometryJobs,                                                                               \
       (GeometryJobFunc * function, const GeometryJobInstruction* jobs, int32_t count), (function, jobs, count))        \
     X(BASE, void, ScheduleDynamicVBOGeometryJobs,                                                                     \
       (uint32_t fenceNumber, GeometryJobForEachFunc* function, GeometryJobFunc* completion,                           \
-       GeometryJobPostFunc* post, DynamicVBOGeometryJobRecord* jobs, int32_t count, DynamicGeometryChunk* vertexChunk, \
-       DynamicGeometryChunk* indexChunk),                                                                             \
+       GeometryJobPostFunc* post, DynamicVBOGeometryJobRecord* jobs, int32_t count, DynamicBufferHandle* vertexChunk,  \
+       DynamicBufferHandle* indexChunk),                                                                              \
       (fenceNumber, function, completion, post, jobs, count, vertexChunk, indexChunk))                                \
     X(BASE, void, CompleteGeometryJob, (uint32_t & fenceNumber), (fenceNumber))                                       \
     X(BASE, void, CompleteAllPendingJobFences, (), ())                                                                \

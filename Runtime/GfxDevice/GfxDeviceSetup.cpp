@@ -10,7 +10,8 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/GPUFenceList.h"
-#include "Runtime/Graphics/Mesh/DynamicGeometryPool.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -92,6 +93,7 @@ GfxDevice* InitializeGfxDevice()
     loop.systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate] = &SyncGraphicsJobsAfterScriptUpdate;
     loop.systems[kPlayerLoop_PostLateUpdate_EndGraphicsJobsAfterScriptLateUpdate] =
         &SyncGraphicsJobsAfterScriptLateUpdate;
+    ResolveStaticMeshVertexFormats();
     if (s_ShellCallbacks.graphicsInitialized != nullptr)
         s_ShellCallbacks.graphicsInitialized();
     return device;
@@ -101,7 +103,8 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
-    ShutdownDynamicGeometryPool();
+    // The device releases its dynamic buffers as it goes.
+    ClearStaticMeshVertexFormats();
     GfxDevice* device = s_GfxDevice;
     // In the direct modes the main-thread device is the real one: it goes once.
     if (s_RealGfxDevice == device)
@@ -136,7 +139,7 @@ void SyncGraphicsJobsAtPoint(int32_t point)
     if (device == nullptr || (point != kGraphicsJobsSyncForce && point != device->GetGraphicsJobsSyncPoint()))
         return;
     device->CompleteAllPendingJobFences();
-    DynamicGeometryPoolFrameStep();
+    RecycleStandaloneDynamicBuffers();
     SyncGeometryJobsAndCallbacks(*device);
     if (GPUFenceList* fences = GetGPUFenceList())
         fences->RetirePassedFences(*device);
@@ -144,7 +147,7 @@ void SyncGraphicsJobsAtPoint(int32_t point)
 
 void SyncClientGraphicsJobs(GfxDevice& client)
 {
-    DynamicGeometryPoolFrameStep();
+    RecycleStandaloneDynamicBuffers();
     SyncGeometryJobsAndCallbacks(client);
 }
 

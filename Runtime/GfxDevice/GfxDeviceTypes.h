@@ -104,7 +104,7 @@ struct DrawRange
     uint32_t vertexCount;
     uint32_t instanceCount;
 };
-struct DynamicGeometryChunk;
+struct DynamicBufferHandle;
 struct GeometryJobInstruction;
 struct GeometryJobBlockInstruction;
 struct DynamicVBOGeometryJobRecord;

@@ -129,6 +129,12 @@ struct GraphicsCaps
     bool hasTiledGPU = false;
     bool hasHiddenSurfaceRemoval = false;
     uint32_t vertexFormatDimensionMasks[kVertexFormatCount] = {};
+    // Position, normal and tangent may stay in non-float formats on vertices with blend indices.
+    bool hasNonFloatPositionsWithBlendIndices = false;
+    // Vertex streams may have a stride of 0 (one value for every vertex).
+    bool hasZeroStrideVertexStreams = false;
+    // Dynamic buffers may append chunks within a frame; without it each chunk restarts at the buffer's start.
+    bool hasDynamicBufferAppend = false;
     bool needsFullTextureUploads = false;
     bool hasGPUFence = false;
     bool hasMipStreaming = false;

@@ -115,9 +115,10 @@ TEST_F(GeometryJobTest, DynamicBufferRecordsStartAtTheirStrideAlignment)
     MappingDevice device;
     GeometryJobTasks tasks;
     alignas(16) uint8_t vertexMemory[256] = {};
-    DynamicGeometryChunk vertexChunk = {vertexMemory, nullptr, 0, sizeof(vertexMemory), 0};
+    // A standalone buffer kept mapped, and one mapped for the write.
+    DynamicBufferHandle vertexChunk = {nullptr, 1, kDynamicBufferVertex, nullptr, vertexMemory};
     GfxBuffer indexBuffer(GfxBufferDesc{64, kGfxBufferTargetIndex, kGfxBufferUsageDynamic, 2});
-    DynamicGeometryChunk indexChunk = {nullptr, &indexBuffer, 16, 64, 0};
+    DynamicBufferHandle indexChunk = {&indexBuffer, 1, kDynamicBufferIndex, nullptr, nullptr};
     DynamicVBOGeometryJobRecord records[3] = {
         {nullptr, nullptr, 3, 3, 12, 2},
         {nullptr, nullptr, 2, 0, 16, 2},
@@ -130,8 +131,8 @@ TEST_F(GeometryJobTest, DynamicBufferRecordsStartAtTheirStrideAlignment)
     EXPECT_EQ(vertexMemory + 48, records[1].vertexData);
     EXPECT_EQ(nullptr, records[2].vertexData);
     EXPECT_EQ(nullptr, records[1].indexData);
-    // The index chunk was mapped from its buffer for 14 bytes at its offset.
-    EXPECT_EQ("ptr, 16, 14", device.LastArguments(kGfxOpBeginBufferWrite));
+    // The index chunk was mapped from its buffer's start for 14 bytes.
+    EXPECT_EQ("ptr, 0, 14", device.LastArguments(kGfxOpBeginBufferWrite));
     ASSERT_NE(nullptr, records[2].indexData);
     EXPECT_EQ(6, static_cast<uint8_t*>(records[2].indexData) - static_cast<uint8_t*>(records[0].indexData));
     tasks.CompleteGeometryJob(device, 0);

@@ -160,6 +160,8 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     m_BuiltinParamValues.stateDirty = true;
     // 15.
     m_StereoSupport.Attach(&m_Stereo, this);
+    // 16. The default-value streams; the dynamic buffers restart at zero for every chunk (no append feature).
+    CreateDefaultVertexBuffers();
     return true;
 }
 

@@ -7,6 +7,7 @@
 // have their record types here and their steps in the client and the worker.
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDrawBatch.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxClientRecords.h"
@@ -50,6 +51,9 @@
     X(DestroyGpuProgramParameters, GpuProgramParameters*)                                                              \
     X(SyncAllGeometryJobs, uint32_t)                                                                                   \
     X(CompleteAllPendingJobFences)                                                                                     \
+    X(ReserveDynamicBuffer, uint32_t, uint64_t, uint64_t)                                                              \
+    X(BeginDynamicBatching, uint32_t, uint32_t, uint32_t, VertexDeclaration*, uint64_t, uint64_t, int32_t)             \
+    X(DynamicBatchMesh, const void*, uint32_t, uint32_t, uint32_t, const uint16_t*, uint32_t, Matrix4x4f)              \
     X(EndDynamicBatching, uint32_t)                                                                                    \
     X(RecordSetPass)                                                                                                   \
     X(ReleaseSharedMeshData, GfxSharedObject*)                                                                         \
@@ -166,6 +170,21 @@ struct GfxVertexStreamRecord
     uint32_t zero;
 };
 
+// A staged chunk of the threaded dynamic vertex buffer: the base's chunk state as it was released.
+struct GfxDynamicVBOChunkRecord
+{
+    DynamicBufferHandle vertexHandle;
+    DynamicBufferHandle indexHandle;
+    uint32_t stride;
+    uint32_t indexSize;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+    int32_t mode;
+    uint8_t hasIndices;
+    uint8_t padding[3];
+};
+static_assert(sizeof(GfxDynamicVBOChunkRecord) == 88, "chunk records are 88 bytes");
+
 template <int32_t command> struct GfxCommandRecord;
 #define ZORVA_GFX_RECORD(name, ...)                                                                                    \
     template <> struct GfxCommandRecord<kGfxCmd##name>                                                                 \
@@ -200,6 +219,22 @@ ZORVA_GFX_RECORD(DrawBuffersIndirect, GfxBuffer*, int32_t, GfxIndirectDrawArgs, 
 // the instance data travel by address: they are the device's once drawn (it frees the one and drops a
 // reference of each of the others).
 ZORVA_GFX_RECORD(DrawBuffersBatch, GfxDrawBatch, GfxDrawBatchCounts, uint32_t)
+// The vertex chunk, the declaration, the index chunk, the stride, the topology, the range count n and the job
+// fence; n draw ranges follow. Chunks of the per-thread buffers are resolved on the render thread.
+ZORVA_GFX_RECORD(DrawDynamicGeometry, DynamicBufferHandle, VertexDeclaration*, DynamicBufferHandle, uint64_t, int32_t,
+                 int64_t, uint64_t)
+// The job function and the count n; n job requests follow.
+ZORVA_GFX_RECORD(ScheduleGeometryJobs, GeometryJobFunc*, int32_t)
+// The fence, the job, completion and post functions, the records (job data: the caller keeps them until the
+// jobs are complete), their count and the two chunks (all zero when absent).
+ZORVA_GFX_RECORD(ScheduleDynamicVBOGeometryJobs, uint32_t, GeometryJobForEachFunc*, GeometryJobFunc*,
+                 GeometryJobPostFunc*, DynamicVBOGeometryJobRecord*, int32_t, DynamicBufferHandle, DynamicBufferHandle)
+// The chunk state of the threaded dynamic vertex buffer; the vertex bytes follow, streamed, then the index bytes
+// when the index count is not 0.
+ZORVA_GFX_RECORD(DynamicVBOReleaseChunk, GfxDynamicVBOChunkRecord)
+// The caller's draw record, by address: it lives until the render thread has drawn.
+ZORVA_GFX_RECORD(DynamicVBODrawChunk, const DynamicVBOChunkDrawParams*)
+ZORVA_GFX_RECORD(DynamicVBOReleaseAllThreadBuffers)
 // The readback record; 10175 adds the wait flag and the client's newest request number.
 ZORVA_GFX_RECORD(CreateAsyncReadbackData, ThreadedAsyncReadbackData*)
 ZORVA_GFX_RECORD(DeleteAsyncReadbackData, ThreadedAsyncReadbackData*)

@@ -64,7 +64,7 @@ enum GfxCommandAfter : uint8_t
     X(10043, SyncAllGeometryJobs, kGfxAfterPublish)                                                                    \
     X(10044, CompleteAllPendingJobFences, kGfxAfterNone)                                                               \
     X(10045, CompleteGeometryJob, kGfxAfterNone)                                                                       \
-    X(10046, ReserveDynamicGeometry, kGfxAfterPublish)                                                                 \
+    X(10046, ReserveDynamicBuffer, kGfxAfterPublish)                                                                   \
     X(10047, DrawDynamicGeometry, kGfxAfterPublish)                                                                    \
     X(10048, ScheduleGeometryJobs, kGfxAfterPublish)                                                                   \
     X(10049, ScheduleDynamicVBOGeometryJobs, kGfxAfterPublish)                                                         \
@@ -151,7 +151,7 @@ enum GfxCommandAfter : uint8_t
     X(10132, DrawBuffersIndirect, kGfxAfterPublish)                                                                    \
     X(10133, DynamicVBOReleaseChunk, kGfxAfterNone)                                                                    \
     X(10134, DynamicVBODrawChunk, kGfxAfterNone)                                                                       \
-    X(10135, DynamicVBOReleaseRetiredBuffers, kGfxAfterNone)                                                           \
+    X(10135, DynamicVBOReleaseAllThreadBuffers, kGfxAfterNone)                                                         \
     X(10136, CallDisplayList, kGfxAfterNone)                                                                           \
     X(10137, EndRecording, kGfxAfterNone)                                                                              \
     X(10147, AllocRenderSurface, kGfxAfterPublish)                                                                     \

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandDescription.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/GpuProgramCreationQueue.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Input/TimeHelper.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -80,6 +81,8 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, uint32_t ringSize)
     m_BackBufferColorRecord->common.backBuffer = m_BackBufferDepthRecord->common.backBuffer = 1;
     m_BackBufferColor = &m_BackBufferColorRecord->common;
     m_BackBufferDepth = &m_BackBufferDepthRecord->common;
+    // Dynamic geometry is staged here and drawn by the render thread.
+    SetDynamicVBO(ZORVA_NEW(ThreadedDynamicVBO, m_MemLabel)(*this));
 }
 
 GfxDeviceClient::~GfxDeviceClient()
@@ -364,12 +367,12 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_DrawBuffersBatch ~, HAND
 #define ZORVA_CLIENT_KIND_DrawBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_DrawBuffersIndirect ~, HAND
-#define ZORVA_CLIENT_KIND_ReserveDynamicGeometry ~, INTERIM
-#define ZORVA_CLIENT_KIND_DrawDynamicGeometry ~, INTERIM
-#define ZORVA_CLIENT_KIND_ScheduleGeometryJobs ~, INTERIM
-#define ZORVA_CLIENT_KIND_ScheduleDynamicVBOGeometryJobs ~, INTERIM
-#define ZORVA_CLIENT_KIND_BeginDynamicBatching ~, INTERIM
-#define ZORVA_CLIENT_KIND_DynamicBatchMesh ~, INTERIM
+#define ZORVA_CLIENT_KIND_ReserveDynamicBuffer ~, RECTHR
+#define ZORVA_CLIENT_KIND_DrawDynamicGeometry ~, HAND
+#define ZORVA_CLIENT_KIND_ScheduleGeometryJobs ~, HAND
+#define ZORVA_CLIENT_KIND_ScheduleDynamicVBOGeometryJobs ~, HAND
+#define ZORVA_CLIENT_KIND_BeginDynamicBatching ~, RECTHR
+#define ZORVA_CLIENT_KIND_DynamicBatchMesh ~, RECTHR
 #define ZORVA_CLIENT_KIND_ReleaseSkinningResource ~, INTERIM
 #define ZORVA_CLIENT_KIND_UpdateSkinningResource ~, INTERIM
 #define ZORVA_CLIENT_KIND_ResolveColorSurface ~, HAND

@@ -589,17 +589,19 @@ int GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& reader)
         break;
     }
     default:
-        if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader))
+        if (RunSurfaceCommand(command, reader) || RunDataCommand(command, reader) ||
+            RunDynamicGeometryCommand(command, reader))
             break;
-        // Identifiers outside the table, and records whose execution the worker does not carry out yet (dynamic
-        // geometry, skinning resources, compute resource updates, asynchronous work with state; the client
-        // writes none of those): the stream cannot be resynchronised after them.
+        // Identifiers outside the table, and records whose execution the worker does not carry out yet (skinning
+        // resources, compute resource updates, asynchronous work with state; the client writes none of those):
+        // the stream cannot be resynchronised after them.
         ReportUnhandledCommand(command, reader);
         break;
     }
     // These hand their consumed space back at once.
     switch (command)
     {
+    case kGfxCmdDynamicBatchMesh:
     case kGfxCmdNotifyColorSurfaceReleased:
     case kGfxCmdNotifyDepthSurfaceReleased:
     case kGfxCmdNotifyColorSurfaceAcquired:

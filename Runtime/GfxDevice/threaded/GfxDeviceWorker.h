@@ -78,6 +78,9 @@ private:
     bool RunSurfaceCommand(int32_t command, ThreadedStreamBuffer& reader);
     // Commands that carry bytes or bring results back (GfxDeviceWorkerData.cpp); false for other commands.
     bool RunDataCommand(int32_t command, ThreadedStreamBuffer& reader);
+    // Dynamic geometry: reservations, draws and jobs on the per-thread buffers and the threaded dynamic vertex
+    // buffer's chunks (GfxDeviceWorkerDynamic.cpp); false for other commands.
+    bool RunDynamicGeometryCommand(int32_t command, ThreadedStreamBuffer& reader);
 
     dynamic_array<uint8_t> m_DataBlock;
     Semaphore m_Present;
