@@ -90,8 +90,8 @@ Tarvik::Async<> Download(Tarvik::String* url, Tarvik::String* path, Tarvik::Prog
     response->EnsureSuccessStatusCode();
     Tarvik::Stream* body = co_await response->get_Content()->ReadAsStreamAsync();
     auto* target = Tarvik::New<Tarvik::FileStream>(path, Tarvik::FileMode::Create, Tarvik::FileAccess::Write);
-    co_await Game::PackageDownloader::CopyWithProgressAsync(body, target, response->get_Content()->get_ContentLength(),
-                                                            progress);
+    const int64_t length = response->get_Content()->get_ContentLength();
+    co_await Game::PackageDownloader::CopyWithProgressAsync(body, target, length, progress, length);
     co_await target->FlushAsync();
     target->Dispose();
     body->Dispose();

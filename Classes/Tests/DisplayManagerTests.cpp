@@ -5,7 +5,7 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"

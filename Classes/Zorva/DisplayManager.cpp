@@ -4,7 +4,7 @@
 #include "Classes/UI/ZorvaView.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
-#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
 #include "iOS/NotificationCenter.h"

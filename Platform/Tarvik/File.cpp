@@ -71,7 +71,7 @@ std::string File::ReadAllBytesUtf8(const std::string& path)
     return bytes;
 }
 
-void File::WriteUtf8(const std::string& path, std::string_view bytes, bool append)
+void File::WriteUtf8(const std::string& path, std::string_view bytes, bool append, bool flushToDisk)
 {
     Descriptor file{open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644)};
     if (file.fd < 0)
@@ -85,6 +85,17 @@ void File::WriteUtf8(const std::string& path, std::string_view bytes, bool appen
             detail::ThrowIOError(errno, "Could not write", path);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    if (flushToDisk && fsync(file.fd) != 0)
+        detail::ThrowIOError(errno, "Could not flush", path);
+}
+
+void File::FlushFolder(const std::string& path)
+{
+    Descriptor folder{open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd < 0)
+        detail::ThrowIOError(errno, "Could not open", path);
+    if (fsync(folder.fd) != 0)
+        detail::ThrowIOError(errno, "Could not flush", path);
 }
 
 bool File::Exists(String* path)

@@ -38,6 +38,9 @@ public:
 
     // The same for engine code.
     static std::string ReadAllBytesUtf8(const std::string& path);
-    static void WriteUtf8(const std::string& path, std::string_view bytes, bool append);
+    // With flushToDisk the bytes are on the disk when it returns, not only in the system's cache.
+    static void WriteUtf8(const std::string& path, std::string_view bytes, bool append, bool flushToDisk = false);
+    // Puts a folder's entries (a file just renamed into it) on the disk.
+    static void FlushFolder(const std::string& path);
 };
 } // namespace Tarvik

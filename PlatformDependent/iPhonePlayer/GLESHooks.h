@@ -6,7 +6,7 @@
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 
-#include "Runtime/Core/Containers/String.h"
+#include "Runtime/Misc/PlatformShell.h"
 
 #include <cstdint>
 
@@ -70,11 +70,5 @@ void ReleaseGraphicsContexts();
 // crash glue and the process ends at once, abnormally; any other thread returns.
 void ReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace);
 
-// The answer to an advertising-identifier request.
-struct AdvertisingIdentifierAnswer
-{
-    core::string identifier; // empty when the device has none
-    bool trackingEnabled = false;
-};
 // Reads the device's advertising identifier and tracking flag into the answer; true.
 bool FillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);

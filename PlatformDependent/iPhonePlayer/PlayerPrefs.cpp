@@ -23,27 +23,26 @@ ios::UserDefaults& Store()
 {
     return ios::UserDefaults::Standard();
 }
-} // namespace
 
-bool PlayerPrefs::SetInt(const core::string& key, int32_t value)
+bool DefaultsSetInt(const core::string& key, int32_t value)
 {
     Store().SetInteger(MangleKey(key), value);
     return true;
 }
 
-bool PlayerPrefs::SetFloat(const core::string& key, float value)
+bool DefaultsSetFloat(const core::string& key, float value)
 {
     Store().SetFloat(MangleKey(key), value);
     return true;
 }
 
-bool PlayerPrefs::SetString(const core::string& key, const core::string& value)
+bool DefaultsSetString(const core::string& key, const core::string& value)
 {
     Store().SetString(MangleKey(key), std::string(value.c_str(), value.size()));
     return true;
 }
 
-int32_t PlayerPrefs::GetInt(const core::string& key, int32_t defaultValue)
+int32_t DefaultsGetInt(const core::string& key, int32_t defaultValue)
 {
     ios::DefaultsValue value;
     if (!Store().ValueForKey(MangleKey(key), value) || value.kind != ios::DefaultsValue::kNumber ||
@@ -52,7 +51,7 @@ int32_t PlayerPrefs::GetInt(const core::string& key, int32_t defaultValue)
     return static_cast<int32_t>(value.number);
 }
 
-float PlayerPrefs::GetFloat(const core::string& key, float defaultValue)
+float DefaultsGetFloat(const core::string& key, float defaultValue)
 {
     ios::DefaultsValue value;
     if (!Store().ValueForKey(MangleKey(key), value) || value.kind != ios::DefaultsValue::kNumber ||
@@ -61,7 +60,7 @@ float PlayerPrefs::GetFloat(const core::string& key, float defaultValue)
     return static_cast<float>(value.number);
 }
 
-core::string PlayerPrefs::GetString(const core::string& key, const core::string& defaultValue)
+core::string DefaultsGetString(const core::string& key, const core::string& defaultValue)
 {
     ios::DefaultsValue value;
     if (!Store().ValueForKey(MangleKey(key), value) || value.kind != ios::DefaultsValue::kString)
@@ -69,33 +68,36 @@ core::string PlayerPrefs::GetString(const core::string& key, const core::string&
     return core::string(value.text.c_str(), value.text.size());
 }
 
-bool PlayerPrefs::HasKey(const core::string& key)
+bool DefaultsHasKey(const core::string& key)
 {
     ios::DefaultsValue value;
     return Store().ValueForKey(MangleKey(key), value);
 }
 
-void PlayerPrefs::DeleteKey(const core::string& key)
+void DefaultsDeleteKey(const core::string& key)
 {
     Store().RemoveObjectForKey(MangleKey(key));
 }
 
-void PlayerPrefs::DeleteAll()
+void DefaultsDeleteAll()
 {
     for (const std::string& key : Store().Keys())
         Store().RemoveObjectForKey(key);
 }
 
-CallbackArray<bool>& GetPreferencesDeletionCallbacks()
-{
-    static CallbackArray<bool> callbacks;
-    return callbacks;
-}
-
-void PlayerPrefs::Sync()
+void DefaultsSync()
 {
     Store().Synchronize();
 }
+
+// The engine's preferences live in the user-defaults store from start-up on.
+const bool s_StoreInstalled = []
+{
+    SetPlayerPrefsStore({&DefaultsSetInt, &DefaultsSetFloat, &DefaultsSetString, &DefaultsGetInt, &DefaultsGetFloat,
+                         &DefaultsGetString, &DefaultsHasKey, &DefaultsDeleteKey, &DefaultsDeleteAll, &DefaultsSync});
+    return true;
+}();
+} // namespace
 
 namespace
 {

@@ -14,7 +14,7 @@
 
 namespace
 {
-const char* const kSourceFile = "Runtime/Allocator/ThreadsafeLinearAllocator";
+const char* const kLinearAllocatorSourceFile = "Runtime/Allocator/ThreadsafeLinearAllocator";
 const char* const kDebugHint = "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. "
                                "This will output the callstacks of the leaked allocations";
 constexpr uint64_t kFallbackBit = 1ull << 8;
@@ -448,8 +448,8 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
     const uint64_t info = header[1];
     if (TagOf(info) != kLiveTag)
     {
-        DebugStringToFile("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!", kSourceFile,
-                          __LINE__, kLogModeError);
+        DebugStringToFile("Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!",
+                          kLinearAllocatorSourceFile, __LINE__, kLogModeError);
         return;
     }
     const uint32_t frame = (uint32_t)(info >> 56) & 15;
@@ -460,7 +460,7 @@ void ThreadsafeLinearAllocator::Deallocate(void* p)
             current += kFrameSlots;
         int age = (int)(current - frame);
         if (age > m_Lifetime)
-            DebugStringToFilePrintf(kSourceFile, __LINE__, kLogModeScriptingWarning,
+            DebugStringToFilePrintf(kLinearAllocatorSourceFile, __LINE__, kLogModeScriptingWarning,
                                     "Internal: deleting an allocation that is older than its permitted lifetime of "
                                     "%d frames (age = %d)",
                                     m_Lifetime, age);
@@ -574,8 +574,9 @@ void ThreadsafeLinearAllocator::FrameUpdate(bool isFinal)
         {
             DebugStringToFile("Internal: JobTempAlloc has allocations that are more than 4 frames old - this is not "
                               "allowed and likely a leak",
-                              kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
-            DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+                              kLinearAllocatorSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+            DebugStringToFile(kDebugHint, kLinearAllocatorSourceFile, __LINE__,
+                              kLogModeScriptingWarning | kLogModeNoStackTrace);
         }
     }
     m_FrameCounter.store(counter + 1, std::memory_order_relaxed);
@@ -596,14 +597,16 @@ void ThreadsafeLinearAllocator::FrameUpdate(bool isFinal)
     {
         DebugStringToFile("Internal: There are remaining Allocations on the JobTempAlloc. This is a leak, and will "
                           "impact performance",
-                          kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
-        DebugStringToFile(kDebugHint, kSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+                          kLinearAllocatorSourceFile, __LINE__, kLogModeScriptingWarning | kLogModeNoStackTrace);
+        DebugStringToFile(kDebugHint, kLinearAllocatorSourceFile, __LINE__,
+                          kLogModeScriptingWarning | kLogModeNoStackTrace);
     }
 }
 
 void* ThreadsafeLinearAllocator::FallbackAllocate(size_t size)
 {
-    return GetMemoryManager().Allocate(size, 16, kMemTempOverflow, kAllocateOptionNone, kSourceFile, __LINE__);
+    return GetMemoryManager().Allocate(size, 16, kMemTempOverflow, kAllocateOptionNone, kLinearAllocatorSourceFile,
+                                       __LINE__);
 }
 
 void ThreadsafeLinearAllocator::FallbackDeallocate(void* p)

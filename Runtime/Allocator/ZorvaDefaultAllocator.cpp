@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kSourceFile = "Runtime/Allocator/ZorvaDefaultAllocator";
+const char* const kDefaultAllocatorSourceFile = "Runtime/Allocator/ZorvaDefaultAllocator";
 
 // The header of a block kept in a thread's cache: a size no block can have, padding flag set.
 constexpr uint64_t kKeptHeader = ~(uint64_t)0;
@@ -257,8 +257,8 @@ template <class LLAlloc> bool ZorvaDefaultAllocator<LLAlloc>::RegisterBlock(void
         stripe.tableBytes += treeOverhead;
         if (!registered)
         {
-            DebugStringToFile("Using memoryadresses from more than 16GB of memory", kSourceFile, __LINE__,
-                              kLogModeError);
+            DebugStringToFile("Using memoryadresses from more than 16GB of memory", kDefaultAllocatorSourceFile,
+                              __LINE__, kLogModeError);
             return false;
         }
         stripe.blockCount++;
@@ -466,8 +466,8 @@ void* ZorvaDefaultAllocator<LLAlloc>::RehomeMovedBlock(char* raw, char* block, s
         LLAlloc::Free(raw);
         return home;
     }
-    DebugStringToFile("A reallocated block could not be registered; it is kept as a plain heap block", kSourceFile,
-                      __LINE__, kLogModeError);
+    DebugStringToFile("A reallocated block could not be registered; it is kept as a plain heap block",
+                      kDefaultAllocatorSourceFile, __LINE__, kLogModeError);
     memmove(raw, block, size);
     return raw;
 }

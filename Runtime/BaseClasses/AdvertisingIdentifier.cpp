@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 
-#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Mutex.h"
@@ -30,7 +30,7 @@ struct AdvertisingIdentifierRequest
     AdvertisingIdentifierAnswer ReadPlatformValues()
     {
         AdvertisingIdentifierAnswer answer;
-        FillAdvertisingIdentifier(answer);
+        ShellFillAdvertisingIdentifier(answer);
         Mutex::AutoLock guard(lock);
         identifier = answer.identifier;
         trackingEnabled = answer.trackingEnabled;

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -63,7 +63,7 @@ bool IsApplicationResumeEventQueued()
 void DeliverIosPlatformEvents()
 {
     if (Take(s_DisplaysChanged))
-        ZorvaNotifyDisplaysChanged();
+        ShellDisplaysChanged();
     if (Take(s_PauseQueued))
         SendApplicationPause(true);
     if (Take(s_ResumeQueued))

@@ -88,7 +88,7 @@ template <typename EvaluateIntegral> std::pair<float, float> SampleDoubleIntegra
     return range;
 }
 
-double CubeRoot(double v)
+double CubeRootDouble(double v)
 {
     const double r = std::pow(std::fabs(v), 1.0 / 3.0);
     return v < 0.0 ? -r : r;
@@ -114,14 +114,14 @@ int SolveCubicRoots(double a, double b, double c, double d, float roots[3])
         double root;
         if (disc > 0.0)
         {
-            const double u = CubeRoot(std::sqrt(disc) - q);
+            const double u = CubeRootDouble(std::sqrt(disc) - q);
             root = u - f - g / u;
         }
         else
         {
             const double r = std::sqrt(-h);
             const double phi = std::acos(-q / r);
-            double R = CubeRoot(r);
+            double R = CubeRootDouble(r);
             R = R - g / R;
             root = std::max({R * std::cos(phi / 3.0) - f, R * std::cos((phi + 6.2831854820251465) / 3.0) - f,
                              R * std::cos((phi + 12.566370964050293) / 3.0) - f});

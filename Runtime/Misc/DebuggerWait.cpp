@@ -1,6 +1,6 @@
 #include "Runtime/Misc/DebuggerWait.h"
 
-#include "Classes/UI/DebugAlert.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
 
 #include <cstdlib>
@@ -20,7 +20,7 @@ void WaitForNativeDebugger()
 {
     if (s_NativeWaitDone || !s_WaitForNativeDebugger.Get())
         return;
-    ZorvaShowDebugAlert("You can attach a native debugger now if you want", &PumpNothing);
+    ShellShowDebugAlert("You can attach a native debugger now if you want", &PumpNothing);
     s_NativeWaitDone = true;
 }
 
@@ -30,7 +30,7 @@ void WaitForManagedDebugger()
         return;
     if (std::getenv("ZORVA_GIVE_CHANCE_TO_ATTACH_DEBUGGER") == nullptr && !s_WaitForManagedDebugger.Get())
         return;
-    ZorvaShowDebugAlert("You can attach a managed debugger now if you want", &PumpNothing);
+    ShellShowDebugAlert("You can attach a managed debugger now if you want", &PumpNothing);
     s_ManagedWaitDone = true;
 }
 

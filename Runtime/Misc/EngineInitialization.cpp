@@ -17,6 +17,7 @@
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -95,7 +96,7 @@ bool InitializeEngine()
     (void)Thread::GetMainThreadID();
     if (GetJobQueue() == nullptr)
         CreateJobSystem();
-    InitScreenManager();
+    ShellInitScreenManager();
     RegisterAllClasses();
     TypeManager::Get().InitializeDerivedFromInfo();
     MessageHandler::Get().Initialize(TypeOf<Object>());
@@ -139,7 +140,7 @@ void CleanupEngine()
     TypeManager::Get().CallCleanupClass();
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
-    ReleaseScreenManager();
+    ShellReleaseScreenManager();
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
     {
@@ -162,8 +163,10 @@ void ExitProcessAfterStartup(int status)
 
 void DestroyAllObjectsAtShutdown()
 {
-    // The shutdown-begin, after-objects-destroyed and shutdown-end notifications join the module callback
-    // record with the modules that listen to them.
+    // Modules release what objects still hold outside the object registry (asset bundles their archives).
+    // The after-objects-destroyed and shutdown-end notifications join the module callback record with the
+    // modules that listen to them.
+    GetModuleCallbackRecord().shutdownBegin.Invoke();
     DestroyRootGameObjects(false);
     DestroyRootGameObjects(true);
     ReleaseScriptHostsAtShutdown();

@@ -1,6 +1,6 @@
 #include "Runtime/Misc/PlayerPause.h"
 
-#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -51,7 +51,7 @@ void SetPlayerPause(int32_t state, bool notify)
     }
     if (state == kPlayerRunning)
     {
-        InputResumeHook(0);
+        ShellInputResumeHook(0);
         if (screen != nullptr)
             screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhilePaused, false);
     }
@@ -84,7 +84,7 @@ void SetPlayerFocus(bool focused, bool force)
         return;
     s_Focused = focused;
     if (!focused)
-        ResetInputState();
+        ShellResetInputState();
     if (GetScriptingManagerStub() != nullptr)
         Invoke_Application_InvokeFocusChanged(focused);
     MessageData data;

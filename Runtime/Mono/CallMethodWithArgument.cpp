@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kFile = "Runtime/Mono/MonoBehaviour";
+const char* const kCallMethodFile = "Runtime/Mono/MonoBehaviour";
 
 int TypeCodeOfObject(ScriptingObjectPtr object)
 {
@@ -53,7 +53,7 @@ void ReportArgumentMismatch(ScriptingMethodPtr method, const char* className, co
     char tail[512];
     std::snprintf(tail, sizeof(tail), given, name, required);
     std::snprintf(text + length, sizeof(text) - static_cast<size_t>(length), "%s", tail);
-    DebugStringToFile(text, kFile, 0, kLogModeError, context);
+    DebugStringToFile(text, kCallMethodFile, 0, kLogModeError, context);
 }
 
 // Fits the (non-null) argument to the one parameter; false when it cannot be passed directly.

@@ -38,7 +38,7 @@ void LogFormatted(const char* file, uint32_t mode, int32_t instanceID, const cha
     DebugStringToFile(text, file, 0, mode, instanceID);
 }
 
-DelayedCallManager* DelayedCalls()
+DelayedCallManager* CoroutineDelayedCalls()
 {
     return static_cast<DelayedCallManager*>(GetManagerBySlot(ManagerContext::kDelayedCallManager));
 }
@@ -96,7 +96,7 @@ bool IsSameRecord(Coroutine* coroutine, void* userData)
 
 void CancelCoroutineContinuations(int32_t ownerInstanceID, bool (*matches)(Coroutine*, void*), void* userData)
 {
-    DelayedCallManager* calls = DelayedCalls();
+    DelayedCallManager* calls = CoroutineDelayedCalls();
     if (calls == nullptr)
         return;
     if (matches == nullptr)
@@ -269,7 +269,7 @@ void Coroutine::ProcessCurrent()
 
 void Coroutine::ContinueLater(int32_t mode, float delay)
 {
-    DelayedCallManager* calls = DelayedCalls();
+    DelayedCallManager* calls = CoroutineDelayedCalls();
     if (calls == nullptr)
     {
         // Nothing can continue it: drop the reference taken for the wait.

@@ -10,8 +10,8 @@ namespace
 {
 LazyScriptCache* s_Cache = nullptr;
 
-RuntimeInitCallbackRegistration s_Lifetime([](void*) { LazyScriptCache::Create(); },
-                                           [](void*) { LazyScriptCache::Destroy(); }, 0);
+RuntimeInitCallbackRegistration s_LazyScriptCacheLifetime([](void*) { LazyScriptCache::Create(); },
+                                                          [](void*) { LazyScriptCache::Destroy(); }, 0);
 
 // Script classes may be replaced once the domain goes.
 void ClearOnDomainUnload()

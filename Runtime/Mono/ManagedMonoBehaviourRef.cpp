@@ -10,7 +10,7 @@
 
 namespace
 {
-const char* const kFile = "Runtime/Mono/ManagedMonoBehaviourRef";
+const char* const kManagedRefFile = "Runtime/Mono/ManagedMonoBehaviourRef";
 
 MonoScript* ScriptOf(InstanceID id)
 {
@@ -103,7 +103,7 @@ void ManagedMonoBehaviourRef::OnScriptMissing(Object& host)
     char text[512];
     std::snprintf(text, sizeof(text), "The referenced script on this Behaviour (Game Object '%s') is missing!",
                   gameObject != nullptr ? gameObject->GetName() : "<null>");
-    DebugStringToFile(text, kFile, 0, kLogModeScriptingWarning, host.GetInstanceID());
+    DebugStringToFile(text, kManagedRefFile, 0, kLogModeScriptingWarning, host.GetInstanceID());
 }
 
 core::string ManagedMonoBehaviourRef::GetStatusMessage()
@@ -144,12 +144,13 @@ bool ManagedMonoBehaviourRef::CanInstantiate(Object* script, ScriptingClassPtr k
     const char* name = klass != nullptr ? ScriptingClassGetName(klass) : "";
     if (status == kScriptClassAbstract)
     {
-        DebugStringToFilePrintf(kFile, 0, kLogModeError, "Can not create instance of abstract class '%s'.", name);
+        DebugStringToFilePrintf(kManagedRefFile, 0, kLogModeError, "Can not create instance of abstract class '%s'.",
+                                name);
         return false;
     }
     if (monoScript != nullptr && monoScript->GetScriptCache() != nullptr && MonoScriptCache::IsValidKind(status))
         return true;
-    DebugStringToFilePrintf(kFile, 0, kLogModeError,
+    DebugStringToFilePrintf(kManagedRefFile, 0, kLogModeError,
                             "Instance of %s couldn't be created. The the script class needs to derive from "
                             "ScriptableObject.",
                             name);

@@ -17,7 +17,7 @@
 
 namespace
 {
-const char* const kFile = "Runtime/Mono/MonoScriptCache";
+const char* const kScriptCacheFile = "Runtime/Mono/MonoScriptCache";
 const char* const kEngineAssembly = "ZorvaEngine.dll";
 
 struct SlotName
@@ -52,7 +52,7 @@ ScriptingClassPtr BuiltInTypeClass(const char* keyword)
 void PostError(const core::string& message, Object* context, uint32_t mode = kLogModeError)
 {
     ScriptingManager* manager = GetScriptingManager();
-    DebugStringToFile(message.c_str(), kFile, 0, mode, context != nullptr ? context->GetInstanceID() : 0,
+    DebugStringToFile(message.c_str(), kScriptCacheFile, 0, mode, context != nullptr ? context->GetInstanceID() : 0,
                       manager != nullptr ? static_cast<uint64_t>(manager->GetInstanceID()) : 0);
 }
 

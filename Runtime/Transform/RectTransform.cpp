@@ -67,7 +67,7 @@ bool AlmostEqual(float a, float b)
     return (ia > ib ? ia - ib : ib - ia) <= 10;
 }
 
-void SendToGameObject(Transform& t, const MessageIdentifier& message)
+void SendRectMessage(Transform& t, const MessageIdentifier& message)
 {
     if (GameObject* go = t.GetGameObjectPtr())
     {
@@ -253,7 +253,7 @@ void RectTransform::UpdateRectTransform(bool sendMessages)
         if (Transform* child = GetChild(i); child != nullptr && child->Is<RectTransform>())
             static_cast<RectTransform*>(child)->UpdateRectTransform(sendMessages);
     if (sendMessages)
-        SendToGameObject(*this, kRectTransformDimensionsChange);
+        SendRectMessage(*this, kRectTransformDimensionsChange);
 }
 
 void RectTransform::UpdateAnchoredPositionFromLocalPosition(bool sendMessages)

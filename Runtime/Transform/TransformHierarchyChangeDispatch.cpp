@@ -9,36 +9,37 @@
 
 namespace
 {
-TransformHierarchyChangeDispatch* s_Instance = nullptr;
+TransformHierarchyChangeDispatch* s_HierarchyInstance = nullptr;
 
-void InitializeDispatch(void*)
+void InitializeHierarchyDispatch(void*)
 {
     TransformHierarchyChangeDispatch::InitializeInstance();
 }
-void CleanupDispatch(void*)
+void CleanupHierarchyDispatch(void*)
 {
     TransformHierarchyChangeDispatch::CleanupInstance();
 }
-RuntimeInitCallbackRegistration s_DispatchRegistration(&InitializeDispatch, &CleanupDispatch, -2);
+RuntimeInitCallbackRegistration s_HierarchyDispatchRegistration(&InitializeHierarchyDispatch, &CleanupHierarchyDispatch,
+                                                                -2);
 } // namespace
 
 TransformHierarchyChangeDispatch* TransformHierarchyChangeDispatch::Get()
 {
-    return s_Instance;
+    return s_HierarchyInstance;
 }
 
 void TransformHierarchyChangeDispatch::InitializeInstance()
 {
-    if (s_Instance == nullptr)
-        s_Instance = ZORVA_NEW(TransformHierarchyChangeDispatch, kMemDefault)(kMemDefault);
+    if (s_HierarchyInstance == nullptr)
+        s_HierarchyInstance = ZORVA_NEW(TransformHierarchyChangeDispatch, kMemDefault)(kMemDefault);
 }
 
 void TransformHierarchyChangeDispatch::CleanupInstance()
 {
-    if (s_Instance == nullptr)
+    if (s_HierarchyInstance == nullptr)
         return;
-    ZORVA_DELETE(s_Instance, kMemDefault);
-    s_Instance = nullptr;
+    ZORVA_DELETE(s_HierarchyInstance, kMemDefault);
+    s_HierarchyInstance = nullptr;
 }
 
 TransformHierarchyChangeDispatch::TransformHierarchyChangeDispatch(MemLabelId)

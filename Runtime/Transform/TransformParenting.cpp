@@ -33,7 +33,7 @@ bool IsChangingActivation(const Transform* t)
            (t->GetGameObjectPtr()->GetActivationState() & busy) != 0;
 }
 
-void SendToGameObject(Transform* t, const MessageIdentifier& message)
+void SendParentingMessage(Transform* t, const MessageIdentifier& message)
 {
     if (t == nullptr || t->GetGameObjectPtr() == nullptr)
         return;
@@ -243,9 +243,9 @@ bool Transform::SetParent(Transform* newParent, SetParentOption option)
     if (IsStillAlive(this, selfID))
         SendMessageToSelfAndChildren(kTransformParentChanged, noData);
     if (oldParent != nullptr && IsStillAlive(oldParent, oldParentID))
-        SendToGameObject(oldParent, kTransformChildrenChanged);
+        SendParentingMessage(oldParent, kTransformChildrenChanged);
     if (newParent != nullptr && IsStillAlive(newParent, newParentID))
-        SendToGameObject(newParent, kTransformChildrenChanged);
+        SendParentingMessage(newParent, kTransformChildrenChanged);
     // Destroyed by a handler after the move: its destruction has taken it out of the scene lists.
     if (!IsStillAlive(this, selfID))
         return true;
@@ -303,5 +303,5 @@ void Transform::SetSiblingIndex(int index, bool notify)
         MarkSelfAndDescendants(h, m_Index, mask, mask);
         changes->QueueHierarchy(h);
     }
-    SendToGameObject(m_Father, kTransformChildrenChanged);
+    SendParentingMessage(m_Father, kTransformChildrenChanged);
 }

@@ -200,9 +200,8 @@ int main(int argc, char** argv)
     // Failures are reported as they happen, also into a file.
     setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    // UBSan reports end the run; leaks of a run that stops early are not what is looked for.
+    // UBSan reports end the run; leak detection stays on, as in the test suite.
     setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 0);
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
 
     std::error_code error;
     fs::remove_all(options.work, error);

@@ -133,7 +133,7 @@ Game::LevelData* BoardDriver::ReadLevel(const std::string& path, std::string& er
     }
 }
 
-bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
+Game::GlobalEconomy* BoardDriver::UseGameStats(const std::string& economyPath, std::string& error)
 {
     std::ifstream file(economyPath, std::ios::binary);
     std::stringstream text;
@@ -141,7 +141,7 @@ bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& erro
     if (!file)
     {
         error = "cannot read " + economyPath;
-        return false;
+        return nullptr;
     }
     try
     {
@@ -151,15 +151,15 @@ bool BoardDriver::UseGameStats(const std::string& economyPath, std::string& erro
         if (economy->FightingData == nullptr)
         {
             error = "no unit stats in " + economyPath;
-            return false;
+            return nullptr;
         }
         Game::UnitStatsTable::SetInstance(economy->FightingData);
-        return true;
+        return economy;
     }
     catch (const Tarvik::ThrownException& e)
     {
         error = Describe(e.Get());
-        return false;
+        return nullptr;
     }
 }
 
@@ -206,6 +206,10 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
     Game::BoardDelay::Reset();
     Game::LevelSeed::Set(seed);
+    // The battle's set-up gives the turn limit its offers from the chapter's economy; a level file played
+    // alone may name none, and the offer step then offers 0 turns with its log line.
+    if (level->Turns != nullptr && level->Turns->OfferValues == nullptr)
+        level->Turns->OfferValues = Tarvik::Array<int32_t>::New(0);
 
     auto* controller = Tarvik::New<Game::BoardController>();
     std::vector<int32_t>* states = &run.states;

@@ -4,7 +4,8 @@
 // main thread has nothing left to do the clock jumps to the next due wait) and stops where the board waits
 // for the player's move, when the state loop ends, or after a bound of board time. A number of scripted moves
 // can be played first: each fires MoveMadeSignal and has the player's state report 2. The screens between
-// moves are headless responders: the caller's, or default ones that answer the intro.
+// moves are headless responders: the caller's, or default ones that answer the intro. A level without offer
+// values gets an empty list, as the game's battle set-up would give it offers from the chapter's economy.
 
 #include "ScriptAPI/Core/Vector2Int.h"
 
@@ -14,6 +15,7 @@
 
 namespace Game
 {
+class GlobalEconomy;
 class LevelData;
 }
 namespace gametest
@@ -72,6 +74,16 @@ struct BoardRun
     int32_t score = 0;
     int32_t stars = 0;
     int32_t turnsLeft = 0;
+
+    // A played move led into the state (4: the units' phase, where the board's features act).
+    bool MoveEntered(int32_t state) const
+    {
+        for (const BoardTurn& turn : turns)
+            for (int32_t entered : turn.states)
+                if (entered == state)
+                    return true;
+        return false;
+    }
 };
 
 class BoardDriver
@@ -82,8 +94,8 @@ public:
     // The level, or null with the reason in error.
     static Game::LevelData* ReadLevel(const std::string& path, std::string& error);
     // Takes the units' stats table from a game-economy settings file (JSON) for runs without installed game
-    // data; false with the reason in error.
-    static bool UseGameStats(const std::string& economyPath, std::string& error);
+    // data: the economy asset made for it (the caller's to destroy), or null with the reason in error.
+    static Game::GlobalEconomy* UseGameStats(const std::string& economyPath, std::string& error);
     // Sets the level up with the seed and runs it; the controller is torn down afterwards.
     static BoardRun Run(Game::LevelData* level, int32_t levelNumber, int32_t seed, int64_t maxBoardMs = 600000,
                         gametest::TurnFlowResponders* responders = nullptr, int32_t moves = 0);

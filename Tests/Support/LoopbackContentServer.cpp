@@ -6,7 +6,9 @@
 namespace
 {
 constexpr const char* kRoot = "/content/";
-}
+// An endless body stops here should its peer never go.
+constexpr size_t kEndlessBound = size_t{256} << 20;
+} // namespace
 
 LoopbackContentServer::LoopbackContentServer()
     : m_Server([this](const LoopbackHttpRequest& request, LoopbackHttpConnection& connection)
@@ -87,10 +89,18 @@ void LoopbackContentServer::Serve(const LoopbackHttpRequest& request, LoopbackHt
     const Switches& s = entry.switches;
     std::string head = "HTTP/1.1 " + std::to_string(s.status) + " X\r\nConnection: close\r\n";
     if (!s.omitLength)
-        head += "Content-Length: " + std::to_string(entry.bytes.size()) + "\r\n";
+        head += "Content-Length: " +
+                std::to_string(s.declared >= 0 ? s.declared : static_cast<int64_t>(entry.bytes.size())) + "\r\n";
     head += "\r\n";
     if (!connection.Send(head))
         return;
+    if (s.endless)
+    {
+        for (size_t sent = 0; !entry.bytes.empty() && sent < kEndlessBound; sent += entry.bytes.size())
+            if (!connection.Send(entry.bytes))
+                return;
+        return;
+    }
     const size_t length =
         s.cutAfter >= 0 ? std::min(entry.bytes.size(), static_cast<size_t>(s.cutAfter)) : entry.bytes.size();
     connection.Send(entry.bytes.data(), length);

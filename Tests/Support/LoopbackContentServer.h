@@ -1,8 +1,9 @@
 #pragma once
 // A content server on 127.0.0.1 for tests of the content updates: it serves the files put under its paths
 // (manifests and packages) and answers 404 for the others. Each file may be served with another status,
-// after a delay, without a declared length (the body then ends when the connection closes), or cut short
-// after a number of bytes while declaring the whole length.
+// after a delay, without a declared length (the body then ends when the connection closes), cut short
+// after a number of bytes while declaring the whole length, declaring another length than it sends, or
+// repeated without end (until the peer goes, or a bound of 256 MiB).
 
 #include "Tests/Support/LoopbackHttpServer.h"
 
@@ -22,6 +23,8 @@ public:
         int delayMilliseconds = 0;
         bool omitLength = false;
         int64_t cutAfter = -1; // bytes sent before the connection closes; -1 sends the whole body
+        int64_t declared = -1; // the Content-Length declared; -1 declares the body's own length
+        bool endless = false;  // the body is sent again and again
     };
 
     LoopbackContentServer();

@@ -9,6 +9,7 @@
 #include "game/boot/content/ContentPaths.h"
 #include "game/boot/content/ContentRecords.h"
 #include "game/boot/content/ContentStorage.h"
+#include "game/boot/content/ContentUrls.h"
 #include "game/boot/profile/LevelIds.h"
 #include "game/meta/MissionDefinitions.h"
 
@@ -57,8 +58,7 @@ void Install(Game::ContentPackage* package, const std::string& bytes)
     storage->Commit(package);
 }
 
-Game::LevelData* LoadLevel(const std::string& shipped, const std::string& documents, int32_t levelId,
-                           std::string& error)
+Game::LevelData* LoadLevel(const std::string& shipped, int32_t levelId, std::string& error)
 {
     std::string text;
     const std::string manifestPath =
@@ -81,15 +81,10 @@ Game::LevelData* LoadLevel(const std::string& shipped, const std::string& docume
         return nullptr;
     }
     Game::ContentPackage* package = entry->kind0Package;
-    // The shipped file sits where the cache puts it, below the shipped folder.
-    const std::string cached =
-        Game::ContentPaths::PackagePath(package->chapter, package->name, package->kind, false)->ToUtf8();
-    if (cached.compare(0, documents.size(), documents) != 0)
-    {
-        error = "the content cache is not below " + documents;
-        return nullptr;
-    }
-    const std::string archivePath = shipped + cached.substr(documents.size());
+    // The shipped archive lies where the game's application-package pass asks for it: at the package's
+    // address for its chapter, kind and version below the shipped folder.
+    const std::string archivePath =
+        shipped + "/" + Game::ContentUrls::RelativePackagePath(package->chapter, package->kind, package->version);
     std::string bytes;
     if (!ReadFile(archivePath, bytes))
     {
@@ -112,12 +107,11 @@ std::string Vector(ZorvaEngine::Vector2Int v)
 }
 } // namespace
 
-Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents, int32_t levelId,
-                                         std::string& error)
+Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, int32_t levelId, std::string& error)
 {
     try
     {
-        return LoadLevel(playerData + "/Data/Raw/content", documents, levelId, error);
+        return LoadLevel(playerData + "/Data/Raw/content", levelId, error);
     }
     catch (const Tarvik::ThrownException& e)
     {

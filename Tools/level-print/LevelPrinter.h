@@ -12,9 +12,9 @@ namespace Game
 class LevelData;
 }
 
-// The level, or null with the reason in error. documents is the scratch folder the content cache lives in.
-Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, const std::string& documents, int32_t levelId,
-                                         std::string& error);
+// The level, or null with the reason in error. The content cache lives in the host's documents folder, which
+// the caller points at a scratch folder.
+Game::LevelData* LoadLevelFromPlayerData(const std::string& playerData, int32_t levelId, std::string& error);
 
 // One line per grid row ("<cell kind>:<element kind>/<colour>", or "<cell kind>:-" for an empty cell),
 // then the stages, the missions, the turn limit and the star thresholds.

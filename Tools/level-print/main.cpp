@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     SetHostFolders(folders);
 
     std::string error;
-    Game::LevelData* level = LoadLevelFromPlayerData(bundle, scratch, static_cast<int32_t>(levelId), error);
+    Game::LevelData* level = LoadLevelFromPlayerData(bundle, static_cast<int32_t>(levelId), error);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     DestroyVirtualFileSystem();

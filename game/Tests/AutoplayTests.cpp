@@ -4,6 +4,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
 #include "game/board/model/StreakCounter.h"
@@ -95,5 +96,39 @@ TEST_F(AutoplayTest, TheSampleLevelPlayedByHintEndsWonOrLostAndASeedPlaysOneGame
     EXPECT_EQ(first.states, again.states);
     EXPECT_EQ(std::make_tuple(first.won, first.score, first.stars, first.turnsLeft, first.board),
               std::make_tuple(again.won, again.score, again.stars, again.turnsLeft, again.board));
+}
+TEST_F(AutoplayTest, ABoardLeftWithHolesStillGetsAHintAfterEveryMove)
+{
+    // Five by five without refill chances or gravity: every move leaves holes, and a later hint may move a
+    // piece into one. The enemy in the corner outlives two moves.
+    std::string error;
+    LevelData* level =
+        BoardDriver::ReadLevel(std::string(ZORVA_SOURCE_DIR) + "/game/Tests/Levels/hint-holes.json", error);
+    ASSERT_NE(nullptr, level) << error;
+    const BoardRun run = BoardDriver::Autoplay(level, 1, 1, 2);
+    EXPECT_EQ("", run.error);
+    EXPECT_EQ(2, run.swapsRequested) << run.board;
+    EXPECT_TRUE(run.capped) << run.board;
+    EXPECT_TRUE(level->get_Runtime()->Hint.HasPosition) << "the third wait has its hint\n" << run.board;
+}
+TEST_F(AutoplayTest, WithTheShippedStatsTheSampleLevelTakesSeveralMovesAndEarnsStars)
+{
+    std::string error;
+    GlobalEconomy* shipped =
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error);
+    ASSERT_NE(nullptr, shipped) << error;
+    int32_t starred = 0;
+    for (int32_t seed = 1; seed <= 4; ++seed)
+    {
+        const BoardRun run = BoardDriver::Autoplay(Sample(), 1, seed, kCap);
+        EXPECT_EQ("", run.error) << seed;
+        EXPECT_TRUE(run.won) << seed << "\n" << run.board;
+        EXPECT_GE(run.turns.size(), 3u) << seed << ": the enemy outlives the first moves";
+        EXPECT_TRUE(run.MoveEntered(4)) << seed;
+        starred += run.stars >= 1 ? 1 : 0;
+    }
+    EXPECT_GE(starred, 3) << "most wins earn a star";
+    UnitStatsTable::ResetInstance();
+    ZorvaEngine::Object::DestroyImmediate(shipped);
 }
 } // namespace

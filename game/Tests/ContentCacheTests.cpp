@@ -25,6 +25,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/ScriptableObject.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -469,6 +470,52 @@ TEST_F(ContentCacheTest, ABundleOpensOnceAndItsAssetIsRememberedUntilUnloaded)
     ASSERT_NE(nullptr, again);
     EXPECT_NE(first, again);
     BundleAssetCache::Unload(Text(name));
+}
+
+TEST_F(ContentCacheTest, QuittingUnloadsTheOpenBundlesAndLeavesTheirObjectsToTheShutdown)
+{
+    const auto quitHandlers = [] {
+        return ZorvaEngine::Application::quitting != nullptr ? ZorvaEngine::Application::quitting->EntryCount() : 0;
+    };
+    const int32_t handlersBefore = quitHandlers();
+    std::vector<std::string> names;
+    for (int32_t chapter : {3, 4})
+    {
+        names.push_back(ContentNames::kChapterBoardPrefix + std::to_string(chapter));
+        MakeFolder("chapters/" + std::to_string(chapter));
+        WritePrefabBundle("chapters/" + std::to_string(chapter) + "/" + names.back() + ContentNames::kBundleExtension,
+                          names.back().c_str());
+    }
+    std::vector<ZorvaEngine::Transform*> loaded;
+    for (int32_t chapter : {3, 4})
+    {
+        loaded.push_back(ContentCache::LoadChapterKind2(chapter));
+        ASSERT_NE(nullptr, loaded.back()) << ::testing::PrintToString(Logged());
+    }
+    EXPECT_EQ(2u, GetAssetBundleManager().GetBundleNameCount());
+    EXPECT_EQ(handlersBefore + 1, quitHandlers()) << "one subscription for both bundles";
+
+    ZorvaEngine::Application::Internal_ApplicationQuit();
+    EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount()) << "both archives released";
+    EXPECT_EQ(handlersBefore, quitHandlers());
+    for (size_t i = 0; i < loaded.size(); ++i)
+    {
+        EXPECT_TRUE(ZorvaEngine::Object::op_Implicit(loaded[i])) << "objects stay for the engine's shutdown";
+        EXPECT_EQ(nullptr, BundleAssetCache::GetCached<ZorvaEngine::Transform>(Text(names[i])));
+    }
+
+    // A load after it opens the file anew, and the next quit releases that bundle too.
+    ZorvaEngine::Transform* again = ContentCache::LoadChapterKind2(3);
+    ASSERT_NE(nullptr, again) << ::testing::PrintToString(Logged());
+    EXPECT_NE(loaded[0], again);
+    EXPECT_EQ(handlersBefore + 1, quitHandlers());
+    ZorvaEngine::Application::Internal_ApplicationQuit();
+    EXPECT_EQ(0u, GetAssetBundleManager().GetBundleNameCount());
+    EXPECT_EQ(handlersBefore, quitHandlers());
+
+    loaded.push_back(again);
+    for (ZorvaEngine::Transform* transform : loaded)
+        ZorvaEngine::Object::DestroyImmediate(transform->get_gameObject(), true);
 }
 
 TEST_F(ContentCacheTest, AnObjectInTheResourcesWinsAndIsNotRemembered)

@@ -42,6 +42,7 @@ class FileCopyDownloader final : public Game::PackageDownloader
 public:
     Tarvik::String* source = nullptr;
     int64_t declared = 0;
+    int64_t ceiling = 0;
 
 protected:
     Tarvik::Async<> DownloadCoreAsync(Game::ContentPackage*, Tarvik::Stream* target,
@@ -51,7 +52,7 @@ protected:
         Tarvik::Exception* failure = nullptr;
         try
         {
-            co_await CopyWithProgressAsync(file, target, declared, progress);
+            co_await CopyWithProgressAsync(file, target, declared, progress, ceiling);
         }
         catch (const Tarvik::ThrownException& error)
         {
@@ -271,7 +272,7 @@ TEST_F(ContentDownloadTest, OverrideForAnAbsentChapterOrEmptySlotOrAMissingListR
     }
 }
 
-TEST_F(ContentDownloadTest, CopyReportsOncePerBlockAndNoFractionWithoutALength)
+TEST_F(ContentDownloadTest, CopyReportsOncePerBlockAndRefusesABodyPastItsLengthOrTheCeiling)
 {
     constexpr int32_t kBlock = PackageDownloader::kCopyBufferSize;
     struct Case
@@ -279,14 +280,23 @@ TEST_F(ContentDownloadTest, CopyReportsOncePerBlockAndNoFractionWithoutALength)
         const char* what;
         size_t size;
         int64_t total;
+        int64_t ceiling;
         std::vector<float> reports;
+        bool refused;
     };
     const Case cases[] = {
-        {"empty file: no report", 0, 0, {}},
-        {"exactly one block: one report of 1", kBlock, kBlock, {1.0f}},
-        {"one byte past a block: two reports", kBlock + 1, kBlock + 1,
-         {static_cast<float>(kBlock) / static_cast<float>(kBlock + 1), 1.0f}},
-        {"no declared length: bytes copied, no fraction", kBlock + 1, 0, {}},
+        {"empty file: no report", 0, 0, 0, {}, false},
+        {"exactly one block: one report of 1", kBlock, kBlock, 0, {1.0f}, false},
+        {"one byte past a block: two reports",
+         kBlock + 1,
+         kBlock + 1,
+         0,
+         {static_cast<float>(kBlock) / static_cast<float>(kBlock + 1), 1.0f},
+         false},
+        {"no declared length: bytes copied up to the ceiling, no fraction", kBlock + 1, 0, kBlock + 1, {}, false},
+        {"no declared length, one byte past the ceiling", kBlock + 1, 0, kBlock, {}, true},
+        {"a body longer than declared in its first block", 5000, 4999, 1 << 30, {}, true},
+        {"a body longer than declared by a block", kBlock + 1, kBlock, 1 << 30, {1.0f}, true},
     };
     for (const Case& c : cases)
     {
@@ -296,13 +306,25 @@ TEST_F(ContentDownloadTest, CopyReportsOncePerBlockAndNoFractionWithoutALength)
                                                       Tarvik::FileMode::Open, Tarvik::FileAccess::Read);
         auto* target = Tarvik::New<Tarvik::FileStream>(Tarvik::String::New(m_Folder.Path("target.bin")),
                                                       Tarvik::FileMode::Create, Tarvik::FileAccess::Write);
-        Tarvik::Task* copy = PackageDownloader::CopyWithProgressAsync(source, target, c.total, Recorder());
+        Tarvik::Task* copy = PackageDownloader::CopyWithProgressAsync(source, target, c.total, Recorder(), c.ceiling);
         ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
-        ASSERT_TRUE(copy->get_IsCompletedSuccessfully()) << c.what;
+        ASSERT_TRUE(copy->get_IsCompleted()) << c.what;
         source->Dispose();
         target->Dispose();
         EXPECT_EQ(c.reports, downloadtest::Reports()) << c.what;
-        EXPECT_TRUE(ReadAll(m_Folder.Path("target.bin")) == bytes) << c.what;
+        if (c.refused)
+        {
+            ASSERT_TRUE(copy->get_IsFaulted()) << c.what;
+            EXPECT_NE(nullptr, Tarvik::As<Tarvik::IOException>(copy->get_Exception())) << c.what;
+            const int64_t limit = c.total > 0 ? c.total : c.ceiling;
+            EXPECT_GE(limit, static_cast<int64_t>(ReadAll(m_Folder.Path("target.bin")).size()))
+                << c.what << ": nothing past the limit is written";
+        }
+        else
+        {
+            EXPECT_TRUE(copy->get_IsCompletedSuccessfully()) << c.what;
+            EXPECT_TRUE(ReadAll(m_Folder.Path("target.bin")) == bytes) << c.what;
+        }
     }
 }
 

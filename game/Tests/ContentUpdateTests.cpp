@@ -358,7 +358,7 @@ TEST_F(ContentUpdateTest, DecliningFetchesNothingAndLeavesTheLocalManifest)
     EXPECT_TRUE(updatetest::Seen().packages.empty());
 }
 
-TEST_F(ContentUpdateTest, AFailedOrCutShortPackageEndsTheRunAndLeavesNoTemporaryFile)
+TEST_F(ContentUpdateTest, AFailedCutShortOrEndlessPackageEndsTheRunAndAnOverlongOneKeepsOnlyItsDeclaredBytes)
 {
     struct Case
     {
@@ -369,7 +369,12 @@ TEST_F(ContentUpdateTest, AFailedOrCutShortPackageEndsTheRunAndLeavesNoTemporary
     missing.status = 404;
     LoopbackContentServer::Switches cut;
     cut.cutAfter = 100;
-    const Case cases[] = {{"404", missing}, {"cut short", cut}};
+    // No length, and a body that never ends: the ceiling of the content settings stops it.
+    LoopbackContentServer::Switches endless;
+    endless.omitLength = true;
+    endless.endless = true;
+    m_Settings->MaxPackageBytes = 1 << 20;
+    const Case cases[] = {{"404", missing}, {"cut short", cut}, {"endless without a length", endless}};
     for (const Case& c : cases)
     {
         Install(Manifest());
@@ -391,6 +396,23 @@ TEST_F(ContentUpdateTest, AFailedOrCutShortPackageEndsTheRunAndLeavesNoTemporary
             logged = logged || line.find("Content update failed: ") != std::string::npos;
         EXPECT_TRUE(logged) << c.what;
     }
+
+    // An answer that declares fewer bytes than it sends: the transfer ends at the declared length, so the
+    // bytes past it never reach the package.
+    Install(Manifest());
+    ContentManifest* remote = Manifest();
+    Chapter(remote, 1)->kind3Package->version = 2;
+    Serve(remote);
+    LoopbackContentServer::Switches overlong;
+    overlong.declared = kPackageSize - 1;
+    m_Server.SetSwitches(ContentUrls::RelativePackagePath(1, ContentKind::ChapterEconomy, 2), overlong);
+    Respond(&updatetest::Accept);
+    ContentManifest* local = Manifest();
+    EXPECT_TRUE(Run(local, remote, Options(1, 1, false)));
+    EXPECT_EQ(static_cast<uintmax_t>(kPackageSize - 1),
+              std::filesystem::file_size(
+                  ContentPaths::PackagePath(1, Tarvik::String::New("economy"), ContentKind::ChapterEconomy, false)
+                      ->ToUtf8()));
 }
 
 TEST_F(ContentUpdateTest, ASlowServerManifestGivesNullAndOneLogLine)

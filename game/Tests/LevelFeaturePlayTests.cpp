@@ -4,6 +4,7 @@
 #include "game/Tests/BoardTestFixture.h"
 
 #include "game/board/config/BattleRecords.h"
+#include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/UnitStatsTable.h"
 #include "game/board/ui/BoardSignals.h"
@@ -106,5 +107,24 @@ TEST_F(LevelFeaturePlayTest, EmittersBringWalkersInAfterAMove)
     EXPECT_EQ(std::string::npos, before.board.find("u3")) << before.board;
     const BoardRun after = Play("emitters", 3, 1);
     EXPECT_NE(std::string::npos, after.board.find("u3")) << after.board;
+}
+TEST_F(LevelFeaturePlayTest, WithTheShippedStatsEveryFeatureLevelReachesTheUnitPhase)
+{
+    // The enemy outlives the first move, so the board's features act in the unit phase before the level ends.
+    std::string error;
+    GlobalEconomy* shipped =
+        BoardDriver::UseGameStats(std::string(ZORVA_SOURCE_DIR) + "/content/game/settings/GlobalEconomy.json", error);
+    ASSERT_NE(nullptr, shipped) << error;
+    for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
+                             "emitters", "limited-spawner"})
+    {
+        gametest::TurnFlowResponders screens;
+        const BoardRun run = BoardDriver::Autoplay(Read(name), 1, 1, 200, &screens, 60000000);
+        EXPECT_EQ("", run.error) << name;
+        EXPECT_TRUE(run.won || run.lost) << name;
+        EXPECT_TRUE(run.MoveEntered(4)) << name;
+    }
+    UnitStatsTable::ResetInstance();
+    ZorvaEngine::Object::DestroyImmediate(shipped);
 }
 } // namespace

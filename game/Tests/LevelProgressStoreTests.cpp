@@ -12,6 +12,10 @@
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/ui/map/LevelProgressStore.h"
 
+#include "Tarvik/Exception.h"
+#include "Tarvik/File.h"
+#include "Tarvik/IOException.h"
+
 #include <string>
 #include <vector>
 
@@ -134,5 +138,60 @@ TEST_F(LevelProgressStoreTest, AnOldSequentialFileIsConvertedOnceAndDeleted)
     LevelProgressStore* later = NewStore();
     EXPECT_EQ(2, later->get_Results()->Count());
     EXPECT_EQ(20, (*later->get_Results())[1]->Best);
+}
+TEST_F(LevelProgressStoreTest, ASaveCutOffHalfwayLeavesThePreviousFileReadable)
+{
+    LevelProgressStore* store = NewStore();
+    store->SaveResult(4, 2, 70);
+    const std::string before = ReadData(m_File);
+    GameFiles::SetSaveHookForTests(
+        [](GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
+        {
+            if (step != GameFiles::SaveStep::Writing)
+                return;
+            Tarvik::File::WriteUtf8(tempPath, text.substr(0, text.size() / 2), false);
+            Tarvik::Throw<Tarvik::IOException>("No space left on device");
+        });
+    const std::string raised = RaisedBy([&] { store->SaveResult(5, 1, 30); });
+    GameFiles::SetSaveHookForTests(nullptr);
+    EXPECT_EQ("IOException", raised.substr(0, 11)) << raised;
+    EXPECT_EQ(before, ReadData(m_File));
+    LevelProgressStore* reloaded = NewStore();
+    ASSERT_EQ(1, reloaded->get_Results()->Count());
+    EXPECT_EQ(2, reloaded->GetStars(4));
+}
+
+TEST_F(LevelProgressStoreTest, ACutFileIsKeptAsideWithOneErrorAndTheResultsStartFromTheProfile)
+{
+    const struct
+    {
+        const char* what;
+        const char* text;
+    } cases[] = {
+        {"cut inside a record", "[\n  {\n    \"Level\": 4,\n    \"Sta"},
+        {"cut after a record", "[{\"Level\":4,\"Stars\":2,\"Best\":70},"},
+        {"empty", ""},
+        {"not a list", "{\"Level\":4}"},
+    };
+    for (const auto& c : cases)
+    {
+        // The profile knows level 7 is unlocked; the results file is lost.
+        auto* profile = Tarvik::New<PlayerProfile>();
+        profile->SetLastLevelUnlocked(7);
+        WriteData(m_File, c.text);
+        ClearLog();
+        auto* store = Tarvik::New<LevelProgressStore>(profile);
+        ASSERT_EQ(1u, Logged().size()) << c.what;
+        EXPECT_NE(std::string::npos, Logged()[0].find("progressData.json.unreadable")) << Logged()[0];
+        EXPECT_EQ(c.text, ReadData(m_File + ".unreadable")) << c.what;
+        EXPECT_EQ("[]", ReadData(m_File)) << c.what;
+        EXPECT_EQ(0, store->get_Results()->Count()) << c.what;
+        EXPECT_EQ(7, store->get_MaxUnlockedLevel()) << c.what;
+        store->UnlockLevel(7);
+        ClearLog();
+        EXPECT_EQ(1, Tarvik::New<LevelProgressStore>(profile)->get_Results()->Count())
+            << c.what << ": the new file reads";
+        EXPECT_TRUE(Logged().empty()) << c.what;
+    }
 }
 } // namespace

@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        PlayerProfile::SetSaveHookForTests(nullptr);
+        GameFiles::SetSaveHookForTests(nullptr);
         ServerTime::ResetForTests();
         TimeSource::Set(nullptr);
         GameFilesTest::TearDown();
@@ -201,17 +201,55 @@ TEST_F(ProfileTest, ASaveCutOffHalfwayLeavesThePreviousProfileReadable)
     auto* profile = Tarvik::New<PlayerProfile>();
     profile->SetCoins(700);
     const std::string before = Saved();
-    PlayerProfile::SetSaveHookForTests(
-        [](const std::string& tempPath, const std::string& text)
+    GameFiles::SetSaveHookForTests(
+        [](GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
         {
+            if (step != GameFiles::SaveStep::Writing)
+                return;
             Tarvik::File::WriteUtf8(tempPath, text.substr(0, text.size() / 2), false);
             Tarvik::Throw<Tarvik::IOException>("No space left on device");
         });
     EXPECT_EQ("IOException", RaisedBy([&] { profile->SetCoins(900); }).substr(0, 11));
     EXPECT_EQ(900, profile->get_Coins()) << "the change stays in memory";
-    PlayerProfile::SetSaveHookForTests(nullptr);
+    GameFiles::SetSaveHookForTests(nullptr);
     EXPECT_EQ(before, Saved());
     EXPECT_EQ(700, Tarvik::New<PlayerProfile>()->get_Coins());
+}
+
+TEST_F(ProfileTest, ASaveIsFlushedToTheDiskBeforeItsRenameAndItsFolderAfter)
+{
+    auto* profile = Tarvik::New<PlayerProfile>();
+    profile->SetCoins(700);
+    const std::string before = Saved();
+    const std::string path = GameFiles::ProfilePath()->ToUtf8();
+    std::vector<std::string> seen;
+    GameFiles::SetSaveHookForTests(
+        [&](GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
+        {
+            const bool tempWhole =
+                Tarvik::File::Exists(Tarvik::String::New(tempPath)) && Tarvik::File::ReadAllBytesUtf8(tempPath) == text;
+            const std::string standing = Tarvik::File::ReadAllBytesUtf8(path);
+            switch (step)
+            {
+            case GameFiles::SaveStep::Writing:
+                seen.push_back(standing == before ? "writing" : "writing: the old file changed");
+                break;
+            case GameFiles::SaveStep::Flushed:
+                seen.push_back(tempWhole && standing == before ? "flushed" : "flushed: not yet whole");
+                break;
+            case GameFiles::SaveStep::Renamed:
+                seen.push_back(standing == text ? "renamed" : "renamed: the new file is not in place");
+                break;
+            case GameFiles::SaveStep::FolderFlushed:
+                seen.push_back("folder flushed");
+                break;
+            }
+        });
+    profile->SetCoins(900);
+    GameFiles::SetSaveHookForTests(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"writing", "flushed", "renamed", "folder flushed"}), seen);
+    EXPECT_EQ(900, Tarvik::New<PlayerProfile>()->get_Coins());
+    EXPECT_FALSE(Tarvik::File::Exists(Tarvik::String::New(path + ".tmp")));
 }
 
 TEST_F(ProfileTest, AnUnreadableFileRaisesAndIsLeftAsItIs)

@@ -495,6 +495,31 @@ TEST_F(SettleTest, TheHintTakesTheLineLyingHigherOnEqualLengthAndLevel)
     none->CleanUp();
 }
 
+TEST_F(SettleTest, AHintIntoAnEmptyCellIsRankedAsItsTrialStoodNotAfterTheUndo)
+{
+    // The first line found moves the 1 of row 0 into the hole beside it; the hole is the line's first cell
+    // and is empty again once the trial is undone. The equal line of row 2 comes later and lies higher.
+    LevelData* level = Board({"1.11", "3425", "2234"});
+    auto* hint = Tarvik::New<BestMoveHintStep>(level);
+    hint->Execute();
+    const HintMove move = level->get_Runtime()->Hint;
+    ASSERT_TRUE(move.HasPosition);
+    EXPECT_EQ(Vector2Int(2, 2), move.Position);
+    EXPECT_EQ(Vector2Int(0, 1), move.Direction);
+    EXPECT_EQ((std::vector<std::string>{"1.11", "3425", "2234"}), Print(level));
+    EXPECT_EQ(3u, JournalWith("hint 0 0").size());
+    hint->CleanUp();
+
+    // Alone, the line into the hole is the hint, and the hole's mover is not marked as a piece it would enter.
+    LevelData* lone = Board({"1.11", "3425", "4536"});
+    auto* only = Tarvik::New<BestMoveHintStep>(lone);
+    only->Execute();
+    ASSERT_TRUE(lone->get_Runtime()->Hint.HasPosition);
+    EXPECT_EQ(Vector2Int(1, 0), lone->get_Runtime()->Hint.Position);
+    EXPECT_EQ(Vector2Int(1, 0), lone->get_Runtime()->Hint.Direction);
+    only->CleanUp();
+}
+
 // --- closing bonus ------------------------------------------------------------------------------------------
 
 TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)

@@ -114,7 +114,8 @@ void IdCountHandler::OnId(int32_t id)
 
 ElementCountHandler::ElementCountHandler(LevelData* board, IdMission* mission)
     : IdCountHandler(board, mission),
-      m_Handler(Tarvik::Action<FlagSetSignal*>::Create(this, &ElementCountHandler::OnSignal))
+      m_Handler(Tarvik::Action<FlagSetSignal*>::Create(this, &ElementCountHandler::OnSignal)),
+      m_Taken(Tarvik::Action<ElementKindSignal*>::Create(this, &ElementCountHandler::OnTaken))
 {
 }
 
@@ -132,19 +133,27 @@ bool ElementCountHandler::Concerns(ElementNotice* notice)
     return notice->Code == ElementNotice::kElement && ElementOf(notice->Cell)->get_UnitId() == m_Mission->Id;
 }
 
+// Units count when they fall, every other element when it is taken off the board.
 void ElementCountHandler::Subscribe()
 {
     Bus()->Subscribe<FlagSetSignal>(m_Handler);
+    Bus()->Subscribe<ElementKindSignal>(m_Taken);
 }
 
 void ElementCountHandler::Unsubscribe()
 {
     Bus()->Unsubscribe<FlagSetSignal>(m_Handler);
+    Bus()->Unsubscribe<ElementKindSignal>(m_Taken);
 }
 
 void ElementCountHandler::OnSignal(FlagSetSignal* signal)
 {
     OnId(Tarvik::Ref<FlagSetSignal>(signal)->UnitId);
+}
+
+void ElementCountHandler::OnTaken(ElementKindSignal* signal)
+{
+    OnId(Tarvik::Ref<ElementKindSignal>(signal)->Kind);
 }
 
 SubItemCountHandler::SubItemCountHandler(LevelData* board, IdMission* mission)

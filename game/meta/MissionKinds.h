@@ -11,6 +11,7 @@
 
 namespace Game
 {
+class ElementKindSignal;
 class ElementStruckSignal;
 class EffectDestroyedSignal;
 class ExitStartedSignal;
@@ -55,8 +56,10 @@ private:
     void Subscribe() override;
     void Unsubscribe() override;
     void OnSignal(FlagSetSignal* signal);
+    void OnTaken(ElementKindSignal* signal);
 
     Tarvik::Action<FlagSetSignal*>* m_Handler = nullptr;
+    Tarvik::Action<ElementKindSignal*>* m_Taken = nullptr;
 };
 
 class SubItemCountHandler final : public IdCountHandler

@@ -2,6 +2,7 @@
 
 #include "game/util/GameImage.h"
 
+#include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/Component.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Resources.h"
@@ -21,6 +22,12 @@ namespace
 bool IsOfType(Tarvik::Object* object, Tarvik::SystemType* type)
 {
     return object != nullptr && type != nullptr && object->GetClass()->IsSubclassOf(Tarvik::ClassFromSystemType(type));
+}
+
+// The cache's handler of the application's quitting; equal delegates remove each other.
+Tarvik::Action<>* QuitHandler()
+{
+    return Tarvik::Action<>::Create(&BundleAssetCache::UnloadAll);
 }
 } // namespace
 
@@ -56,6 +63,8 @@ ZorvaEngine::Object* BundleAssetCache::Load(Tarvik::String* path, Tarvik::String
     {
         s_Bundles = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::AssetBundle*>>();
         s_Assets = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::Object*>>();
+        // The open bundles go when the game quits.
+        ZorvaEngine::Application::add_quitting(QuitHandler());
     }
     s_Bundles->Add(name, bundle);
     ZorvaEngine::Object* result = nullptr;
@@ -102,10 +111,25 @@ bool BundleAssetCache::Unload(Tarvik::String* name)
     return s_Assets->Remove(name);
 }
 
+void BundleAssetCache::UnloadAll()
+{
+    Tarvik::Dictionary<Tarvik::String*, ZorvaEngine::AssetBundle*>* bundles = s_Bundles;
+    s_Bundles = nullptr;
+    s_Assets = nullptr;
+    ZorvaEngine::Application::remove_quitting(QuitHandler());
+    if (bundles == nullptr)
+        return;
+    // A bundle unloaded elsewhere is a destroyed object already.
+    for (auto& entry : *bundles)
+        if (ZorvaEngine::Object::op_Implicit(entry.value))
+            entry.value->Unload(false);
+}
+
 void BundleAssetCache::Reset()
 {
     s_Bundles = nullptr;
     s_Assets = nullptr;
+    ZorvaEngine::Application::remove_quitting(QuitHandler());
 }
 } // namespace Game
 
@@ -121,6 +145,7 @@ TARVIK_REGISTER(Game::BundleAssetCache, Game::kGameImage, "Game", "BundleAssetCa
                  &Game::BundleAssetCache::LoadComponent));
     r.Method("LoadFormatted", &Game::BundleAssetCache::LoadFormatted);
     r.Method("Unload", &Game::BundleAssetCache::Unload);
+    r.Method("UnloadAll", &Game::BundleAssetCache::UnloadAll);
     // Roots for the unused-asset sweep: a remembered asset stays loaded while its bundle is open.
     r.StaticField("s_Bundles", &Game::BundleAssetCache::s_Bundles);
     r.StaticField("s_Assets", &Game::BundleAssetCache::s_Assets);

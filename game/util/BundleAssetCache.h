@@ -1,5 +1,5 @@
 #pragma once
-// Asset bundles opened for content and the assets loaded from them, both by asset name, for the whole run.
+// Asset bundles opened for content and the assets loaded from them, both by asset name, until the game quits.
 // Objects the application's resources hold under a name win over downloaded bundles and are not
 // remembered. A name loads its bundle once: later loads answer the remembered object until `Unload`.
 // Main thread only.
@@ -32,6 +32,9 @@ public:
                                               Tarvik::SystemType* type);
     // Unloads the name's bundle with everything loaded from it; false when no bundle was opened for it.
     static bool Unload(Tarvik::String* name);
+    // Unloads every bundle the cache opened and forgets them with their assets; the objects loaded from them
+    // stay until the engine's shutdown deletes them. The application's quitting runs it once a bundle is open.
+    static void UnloadAll();
 
     template <class T> static T* GetCached(Tarvik::String* name)
     {
@@ -46,7 +49,7 @@ public:
         return Tarvik::As<T>(LoadComponent(path, name, Tarvik::TypeOf<T>()));
     }
 
-    // Forgets every bundle and asset without unloading them (tests start afresh).
+    // Forgets every bundle and asset without unloading them, and the quitting handler (tests start afresh).
     static void Reset();
 
     // Public for the class's registration (roots of the unused-asset sweep); use the operations above.

@@ -361,3 +361,16 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
             vfs->ReleaseMemoryFileSystem();
     }
 }
+
+void UnloadAllAssetBundlesAtShutdown()
+{
+    // IDs first: each unload deletes its bundle object.
+    dynamic_array<InstanceID> ids(kMemTempAlloc);
+    FindObjectIDsOfType(TypeOf<AssetBundle>(), ids, true);
+    for (InstanceID id : ids)
+    {
+        AssetBundle* bundle = object_cast<AssetBundle>(Object::IDToPointer(id));
+        if (bundle != nullptr && bundle->GetArchiveStorage() != nullptr)
+            UnloadAssetBundle(bundle, false);
+    }
+}

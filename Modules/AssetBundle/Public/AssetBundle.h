@@ -141,3 +141,6 @@ core::string GetAssetBundleMountPoint(const core::string& path);
 // Unregisters the bundle, unmaps (and with unloadAllLoadedObjects destroys) its objects, unmounts its
 // archive and releases its data folder. Afterwards the bundle no longer exists, unless it had no archive.
 void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects);
+// Unloads every bundle still loaded, whoever loaded it; their loaded objects stay for the engine's shutdown
+// to delete. Run when the engine shuts down.
+void UnloadAllAssetBundlesAtShutdown();

@@ -1,8 +1,10 @@
-// The "AssetBundle" module's entries in the engine's module tables: its two classes, and the interface it
-// publishes while it is initialised.
+// The "AssetBundle" module's entries in the engine's module tables: its two classes, the interface it
+// publishes while it is initialised, and the unloading of the bundles still loaded when the engine shuts down.
 
+#include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManager.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Interfaces/IAssetBundle.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -18,9 +20,11 @@ void RegisterAssetBundleModuleClasses()
 void InitializeAssetBundleModule()
 {
     SetIAssetBundle(&GetAssetBundleInterfaceImpl());
+    GetModuleCallbackRecord().shutdownBegin.Register(&UnloadAllAssetBundlesAtShutdown);
 }
 
 void CleanupAssetBundleModule()
 {
+    GetModuleCallbackRecord().shutdownBegin.Unregister(&UnloadAllAssetBundlesAtShutdown);
     SetIAssetBundle(nullptr);
 }

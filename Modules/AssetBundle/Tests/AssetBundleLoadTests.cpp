@@ -2,6 +2,8 @@
 
 #include "Modules/AssetBundle/Public/AssetBundleLoadFromFileAsyncOperation.h"
 #include "Modules/AssetBundle/Public/AssetBundleUtility.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -395,5 +397,51 @@ TEST_F(AssetBundleLoad, ALoadOnOneThreadAndAnUnloadOnAnotherNeverDeadlockInAThou
     watchdog.join();
     EXPECT_EQ(0, failures);
     EXPECT_FALSE(GetAssetBundleFileSystem()->IsMounted());
+}
+
+// The child of the shutdown test: bundles left loaded, one in place and one converted into memory, with an
+// asset taken from each. Exits with one bit per thing the shutdown left behind.
+void ShutDownWithBundlesLoaded(const std::string& inPlace, const std::string& streamed)
+{
+    int left = 0;
+    AssetBundle* first = LoadAssetBundleFromFile(inPlace.c_str(), 0, 0);
+    AssetBundle* second = streamed.empty() ? nullptr : LoadAssetBundleFromFile(streamed.c_str(), 0, 0);
+    if (first == nullptr || (!streamed.empty() && second == nullptr))
+        std::exit(1);
+    const InstanceID hero = first->LoadAsset("hero", TypeOf<GameObject>())->GetInstanceID();
+    const std::string folder = second != nullptr ? second->GetDataFolder().c_str() : "";
+    if (second != nullptr && second->LoadAsset("shield", TypeOf<GameObject>()) == nullptr)
+        std::exit(1);
+
+    // The shutdown's first notification unloads the bundles and leaves their objects to the passes after it.
+    GetModuleCallbackRecord().shutdownBegin.Invoke();
+    if (Object::IDToPointer(hero) == nullptr)
+        left |= 2;
+    DestroyAllObjectsAtShutdown();
+    if (GetAssetBundleFileSystem()->IsMounted())
+        left |= 4;
+    if (GetAssetBundleManager().GetBundleNameCount() != 0)
+        left |= 8;
+    if (GetPersistentManager().IsStreamOpen("archive:/CAB-1234/CAB-1234"))
+        left |= 16;
+    if (!folder.empty() && IsDirectoryCreated(folder.c_str()))
+        left |= 32;
+    if (Object::GetLoadedObjectCount() != 0)
+        left |= 64;
+    std::exit(left);
+}
+
+TEST_F(AssetBundleLoad, ShutdownUnloadsTheBundlesStillLoadedAndReleasesTheirArchives)
+{
+    const std::string inPlace = MakeBundle("heroes.bundle");
+    BundleOptions options;
+    options.cab = "CAB-99";
+    options.bundleName = "villains";
+    options.packing = kStreamedLzma;
+    const std::string streamed = MakeBundle("villains.lzma", options);
+    ASSERT_FALSE(inPlace.empty());
+    // The child's exit also runs the leak check: an archive left open fails it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ShutDownWithBundlesLoaded(inPlace, streamed), ::testing::ExitedWithCode(0), "");
 }
 } // namespace

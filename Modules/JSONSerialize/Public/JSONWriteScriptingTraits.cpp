@@ -28,7 +28,7 @@ int32_t CountOf(const ArrayElementsTarget& elements)
     return elements.array != nullptr && elements.count > 0 ? elements.count : 0;
 }
 
-template <class T> void ScalarField(const SerializationCommandData& data, TransferTarget& target)
+template <class T> void WriteScalarField(const SerializationCommandData& data, TransferTarget& target)
 {
     T local{};
     T* value = target.object != nullptr ? reinterpret_cast<T*>(FieldAddress(data, target)) : &local;
@@ -36,21 +36,21 @@ template <class T> void ScalarField(const SerializationCommandData& data, Transf
 }
 
 template <class T>
-void ScalarArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteScalarArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
 {
     const int32_t count = CountOf(elements);
     T* values = count > 0 ? static_cast<T*>(ScriptingArrayElementPtr(elements.array, sizeof(T), 0)) : nullptr;
     WriterOf(target).TransferArrayOf(values, static_cast<size_t>(count), data.fieldName, data.metaFlags);
 }
 
-template <class T> void FixedBuffer(const SerializationCommandData& data, TransferTarget& target)
+template <class T> void WriteFixedBuffer(const SerializationCommandData& data, TransferTarget& target)
 {
     const size_t capacity = static_cast<size_t>(ScriptingClassGetValueSize(data.fieldClass)) / sizeof(T);
     T* buffer = target.object != nullptr ? reinterpret_cast<T*>(FieldAddress(data, target)) : nullptr;
     WriterOf(target).TransferArrayOf(buffer, buffer != nullptr ? capacity : 0, data.fieldName, data.metaFlags);
 }
 
-void StringField(const SerializationCommandData& data, TransferTarget& target)
+void WriteStringField(const SerializationCommandData& data, TransferTarget& target)
 {
     core::string text(kMemTempAlloc);
     if (target.object != nullptr)
@@ -58,7 +58,7 @@ void StringField(const SerializationCommandData& data, TransferTarget& target)
     WriterOf(target).Transfer(text, data.fieldName, data.metaFlags);
 }
 
-void StringArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteStringArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
 {
     JSONWrite& pass = WriterOf(target);
     pass.TransferField(data.fieldName, data.metaFlags,
@@ -80,7 +80,7 @@ template <class Native> void NativeOf(ScriptingObjectPtr object, ScriptingClassP
         ScriptingConverter<Native>::ToNative(NewObjectConstructedLogged(klass), native);
 }
 
-template <class Native> void ConvertedField(const SerializationCommandData& data, TransferTarget& target)
+template <class Native> void WriteConvertedField(const SerializationCommandData& data, TransferTarget& target)
 {
     Native native;
     NativeOf(target.object != nullptr ? LoadReference(FieldAddress(data, target)) : nullptr, data.fieldClass, native);
@@ -88,7 +88,7 @@ template <class Native> void ConvertedField(const SerializationCommandData& data
 }
 
 template <class Native>
-void ConvertedArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteConvertedArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
 {
     JSONWrite& pass = WriterOf(target);
     pass.TransferField(data.fieldName, data.metaFlags,
@@ -104,7 +104,7 @@ void ConvertedArray(const SerializationCommandData& data, TransferTarget& target
                        });
 }
 
-void EngineObjectField(const SerializationCommandData& data, TransferTarget& target)
+void WriteEngineObjectField(const SerializationCommandData& data, TransferTarget& target)
 {
     JSONObjectReference reference;
     if (target.object != nullptr)
@@ -112,7 +112,7 @@ void EngineObjectField(const SerializationCommandData& data, TransferTarget& tar
     WriterOf(target).Transfer(reference, data.fieldName, data.metaFlags);
 }
 
-void EngineObjectArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteEngineObjectArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
 {
     JSONWrite& pass = WriterOf(target);
     pass.TransferField(data.fieldName, data.metaFlags,
@@ -128,7 +128,7 @@ void EngineObjectArray(const SerializationCommandData& data, TransferTarget& tar
                        });
 }
 
-void NestedField(const SerializationCommandData& data, TransferTarget& target)
+void WriteNestedField(const SerializationCommandData& data, TransferTarget& target)
 {
     const NestedRun run = TakeNestedCommands(data, target);
     // A null class field is written with its class's defaults and stays null.
@@ -137,7 +137,7 @@ void NestedField(const SerializationCommandData& data, TransferTarget& target)
                                    [&] { RunSerializationCommands(run.begin, run.end, nested); });
 }
 
-void NestedArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteNestedArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
 {
     JSONWrite& pass = WriterOf(target);
     const NestedRun run = TakeNestedCommands(data, target);
@@ -159,7 +159,7 @@ void WriteLabel(JSONWrite& pass, const char* name, TransferMetaFlags metaFlags, 
     pass.TransferField(name, metaFlags, [&] { pass.Transfer(id, "id"); });
 }
 
-void ManagedReferenceField(const SerializationCommandData& data, TransferTarget& target)
+void WriteManagedReferenceField(const SerializationCommandData& data, TransferTarget& target)
 {
     JSONWrite& pass = WriterOf(target);
     ManagedReferencesRegistry* registry = pass.GetManagedReferencesRegistry();
@@ -170,7 +170,8 @@ void ManagedReferenceField(const SerializationCommandData& data, TransferTarget&
     WriteLabel(pass, data.fieldName, data.metaFlags, id);
 }
 
-void ManagedReferenceArray(const SerializationCommandData& data, TransferTarget& target, ArrayElementsTarget& elements)
+void WriteManagedReferenceArray(const SerializationCommandData& data, TransferTarget& target,
+                                ArrayElementsTarget& elements)
 {
     JSONWrite& pass = WriterOf(target);
     ManagedReferencesRegistry* registry = pass.GetManagedReferencesRegistry();
@@ -189,14 +190,14 @@ void ManagedReferenceArray(const SerializationCommandData& data, TransferTarget&
                        });
 }
 
-void CallbackCommand(const SerializationCommandData& data, TransferTarget& target)
+void WriteCallbackCommand(const SerializationCommandData& data, TransferTarget& target)
 {
     if (!data.after && (WriterOf(target).GetFlags() & TransferNoSerializationCallbacks) == 0)
         InvokeCallbackMethod(data, target);
 }
 
 // A null array or list is written as an empty JSON array and stays null.
-void ArrayField(const SerializationCommandData& data, TransferTarget& target)
+void WriteArrayField(const SerializationCommandData& data, TransferTarget& target)
 {
     ArrayElementsTarget elements;
     AccessArrayField(data, target, elements);
@@ -236,21 +237,21 @@ void WriteReferences(JSONWrite& pass, ManagedReferencesRegistry& registry)
 }
 struct JSONWriteRoutines
 {
-    template <class T> static constexpr SerializationCommandCallback kScalarField = &ScalarField<T>;
-    template <class T> static constexpr ArrayElementsCallback kScalarArray = &ScalarArray<T>;
-    template <class T> static constexpr SerializationCommandCallback kFixedBuffer = &FixedBuffer<T>;
-    template <class N> static constexpr SerializationCommandCallback kConvertedField = &ConvertedField<N>;
-    template <class N> static constexpr ArrayElementsCallback kConvertedArray = &ConvertedArray<N>;
-    static constexpr SerializationCommandCallback kStringField = &StringField;
-    static constexpr ArrayElementsCallback kStringArray = &StringArray;
-    static constexpr SerializationCommandCallback kNestedField = &NestedField;
-    static constexpr ArrayElementsCallback kNestedArray = &NestedArray;
-    static constexpr SerializationCommandCallback kManagedReferenceField = &ManagedReferenceField;
-    static constexpr ArrayElementsCallback kManagedReferenceArray = &ManagedReferenceArray;
-    static constexpr SerializationCommandCallback kEngineObjectField = &EngineObjectField;
-    static constexpr ArrayElementsCallback kEngineObjectArray = &EngineObjectArray;
-    static constexpr SerializationCommandCallback kCallbackCommand = &CallbackCommand;
-    static constexpr SerializationCommandCallback kArrayField = &ArrayField;
+    template <class T> static constexpr SerializationCommandCallback kScalarField = &WriteScalarField<T>;
+    template <class T> static constexpr ArrayElementsCallback kScalarArray = &WriteScalarArray<T>;
+    template <class T> static constexpr SerializationCommandCallback kFixedBuffer = &WriteFixedBuffer<T>;
+    template <class N> static constexpr SerializationCommandCallback kConvertedField = &WriteConvertedField<N>;
+    template <class N> static constexpr ArrayElementsCallback kConvertedArray = &WriteConvertedArray<N>;
+    static constexpr SerializationCommandCallback kStringField = &WriteStringField;
+    static constexpr ArrayElementsCallback kStringArray = &WriteStringArray;
+    static constexpr SerializationCommandCallback kNestedField = &WriteNestedField;
+    static constexpr ArrayElementsCallback kNestedArray = &WriteNestedArray;
+    static constexpr SerializationCommandCallback kManagedReferenceField = &WriteManagedReferenceField;
+    static constexpr ArrayElementsCallback kManagedReferenceArray = &WriteManagedReferenceArray;
+    static constexpr SerializationCommandCallback kEngineObjectField = &WriteEngineObjectField;
+    static constexpr ArrayElementsCallback kEngineObjectArray = &WriteEngineObjectArray;
+    static constexpr SerializationCommandCallback kCallbackCommand = &WriteCallbackCommand;
+    static constexpr SerializationCommandCallback kArrayField = &WriteArrayField;
 };
 } // namespace
 

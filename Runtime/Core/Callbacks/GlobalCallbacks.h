@@ -20,7 +20,7 @@ struct GlobalCallbacks
     CallbackArray<> didResetTime;                                       // 1: TimeManager::ResetTime
     CallbackArray<> openHook;                                           // 2
     CallbackArray<ZorvaScene*> sceneUnloaded;                            // 3: scene manager
-    CallbackArray<> unused4;                                            // 4
+    CallbackArray<> shutdownBegin;                                      // 4: engine shutdown, before objects go
     CallbackArray<> didUnloadAssets;                                    // 5: end of an unload operation
     CallbackArray<> assetPreload6;                                      // 6
     CallbackArray<ZorvaScene*, AwakeFromLoadQueue*, int> beforeLoadedSceneAwake; // 7: scene loaded, not awake

@@ -1,8 +1,7 @@
 #include "Runtime/Export/Application/ApplicationBindings.h"
 
-#include "Classes/UI/OpenURL.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Modules/AssetBundle/Public/AssetBundleManager.h"
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "Runtime/BaseClasses/AdvertisingIdentifier.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
@@ -32,7 +31,7 @@ constexpr int32_t kRuntimePlatformIPhonePlayer = 8;
 
 core::string DataPath()
 {
-    const char* bundle = ZorvaGetBundlePath();
+    const char* bundle = ShellBundlePath();
     return AppendPathName(bundle != nullptr ? bundle : "", "Data");
 }
 
@@ -135,7 +134,7 @@ ScriptingStringPtr Application_CUSTOM_get_streamingAssetsPath()
 
 ScriptingStringPtr Application_CUSTOM_get_persistentDataPath()
 {
-    const char* documents = ZorvaGetDocumentsPath();
+    const char* documents = ShellDocumentsPath();
     const core::string path(documents != nullptr ? documents : "");
     if (!path.empty() && (IsDirectoryCreated(path) || CreateDirectoryRecursive(path)))
         return ScriptingStringResult(path);
@@ -151,14 +150,14 @@ ScriptingStringPtr Application_CUSTOM_get_version()
 {
     static core::string cache;
     static bool computed = false;
-    return CachedString(cache, computed, [] { return ZorvaGetApplicationVersion(); });
+    return CachedString(cache, computed, [] { return ShellApplicationVersion(); });
 }
 
 ScriptingStringPtr Application_CUSTOM_get_identifier()
 {
     static core::string cache;
     static bool computed = false;
-    return CachedString(cache, computed, [] { return ZorvaGetApplicationIdentifier(); });
+    return CachedString(cache, computed, [] { return ShellApplicationIdentifier(); });
 }
 
 ScriptingStringPtr Application_CUSTOM_get_cloudProjectId()
@@ -175,7 +174,7 @@ bool Application_CUSTOM_RequestAdvertisingIdentifierAsync(ScriptingObjectPtr cal
 void Application_CUSTOM_OpenURL(ScriptingStringPtr url_)
 {
     ScriptingStringArgument url(url_);
-    ZorvaOpenURL(url.ToUtf8().c_str());
+    ShellOpenURL(url.ToUtf8().c_str());
 }
 
 void Application_CUSTOM_set_targetFrameRate(int32_t frameRate)

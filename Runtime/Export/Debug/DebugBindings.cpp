@@ -1,6 +1,6 @@
 #include "Runtime/Export/Debug/DebugBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -73,7 +73,7 @@ void UnhandledExceptionHandler_CUSTOM_iOSNativeUnhandledExceptionHandler(Scripti
     ScriptingStringArgument typeName(typeName_);
     ScriptingStringArgument message(message_);
     ScriptingStringArgument stackTrace(stackTrace_);
-    ReportNativeUnhandledException(typeName.ToUtf8().c_str(), message.ToUtf8().c_str(), stackTrace.ToUtf8().c_str());
+    ShellReportNativeUnhandledException(typeName.ToUtf8().c_str(), message.ToUtf8().c_str(), stackTrace.ToUtf8().c_str());
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(DebugLogHandler, Internal_Log)

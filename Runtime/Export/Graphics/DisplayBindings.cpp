@@ -1,6 +1,6 @@
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 
 // A zero display pointer (the placeholder display) leaves the caller's outputs as they are.

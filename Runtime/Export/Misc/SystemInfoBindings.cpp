@@ -1,7 +1,6 @@
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
-#include "PlatformDependent/iPhonePlayer/SystemFacts.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -18,7 +17,7 @@ constexpr int32_t kDeviceTypeHandheld = 1;
 
 ScriptingStringPtr SystemInfo_CUSTOM_GetOperatingSystem()
 {
-    return ScriptingStringResult(ZorvaGetOperatingSystemText());
+    return ScriptingStringResult(ShellOperatingSystemText());
 }
 
 int32_t SystemInfo_CUSTOM_GetOperatingSystemFamily()
@@ -28,22 +27,22 @@ int32_t SystemInfo_CUSTOM_GetOperatingSystemFamily()
 
 int32_t SystemInfo_CUSTOM_GetPhysicalMemoryMB()
 {
-    return ZorvaGetPhysicalMemoryMB();
+    return ShellPhysicalMemoryMB();
 }
 
 ScriptingStringPtr SystemInfo_CUSTOM_GetDeviceUniqueIdentifier()
 {
-    return ScriptingStringNew(ZorvaGetVendorIdentifier());
+    return ScriptingStringNew(ShellVendorIdentifier());
 }
 
 ScriptingStringPtr SystemInfo_CUSTOM_GetDeviceName()
 {
-    return ScriptingStringNew(ZorvaGetDeviceName());
+    return ScriptingStringNew(ShellDeviceName());
 }
 
 ScriptingStringPtr SystemInfo_CUSTOM_GetDeviceModel()
 {
-    return ScriptingStringNew(ZorvaGetDeviceModel());
+    return ScriptingStringNew(ShellDeviceModel());
 }
 
 int32_t SystemInfo_CUSTOM_GetDeviceType()

@@ -1,6 +1,6 @@
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 
 bool PlayerPrefs_CUSTOM_TrySetInt(ScriptingStringPtr key_, int32_t value)

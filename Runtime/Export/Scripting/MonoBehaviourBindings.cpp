@@ -10,8 +10,8 @@
 
 namespace
 {
-// Self in the checked form. Script components are their own wrappers, so the peer is a MonoBehaviour.
-MonoBehaviour& Self(ScriptingObjectPtr self)
+// SelfBehaviour in the checked form. Script components are their own wrappers, so the peer is a MonoBehaviour.
+MonoBehaviour& SelfBehaviour(ScriptingObjectPtr self)
 {
     return PeerOrRaise<MonoBehaviour>(ScriptingReferenceSlot(self));
 }
@@ -30,65 +30,65 @@ ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutineManaged(ScriptingObjectPtr
 
 ScriptingObjectPtr MonoBehaviour_CUSTOM_StartCoroutineManaged2(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    return Self(self).StartCoroutineFromEnumerator(enumerator);
+    return SelfBehaviour(self).StartCoroutineFromEnumerator(enumerator);
 }
 
 void MonoBehaviour_CUSTOM_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName_)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     ScriptingStringArgument methodName(methodName_);
     behaviour.StopCoroutine(methodName.ToCStringOrNull());
 }
 
 void MonoBehaviour_CUSTOM_StopCoroutineManaged(ScriptingObjectPtr self, ScriptingObjectPtr routine)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     // The handle's one field is the record's address.
     behaviour.StopCoroutineHandle(static_cast<Coroutine*>(ScriptingObjectGetCachedPtr(routine)));
 }
 
 void MonoBehaviour_CUSTOM_StopCoroutineFromEnumeratorManaged(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     if (enumerator != nullptr)
         behaviour.StopCoroutineFromEnumerator(enumerator);
 }
 
 void MonoBehaviour_CUSTOM_StopAllCoroutines(ScriptingObjectPtr self)
 {
-    Self(self).StopAllCoroutines();
+    SelfBehaviour(self).StopAllCoroutines();
 }
 
 void MonoBehaviour_CUSTOM_InvokeDelayed(ScriptingObjectPtr self, ScriptingStringPtr methodName_, float delay,
                                         float repeatInterval)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     ScriptingStringArgument methodName(methodName_);
     InvokeDelayed(behaviour, methodName.ToCStringOrNull(), delay, repeatInterval);
 }
 
 void MonoBehaviour_CUSTOM_CancelInvoke(ScriptingObjectPtr self, ScriptingStringPtr methodName_)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     ScriptingStringArgument methodName(methodName_);
     CancelInvoke(behaviour, methodName.ToCStringOrNull());
 }
 
 bool MonoBehaviour_CUSTOM_IsInvoking(ScriptingObjectPtr self, ScriptingStringPtr methodName_)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     ScriptingStringArgument methodName(methodName_);
     return IsInvoking(behaviour, methodName.ToCStringOrNull());
 }
 
 void MonoBehaviour_CUSTOM_Internal_CancelInvokeAll(ScriptingObjectPtr self)
 {
-    CancelInvokeAll(Self(self));
+    CancelInvokeAll(SelfBehaviour(self));
 }
 
 bool MonoBehaviour_CUSTOM_Internal_IsInvokingAll(ScriptingObjectPtr self)
 {
-    return IsInvokingAll(Self(self));
+    return IsInvokingAll(SelfBehaviour(self));
 }
 
 bool MonoBehaviour_CUSTOM_IsObjectMonoBehaviour(ScriptingObjectPtr object)
@@ -99,17 +99,17 @@ bool MonoBehaviour_CUSTOM_IsObjectMonoBehaviour(ScriptingObjectPtr object)
 
 bool MonoBehaviour_CUSTOM_get_useGUILayout(ScriptingObjectPtr self)
 {
-    return Self(self).GetUseGUILayout();
+    return SelfBehaviour(self).GetUseGUILayout();
 }
 
 void MonoBehaviour_CUSTOM_set_useGUILayout(ScriptingObjectPtr self, bool value)
 {
-    Self(self).SetUseGUILayout(value);
+    SelfBehaviour(self).SetUseGUILayout(value);
 }
 
 ScriptingStringPtr MonoBehaviour_CUSTOM_GetScriptClassName(ScriptingObjectPtr self)
 {
-    MonoBehaviour& behaviour = Self(self);
+    MonoBehaviour& behaviour = SelfBehaviour(self);
     core::string name;
     LockObjectRegistry();
     if (MonoScript* script = FindScriptAsset(behaviour.GetManagedMonoReference().GetScriptInstanceID()))

@@ -1,16 +1,16 @@
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
 
-#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 
 void NotificationHelper_CUSTOM_DestroyLocal(void* holder)
 {
-    ZorvaDestroyLocalNotification(static_cast<LocalNotificationHolder*>(holder));
+    ShellDestroyLocalNotification(static_cast<LocalNotificationHolder*>(holder));
 }
 
 void NotificationHelper_CUSTOM_DestroyRemote(void* holder)
 {
-    ZorvaDestroyRemoteNotification(static_cast<RemoteNotificationRecord*>(holder));
+    ShellDestroyRemoteNotification(static_cast<RemoteNotificationRecord*>(holder));
 }
 
 DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal,

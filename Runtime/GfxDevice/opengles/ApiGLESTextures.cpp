@@ -65,7 +65,7 @@ bool HasMultisampleTextures(const GraphicsCapsGLES& gles)
     return gles.level >= 3;
 }
 
-uint32_t WrapMode(int wrap, uint32_t target)
+uint32_t GLWrapMode(int wrap, uint32_t target)
 {
     if (target == GL_TEXTURE_EXTERNAL_OES)
         return GL_CLAMP_TO_EDGE;
@@ -271,10 +271,10 @@ void ApiGLES::ApplySamplerSettings(uint32_t format, uint32_t target, const Sampl
     if (IsMultisampleTarget(target))
         return;
     const GraphicsCaps& caps = GetGraphicsCaps();
-    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, WrapMode(settings.wrap[0], target));
-    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, WrapMode(settings.wrap[1], target));
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GLWrapMode(settings.wrap[0], target));
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GLWrapMode(settings.wrap[1], target));
     if (caps.has3DTextures)
-        gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, WrapMode(settings.wrap[2], target));
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, GLWrapMode(settings.wrap[2], target));
 
     int filter = std::clamp(settings.filter, 0, 2);
     if (IsFloatFormat(format) && !caps.IsFormatSupported(format, kUsageLinear, kFormatSupportExact))
@@ -415,10 +415,10 @@ uint32_t ApiGLES::CreateSampler(uint32_t target, int filter, int wrapU, int wrap
     const GraphicsCaps& caps = GetGraphicsCaps();
     GLuint sampler = 0;
     gl.glGenSamplers(1, &sampler);
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, WrapMode(wrapU, target));
-    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, WrapMode(wrapV, target));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLWrapMode(wrapU, target));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLWrapMode(wrapV, target));
     if (caps.has3DTextures)
-        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, WrapMode(wrapW, target));
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLWrapMode(wrapW, target));
     filter = std::clamp(filter, 0, 2);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, kMagFilters[filter]);
     gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, kMinFiltersPlain[filter]);

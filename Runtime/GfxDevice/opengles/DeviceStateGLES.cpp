@@ -26,9 +26,10 @@ const uint16_t kBlendOps[36] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_S
                                 GL_DARKEN_KHR, GL_LIGHTEN_KHR, GL_COLORDODGE_KHR, GL_COLORBURN_KHR, GL_HARDLIGHT_KHR,
                                 GL_SOFTLIGHT_KHR, GL_DIFFERENCE_KHR, GL_EXCLUSION_KHR, GL_HSL_HUE_KHR,
                                 GL_HSL_SATURATION_KHR, GL_HSL_COLOR_KHR, GL_HSL_LUMINOSITY_KHR};
-const uint16_t kCompareFunctions[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                       GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const uint16_t kStencilOps[8] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const uint16_t kStateCompareFunctions[9] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                            GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const uint16_t kStateStencilOps[8] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                      GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 
 constexpr uint16_t kClassMinMax = 1;
 constexpr uint16_t kClassAdvanced = 2;
@@ -132,7 +133,7 @@ const DeviceDepthStateGLES* DeviceStateGLES::CreateDepthState(const GfxDepthStat
     {
         slot.reset(new DeviceDepthStateGLES());
         slot->sourceState = desc;
-        slot->glFunc = Lookup(kCompareFunctions, 9, desc.depthFunc, GL_ALWAYS);
+        slot->glFunc = Lookup(kStateCompareFunctions, 9, desc.depthFunc, GL_ALWAYS);
     }
     return slot.get();
 }
@@ -145,14 +146,14 @@ const DeviceStencilStateGLES* DeviceStateGLES::CreateStencilState(const GfxStenc
         slot.reset(new DeviceStencilStateGLES());
         DeviceStencilStateGLES& s = *slot;
         s.sourceState = desc;
-        s.frontFunc = Lookup(kCompareFunctions, 9, desc.frontFunction, GL_ALWAYS);
-        s.frontPass = Lookup(kStencilOps, 8, desc.frontPassOp, GL_KEEP);
-        s.frontFail = Lookup(kStencilOps, 8, desc.frontFailOp, GL_KEEP);
-        s.frontDepthFail = Lookup(kStencilOps, 8, desc.frontDepthFailOp, GL_KEEP);
-        s.backFunc = Lookup(kCompareFunctions, 9, desc.backFunction, GL_ALWAYS);
-        s.backPass = Lookup(kStencilOps, 8, desc.backPassOp, GL_KEEP);
-        s.backFail = Lookup(kStencilOps, 8, desc.backFailOp, GL_KEEP);
-        s.backDepthFail = Lookup(kStencilOps, 8, desc.backDepthFailOp, GL_KEEP);
+        s.frontFunc = Lookup(kStateCompareFunctions, 9, desc.frontFunction, GL_ALWAYS);
+        s.frontPass = Lookup(kStateStencilOps, 8, desc.frontPassOp, GL_KEEP);
+        s.frontFail = Lookup(kStateStencilOps, 8, desc.frontFailOp, GL_KEEP);
+        s.frontDepthFail = Lookup(kStateStencilOps, 8, desc.frontDepthFailOp, GL_KEEP);
+        s.backFunc = Lookup(kStateCompareFunctions, 9, desc.backFunction, GL_ALWAYS);
+        s.backPass = Lookup(kStateStencilOps, 8, desc.backPassOp, GL_KEEP);
+        s.backFail = Lookup(kStateStencilOps, 8, desc.backFailOp, GL_KEEP);
+        s.backDepthFail = Lookup(kStateStencilOps, 8, desc.backDepthFailOp, GL_KEEP);
     }
     return slot.get();
 }

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -91,7 +91,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     const bool initialised = m_ContextManager != nullptr;
     if (initialised)
-        MakeMasterContextCurrent();
+        ShellMakeMasterContextCurrent();
     ReleaseBaseResources();
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         BlitProgramGLES::Destroy(m_BlitProgram);
@@ -108,14 +108,14 @@ GfxDeviceGLES::~GfxDeviceGLES()
         SetDeviceContextGLES(nullptr);
     if (CurrentApiGLES == &m_Api)
         CurrentApiGLES = nullptr;
-    ReleaseGraphicsContexts();
+    ShellReleaseGraphicsContexts();
 }
 
 bool GfxDeviceGLES::Init(ContextLevelGLES level)
 {
     // 1.-3.
     s_ContextLevel = level;
-    CreateMasterGraphicsContext();
+    ShellCreateMasterGraphicsContext();
     m_DeviceContext = DeviceContextGLES{&m_Api, &m_State, &m_ConstantBuffers};
     SetDeviceContextGLES(&m_DeviceContext);
     // 4.
@@ -146,7 +146,7 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     ActivateContext(kCurrentNativeContext);
     // 9.-10.
     if (GetGraphicsCaps().gles.hasKHRDebug)
-        m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - CreateMasterGraphicsContext\n");
+        m_Api.InsertDebugMessage("OPENGL LOG: GfxDeviceGLES::Init - ShellCreateMasterGraphicsContext\n");
     const GraphicsCapsGLES& gles = GetGraphicsCaps().gles;
     ios::EAGLContext* native = reinterpret_cast<ios::EAGLContext*>(m_Api.GetCurrentContext());
     PrintConsole("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
@@ -175,7 +175,7 @@ void GfxDeviceGLES::ActivateContext(NativeContextGLES context)
     // The main display's surface is the back buffer of its context; other contexts draw into their own.
     uint32_t framebuffer = 0;
     int32_t width = 0, height = 0;
-    const bool mainDisplay = GetMainDisplayBackBufferGLES(record->context, framebuffer, width, height);
+    const bool mainDisplay = ShellGetMainDisplayBackBuffer(record->context, framebuffer, width, height);
     const FramebufferHandle backBuffer = FramebufferHandle{mainDisplay ? framebuffer : 0, record->context};
     record->frameBuffer->Reinitialize(backBuffer, width, height, m_BackBufferColor, m_BackBufferDepth);
 }
@@ -248,13 +248,13 @@ void GfxDeviceGLES::PresentFrame()
             m_Api.Clear(GL_COLOR_BUFFER_BIT, opaque, true, 0, 1.0f);
         }
     }
-    ReportFrameStats(m_Stats.GetDrawStats(), m_FrameTimingManager);
+    ShellReportFrameStats(m_Stats.GetDrawStats(), m_FrameTimingManager);
 }
 
 bool GfxDeviceGLES::IsValidState()
 {
     bool lost = false;
-    if (!CheckGraphicsContextValid(lost))
+    if (!ShellCheckGraphicsContextValid(lost))
         return false;
     if (lost)
     {
@@ -279,11 +279,11 @@ void GfxDeviceGLES::FinishCommands()
 
 void GfxDeviceGLES::AcquireThreadOwnership()
 {
-    MakeMasterContextCurrent();
+    ShellMakeMasterContextCurrent();
 }
 
 void GfxDeviceGLES::ReleaseThreadOwnership()
 {
     m_Api.Submit(0);
-    ClearCurrentGraphicsContext();
+    ShellClearCurrentGraphicsContext();
 }

@@ -17,9 +17,9 @@
 
 namespace
 {
-const char* const kSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
+const char* const kReadbackSource = "Runtime/GfxDevice/opengles/GfxDeviceGLES";
 
-RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
+RenderSurfaceGLES& AsReadbackSurfaceGLES(RenderSurfaceBase* surface)
 {
     return *static_cast<RenderSurfaceGLES*>(surface);
 }
@@ -62,18 +62,20 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
         return;
     if (!source->colorSurface || !destination->colorSurface)
     {
-        DebugStringToFile("RenderTexture: Resolving non-color surfaces.", kSource, __LINE__, kLogModeScriptingWarning);
+        DebugStringToFile("RenderTexture: Resolving non-color surfaces.", kReadbackSource, __LINE__,
+                          kLogModeScriptingWarning);
         return;
     }
     const GLESTexture* texture = m_Textures.Get(destination->textureID);
     if (texture == nullptr || texture->texture == 0)
     {
-        DebugStringToFile("RenderTexture: Resolving NULL buffers.", kSource, __LINE__, kLogModeScriptingWarning);
+        DebugStringToFile("RenderTexture: Resolving NULL buffers.", kReadbackSource, __LINE__,
+                          kLogModeScriptingWarning);
         return;
     }
     IssueBarrierNow(kBarrierKindFramebuffer, texture->imageWriteStamp);
     frameBuffer->ApplyPendingRenderTargets();
-    ResolveColorInto(*frameBuffer, AsGLES(destination), AsGLES(source));
+    ResolveColorInto(*frameBuffer, AsReadbackSurfaceGLES(destination), AsReadbackSurfaceGLES(source));
 }
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth)
@@ -116,7 +118,7 @@ RenderSurfaceGLES* GfxDeviceGLES::MakeResolveSurface(FrameBufferGLES& frameBuffe
     surface->samples = 1;
     surface->dim = 2;
     CreateColorRenderSurfacePlatform(surface, EffectiveFormat(source));
-    RenderSurfaceGLES& resolved = AsGLES(surface);
+    RenderSurfaceGLES& resolved = AsReadbackSurfaceGLES(surface);
     ResolveColorInto(frameBuffer, resolved, source);
     m_Api.BindFramebuffer(1, frameBuffer.GetFramebuffer(OneSurfaceSetup(surface, nullptr)));
     return &resolved;
@@ -258,7 +260,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     if (frameBuffer == nullptr || base == nullptr || base->backBuffer)
         return;
     frameBuffer->ApplyPendingRenderTargets();
-    RenderSurfaceGLES& destination = AsGLES(base);
+    RenderSurfaceGLES& destination = AsReadbackSurfaceGLES(base);
     const GLESTexture* target = m_Textures.Get(destination.textureID);
     if (target == nullptr || target->texture == 0 || frameBuffer->GetCurrentSetup().color[0] == nullptr)
         return;
@@ -267,7 +269,7 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* base, const RectInt
     const FramebufferHandle draw = m_Api.GetFramebufferBinding(0);
     const FramebufferHandle read = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, draw);
-    RenderSurfaceGLES* source = &AsGLES(frameBuffer->GetCurrentSetup().color[0]);
+    RenderSurfaceGLES* source = &AsReadbackSurfaceGLES(frameBuffer->GetCurrentSetup().color[0]);
     FramebufferHandle sourceFramebuffer = draw;
     RenderSurfaceGLES* resolved = nullptr;
     // 2.
@@ -359,7 +361,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     const FramebufferHandle draw = m_Api.GetFramebufferBinding(0);
     const FramebufferHandle previousRead = m_Api.GetFramebufferBinding(1);
     m_Api.BindFramebuffer(1, draw);
-    RenderSurfaceGLES& source = AsGLES(frameBuffer->GetCurrentSetup().color[0]);
+    RenderSurfaceGLES& source = AsReadbackSurfaceGLES(frameBuffer->GetCurrentSetup().color[0]);
     if (!source.backBuffer && source.format == kFormatNone)
         source.format = kFormatRGBA8_UNorm;
     const uint32_t L = EffectiveFormat(source);
@@ -367,7 +369,7 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference& image, const RectInt& region, 
     // and leave nothing to convert.
     if (IsIntegerFormat(L))
     {
-        DebugStringToFilePrintf(kSource, __LINE__, kLogModeError,
+        DebugStringToFilePrintf(kReadbackSource, __LINE__, kLogModeError,
                                 "ReadPixels: integer surfaces (%s) cannot be read back into an image",
                                 GetFormatString(L).c_str());
         m_Api.BindFramebuffer(1, previousRead);

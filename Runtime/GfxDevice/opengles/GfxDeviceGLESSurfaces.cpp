@@ -11,7 +11,7 @@
 
 namespace
 {
-RenderSurfaceGLES& AsGLES(RenderSurfaceBase* surface)
+RenderSurfaceGLES& AsSurfaceGLES(RenderSurfaceBase* surface)
 {
     return *static_cast<RenderSurfaceGLES*>(surface);
 }
@@ -79,7 +79,7 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup& setup)
 void GfxDeviceGLES::DiscardContents(RenderSurfaceBase* surface)
 {
     if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer(); frameBuffer != nullptr && surface != nullptr)
-        frameBuffer->DiscardContents(AsGLES(surface));
+        frameBuffer->DiscardContents(AsSurfaceGLES(surface));
 }
 
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
@@ -185,7 +185,7 @@ void ApplySurfaceSampling(const RenderSurfaceGLES& surface, const GLESTexture* t
 bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t format)
 {
     EnsureSurfaceTextureID(base);
-    RenderSurfaceGLES& surface = AsGLES(base);
+    RenderSurfaceGLES& surface = AsSurfaceGLES(base);
     surface.format = format;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
     if ((surface.flags & kSurfaceNoStorage) == 0)
@@ -197,7 +197,7 @@ bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* base, ui
 bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, uint32_t depthFormat)
 {
     EnsureSurfaceTextureID(base);
-    RenderSurfaceGLES& surface = AsGLES(base);
+    RenderSurfaceGLES& surface = AsSurfaceGLES(base);
     // Depth-buffer codes: 0 none, 1 16-bit, otherwise 24-bit with stencil.
     surface.format = depthFormat == 0 ? kFormatNone : depthFormat == 1 ? kFormatD16_UNorm : kFormatD24_UNorm_S8_UInt;
     GLESTexture* texture = PrepareSurface(surface, m_Textures, m_Api);
@@ -216,7 +216,7 @@ bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* base, ui
 
 void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* base)
 {
-    RenderSurfaceGLES& surface = AsGLES(base);
+    RenderSurfaceGLES& surface = AsSurfaceGLES(base);
     if (FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer())
         frameBuffer->ReleaseSurface(surface, *m_ContextManager);
     if (surface.referenceCount == nullptr)

@@ -63,7 +63,7 @@ void Trim(core::string& text)
     text.assign(s.c_str() + first, last - first + 1);
 }
 
-bool Contains(const core::string& text, const char* part)
+bool SourceContains(const core::string& text, const char* part)
 {
     return std::strstr(text.c_str(), part) != nullptr;
 }
@@ -394,7 +394,8 @@ int GlslGpuProgramGLES::CompileAndLink(const core::string* stages, bool precisio
     core::string vertex = stages[kGlslStageVertex];
     if (!vertex.empty())
     {
-        if (!caps.gles.hasVertexTextureFetch && (Contains(vertex, "texture2D") || Contains(vertex, "tex2D")))
+        if (!caps.gles.hasVertexTextureFetch &&
+            (SourceContains(vertex, "texture2D") || SourceContains(vertex, "tex2D")))
             PrintConsole("GLES20: vprog textures are used, but not supported.\n");
         else
         {

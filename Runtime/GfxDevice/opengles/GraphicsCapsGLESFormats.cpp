@@ -17,14 +17,14 @@ constexpr uint32_t L = 1u << kUsageLinear;
 constexpr uint32_t R = 1u << kUsageRender;
 constexpr uint32_t B = 1u << kUsageBlend;
 constexpr uint32_t RW = 1u << kUsageRandomWrite;
-constexpr uint32_t kCapsCompute = 0x4000;
+constexpr uint32_t kFormatCapsCompute = 0x4000;
 
 uint32_t If(bool condition, uint32_t bits)
 {
     return condition ? bits : 0u;
 }
 
-bool InRange(int32_t level, int32_t first, int32_t last)
+bool LevelInRange(int32_t level, int32_t first, int32_t last)
 {
     return level >= first && level <= last;
 }
@@ -33,15 +33,15 @@ void ComputeUsageMasks(const GraphicsCaps& caps, uint32_t (&m)[kGraphicsFormatCo
 {
     const GraphicsCapsGLES& gles = caps.gles;
     const int32_t level = gles.level;
-    const bool D = InRange(level, 6, 13);
+    const bool D = LevelInRange(level, 6, 13);
     const bool ES = !D;
     const bool E2 = level == 1;
-    const bool es3 = InRange(level, 2, 5);
+    const bool es3 = LevelInRange(level, 2, 5);
     const bool free = !gles.forceClamped;
     const bool RG = gles.hasRGTextures;
     const bool swizzle = gles.hasTextureSwizzle;
     const uint32_t sp = If(caps.hasSparseTextures != 0, 1u << kUsageSparse);
-    const bool compute = (caps.shaderCaps & kCapsCompute) != 0;
+    const bool compute = (caps.shaderCaps & kFormatCapsCompute) != 0;
     const uint32_t LS = If(compute && D, RW);
     const uint32_t LSA = If(compute, RW);
     const auto has = [](GLExtension e) { return HasExtension(e); };
@@ -159,11 +159,11 @@ void ComputeUsageMasks(const GraphicsCaps& caps, uint32_t (&m)[kGraphicsFormatCo
                              hasWeb(kWEBKIT_WEBGL_compressed_texture_s3tc)));
     const bool rgtc =
         D || (ES && free && (has(kGL_ARB_texture_compression_rgtc) || has(kGL_EXT_texture_compression_rgtc)));
-    const bool bptc = InRange(level, 10, 13) || (free && has(kGL_ARB_texture_compression_bptc));
+    const bool bptc = LevelInRange(level, 10, 13) || (free && has(kGL_ARB_texture_compression_bptc));
     const bool pvrtcSRGB = free && has(kGL_EXT_pvrtc_sRGB);
     const bool pvrtc = free && (has(kGL_IMG_texture_compression_pvrtc) || hasWeb(kWEBGL_compressed_texture_pvrtc));
     const bool etc2 =
-        !gles.gpu[kGpuAMD] && (InRange(level, 11, 13) || es3 ||
+        !gles.gpu[kGpuAMD] && (LevelInRange(level, 11, 13) || es3 ||
                                (free && (has(kGL_ARB_ES3_compatibility) || hasWeb(kWEBGL_compressed_texture_es3))));
     const bool etc1 =
         etc2 || (free && (has(kGL_OES_compressed_ETC1_RGB8_texture) || hasWeb(kWEBGL_compressed_texture_etc1)));

@@ -7,19 +7,20 @@
 
 namespace
 {
-dynamic_array<TransferFunctionScriptingTraits*>* s_Cache = nullptr;
+dynamic_array<TransferFunctionScriptingTraits*>* s_TraitsCache = nullptr;
 
 void CreateCache(void*)
 {
-    if (s_Cache == nullptr)
-        s_Cache = ZORVA_NEW(dynamic_array<TransferFunctionScriptingTraits*>, kMemSerialization)(kMemSerialization);
+    if (s_TraitsCache == nullptr)
+        s_TraitsCache =
+            ZORVA_NEW(dynamic_array<TransferFunctionScriptingTraits*>, kMemSerialization)(kMemSerialization);
 }
 
 void DestroyCache(void*)
 {
     DestroyTransferFunctionScriptingTraits();
-    ZORVA_DELETE(s_Cache, kMemSerialization);
-    s_Cache = nullptr;
+    ZORVA_DELETE(s_TraitsCache, kMemSerialization);
+    s_TraitsCache = nullptr;
 }
 
 RuntimeInitCallbackRegistration s_CacheCallbacks(&CreateCache, &DestroyCache, 0);
@@ -40,17 +41,17 @@ TransferFunctionScriptingTraits::TransferFunctionScriptingTraits()
 
 const TransferFunctionScriptingTraits* GetTransferFunctionScriptingTraits(TransferKind kind)
 {
-    return s_Cache != nullptr && kind < s_Cache->size() ? (*s_Cache)[kind] : nullptr;
+    return s_TraitsCache != nullptr && kind < s_TraitsCache->size() ? (*s_TraitsCache)[kind] : nullptr;
 }
 
 void RegisterTransferFunctionScriptingTraits(TransferKind kind, TransferFunctionScriptingTraits* traits)
 {
     CreateCache(nullptr);
-    if (s_Cache->size() <= kind)
-        s_Cache->resize_initialized(static_cast<size_t>(kind) + 1, nullptr);
-    if ((*s_Cache)[kind] != nullptr && (*s_Cache)[kind] != traits)
-        ZORVA_DELETE((*s_Cache)[kind], kMemSerialization);
-    (*s_Cache)[kind] = traits;
+    if (s_TraitsCache->size() <= kind)
+        s_TraitsCache->resize_initialized(static_cast<size_t>(kind) + 1, nullptr);
+    if ((*s_TraitsCache)[kind] != nullptr && (*s_TraitsCache)[kind] != traits)
+        ZORVA_DELETE((*s_TraitsCache)[kind], kMemSerialization);
+    (*s_TraitsCache)[kind] = traits;
 }
 
 void CreateTransferFunctionScriptingTraits()
@@ -64,9 +65,9 @@ void CreateTransferFunctionScriptingTraits()
 
 void DestroyTransferFunctionScriptingTraits()
 {
-    if (s_Cache == nullptr)
+    if (s_TraitsCache == nullptr)
         return;
-    for (TransferFunctionScriptingTraits*& traits : *s_Cache)
+    for (TransferFunctionScriptingTraits*& traits : *s_TraitsCache)
     {
         if (traits != nullptr)
             ZORVA_DELETE(traits, kMemSerialization);

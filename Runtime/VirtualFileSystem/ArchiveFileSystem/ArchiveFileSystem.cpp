@@ -407,12 +407,12 @@ void DestroyPlayerDataArchive(FileSystemHandler* handler, MemLabelId label)
     ZORVA_DELETE(static_cast<ArchiveFileSystem*>(handler), label);
 }
 
-const PlayerDataArchiveFactory s_PlayerDataArchiveFactory = {CreatePlayerDataArchive, MountPlayerDataArchive,
+const PlayerDataArchiveFactory s_ArchivePlayerDataFactory = {CreatePlayerDataArchive, MountPlayerDataArchive,
                                                              DestroyPlayerDataArchive};
 
 void RegisterPlayerDataArchive(void*)
 {
-    SetPlayerDataArchiveFactory(&s_PlayerDataArchiveFactory);
+    SetPlayerDataArchiveFactory(&s_ArchivePlayerDataFactory);
 }
 
 void UnregisterPlayerDataArchive(void*)

@@ -1,6 +1,6 @@
 // The screen, display, cursor, device and quality script API over this platform's screen manager and the
 // shell's device facts.
-#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 #include "PlatformDependent/iPhonePlayer/PlatformQueries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "ScriptAPI/Core/Display.h"

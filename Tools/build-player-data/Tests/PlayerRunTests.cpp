@@ -74,6 +74,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/ProcessThreads.h"
+#include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
@@ -1235,53 +1236,6 @@ TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheAppl
 
 namespace
 {
-// The player program of this build: the test programs sit in a folder beside it.
-std::string PlayerProgram()
-{
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0)
-        return std::string();
-    std::string path(self, static_cast<size_t>(length));
-    path.erase(path.rfind('/'));
-    path.erase(path.rfind('/') + 1);
-    return path + "zorva-player";
-}
-
-// Runs the program to its end; both of its output streams, and its exit status (-1 when it did not exit).
-std::string RunProgram(const std::vector<std::string>& args, int& status)
-{
-    int ends[2];
-    if (pipe(ends) != 0)
-        return std::string();
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        dup2(ends[1], 1);
-        dup2(ends[1], 2);
-        close(ends[0]);
-        close(ends[1]);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(ends[1]);
-    std::string output;
-    char buffer[65536];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof(buffer))) != 0;)
-        if (n > 0)
-            output.append(buffer, static_cast<size_t>(n));
-        else if (errno != EINTR)
-            break;
-    close(ends[0]);
-    int wait = 0;
-    status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    return output;
-}
-
 // The texts in this order, each after the one before.
 bool InOrder(const std::string& output, const std::vector<std::string>& texts)
 {
@@ -1308,7 +1262,7 @@ protected:
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {PlayerProgram(),     "-bundle",  Bundle(),
+        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
                                          "-batchmode",        "-frames",  frames,
                                          "-documents",        m_Folder.Path("Documents"),
                                          "-library",          m_Folder.Path("Library"),
@@ -1355,6 +1309,27 @@ TEST_F(GameRunTest, AShortRunCountsTheFramesScriptsSawAndPrintsNoLookupErrors)
     EXPECT_EQ(std::string::npos, output.find("Unable to find")) << output.substr(output.find("Unable to find"), 300);
     EXPECT_EQ(std::string::npos, output.find("MissingMethodException"));
     EXPECT_EQ(std::string::npos, output.find("runtime error"));
+}
+
+TEST_F(GameRunTest, AProgressFileCutByAKilledRunIsKeptAsideAndTheStartReachesTheMenu)
+{
+    m_Folder.MakeFolder("Documents");
+    const std::string cut = "[\n  {\n    \"Level\": 1,\n    \"Stars\": 2,\n    \"Be";
+    m_Folder.WriteFile("Documents/progressData.json", cut);
+    int status = -1;
+    const std::string output = PlayGame({}, status);
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(InOrder(output, {"The level progress could not be read and was kept as ", "GameFlow.StateChanged: Menu",
+                                 "Menu: buttons refreshed"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    size_t errors = 0;
+    for (size_t at = output.find("The level progress could not be read"); at != std::string::npos;
+         at = output.find("The level progress could not be read", at + 1))
+        ++errors;
+    EXPECT_EQ(1u, errors);
+    EXPECT_EQ(std::string::npos, output.find("NullReferenceException"));
+    EXPECT_EQ(cut, m_Folder.ReadFile("Documents/progressData.json.unreadable"));
+    EXPECT_EQ('[', m_Folder.ReadFile("Documents/progressData.json").front()) << "a new list was written";
 }
 
 TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsItsBoard)

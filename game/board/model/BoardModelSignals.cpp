@@ -27,6 +27,10 @@ TARVIK_REGISTER(OverlayBrokenSignal, kGameImage, "Game", "OverlayBrokenSignal")
     r.Field("TypeId", &OverlayBrokenSignal::TypeId);
 }
 TARVIK_REGISTER(BarricadeDestroyedSignal, kGameImage, "Game", "BarricadeDestroyedSignal") {}
+TARVIK_REGISTER(ElementKindSignal, kGameImage, "Game", "ElementKindSignal")
+{
+    r.Field("Kind", &ElementKindSignal::Kind);
+}
 TARVIK_REGISTER(ExitStartedSignal, kGameImage, "Game", "ExitStartedSignal") {}
 TARVIK_REGISTER(ScoreChanged, kGameImage, "Game", "ScoreChanged")
 {

@@ -63,6 +63,18 @@ class BarricadeDestroyedSignal final : public SignalBase
     TARVIK_CLASS(BarricadeDestroyedSignal, SignalBase)
 };
 
+// An element other than a unit was taken off the board (by a match, a strike or a sweep): its kind. Units
+// report their defeat through FlagSetSignal instead.
+class ElementKindSignal final : public SignalBase
+{
+    TARVIK_CLASS(ElementKindSignal, SignalBase)
+
+public:
+    ElementKindSignal() = default;
+    explicit ElementKindSignal(int32_t kind) : Kind(kind) {}
+    int32_t Kind = 0;
+};
+
 // A moving element began to leave the board through an exit.
 class ExitStartedSignal final : public SignalBase
 {

@@ -1,5 +1,6 @@
 #include "game/board/model/ElementBase.h"
 
+#include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/EditorAttributes.h"
 #include "game/board/model/HealthRules.h"
 #include "game/util/GameImage.h"
@@ -60,6 +61,12 @@ void ElementBase::InitializeOverlays()
 IDamageable* ElementBase::AsDamageable()
 {
     return dynamic_cast<IDamageable*>(this);
+}
+
+void ElementBase::ReportTaken()
+{
+    if (AsDamageable() == nullptr)
+        get_Services()->Fire(Tarvik::New<ElementKindSignal>(get_UnitId()));
 }
 
 Zorva::Kits::SignalBus* ElementBase::get_Services()

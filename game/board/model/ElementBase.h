@@ -60,6 +60,10 @@ public:
     // The element itself when its class takes damage, else null.
     virtual IDamageable* AsDamageable();
 
+    // The element was taken off the board by a match, a strike or a sweep: an element that takes no damage
+    // fires ElementKindSignal with its kind (a unit fired FlagSetSignal when its health ran out).
+    void ReportTaken();
+
     // The signal bus of the project-wide container, resolved on first use.
     Zorva::Kits::SignalBus* get_Services();
 

@@ -158,6 +158,7 @@ struct Table
         slots[2][9] = &MakeStep<SpecialStrikeStep>;
         slots[2][10] = &MakeStep<UnitAttackStep>;
         slots[2][11] = &MakeStep<BonusStrikeStep>;
+        slots[2][12] = &MakeStep<ColorTallyStep>;
         slots[2][13] = &MakeStep<DefeatedUnitSweepStep>;
         slots[2][14] = &MakeStep<MatchCleanupStep>;
         slots[2][15] = &MakeStep<CellStrikeStep>;

@@ -112,8 +112,10 @@ void UnitAttackStep::QueueRelease(BoardCell* cell, int32_t index)
     {
         UnitView* view = Tarvik::Ref<LevelData>(Board)->GetElementView<UnitView>(c->Element->get_Uid());
         (*Tracks)[index]->Finish->Add(Tarvik::Action<>::FromLambda([view] { Release(view); }));
+        ElementBase* taken = c->Element;
+        c->Element = nullptr;
+        taken->ReportTaken();
     }
-    c->Element = nullptr;
 }
 
 void UnitAttackStep::PrepareAttack(BoardCell* cell, int32_t index, int32_t power)

@@ -180,6 +180,7 @@ TARVIK_REGISTER(ContentSettings, kGameImage, "Game", "ContentSettings")
     r.Field("ServerBaseUrl", &ContentSettings::ServerBaseUrl);
     r.Field("AppPackageFolder", &ContentSettings::AppPackageFolder);
     r.Field("ManifestTimeoutMilliseconds", &ContentSettings::ManifestTimeoutMilliseconds);
+    r.Field("MaxPackageBytes", &ContentSettings::MaxPackageBytes);
 }
 TARVIK_REGISTER(ContentUrls, kGameImage, "Game", "ContentUrls")
 {

@@ -32,6 +32,8 @@ public:
     Tarvik::String* AppPackageFolder = nullptr;
     // How long the server's manifest may take.
     int32_t ManifestTimeoutMilliseconds = 15000;
+    // The most a package whose answer declares no length may bring (256 MiB).
+    int64_t MaxPackageBytes = int64_t{256} << 20;
 };
 
 class ContentUrls final : public Tarvik::Object

@@ -42,8 +42,8 @@ Tarvik::Async<ContentPackage*> PackageDownloader::DownloadAsync(ContentPackage* 
     co_return package;
 }
 
-Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source, Tarvik::Stream* target,
-                                                         int64_t total, Tarvik::Progress<float>* progress)
+Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source, Tarvik::Stream* target, int64_t total,
+                                                         Tarvik::Progress<float>* progress, int64_t ceiling)
 {
     auto* buffer = Tarvik::Array<uint8_t>::New(kCopyBufferSize);
     int64_t copied = 0;
@@ -52,8 +52,15 @@ Tarvik::Async<> PackageDownloader::CopyWithProgressAsync(Tarvik::Stream* source,
         const int32_t read = co_await source->ReadAsync(buffer, 0, kCopyBufferSize);
         if (read == 0)
             break;
-        co_await target->WriteAsync(buffer, 0, read);
         copied += read;
+        // Checked before the block is written: a body that runs past its length never fills the disk.
+        if (total > 0 && copied > total)
+            Tarvik::Throw<Tarvik::IOException>(
+                Tarvik::String::New("The package runs past its declared " + std::to_string(total) + " bytes"));
+        if (total <= 0 && copied > ceiling)
+            Tarvik::Throw<Tarvik::IOException>(Tarvik::String::New(
+                "The package of undeclared length runs past the ceiling of " + std::to_string(ceiling) + " bytes"));
+        co_await target->WriteAsync(buffer, 0, read);
         if (progress != nullptr && total > 0)
             progress->Report(static_cast<float>(copied) / static_cast<float>(total));
     }
@@ -73,7 +80,8 @@ Tarvik::Async<> AppPackageDownloader::DownloadCoreAsync(ContentPackage* package,
     Tarvik::Exception* failure = nullptr;
     try
     {
-        co_await CopyWithProgressAsync(file, target, file->get_Length(), progress);
+        const int64_t length = file->get_Length();
+        co_await CopyWithProgressAsync(file, target, length, progress, length);
     }
     catch (const Tarvik::ThrownException& error)
     {
@@ -103,7 +111,7 @@ Tarvik::Async<> ServerPackageDownloader::DownloadCoreAsync(ContentPackage* packa
         const int64_t declared = response->get_Content()->get_ContentLength();
         const int64_t total = declared > 0 ? declared : 0;
         body = co_await response->get_Content()->ReadAsStreamAsync();
-        co_await CopyWithProgressAsync(body, target, total, progress);
+        co_await CopyWithProgressAsync(body, target, total, progress, ContentUrls::get_Settings()->MaxPackageBytes);
     }
     catch (const Tarvik::ThrownException& error)
     {

@@ -42,10 +42,11 @@ public:
                                                  Tarvik::Progress<float>* progress) override;
 
     // Copies until the source ends, reporting copied / total after each written block. A total of 0 means
-    // the length is unknown: no fraction is reported then. A source that ends before a known total raises
-    // IOException, so that a body cut short never reaches the commit.
+    // the length is unknown: no fraction is reported then, and the copy may take at most `ceiling` bytes. A
+    // source that ends before a known total, runs past it, or passes the ceiling raises IOException, so that
+    // such a body never reaches the commit.
     static Tarvik::Async<> CopyWithProgressAsync(Tarvik::Stream* source, Tarvik::Stream* target, int64_t total,
-                                                 Tarvik::Progress<float>* progress);
+                                                 Tarvik::Progress<float>* progress, int64_t ceiling);
 
 protected:
     PackageDownloader() = default;

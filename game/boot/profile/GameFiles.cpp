@@ -11,6 +11,8 @@
 #include "Tarvik/Path.h"
 #include "Tarvik/Registration.h"
 
+#include <utility>
+
 namespace Game
 {
 namespace
@@ -31,6 +33,20 @@ Tarvik::String* UnderState(const char* name)
 {
     return Tarvik::Path::Combine(ZorvaEngine::Application::get_persistentDataPath(),
                                  Tarvik::String::New(kStateFolder), Tarvik::String::New(name));
+}
+
+constexpr const char* kTempSuffix = ".tmp";
+
+GameFiles::SaveHook& Hook()
+{
+    static GameFiles::SaveHook s_Hook;
+    return s_Hook;
+}
+
+void Tell(GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
+{
+    if (Hook())
+        Hook()(step, tempPath, text);
 }
 
 void DeleteIfPresent(Tarvik::String* path)
@@ -68,6 +84,25 @@ Tarvik::String* GameFiles::ClientStatePath()
 Tarvik::String* GameFiles::BackendStorePath()
 {
     return UnderState(kBackendStoreFile);
+}
+
+void GameFiles::WriteReplacing(Tarvik::String* path, const std::string& text)
+{
+    Tarvik::String* temp = Tarvik::String::Concat(path, Tarvik::String::New(kTempSuffix));
+    const std::string tempPath = temp->ToUtf8();
+    Tell(SaveStep::Writing, tempPath, text);
+    Tarvik::File::WriteUtf8(tempPath, text, false, true);
+    Tell(SaveStep::Flushed, tempPath, text);
+    Tarvik::File::Move(temp, path, true);
+    Tell(SaveStep::Renamed, tempPath, text);
+    Tarvik::String* folder = Tarvik::Path::GetDirectoryName(path);
+    Tarvik::File::FlushFolder(folder != nullptr && folder->Length() > 0 ? folder->ToUtf8() : std::string("."));
+    Tell(SaveStep::FolderFlushed, tempPath, text);
+}
+
+void GameFiles::SetSaveHookForTests(SaveHook hook)
+{
+    Hook() = std::move(hook);
 }
 
 Zorva::Kits::JsonSerializerSettings* GameFiles::CreateJsonSettings()

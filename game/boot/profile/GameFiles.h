@@ -8,6 +8,9 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
+#include <functional>
+#include <string>
+
 namespace Game
 {
 // Nothing is cached: every path asks the engine for the persistent data path again, so a test (or a host
@@ -25,6 +28,22 @@ public:
     static Tarvik::String* BackendStorePath();
     // Automatic type names and indented text; a new object on every call.
     static Zorva::Kits::JsonSerializerSettings* CreateJsonSettings();
+
+    // Replaces a save file so that a run killed at any point leaves the old file or the new one, whole: the
+    // text goes to a temporary file beside it, which is flushed to the disk, renamed over the file, and the
+    // folder flushed. File errors reach the caller.
+    static void WriteReplacing(Tarvik::String* path, const std::string& text);
+
+    // The points of WriteReplacing a test hook sees, in this order.
+    enum class SaveStep
+    {
+        Writing, // before the temporary file is written; a hook that raises stands for a write cut off
+        Flushed, // the temporary file is whole on the disk, the old file untouched
+        Renamed, // the new file stands under the path
+        FolderFlushed,
+    };
+    using SaveHook = std::function<void(SaveStep step, const std::string& tempPath, const std::string& text)>;
+    static void SetSaveHookForTests(SaveHook hook);
 };
 
 // The debug panel's actions. Errors are not caught: a file that cannot be deleted ends the action, and the

@@ -20,7 +20,6 @@
 #include <climits>
 #include <iterator>
 #include <string>
-#include <utility>
 
 namespace Game
 {
@@ -31,14 +30,7 @@ using Tarvik::DateTime;
 // The default document's regeneration start lies this far back (0:05:01).
 constexpr int64_t kRegenStartBackTicks = 301 * DateTime::kTicksPerSecond;
 constexpr int64_t kMinuteTicks = 60 * DateTime::kTicksPerSecond;
-constexpr const char* kTempSuffix = ".tmp";
 constexpr TestGroup kTestGroups[] = {TestGroup::A, TestGroup::B};
-
-std::function<void(const std::string&, const std::string&)>& SaveHook()
-{
-    static std::function<void(const std::string&, const std::string&)> s_Hook;
-    return s_Hook;
-}
 
 Zorva::Kits::JsonSerializerSettings* ProfileSettings()
 {
@@ -85,11 +77,6 @@ PlayerProfile::PlayerProfile() : Data(Tarvik::New<PlayerProfileData>())
     Data->CurrentChapter = Data->MaxChapter;
 }
 
-void PlayerProfile::SetSaveHookForTests(std::function<void(const std::string&, const std::string&)> hook)
-{
-    SaveHook() = std::move(hook);
-}
-
 void PlayerProfile::Load()
 {
     Tarvik::String* path = GameFiles::ProfilePath();
@@ -113,13 +100,7 @@ void PlayerProfile::Load()
 void PlayerProfile::Save()
 {
     const std::string text = Zorva::Kits::JsonConvert::SerializeUtf8(Data, nullptr, ProfileSettings());
-    Tarvik::String* path = GameFiles::ProfilePath();
-    // A new file beside the old one, renamed over it: a run killed mid-write leaves the old profile whole.
-    Tarvik::String* temp = Tarvik::String::Concat(path, Tarvik::String::New(kTempSuffix));
-    if (SaveHook())
-        SaveHook()(temp->ToUtf8(), text);
-    Tarvik::File::WriteUtf8(temp->ToUtf8(), text, false);
-    Tarvik::File::Move(temp, path, true);
+    GameFiles::WriteReplacing(GameFiles::ProfilePath(), text);
 }
 
 void PlayerProfile::Migrate()

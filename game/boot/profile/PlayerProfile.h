@@ -14,7 +14,6 @@
 #include "Tarvik/String.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace Game
@@ -173,10 +172,6 @@ public:
     void remove_BoostersChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(BoostersChanged, handler); }
     void add_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::AddHandler(ActiveBoostsChanged, handler); }
     void remove_ActiveBoostsChanged(Tarvik::Action<>* handler) { Tarvik::RemoveHandler(ActiveBoostsChanged, handler); }
-
-    // Test hook: called with the text of every save before it is written; a hook that raises stands for a
-    // write cut off halfway (the temporary file then holds what the hook wrote).
-    static void SetSaveHookForTests(std::function<void(const std::string& tempPath, const std::string& text)> hook);
 
     Tarvik::Action<>* BoostersChanged = nullptr;
     Tarvik::Action<>* ActiveBoostsChanged = nullptr;

@@ -10,7 +10,9 @@
 
 #include "Platform/Kits/Injection/InjectAttribute.h"
 #include "Platform/Kits/Json/JsonSerializer.h"
+#include "ScriptAPI/Core/Debug.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/File.h"
 #include "Tarvik/Registration.h"
 
@@ -22,6 +24,8 @@ namespace Game
 namespace
 {
 using Records = Tarvik::List<LevelProgressRecord*>;
+
+constexpr const char* kUnreadableSuffix = ".unreadable";
 
 Records* ReadRecords(Tarvik::String* path)
 {
@@ -172,20 +176,38 @@ void LevelProgressStore::CompleteLevel(int32_t id, int32_t stars, int32_t score)
 
 void LevelProgressStore::Save()
 {
-    Tarvik::File::WriteAllText(GameFiles::LevelProgressPath(),
-                               Zorva::Kits::JsonConvert::SerializeObject(results, GameFiles::CreateJsonSettings()));
+    GameFiles::WriteReplacing(
+        GameFiles::LevelProgressPath(),
+        Zorva::Kits::JsonConvert::SerializeObject(results, GameFiles::CreateJsonSettings())->ToUtf8());
 }
 
 void LevelProgressStore::Load()
 {
     Tarvik::String* path = GameFiles::LevelProgressPath();
-    if (!Tarvik::File::Exists(path))
+    if (Tarvik::File::Exists(path))
     {
-        results = Tarvik::New<Records>();
-        Save();
-        return;
+        // A file that does not read (cut by a run killed before saves were atomic, or changed by hand) must
+        // not stop the start: it is kept aside for a look and the results start afresh; the unlocked level
+        // lives in the profile and stays.
+        Zorva::Kits::JsonException* unreadable = nullptr;
+        try
+        {
+            results = ReadRecords(path);
+            return;
+        }
+        catch (const Tarvik::ThrownException& e)
+        {
+            unreadable = Tarvik::As<Zorva::Kits::JsonException>(e.Get());
+            if (unreadable == nullptr)
+                throw;
+        }
+        Tarvik::String* aside = Tarvik::String::Concat(path, Tarvik::String::New(kUnreadableSuffix));
+        Tarvik::File::Move(path, aside, true);
+        ZorvaEngine::Debug::LogError(Tarvik::String::New("The level progress could not be read and was kept as " +
+                                                         aside->ToUtf8() + ": " + unreadable->GetMessage()->ToUtf8()));
     }
-    results = ReadRecords(path);
+    results = Tarvik::New<Records>();
+    Save();
 }
 
 void LevelProgressStore::MigrateLegacyFile()

@@ -1,10 +1,11 @@
 #pragma once
 // The player's result of every level played: the best stars and the best score per level id, kept in
-// "progressData.json" under the persistent data path and rewritten after every change. It also answers the
-// highest unlocked level (kept in the profile) and the level the chapter map last showed as current. Values
-// only rise: an equal or lower result changes and saves nothing. An old "progress.json" with sequential level
-// numbers is converted once at construction and deleted. File and JSON errors reach the caller. Main thread
-// only.
+// "progressData.json" under the persistent data path and replaced whole after every change. It also answers
+// the highest unlocked level (kept in the profile) and the level the chapter map last showed as current.
+// Values only rise: an equal or lower result changes and saves nothing. An old "progress.json" with
+// sequential level numbers is converted once at construction and deleted. A results file that does not
+// read is kept aside as "progressData.json.unreadable" with one error line and the results start empty;
+// other file and JSON errors reach the caller. Main thread only.
 
 #include "game/ui/LevelProgressRecord.h"
 

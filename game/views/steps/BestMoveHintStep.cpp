@@ -23,24 +23,26 @@ bool Movable(BoardCell* cell)
     return cell->Element->get_SwapClass() != 0;
 }
 
-int32_t SumOfRows(Tarvik::List<BoardCell*>* cells)
+// What a line is judged by, read while the trial swap that forms it stands: its first cell may be empty
+// again once the swap is undone.
+LineRank RankOf(Tarvik::List<BoardCell*>* cells)
 {
-    int32_t sum = 0;
+    LineRank rank;
+    rank.Length = cells->Count();
+    rank.Level = (*cells)[0]->Element->Tier;
     for (BoardCell* cell : *cells)
-        sum += cell->Position.m_Y;
-    return sum;
+        rank.RowSum += cell->Position.m_Y;
+    return rank;
 }
 
 // The candidate beats the best so far: longer, else a higher level, else lying higher (larger row sum).
-bool Better(Tarvik::List<BoardCell*>* candidate, Tarvik::List<BoardCell*>* best)
+bool Better(const LineRank& candidate, const LineRank& best)
 {
-    if (candidate->Count() != best->Count())
-        return candidate->Count() > best->Count();
-    const int32_t bestLevel = (*best)[0]->Element->Tier;
-    const int32_t level = (*candidate)[0]->Element->Tier;
-    if (bestLevel != level)
-        return bestLevel < level;
-    return SumOfRows(best) < SumOfRows(candidate);
+    if (candidate.Length != best.Length)
+        return candidate.Length > best.Length;
+    if (candidate.Level != best.Level)
+        return best.Level < candidate.Level;
+    return best.RowSum < candidate.RowSum;
 }
 } // namespace
 
@@ -83,7 +85,7 @@ void BestMoveHintStep::Compute()
 {
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Move = HintMove{};
-    Tarvik::List<BoardCell*>* best = Tarvik::New<Tarvik::List<BoardCell*>>();
+    LineRank best;
     for (int32_t i = 0; i < level->get_StageHeight(); ++i)
         for (int32_t j = 0; j < level->get_StageWidth(); ++j)
         {
@@ -114,7 +116,7 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, Tarvik::List<BoardCell*>*& best)
+void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, LineRank& best)
 {
     LevelData* level = Board;
     BoardCell* n = level->GetCell(row, column);
@@ -129,9 +131,9 @@ void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, T
         candidate = BoardQueries::HorizontalRun(n, level);
         candidate->AddRange(BoardQueries::VerticalRun(n, level));
     }
-    if (candidate != nullptr && candidate->Count() > 0 && (best->Count() == 0 || Better(candidate, best)))
+    if (candidate != nullptr && candidate->Count() > 0 && (best.Length == 0 || Better(RankOf(candidate), best)))
     {
-        best = candidate;
+        best = RankOf(candidate);
         Move.HasPosition = true;
         Move.Position = n->Position;
         Move.Direction = n->Position - o->Position;

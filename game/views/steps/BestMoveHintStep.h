@@ -16,6 +16,14 @@ class ElementBase;
 class ElementView;
 class LevelData;
 
+// The measures two candidate lines are compared by.
+struct LineRank
+{
+    int32_t Length = 0;
+    int32_t Level = 0;
+    int32_t RowSum = 0;
+};
+
 class BestMoveHintStep final : public BoardStep
 {
     TARVIK_CLASS(BestMoveHintStep, BoardStep)
@@ -39,6 +47,6 @@ public:
     Tarvik::Action<>* m_OnRearm = nullptr;
 
 private:
-    void TryNeighbour(BoardCell* o, int32_t row, int32_t column, Tarvik::List<BoardCell*>*& best);
+    void TryNeighbour(BoardCell* o, int32_t row, int32_t column, LineRank& best);
 };
 } // namespace Game

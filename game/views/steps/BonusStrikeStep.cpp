@@ -166,7 +166,9 @@ void BonusStrikeStep::ThrowProjectile(StrikeRecord* record, int32_t index)
     if (cell != nullptr && cell->Element != nullptr)
     {
         view = board->GetElementView<ElementView>(cell->Element->get_Uid());
+        ElementBase* taken = cell->Element;
         cell->Element = nullptr;
+        taken->ReportTaken();
         auto* effect =
             Tarvik::As<UnitView>(ViewRegistry::Spawn(Tarvik::String::New(kThrowEffectKey), &ElementView::Make));
         if (effect != nullptr)

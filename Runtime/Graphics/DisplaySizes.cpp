@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/DisplaySizes.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 
 namespace
 {

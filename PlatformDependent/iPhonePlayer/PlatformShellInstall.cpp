@@ -1,0 +1,54 @@
+// Fills the engine's platform shell with the shell's own answers at start-up.
+
+#include "Classes/UI/DebugAlert.h"
+#include "Classes/UI/OpenURL.h"
+#include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/EngineEntry.h"
+#include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
+#include "PlatformDependent/iPhonePlayer/SystemFacts.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/PlatformShell.h"
+
+namespace
+{
+PlatformShell MakePlatformShell()
+{
+    PlatformShell shell;
+    shell.bundlePath = &ZorvaGetBundlePath;
+    shell.documentsPath = &ZorvaGetDocumentsPath;
+    shell.deviceName = &ZorvaGetDeviceName;
+    shell.deviceModel = &ZorvaGetDeviceModel;
+    shell.vendorIdentifier = &ZorvaGetVendorIdentifier;
+    shell.applicationIdentifier = &ZorvaGetApplicationIdentifier;
+    shell.applicationVersion = &ZorvaGetApplicationVersion;
+    shell.operatingSystemText = &ZorvaGetOperatingSystemText;
+    shell.physicalMemoryMB = &ZorvaGetPhysicalMemoryMB;
+    shell.fillAdvertisingIdentifier = &FillAdvertisingIdentifier;
+    shell.initScreenManager = &InitScreenManager;
+    shell.releaseScreenManager = &ReleaseScreenManager;
+    shell.createMasterGraphicsContext = &CreateMasterGraphicsContext;
+    shell.makeMasterContextCurrent = &MakeMasterContextCurrent;
+    shell.clearCurrentGraphicsContext = &ClearCurrentGraphicsContext;
+    shell.checkGraphicsContextValid = &CheckGraphicsContextValid;
+    shell.getMainDisplayBackBuffer = &GetMainDisplayBackBufferGLES;
+    shell.reportFrameStats = &ReportFrameStats;
+    shell.releaseGraphicsContexts = &ReleaseGraphicsContexts;
+    shell.openURL = &ZorvaOpenURL;
+    shell.showDebugAlert = &ZorvaShowDebugAlert;
+    shell.displaysChanged = &ZorvaNotifyDisplaysChanged;
+    shell.resetInputState = &ResetInputState;
+    shell.inputResumeHook = &InputResumeHook;
+    shell.destroyLocalNotification = &ZorvaDestroyLocalNotification;
+    shell.destroyRemoteNotification = &ZorvaDestroyRemoteNotification;
+    shell.reportNativeUnhandledException = &ReportNativeUnhandledException;
+    return shell;
+}
+
+const bool s_PlatformShellInstalled = []
+{
+    SetPlatformShell(MakePlatformShell());
+    return true;
+}();
+} // namespace

@@ -1,0 +1,166 @@
+#include "Runtime/Misc/PlatformShell.h"
+
+#include <type_traits>
+
+namespace
+{
+constinit PlatformShell s_Shell;
+
+template <class Result, class... Args, class... Given>
+Result AskShell(Result (*slot)(Args...), std::type_identity_t<Result> fallback, Given&&... args)
+{
+    return slot != nullptr ? slot(static_cast<Given&&>(args)...) : fallback;
+}
+
+template <class... Args, class... Given> void TellShell(void (*slot)(Args...), Given&&... args)
+{
+    if (slot != nullptr)
+        slot(static_cast<Given&&>(args)...);
+}
+} // namespace
+
+void SetPlatformShell(const PlatformShell& shell)
+{
+    s_Shell = shell;
+}
+
+const PlatformShell& GetPlatformShell()
+{
+    return s_Shell;
+}
+
+const char* ShellBundlePath()
+{
+    return AskShell(s_Shell.bundlePath, "");
+}
+
+const char* ShellDocumentsPath()
+{
+    return AskShell(s_Shell.documentsPath, "");
+}
+
+const char* ShellDeviceName()
+{
+    return AskShell(s_Shell.deviceName, "");
+}
+
+const char* ShellDeviceModel()
+{
+    return AskShell(s_Shell.deviceModel, "");
+}
+
+const char* ShellVendorIdentifier()
+{
+    return AskShell(s_Shell.vendorIdentifier, "");
+}
+
+core::string ShellApplicationIdentifier()
+{
+    return AskShell(s_Shell.applicationIdentifier, core::string());
+}
+
+core::string ShellApplicationVersion()
+{
+    return AskShell(s_Shell.applicationVersion, core::string());
+}
+
+core::string ShellOperatingSystemText()
+{
+    return AskShell(s_Shell.operatingSystemText, core::string());
+}
+
+int ShellPhysicalMemoryMB()
+{
+    return AskShell(s_Shell.physicalMemoryMB, 0);
+}
+
+bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer)
+{
+    return AskShell(s_Shell.fillAdvertisingIdentifier, false, answer);
+}
+
+void ShellInitScreenManager()
+{
+    TellShell(s_Shell.initScreenManager);
+}
+
+void ShellReleaseScreenManager()
+{
+    TellShell(s_Shell.releaseScreenManager);
+}
+
+bool ShellCreateMasterGraphicsContext()
+{
+    return AskShell(s_Shell.createMasterGraphicsContext, false);
+}
+
+bool ShellMakeMasterContextCurrent()
+{
+    return AskShell(s_Shell.makeMasterContextCurrent, false);
+}
+
+void ShellClearCurrentGraphicsContext()
+{
+    TellShell(s_Shell.clearCurrentGraphicsContext);
+}
+
+bool ShellCheckGraphicsContextValid(bool& lost)
+{
+    lost = false;
+    return AskShell(s_Shell.checkGraphicsContextValid, false, lost);
+}
+
+bool ShellGetMainDisplayBackBuffer(uintptr_t context, uint32_t& framebuffer, int32_t& width, int32_t& height)
+{
+    return AskShell(s_Shell.getMainDisplayBackBuffer, false, context, framebuffer, width, height);
+}
+
+void ShellReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing)
+{
+    TellShell(s_Shell.reportFrameStats, stats, timing);
+}
+
+void ShellReleaseGraphicsContexts()
+{
+    TellShell(s_Shell.releaseGraphicsContexts);
+}
+
+void ShellOpenURL(const char* url)
+{
+    TellShell(s_Shell.openURL, url);
+}
+
+void ShellShowDebugAlert(const char* message, void (*pump)())
+{
+    TellShell(s_Shell.showDebugAlert, message, pump);
+}
+
+void ShellDisplaysChanged()
+{
+    TellShell(s_Shell.displaysChanged);
+}
+
+void ShellResetInputState()
+{
+    TellShell(s_Shell.resetInputState);
+}
+
+int ShellInputResumeHook(int value)
+{
+    return AskShell(s_Shell.inputResumeHook, value, value);
+}
+
+void ShellDestroyLocalNotification(LocalNotificationHolder* holder)
+{
+    TellShell(s_Shell.destroyLocalNotification, holder);
+}
+
+void ShellDestroyRemoteNotification(RemoteNotificationRecord* record)
+{
+    TellShell(s_Shell.destroyRemoteNotification, record);
+}
+
+void ShellReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace)
+{
+    TellShell(s_Shell.reportNativeUnhandledException, typeName, message, stackTrace);
+}

@@ -1,0 +1,100 @@
+#pragma once
+// What the engine asks of the application shell that hosts it: device and application facts, the screen
+// manager, the OpenGL ES contexts and the hand-off of presented frames, the advertising identifier, opening
+// URLs, the debug alert, touch input around a pause, notification records and the last word on an uncaught
+// script exception. The shell fills the table at start-up; a slot it leaves empty answers as a player
+// without a shell would (empty texts, 0, false, nothing shown), so the engine builds and runs on its own.
+
+#include "Runtime/Core/Containers/String.h"
+
+#include <cstdint>
+
+struct GfxDrawStats;
+class FrameTimingManager;
+struct LocalNotificationHolder;
+struct RemoteNotificationRecord;
+
+// The answer to an advertising-identifier request.
+struct AdvertisingIdentifierAnswer
+{
+    core::string identifier; // empty when the device has none
+    bool trackingEnabled = false;
+};
+
+struct PlatformShell
+{
+    // Device and application facts.
+    const char* (*bundlePath)() = nullptr;
+    const char* (*documentsPath)() = nullptr;
+    const char* (*deviceName)() = nullptr;
+    const char* (*deviceModel)() = nullptr;
+    const char* (*vendorIdentifier)() = nullptr;
+    core::string (*applicationIdentifier)() = nullptr;
+    core::string (*applicationVersion)() = nullptr;
+    core::string (*operatingSystemText)() = nullptr;
+    int (*physicalMemoryMB)() = nullptr;
+    bool (*fillAdvertisingIdentifier)(AdvertisingIdentifierAnswer& answer) = nullptr;
+
+    // The platform's screen manager, made at engine initialisation and destroyed at clean-up.
+    void (*initScreenManager)() = nullptr;
+    void (*releaseScreenManager)() = nullptr;
+
+    // The OpenGL ES device's contexts and frames.
+    bool (*createMasterGraphicsContext)() = nullptr;
+    bool (*makeMasterContextCurrent)() = nullptr;
+    void (*clearCurrentGraphicsContext)() = nullptr;
+    bool (*checkGraphicsContextValid)(bool& lost) = nullptr;
+    bool (*getMainDisplayBackBuffer)(uintptr_t context, uint32_t& framebuffer, int32_t& width,
+                                     int32_t& height) = nullptr;
+    void (*reportFrameStats)(const GfxDrawStats& stats, const FrameTimingManager* timing) = nullptr;
+    void (*releaseGraphicsContexts)() = nullptr;
+
+    // User-facing requests and events.
+    void (*openURL)(const char* url) = nullptr;
+    void (*showDebugAlert)(const char* message, void (*pump)()) = nullptr;
+    void (*displaysChanged)() = nullptr;
+    void (*resetInputState)() = nullptr;
+    int (*inputResumeHook)(int value) = nullptr;
+    void (*destroyLocalNotification)(LocalNotificationHolder* holder) = nullptr;
+    void (*destroyRemoteNotification)(RemoteNotificationRecord* record) = nullptr;
+    void (*reportNativeUnhandledException)(const char* typeName, const char* message, const char* stackTrace) = nullptr;
+};
+
+// Replaces the whole table; the shell calls it once at start-up.
+void SetPlatformShell(const PlatformShell& shell);
+const PlatformShell& GetPlatformShell();
+
+// The engine's calls; each answers the default above while its slot is empty.
+const char* ShellBundlePath();
+const char* ShellDocumentsPath();
+const char* ShellDeviceName();
+const char* ShellDeviceModel();
+const char* ShellVendorIdentifier();
+core::string ShellApplicationIdentifier();
+core::string ShellApplicationVersion();
+core::string ShellOperatingSystemText();
+int ShellPhysicalMemoryMB();
+bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);
+
+// Without a shell there is no screen manager.
+void ShellInitScreenManager();
+void ShellReleaseScreenManager();
+
+// Without a shell there is no context: creation, switching and validity answer false.
+bool ShellCreateMasterGraphicsContext();
+bool ShellMakeMasterContextCurrent();
+void ShellClearCurrentGraphicsContext();
+bool ShellCheckGraphicsContextValid(bool& lost);
+bool ShellGetMainDisplayBackBuffer(uintptr_t context, uint32_t& framebuffer, int32_t& width, int32_t& height);
+void ShellReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
+void ShellReleaseGraphicsContexts();
+
+void ShellOpenURL(const char* url);
+void ShellShowDebugAlert(const char* message, void (*pump)());
+void ShellDisplaysChanged();
+void ShellResetInputState();
+// The value unchanged without a shell.
+int ShellInputResumeHook(int value);
+void ShellDestroyLocalNotification(LocalNotificationHolder* holder);
+void ShellDestroyRemoteNotification(RemoteNotificationRecord* record);
+void ShellReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace);

@@ -1,0 +1,13 @@
+#pragma once
+// Runs a program of this build to its end from a test, as a user runs it from the command line: the tools
+// and the player lie in the build folder, one level above the test programs.
+
+#include <string>
+#include <vector>
+
+// The path of the build's program of that name ("zorva-player", "zorva-board-play", ...).
+std::string BuiltProgram(const std::string& name);
+
+// Runs the program (args[0] its path) and waits for it; both of its output streams in one text, and its
+// exit status (-1 when it did not exit by itself).
+std::string RunProgram(const std::vector<std::string>& args, int& status);
