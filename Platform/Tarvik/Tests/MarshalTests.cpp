@@ -23,7 +23,7 @@ using namespace Tarvik;
 
 namespace MarshalSamples
 {
-constexpr const char* kImage = "MarshalSamples.dll";
+constexpr const char* kMarshalImage = "MarshalSamples.dll";
 
 using Measure = Func<int32_t, int32_t>;
 
@@ -69,9 +69,9 @@ struct Nested
 };
 
 // A class with sequential fields: the array field and an object field.
-class Samples final : public Object
+class Series final : public Object
 {
-    TARVIK_CLASS(Samples, Object)
+    TARVIK_CLASS(Series, Object)
 
 public:
     int32_t count = 0;
@@ -115,7 +115,7 @@ class TextTest final : public TextTestBase
 
 using namespace MarshalSamples;
 
-TARVIK_REGISTER(MarshalSamples::Record, MarshalSamples::kImage, "MarshalSamples", "Record")
+TARVIK_REGISTER(MarshalSamples::Record, MarshalSamples::kMarshalImage, "MarshalSamples", "Record")
 {
     r.Field("enabled", &Record::enabled);
     r.Field("visible", &Record::visible);
@@ -124,7 +124,7 @@ TARVIK_REGISTER(MarshalSamples::Record, MarshalSamples::kImage, "MarshalSamples"
     r.Field("measure", &Record::measure);
     r.Field("weight", &Record::weight);
 }
-TARVIK_REGISTER(MarshalSamples::Plain64, MarshalSamples::kImage, "MarshalSamples", "Plain64")
+TARVIK_REGISTER(MarshalSamples::Plain64, MarshalSamples::kMarshalImage, "MarshalSamples", "Plain64")
 {
     float Plain64::*const fields[] = {&Plain64::m00, &Plain64::m10, &Plain64::m20, &Plain64::m30,
                                       &Plain64::m01, &Plain64::m11, &Plain64::m21, &Plain64::m31,
@@ -135,46 +135,46 @@ TARVIK_REGISTER(MarshalSamples::Plain64, MarshalSamples::kImage, "MarshalSamples
     for (int i = 0; i < 16; ++i)
         r.Field(names[i], fields[i]);
 }
-TARVIK_REGISTER(MarshalSamples::Fresh, MarshalSamples::kImage, "MarshalSamples", "Fresh")
+TARVIK_REGISTER(MarshalSamples::Fresh, MarshalSamples::kMarshalImage, "MarshalSamples", "Fresh")
 {
     r.Field("flag", &Fresh::flag);
     r.Field("value", &Fresh::value);
 }
-TARVIK_REGISTER(MarshalSamples::Pair, MarshalSamples::kImage, "MarshalSamples", "Pair")
+TARVIK_REGISTER(MarshalSamples::Pair, MarshalSamples::kMarshalImage, "MarshalSamples", "Pair")
 {
     r.Field("left", &Pair::left);
     r.Field("right", &Pair::right);
 }
-TARVIK_REGISTER(MarshalSamples::Nested, MarshalSamples::kImage, "MarshalSamples", "Nested")
+TARVIK_REGISTER(MarshalSamples::Nested, MarshalSamples::kMarshalImage, "MarshalSamples", "Nested")
 {
     r.Field("pair", &Nested::pair);
     r.Field("record", &Nested::record);
     r.Field("tail", &Nested::tail);
 }
-TARVIK_REGISTER(MarshalSamples::Samples, MarshalSamples::kImage, "MarshalSamples", "Samples")
+TARVIK_REGISTER(MarshalSamples::Series, MarshalSamples::kMarshalImage, "MarshalSamples", "Series")
 {
-    r.Field("count", &Samples::count);
-    r.Field("values", &Samples::values);
-    r.Field("owner", &Samples::owner);
+    r.Field("count", &Series::count);
+    r.Field("values", &Series::values);
+    r.Field("owner", &Series::owner);
 }
-TARVIK_REGISTER(MarshalSamples::Holder, MarshalSamples::kImage, "MarshalSamples", "Holder") {}
-TARVIK_REGISTER(MarshalSamples::WithReference, MarshalSamples::kImage, "MarshalSamples", "WithReference")
+TARVIK_REGISTER(MarshalSamples::Holder, MarshalSamples::kMarshalImage, "MarshalSamples", "Holder") {}
+TARVIK_REGISTER(MarshalSamples::WithReference, MarshalSamples::kMarshalImage, "MarshalSamples", "WithReference")
 {
     r.Field("id", &WithReference::id);
     r.Field("holder", &WithReference::holder);
 }
-TARVIK_REGISTER(MarshalSamples::WithBadNested, MarshalSamples::kImage, "MarshalSamples", "WithBadNested")
+TARVIK_REGISTER(MarshalSamples::WithBadNested, MarshalSamples::kMarshalImage, "MarshalSamples", "WithBadNested")
 {
     r.Field("id", &WithBadNested::id);
     r.Field("inner", &WithBadNested::inner);
 }
-TARVIK_REGISTER(MarshalSamples::Counter, MarshalSamples::kImage, "MarshalSamples", "Counter")
+TARVIK_REGISTER(MarshalSamples::Counter, MarshalSamples::kMarshalImage, "MarshalSamples", "Counter")
 {
     r.Field("value", &Counter::value);
     r.Method("Add", &Counter::Add);
     r.Method("Get", &Counter::Get);
 }
-TARVIK_REGISTER(MarshalSamples::TextTest, MarshalSamples::kImage, "MarshalSamples", "TextTest") {}
+TARVIK_REGISTER(MarshalSamples::TextTest, MarshalSamples::kMarshalImage, "MarshalSamples", "TextTest") {}
 
 namespace
 {
@@ -197,10 +197,10 @@ struct NativeSamples
     void* owner;
 };
 
-// A buffer of bytes of one value (64 bytes are more than every native layout here).
+// A buffer of bytes of one value, with room past the largest native layout here (64 bytes).
 struct Buffer
 {
-    alignas(8) unsigned char bytes[64];
+    alignas(8) unsigned char bytes[72];
     Buffer() { std::memset(bytes, 0xCD, sizeof(bytes)); }
     template <class T> T& As() { return *reinterpret_cast<T*>(bytes); }
 };
@@ -319,7 +319,7 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
          {
              int32_t nativeValues[] = {41, 42, 43};
              NativeSamples native{3, nativeValues, nullptr};
-             Samples* samples = New<Samples>();
+             Series* samples = New<Series>();
              Marshal::PtrToStructure(&native, samples);
              EXPECT_EQ(3, samples->count);
              ASSERT_NE(nullptr, samples->values);
@@ -331,7 +331,7 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
          {
              int32_t nativeValues[] = {7, 8, 9};
              NativeSamples native{3, nativeValues, nullptr};
-             Samples* samples = New<Samples>();
+             Series* samples = New<Series>();
              samples->values = Array<int32_t>::New(2);
              Array<int32_t>* kept = samples->values;
              Marshal::PtrToStructure(&native, samples);
@@ -343,14 +343,14 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
          []
          {
              NativeSamples native{5, nullptr, nullptr};
-             Samples* samples = New<Samples>();
+             Series* samples = New<Series>();
              samples->values = Array<int32_t>::New(2);
              (*samples->values)[0] = 11;
              Array<int32_t>* kept = samples->values;
              Marshal::PtrToStructure(&native, samples);
              EXPECT_EQ(kept, samples->values);
              EXPECT_EQ(11, (*kept)[0]);
-             Samples* without = New<Samples>();
+             Series* without = New<Series>();
              Marshal::PtrToStructure(&native, without);
              EXPECT_EQ(nullptr, without->values);
              EXPECT_EQ(5, without->count);
@@ -358,7 +358,7 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
         {"an array goes out as a copy in a buffer that cleanup frees",
          []
          {
-             Samples* samples = New<Samples>();
+             Series* samples = New<Series>();
              samples->values = Array<int32_t>::New(3);
              (*samples->values)[2] = 99;
              NativeSamples native{};
@@ -366,7 +366,7 @@ TEST_F(MarshalTest, EdgeCasesOfTheFieldRules)
              ASSERT_NE(nullptr, native.values);
              EXPECT_NE(samples->values->Items(), native.values);
              EXPECT_EQ(99, native.values[2]);
-             Marshal::DestroyStructure(&native, Samples::StaticClass()->GetSystemType());
+             Marshal::DestroyStructure(&native, Series::StaticClass()->GetSystemType());
              EXPECT_EQ(nullptr, native.values);
          }},
     };
@@ -479,7 +479,7 @@ TEST_F(MarshalTest, TypesWithAFieldThatCannotConvertRaiseInBothDirectionsAndTouc
 
 TEST_F(MarshalTest, ObjectFieldsCrossAsCountedHandlesOfTheObject)
 {
-    Samples* samples = New<Samples>();
+    Series* samples = New<Series>();
     Holder* owner = New<Holder>();
     samples->owner = owner;
     NativeSamples first{};
@@ -489,14 +489,14 @@ TEST_F(MarshalTest, ObjectFieldsCrossAsCountedHandlesOfTheObject)
     ASSERT_NE(nullptr, first.owner);
     EXPECT_EQ(first.owner, second.owner) << "one handle per object, one more reference each time";
 
-    Samples* back = New<Samples>();
+    Series* back = New<Series>();
     Marshal::PtrToStructure(&first, back);
     EXPECT_EQ(owner, back->owner);
-    Marshal::DestroyStructure(&first, Samples::StaticClass()->GetSystemType());
+    Marshal::DestroyStructure(&first, Series::StaticClass()->GetSystemType());
     EXPECT_EQ(nullptr, first.owner);
     Marshal::PtrToStructure(&second, back); // the second reference keeps the handle
     EXPECT_EQ(owner, back->owner);
-    Marshal::DestroyStructure(&second, Samples::StaticClass()->GetSystemType());
+    Marshal::DestroyStructure(&second, Series::StaticClass()->GetSystemType());
 
     int32_t foreign = 0;
     NativeSamples unknown{0, nullptr, &foreign};

@@ -9,7 +9,9 @@ int32_t LayerMask_CUSTOM_NameToLayer(ScriptingStringPtr layerName_)
         [&](ScriptingExceptionPtr&) -> int32_t
         {
             ScriptingStringArgument layerName(layerName_); // a null name is the empty text
-            return GetTagManager().NameToLayer(layerName.ToUtf8());
+            // Unnamed layers sit in the tag manager's map under the empty name; no name finds none of them.
+            const core::string name = layerName.ToUtf8();
+            return name.empty() ? -1 : GetTagManager().NameToLayer(name);
         });
 }
 

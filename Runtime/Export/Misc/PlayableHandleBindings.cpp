@@ -5,7 +5,8 @@
 
 bool PlayableHandle_CUSTOM_IsValid_Injected(const HPlayable* handle)
 {
-    return handle->node != nullptr && handle->Resolve() != nullptr;
+    // The node's version moves on when its playable goes; bit 0 of the handle's version is not compared.
+    return handle->node != nullptr && handle->node->version == (handle->version & ~1u);
 }
 
 ScriptingObjectPtr PlayableHandle_CUSTOM_GetPlayableType_Injected(const HPlayable* handle)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Director/Core/HPlayable.h"
+#include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -21,6 +22,7 @@
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/GC.h"
 #include "Tarvik/Marshal.h"
 #include "Tarvik/Registration.h"
 
@@ -313,6 +315,50 @@ TEST_F(PlayablesAndLayersTest, AnOwningOffsetIsFreedOnceAndAStylesViewNever)
     EXPECT_EQ(&styleBlock, view->m_OffsetPtr);
     EXPECT_EQ(9, styleBlock.bottom) << "the style still reads its margins";
     EXPECT_EQ(4, view->get_left());
+}
+
+namespace
+{
+constexpr int kUnreachableOffsets = 200;
+
+// Offsets nothing refers to once this returns: owning ones, and views of the style's block.
+[[gnu::noinline]] void DropOffsets(Tarvik::Object* style, ::RectOffset* styleBlock)
+{
+    for (int i = 0; i < kUnreachableOffsets; ++i)
+    {
+        Tarvik::New<ScriptRectOffset>(i, 0, 0, 0);
+        Tarvik::New<ScriptRectOffset>(style, styleBlock);
+    }
+}
+
+[[gnu::noinline]] void ClearStack()
+{
+    volatile char bytes[64 * 1024];
+    std::memset(const_cast<char*>(bytes), 0, sizeof(bytes));
+}
+} // namespace
+
+TEST_F(PlayablesAndLayersTest, TheCollectorsFinalizerRunFreesOwnedBlocksAndLeavesTheStylesBlock)
+{
+    Tarvik::GC::Collect();
+    Tarvik::GC::RunPendingFinalizers();
+    // The style's block comes from the same allocator, so a wrong free of it is seen by the sanitizer.
+    ::RectOffset* styleBlock = RectOffset_CUSTOM_InternalCreate();
+    styleBlock->top = 12;
+    auto* style = Tarvik::New<Tarvik::Object>();
+    const size_t before = DefaultLabelAllocations();
+
+    DropOffsets(style, styleBlock);
+    EXPECT_EQ(before + kUnreachableOffsets, DefaultLabelAllocations());
+    ClearStack();
+    Tarvik::GC::Collect();
+    Tarvik::GC::RunPendingFinalizers();
+
+    const size_t after = DefaultLabelAllocations();
+    EXPECT_GE(after, before) << "no block is freed twice, and the style's not at all";
+    EXPECT_LE(after, before + kUnreachableOffsets / 10) << "the collector finalised the unreachable owners";
+    EXPECT_EQ(12, styleBlock->top) << "the style still reads its margins";
+    RectOffset_CUSTOM_InternalDestroy(styleBlock);
 }
 
 TEST_F(PlayablesAndLayersTest, LayerNamesAndSortingLayerValuesComeFromTheTagManager)
