@@ -5,6 +5,8 @@
 #include "Tarvik/Invoke.h"
 
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace Tarvik
@@ -31,6 +33,51 @@ void CheckSameClass(const DelegateBase* a, const DelegateBase* b)
 void* detail::AllocateClosure(std::size_t bytes)
 {
     return GC::Alloc(bytes);
+}
+
+namespace
+{
+struct NativeCallWrappers
+{
+    std::mutex mutex;
+    std::unordered_map<const Class*, void*> byClass;
+};
+NativeCallWrappers& Wrappers()
+{
+    static NativeCallWrappers wrappers;
+    return wrappers;
+}
+} // namespace
+
+void detail::SetNativeCallWrapper(Class* delegateClass, void* wrapper)
+{
+    NativeCallWrappers& wrappers = Wrappers();
+    std::lock_guard<std::mutex> lock(wrappers.mutex);
+    wrappers.byClass.emplace(delegateClass, wrapper);
+}
+
+void* detail::NativeCallWrapperOf(const Class* delegateClass)
+{
+    NativeCallWrappers& wrappers = Wrappers();
+    std::lock_guard<std::mutex> lock(wrappers.mutex);
+    for (const Class* k = delegateClass; k != nullptr; k = k->GetParent())
+    {
+        auto found = wrappers.byClass.find(k);
+        if (found != wrappers.byClass.end())
+            return found->second;
+    }
+    return nullptr;
+}
+
+DelegateBase* DelegateBase::FromNativeFunction(Class* delegateClass, void* wrapper, void* function)
+{
+    auto* d = As<DelegateBase>(NewObject(delegateClass));
+    if (d == nullptr)
+        Throw<ArgumentException>("The type cannot hold a delegate.");
+    d->m_thunk = wrapper;
+    d->m_isStatic = true; // its function pointer is the native function itself
+    std::memcpy(d->m_function, static_cast<const void*>(&function), sizeof(function));
+    return d;
 }
 
 DelegateBase* DelegateBase::EntryAt(int32_t index) const

@@ -11,10 +11,13 @@
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/String.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <span>
+#include <tuple>
 #include <type_traits>
 
 namespace Tarvik
@@ -46,6 +49,10 @@ public:
     void* ToFunctionPointer() const;
     // Whether both delegates call the same method on the same target (single entries compared).
     bool SameTargetAndMethod(const DelegateBase* other) const { return other != nullptr && SameEntry(other); }
+
+    // A new delegate of the class whose one entry calls the native function through `wrapper`, the class's
+    // delegate wrapper (see detail::NativeCallWrapperOf). Its function pointer is the native function.
+    static DelegateBase* FromNativeFunction(Class* delegateClass, void* wrapper, void* function);
 
 protected:
     bool SameEntry(const DelegateBase* other) const;
@@ -84,6 +91,133 @@ template <class T> void* ArgumentPointer(T& value)
         return static_cast<void*>(&value);
 }
 void* AllocateClosure(std::size_t bytes);
+
+// The delegate wrapper of a delegate class: what a delegate of the class made from a native function
+// pointer runs. Registered by each delegate signature that can call native code; found from the class or
+// its nearest base that has one (null when none has).
+void SetNativeCallWrapper(Class* delegateClass, void* wrapper);
+void* NativeCallWrapperOf(const Class* delegateClass);
+
+// How the delegate wrapper hands one script argument to a native function: a string as a fresh UTF-8 copy
+// (freed after the call), a boolean widened to 32 bits from its low byte, an array of plain elements as the
+// address of its first element (null for null), a structure by value as a copy and by reference by its
+// address, every other plain value unchanged. Other reference types cannot cross.
+template <class T>
+inline constexpr bool
+    kPlainNative = (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T> ||
+                   (std::is_pointer_v<T> && !kIsReferenceClass<std::remove_cv_t<std::remove_pointer_t<T>>>) ||
+                   (std::is_class_v<T> && HasStaticClass<T>::value && !std::is_polymorphic_v<T> && !IsRef<T>::value);
+
+// The UTF-8 copies of one native call, freed in argument order when the call is over.
+template <std::size_t N> class NativeStringCopies
+{
+public:
+    NativeStringCopies() = default;
+    NativeStringCopies(const NativeStringCopies&) = delete;
+    NativeStringCopies& operator=(const NativeStringCopies&) = delete;
+    ~NativeStringCopies()
+    {
+        for (std::size_t i = 0; i < m_count; ++i)
+            MarshalFree(m_copies[i]);
+    }
+    char* Add(const String* s)
+    {
+        char* copy = StringToUtf8Alloc(s);
+        m_copies[m_count++] = copy;
+        return copy;
+    }
+
+private:
+    char* m_copies[N == 0 ? 1 : N] = {};
+    std::size_t m_count = 0;
+};
+
+template <class T> struct NativeArgument
+{
+    static constexpr bool kSupported = kPlainNative<T>;
+    using Type = T;
+    template <class S> static T To(T value, S&) { return value; }
+};
+template <> struct NativeArgument<String*>
+{
+    static constexpr bool kSupported = true;
+    using Type = char*;
+    template <class S> static char* To(String* value, S& strings) { return strings.Add(value); }
+};
+template <> struct NativeArgument<bool>
+{
+    static constexpr bool kSupported = true;
+    using Type = int32_t;
+    template <class S> static int32_t To(bool value, S&)
+    {
+        uint8_t low;
+        std::memcpy(&low, &value, 1);
+        return low;
+    }
+};
+template <class E> struct NativeArgument<Array<E>*>
+{
+    static constexpr bool kSupported = kPlainNative<E>;
+    using Type = E*;
+    template <class S> static E* To(Array<E>* value, S&) { return value == nullptr ? nullptr : value->Items(); }
+};
+template <class U> struct NativeArgument<U&>
+{
+    static constexpr bool kSupported = kPlainNative<U>;
+    using Type = U*;
+    template <class S> static U* To(U& value, S&) { return &value; }
+};
+
+// How the native result comes back: a 32-bit boolean as 0 or 1; a pointer to an array of plain elements,
+// when not null, as a new one-element array holding a copy of the first element, the native buffer freed;
+// plain results unchanged.
+template <class R> struct NativeResult
+{
+    static constexpr bool kSupported = kPlainNative<R>;
+    using Type = R;
+    static R From(R value) { return value; }
+};
+template <> struct NativeResult<void>
+{
+    static constexpr bool kSupported = true;
+    using Type = void;
+};
+template <> struct NativeResult<bool>
+{
+    static constexpr bool kSupported = true;
+    using Type = int32_t;
+    static bool From(int32_t value) { return value != 0; }
+};
+template <class E> struct NativeResult<Array<E>*>
+{
+    static constexpr bool kSupported = kPlainNative<E>;
+    using Type = E*;
+    static Array<E>* From(E* buffer)
+    {
+        if (buffer == nullptr)
+            return nullptr;
+        Array<E>* array = Array<E>::New(1);
+        std::memcpy(static_cast<void*>(array->Items()), buffer, sizeof(E));
+        MarshalFree(buffer);
+        return array;
+    }
+};
+
+template <class R, class... A>
+inline constexpr bool kNativeCallable = NativeResult<R>::kSupported && (NativeArgument<A>::kSupported && ...);
+
+// Calls the native function with the arguments converted in order (a braced list runs left to right).
+template <class R, class... A> R CallNativeFunction(void* function, A... args)
+{
+    NativeStringCopies<(std::size_t{0} + ... + std::size_t{std::is_same_v<A, String*>})> strings;
+    using Native = typename NativeResult<R>::Type (*)(typename NativeArgument<A>::Type...);
+    Native native = reinterpret_cast<Native>(function);
+    std::tuple<typename NativeArgument<A>::Type...> converted{NativeArgument<A>::To(args, strings)...};
+    if constexpr (std::is_void_v<R>)
+        std::apply(native, converted);
+    else
+        return NativeResult<R>::From(std::apply(native, converted));
+}
 } // namespace detail
 
 template <class Sig> class Delegate;
@@ -99,12 +233,16 @@ public:
     {
         static Class* const k = []
         {
+            Class* klass;
             if constexpr (std::is_void_v<R>)
-                return detail::DelegateClass(true, {ClassOf<A>()...}, sizeof(Delegate),
-                                             &detail::ConstructUninitialized<Delegate>);
+                klass = detail::DelegateClass(true, {ClassOf<A>()...}, sizeof(Delegate),
+                                              &detail::ConstructUninitialized<Delegate>);
             else
-                return detail::DelegateClass(false, {ClassOf<A>()..., ClassOf<R>()}, sizeof(Delegate),
-                                             &detail::ConstructUninitialized<Delegate>);
+                klass = detail::DelegateClass(false, {ClassOf<A>()..., ClassOf<R>()}, sizeof(Delegate),
+                                              &detail::ConstructUninitialized<Delegate>);
+            if constexpr (detail::kNativeCallable<R, A...>)
+                detail::SetNativeCallWrapper(klass, reinterpret_cast<void*>(&NativeThunk));
+            return klass;
         }();
         return k;
     }
@@ -202,6 +340,13 @@ private:
     template <class L> static R LambdaThunk(const DelegateBase* self, A... args)
     {
         return (*static_cast<L*>(static_cast<const Delegate*>(self)->m_closure))(args...);
+    }
+    // The delegate wrapper: the entry of a delegate made from a native function pointer.
+    static R NativeThunk(const DelegateBase* self, A... args)
+    {
+        void* function;
+        std::memcpy(static_cast<void*>(&function), static_cast<const Delegate*>(self)->m_function, sizeof(function));
+        return detail::CallNativeFunction<R, A...>(function, args...);
     }
 };
 

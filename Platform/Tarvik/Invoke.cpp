@@ -224,12 +224,27 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
     // The common case, with no call before the wrapper's: a method with a wrapper, no class initialisation,
     // and a target of exactly the method's class (or none to check).
     if (method == nullptr || method->NeedsSlowCall() ||
-        (method->ChecksTarget() && target != nullptr &&
-         static_cast<Object*>(target)->GetClass() != method->GetClass()))
+        (method->ChecksTarget() && target != nullptr && static_cast<Object*>(target)->GetClass() != method->GetClass()))
         return InvokeChecked(method, target, args, exception);
     if (exception != nullptr)
         *exception = nullptr;
     return CallCatching(method->GetInvoker(), method, target, args, exception);
+}
+
+Object* InvokeOnObject(const Method* method, Object* target, void* const* args, Exception** exception)
+{
+    if (method == nullptr || method->IsStatic() || !method->GetClass()->IsValueType())
+        return Invoke(method, target, args, exception);
+    Exception* local = nullptr;
+    Exception** slot = exception != nullptr ? exception : &local;
+    *slot = nullptr;
+    if (target == nullptr)
+        *slot = New<NullReferenceException>();
+    else if (target->GetClass() != method->GetClass())
+        *slot = New<InvalidCastException>();
+    if (*slot != nullptr)
+        return nullptr;
+    return Invoke(method, Unbox(target), args, slot);
 }
 
 Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count, Exception** exception)
@@ -321,6 +336,21 @@ Object* NewObject(Class* klass)
     {
         return nullptr;
     }
+}
+
+Object* MemberwiseClone(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    Class* klass = object->GetClass();
+    if (klass->IsArray() || klass->Code() == TypeCode::String)
+        Throw<NotSupportedException>("Strings and arrays are not copied member by member here.");
+    Object* copy = NewObject(klass);
+    if (copy == nullptr)
+        Throw<NotSupportedException>(String::New("Cannot copy an object of type " + klass->FullName() + "."));
+    std::memcpy(reinterpret_cast<char*>(copy) + 16, reinterpret_cast<const char*>(object) + 16,
+                static_cast<std::size_t>(klass->InstanceSize()) - 16);
+    return copy;
 }
 
 bool RunDefaultConstructor(Object* object, Exception** exception)

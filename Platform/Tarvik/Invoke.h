@@ -28,6 +28,12 @@ Object* Invoke(const Method* method, void* target, void* const* args, Exception*
 // the slot.
 Object* InvokeConverted(const Method* method, void* target, Object* const* args, int32_t count, Exception** exception);
 
+// The call as reached through an object reference (reflection, a boxed receiver): for an instance method
+// of a value type the target is a boxed value of exactly the method's class, and the adjusting entry moves
+// past the box's header, so the method reads and writes the boxed copy (InvalidCastException into the slot
+// for another object, NullReferenceException for null). Otherwise as Invoke.
+Object* InvokeOnObject(const Method* method, Object* target, void* const* args, Exception** exception);
+
 // The override of `method` that applies to the object's class: a method of the same name and
 // parameter types found from the object's class up; `method` itself when there is none.
 const Method* GetVirtualMethod(Object* object, const Method* method);
@@ -39,6 +45,9 @@ Object* NewObject(Class* klass);
 // NewObject, then the parameterless constructor; an exception it raises goes to the slot and the object
 // is still returned.
 Object* NewObjectAndConstruct(Class* klass, Exception** exception);
+// System.Object.MemberwiseClone: a new object of the same class whose fields are a shallow copy; no
+// constructor runs. NotSupportedException for strings and arrays.
+Object* MemberwiseClone(Object* object);
 // Runs the parameterless constructor on an existing object; false (with the exception in the slot, or
 // none when the class has no such constructor) when it did not complete.
 bool RunDefaultConstructor(Object* object, Exception** exception);

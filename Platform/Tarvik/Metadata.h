@@ -30,6 +30,7 @@ template <class T> class Array;
 namespace detail
 {
 struct ClassDescription;
+struct MarshalLayout;
 Class* CreateClass(const ClassDescription& description);
 } // namespace detail
 Class* ArrayClassOf(Class* elementClass);
@@ -373,6 +374,9 @@ public:
     // refer to each other can be made in any order).
     void EnsureDescribed() const;
 
+    // Where the runtime keeps the class's native layout (Marshal.h): null until first made.
+    std::atomic<const detail::MarshalLayout*>& MarshalLayoutSlot() const { return m_marshalLayout; }
+
 private:
     friend Class* detail::CreateClass(const detail::ClassDescription& description);
     friend Class* ArrayClassOf(Class* elementClass);
@@ -423,6 +427,7 @@ private:
     std::atomic<int> m_initState{0};
     // Builds the C++ part of an array of this element class (see Array.h).
     std::atomic<Object* (*)(void*)> m_arrayConstruct{nullptr};
+    mutable std::atomic<const detail::MarshalLayout*> m_marshalLayout{nullptr};
 };
 
 // Images by file name ("mscorlib.dll" is the core library's).

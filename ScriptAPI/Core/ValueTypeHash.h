@@ -3,6 +3,8 @@
 // integer (+0 and -0 both as 0), an integer as itself; the hash formulas shift left with wrap-around and
 // right arithmetically.
 
+#include "Tarvik/Equality.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -11,6 +13,11 @@ namespace ZorvaEngine
 inline int32_t FloatHash(float value)
 {
     return value == 0.0f ? 0 : std::bit_cast<int32_t>(value);
+}
+// The runtime's hash of a boxed System.IntPtr: the hash of its bytes.
+inline int32_t IntPtrHash(const void* value)
+{
+    return Tarvik::detail::HashBytes(&value, sizeof(value));
 }
 inline int32_t HashShl(int32_t value, int bits)
 {

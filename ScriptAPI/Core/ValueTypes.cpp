@@ -11,10 +11,6 @@ TARVIK_REGISTER(BoundsInt, kCoreModuleImage, "ZorvaEngine", "BoundsInt")
     r.Field("m_Position", &BoundsInt::m_Position);
     r.Field("m_Size", &BoundsInt::m_Size);
 }
-TARVIK_REGISTER(LayerMask, kCoreModuleImage, "ZorvaEngine", "LayerMask")
-{
-    r.Field("m_Mask", &LayerMask::m_Mask);
-}
 TARVIK_REGISTER(PropertyName, kCoreModuleImage, "ZorvaEngine", "PropertyName")
 {
     r.Field("id", &PropertyName::id);

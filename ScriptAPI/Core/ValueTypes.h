@@ -6,6 +6,7 @@
 
 #include "ScriptAPI/Core/Bounds.h"
 #include "ScriptAPI/Core/Color.h"
+#include "ScriptAPI/Core/LayerMask.h"
 #include "ScriptAPI/Core/Matrix4x4.h"
 #include "ScriptAPI/Core/Pose.h"
 #include "ScriptAPI/Core/Quaternion.h"
@@ -26,11 +27,6 @@ struct BoundsInt
     TARVIK_STRUCT(BoundsInt)
     Vector3Int m_Position;
     Vector3Int m_Size;
-};
-struct LayerMask
-{
-    TARVIK_STRUCT(LayerMask)
-    int32_t m_Mask;
 };
 struct PropertyName
 {

@@ -3,10 +3,11 @@
 
 #include <vector>
 
+// A named namespace keeps the engine's names out of the test files batched after this one.
+namespace RandomScriptTests
+{
 using namespace ZorvaEngine;
 
-namespace
-{
 class ScriptRandomTest : public ScriptMathTest
 {
 };
@@ -36,4 +37,4 @@ TEST_F(ScriptRandomTest, FixedSeedsRepeatThroughTheScriptClass)
     EXPECT_EQ(2.0f, Random::Range(2.0f, 2.0f));
     Random::set_state(saved);
 }
-} // namespace
+} // namespace RandomScriptTests

@@ -181,6 +181,11 @@
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
+    CLASS(playableAsset, true, "ZorvaEngine.Playables", "PlayableAsset")                                               \
+    METHOD(playableAsset_Internal_CreatePlayable, true, "ZorvaEngine.Playables", "PlayableAsset",                      \
+           "Internal_CreatePlayable")                                                                                  \
+    METHOD(playableAsset_Internal_GetPlayableAssetDuration, true, "ZorvaEngine.Playables", "PlayableAsset",            \
+           "Internal_GetPlayableAssetDuration")                                                                        \
     CLASS(propertyName, true, "ZorvaEngine", "PropertyName")                                                           \
     METHOD(memoryProfiler_PrepareMetadata, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",       \
            "PrepareMetadata")                                                                                          \

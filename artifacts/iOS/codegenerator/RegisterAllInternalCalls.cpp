@@ -13,6 +13,9 @@
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
+#include "Runtime/Export/Misc/LayerBindings.h"
+#include "Runtime/Export/Misc/PlayableHandleBindings.h"
+#include "Runtime/Export/Misc/RectOffsetBindings.h"
 #include "Runtime/Export/Misc/SystemInfoBindings.h"
 #include "Runtime/Export/PlayerConnection/PlayerConnectionBindings.h"
 #include "Runtime/Export/PlayerPrefs/PlayerPrefsBindings.h"
@@ -139,6 +142,8 @@ void RegisterAllInternalCalls()
                                                                        &JsonUtility_CUSTOM_ToJsonInternal);
     ScriptingApi::AddInternalCall<JsonUtility_FromJsonInternal_Function>("ZorvaEngine.JsonUtility::FromJsonInternal",
                                                                          &JsonUtility_CUSTOM_FromJsonInternal);
+    // ZorvaEngine.LayerMask
+    Register_ZorvaEngine_LayerMask_NameToLayer();
     // ZorvaEngine.Mathf
     Register_ZorvaEngine_Mathf_GammaToLinearSpace();
     Register_ZorvaEngine_Mathf_LinearToGammaSpace();
@@ -179,6 +184,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Object_GetName();
     Register_ZorvaEngine_Object_SetName();
     Register_ZorvaEngine_Object_FindObjectFromInstanceID();
+    // ZorvaEngine.Playables.PlayableHandle
+    Register_ZorvaEngine_Playables_PlayableHandle_IsValid_Injected();
+    Register_ZorvaEngine_Playables_PlayableHandle_GetPlayableType_Injected();
     // ZorvaEngine.PlayerConnectionInternal
     Register_ZorvaEngine_PlayerConnectionInternal_IsConnected();
     Register_ZorvaEngine_PlayerConnectionInternal_Initialize();
@@ -219,6 +227,20 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Random_Range();
     Register_ZorvaEngine_Random_RandomRangeInt();
     Register_ZorvaEngine_Random_set_state_Injected();
+    // ZorvaEngine.RectOffset
+    Register_ZorvaEngine_RectOffset_InternalCreate();
+    Register_ZorvaEngine_RectOffset_InternalDestroy();
+    Register_ZorvaEngine_RectOffset_get_left();
+    Register_ZorvaEngine_RectOffset_set_left();
+    Register_ZorvaEngine_RectOffset_get_right();
+    Register_ZorvaEngine_RectOffset_set_right();
+    Register_ZorvaEngine_RectOffset_get_top();
+    Register_ZorvaEngine_RectOffset_set_top();
+    Register_ZorvaEngine_RectOffset_get_bottom();
+    Register_ZorvaEngine_RectOffset_set_bottom();
+    Register_ZorvaEngine_RectOffset_get_horizontal();
+    Register_ZorvaEngine_RectOffset_get_vertical();
+    Register_ZorvaEngine_RectOffset_Remove_Injected();
     // ZorvaEngine.RectTransform
     Register_ZorvaEngine_RectTransform_get_rect_Injected();
     Register_ZorvaEngine_RectTransform_get_anchorMin_Injected();
@@ -267,6 +289,8 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.ScriptableObject
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
+    // ZorvaEngine.SortingLayer
+    Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
     // ZorvaEngine.SystemInfo
     Register_ZorvaEngine_SystemInfo_GetOperatingSystem();
     Register_ZorvaEngine_SystemInfo_GetOperatingSystemFamily();
