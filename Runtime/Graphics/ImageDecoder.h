@@ -9,6 +9,21 @@
 #include <cstddef>
 #include <cstdint>
 
+// The texture formats that image loading reads and writes.
+namespace image_formats
+{
+enum : TextureFormat
+{
+    kRGB8 = 3,
+    kRGBA8 = 4,
+    kARGB8 = 5,
+    kBGR8 = 8,
+    kDXT1 = 10,
+    kDXT5 = 12,
+    kBGRA8 = 14,
+};
+} // namespace image_formats
+
 class ImageDecoder
 {
 public:
