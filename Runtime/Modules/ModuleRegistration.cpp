@@ -17,6 +17,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
@@ -79,6 +81,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_Texture(kCoreModule);
+    RegisterClass_Texture2D(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
