@@ -8,46 +8,18 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineBringUp.h"
-// The test context and driver helpers are compiled into this program (fuzz targets link no test library).
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "Tests/Support/GLDriver.cpp"
-#include "Tests/Support/GLTestContext.cpp"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
 
 namespace
 {
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-int32_t SelectGLES()
-{
-    return 3;
-}
-
-GfxDeviceGLES* StartDevice()
-{
-    static GLTestContext* context = new GLTestContext(3);
-    if (!context->IsValid())
-        return nullptr;
-    ZorvaSetEAGLContext(context->Context());
-    ZorvaSetMainScreenSize(64, 64);
-    SetGfxDeviceShellCallbacks({&SelectGLES, nullptr});
-    GfxDeviceGLES* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-    if (device != nullptr)
-    {
-        SetRealGfxDevice(device);
-        SetGfxDevice(device);
-    }
-    return device;
 }
 
 // Reads one texel of the uploaded top level back from the device: the upload really reached it.
@@ -77,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static GfxDeviceGLES* device = [] {
         BringUpObjectModel();
         SetConsoleLogCallback(&Quiet);
-        return StartDevice();
+        return fuzzdevice::StartGLESDevice();
     }();
     if (device == nullptr || size == 0)
         return 0;

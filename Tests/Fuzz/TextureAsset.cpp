@@ -13,8 +13,6 @@
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/Object.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
@@ -23,38 +21,13 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineBringUp.h"
-// The test context and driver helpers are compiled into this program (fuzz targets link no test library).
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "Tests/Support/GLDriver.cpp"
-#include "Tests/Support/GLTestContext.cpp"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
 
 namespace
 {
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-int32_t SelectGLES()
-{
-    return 3;
-}
-
-bool StartDevice()
-{
-    static GLTestContext* context = new GLTestContext(3);
-    if (!context->IsValid())
-        return false;
-    ZorvaSetEAGLContext(context->Context());
-    ZorvaSetMainScreenSize(64, 64);
-    SetGfxDeviceShellCallbacks({&SelectGLES, nullptr});
-    GfxDeviceGLES* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-    if (device == nullptr)
-        return false;
-    SetRealGfxDevice(device);
-    SetGfxDevice(device);
-    return true;
 }
 
 // A valid stored texture: size, format, mip maps and readability from the input's first bytes.
@@ -84,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool ready = [] {
         BringUpObjectModel();
         SetConsoleLogCallback(&Quiet);
-        return StartDevice();
+        return fuzzdevice::StartGLESDevice() != nullptr;
     }();
     static const std::string streamPath = "/tmp/zorva-fuzz-texture-" + std::to_string(getpid()) + ".resS";
     if (!ready || size == 0)

@@ -67,9 +67,15 @@ TEST_F(ETCReadbackGLESTest, ETC2RGBABlocksDrawAsTheDecoderDecodesThem)
 
 TEST_F(ETCReadbackGLESTest, NonSquareAndNonPowerOfTwoImagesDrawAsTheDecoderDecodesThem)
 {
-    // Whole blocks only: the upload sizes ETC levels without rounding to blocks, which the driver refuses
-    // for a partial edge block.
     ExpectDriverMatchesDecoder(47, kFormatRGBA_ETC2_UNorm, 16, 8, 5);
     ExpectDriverMatchesDecoder(46, kFormatRGBA_ETC2_Punchthrough_UNorm, 12, 20, 6);
+}
+
+// Sizes that end in partial blocks: the level still takes whole 4 x 4 blocks, or the driver refuses it.
+TEST_F(ETCReadbackGLESTest, PartialEdgeBlocksDrawAsTheDecoderDecodesThem)
+{
+    ExpectDriverMatchesDecoder(47, kFormatRGBA_ETC2_UNorm, 10, 6, 7);
+    ExpectDriverMatchesDecoder(45, kFormatRGB_ETC2_UNorm, 5, 7, 8);
+    ExpectDriverMatchesDecoder(46, kFormatRGBA_ETC2_Punchthrough_UNorm, 3, 3, 9);
 }
 } // namespace

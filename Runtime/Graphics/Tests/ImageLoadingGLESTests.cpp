@@ -298,6 +298,33 @@ TEST_F(ImageLoadingTest, MarkNonReadableDropsTheCpuPixelsAfterTheUpload)
     ExpectSamePixels(expected, DrawTopDown(texture), width);
 }
 
+// The quality level's texture limit drops top levels at upload: with limit 1 the device holds the second
+// level as its first.
+TEST_F(ImageLoadingTest, TextureLimitUploadsFromTheSecondLevel)
+{
+    Texture2D& texture = NewTexture(4);
+    ASSERT_TRUE(texture.InitTexture(8, 8, 4, Texture2D::kMipmapFlag));
+    const uint8_t top[4] = {200, 10, 10, 255}, second[4] = {10, 200, 30, 255};
+    for (int32_t mip = 0; mip < 2; ++mip)
+    {
+        ImageReference level;
+        ASSERT_TRUE(texture.GetWritableImageData(level, 0, mip));
+        for (int32_t y = 0; y < level.GetHeight(); ++y)
+            for (int32_t x = 0; x < level.GetWidth(); ++x)
+                std::memcpy(level.GetRowPtr(y) + x * 4, mip == 0 ? top : second, 4);
+    }
+    const int32_t previous = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(1, false);
+    texture.UploadTexture();
+    Texture::SetMasterTextureLimit(previous, false);
+    texture.ApplySettings();
+    const std::vector<uint8_t> drawn = DrawAndReadBack(texture.GetCurrentTextureID(), 4, 4);
+    std::vector<uint8_t> expected;
+    for (int i = 0; i < 16; ++i)
+        expected.insert(expected.end(), second, second + 4);
+    ExpectSamePixels(expected, drawn, 4);
+}
+
 TEST(ImageEncodingTest, PngRoundTripsTopRowFirstAndWriterErrorsAnswerFalse)
 {
     // RGBA8 bottom row first; the file holds the top row first.
