@@ -76,13 +76,13 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_Texture(kCoreModule);
+    RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
-    RegisterClass_Texture(kCoreModule);
-    RegisterClass_Texture2D(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
