@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include "Runtime/Graphics/AsyncUploadManager.h"
+
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/DeviceProjection.h"
 #include "Runtime/GfxDevice/DrawImmediate.h"
@@ -981,12 +983,24 @@ int32_t GfxDevice::EndDisplayFrame(void*)
     return 0;
 }
 
-// The asynchronous upload queue of the texture layer runs here once textures exist.
-void GfxDevice::ProcessAsyncResourceUploads(int32_t, void*) {}
-void GfxDevice::ScheduleAsyncResourceUpload(void*, void*, void** outState)
+// The asynchronous upload queue runs on the thread that owns the real device (the worker's calls arrive here).
+void GfxDevice::ProcessAsyncResourceUploads(int32_t timeBudgetMs, void* state)
+{
+    AsyncUploadSettings settings;
+    DecodeAsyncUploadSettings(state, settings);
+    GetAsyncUploadManager().AsyncResourceUpload(*this, timeBudgetMs, settings);
+}
+
+// A wait request (no texture) completes its handle before returning.
+void GfxDevice::ScheduleAsyncResourceUpload(void* texture, void* data, void** outState)
 {
     if (outState != nullptr)
         *outState = nullptr;
+    if (texture == nullptr && data != nullptr)
+    {
+        const AsyncUploadWaitRequest& request = *static_cast<const AsyncUploadWaitRequest*>(data);
+        GetAsyncUploadManager().SyncAssetUpload(*this, request.handle, request.settings);
+    }
 }
 
 void GfxDevice::GetBuiltinParamState(BuiltinShaderParamValues& out)

@@ -243,8 +243,9 @@ uint64_t ComputeTextureSize(int32_t width, int32_t height, uint32_t format)
     w = w < minimum ? minimum : w;
     h = h < minimum ? minimum : h;
 
-    // PVRTC, ETC, ETC2 and EAC are sized by bits per pixel, not rounded up to whole blocks.
-    if (format >= kFormatRGB_PVRTC_2BPP_SRGB && format <= kFormatRG_EAC_SNorm)
+    // PVRTC is sized by bits per pixel over its minimum size; ETC, ETC2 and EAC, like every other block
+    // format, take whole 4 x 4 blocks (a 5 x 5 level is four blocks, not 13 bytes).
+    if (format >= kFormatRGB_PVRTC_2BPP_SRGB && format <= kFormatRGBA_PVRTC_4BPP_UNorm)
     {
         uint64_t bitsPerPixel = (uint64_t)desc.blockSize * 8 / desc.blockWidth / desc.blockHeight;
         uint64_t paddedWidth = w < desc.blockWidth ? desc.blockWidth : w;

@@ -1,10 +1,22 @@
 #pragma once
-// What shader property sheets read of a texture: its ids, sizes, dimension and the values that say how
-// shaders decode it. The texture classes derive from it and answer the queries for their kind; the base
-// answers as an ordinary texture does.
+// The base of every texture asset and texture-like object: its sampler settings, its ID on the graphics
+// device, usage mode and colour space, the fall-backs used when a format cannot be uploaded, texel size and
+// mip count, where streamed pixels lie in a resource file, and the texture's side of the asynchronous upload.
+// It also keeps what every texture shares: the map from texture IDs to textures, the master texture limit
+// (top levels every upload drops), the anisotropic filtering mode, and the preparation of pixel data for the
+// device (crunch decompression, dropped levels, the placeholder for textures too large for the device).
+//
+// Shader property sheets read a texture through the binding queries: the ID a texture binds as
+// (GetCurrentTextureID; a 2D texture with an unscaled copy binds that one), its sizes and dimension.
 
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/TextureSettings.h"
+#include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Texture dimensions as shader properties declare them (1 accepts any).
@@ -22,46 +34,149 @@ enum TextureDimension : int32_t
 // The name of a dimension in messages; "any" outside the table.
 const char* GetTextureDimensionName(int32_t dimension);
 
-class Texture
+class GfxDevice;
+class ImageReference;
+class SharedTextureData;
+struct AsyncTextureUploadRequest;
+
+// The usage mode of a texture whose image is placed into a larger power-of-two texture instead of scaled.
+constexpr int32_t kTexUsagePadded = 6;
+
+class Texture : public NamedObject
 {
+    ZORVA_DECLARE_OBJECT(Texture, NamedObject)
 public:
-    Texture(int32_t instanceID, TextureID textureID, int32_t width, int32_t height, int32_t dimension);
-    virtual ~Texture() = default;
+    Texture(MemLabelId label, ObjectCreationMode mode);
+    ~Texture() override;
 
-    int32_t GetInstanceID() const { return m_InstanceID; }
-    TextureID GetTextureID() const { return m_TextureID; }
-    float GetTexelSizeX() const { return m_TexelSizeX; }
-    float GetTexelSizeY() const { return m_TexelSizeY; }
-    int32_t GetUsageMode() const { return m_UsageMode; }
-    int32_t GetStoredColorSpace() const { return m_ColorSpace; }
-    void SetUsageMode(int32_t mode) { m_UsageMode = mode; }
-    void SetStoredColorSpace(int32_t colorSpace) { m_ColorSpace = colorSpace; }
+    // Leaves the texture-ID map and the global property sheet, frees the ID on the device.
+    void PrepareDestroy() override;
+    void CheckConsistency() override;
+    void Reset() override;
+    void SetName(const char* name) override;
 
-    // Textures that stand for "no texture" bind as none.
+    // Hands the sampler settings to the device for the texture's ID.
+    virtual void ApplySettings();
+
+    // The texture's own ID.
+    TextureID GetTextureID() const { return m_TexID; }
+    // The ID to bind; a 2D texture with an unscaled copy binds that one.
+    virtual TextureID GetCurrentTextureID() const { return m_TexID; }
+    // Size of the texture on the device.
+    virtual int32_t GetGPUWidth() const { return GetDataWidth(); }
+    virtual int32_t GetGPUHeight() const { return GetDataHeight(); }
+    virtual float GetTexelSizeX() const { return m_TexelSizeX; }
+    virtual float GetTexelSizeY() const { return m_TexelSizeY; }
+    bool HasMipMap() const { return m_MipCount > 1; }
+    int32_t CountMipmaps() const { return m_MipCount; }
+    virtual int32_t GetSamplerMode() const { return 2; }
+    // Whether the image may keep a size that is not a power of two.
+    virtual bool IsNPOTUsable() const { return false; }
+    // Whether the texture can be rebuilt on the device after an unload.
+    virtual bool IsReloadable() const { return true; }
+    virtual int32_t GetDataWidth() const = 0;
+    virtual int32_t GetDataHeight() const = 0;
+    virtual int32_t GetDimension() const = 0;
+    virtual bool IsReadable() const { return true; }
+    virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
+    virtual void UploadToGfxDevice() = 0;
+    // One mip level of the image, blitted into `image`; false when the texture has no pixels to give.
+    virtual bool ExtractImage(ImageReference& image, int32_t mip) const = 0;
+
+    // Binding queries of the property sheets.
     virtual bool IsBoundAsNone() const { return false; }
     virtual bool IsMultisampled() const { return false; }
-    // The id to bind; differs from GetTextureID for textures that keep a second GPU texture.
-    virtual TextureID GetCurrentTextureID() const { return m_TextureID; }
-    // Sizes of the texture's own id, then those that go with the current id.
-    virtual int32_t GetDataWidth() const { return m_Width; }
-    virtual int32_t GetDataHeight() const { return m_Height; }
-    virtual int32_t GetCurrentWidth() const { return m_Width; }
-    virtual int32_t GetCurrentHeight() const { return m_Height; }
-    virtual int32_t GetDimension() const { return m_Dimension; }
+    virtual int32_t GetCurrentWidth() const { return GetDataWidth(); }
+    virtual int32_t GetCurrentHeight() const { return GetDataHeight(); }
     // Passed through to binding; 0 for ordinary textures.
     virtual int32_t GetAuxiliaryValue() const { return 0; }
     // 0 when the texture owns no second GPU texture.
     virtual TextureID GetSecondaryTextureID() const { return 0; }
     virtual bool IsSecondaryMultisampled() const { return false; }
 
+    // Setters re-apply the settings only when the value changes.
+    void SetFilterMode(int32_t mode);
+    void SetAnisoLevel(int32_t level);
+    void SetMipMapBias(float bias);
+    // U, V and W take one value.
+    void SetWrapMode(int32_t mode);
+    void SetUsageMode(int32_t mode);
+    void SetColorSpace(int32_t colorSpace);
+    // Stores the colour space without re-applying (while a texture is being created).
+    void SetStoredColorSpaceNoDirty(int32_t colorSpace) { m_ColorSpace = colorSpace != 0 ? 1 : 0; }
+    const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
+    GLTextureSettings& GetSettings() { return m_TextureSettings; }
+    int32_t GetUsageMode() const { return m_LightmapFormat; }
+    int32_t GetStoredColorSpace() const { return m_ColorSpace; }
+    // The stored colour space when the player renders in linear colour space, else 0.
+    int32_t GetActiveTextureColorSpace() const;
+    int32_t GetForcedFallbackFormat() const { return m_ForcedFallbackFormat; }
+    bool GetDownscaleFallback() const { return m_DownscaleFallback; }
+    StreamingInfo& GetStreamData() { return m_StreamData; }
+    const StreamingInfo& GetStreamData() const { return m_StreamData; }
+    const AsyncUploadFence& GetUploadHandle() const { return m_UploadHandle; }
+    int32_t GetUpdateCount() const { return m_UpdateCount; }
+
+    void* GetNativeTexturePtr() const;
+    // False unless the object is persistent and its file can still be read.
+    bool IsAssetFileAvailable() const;
+    // For textures without CPU data: reads the object again from its file, keeping the sampler settings
+    // scripts may have changed since. False when the texture has CPU data or is readable.
+    bool ReloadFromDisk();
+
+    // The texture's side of the asynchronous upload from its stream data.
+    // Loading thread: queues the read and keeps the handle; false without a stream path.
+    bool BeginAsyncUploadFromStreamData(int32_t mipsToSkip, bool keepLink);
+    // Writes what every texture puts into a request, then the class's own part.
+    void FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t mipsToSkip, bool keepLink);
+    // The class's part: the image geometry.
+    virtual void FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t mipsToSkip);
+    // Main thread: finishes (or forces) the pending upload; false without a stream path or without a request.
+    virtual bool AsyncUploadFromStreamData();
+    // The upload path's notice that the request reached the device (any thread).
+    void OnAsyncUploadComplete();
+
+    static Texture* FindTextureByID(TextureID id);
+    // First insertion wins.
+    static void InsertTextureID(TextureID id, Texture* texture);
+    static void EraseTextureID(TextureID id);
+    static void SetMasterTextureLimit(int32_t limit, bool reloadTextures = true);
+    static int32_t GetMasterTextureLimit();
+    static void SetAnisotropicFilteringMode(int32_t mode, bool force = false);
+    static int32_t GetAnisotropicFilteringMode();
+    static void ReloadAllTextures(bool unload, bool reload, bool forceUnloadAll);
+    static void ReportSetPixels32Format(uint32_t graphicsFormat, const Texture* texture);
+    // True without mip maps or with full non-power-of-two support.
+    static bool IsNPOTAllowed(bool mipMapped);
+    static int32_t ChooseMipLevelForSize(int32_t width, int32_t height, int32_t targetWidth, int32_t targetHeight);
+
+    static void InitializeClass();
+    static void CleanupClass();
+
 protected:
-    int32_t m_InstanceID;
-    TextureID m_TextureID;
-    int32_t m_Width;
-    int32_t m_Height;
-    int32_t m_Dimension;
-    float m_TexelSizeX;
-    float m_TexelSizeY;
-    int32_t m_UsageMode = 0;
+    // A texture ID from the real device (the process-wide allocator without one), and its release.
+    static TextureID AllocateTextureID();
+    static void ReleaseTextureID(TextureID id);
+
+    GLTextureSettings m_TextureSettings;
+    TextureID m_TexID = 0;
+    SharedTextureData* m_TexData = nullptr;
+    int32_t m_LightmapFormat = 0;
     int32_t m_ColorSpace = 0;
+    int32_t m_ForcedFallbackFormat = 4;
+    bool m_DownscaleFallback = false;
+    float m_TexelSizeX = 1.0f;
+    float m_TexelSizeY = 1.0f;
+    int32_t m_MipCount = 1;
+    StreamingInfo m_StreamData;
+    AsyncUploadFence m_UploadHandle;
+    std::atomic<int32_t> m_UploadComplete{0};
+    int32_t m_UpdateCount = 0;
 };
+
+// Prepares an upload: crunch data decompressed, top levels dropped, the placeholder for a top level the
+// device cannot hold. False when crunch data cannot be decompressed (the owned buffers are then freed).
+bool PrepareTextureUpload(const TextureUploadDesc& desc, PreparedTextureUpload& prepared);
+void FreePreparedTextureUpload(PreparedTextureUpload& prepared);
+// Prepares and hands the result to the device's 2D upload. False when the preparation fails.
+bool UploadTexture2DData(GfxDevice& device, const TextureUploadDesc& desc);

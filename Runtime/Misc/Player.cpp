@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -249,10 +250,11 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: texture upload and streaming, renderers, script methods, shaders and device
+// they forward to lands: texture streaming, renderers, script methods, shaders and device
 // statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
+    {kPlayerLoop_Initialization_AsyncUploadTimeSlicedUpdate, &AsyncUploadTimeSlicedUpdate},
     {kPlayerLoop_EarlyUpdate_GpuTimestamp, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs},

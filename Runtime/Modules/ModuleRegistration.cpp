@@ -18,6 +18,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
@@ -80,6 +82,8 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Shader(kCoreModule);
+    RegisterClass_Texture(kCoreModule);
+    RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);

@@ -3,20 +3,10 @@
 // RGBA8 bytes, in every block mode the random blocks reach (individual, differential, T, H, planar,
 // punch-through with and without transparency, EAC alpha).
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/GpuProgramParameters.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Tests/ETCBlockSupport.h"
+#include "Runtime/Graphics/Tests/TextureDrawGLES.h"
 #include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureUploadDesc.h"
-#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Tests/Support/GLTestContext.h"
-#include "Tests/Support/UnitQuadGLES.h"
 
 #include <gtest/gtest.h>
 
@@ -26,134 +16,9 @@
 
 namespace
 {
-int32_t SelectETCReadbackInterface()
-{
-    return 3;
-}
-
-constexpr const char* kPointSampledQuadGLES = "#version 300 es\n"
-                                              "precision highp float;\n"
-                                              "#ifdef VERTEX\n"
-                                              "uniform mat4 zorva_ObjectToWorld;\n"
-                                              "in vec4 in_POSITION0;\n"
-                                              "out vec2 uv;\n"
-                                              "void main() {\n"
-                                              "  uv = in_POSITION0.xy;\n"
-                                              "  gl_Position = zorva_ObjectToWorld * in_POSITION0;\n"
-                                              "}\n"
-                                              "#endif\n"
-                                              "#ifdef FRAGMENT\n"
-                                              "uniform sampler2D _MainTex;\n"
-                                              "in vec2 uv;\n"
-                                              "out vec4 fragColor;\n"
-                                              "void main() { fragColor = texture(_MainTex, uv); }\n"
-                                              "#endif\n";
-
-// The OpenGL ES device on a test context, drawing a texture texel for pixel into a 64 x 64 RGBA8 render
-// texture (transparent texels keep their zero alpha there).
-class ETCReadbackGLESTest : public testing::Test
+class ETCReadbackGLESTest : public TextureDrawGLESTest<testing::Test>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_Context.IsValid());
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        ZorvaSetEAGLContext(m_Context.Context());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectETCReadbackInterface, nullptr});
-        m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, m_Device);
-        SetRealGfxDevice(m_Device);
-        GpuProgramCreationParameters info;
-        m_Program.reset(m_Device->CreateGpuProgram(kGpuProgramGLES3,
-                                                   reinterpret_cast<const uint8_t*>(kPointSampledQuadGLES),
-                                                   std::strlen(kPointSampledQuadGLES), info));
-        ASSERT_NE(nullptr, m_Program);
-        ASSERT_TRUE(m_Program->IsSupported());
-        m_Parameters.reset(info.TakeParameters());
-        m_Sheet = ShaderPropertySheet::Create(kMemTempAlloc);
-        CreateUnitQuadGLES(*m_Device, m_Vertices, m_Indices, m_Declaration);
-        GfxRasterState raster;
-        std::memset(&raster, 0, sizeof(raster));
-        m_Device->SetRasterState(m_Device->CreateRasterState(raster));
-        m_Device->BeginFrame();
-        m_TextureIDs.push_back(m_Device->CreateTextureID());
-        m_Target = m_Device->CreateRenderColorSurface(m_TextureIDs.back(), 64, 64, 1, 1, 2, kFormatRGBA8_UNorm, 0);
-        ASSERT_NE(nullptr, m_Target);
-    }
-    void TearDown() override
-    {
-        if (m_Device != nullptr)
-        {
-            if (m_Target != nullptr)
-                m_Device->DestroyRenderSurface(m_Target);
-            for (TextureID id : m_TextureIDs)
-                m_Device->DeleteTexture(id);
-            m_Device->DeleteBuffer(m_Vertices);
-            m_Device->DeleteBuffer(m_Indices);
-            m_Program.reset();
-        }
-        if (m_Sheet != nullptr)
-            m_Sheet->Release();
-        SetRealGfxDevice(m_PreviousReal);
-        if (m_Device != nullptr)
-            ZORVA_DELETE(m_Device, kMemGfxDevice);
-        ZorvaSetEAGLContext(nullptr);
-        SetGfxDeviceShellCallbacks({nullptr, nullptr});
-    }
-
-    // Uploads the blocks as a one-level texture, draws it with point sampling over width x height pixels
-    // of the target and reads those pixels back, rows in the texture's order.
-    std::vector<uint8_t> UploadAndReadBack(uint32_t graphicsFormat, const std::vector<uint8_t>& blocks, int32_t width,
-                                           int32_t height)
-    {
-        const TextureID id = m_Device->CreateTextureID();
-        m_TextureIDs.push_back(id);
-        TextureUploadDesc desc;
-        desc.data = blocks.data();
-        desc.dataSize = blocks.size();
-        desc.width = width;
-        desc.height = height;
-        desc.format = graphicsFormat;
-        m_Device->UploadTexture2D(id, desc);
-
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Target;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        setup.flags = 0x10;
-        m_Device->SetRenderTargets(setup);
-        m_Device->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.8f), 1.0f, 0);
-
-        // Filter 0: point sampling; clamped edges.
-        m_Device->SetTextureParams(id, 2, 0, 1, 1, 1, 1, 0.0f);
-        m_Sheet->SetTextureWithID(GetPropertyID("_MainTex"), id, 2, 0);
-        m_Stream.clear();
-        m_Parameters->PrepareValuesFromSheet(*m_Sheet, m_Stream);
-        GpuProgram* programs[kGfxShaderStageCount] = {nullptr, m_Program.get()};
-        const GpuProgramParameters* parameters[kGfxShaderStageCount] = {nullptr, m_Parameters.get()};
-        const uint8_t* data[kGfxShaderStageCount] = {nullptr, m_Stream.data()};
-        m_Device->SetShadersThreadable(programs, parameters, data);
-        const GfxTextureBinding binding = {0, 0, 2, id};
-        m_Device->SetTextures(1, 1, &binding);
-        Matrix4x4f world;
-        world.SetIdentity();
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
-        m_Device->SetWorldMatrix(world);
-        m_Device->SetViewport(RectInt(0, 0, width, height));
-        GfxBuffer* streams[1] = {m_Vertices};
-        const uint32_t strides[1] = {12};
-        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
-        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
-
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(0, 0, width, height), pixels.data()));
-        EXPECT_TRUE(m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__));
-        return pixels;
-    }
-
     void ExpectDriverMatchesDecoder(TextureFormat textureFormat, uint32_t graphicsFormat, int32_t width, int32_t height,
                                     uint32_t seed)
     {
@@ -177,19 +42,6 @@ protected:
             }
         EXPECT_EQ(0, mismatches);
     }
-
-    GLTestContext m_Context{3};
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDeviceGLES* m_Device = nullptr;
-    std::unique_ptr<GpuProgram> m_Program;
-    std::unique_ptr<GpuProgramParameters> m_Parameters;
-    ShaderPropertySheet* m_Sheet = nullptr;
-    dynamic_array<uint8_t> m_Stream;
-    GfxBuffer* m_Vertices = nullptr;
-    GfxBuffer* m_Indices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
-    std::vector<TextureID> m_TextureIDs;
-    RenderSurfaceBase* m_Target = nullptr;
 };
 
 // 64 x 64 pixels are 256 random blocks of each format: every mode of the format turns up many times.
@@ -215,9 +67,15 @@ TEST_F(ETCReadbackGLESTest, ETC2RGBABlocksDrawAsTheDecoderDecodesThem)
 
 TEST_F(ETCReadbackGLESTest, NonSquareAndNonPowerOfTwoImagesDrawAsTheDecoderDecodesThem)
 {
-    // Whole blocks only: the upload sizes ETC levels without rounding to blocks, which the driver refuses
-    // for a partial edge block.
     ExpectDriverMatchesDecoder(47, kFormatRGBA_ETC2_UNorm, 16, 8, 5);
     ExpectDriverMatchesDecoder(46, kFormatRGBA_ETC2_Punchthrough_UNorm, 12, 20, 6);
+}
+
+// Sizes that end in partial blocks: the level still takes whole 4 x 4 blocks, or the driver refuses it.
+TEST_F(ETCReadbackGLESTest, PartialEdgeBlocksDrawAsTheDecoderDecodesThem)
+{
+    ExpectDriverMatchesDecoder(47, kFormatRGBA_ETC2_UNorm, 10, 6, 7);
+    ExpectDriverMatchesDecoder(45, kFormatRGB_ETC2_UNorm, 5, 7, 8);
+    ExpectDriverMatchesDecoder(46, kFormatRGBA_ETC2_Punchthrough_UNorm, 3, 3, 9);
 }
 } // namespace

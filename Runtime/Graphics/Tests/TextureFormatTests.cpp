@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ColorSpaceScope.h"
+#include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/EngineTestHarness.h"
 
 #include <gtest/gtest.h>
@@ -172,10 +173,10 @@ TEST(TextureFormatTest, MipChainOffsetsSumTheLevelsBefore)
     EXPECT_EQ(8u + 4u * 99, GetMipChainOffset(2, 1, 4, 100));
 }
 
-class TestTexture : public Texture
+class TestTexture : public FixedTexture
 {
 public:
-    TestTexture() : Texture(1, 7, 32, 16, kTexDim2D) {}
+    TestTexture() : FixedTexture(7, 32, 16, kTexDim2D) {}
     TextureID GetCurrentTextureID() const override { return 9; }
     int32_t GetCurrentWidth() const override { return 64; }
     int32_t GetCurrentHeight() const override { return 8; }

@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture.h"
+#include "Tests/Support/FixedTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -28,10 +29,10 @@ protected:
     ShaderPropertySheet* m_Sheet = ShaderPropertySheet::Create(kMemShader);
 };
 
-class CubeTexture : public Texture
+class CubeTexture : public FixedTexture
 {
 public:
-    CubeTexture() : Texture(7, 1234, 64, 32, kTexDimCube) {}
+    CubeTexture() : FixedTexture(1234, 64, 32, kTexDimCube) {}
     int32_t GetCurrentWidth() const override { return 16; }
     int32_t GetCurrentHeight() const override { return 8; }
     TextureID GetCurrentTextureID() const override { return 999; }

@@ -8,6 +8,7 @@
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
+#include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
@@ -306,6 +307,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_SystemInfo_GetMaxTextureSize();
     Register_ZorvaEngine_SystemInfo_IsFormatSupported();
     Register_ZorvaEngine_SystemInfo_GetGraphicsFormat();
+    // ZorvaEngine.ImageConversion
+    ScriptingApi::AddInternalCall<ImageConversion_LoadImage_Function>("ZorvaEngine.ImageConversion::LoadImage",
+                                                                      &ImageConversion_CUSTOM_LoadImage);
     // ZorvaEngine.TextAsset
     ScriptingApi::AddInternalCall<TextAsset_get_bytes_Function>("ZorvaEngine.TextAsset::get_bytes",
                                                                 &TextAsset_CUSTOM_get_bytes);

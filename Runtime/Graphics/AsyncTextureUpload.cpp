@@ -1,0 +1,396 @@
+#include "Runtime/Graphics/AsyncTextureUpload.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxUtilities.h"
+#include "Runtime/Graphics/CrunchCompression.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/ConcurrentFreeList.h"
+#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+namespace async_texture_upload
+{
+struct RequestPool
+{
+    explicit RequestPool(MemLabelId label) : requests(32, label) {}
+    ConcurrentFreeList<AsyncTextureUploadRequest> requests;
+};
+RuntimeStatic<RequestPool> s_Requests(kMemGfxDevice, alignof(RequestPool), "Graphics", "AsyncTextureRequests");
+
+bool IsCrunched(uint32_t format)
+{
+    return format == 28 || format == 29 || format == 64 || format == 65;
+}
+
+bool IsPowerOfTwo(int32_t value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+uint64_t SetBytes(const AsyncTextureConvertedSet& set)
+{
+    return set.imageSize * uint64_t(std::max(set.imageCount, 0)) + GetTextureFormatTailBytes(set.format);
+}
+
+uint64_t ReadBytes(const AsyncTextureUploadRequest& request)
+{
+    return request.imageDataSize * uint64_t(std::max(request.imageCount, 0));
+}
+
+// The reduced chain of a cube that drops levels: its levels, width, height and bytes.
+struct ReducedChain
+{
+    int32_t skip;
+    int32_t width;
+    int32_t height;
+    int32_t mipCount;
+    uint64_t bytes;
+};
+
+ReducedChain ReduceChain(const AsyncTextureUploadRequest& request)
+{
+    ReducedChain chain;
+    const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    chain.skip = std::max(0, ComputeMipSkip(int32_t(request.mipSkipCount), mipCount, request.width, request.height, false));
+    chain.width = std::max(1, request.width >> chain.skip);
+    chain.height = std::max(1, request.height >> chain.skip);
+    chain.mipCount = std::max(1, mipCount - chain.skip);
+    chain.bytes = GetMipChainOffset(chain.width, chain.height, request.format, chain.mipCount);
+    return chain;
+}
+
+bool RunsJobsInline()
+{
+    return !JobQueueExists() || GetJobQueueThreadCount() == 0;
+}
+
+const uint8_t* CurrentData(const AsyncTextureUploadRequest& request)
+{
+    return request.decodedData != nullptr ? request.decodedData : request.readData;
+}
+
+void FreeDecoded(AsyncTextureUploadRequest& request)
+{
+    if (request.decodedData != nullptr)
+        ZORVA_FREE(kMemTempJobAlloc, request.decodedData);
+    request.decodedData = nullptr;
+}
+
+void Finish(AsyncTextureUploadRequest& request)
+{
+    if (request.notify != nullptr)
+        request.notify->OnAsyncUploadComplete();
+    request.notify = nullptr;
+    FreeAsyncTextureUploadRequest(&request);
+}
+
+TextureDataView ReadView(const AsyncTextureUploadRequest& request)
+{
+    TextureDataView view;
+    view.data = const_cast<uint8_t*>(CurrentData(request));
+    view.imageSize = request.imageDataSize;
+    view.width = request.width;
+    view.height = request.height;
+    view.imageCount = request.imageCount;
+    view.format = request.format;
+    view.mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    return view;
+}
+
+// One 2D upload of a request's data under an ID, with the request's sampler settings.
+bool UploadSub(GfxDevice& device, const AsyncTextureUploadRequest& request, TextureID id, const uint8_t* data,
+               uint64_t size, int32_t width, int32_t height, int32_t mipCount, uint32_t format, bool nonPowerOfTwo)
+{
+    TextureUploadDesc desc;
+    desc.textureID = id;
+    desc.data = data;
+    desc.dataSize = size;
+    desc.width = width;
+    desc.height = height;
+    desc.mipCount = std::max(mipCount, 1);
+    desc.textureFormat = format;
+    desc.forcedFallbackFormat = uint32_t(request.forcedFallbackFormat);
+    desc.usageMode = GetAsyncTextureUsageMode(request.settingsWord);
+    desc.colorSpace = request.flags & kAsyncTexColorSpaceMask;
+    desc.downscaleFallback = (request.flags & kAsyncTexDownscaleFallback) != 0 ? 1 : 0;
+    device.DeleteTexture(id);
+    if (!UploadTexture2DData(device, desc))
+        return false;
+    GLTextureSettings settings;
+    const uint32_t word = request.settingsWord;
+    settings.m_Aniso = int32_t((word >> 8) & 0x3Fu);
+    settings.m_FilterMode = int32_t((word >> 22) & 0x7u);
+    settings.m_WrapU = int32_t((word >> 25) & 0x3u);
+    settings.m_WrapV = int32_t((word >> 27) & 0x3u);
+    settings.m_WrapW = int32_t((word >> 29) & 0x3u);
+    settings.m_MipBias = request.mipBias;
+    settings.Apply(device, id, kTexDim2D, desc.mipCount > 1, desc.colorSpace, 2, nonPowerOfTwo);
+    return true;
+}
+
+bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& request)
+{
+    const bool padded = GetAsyncTextureUsageMode(request.settingsWord) == kTexUsagePadded;
+    if ((request.flags & kAsyncTexConvert) != 0)
+    {
+        const AsyncTextureConvertedSet& primary = request.converted[padded ? 1 : 0];
+        if (!UploadSub(device, request, request.textureID, primary.data, primary.imageSize, primary.width,
+                       primary.height, primary.mipCount, primary.format, false))
+            return false;
+        if ((request.flags & kAsyncTexSecondTexture) == 0 || padded)
+            return true;
+        const AsyncTextureConvertedSet& unscaled = request.converted[1];
+        return UploadSub(device, request, request.secondTextureID, unscaled.data, unscaled.imageSize,
+                         unscaled.width, unscaled.height, unscaled.mipCount, unscaled.format, false);
+    }
+    const bool nonPowerOfTwo = !IsPowerOfTwo(request.width) || !IsPowerOfTwo(request.height);
+    const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    if (!UploadSub(device, request, request.textureID, CurrentData(request), ReadBytes(request), request.width,
+                   request.height, mipCount, request.format, nonPowerOfTwo))
+        return false;
+    if ((request.flags & kAsyncTexSecondTexture) == 0)
+        return true;
+    return UploadSub(device, request, request.secondTextureID, CurrentData(request), ReadBytes(request),
+                     request.width, request.height, mipCount, request.format, nonPowerOfTwo);
+}
+
+// Cubes, volumes and arrays upload their data as it is read.
+bool UploadOtherDimension(GfxDevice& device, const AsyncTextureUploadRequest& request, int32_t dimension)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    TextureUploadDesc desc;
+    desc.textureID = request.textureID;
+    desc.dimension = dimension;
+    desc.data = CurrentData(request);
+    desc.dataSize = ReadBytes(request);
+    desc.width = request.width;
+    desc.height = request.height;
+    desc.depth = std::max(request.imageCount, 1);
+    desc.sliceDataSize = dimension == kTexDimCube ? request.faceSize : request.imageDataSize;
+    desc.mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    desc.textureFormat = request.format;
+    desc.format = TextureFormatToGraphicsFormat(request.format, (request.flags & kAsyncTexColorSpaceMask) == 1);
+    switch (dimension)
+    {
+    case kTexDim3D:
+        if (!caps.has3DTextures)
+            return false;
+        device.UploadTexture3D(request.textureID, desc);
+        return true;
+    case kTexDimCube:
+        device.DeleteTexture(request.textureID);
+        device.UploadTextureCube(request.textureID, desc);
+        return true;
+    case kTexDim2DArray:
+    case kTexDimCubeArray:
+        if (!caps.has2DArrayTextures)
+            return false;
+        if (dimension == kTexDim2DArray)
+            device.UploadTexture2DArray(request.textureID, desc);
+        else
+            device.UploadTextureCubeArray(request.textureID, desc);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace async_texture_upload
+} // namespace
+
+TextureDataView AsyncTextureConvertedSet::View() const
+{
+    TextureDataView view;
+    view.data = data;
+    view.imageSize = imageSize;
+    view.width = width;
+    view.height = height;
+    view.imageCount = imageCount;
+    view.format = format;
+    view.mipCount = mipCount;
+    return view;
+}
+
+uint32_t PackAsyncTextureSettingsWord(int32_t mipCount, int32_t aniso, int32_t dimension, int32_t usageMode,
+                                      int32_t filter, int32_t wrapU, int32_t wrapV, int32_t wrapW)
+{
+    return (uint32_t(mipCount) & 0xFFu) | ((uint32_t(aniso) & 0x3Fu) << 8) | ((uint32_t(dimension) & 0xFu) << 14) |
+           ((uint32_t(usageMode) & 0xFu) << 18) | ((uint32_t(filter) & 0x7u) << 22) | ((uint32_t(wrapU) & 0x3u) << 25) |
+           ((uint32_t(wrapV) & 0x3u) << 27) | ((uint32_t(wrapW) & 0x3u) << 29);
+}
+
+AsyncTextureUploadRequest* AllocateAsyncTextureUploadRequest()
+{
+    return async_texture_upload::s_Requests.Get()->requests.Allocate();
+}
+
+void FreeAsyncTextureUploadRequest(AsyncTextureUploadRequest* request)
+{
+    async_texture_upload::s_Requests.Get()->requests.Free(request);
+}
+
+AsyncUploadFence QueueTextureUpload(Texture& texture, int32_t mipSkipCount, bool notify)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest* request = AllocateAsyncTextureUploadRequest();
+    texture.FillAsyncUploadRequest(*request, mipSkipCount, notify);
+    const uint64_t readSize = ReadBytes(*request);
+    uint64_t total = readSize + GetTextureFormatTailBytes(request->sourceFormat);
+    if ((request->flags & kAsyncTexConvert) != 0)
+        total += SetBytes(request->converted[0]) + SetBytes(request->converted[1]);
+    else if (GetAsyncTextureDimension(request->settingsWord) == kTexDimCube && request->mipSkipCount > 0)
+        total += 6 * ReduceChain(*request).bytes;
+    total = (total + 3) & ~uint64_t(3);
+
+    // The bytes must lie in the file before a ring block is sized for them.
+    bool readable = readSize > 0 && total <= UINT32_MAX;
+    File file;
+    if (readable && file.Open(request->path, kFileOpenRead))
+        readable = uint64_t(request->fileOffset) + readSize <= file.GetFileLength();
+    file.Close();
+    if (!readable)
+    {
+        ErrorStringMsg("async texture load: failed to load %s from %s\n", request->textureName.c_str(),
+                       request->path.c_str());
+        request->notify = nullptr;
+        FreeAsyncTextureUploadRequest(request);
+        return AsyncUploadFence();
+    }
+    AsyncUploadCallbacks callbacks;
+    callbacks.readComplete = &AsyncTextureReadComplete;
+    callbacks.uploadStep = &AsyncTextureUploadStep;
+    callbacks.userData = request;
+    return GetAsyncUploadManager().QueueUploadAsset(request->path.c_str(), request->fileOffset, uint32_t(readSize),
+                                                    uint32_t(total - readSize), callbacks);
+}
+
+JobFence AsyncTextureReadComplete(bool success, const AsyncUploadCallbackFrame& frame)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(frame.userData);
+    request.totalDataSize = frame.readSize + frame.extraSize;
+    request.readData = frame.allocation;
+    if ((request.flags & kAsyncTexConvert) != 0 && frame.allocation != nullptr)
+    {
+        request.converted[0].data =
+            frame.allocation + ReadBytes(request) + GetTextureFormatTailBytes(request.sourceFormat);
+        request.converted[1].data = request.converted[0].data + SetBytes(request.converted[0]);
+    }
+    if (!success)
+    {
+        ErrorStringMsg("async texture load: failed to load %s from %s\n", request.textureName.c_str(),
+                       request.path.c_str());
+        Finish(request);
+        return JobFence();
+    }
+    JobFunc job = nullptr;
+    if ((request.flags & kAsyncTexConvert) != 0)
+        job = &AsyncTextureConversionJob;
+    else if (GetAsyncTextureDimension(request.settingsWord) == kTexDimCube && request.mipSkipCount > 0)
+        job = &AsyncTextureRepackJob;
+    else if (IsCrunched(request.format))
+        job = &AsyncTextureDecrunchJob;
+    if (job == nullptr)
+        return JobFence();
+    if (RunsJobsInline())
+    {
+        job(&request);
+        return JobFence();
+    }
+    return ScheduleJobAndGetFence(job, &request);
+}
+
+void AsyncTextureConversionJob(void* userData)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(userData);
+    const TextureDataView source = ReadView(request);
+    const bool padded = GetAsyncTextureUsageMode(request.settingsWord) == kTexUsagePadded;
+    const TextureDataView scaled = request.converted[0].View(), unscaled = request.converted[1].View();
+    for (int32_t image = 0; image < request.imageCount; ++image)
+    {
+        if (!padded)
+            for (int32_t mip = 0; mip < scaled.mipCount; ++mip)
+                CopyImageTo(source, scaled, image, mip, false, true);
+        for (int32_t mip = 0; mip < unscaled.mipCount; ++mip)
+            CopyImageTo(source, unscaled, image, mip, true, false);
+    }
+}
+
+void AsyncTextureRepackJob(void* userData)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(userData);
+    const ReducedChain chain = ReduceChain(request);
+    const uint8_t* faces = CurrentData(request);
+    const uint64_t faceSize = ReadBytes(request) / 6;
+    uint8_t* area = request.readData + ReadBytes(request) + GetTextureFormatTailBytes(request.sourceFormat);
+    if (faces != nullptr && chain.bytes <= faceSize)
+        for (int face = 0; face < 6; ++face)
+            std::memmove(area + chain.bytes * face, faces + faceSize * face + (faceSize - chain.bytes), chain.bytes);
+    FreeDecoded(request);
+    request.readData = area;
+    request.width = chain.width;
+    request.height = chain.height;
+    SetAsyncTextureMipCount(request.settingsWord, chain.mipCount);
+    request.imageCount = 1;
+    request.imageDataSize = 6 * chain.bytes;
+    request.faceSize = chain.bytes;
+}
+
+void AsyncTextureDecrunchJob(void* userData)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(userData);
+    const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
+    const bool cube = GetAsyncTextureDimension(request.settingsWord) == kTexDimCube;
+    const int32_t skip =
+        std::max(0, ComputeMipSkip(int32_t(request.mipSkipCount), mipCount, request.width, request.height, false));
+    uint64_t size = ReadBytes(request);
+    TextureFormat format = request.format;
+    void* decoded = DecompressCrunch(request.readData, size, format, mipCount, request.width, request.height,
+                                     cube ? 6 : 1, kMemTempJobAlloc, skip);
+    if (decoded == nullptr)
+    {
+        ErrorString("DoDeCruncherJob failed.");
+        return;
+    }
+    request.decodedData = static_cast<uint8_t*>(decoded);
+    request.format = format;
+    request.width = std::max(1, request.width >> skip);
+    request.height = std::max(1, request.height >> skip);
+    SetAsyncTextureMipCount(request.settingsWord, std::max(1, mipCount - skip));
+    request.imageDataSize = cube ? size : size / uint64_t(std::max(request.imageCount, 1));
+    if (cube)
+    {
+        request.imageCount = 1;
+        // Each face was decompressed from the first kept level: the faces are already packed.
+        request.faceSize = size / 6;
+    }
+}
+
+int32_t AsyncTextureUploadStep(GfxDevice& device, const AsyncUploadCallbackFrame& frame)
+{
+    using namespace async_texture_upload;
+    AsyncTextureUploadRequest& request = *static_cast<AsyncTextureUploadRequest*>(frame.userData);
+    const int32_t dimension = GetAsyncTextureDimension(request.settingsWord);
+    const bool uploaded =
+        dimension == kTexDim2D ? Upload2D(device, request) : UploadOtherDimension(device, request, dimension);
+    FreeDecoded(request);
+    if (!uploaded)
+        ErrorString("AsyncResourceUpload failed.");
+    if (!request.textureName.empty())
+        device.SetTextureName(request.textureID, request.textureName.c_str());
+    Finish(request);
+    return kAsyncUploadStepFinished;
+}
