@@ -473,5 +473,6 @@ function(zorva_set_test_sanitizer_options)
   endif()
   set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION
     "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
-    "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:")
+    "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"
+    "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizerSuppressions.txt:print_suppressions=0:")
 endfunction()

@@ -7,6 +7,11 @@
 #include "Platform/iOS/HostWindow.h"
 #include "Platform/iOS/View.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -74,6 +79,25 @@ bool HasClientExtension(const char* name)
     return false;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The driver frees some of its own allocations only when the process ends. Kept mapped, its frames keep their
+// module name in a leak report, so that the test configuration's suppressions can name the driver; once
+// unloaded they would be unknown addresses.
+void KeepDriverModulesLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && std::strstr(name, "/dri/") != nullptr)
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepDriverModulesLoaded() {}
+#endif
+
 // Opens the surfaceless display; the caller holds the lock.
 EGLDisplay OpenDisplay(DisplayState& state)
 {
@@ -93,6 +117,7 @@ EGLDisplay OpenDisplay(DisplayState& state)
         eglReleaseThread();
         return EGL_NO_DISPLAY;
     }
+    KeepDriverModulesLoaded();
     state.display = display;
     return display;
 }
