@@ -1,5 +1,6 @@
 // The engine's built-in shaders of content/player/shaders, stored as the data builder stores them (with the
-// blobs of both OpenGL ES platforms), read back, applied with ApplyPass on the OpenGL ES device and drawn:
+// blobs of both OpenGL ES platforms), read back, applied with ApplyPass on the OpenGL ES 3 and the OpenGL ES 2
+// device, each drawing with its own platform's programs:
 // colour read back exactly, depth and stencil through probe quads that test against them.
 
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -17,20 +18,25 @@ using shaderdraw::Pixel;
 const Pixel kBuiltinBlue = {0, 0, 255, 255}, kBuiltinRed = {255, 0, 0, 255}, kBuiltinGreen = {0, 255, 0, 255},
             kBuiltinYellow = {255, 255, 0, 255};
 
-class BuiltinShaderPixelTest : public ShaderDrawGLESTest
+// Run on the OpenGL ES 3 renderer (platform 9) and the OpenGL ES 2 one (platform 5).
+class BuiltinShaderPixelTest : public ShaderDrawGLESTest, public testing::WithParamInterface<int32_t>
 {
 protected:
+    int32_t Interface() const override { return GetParam(); }
     void SetUp() override
     {
         ShaderDrawGLESTest::SetUp();
+        ASSERT_EQ(GetParam() == 2 ? kGfxRendererOpenGLES20 : kGfxRendererOpenGLES3x, m_Device->GetRenderer());
         m_Sources.Glsl("green.glsl", SolidGlsl("0.0, 1.0, 0.0, 1.0"));
         m_Sources.Glsl("yellow.glsl", SolidGlsl("1.0, 1.0, 0.0, 1.0"));
         // Draws where the stored depth is farther than the probe.
         m_DepthProbe = Load(m_Sources.Build("shader Test/DepthProbe\nsubshader\npass\ncull 0\nztest 2\nzwrite 0\n"
-                                            "variant green.glsl\n"));
+                                            "variant green.glsl\n",
+                                            DefaultShaderPlatformTargets()));
         // Draws where the stored stencil value is 5.
         m_StencilProbe = Load(m_Sources.Build("shader Test/StencilProbe\nsubshader\npass\ncull 0\nztest 8\n"
-                                              "zwrite 0\nstencilRef 5\nstencilComp 3\nvariant yellow.glsl\n"));
+                                              "zwrite 0\nstencilRef 5\nstencilComp 3\nvariant yellow.glsl\n",
+                                              DefaultShaderPlatformTargets()));
     }
     void TearDown() override
     {
@@ -70,7 +76,7 @@ protected:
     Shader* m_StencilProbe = nullptr;
 };
 
-TEST_F(BuiltinShaderPixelTest, TheErrorShaderDrawsOpaqueMagenta)
+TEST_P(BuiltinShaderPixelTest, TheErrorShaderDrawsOpaqueMagenta)
 {
     Shader* shader = LoadBuiltin("Internal-ErrorShader.shader");
     ASSERT_NE(nullptr, shader);
@@ -82,7 +88,7 @@ TEST_F(BuiltinShaderPixelTest, TheErrorShaderDrawsOpaqueMagenta)
 
 // Pass p of the clear shader writes colour for bit 0 of p, depth for bit 1 and stencil for bit 2; the depth
 // is written whatever was stored (test always).
-TEST_F(BuiltinShaderPixelTest, EachClearPassWritesTheBuffersItsNumberNames)
+TEST_P(BuiltinShaderPixelTest, EachClearPassWritesTheBuffersItsNumberNames)
 {
     Shader* shader = LoadBuiltin("Internal-Clear.shader");
     ASSERT_NE(nullptr, shader);
@@ -108,7 +114,7 @@ TEST_F(BuiltinShaderPixelTest, EachClearPassWritesTheBuffersItsNumberNames)
     }
 }
 
-TEST_F(BuiltinShaderPixelTest, TheGUITextureShaderDrawsItsTextureTimesTwiceTheVertexColour)
+TEST_P(BuiltinShaderPixelTest, TheGUITextureShaderDrawsItsTextureTimesTwiceTheVertexColour)
 {
     Shader* shader = LoadBuiltin("Internal-GUITexture.shader");
     ASSERT_NE(nullptr, shader);
@@ -136,7 +142,7 @@ TEST_F(BuiltinShaderPixelTest, TheGUITextureShaderDrawsItsTextureTimesTwiceTheVe
     }
 }
 
-TEST_F(BuiltinShaderPixelTest, BlitCopySamplesItsMainTexture)
+TEST_P(BuiltinShaderPixelTest, BlitCopySamplesItsMainTexture)
 {
     Shader* shader = LoadBuiltin("BlitCopy.shader");
     ASSERT_NE(nullptr, shader);
@@ -152,7 +158,7 @@ TEST_F(BuiltinShaderPixelTest, BlitCopySamplesItsMainTexture)
     EXPECT_EQ((Pixel{255, 255, 255, 255}), Capture(48, 48));
 }
 
-TEST_F(BuiltinShaderPixelTest, TheColoredShaderTintsVertexColoursAndBlendsByItsProperties)
+TEST_P(BuiltinShaderPixelTest, TheColoredShaderTintsVertexColoursAndBlendsByItsProperties)
 {
     Shader* shader = LoadBuiltin("Internal-Colored.shader");
     ASSERT_NE(nullptr, shader);
@@ -188,7 +194,7 @@ TEST_F(BuiltinShaderPixelTest, TheColoredShaderTintsVertexColoursAndBlendsByItsP
     EXPECT_EQ(153, pixel[2]);
 }
 
-TEST_F(BuiltinShaderPixelTest, StencilWriteMarksTheStencilAndLeavesTheColour)
+TEST_P(BuiltinShaderPixelTest, StencilWriteMarksTheStencilAndLeavesTheColour)
 {
     Shader* shader = LoadBuiltin("Internal-StencilWrite.shader");
     ASSERT_NE(nullptr, shader);
@@ -202,4 +208,7 @@ TEST_F(BuiltinShaderPixelTest, StencilWriteMarksTheStencilAndLeavesTheColour)
         EXPECT_EQ(value == 5.0f ? kBuiltinYellow : kBuiltinBlue, Capture()) << value;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(OpenGLES, BuiltinShaderPixelTest, testing::Values(3, 2),
+                         [](const testing::TestParamInfo<int32_t>& info) { return info.param == 2 ? "ES2" : "ES3"; });
 } // namespace

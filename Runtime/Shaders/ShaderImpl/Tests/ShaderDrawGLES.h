@@ -29,9 +29,11 @@ namespace shaderdraw
 {
 typedef std::array<uint8_t, 4> Pixel;
 
+// The rendering interface the shell asks for: 3 gives the OpenGL ES 3 renderer, 2 the OpenGL ES 2 one.
+inline int32_t s_Interface = 3;
 inline int32_t SelectShaderDrawInterface()
 {
-    return 3;
+    return s_Interface;
 }
 
 // One vertex of the drawn quad: position, colour, texture coordinate.
@@ -48,6 +50,8 @@ class ShaderDrawGLESTest : public LoadingEngineTest
 protected:
     typedef shaderdraw::Pixel Pixel;
 
+    virtual int32_t Interface() const { return 3; }
+
     void SetUp() override
     {
         LoadingEngineTest::SetUp();
@@ -56,6 +60,7 @@ protected:
         m_PreviousDevice = GetUncheckedGfxDevice();
         ZorvaSetEAGLContext(m_Context.Context());
         ZorvaSetMainScreenSize(64, 64);
+        shaderdraw::s_Interface = Interface();
         SetGfxDeviceShellCallbacks({&shaderdraw::SelectShaderDrawInterface, nullptr});
         m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
         ASSERT_NE(nullptr, m_Device);
