@@ -1029,7 +1029,9 @@ template <class TransferFunction> void Material::Transfer(TransferFunction& tran
     if constexpr (!std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {
         // The overrides are stored by name; tags the data lacks keep what the material has.
-        std::map<core::string, core::string> tags;
+        std::map<core::string, core::string, std::less<core::string>,
+                 stl_allocator<std::pair<const core::string, core::string>, kMemMaterialId>>
+            tags;
         dynamic_array<core::string> disabled(kMemTempAlloc);
         if (m_SharedMaterialData != nullptr)
         {

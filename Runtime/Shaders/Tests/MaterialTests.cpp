@@ -3,12 +3,14 @@
 // engine's default materials and the shader's going.
 
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/LogCapture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -404,5 +406,23 @@ TEST_F(MaterialLogicTest, GraphicsShutdownClearsEveryMaterial)
     EXPECT_EQ(sizeof(Material), material->GetRuntimeMemorySize());
     // The next use builds again from the saved values.
     EXPECT_FLOAT_EQ(1.0f, material->GetColor(ID("_Color")).b);
+}
+TEST_F(MaterialLogicTest, TheUnusedAssetCollectionKeepsTheShaderAndSavedTexturesOfAKeptMaterial)
+{
+    // Not listed with the script mapper, which would keep it on its own.
+    Shader* shader = LoadBuilt(m_Sources.Build(ColorShaderSource()));
+    m_Shaders.push_back(shader);
+    Texture2D* kept = NewTexture();
+    Texture2D* dropped = NewTexture();
+    Material* material = New(shader);
+    material->SetTexture(ID("_MainTex"), kept);
+    material->SetHideFlags(kDontUnloadUnusedAsset);
+    const InstanceID droppedID = dropped->GetInstanceID();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), dropped));
+    EXPECT_EQ(1, UnloadUnusedAssetsImmediate(true, false));
+    EXPECT_EQ(nullptr, Object::IDToPointer(droppedID));
+    EXPECT_EQ(shader, Object::IDToPointer(shader->GetInstanceID()));
+    EXPECT_EQ(kept, Object::IDToPointer(kept->GetInstanceID()));
+    EXPECT_EQ(material, Object::IDToPointer(material->GetInstanceID()));
 }
 } // namespace
