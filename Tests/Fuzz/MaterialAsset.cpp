@@ -22,14 +22,15 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ShaderAssetWriter.h"
+#include "Tests/Support/UnitQuadGLES.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -61,34 +62,12 @@ Material* ProduceMaterial()
 
 void CreateQuad()
 {
-    // Positions, then a white colour for the shaders that read one.
-    struct Vertex
-    {
-        float position[3];
-        uint8_t color[4];
-    };
-    const Vertex vertices[4] = {{{0, 0, 0}, {255, 255, 255, 255}},
-                                {{1, 0, 0}, {255, 255, 255, 255}},
-                                {{0, 1, 0}, {255, 255, 255, 255}},
-                                {{1, 1, 0}, {255, 255, 255, 255}}};
-    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    GfxBufferDesc vertexDesc;
-    vertexDesc.size = sizeof(vertices);
-    vertexDesc.target = kGfxBufferTargetVertex;
-    vertexDesc.stride = sizeof(Vertex);
-    s_Vertices = s_Device->CreateBuffer(vertexDesc);
-    s_Device->InitializeBuffer(s_Vertices, vertices, 0);
-    GfxBufferDesc indexDesc;
-    indexDesc.size = sizeof(indices);
-    indexDesc.target = kGfxBufferTargetIndex;
-    indexDesc.stride = 2;
-    s_Indices = s_Device->CreateBuffer(indexDesc);
-    s_Device->InitializeBuffer(s_Indices, indices, 0);
-    VertexChannelsInfo channels;
-    std::memset(&channels, 0, sizeof(channels));
-    channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
-    channels.channels[kVertexChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
-    s_Declaration = s_Device->CreateVertexDeclaration(channels);
+    GfxBuffer* positions = nullptr;
+    VertexDeclaration* positionsOnly = nullptr;
+    CreateUnitQuadGLES(*s_Device, positions, s_Indices, positionsOnly);
+    s_Device->DeleteBuffer(positions);
+    // A white colour after each position, for the shaders that read one.
+    CreateWhiteColoredQuadGLES(*s_Device, s_Vertices, s_Declaration);
 }
 
 // The built-in shaders, stored as the data builder stores them and loaded as the loader loads them.
@@ -115,27 +94,6 @@ void LoadShaders()
         s_Shaders.push_back(shader);
     }
     DestroyBuiltinShaders(sources);
-}
-
-std::string CorpusFolder(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '-')
-            return argv[i];
-    return std::string();
-}
-
-bool IsEmptyFolder(const std::string& folder)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return false;
-    bool empty = true;
-    while (dirent* entry = readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            empty = false;
-    closedir(dir);
-    return empty;
 }
 
 void WriteSeeds(const std::string& folder)
@@ -219,8 +177,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Tree = new TypeTree(kMemTempAlloc);
     GenerateTypeTree(*layout, *s_Tree, 0);
     DeleteObjectAndUnregister(layout);
-    const std::string corpus = CorpusFolder(*argc, *argv);
-    if (!corpus.empty() && IsEmptyFolder(corpus))
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);
     return 0;
 }

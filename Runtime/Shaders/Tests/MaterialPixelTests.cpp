@@ -46,7 +46,7 @@ protected:
         SetGfxDevice(m_Device);
         CreateGlobalPassContext();
         CreateUnitQuadGLES(*m_Device, m_Vertices, m_Indices, m_Declaration);
-        CreateWhiteColoredQuad();
+        CreateWhiteColoredQuadGLES(*m_Device, m_ColoredVertices, m_ColoredDeclaration);
         m_Device->BeginFrame();
     }
     void TearDown() override
@@ -75,31 +75,6 @@ protected:
         ZorvaSetEAGLContext(nullptr);
         SetGfxDeviceShellCallbacks({nullptr, nullptr});
         MaterialTest::TearDown();
-    }
-
-    // The unit quad with a white vertex colour after each position.
-    void CreateWhiteColoredQuad()
-    {
-        struct Vertex
-        {
-            float position[3];
-            uint8_t color[4];
-        };
-        const Vertex vertices[4] = {{{0, 0, 0}, {255, 255, 255, 255}},
-                                    {{1, 0, 0}, {255, 255, 255, 255}},
-                                    {{0, 1, 0}, {255, 255, 255, 255}},
-                                    {{1, 1, 0}, {255, 255, 255, 255}}};
-        GfxBufferDesc desc;
-        desc.size = sizeof(vertices);
-        desc.target = kGfxBufferTargetVertex;
-        desc.stride = sizeof(Vertex);
-        m_ColoredVertices = m_Device->CreateBuffer(desc);
-        m_Device->InitializeBuffer(m_ColoredVertices, vertices, 0);
-        VertexChannelsInfo channels;
-        std::memset(&channels, 0, sizeof(channels));
-        channels.channels[kVertexChannelPosition] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
-        channels.channels[kVertexChannelColor] = ChannelInfo{0, 12, kVertexFormatUNorm8, 4};
-        m_ColoredDeclaration = m_Device->CreateVertexDeclaration(channels);
     }
 
     // The built-in shader of the player data, stored and loaded as the data builder and the loader do.
