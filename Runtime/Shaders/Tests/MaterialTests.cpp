@@ -425,4 +425,37 @@ TEST_F(MaterialLogicTest, TheUnusedAssetCollectionKeepsTheShaderAndSavedTextures
     EXPECT_EQ(kept, Object::IDToPointer(kept->GetInstanceID()));
     EXPECT_EQ(material, Object::IDToPointer(material->GetInstanceID()));
 }
+TEST_F(MaterialLogicTest, OnlyPropertiesThatDriveRenderStateMakeTheHashesStale)
+{
+    Shader* shader = Load("shader Test/Caster\nproperty _Cull float 2\nproperty _Cutoff float 0.5\nsubshader\n"
+                          "pass\ncull [_Cull]\nvariant color.glsl\npass\ntag LIGHTMODE SHADOWCASTER\ncull [_Cull]\n"
+                          "variant color.glsl\n");
+    ASSERT_NE(nullptr, shader->GetShadowCasterPass());
+    EXPECT_TRUE(std::binary_search(shader->GetShadowCasterDependencies().begin(),
+                                   shader->GetShadowCasterDependencies().end(), ID("_Cull")));
+    Material* material = New(shader);
+    SharedMaterialData* data = material->AcquireSharedMaterialData();
+    const uint32_t caster = data->m_ShadowCasterHash, state = data->GetStateHash();
+    data->Release();
+    EXPECT_NE(0u, caster);
+    material->SetFloat(ID("_Cutoff"), 0.25f);
+    EXPECT_TRUE(material->IsSharedMaterialDataReady());
+    material->SetFloat(ID("_Cull"), 0.0f);
+    EXPECT_FALSE(material->IsSharedMaterialDataReady());
+    data = material->AcquireSharedMaterialData();
+    EXPECT_NE(caster, data->m_ShadowCasterHash);
+    EXPECT_NE(state, data->GetStateHash());
+    data->Release();
+    // Back to the first value, back to the first hashes.
+    material->SetFloat(ID("_Cull"), 2.0f);
+    data = material->AcquireSharedMaterialData();
+    EXPECT_EQ(caster, data->m_ShadowCasterHash);
+    EXPECT_EQ(state, data->GetStateHash());
+    data->Release();
+    // A shader without a caster pass has no caster hash.
+    Material* plain = New(Load(ColorShaderSource()));
+    data = plain->AcquireSharedMaterialData();
+    EXPECT_EQ(0u, data->m_ShadowCasterHash);
+    data->Release();
+}
 } // namespace
