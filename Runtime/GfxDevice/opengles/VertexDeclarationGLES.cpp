@@ -3,9 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
-VertexDeclarationCacheGLES::VertexDeclarationCacheGLES() : VertexDeclarationCache(GetGfxThreadingMode())
-{
-}
+VertexDeclarationCacheGLES::VertexDeclarationCacheGLES() : VertexDeclarationCache(GetGfxThreadingMode()) {}
 
 VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsInfo& layout)
 {
