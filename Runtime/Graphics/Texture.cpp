@@ -202,7 +202,7 @@ void Texture::SetUsageMode(int32_t mode)
 
 void Texture::SetColorSpace(int32_t colorSpace)
 {
-    const int32_t normalised = colorSpace != 0 ? 1 : 0;
+    const int32_t normalised = NormalizeColorSpace(colorSpace);
     if (m_ColorSpace == normalised)
         return;
     m_ColorSpace = normalised;

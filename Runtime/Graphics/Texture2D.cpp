@@ -717,7 +717,7 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     Super::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {
-        m_ColorSpace = m_ColorSpace != 0 ? 1 : 0;
+        m_ColorSpace = NormalizeColorSpace(m_ColorSpace);
         return;
     }
     const bool hasBlock = m_TexData != nullptr;
@@ -757,7 +757,7 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     bool layoutValid = true;
     if (transfer.IsReading())
     {
-        m_ColorSpace = m_ColorSpace != 0 ? 1 : 0;
+        m_ColorSpace = NormalizeColorSpace(m_ColorSpace);
         const TextureFormat stored = UpgradeLegacyASTCFormat(TextureFormat(format));
         m_Width = width;
         m_Height = height;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -73,26 +74,46 @@ TEST_F(Texture2DStoredFormTest, CreationLimitsMipCountsAndTheFreshBlock)
     EXPECT_FALSE(NewTexture().InitTexture(16385, 4, 4, 0));
     EXPECT_EQ(1, log.Count("Texture has out of range width / height"));
 
+    // A count above the full chain of 9 levels is not clamped: one level.
     Texture2D& twenty = NewTexture();
-    ASSERT_TRUE(twenty.InitTexture(256, 256, 4, 0, 1, 20));
-    EXPECT_EQ(1, twenty.CountMipmaps()) << "without the mip-map flag one level";
+    ASSERT_TRUE(twenty.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, 20));
+    EXPECT_EQ(1, twenty.CountMipmaps());
+    Texture2D& nine = NewTexture();
+    ASSERT_TRUE(nine.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, 9));
+    EXPECT_EQ(9, nine.CountMipmaps());
     Texture2D& full = NewTexture();
     ASSERT_TRUE(full.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, -1));
     EXPECT_EQ(9, full.CountMipmaps());
 
-    // A new 4 x 4 RGBA32 block: 64 bytes of 0xCD.
+    // A new 4 x 4 RGBA32 block: 64 bytes of 0xCD and a one-pixel tail; compressed formats have no tail.
     Texture2D& fresh = NewTexture();
     ASSERT_TRUE(fresh.InitTexture(4, 4, 4, 0));
     const SharedTextureData* block = fresh.GetSharedTextureData();
     ASSERT_NE(nullptr, block);
     ASSERT_EQ(64u, block->GetDataSize());
+    EXPECT_EQ(68u, block->GetBufferSize());
     for (uint64_t i = 0; i < 64; ++i)
         ASSERT_EQ(0xCD, block->GetData()[i]) << i;
+    Texture2D& blocks = NewTexture();
+    ASSERT_TRUE(blocks.InitTexture(8, 8, 12, 0));
+    EXPECT_EQ(64u, blocks.GetSharedTextureData()->GetBufferSize());
+    // Creation flag bit 2 leaves new pixels as they come.
+    Texture2D& raw = NewTexture();
+    ASSERT_TRUE(raw.InitTexture(16, 16, 4, Texture2D::kDontInitializePixels));
+    EXPECT_EQ(1024u, raw.GetSharedTextureData()->GetDataSize());
 
     // Crunched DXT1 (format 10 with creation flag bit 6) stores the crunched code 28.
     Texture2D& crunched = NewTexture();
     ASSERT_TRUE(crunched.InitTexture(8, 8, 10, Texture2D::kCrunchedFlag));
     EXPECT_EQ(28u, crunched.GetTextureFormat());
+    EXPECT_EQ(0u, crunched.GetSharedTextureData()->GetDataSize()) << "the crunched bytes come later";
+
+    // Formats that are no creation formats.
+    for (int32_t format : {0, 35, 54, 61, 1001})
+    {
+        EXPECT_FALSE(NewTexture().InitTexture(4, 4, format, 0));
+        EXPECT_EQ(1, log.Count("Invalid texture format (" + std::to_string(format) + ") for Texture2D")) << format;
+    }
 }
 
 TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixels)
@@ -175,5 +196,31 @@ TEST(SharedTextureDataTest, ImageReferencesOfLevelsAndExtraction)
     EXPECT_EQ(8, level.GetRowBytes());
     EXPECT_FALSE(block->GetImageReference(level, 1, 0)) << "one image only";
     block->Release();
+
+    // Without the allocate bit: no buffer, no references.
+    SharedTextureData* empty = SharedTextureData::Create(kMemTexture, 16, 4, 4, GetMipChainSize(16, 4, 4), 1, 5, 0);
+    EXPECT_FALSE(empty->HasData());
+    EXPECT_FALSE(empty->GetImageReference(level, 0, 0));
+    empty->Release();
+
+    // A 256 x 256 chain extracted into 64 x 64 with level matching reads level 2 (each level one grey).
+    SharedTextureData* chain = SharedTextureData::Create(kMemTexture, 256, 256, 63, GetMipChainSize(256, 256, 63), 1, 9,
+                                                         SharedTextureData::kAllocate);
+    for (int32_t mip = 0; mip < 9; ++mip)
+    {
+        ImageReference levelImage;
+        ASSERT_TRUE(chain->GetImageReference(levelImage, 0, mip));
+        for (int32_t y = 0; y < levelImage.GetHeight(); ++y)
+            std::memset(levelImage.GetRowPtr(y), 10 + mip, size_t(levelImage.GetWidth()));
+    }
+    Image target(64, 64, 63);
+    ASSERT_TRUE(ExtractImage(chain->GetView(), target, kBlitBilinear, true, 0));
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(12, target.GetRowPtr(y)[x]) << x << "," << y;
+    // Without level matching level 0 is scaled down.
+    ASSERT_TRUE(ExtractImage(chain->GetView(), target, kBlitBilinear, false, 0));
+    EXPECT_EQ(10, target.GetRowPtr(5)[5]);
+    chain->Release();
 }
 } // namespace
