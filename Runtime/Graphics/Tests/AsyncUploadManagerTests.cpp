@@ -170,7 +170,8 @@ TEST_F(AsyncUploadManagerTest, CommandsWaitForTheFirstPassSettings)
     EXPECT_EQ(1, probe.steps.load());
     EXPECT_EQ(64u, probe.readSize);
     EXPECT_EQ(uint8_t(1000 % 251), probe.firstBytes[0]);
-    EXPECT_EQ(0, manager.GetPendingCommandCount());
+    // The read thread leaves the manager just after the handle completes.
+    EXPECT_TRUE(WaitFor([&] { return manager.GetPendingCommandCount() == 0; }));
     EXPECT_EQ(0u, manager.GetRingBufferCapacity());
 }
 
@@ -259,6 +260,8 @@ TEST_F(AsyncUploadManagerTest, AThirtyThirdReadWaitsForAFreeSlot)
         EXPECT_EQ(1, probes[i].reads.load()) << i;
         EXPECT_EQ(uint8_t(i), probes[i].firstBytes[0]) << i;
     }
+    // Once no read is in flight the file closes.
+    ASSERT_TRUE(WaitFor([&] { return manager.GetPendingCommandCount() == 0; }));
     LogCapture quiet;
     manager.CloseFile(m_Path.c_str());
     EXPECT_EQ(0u, quiet.Entries().size());
@@ -321,6 +324,7 @@ TEST_F(AsyncUploadManagerTest, AFailedReadCompletesItsHandleWithoutAStep)
     EXPECT_EQ(1, missing.failedReads.load());
     EXPECT_EQ(1, beyond.failedReads.load()) << "a read past the end of the file fails";
     EXPECT_EQ(0, missing.steps.load() + beyond.steps.load());
-    EXPECT_EQ(0, manager.GetPendingCommandCount());
+    // The read thread leaves the manager just after the handle completes.
+    EXPECT_TRUE(WaitFor([&] { return manager.GetPendingCommandCount() == 0; }));
 }
 } // namespace

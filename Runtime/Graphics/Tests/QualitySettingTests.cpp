@@ -7,11 +7,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -143,5 +145,51 @@ TEST_F(QualitySettingsManagerTest, ApplyingALevelSetsTheTextureLimitAndAnisotrop
         EXPECT_EQ(c[1], Texture::GetMasterTextureLimit()) << "level " << c[0];
         EXPECT_EQ(c[2], Texture::GetAnisotropicFilteringMode()) << "level " << c[0];
     }
+}
+
+// A level as version-1 data stores it: the bone weights under their old name, a flag for vertical sync.
+struct StoredLevelVersion1
+{
+    core::string name = "old";
+    int32_t blendWeights = 3;
+    uint8_t syncToVBL = 1;
+    static const char* GetTypeString() { return "QualitySetting"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(name, "name");
+        transfer.Transfer(blendWeights, "blendWeights");
+        transfer.TransferWithTypeString(syncToVBL, "syncToVBL", "bool");
+        transfer.Align();
+    }
+};
+
+// Version-4 settings: the level in force is the mobile default, absent here.
+struct StoredQualityVersion4
+{
+    int32_t current = 0;
+    std::vector<StoredLevelVersion1> levels = std::vector<StoredLevelVersion1>(3);
+    int32_t editorQuality = 1;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(4);
+        transfer.Transfer(current, "m_CurrentQuality");
+        transfer.Transfer(levels, "m_QualitySettings");
+        transfer.Transfer(editorQuality, "m_EditorQuality");
+    }
+};
+
+TEST_F(QualitySettingsManagerTest, OlderStoredLevelsReadIntoTheirCurrentFields)
+{
+    StoredQualityVersion4 stored;
+    stored.levels[1].syncToVBL = 0;
+    ReadFromStoredLayout(stored, *m_Settings, "QualitySettings");
+    ASSERT_EQ(3u, m_Settings->GetLevels().size());
+    EXPECT_EQ(2, m_Settings->GetCurrentIndex()) << "the mobile default when it is absent";
+    const QualitySetting& first = m_Settings->GetLevels()[0];
+    EXPECT_STREQ("old", first.name.c_str());
+    EXPECT_EQ(3, first.skinWeights) << "read from \"blendWeights\"";
+    EXPECT_EQ(1, first.vSyncCount);
+    EXPECT_EQ(0, m_Settings->GetLevels()[1].vSyncCount);
 }
 } // namespace

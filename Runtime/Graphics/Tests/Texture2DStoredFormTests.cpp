@@ -173,6 +173,56 @@ TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixel
     }
 }
 
+TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheCreationLimits)
+{
+    Texture2D& source = NewTexture();
+    ASSERT_TRUE(source.InitTexture(5, 3, 4, 0));
+    source.SetIsReadable(true);
+    const std::vector<uint8_t> withPixels = Write(source);
+    const size_t header = Find(withPixels, {5, 3, 60, 4});
+    ASSERT_NE(SIZE_MAX, header);
+    int32_t imageCount = 0;
+    std::memcpy(&imageCount, &withPixels[header + 28], 4);
+    ASSERT_EQ(1, imageCount) << "the image count follows the two flags and the priority";
+    // The same form with no stored bytes: a readable texture still gets its block, from the layout. The byte
+    // count is the 60 behind the settings, the usage mode and the colour space.
+    const size_t countAt =
+        Find(std::vector<uint8_t>(withPixels.begin() + long(header + 32), withPixels.end()), {60}) + header + 32;
+    ASSERT_LT(countAt + 4 + 60, withPixels.size());
+    std::vector<uint8_t> bare(withPixels.begin(), withPixels.begin() + long(countAt));
+    bare.insert(bare.end(), {0, 0, 0, 0});
+    bare.insert(bare.end(), withPixels.begin() + long(countAt + 4 + 60), withPixels.end());
+    {
+        Texture2D& back = Read(bare);
+        ASSERT_NE(nullptr, back.GetSharedTextureData());
+        EXPECT_EQ(60u, back.GetSharedTextureData()->GetDataSize());
+        EXPECT_EQ(0xCD, back.GetSharedTextureData()->GetData()[59]);
+    }
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        size_t secondAt;
+        int32_t secondValue;
+    };
+    const Case cases[] = {
+        {"a width above the limit", header, 16385, header + 8, 16385 * 3 * 4},
+        {"images beyond 32 bits", header + 28, 1 << 27, header + 28, 1 << 27},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = bare;
+        Put(bad, c.at, c.value);
+        Put(bad, c.secondAt, c.secondValue);
+        LogCapture log;
+        Texture2D& back = Read(bad);
+        EXPECT_EQ(nullptr, back.GetSharedTextureData());
+        EXPECT_EQ(1, log.Count("does not match its stored size"));
+    }
+}
+
 TEST_F(Texture2DStoredFormTest, LegacyFormatCodesLoadAsTheirCurrentOnes)
 {
     Texture2D& source = NewTexture();

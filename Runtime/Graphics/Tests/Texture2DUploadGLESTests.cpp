@@ -5,8 +5,10 @@
 
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/Tests/ETCBlockSupport.h"
 #include "Runtime/Graphics/Tests/TextureDrawGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecompressionETC.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
@@ -213,6 +215,56 @@ TEST_F(Texture2DUploadGLESTest, RestrictedNonPowerOfTwoSupportPadsOrScalesMipMap
     EXPECT_EQ(100, plain.GetGPUWidth());
     EXPECT_EQ(own, plain.GetSharedTextureData());
     ExpectSamePixels(pixels, Draw(plain, 100, 60), 100);
+}
+
+TEST_F(Texture2DUploadGLESTest, ATopLevelBeyondTheDeviceLimitUploadsTheOnePixelPlaceholder)
+{
+    // One 8192 x 8192 level on a device that takes 4096: the pixels are never read.
+    GetGraphicsCaps().maxTextureSize = 4096;
+    static const uint8_t unread[4] = {1, 2, 3, 4};
+    TextureUploadDesc desc;
+    desc.textureID = m_Device->CreateTextureID();
+    m_TextureIDs.push_back(desc.textureID);
+    desc.data = unread;
+    desc.dataSize = uint64_t(8192) * 8192 * 4;
+    desc.width = desc.height = 8192;
+    desc.textureFormat = 4;
+    ASSERT_TRUE(UploadTexture2DData(*m_Device, desc));
+    m_Device->SetTextureParams(desc.textureID, 2, 0, 1, 1, 1, 1, 0.0f);
+    const std::vector<uint8_t> drawn = DrawAndReadBack(desc.textureID, 2, 2);
+    for (size_t at = 0; at < drawn.size(); at += 4)
+        EXPECT_EQ((std::vector<uint8_t>{128, 128, 255, 255}), std::vector<uint8_t>(&drawn[at], &drawn[at] + 4)) << at;
+}
+
+TEST_F(Texture2DUploadGLESTest, ACompressedImageScalesThroughItsDecodedPixels)
+{
+    GetGraphicsCaps().npotSupport = 1;
+    UseTarget(128, 64);
+    // ETC2 RGBA blocks of 100 x 60: the scaled texture is the decoded image blitted bilinearly to 128 x 64; the
+    // unscaled one keeps the blocks, the image's own top-left.
+    const std::vector<uint8_t> blocks = etctest::RandomBlocks(47, 100, 60, 21);
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(100, 60, 47, Texture2D::kMipmapFlag));
+    texture.SetIsReadable(true);
+    SharedTextureData* pixels = texture.AcquireSharedTextureData();
+    ASSERT_NE(nullptr, pixels);
+    std::memcpy(pixels->GetData(), blocks.data(), blocks.size());
+    pixels->Release();
+    texture.UploadTexture();
+    ASSERT_TRUE(texture.HasUnscaledTexture());
+
+    Image decoded(100, 60, 4), scaled(128, 64, 4);
+    DecompressETC2RGBAToRGBA32(blocks.data(), decoded.GetImageData(), 100, 60, 100, 60);
+    scaled.BlitImage(decoded, kBlitBilinear);
+    texture.ApplySettings();
+    ExpectSamePixels(std::vector<uint8_t>(scaled.GetImageData(), scaled.GetImageData() + 128 * 64 * 4),
+                     DrawAndReadBack(texture.GetTextureID(), 128, 64), 128);
+
+    const std::vector<uint8_t> drawn = Draw(texture, 128, 64);
+    std::vector<uint8_t> topLeft;
+    for (int32_t y = 0; y < 60; ++y)
+        topLeft.insert(topLeft.end(), drawn.begin() + y * 128 * 4, drawn.begin() + (y * 128 + 100) * 4);
+    ExpectSamePixels(std::vector<uint8_t>(decoded.GetImageData(), decoded.GetImageData() + 100 * 60 * 4), topLeft, 100);
 }
 
 TEST_F(Texture2DUploadGLESTest, StreamedPixelsArriveThroughTheAsynchronousUpload)
