@@ -35,8 +35,9 @@ bool Quiet(LogType, const char*, va_list)
 }
 
 // A valid stored texture: size, format, mip maps and readability from the input's first bytes.
-// A stored layout may ask for up to 4 GiB of pixels without storing them, which a player allocates as asked
-// (the tests check the limits); the fuzzer's memory limit is 2 GiB, so such inputs are skipped.
+// A stored layout may ask for up to 4 GiB of pixels without storing them, which a player allocates, converts
+// and uploads as asked (the tests check the limits); beyond 4 MiB that takes the fuzzer seconds an input, so
+// such inputs are skipped.
 bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
 {
     auto word = [&](size_t at, int32_t& value)
@@ -53,7 +54,7 @@ bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
     const size_t width = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
     if (!word(width + 8, imageSize) || !word(width + 28, imageCount))
         return true;
-    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(256) << 20);
+    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20);
 }
 
 dynamic_array<uint8_t> WriteValidTexture(const uint8_t* data, size_t size)

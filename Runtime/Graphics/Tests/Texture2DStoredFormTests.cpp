@@ -154,6 +154,7 @@ TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixel
         {"a complete image size smaller than the level", header + 8, 40},
         {"more levels than the complete image size holds", SIZE_MAX, 3},
         {"a negative width", header, -5},
+        {"a format no texture is made in", header + 12, 60},
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/LoadingEngineTest.h"
@@ -256,6 +257,24 @@ TEST_F(TextureBaseTest, PreparationDropsLevelsOrUploadsThePlaceholder)
     }
 }
 
+TEST_F(TextureBaseTest, DataShorterThanItsLevelsNeverReachesTheDevice)
+{
+    static const uint8_t pixels[64] = {};
+    TextureUploadDesc desc;
+    desc.data = pixels;
+    desc.width = desc.height = 4;
+    desc.textureFormat = 4;
+    desc.mipCount = 3;
+    desc.dataSize = GetMipChainSize(4, 4, 4) - 1;
+    LogCapture log;
+    EXPECT_FALSE(UploadTexture2DData(m_Device, desc));
+    EXPECT_EQ(1, log.Count("Texture data of 4x4 format 4 with 3 mips is larger than the 83 bytes given"));
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+    desc.dataSize = GetMipChainSize(4, 4, 4);
+    EXPECT_TRUE(UploadTexture2DData(m_Device, desc));
+    EXPECT_EQ(1u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+}
+
 // A crunch kit of the test's own: the texture information comes from the data's first bytes (format,
 // user-data word, failing step), and each unpacked level is filled with its level number.
 struct ScriptedCrunch
@@ -437,5 +456,53 @@ TEST_F(TextureBaseTest, StreamedPixelsWithoutARequestOrFileReachNoDevice)
         EXPECT_EQ(1u, log.Entries().size());
     }
     EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+}
+
+TEST_F(TextureBaseTest, StreamingKeepsRecordsOfTexturesOnceActiveOnADeviceThatStreams)
+{
+    TextureStreamingManager* streaming = GetTextureStreamingManagerPtr();
+    ASSERT_NE(nullptr, streaming) << "made by the 2D texture class";
+    GetGraphicsCaps().hasMipStreaming = true;
+    streaming->SetMemoryBudget(512.0f);
+    streaming->SetActive(true);
+    ASSERT_TRUE(streaming->IsInitialized());
+    EXPECT_TRUE(streaming->IsStreamingInForce());
+    EXPECT_EQ(std::max(2, Texture::GetMasterTextureLimit()), streaming->GetInitialMipLevel());
+
+    // A streamed texture gets a record: its texel count, the bytes from each tracked level down, and the
+    // initial level as its resident one; others are counted by the memory they take.
+    const int32_t streamedBefore = streaming->GetStreamedTextureCount();
+    const uint64_t memoryBefore = streaming->GetNonStreamedMemory();
+    Texture2D& streamed = NewTexture();
+    streamed.SetStreamingMipmaps(true);
+    ASSERT_TRUE(streamed.InitTexture(256, 256, 4, Texture2D::kMipmapFlag));
+    const TextureStreamingManager::TextureRecord* record = streaming->GetRecord(streamed.GetStreamingIndex());
+    ASSERT_NE(nullptr, record);
+    EXPECT_EQ(65536.0f, record->texelCount);
+    EXPECT_EQ(int32_t(GetMipChainSize(256, 256, 4)), record->levelSizes[0]);
+    EXPECT_EQ(4, record->levelSizes[8]);
+    EXPECT_EQ(2, streaming->GetResidentMipLevel(streamed));
+    EXPECT_EQ(streamedBefore + 1, streaming->GetStreamedTextureCount());
+    Texture2D& plain = NewTexture();
+    ASSERT_TRUE(plain.InitTexture(8, 8, 4, 0));
+    EXPECT_EQ(memoryBefore + 256, streaming->GetNonStreamedMemory());
+    EXPECT_EQ(0, streaming->GetResidentMipLevel(plain));
+
+    // Leaving: the record is free again.
+    const int32_t index = streamed.GetStreamingIndex();
+    DestroyObjectHighLevel(&streamed);
+    m_Textures.erase(m_Textures.end() - 2);
+    EXPECT_EQ(nullptr, streaming->GetRecord(index));
+    EXPECT_EQ(streamedBefore, streaming->GetStreamedTextureCount());
+
+    // The setters keep their values; inactive, streaming is not in force.
+    streaming->SetMemoryBudget(1.5f);
+    EXPECT_EQ(uint64_t(1.5 * 1024 * 1024), streaming->GetMemoryBudget());
+    streaming->SetRenderersPerFrame(0);
+    EXPECT_EQ(1, streaming->GetRenderersPerFrame());
+    streaming->SetRenderersPerFrame(512);
+    streaming->SetActive(false);
+    EXPECT_FALSE(streaming->IsStreamingInForce());
+    streaming->SetMemoryBudget(0.0f);
 }
 } // namespace
