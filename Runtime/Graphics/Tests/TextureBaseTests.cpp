@@ -257,6 +257,35 @@ TEST_F(TextureBaseTest, PreparationDropsLevelsOrUploadsThePlaceholder)
     }
 }
 
+TEST_F(TextureBaseTest, DeviceReloadsUnloadAndUploadEveryTextureThatCanBeRebuilt)
+{
+    Texture2D& kept = NewTexture();
+    ASSERT_TRUE(kept.InitTexture(4, 4, 4, 0));
+    kept.SetIsReadable(true);
+    kept.UploadTexture();
+    Texture2D& dropped = NewTexture();
+    ASSERT_TRUE(dropped.InitTexture(4, 4, 4, 0));
+    dropped.UploadTexture();
+    ASSERT_EQ(nullptr, dropped.GetSharedTextureData());
+    m_Device.ClearCalls();
+
+    // The readable texture is rebuilt from its pixels; the other, not persistent and without pixels, only takes
+    // its settings again (a persistent one would be read from its file).
+    Texture::ReloadAllTextures(true, true, false);
+    EXPECT_GE(m_Device.CountCalls(kGfxOpDeleteTexture), 2u);
+    EXPECT_EQ(1u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+    EXPECT_TRUE(kept.IsUploaded());
+    EXPECT_FALSE(dropped.IsUploaded());
+
+    // Reloading from disk keeps settings that changed since the load, and applies them.
+    EXPECT_FALSE(kept.ReloadFromDisk()) << "a texture with pixels is rebuilt from them";
+    dropped.GetSettings().m_WrapU = kTexWrapMirror;
+    const size_t applied = AppliedCount();
+    EXPECT_TRUE(dropped.ReloadFromDisk());
+    EXPECT_EQ(kTexWrapMirror, dropped.GetSettings().m_WrapU);
+    EXPECT_EQ(applied + 1, AppliedCount());
+}
+
 TEST_F(TextureBaseTest, DataShorterThanItsLevelsNeverReachesTheDevice)
 {
     static const uint8_t pixels[64] = {};
