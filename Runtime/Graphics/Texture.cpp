@@ -505,8 +505,8 @@ bool UploadTexture2DData(GfxDevice& device, const TextureUploadDesc& desc)
     // The device reads every level it is told of: data that does not hold them is not handed to it.
     const uint32_t graphicsFormat = TextureFormatToGraphicsFormat(prepared.textureFormat, desc.colorSpace == 1);
     const int32_t mipCount = prepared.mipCount - prepared.skippedMipCount;
-    if (prepared.data != nullptr &&
-        ComputeMipChainSize(prepared.width, prepared.height, graphicsFormat, std::max(mipCount, 1)) > prepared.dataSize)
+    const uint64_t needed = ComputeMipChainSize(prepared.width, prepared.height, graphicsFormat, std::max(mipCount, 1));
+    if (needed != 0 && (prepared.data == nullptr || needed > prepared.dataSize))
     {
         ErrorStringMsg("Texture data of %dx%d format %d with %d mips is larger than the %llu bytes given",
                        prepared.width, prepared.height, int(prepared.textureFormat), mipCount,

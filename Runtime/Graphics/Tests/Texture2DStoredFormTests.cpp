@@ -210,6 +210,7 @@ TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheCreationLimi
     const Case cases[] = {
         {"a width above the limit", header, 16385, header + 8, 16385 * 3 * 4},
         {"images beyond 32 bits", header + 28, 1 << 27, header + 28, 1 << 27},
+        {"no image at all", header + 28, 0, header + 28, 0},
     };
     for (const Case& c : cases)
     {

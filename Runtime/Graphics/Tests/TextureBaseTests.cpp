@@ -299,6 +299,12 @@ TEST_F(TextureBaseTest, DataShorterThanItsLevelsNeverReachesTheDevice)
     EXPECT_FALSE(UploadTexture2DData(m_Device, desc));
     EXPECT_EQ(1, log.Count("Texture data of 4x4 format 4 with 3 mips is larger than the 83 bytes given"));
     EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+    desc.data = nullptr;
+    desc.dataSize = 1024;
+    EXPECT_FALSE(UploadTexture2DData(m_Device, desc)) << "no pixels at all";
+    EXPECT_EQ(1, log.Count("with 3 mips is larger than the 1024 bytes given"));
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTexture2D));
+    desc.data = pixels;
     desc.dataSize = GetMipChainSize(4, 4, 4);
     EXPECT_TRUE(UploadTexture2DData(m_Device, desc));
     EXPECT_EQ(1u, m_Device.CountCalls(kGfxOpUploadTexture2D));
