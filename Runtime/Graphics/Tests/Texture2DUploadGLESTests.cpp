@@ -25,6 +25,8 @@
 
 namespace
 {
+using texturedraw::ExpectSamePixels;
+
 class Texture2DUploadGLESTest : public TextureDrawGLESTest<LoadingEngineTest>
 {
 protected:
@@ -92,19 +94,6 @@ protected:
     {
         texture.ApplySettings();
         return DrawAndReadBack(texture.GetCurrentTextureID(), width, height);
-    }
-    static void ExpectSamePixels(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& drawn, int32_t width)
-    {
-        ASSERT_EQ(expected.size(), drawn.size());
-        int mismatches = 0;
-        for (size_t at = 0; at < expected.size(); at += 4)
-            if (std::memcmp(&expected[at], &drawn[at], 4) != 0 && ++mismatches <= 6)
-                ADD_FAILURE() << "pixel " << (at / 4) % size_t(width) << "," << (at / 4) / size_t(width)
-                              << ": expected (" << int(expected[at]) << ", " << int(expected[at + 1]) << ", "
-                              << int(expected[at + 2]) << ", " << int(expected[at + 3]) << "), drawn ("
-                              << int(drawn[at]) << ", " << int(drawn[at + 1]) << ", " << int(drawn[at + 2]) << ", "
-                              << int(drawn[at + 3]) << ")";
-        EXPECT_EQ(0, mismatches);
     }
     // The image placed top-left in a larger one, its last column and row repeated beyond it.
     static std::vector<uint8_t> PlacedTopLeft(const std::vector<uint8_t>& image, int32_t width, int32_t height,
