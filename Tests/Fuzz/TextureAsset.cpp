@@ -47,14 +47,16 @@ bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
         std::memcpy(&value, &stored[at], 4);
         return true;
     };
-    int32_t nameLength = 0, imageSize = 0, imageCount = 0;
+    int32_t nameLength = 0, width = 0, height = 0, imageSize = 0, imageCount = 0;
     if (!word(0, nameLength) || nameLength < 0)
         return true;
     // The name, the fallback format and the downscale flag come first; the image count follows the width by 28.
-    const size_t width = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
-    if (!word(width + 8, imageSize) || !word(width + 28, imageCount))
+    const size_t at = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
+    if (!word(at, width) || !word(at + 4, height) || !word(at + 8, imageSize) || !word(at + 28, imageCount))
         return true;
-    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20);
+    // Crunched sizes say nothing of the pixels an upload decodes: the side lengths bound those.
+    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20) &&
+           uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) <= (uint64_t(1) << 20);
 }
 
 dynamic_array<uint8_t> WriteValidTexture(const uint8_t* data, size_t size)

@@ -211,6 +211,8 @@ TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheCreationLimi
         {"a width above the limit", header, 16385, header + 8, 16385 * 3 * 4},
         {"images beyond 32 bits", header + 28, 1 << 27, header + 28, 1 << 27},
         {"no image at all", header + 28, 0, header + 28, 0},
+        {"two images of a 2D texture", header + 28, 2, header + 28, 2},
+        {"levels beyond the full chain", header + 16, 5, header + 8, 200},
     };
     for (const Case& c : cases)
     {
