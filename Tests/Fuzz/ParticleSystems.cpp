@@ -52,17 +52,17 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
     ParticleSystemState& state = system.GetState();
     const ParticleSystemModuleSet& modules = system.GetModules();
-    const float t0 = state.t;
+    const float t0 = state.systemTime;
     AdvanceSystemTime(state, settings, dt * settings.simulationSpeed);
     uint64_t rateCount = 0;
     const ParticleSystemEmissionData& emission = modules.emission.data;
-    EmissionModule::CalculateTimeEmission(state.emission, rateCount, emission, t0, state.t, settings.lengthInSec);
-    EmissionModule::CalculateDistanceEmission(state.emission, emission, Vector3f(1.0f, 2.0f, 3.0f), state.t, dt,
+    EmissionModule::CalculateTimeEmission(state.emission, rateCount, emission, t0, state.systemTime, settings.lengthInSec);
+    EmissionModule::CalculateDistanceEmission(state.emission, emission, Vector3f(1.0f, 2.0f, 3.0f), state.systemTime, dt,
                                               settings.lengthInSec);
 
     // Start values of four new particles, at the system's normalised time.
     const InitialModule& main = modules.initial;
-    const float u = state.t / settings.lengthInSec;
+    const float u = state.systemTime / settings.lengthInSec;
     const float times[4] = {u, u * 0.5f, 0.0f, 1.0f};
     const uint32_t seeds[4] = {1u, 2u, 3u, static_cast<uint32_t>(settings.randomSeed)};
     float randoms[4], values[4];
