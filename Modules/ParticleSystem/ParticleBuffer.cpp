@@ -36,29 +36,31 @@ const float ParticleBuffer::kDeadAge = FloatFromBits(0x42C80001u);
 const float ParticleBuffer::kRingAge = FloatFromBits(0x42C7FFFFu);
 
 ParticleBuffer::ParticleBuffer(MemLabelId label)
-    : position{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
-      velocity{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
+    : position{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)}, velocity{ParticleFloats(label),
+                                                                                              ParticleFloats(label),
+                                                                                              ParticleFloats(label)},
       animatedVelocity{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
       initialVelocity{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
       axisOfRotation{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
       rotation{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
       angularVelocity{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
       startSize{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
-      currentSize{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)}, color(label),
-      randomSeed(label), ribbonGroup(label), agePercent(label), invStartLifetime(label),
-      noiseAccumulated{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
-      noiseSample{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)}, speedModifier(label),
-      emitAccumulator{ParticleFloats(label), ParticleFloats(label)}, lightAttached(label), collisionEvents(label),
-      triggerLists{dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label),
-                   dynamic_array<uint32_t>(label)},
+      currentSize{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)}, color(label), randomSeed(label),
+      ribbonGroup(label), agePercent(label),
+      invStartLifetime(label), noiseAccumulated{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
+      noiseSample{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
+      speedModifier(label), emitAccumulator{ParticleFloats(label), ParticleFloats(label)}, lightAttached(label),
+      collisionEvents(label), triggerLists{dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label),
+                                           dynamic_array<uint32_t>(label), dynamic_array<uint32_t>(label)},
       triggerInside(label), trails(label), trailVertexCount(0),
       customData{{ParticleFloats(label), ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)},
                  {ParticleFloats(label), ParticleFloats(label), ParticleFloats(label), ParticleFloats(label)}},
       meshIndex(label), hasAxisOfRotation(false), hasAngularVelocity(false), hasCurrentSize(false),
       has3DRotation(false), has3DSize(false), hasInitialVelocity(false), hasNoiseAccumulated(false),
-      hasNoiseSample(false), hasSpeedModifier(false), hasLightBits(false), hasTrails(false),
-      hasCustomData{false, false}, hasRibbonGroup(false), hasMeshIndex(false), collisionEventsEnabled(false),
-      hasTriggerBits(false), emitAccumulatorCount(0), referenceCount(1), m_Label(label), m_Count(0), m_Capacity(0)
+      hasNoiseSample(false), hasSpeedModifier(false), hasLightBits(false),
+      hasTrails(false), hasCustomData{false, false}, hasRibbonGroup(false), hasMeshIndex(false),
+      collisionEventsEnabled(false), hasTriggerBits(false), emitAccumulatorCount(0), referenceCount(1), m_Label(label),
+      m_Count(0), m_Capacity(0)
 {
 }
 
@@ -165,8 +167,7 @@ void ParticleBuffer::CopyParticle(size_t destination, size_t source)
 {
     if (destination == source)
         return;
-    ForEachArray([destination, source](auto& array, auto)
-                 { array.data()[destination] = array.data()[source]; });
+    ForEachArray([destination, source](auto& array, auto) { array.data()[destination] = array.data()[source]; });
     if (hasLightBits)
         lightAttached.Set(destination, lightAttached.Get(source));
     if (hasTrails)

@@ -100,6 +100,9 @@ class ParticleBuffer
 public:
     // Storage grows in steps of this many particles.
     static constexpr size_t kGrowthStep = 32;
+    // No system holds more particles, whatever its maximum and its emission counts say: counts come from
+    // data and would otherwise size the storage without bound.
+    static constexpr size_t kMaxParticleCount = 100000;
     // Ages of dying particles and of the ring buffer that never lets them die.
     static const float kDeadAge;
     static const float kRingAge;

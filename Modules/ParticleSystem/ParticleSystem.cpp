@@ -75,8 +75,8 @@ double GetParticleSystemTimeNow()
 }
 
 ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
-    : Component(label, mode), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0),
-      m_RaycastAllotment(0), m_ManagerIndex(-1), m_Scheduled(false), m_ScriptJobData(nullptr), m_ScriptJob(nullptr)
+    : Component(label, mode), m_LastCollisionQuality(0), m_QueryInterval(0), m_QueryCountdown(0), m_RaycastAllotment(0),
+      m_ManagerIndex(-1), m_Scheduled(false), m_ScriptJobData(nullptr), m_ScriptJob(nullptr)
 {
     m_State = ZORVA_NEW(ParticleSystemState, label)(label);
     m_ReadOnlyState = ZORVA_NEW(ParticleSystemReadOnlyState, label)(label);
@@ -108,14 +108,14 @@ void ParticleSystem::InitializeClass()
 {
     CreateParticleSystemManager();
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
-        s_TRSInterest = dispatch->RegisterSystem("gParticleSystemTRSInterest",
-                                                 TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation) |
-                                                     TransformChangeDispatch::KindBit(TransformChangeDispatch::kRotation) |
-                                                     TransformChangeDispatch::KindBit(TransformChangeDispatch::kScale));
+        s_TRSInterest = dispatch->RegisterSystem(
+            "gParticleSystemTRSInterest", TransformChangeDispatch::KindBit(TransformChangeDispatch::kTranslation) |
+                                              TransformChangeDispatch::KindBit(TransformChangeDispatch::kRotation) |
+                                              TransformChangeDispatch::KindBit(TransformChangeDispatch::kScale));
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
-        s_HierarchyInterest =
-            dispatch->RegisterSystem("gParticleSystemHierarchyInterest",
-                                     TransformHierarchyChangeDispatch::kInterestedInChildHierarchy, &OnHierarchyChanged);
+        s_HierarchyInterest = dispatch->RegisterSystem("gParticleSystemHierarchyInterest",
+                                                       TransformHierarchyChangeDispatch::kInterestedInChildHierarchy,
+                                                       &OnHierarchyChanged);
 }
 
 void ParticleSystem::CleanupClass()

@@ -11,8 +11,8 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -278,7 +278,8 @@ void ParticleSystem::UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffe
             if (e > 0.0f && emission.enabled)
             {
                 uint64_t rate = 0;
-                const uint64_t n = EmissionModule::CalculateTimeEmission(state.emission, rate, emission.data, from, to, D);
+                const uint64_t n =
+                    EmissionModule::CalculateTimeEmission(state.emission, rate, emission.data, from, to, D);
                 if (procedural)
                     QueueProceduralEmission(job, rate, n, to, e);
                 else
@@ -341,7 +342,8 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
         const float* animated = buffer.animatedVelocity[axis].data();
         const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() : nullptr;
         for (size_t i = first; i < end; ++i)
-            position[i] += (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
+            position[i] +=
+                (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
     }
     if (R == 0)
         KillDeadParticles(&job, buffer, first, n, emitted, [age](size_t i) { return age[i] > 100.0f; });
@@ -358,8 +360,8 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
         }
 }
 
-void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer,
-                                                 size_t first, size_t end, const float dt[4])
+void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                                 size_t end, const float dt[4])
 {
     // Collision, trigger, lights, trails and sub-emitters run here as they join; without the trail module
     // every trail slot is empty.
@@ -397,7 +399,8 @@ void ParticleSystem::EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuf
         StartNewParticles(job, state.emission, world, velocity, placement, buffer, first, t0, e, remainingSteps, t1,
                           rate, n, true);
     }
-    CompactNewParticles(job, buffer, first, oldCount, n, size_t(std::max(system.m_Modules->initial.maxNumParticles, 0)));
+    CompactNewParticles(job, buffer, first, oldCount, n,
+                        size_t(std::max(system.m_Modules->initial.maxNumParticles, 0)));
 }
 
 void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, ParticleSystemEmissionState& emission,
@@ -434,9 +437,9 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
         for (int k = 0; k < 4; ++k)
         {
             const size_t i = group + k;
-            buffer.agePercent.data()[i] = std::min(buffer.agePercent.data()[i] + age[k] * 100.0f *
-                                                                                     buffer.invStartLifetime.data()[i],
-                                                   ParticleBuffer::kDeadAge);
+            buffer.agePercent.data()[i] =
+                std::min(buffer.agePercent.data()[i] + age[k] * 100.0f * buffer.invStartLifetime.data()[i],
+                         ParticleBuffer::kDeadAge);
             const float modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data()[i] : 1.0f;
             for (int axis = 0; axis < 3; ++axis)
                 buffer.position[axis].data()[i] +=
@@ -484,9 +487,10 @@ void ParticleSystem::QueueProceduralEmission(ParticleSystemUpdateJobData& job, u
     uint64_t pending = 0;
     for (const PendingEmission& emission : state.pendingEmissions)
         pending += uint64_t(std::max(emission.count, 0));
-    uint64_t total = pending + count;
+    uint64_t total = pending + std::min<uint64_t>(count, ParticleBuffer::kMaxParticleCount);
     if (job.settings->ringBufferMode == 0)
         total = std::min<uint64_t>(total, uint64_t(std::max(job.system->m_Modules->initial.maxNumParticles, 0)));
+    total = std::min<uint64_t>(total, ParticleBuffer::kMaxParticleCount);
     if (total <= pending)
         return;
     PendingEmission emission;
@@ -647,9 +651,10 @@ void ParticleSystem::UpdateModulesRenderTime(const ParticleSystemModuleSet& modu
 size_t ParticleSystem::AddParticles(ParticleSystem& system, ParticleBuffer& buffer, size_t& n, size_t& oldCount)
 {
     const size_t count = buffer.GetCount();
-    size_t total = count + n;
+    size_t total = count + std::min(n, ParticleBuffer::kMaxParticleCount);
     if (system.m_ReadOnlyState->ringBufferMode == 0)
         total = std::min<size_t>(total, uint32_t(system.m_Modules->initial.maxNumParticles));
+    total = std::min(total, std::max(count, ParticleBuffer::kMaxParticleCount));
     n = total > count ? std::min(n, total - count) : 0;
     oldCount = std::min(count, total);
     const size_t size = RoundUpToGroup(count) + RoundUpToGroup(n);

@@ -85,7 +85,9 @@ Vector3f GravityInSimulationSpace(const Vector3f& g, const ParticleSystemReadOnl
     return settings.moveWithTransform == 1 ? g : state.inverseSimulationMatrix.MultiplyVector3(g);
 }
 
-void WriteBirthArrays(ParticleBuffer& buffer, size_t i, const EmissionOverrides& overrides)
+// The arrays that every creation path starts over: no spin, the given inherited velocity and axis, no noise,
+// speed modifier 1, no sub-emitter or custom data, and no light.
+void WriteBirthState(ParticleBuffer& buffer, size_t i, const Vector3f& initialVelocity, const Vector3f& axis)
 {
     if (buffer.hasAngularVelocity)
         for (int k = buffer.has3DRotation ? 0 : 2; k < 3; ++k)
@@ -93,13 +95,13 @@ void WriteBirthArrays(ParticleBuffer& buffer, size_t i, const EmissionOverrides&
     for (int k = 0; k < 3; ++k)
     {
         if (buffer.hasInitialVelocity)
-            buffer.initialVelocity[k].data()[i] = 0.0f;
+            buffer.initialVelocity[k].data()[i] = initialVelocity[k];
         if (buffer.hasNoiseAccumulated)
             buffer.noiseAccumulated[k].data()[i] = 0.0f;
         if (buffer.hasNoiseSample)
             buffer.noiseSample[k].data()[i] = 0.0f;
         if (buffer.hasAxisOfRotation)
-            buffer.axisOfRotation[k].data()[i] = overrides.axisOfRotation[k];
+            buffer.axisOfRotation[k].data()[i] = axis[k];
     }
     if (buffer.hasSpeedModifier)
         buffer.speedModifier.data()[i] = 1.0f;
@@ -109,21 +111,73 @@ void WriteBirthArrays(ParticleBuffer& buffer, size_t i, const EmissionOverrides&
         if (buffer.hasCustomData[stream])
             for (ParticleFloats& component : buffer.customData[stream])
                 component.data()[i] = 0.0f;
-    if (buffer.hasRibbonGroup)
-        buffer.ribbonGroup.data()[i] = overrides.particleValue;
-    if (buffer.hasMeshIndex)
-        buffer.meshIndex.data()[i] = -1;
-    if (i < buffer.GetCount())
-    {
-        if (buffer.hasLightBits)
-            buffer.lightAttached.Set(i, false);
-        if (buffer.hasTriggerBits)
-            buffer.triggerInside.Set(i, false);
-        if (buffer.hasTrails)
-            buffer.trails.ResetSlot(i);
-    }
+    if (buffer.hasLightBits && i < buffer.GetCount())
+        buffer.lightAttached.Set(i, false);
 }
 } // namespace
+
+void InitialModule::StartGroup(ParticleBuffer& buffer, size_t at, const float T[4], const uint32_t seeds[4],
+                               const StartPlacement& placement, const EmissionOverrides& applied)
+{
+    float sign[4], r[4], v[4];
+    PropertyRandom(seeds, kRotationDirectionSalt, 1, sign);
+    for (int k = 0; k < 4; ++k)
+        sign[k] = sign[k] > randomizeRotationDirection ? 1.0f : -1.0f;
+
+    float size[3][4];
+    DrawFloats(random, r);
+    EvaluateMinMaxCurve4(startSize, T, r, v);
+    for (int k = 0; k < 4; ++k)
+        for (int a = 0; a < 3; ++a)
+            size[a][k] = applied.sizeMultiplier[a] * std::max(v[k], 0.0f);
+    if (buffer.has3DSize && size3D)
+    {
+        const MinMaxCurve* axes[2] = {&startSizeY, &startSizeZ};
+        for (int a = 1; a < 3; ++a)
+        {
+            DrawFloats(random, r);
+            EvaluateMinMaxCurve4(*axes[a - 1], T, r, v);
+            for (int k = 0; k < 4; ++k)
+                size[a][k] = applied.sizeMultiplier[a] * std::max(v[k], 0.0f);
+        }
+    }
+    float angles[3][4] = {};
+    DrawFloats(random, r);
+    EvaluateMinMaxCurve4(startRotation, T, r, angles[2]);
+    if (buffer.has3DRotation && rotation3D)
+    {
+        DrawFloats(random, r);
+        EvaluateMinMaxCurve4(startRotationX, T, r, angles[0]);
+        DrawFloats(random, r);
+        EvaluateMinMaxCurve4(startRotationY, T, r, angles[1]);
+    }
+    uint32_t colors[4];
+    DrawFloats(random, r);
+    EvaluateMinMaxGradient4(startColor, T, r, colors);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const size_t i = at + k;
+        buffer.randomSeed.data()[i] = seeds[k];
+        for (int a = 0; a < 3; ++a)
+        {
+            buffer.position[a].data()[i] = placement.origin[a];
+            buffer.velocity[a].data()[i] = placement.direction[a];
+            buffer.animatedVelocity[a].data()[i] = 0.0f;
+        }
+        for (int a = 0; a < (buffer.has3DSize ? 3 : 1); ++a)
+        {
+            buffer.startSize[a].data()[i] = size[a][k];
+            if (buffer.hasCurrentSize)
+                buffer.currentSize[a].data()[i] = size[a][k];
+        }
+        for (int a = buffer.has3DRotation ? 0 : 2; a < 3; ++a)
+            buffer.rotation[a].data()[i] =
+                a == 2 || rotation3D ? (applied.rotationOffset[a] + angles[a][k]) * sign[k] : 0.0f;
+        buffer.color.data()[i] = MultiplyColor(colors[k], applied.colorMultiplier);
+        WriteBirthState(buffer, i, placement.initialVelocity, placement.axisOfRotation);
+    }
+}
 
 void InitialModule::InitializeNewParticles(ParticleBuffer& buffer, const Matrix4x4f& emission, size_t first,
                                            const float startTime[4])
@@ -131,89 +185,30 @@ void InitialModule::InitializeNewParticles(ParticleBuffer& buffer, const Matrix4
     float T[4];
     for (int k = 0; k < 4; ++k)
         T[k] = overrides.timeOverride == std::numeric_limits<float>::infinity() ? startTime[k] : overrides.timeOverride;
-    const Vector3f direction = EmissionDirection(emission);
-    const Vector3f origin = emission.GetPosition();
+    const StartPlacement placement = {emission.GetPosition(), EmissionDirection(emission), Vector3f(0.0f, 0.0f, 0.0f),
+                                      overrides.axisOfRotation};
     const size_t count = buffer.GetCount();
-    float r[4], v[4];
     for (size_t g = first; g < count; g += 4)
     {
         uint32_t seeds[4];
         random.Next(seeds);
-        float sign[4];
-        PropertyRandom(seeds, kRotationDirectionSalt, 1, sign);
+        float r[4], lifetime[4];
+        DrawFloats(random, r);
+        EvaluateMinMaxCurve4(startLifetime, T, r, lifetime);
+        StartGroup(buffer, g, T, seeds, placement, overrides);
         for (int k = 0; k < 4; ++k)
         {
             const size_t i = g + k;
-            buffer.randomSeed.data()[i] = seeds[k];
-            sign[k] = sign[k] > randomizeRotationDirection ? 1.0f : -1.0f;
-            for (int a = 0; a < 3; ++a)
-            {
-                buffer.position[a].data()[i] = origin[a];
-                buffer.velocity[a].data()[i] = direction[a];
-                buffer.animatedVelocity[a].data()[i] = 0.0f;
-            }
             buffer.agePercent.data()[i] = 0.0f;
-        }
-        DrawFloats(random, r);
-        EvaluateMinMaxCurve4(startLifetime, T, r, v);
-        for (int k = 0; k < 4; ++k)
-            buffer.invStartLifetime.data()[g + k] = 1.0f / std::max(v[k] * overrides.lifetimeMultiplier, 1.0e-5f);
-
-        float size[3][4];
-        DrawFloats(random, r);
-        EvaluateMinMaxCurve4(startSize, T, r, v);
-        for (int k = 0; k < 4; ++k)
-        {
-            const float base = std::max(v[k], 0.0f);
-            size[0][k] = overrides.sizeMultiplier.x * base;
-            size[1][k] = overrides.sizeMultiplier.y * base;
-            size[2][k] = overrides.sizeMultiplier.z * base;
-        }
-        if (buffer.has3DSize && size3D)
-        {
-            const MinMaxCurve* axes[2] = {&startSizeY, &startSizeZ};
-            for (int a = 1; a < 3; ++a)
-            {
-                DrawFloats(random, r);
-                EvaluateMinMaxCurve4(*axes[a - 1], T, r, v);
-                for (int k = 0; k < 4; ++k)
-                    size[a][k] = overrides.sizeMultiplier[a] * std::max(v[k], 0.0f);
-            }
-        }
-        for (int a = 0; a < (buffer.has3DSize ? 3 : 1); ++a)
-            for (int k = 0; k < 4; ++k)
-            {
-                buffer.startSize[a].data()[g + k] = size[a][k];
-                if (buffer.hasCurrentSize)
-                    buffer.currentSize[a].data()[g + k] = size[a][k];
-            }
-
-        DrawFloats(random, r);
-        EvaluateMinMaxCurve4(startRotation, T, r, v);
-        for (int k = 0; k < 4; ++k)
-            buffer.rotation[2].data()[g + k] = (overrides.rotationOffset.z + v[k]) * sign[k];
-        if (buffer.has3DRotation)
-        {
-            const MinMaxCurve* axes[2] = {&startRotationX, &startRotationY};
-            for (int a = 0; a < 2; ++a)
-            {
-                if (rotation3D)
-                {
-                    DrawFloats(random, r);
-                    EvaluateMinMaxCurve4(*axes[a], T, r, v);
-                }
-                for (int k = 0; k < 4; ++k)
-                    buffer.rotation[a].data()[g + k] = rotation3D ? (overrides.rotationOffset[a] + v[k]) * sign[k] : 0.0f;
-            }
-        }
-
-        uint32_t colors[4];
-        DrawFloats(random, r);
-        EvaluateMinMaxGradient4(startColor, T, r, colors);
-        for (int k = 0; k < 4; ++k)
-        {
-            buffer.color.data()[g + k] = MultiplyColor(colors[k], overrides.colorMultiplier);
-            WriteBirthArrays(buffer, g + k, overrides);
+            buffer.invStartLifetime.data()[i] = 1.0f / std::max(lifetime[k] * overrides.lifetimeMultiplier, 1.0e-5f);
+            if (buffer.hasRibbonGroup)
+                buffer.ribbonGroup.data()[i] = overrides.particleValue;
+            if (buffer.hasMeshIndex)
+                buffer.meshIndex.data()[i] = -1;
+            if (i < count && buffer.hasTriggerBits)
+                buffer.triggerInside.Set(i, false);
+            if (i < count && buffer.hasTrails)
+                buffer.trails.ResetSlot(i);
         }
     }
 }
@@ -279,9 +274,9 @@ void InitialModule::FillEmitParticles(const ParticleSystemReadOnlyState& setting
                 for (size_t k = 0; k < n; ++k)
                 {
                     const float x = std::max(sizes[0][k], 0.0f);
-                    records[g + k].startSize = buffer.has3DSize
-                                                   ? Vector3f(x, std::max(sizes[1][k], 0.0f), std::max(sizes[2][k], 0.0f))
-                                                   : Vector3f(x, x, x);
+                    records[g + k].startSize =
+                        buffer.has3DSize ? Vector3f(x, std::max(sizes[1][k], 0.0f), std::max(sizes[2][k], 0.0f))
+                                         : Vector3f(x, x, x);
                 }
             });
     if (!request.startColorSet)
@@ -326,13 +321,14 @@ void InitialModule::InitializeClosedFormParticles(const ParticleSystemReadOnlySt
 {
     const float t = record.systemTime / settings.lengthInSec;
     const float T[4] = {t, t, t, t};
-    const Vector3f direction = EmissionDirection(emission);
-    const Vector3f origin = emission.GetPosition();
+    // Closed-form particles take no sub-emitter overrides.
+    const EmissionOverrides plain;
+    const StartPlacement placement = {emission.GetPosition(), EmissionDirection(emission), emitterVelocity,
+                                      Vector3f(0.0f, 0.0f, 1.0f)};
     const size_t n = size_t(std::max(record.count, 0));
-    float r[4];
     for (size_t j = 0; j < n; j += 4)
     {
-        float lifetime[4], age[4];
+        float r[4], lifetime[4], age[4];
         DrawFloats(random, r);
         EvaluateMinMaxCurve4(startLifetime, T, r, lifetime);
         bool anyAlive = false;
@@ -340,92 +336,21 @@ void InitialModule::InitializeClosedFormParticles(const ParticleSystemReadOnlySt
         {
             lifetime[k] = std::max(lifetime[k], 1.0e-6f);
             const uint64_t index = uint64_t(j + k);
-            age[k] = record.elapsed + (index < record.rateCount ? record.intervalStep * (record.accumulator + float(index))
-                                                                : 0.0f);
+            age[k] = record.elapsed +
+                     (index < record.rateCount ? record.intervalStep * (record.accumulator + float(index)) : 0.0f);
             anyAlive = anyAlive || lifetime[k] - age[k] > 0.0f;
         }
         if (!anyAlive)
             continue;
-        const size_t at = count;
         uint32_t seeds[4];
         random.Next(seeds);
-        float sign[4];
-        PropertyRandom(seeds, kRotationDirectionSalt, 1, sign);
-        float size[3][4];
-        DrawFloats(random, r);
-        EvaluateMinMaxCurve4(startSize, T, r, size[0]);
-        for (int k = 0; k < 4; ++k)
-            size[0][k] = size[1][k] = size[2][k] = std::max(size[0][k], 0.0f);
-        if (buffer.has3DSize && size3D)
-        {
-            DrawFloats(random, r);
-            EvaluateMinMaxCurve4(startSizeY, T, r, size[1]);
-            DrawFloats(random, r);
-            EvaluateMinMaxCurve4(startSizeZ, T, r, size[2]);
-            for (int k = 0; k < 4; ++k)
-            {
-                size[1][k] = std::max(size[1][k], 0.0f);
-                size[2][k] = std::max(size[2][k], 0.0f);
-            }
-        }
-        float angles[3][4] = {};
-        DrawFloats(random, r);
-        EvaluateMinMaxCurve4(startRotation, T, r, angles[2]);
-        if (buffer.has3DRotation && rotation3D)
-        {
-            DrawFloats(random, r);
-            EvaluateMinMaxCurve4(startRotationX, T, r, angles[0]);
-            DrawFloats(random, r);
-            EvaluateMinMaxCurve4(startRotationY, T, r, angles[1]);
-        }
-        uint32_t colors[4];
-        DrawFloats(random, r);
-        EvaluateMinMaxGradient4(startColor, T, r, colors);
+        StartGroup(buffer, count, T, seeds, placement, plain);
         for (int k = 0; k < 4; ++k)
         {
-            const size_t i = at + k;
-            buffer.randomSeed.data()[i] = seeds[k];
-            const float s = sign[k] > randomizeRotationDirection ? 1.0f : -1.0f;
-            for (int a = 0; a < 3; ++a)
-            {
-                buffer.position[a].data()[i] = origin[a];
-                buffer.velocity[a].data()[i] = direction[a];
-                buffer.animatedVelocity[a].data()[i] = 0.0f;
-                if (buffer.hasInitialVelocity)
-                    buffer.initialVelocity[a].data()[i] = emitterVelocity[a];
-                if (buffer.hasAxisOfRotation)
-                    buffer.axisOfRotation[a].data()[i] = a == 2 ? 1.0f : 0.0f;
-                if (buffer.hasNoiseAccumulated)
-                    buffer.noiseAccumulated[a].data()[i] = 0.0f;
-                if (buffer.hasNoiseSample)
-                    buffer.noiseSample[a].data()[i] = 0.0f;
-            }
+            const size_t i = count + k;
             const float remaining = lifetime[k] - age[k];
             buffer.agePercent.data()[i] = std::max(1.0f - remaining / lifetime[k], 0.0f) * 100.0f;
             buffer.invStartLifetime.data()[i] = 1.0f / lifetime[k];
-            for (int a = 0; a < (buffer.has3DSize ? 3 : 1); ++a)
-            {
-                buffer.startSize[a].data()[i] = size[a][k];
-                if (buffer.hasCurrentSize)
-                    buffer.currentSize[a].data()[i] = size[a][k];
-            }
-            for (int a = buffer.has3DRotation ? 0 : 2; a < 3; ++a)
-            {
-                buffer.rotation[a].data()[i] = angles[a][k] * s;
-                if (buffer.hasAngularVelocity)
-                    buffer.angularVelocity[a].data()[i] = 0.0f;
-            }
-            if (buffer.hasSpeedModifier)
-                buffer.speedModifier.data()[i] = 1.0f;
-            for (int a = 0; a < buffer.emitAccumulatorCount; ++a)
-                buffer.emitAccumulator[a].data()[i] = 0.0f;
-            for (int stream = 0; stream < 2; ++stream)
-                if (buffer.hasCustomData[stream])
-                    for (ParticleFloats& component : buffer.customData[stream])
-                        component.data()[i] = 0.0f;
-            buffer.color.data()[i] = colors[k];
-            if (buffer.hasLightBits && i < buffer.GetCount())
-                buffer.lightAttached.Set(i, false);
         }
         count += std::min<size_t>(n - j, 4);
     }

@@ -87,6 +87,20 @@ public:
     RandomGenerator4 random;
     EmissionOverrides overrides;
     float legacyInheritVelocity;
+
+private:
+    // Where a group of new particles starts and what it inherits.
+    struct StartPlacement
+    {
+        Vector3f origin;
+        Vector3f direction;
+        Vector3f initialVelocity;
+        Vector3f axisOfRotation;
+    };
+    // The group of four at `at` with its seeds, then drawn in order: sizes, rotations, colour; every other
+    // array in its birth state.
+    void StartGroup(ParticleBuffer& buffer, size_t at, const float T[4], const uint32_t seeds[4],
+                    const StartPlacement& placement, const EmissionOverrides& applied);
 };
 
 template <class TransferFunction> void InitialModule::Transfer(TransferFunction& transfer)

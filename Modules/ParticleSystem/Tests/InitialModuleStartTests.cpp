@@ -175,8 +175,10 @@ TEST_F(InitialModuleStartTest, ParticlesStartAtTheEmitterFacingItsForwardAxisWit
         EXPECT_EQ(seeds[k], f.buffer.randomSeed[k]);
         EXPECT_FLOAT_EQ(1.0f / (1.0f + lifetime[k]), f.buffer.invStartLifetime[k]);
         EXPECT_FLOAT_EQ(size[k], f.buffer.startSize[0][k]);
-        EXPECT_EQ(Vector3f(1, 2, 3), Vector3f(f.buffer.position[0][k], f.buffer.position[1][k], f.buffer.position[2][k]));
-        EXPECT_EQ(Vector3f(0, 0, 1), Vector3f(f.buffer.velocity[0][k], f.buffer.velocity[1][k], f.buffer.velocity[2][k]));
+        EXPECT_EQ(Vector3f(1, 2, 3),
+                  Vector3f(f.buffer.position[0][k], f.buffer.position[1][k], f.buffer.position[2][k]));
+        EXPECT_EQ(Vector3f(0, 0, 1),
+                  Vector3f(f.buffer.velocity[0][k], f.buffer.velocity[1][k], f.buffer.velocity[2][k]));
     }
     float skipped[4];
     expected.GetFloat(skipped);

@@ -82,6 +82,23 @@ TEST_F(ParticleBufferTest, AddingParticlesFollowsTheLimitAndTheRingBufferMode)
     }
 }
 
+TEST_F(ParticleBufferTest, NoCountFromDataGrowsASystemBeyondTheCeiling)
+{
+    for (int32_t ringMode : {0, 1})
+    {
+        SCOPED_TRACE(ringMode);
+        ParticleSystem& system = NewSystem();
+        system.GetReadOnlyState().ringBufferMode = ringMode;
+        system.GetModules().initial.maxNumParticles = 0x7FFFFFFF;
+        size_t added = 0;
+        Add(system, size_t(1) << 40, added);
+        EXPECT_EQ(ParticleBuffer::kMaxParticleCount, added);
+        EXPECT_EQ(ParticleBuffer::kMaxParticleCount, system.GetParticleCount());
+        Add(system, 10, added);
+        EXPECT_EQ(0u, added);
+    }
+}
+
 TEST_F(ParticleBufferTest, StorageGrowsInStepsOfThirtyTwoAndSpareElementsRepeatTheLastParticle)
 {
     ParticleSystem& system = NewSystem();

@@ -221,7 +221,8 @@ TEST_F(ParticleSystemStepTest, ModulesMeetTheSystemInTheSpaceEachWorksIn)
     const Vector3f s(2, 3, 4);
     const Vector3f x(1, 0, 0);
     EXPECT_TRUE(CompareApproximately(Vector3f(0, 1, 0), GetModuleSpaceMatrix(true, false, L, W, s).MultiplyVector3(x)));
-    EXPECT_TRUE(CompareApproximately(Vector3f(0, -2, 0), GetModuleSpaceMatrix(false, true, L, W, s).MultiplyVector3(x)));
+    EXPECT_TRUE(
+        CompareApproximately(Vector3f(0, -2, 0), GetModuleSpaceMatrix(false, true, L, W, s).MultiplyVector3(x)));
     EXPECT_TRUE(CompareApproximately(Vector3f(2, 0, 0), GetModuleSpaceMatrix(true, true, L, W, s).MultiplyVector3(x)));
     EXPECT_EQ(x, GetModuleSpaceMatrix(false, false, L, W, s).MultiplyVector3(x));
     Matrix4x4f forward, back;
