@@ -27,6 +27,8 @@ namespace
 const char* const kSourceFile = "./Modules/ParticleSystem/ParticleSystem.cpp";
 // The most particles a system reserves room for ahead of emitting them.
 const int64_t kMaxReservedParticles = 50000;
+// The most fixed steps the emission of a pre-warm is walked over.
+const float kMaxPrewarmEmissionSteps = 100000.0f;
 
 TransformChangeSystemHandle s_TRSInterest = -1;
 TransformHierarchyChangeSystemHandle s_HierarchyInterest = -1;
@@ -433,7 +435,12 @@ std::pair<bool, float> ParticleSystem::CalculatePrewarm(float t)
         SeedEmission(emission);
         const ParticleSystemEmissionData& data = m_Modules->emission.data;
         const Vector3f still(0.0f, 0.0f, 0.0f);
-        for (float from = start; from + h + 0.0001f < end; from += h)
+        // Of a pre-warm of millions of steps only the last ones are walked; their fraction left over stands for
+        // the whole.
+        float from = start;
+        if ((end - start) / h > kMaxPrewarmEmissionSteps)
+            from = end - h * kMaxPrewarmEmissionSteps;
+        for (; from + h + 0.0001f < end; from += h)
         {
             const float to = from + h;
             EmissionModule::CalculateDistanceEmission(emission, data, still, std::fmod(to, D), h, D);

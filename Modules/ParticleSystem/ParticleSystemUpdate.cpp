@@ -19,6 +19,8 @@ namespace
 const uint32_t kStartSpeedSalt = 0x96AA4DE3u;
 // The largest maximum particle timestep a frame is cut by when there is no time manager.
 const float kDefaultMaximumParticleTimestep = 0.03f;
+// The most steps one update takes; longer times take longer steps.
+const float kMaxStepsPerUpdate = 10000.0f;
 
 // Kills the marked particles group by group from `start`, the highest index of a group first, testing a
 // group again after a kill because the particle moved in may be dead too.
@@ -246,6 +248,27 @@ void ParticleSystem::UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffe
     const float T0 = state.systemTime;
     float A = state.accumulatedTime;
     float previous = step;
+    // A long time over a short cycle (a pre-warm of a long lifetime) would take millions of steps. Beyond what
+    // the most steps of an update cover, the oldest part is one step: the particles age through it and the cycle
+    // keeps its phase, but nothing is emitted in it.
+    const float reach = kMaxStepsPerUpdate * std::min(D, 1.0f);
+    if (A > reach)
+    {
+        const float skipped = A - reach;
+        if (procedural)
+        {
+            for (PendingEmission& pending : state.pendingEmissions)
+                pending.elapsed += skipped;
+        }
+        else
+            SimulateStep(job, buffer, 0, buffer.GetCount(), nullptr, skipped);
+        const float left = ConsumeStartDelay(state, skipped);
+        AdvanceSystemTime(state, settings, settings.looping ? std::fmod(left, D) : left);
+        if (!settings.looping && state.systemTime >= D && !state.stoppedEmitting)
+            system.Stop(kStopEmitting);
+        A = reach;
+        state.accumulatedTime = A;
+    }
     while (A >= (fixed ? step : 0.000001f))
     {
         float s;

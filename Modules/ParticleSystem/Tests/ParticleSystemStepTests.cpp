@@ -152,6 +152,30 @@ TEST_F(ParticleSystemStepTest, ParticlesDieAtTheEndOfTheirLifeUnlessTheRingBuffe
     }
 }
 
+TEST_F(ParticleSystemStepTest, LongTimesOverShortCyclesTakeABoundedNumberOfSteps)
+{
+    // A frame longer than single precision can step through with the cycle's length.
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetReadOnlyState().lengthInSec = 0.05f;
+    EmitNow(system, 4);
+    system.UpdateNow(0, 0, 1.0e9f);
+    EXPECT_GE(system.GetState().systemTime, 0.0f);
+    EXPECT_LE(system.GetState().systemTime, 0.05f);
+    // The particles aged through it.
+    EXPECT_EQ(0u, system.GetParticleCount());
+
+    // A pre-warm of a lifetime of days over a cycle of 0.05 s starts a full system at once.
+    ParticleSystem& prewarmed = NewSystem();
+    prewarmed.GetReadOnlyState().lengthInSec = 0.05f;
+    prewarmed.GetReadOnlyState().prewarm = true;
+    prewarmed.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 400000.0f);
+    prewarmed.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 10.0f);
+    prewarmed.Play();
+    EXPECT_TRUE(prewarmed.IsPlaying());
+    EXPECT_EQ(1000u, prewarmed.GetParticleCount());
+    EXPECT_LE(prewarmed.GetState().systemTime, 0.05f);
+}
+
 TEST_F(ParticleSystemStepTest, APausedSystemUpdatesWithoutTime)
 {
     ParticleSystem& system = NewPlayingSystem();
