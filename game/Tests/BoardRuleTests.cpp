@@ -36,6 +36,7 @@ class RaisingPiece final : public Game::ColouredElement
 
 public:
     bool CanMatchWith(Game::ElementBase*) override { Tarvik::Throw<Tarvik::InvalidOperationException>(); }
+    bool get_HasOwnMatchRule() override { return true; }
 };
 } // namespace ruletest
 
@@ -133,8 +134,7 @@ TEST_F(BoardRuleTest, RunsGrowBothWaysFromTheStartCellAndNeedThreeCells)
         {"the other axis is not looked at", {"1", "1", "1"}, {}, {0, 1}, false, ""},
         {"five, from the middle", {"11111"}, {}, {2, 0}, false, "(2,0)(1,0)(0,0)(3,0)(4,0)"},
         {"one each side, the lower one at the stage's edge", {"1112"}, {}, {1, 0}, false, "(1,0)(0,0)(2,0)"},
-        {"a barricade after two still leaves three", {"2111"}, {{{0, 0}, {1, 0}}}, {3, 0}, false,
-         "(3,0)(2,0)(1,0)"},
+        {"a barricade after two still leaves three", {"2111"}, {{{0, 0}, {1, 0}}}, {3, 0}, false, "(3,0)(2,0)(1,0)"},
     };
     for (const auto& c : cases)
     {
