@@ -51,7 +51,7 @@ struct ObjectAccess;
 [[noreturn]] void ThrowInvalidCast();
 // The class is `base` or has it in its chain of base classes (Class::DerivesFrom).
 bool ClassDerivesFrom(const Class* klass, const Class* base);
-// A record cast and the C++ cast disagreed: the class's TARVIK_CLASS names another base than its C++ one.
+// A record cast and the C++ cast disagreed: an object's class record out of step with its C++ class.
 [[noreturn]] void CastsDisagree(const Object* object, const Class* target);
 } // namespace detail
 
