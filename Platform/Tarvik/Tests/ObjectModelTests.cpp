@@ -165,7 +165,9 @@ TEST(ObjectModel, CastsToClassesWithRecordsOfTheirOwnFollowTheRecordsAsTheCppCas
         EXPECT_EQ(c.wolf, As<Wolf>(c.object) != nullptr) << c.what;
         EXPECT_EQ(c.cub, As<Cub>(c.object) != nullptr) << c.what;
         if (c.beast)
+        {
             EXPECT_EQ(static_cast<Beast*>(c.object), As<Beast>(c.object)) << c.what;
+        }
     }
     EXPECT_EQ(nullptr, As<Wolf>(static_cast<Object*>(nullptr)));
 }
