@@ -774,7 +774,11 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         ReleaseBlock(m_TexData);
         // The block is made from the stored layout only when the layout, its mip chain and the stored bytes agree.
         const uint64_t blockBytes = uint64_t(std::max(completeImageSize, 0)) * uint64_t(std::max(imageCount, 0));
-        layoutValid = width >= 0 && height >= 0 && imageCount >= 0 && completeImageSize >= 0 && mipCount >= 1 &&
+        // A stored layout is held to the limits of a new texture (its size, and a block whose bytes fit 32 bits):
+        // a layout without stored bytes would otherwise have any size allocated and filled.
+        layoutValid = width >= 0 && height >= 0 && width <= kMaxTextureSize && height <= kMaxTextureSize &&
+                      imageCount >= 0 && completeImageSize >= 0 && mipCount >= 1 &&
+                      blockBytes + GetTextureFormatTailBytes(stored) <= UINT32_MAX &&
                       GetMipChainOffset(width, height, stored, mipCount) <= uint64_t(completeImageSize) &&
                       (byteSize == 0 || byteSize == blockBytes);
         if (!layoutValid)

@@ -152,6 +152,59 @@ TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixel
     }
 }
 
+// A readable texture stored without its pixel bytes gets a filled block of its layout's size: only within the
+// limits of a new texture, so that a stored layout cannot ask for any amount of memory.
+TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheLimitsOfANewTexture)
+{
+    Texture2D& source = NewTexture();
+    ASSERT_TRUE(source.InitTexture(5, 3, 4, 0));
+    source.SetIsReadable(true);
+    std::vector<uint8_t> good = Write(source);
+    const size_t header = Find(good, {5, 3, 60, 4});
+    ASSERT_NE(SIZE_MAX, header);
+    const size_t imageCountAt = header + 28;
+    int32_t imageCount = 0;
+    std::memcpy(&imageCount, &good[imageCountAt], 4);
+    ASSERT_EQ(1, imageCount);
+    // The pixel bytes go: their count (60, after the image count) becomes 0 and the 60 bytes are taken out.
+    const int32_t sixty = 60;
+    const uint8_t* countBytes = reinterpret_cast<const uint8_t*>(&sixty);
+    const size_t countAt =
+        size_t(std::search(good.begin() + imageCountAt, good.end(), countBytes, countBytes + 4) - good.begin());
+    ASSERT_LE(countAt + 4 + 60, good.size());
+    Put(good, countAt, 0);
+    good.erase(good.begin() + countAt + 4, good.begin() + countAt + 4 + 60);
+
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"two images", imageCountAt, 2, true},
+        {"a block past 32 bits", imageCountAt, 0x4500000, false},
+        {"a width past the largest texture", header, 20000, false},
+        {"a height past the largest texture", header + 4, 16385, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = good;
+        Put(bad, c.at, c.value);
+        // A larger width or height comes with a complete image size that holds its level.
+        int32_t width = 0, height = 0;
+        std::memcpy(&width, &bad[header], 4);
+        std::memcpy(&height, &bad[header + 4], 4);
+        Put(bad, header + 8, width * height * 4);
+        LogCapture log;
+        Texture2D& back = Read(bad);
+        EXPECT_EQ(c.kept, back.GetSharedTextureData() != nullptr);
+        EXPECT_EQ(c.kept ? 0 : 1, log.Count("does not match its stored size"));
+    }
+}
+
 TEST_F(Texture2DStoredFormTest, LegacyFormatCodesLoadAsTheirCurrentOnes)
 {
     Texture2D& source = NewTexture();
