@@ -631,6 +631,11 @@ void VertexData::ApplyLegacyChannels(const ChannelInfo* entries, size_t count, u
         for (ChannelInfo& info : m_Channels.channels)
             if (info.format > 2)
                 --info.format;
+    // A stored channel that gives its vertices no bytes (no dimension, or a format without a size) holds nothing:
+    // it is dropped, so that no conversion makes bytes for vertices that the data never had.
+    for (ChannelInfo& info : m_Channels.channels)
+        if (info.IsValid() && info.GetSize() == 0)
+            info = ChannelInfo{};
     UpdateStreams();
 }
 

@@ -322,3 +322,34 @@ TEST(VertexData, StoredBytesShorterThanTheLayoutDropTheVertices)
     EXPECT_EQ(nullptr, read.GetData());
     EXPECT_EQ(nullptr, read.GetChannelPointer(kVertexChannelPosition).data);
 }
+
+// A stored channel without bytes per vertex (no dimension, or a format code without a size) is no channel: the
+// vertex count it stands beside needs no data, and a copy into another layout makes none for it.
+TEST(VertexData, StoredChannelsWithoutBytesAreDroppedAndCopiesMakeNoDataForThem)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t entry[4]; // stream, offset, format, dimension
+    };
+    const Case cases[] = {
+        {"a second stream without a dimension", {1, 0, 0, 0}},
+        {"a format code without a size", {0, 0, 200, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Count, 14 channel entries with their count, then a data byte count of 0.
+        std::vector<uint8_t> bytes(4 + 4 + 14 * 4 + 4, 0);
+        const uint32_t vertices = 100000, entries = 14;
+        std::memcpy(bytes.data(), &vertices, 4);
+        std::memcpy(bytes.data() + 4, &entries, 4);
+        std::memcpy(bytes.data() + 8 + 4 * kVertexChannelColor, c.entry, 4);
+        VertexData read;
+        transfertest::ReadFast(read, bytes);
+        EXPECT_EQ(0u, read.GetChannelMask());
+        VertexData packed(read, read.GetChannelMask(), SingleStreamLayout, DefaultChannelFormats);
+        EXPECT_EQ(0u, packed.GetDataSize());
+        EXPECT_EQ(nullptr, packed.GetChannelPointer(kVertexChannelColor).data);
+    }
+}
