@@ -252,11 +252,12 @@ AsyncUploadFence QueueTextureUpload(Texture& texture, int32_t mipSkipCount, bool
         total += 6 * ReduceChain(*request).bytes;
     total = (total + 3) & ~uint64_t(3);
 
-    // The bytes must lie in the file before a ring block is sized for them.
+    // The bytes must lie in a file that opens before a ring block is sized for them: a file that does not open
+    // bounds nothing.
     bool readable = readSize > 0 && total <= UINT32_MAX;
     File file;
-    if (readable && file.Open(request->path, kFileOpenRead))
-        readable = uint64_t(request->fileOffset) + readSize <= file.GetFileLength();
+    readable = readable && file.Open(request->path, kFileOpenRead) &&
+               uint64_t(request->fileOffset) + readSize <= file.GetFileLength();
     file.Close();
     if (!readable)
     {

@@ -2,6 +2,7 @@
 // block, and stored sizes that disagree with the layout they describe (which must leave the texture without
 // pixels instead of writing or reading past the block).
 
+#include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -203,6 +204,21 @@ TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheLimitsOfANew
         EXPECT_EQ(c.kept, back.GetSharedTextureData() != nullptr);
         EXPECT_EQ(c.kept ? 0 : 1, log.Count("does not match its stored size"));
     }
+}
+
+// Streamed pixels are queued only when their bytes lie in a file that opens: a file that does not open bounds
+// nothing, and its read is refused with the load error before any upload buffer is sized for it.
+TEST_F(Texture2DStoredFormTest, StreamedPixelsOfAFileThatDoesNotOpenAreRefusedBeforeQueueing)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(16, 16, 4, 0));
+    texture.GetStreamData().path = "/nonexistent-folder/zorva-missing.resS";
+    texture.GetStreamData().offset = 0;
+    texture.GetStreamData().size = 16 * 16 * 4;
+    LogCapture log;
+    const AsyncUploadFence fence = QueueTextureUpload(texture, 0, false);
+    EXPECT_EQ(nullptr, fence.record);
+    EXPECT_EQ(1, log.Count("async texture load: failed to load"));
 }
 
 TEST_F(Texture2DStoredFormTest, LegacyFormatCodesLoadAsTheirCurrentOnes)
