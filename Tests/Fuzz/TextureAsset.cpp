@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -20,8 +21,8 @@
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Support/EngineBringUp.h"
 
 namespace
 {
@@ -52,9 +53,34 @@ dynamic_array<uint8_t> WriteValidTexture(const uint8_t* data, size_t size)
 }
 } // namespace
 
+// A stored texture may ask for a block as large as a new texture may have (4 GB, filled when its bytes are not
+// stored, as the engine allows): the fuzzer's memory limits stand above that unless the run gives its own.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    bool limited = false;
+    for (int i = 0; i < *argc; ++i)
+    {
+        arguments.emplace_back((*argv)[i]);
+        limited = limited || arguments.back().rfind("-rss_limit_mb=", 0) == 0 ||
+                  arguments.back().rfind("-malloc_limit_mb=", 0) == 0;
+    }
+    if (limited || arguments.empty())
+        return 0;
+    arguments.insert(arguments.begin() + 1, {"-rss_limit_mb=6144", "-malloc_limit_mb=4400"});
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(arguments.size());
+    *argv = pointers.data();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         BringUpObjectModel();
         SetConsoleLogCallback(&Quiet);
         return fuzzdevice::StartGLESDevice() != nullptr;
@@ -76,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         stored.assign(data, data + size);
 
-    Texture2D* texture = static_cast<Texture2D*>(
-        Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(
+        TypeOf<Texture2D>(), TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
         return 0;
     {

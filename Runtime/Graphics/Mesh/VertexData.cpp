@@ -508,11 +508,23 @@ void VertexData::AllocateData(size_t size)
 
 bool VertexData::CheckDataCoversLayout(size_t layoutSize)
 {
+    // A stored channel offset past its stream's stride would reach beyond the last vertex.
+    bool placed = true;
+    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    {
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (HasChannel(channel) && uint32_t(info.offset) + info.GetSize() > m_Streams[info.stream & 3].stride)
+            placed = false;
+    }
     const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
-    if (layoutSize == 0 || available >= layoutSize)
+    if (placed && (layoutSize == 0 || available >= layoutSize))
         return true;
-    ErrorStringMsg("Vertex data holds %zu bytes, fewer than the %zu its %u vertices need; the vertices are dropped",
-                   available, layoutSize, m_VertexCount);
+    if (!placed)
+        ErrorStringMsg("Vertex data places a channel past its stream's stride; its %u vertices are dropped",
+                       m_VertexCount);
+    else
+        ErrorStringMsg("Vertex data holds %zu bytes, fewer than the %zu its %u vertices need; the vertices are dropped",
+                       available, layoutSize, m_VertexCount);
     ReleaseData();
     m_VertexCount = 0;
     UpdateStreams();
