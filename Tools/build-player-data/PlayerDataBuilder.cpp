@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -222,6 +223,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     ScriptMapper* shaderNames = CreateObjectFromCode<ScriptMapper>();
     for (const auto& shader : builtinShaders)
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
+    // The built-in quality levels, "Ultra" in force.
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -233,6 +236,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kDelayedCallManager + 1, delayed},
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
+        {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
