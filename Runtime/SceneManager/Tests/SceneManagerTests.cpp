@@ -556,4 +556,27 @@ TEST_F(SceneManagerTest, ARootWithoutItsGameObjectTakesTheGameObjectsBelowItAlon
     }
 }
 
+// A root that its game object does not hold as its transform (the game object holds another one first) goes
+// with that game object as a plain component: the game objects below it go with the unload as well.
+TEST_F(SceneManagerTest, ARootHeldByAGameObjectOfAnotherTransformTakesTheGameObjectsBelowItAlong)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.CreateAndActivateEmptyScene();
+    ZorvaScene* scene = scenes.CreateScene(0);
+    ASSERT_TRUE(scenes.SetActiveScene(*scene));
+    GameObject& holder = NewGameObject("Holder");
+    GameObject& donor = NewGameObject("Donor");
+    GameObject& child = NewGameObject("Child");
+    Transform* second = donor.GetTransformPtr();
+    donor.RemoveComponentAtIndex(donor.GetComponentIndex(second));
+    DestroyObjectByInstanceID(donor.GetInstanceID(), false);
+    holder.AddComponentInternal(second);
+    ASSERT_NE(second, holder.GetTransformPtr());
+    ASSERT_TRUE(child.GetTransformPtr()->SetParent(second));
+    const std::vector<InstanceID> below = {child.GetInstanceID(), child.GetTransformPtr()->GetInstanceID()};
+    EXPECT_TRUE(scenes.UnloadSceneSync(*scene, 1));
+    for (InstanceID id : below)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+}
+
 } // namespace
