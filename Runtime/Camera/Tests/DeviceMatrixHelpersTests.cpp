@@ -2,17 +2,13 @@
 // scopes on a recording device, and on Mesa a quad placed in pixels by the pixel matrix, drawn once directly
 // and once from the render node of a renderer.
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "Tests/Support/GLTestContext.h"
+#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/UnitQuadGLES.h"
 
@@ -20,6 +16,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace
@@ -158,12 +155,7 @@ TEST(DeviceMatrixHelpers, NestedScopesRestoreTheOuterMatricesExactly)
 
 typedef std::array<uint8_t, 4> Pixel;
 
-int32_t SelectPixelMatrixInterface()
-{
-    return 3;
-}
-
-class PixelMatrixTest : public materialtest::MaterialTest
+class PixelMatrixTest : public MaterialTest
 {
 protected:
     static constexpr int kSize = 8;
@@ -171,76 +163,33 @@ protected:
     void SetUp() override
     {
         MaterialTest::SetUp();
-        ASSERT_TRUE(m_Context.IsValid());
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        ZorvaSetEAGLContext(m_Context.Context());
-        ZorvaSetMainScreenSize(kSize, kSize);
-        SetGfxDeviceShellCallbacks({&SelectPixelMatrixInterface, nullptr});
-        m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, m_Device);
-        SetRealGfxDevice(m_Device);
-        SetGfxDevice(m_Device);
-        CreateGlobalPassContext();
+        m_Gles = std::make_unique<GLESTestDevice>(kSize, kSize);
+        ASSERT_TRUE(m_Gles->IsValid());
+        m_Device = &m_Gles->Device();
         CreateWhiteColoredQuadGLES(*m_Device, m_Vertices, m_Declaration);
-        GfxBuffer* unused = nullptr;
-        VertexDeclaration* unusedDeclaration = nullptr;
-        CreateUnitQuadGLES(*m_Device, unused, m_Indices, unusedDeclaration);
-        m_Device->DeleteBuffer(unused);
-        m_Device->BeginFrame();
+        GfxBuffer* positionsOnly = nullptr;
+        VertexDeclaration* positionsDeclaration = nullptr;
+        CreateUnitQuadGLES(*m_Device, positionsOnly, m_Indices, positionsDeclaration);
+        m_Device->DeleteBuffer(positionsOnly);
     }
     void TearDown() override
     {
-        dynamic_array<Object*> materials(kMemTempAlloc);
-        FindObjectsOfType(TypeOf<Material>(), materials, true);
-        for (Object* material : materials)
-            DeleteObjectAndUnregister(material);
-        for (Shader* shader : m_Shaders)
-            DeleteObjectAndUnregister(shader);
-        m_Shaders.clear();
-        Shader::UnloadBuiltinShaders();
-        GetBuiltinResourceStore().UnloadAll();
+        // Materials and shaders go while the device that made their programs exists.
+        DestroyMaterialsAndShaders();
         if (m_Device != nullptr)
         {
             m_Device->DeleteBuffer(m_Vertices);
             m_Device->DeleteBuffer(m_Indices);
         }
-        DestroyGlobalPassContext();
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousReal);
-        if (m_Device != nullptr)
-            ZORVA_DELETE(m_Device, kMemGfxDevice);
-        ZorvaSetEAGLContext(nullptr);
-        SetGfxDeviceShellCallbacks({nullptr, nullptr});
+        m_Gles.reset();
         MaterialTest::TearDown();
     }
     Material* ColoredMaterial(const ColorRGBAf& color)
     {
-        BuiltShader built;
-        std::string error;
-        EXPECT_TRUE(
-            BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-Colored.shader",
-                                Es3Targets(), built, error))
-            << error;
-        Shader* shader = LoadBuilt(built);
-        m_Shaders.push_back(shader);
-        Material* material = New(shader);
+        Material* material = New(LoadPlayerDataShader("Internal-Colored.shader"));
         material->SetFloat(ID("_Cull"), 0.0f);
         material->SetColor(ID("_Color"), color);
         return material;
-    }
-    void PrepareTarget()
-    {
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Device->GetBackBufferColorSurface();
-        setup.colorCount = 1;
-        setup.depth = m_Device->GetBackBufferDepthSurface();
-        setup.cubemapFace = -1;
-        setup.flags = 0x10;
-        m_Device->SetRenderTargets(setup);
-        SetViewportFromRect(*m_Device, Rectf(0, 0, kSize, kSize));
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
     }
     void DrawQuad(const Matrix4x4f& world)
     {
@@ -253,10 +202,10 @@ protected:
     // The pixels drawn in the given colour, each as y * kSize + x.
     std::vector<int> PixelsOf(const Pixel& color)
     {
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(0, 0, kSize, kSize), pixels.data()));
+        const std::vector<uint8_t> pixels = m_Gles->ReadBackBuffer();
+        EXPECT_EQ(size_t(kSize * kSize * 4), pixels.size());
         std::vector<int> found;
-        for (int i = 0; i < kSize * kSize; ++i)
+        for (int i = 0; i * 4 < int(pixels.size()); ++i)
         {
             if (Pixel{pixels[4 * i], pixels[4 * i + 1], pixels[4 * i + 2], pixels[4 * i + 3]} == color)
                 found.push_back(i);
@@ -278,9 +227,7 @@ protected:
         return world;
     }
 
-    GLTestContext m_Context{3};
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDevice* m_PreviousDevice = nullptr;
+    std::unique_ptr<GLESTestDevice> m_Gles;
     GfxDeviceGLES* m_Device = nullptr;
     GfxBuffer* m_Vertices = nullptr;
     GfxBuffer* m_Indices = nullptr;
@@ -290,7 +237,9 @@ protected:
 TEST_F(PixelMatrixTest, AQuadOfPixelRectangle2244CoversExactlyThose16Pixels)
 {
     Material* material = ColoredMaterial(ColorRGBAf(1, 0, 0, 1));
-    PrepareTarget();
+    m_Gles->ClearBackBuffer(ColorRGBAf(0, 0, 1, 1));
+    m_Device->SetViewport(RectInt(0, 0, 1, 1));
+    SetViewportFromRect(*m_Device, Rectf(0.4f, -0.3f, 7.7f, 8.1f)); // rounds to the whole target
     {
         DeviceMatrixScope scope(*m_Device);
         LoadPixelMatrix(Rectf(0, 0, kSize, kSize), *m_Device, true);
@@ -318,7 +267,7 @@ TEST_F(PixelMatrixTest, ARenderNodeDrawsWhereItsRendererStandsWithItsMaterial)
     material->SetColor(ID("_Color"), ColorRGBAf(1, 1, 1, 1)); // a later change does not reach the node
     renderer.GetTransformInfo().worldMatrix = PixelRect(0, 0, 8);
     const RenderNode& node = queue.GetNode(0);
-    PrepareTarget();
+    m_Gles->ClearBackBuffer(ColorRGBAf(0, 0, 1, 1));
     LoadPixelMatrix(Rectf(0, 0, kSize, kSize), *m_Device, true);
     ShaderPass& pass = *material->GetShader()->GetShaderImpl()->GetActiveSubShader().GetPass(0);
     ShaderPass::ApplyWithMaterialData(*node.materials[0].sharedMaterialData, GetGlobalPassContext(), pass, nullptr);
