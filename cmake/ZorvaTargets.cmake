@@ -159,24 +159,32 @@ function(zorva_add_tools)
   endforeach()
 endfunction()
 
-# Compiles a test program's sources eight to a unit: the test macros expand into the same templates in
-# every file, and one unit instantiates them once. A batch file is rewritten only when its list changes.
+# Compiles a test program's sources several to a unit: the test macros expand into the same templates in
+# every file, and one unit instantiates them once. A unit takes files in path order until it holds about
+# ZORVA_TEST_BATCH_BYTES of source (eight files at most), so that no unit passes the 20 s limit; a larger file
+# stays alone. A batch file is rewritten only when its list changes.
+set(ZORVA_TEST_BATCH_BYTES 48000)
 function(zorva_batch_sources out name)
   set(result "")
   set(batch "")
   set(count 0)
+  set(bytes 0)
   set(index 0)
   foreach(f IN LISTS ARGN)
-    string(APPEND batch "#include \"${f}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL 8)
+    file(SIZE ${f} size)
+    math(EXPR filled "${bytes} + ${size}")
+    if(count GREATER 0 AND (count EQUAL 8 OR filled GREATER ${ZORVA_TEST_BATCH_BYTES}))
       set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${batch}")
       list(APPEND result ${file})
       set(batch "")
       set(count 0)
+      set(bytes 0)
       math(EXPR index "${index} + 1")
     endif()
+    string(APPEND batch "#include \"${f}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR bytes "${bytes} + ${size}")
   endforeach()
   if(count GREATER 0)
     set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
@@ -208,8 +216,13 @@ function(zorva_add_tests)
       target_link_libraries(zorva_test_support PUBLIC PkgConfig::OPENSSL)
     endif()
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # One precompiled GoogleTest for every test program: they share these flags exactly.
-    target_precompile_headers(zorva_test_support PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # One precompiled GoogleTest for every test program: they share these flags exactly. The standard and core
+    # headers that the engine layer precompiles come with it (see CMakeLists.txt).
+    set(headers ${zorva_std_pch})
+    foreach(header IN LISTS zorva_layer_pch_zorva_engine)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
+    endforeach()
+    target_precompile_headers(zorva_test_support PRIVATE ${headers} <gtest/gtest.h> <gmock/gmock.h>)
   endif()
 
   set(test_dirs "")
