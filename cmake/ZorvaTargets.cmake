@@ -217,12 +217,13 @@ function(zorva_add_tests)
     endif()
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # One precompiled GoogleTest for every test program: they share these flags exactly. The standard and core
-    # headers that the engine layer precompiles come with it (see CMakeLists.txt).
-    set(headers ${zorva_std_pch})
+    # headers that the engine layer precompiles come after it (see CMakeLists.txt): the engine's Assert macro
+    # would rewrite GoogleMock's function of that name.
+    set(headers <gtest/gtest.h> <gmock/gmock.h> ${zorva_std_pch})
     foreach(header IN LISTS zorva_layer_pch_zorva_engine)
       list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
     endforeach()
-    target_precompile_headers(zorva_test_support PRIVATE ${headers} <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(zorva_test_support PRIVATE ${headers})
   endif()
 
   set(test_dirs "")
