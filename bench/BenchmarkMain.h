@@ -45,6 +45,9 @@ public:
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
+            // A ratio of spreads (standard deviation, coefficient of variation) says nothing about speed.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean" && run.aggregate_name != "median")
+                continue;
             auto rate = run.counters.find("items_per_second");
             if (rate != run.counters.end() && !run.error_occurred)
                 m_Rates.emplace_back(run.benchmark_name(), rate->second.value);

@@ -1,6 +1,7 @@
 // Queuing input events into the input module and handing them to the script side: 256 events of 40 bytes per
-// iteration, queued from the main thread (direct buffer writes) or from four threads (through the ring, drained
-// by the main thread's updates), against copying the same bytes with memcpy. The threaded case counts real time.
+// iteration, queued from the main thread (direct buffer writes) or from four threads that queue all the while
+// (through the ring; an iteration lasts until the main thread's updates have taken 256 more), against copying
+// the same bytes with memcpy. The threaded case counts real time and the events the scripts received.
 
 #include "Modules/Input/Private/InputSystem.h"
 #include "bench/BenchmarkMain.h"
@@ -70,39 +71,41 @@ void QueueEventFourThreadsThroughRing(benchmark::State& benchState)
 {
     InputModuleState state;
     PrepareState(state);
-    std::atomic<int> generation{0};
     std::atomic<bool> quit{false};
     std::vector<std::thread> workers;
+    // The writers queue without pause, as device threads do under a burst: the ring decouples them from the
+    // main thread, which takes what they queued at each update. A writer finding the ring full gives its
+    // processor away, so that on one core the reader gets it.
     for (int w = 0; w < kWorkers; ++w)
     {
-        workers.emplace_back([&] {
-            const BenchEvent event;
-            int seen = 0;
-            while (!quit.load(std::memory_order_acquire))
+        workers.emplace_back(
+            [&]
             {
-                if (generation.load(std::memory_order_acquire) == seen)
-                {
-                    std::this_thread::yield();
-                    continue;
-                }
-                ++seen;
-                for (int i = 0; i < kEvents / kWorkers; ++i)
-                    while (!state.QueueEvent(event.Head())) // ring full until the main thread drains it
+                const BenchEvent event;
+                while (!quit.load(std::memory_order_relaxed))
+                    if (!state.QueueEvent(event.Head()))
                         std::this_thread::yield();
-            }
-        });
+            });
     }
+    int64_t received = 0;
     for (auto _ : benchState)
     {
+        // One iteration: updates until 256 more events reached the scripts. An update that found nothing
+        // gives the processor to the writers.
         s_Received.store(0, std::memory_order_relaxed);
-        generation.fetch_add(1, std::memory_order_release);
         while (s_Received.load(std::memory_order_relaxed) < kEvents)
+        {
+            const int before = s_Received.load(std::memory_order_relaxed);
             state.UpdateInput(kInputUpdateDynamic);
+            if (s_Received.load(std::memory_order_relaxed) == before)
+                std::this_thread::yield();
+        }
+        received += s_Received.load(std::memory_order_relaxed);
     }
-    quit.store(true, std::memory_order_release);
+    quit.store(true, std::memory_order_relaxed);
     for (std::thread& worker : workers)
         worker.join();
-    benchState.SetItemsProcessed(benchState.iterations() * kEvents);
+    benchState.SetItemsProcessed(received);
 }
 BENCHMARK(QueueEventFourThreadsThroughRing)->UseRealTime();
 

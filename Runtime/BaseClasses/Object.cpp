@@ -608,9 +608,19 @@ uint32_t SetScriptCallRestrictions(uint32_t restrictions)
     return s_ScriptCallRestrictions.exchange(restrictions, std::memory_order_relaxed);
 }
 
+namespace
+{
+std::atomic<bool> s_WorldPlaying{true};
+} // namespace
+
 bool IsWorldPlaying()
 {
-    return true;
+    return s_WorldPlaying.load(std::memory_order_relaxed);
+}
+
+void SetIsWorldPlaying(bool playing)
+{
+    s_WorldPlaying.store(playing, std::memory_order_relaxed);
 }
 
 // The root class has no serialized fields; derived classes run this first.

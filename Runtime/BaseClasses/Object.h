@@ -216,6 +216,8 @@ uint32_t GetScriptCallRestrictions();
 // Returns the previous set; callers restore it when their scope ends.
 uint32_t SetScriptCallRestrictions(uint32_t restrictions);
 bool IsWorldPlaying();
+// The player never clears the flag; tests of edit-time paths do.
+void SetIsWorldPlaying(bool playing);
 
 // An object made by code: memory label, run-time instance ID, Reset and AwakeFromLoad.
 template <class T>

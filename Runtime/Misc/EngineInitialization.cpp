@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/Thread.h"
@@ -146,6 +147,7 @@ void CleanupEngine()
     // Graphics clean-up: forget what InitializeEngineGraphics made.
     if (s_GraphicsInitialized)
     {
+        Material::ClearPropertiesOfAllMaterials();
         Shader::UnloadBuiltinShaders();
         GetBuiltinResourceStore().UnloadAll();
         DestroyGlobalPassContext();

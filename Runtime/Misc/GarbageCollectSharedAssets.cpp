@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -145,6 +146,12 @@ void VisitObject(Object& object, GenericSlowGarbageCollector& collector, ScriptL
             liveness.FromRoot(behaviour->GetInstance());
             return;
         }
+    }
+    // A material names its shader and textures itself.
+    if (const Material* material = object_cast<Material>(&object))
+    {
+        material->MarkReferencedObjects(collector);
+        return;
     }
     ReferenceRemapTransfer transfer(kNoTransferInstructionFlags, collector, false);
     object.TransferRemapPPtr(transfer);

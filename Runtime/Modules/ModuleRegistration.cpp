@@ -13,6 +13,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ScriptMapper)
 ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(CGProgram)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
@@ -23,7 +24,10 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
+ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
+ZORVA_DECLARE_CLASS_REGISTRATION(Material)
+ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -68,6 +72,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_EditorExtension(kCoreModule);
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
+    RegisterClass_CGProgram(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
     RegisterClass_MonoScript(kCoreModule);
@@ -81,7 +86,9 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
+    RegisterClass_Material(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
@@ -92,6 +99,12 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+}
+
+// The "Substance" module: the procedural material loads as a material, whose code it shares.
+void RegisterSubstanceClasses()
+{
+    RegisterClass_ProceduralMaterial("Substance");
 }
 
 struct ModuleClassEntry
@@ -118,7 +131,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"SpriteMask", nullptr},
     {"SpriteShape", nullptr},
     {"Streaming", nullptr},
-    {"Substance", nullptr},
+    {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
     {"TextRendering", nullptr},

@@ -4,7 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -129,8 +131,8 @@ void DecompressShaderPlatformBlob(IDecompressor& decompressor, const dynamic_arr
 }
 
 Shader::Shader(MemLabelId label, ObjectCreationMode mode)
-    : NamedObject(label, mode), m_Impl(s_ErrorShaderImpl), m_ShaderName(kMemString),
-      m_DecompressedBlob(kMemDynamicArray), m_Dependencies(kMemShader), m_ParsedForm(nullptr),
+    : NamedObject(label, mode), m_Impl(s_ErrorShaderImpl), m_ShadowCasterDependencies(kMemShader),
+      m_ShaderName(kMemString), m_DecompressedBlob(kMemDynamicArray), m_Dependencies(kMemShader), m_ParsedForm(nullptr),
       m_KeywordSpace(GetShaderGlobalKeywordMap())
 {
     if (m_Impl == nullptr)
@@ -235,6 +237,7 @@ void Shader::PostRead()
         m_Impl = nullptr;
         m_ShadowCasterPass = nullptr;
         m_ShadowCasterPassIndex = 0;
+        m_ShadowCasterDependencies.clear();
         m_NeedsParsing = true;
     }
 }
@@ -270,7 +273,8 @@ void Shader::Parse()
         m_ShaderName = m_ParsedForm->m_Name;
     const uint32_t flags = m_ShaderIsBaked ? (uint32_t)kShaderBuildDependenciesGiven : 0u;
     m_Impl = ShaderImpl::CreateFromSerialized(*m_ParsedForm, m_Dependencies, flags, this);
-    // The batching data is computed here once materials exist.
+    if (ComputeBatchingData(m_Impl, m_Batching) == 0)
+        m_Batching.Reset();
     ReleaseParsedForm();
     m_DecompressedBlob.clear();
     m_DecompressedBlob.shrink_to_fit();
@@ -290,6 +294,7 @@ void Shader::PostParse()
     {
         m_ShadowCasterPass = nullptr;
         m_ShadowCasterPassIndex = 0;
+        m_ShadowCasterDependencies.clear();
         return;
     }
     m_Impl->PostLoad(this);
@@ -300,7 +305,8 @@ void Shader::FindShadowCasterPass()
 {
     m_ShadowCasterPass = nullptr;
     m_ShadowCasterPassIndex = 0;
-    for (int32_t s = 0; s < m_Impl->GetSubShaderCount(); ++s)
+    m_ShadowCasterDependencies.clear();
+    for (int32_t s = 0; s < m_Impl->GetSubShaderCount() && m_ShadowCasterPass == nullptr; ++s)
     {
         const SubShader& subShader = m_Impl->GetSubShader(s);
         for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
@@ -308,9 +314,24 @@ void Shader::FindShadowCasterPass()
             {
                 m_ShadowCasterPass = subShader.GetPass(p);
                 m_ShadowCasterPassIndex = p;
-                return;
+                break;
             }
     }
+    if (m_ShadowCasterPass == nullptr)
+        return;
+    // Materials mark their caster hash stale only when one of these changes.
+    const ShaderState& state = m_ShadowCasterPass->GetState();
+    for (int32_t id : state.GetStateProperties())
+        m_ShadowCasterDependencies.push_back(id);
+    for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
+        if (const Program* program = state.GetProgram(slot))
+            for (size_t v = 0; v < program->GetSubProgramCount(); ++v)
+                for (int32_t id : program->GetSubProgram(v)->GetPropertyNames())
+                    if (id != -1)
+                        m_ShadowCasterDependencies.push_back(id);
+    std::sort(m_ShadowCasterDependencies.begin(), m_ShadowCasterDependencies.end());
+    m_ShadowCasterDependencies.erase(std::unique(m_ShadowCasterDependencies.begin(), m_ShadowCasterDependencies.end()),
+                                     m_ShadowCasterDependencies.end());
 }
 
 void Shader::PrepareDestroy()
@@ -318,8 +339,9 @@ void Shader::PrepareDestroy()
     Super::PrepareDestroy();
     DestroyImpl(m_Impl);
     m_ShadowCasterPass = nullptr;
+    m_ShadowCasterDependencies.clear();
     ReleaseParsedForm();
-    // Materials that use this shader switch to the error shader here once materials exist.
+    Material::OnShaderDestroyed(this);
 }
 
 bool Shader::IsSupported() const
@@ -473,9 +495,10 @@ void Shader::HandleShaderErrors()
             shader->m_Impl = s_ErrorShaderImpl;
             shader->m_ShadowCasterPass = nullptr;
             shader->m_ShadowCasterPassIndex = 0;
+            shader->m_ShadowCasterDependencies.clear();
         }
     }
     s_ErrorCheckList->clear();
     s_ErrorCheckList->shrink_to_fit();
-    // Materials rebuild their batching data here once materials exist.
+    Material::OnShaderDestroyed(nullptr);
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Shaders/ShaderBatchingData.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -28,23 +29,6 @@ struct ShaderTextureReference
 
     static const char* GetTypeString() { return "PPtr<Texture>"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(instanceID); }
-};
-
-// What the batched render path needs of a shader; computed with materials.
-struct ShaderBatchingData
-{
-    static constexpr int kMaxMaterialTextures = 64;
-    struct TextureSlot
-    {
-        int32_t propertyID = -1;
-        int32_t dimension = 0;
-    };
-    TextureSlot textures[kMaxMaterialTextures];
-    int32_t textureCount = 0;
-    dynamic_array<int32_t> perMaterialLayout{kMemDynamicArray};
-    int32_t perMaterialSize = -1;
-    uint32_t instancingArrayMask = 0;
-    bool compatible = false;
 };
 
 class Shader : public NamedObject
@@ -77,6 +61,10 @@ public:
     bool IsSupported() const;
     int32_t GetActiveSubShaderIndex() const;
     ShaderPass* GetShadowCasterPass(int32_t subShaderIndex, int32_t& passIndex) const;
+    // The first pass over all sub-shaders whose "LIGHTMODE" is "SHADOWCASTER", or null; and the sorted ids
+    // of the properties it reads (its variants' parameters and its render state).
+    ShaderPass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
+    const dynamic_array<int32_t>& GetShadowCasterDependencies() const { return m_ShadowCasterDependencies; }
     int32_t FindSubShaderWithTag(ShaderTagID name, ShaderTagID value) const;
     Shader* GetDependency(const char* name);
     ShaderPropertySheet* CreateDefaultPropertiesCopy(MemLabelId label) const;
@@ -116,6 +104,7 @@ private:
     ShaderImpl* m_Impl;
     ShaderPass* m_ShadowCasterPass = nullptr;
     int32_t m_ShadowCasterPassIndex = 0;
+    dynamic_array<int32_t> m_ShadowCasterDependencies;
     core::string m_ShaderName;
     dynamic_array<uint8_t> m_DecompressedBlob;
     DependencyList m_Dependencies;

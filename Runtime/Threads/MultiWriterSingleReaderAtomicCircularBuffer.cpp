@@ -40,7 +40,12 @@ uint32_t* MultiWriterSingleReaderAtomicCircularBuffer::ReserveSpaceForData(uint3
 void MultiWriterSingleReaderAtomicCircularBuffer::CopyIn(uint32_t offset, const void* data, uint32_t length)
 {
     offset &= m_Size - 1;
-    uint32_t first = m_Size - offset < length ? m_Size - offset : length;
+    if (m_Size - offset >= length) [[likely]]
+    {
+        memcpy(m_Start + offset, data, length);
+        return;
+    }
+    const uint32_t first = m_Size - offset;
     memcpy(m_Start + offset, data, first);
     memcpy(m_Start, (const char*)data + first, length - first);
 }
@@ -89,9 +94,14 @@ bool MultiWriterSingleReaderAtomicCircularBuffer::ReadNextMessage(void* destinat
     uint32_t length = *reinterpret_cast<const uint32_t*>(m_Start + r);
     uint32_t rounded = (length + 3) & ~3u;
     uint32_t from = (r + 4) & (m_Size - 1);
-    uint32_t first = m_Size - from < rounded ? m_Size - from : rounded;
-    memcpy(destination, m_Start + from, first);
-    memcpy((char*)destination + first, m_Start, rounded - first);
+    if (m_Size - from >= rounded) [[likely]]
+        memcpy(destination, m_Start + from, rounded);
+    else
+    {
+        const uint32_t first = m_Size - from;
+        memcpy(destination, m_Start + from, first);
+        memcpy((char*)destination + first, m_Start, rounded - first);
+    }
     m_ReadOffset.store((r + MessageBytes(length)) & (m_Size - 1), std::memory_order_release);
     return true;
 }

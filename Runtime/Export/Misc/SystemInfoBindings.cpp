@@ -70,8 +70,10 @@ bool SystemInfo_CUSTOM_SupportsTextureFormatNative(int32_t textureFormat)
     if (textureFormat < 0)
         return false;
     const uint32_t format = TextureFormatToGraphicsFormat(static_cast<TextureFormat>(textureFormat), false);
-    // A compressed format is only what the device samples itself; others may stand on a supported fallback.
-    const int32_t mode = IsCompressedFormat(format) ? kFormatSupportExact : kFormatSupportWithFallback;
+    // Compressed and floating-point formats count only when the device samples them itself; others may
+    // stand on a supported fallback.
+    const int32_t mode =
+        IsCompressedFormat(format) || IsFloatFormat(format) ? kFormatSupportExact : kFormatSupportWithFallback;
     return GetGraphicsCaps().IsFormatSupported(format, kUsageSample, mode);
 }
 
@@ -82,10 +84,9 @@ int32_t SystemInfo_CUSTOM_GetMaxTextureSize()
 
 bool SystemInfo_CUSTOM_IsFormatSupported(int32_t graphicsFormat, int32_t usage)
 {
-    if (graphicsFormat <= 0)
+    if (graphicsFormat <= 0 || usage < 0)
         return false;
-    return GetGraphicsCaps().IsFormatSupported(static_cast<uint32_t>(graphicsFormat), static_cast<uint32_t>(usage),
-                                               kFormatSupportExact);
+    return GetGraphicsCaps().IsFormatUsable(static_cast<uint32_t>(graphicsFormat), static_cast<uint32_t>(usage));
 }
 
 int32_t SystemInfo_CUSTOM_GetGraphicsFormat(int32_t defaultFormat)

@@ -6,6 +6,7 @@
 
 #include "Runtime/Core/Containers/String.h"
 #include "Runtime/Graphics/Mesh/VertexChannelsInfo.h"
+#include "Runtime/Shaders/ShaderBatchingData.h"
 #include "Runtime/Shaders/ShaderKeywordSet.h"
 #include "Runtime/Threads/ReadWriteSpinLock.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -54,6 +55,11 @@ public:
     int32_t GetDeviceChannels() const { return m_DeviceChannels; }
     int32_t GetSourceMap() const { return m_SourceMap; }
     const int32_t* GetChannelBindings() const { return m_ChannelBindings; }
+    // Plain property ids the parameters read.
+    const dynamic_array<int32_t>& GetPropertyNames() const { return m_PropertyNames; }
+    // Where the batched path binds this variant's textures and buffers.
+    SubProgramBatchingData& GetBatching() { return m_Batching; }
+    const SubProgramBatchingData& GetBatching() const { return m_Batching; }
 
 private:
     friend class SubProgramBuilder;
@@ -70,6 +76,7 @@ private:
     // Plain property ids the parameters read.
     dynamic_array<int32_t> m_PropertyNames;
     bool m_CreationFailed = false;
+    SubProgramBatchingData m_Batching;
 };
 
 class Program

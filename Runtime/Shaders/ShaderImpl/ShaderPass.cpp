@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
@@ -260,6 +261,12 @@ int32_t ShaderPass::ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderP
         for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
             chosen[slot] = programs[slot];
     return programs[1] != nullptr ? programs[1]->GetDeviceChannels() : -1;
+}
+
+int32_t ShaderPass::ApplyWithMaterialData(const SharedMaterialData& data, ShaderPassContext& context, ShaderPass& pass,
+                                          SubProgram* chosen[kShaderProgramSlots])
+{
+    return ApplyPass(pass, data.GetStateHash(), &data.GetProperties(), context, nullptr, chosen);
 }
 
 bool ValidateTextureMultisampling(GfxTextureBinding& binding, bool samplerMultisampled)

@@ -12,6 +12,7 @@
 class SerializedPass;
 class Shader;
 class ShaderPassContext;
+class SharedMaterialData;
 struct GfxTextureBinding;
 
 enum ShaderPassKind : int32_t
@@ -56,6 +57,9 @@ public:
     static int32_t ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderPropertySheet* material,
                              ShaderPassContext& context, const ShaderDeviceStates* stateOverride,
                              SubProgram* chosen[kShaderProgramSlots]);
+    // ApplyPass with a material's shared data: its property-state hash and its sheet.
+    static int32_t ApplyWithMaterialData(const SharedMaterialData& data, ShaderPassContext& context, ShaderPass& pass,
+                                         SubProgram* chosen[kShaderProgramSlots]);
 
     int32_t GetKind() const { return m_Kind; }
     ShaderState& GetState() { return m_State; }

@@ -3,6 +3,7 @@
 // derived from its passes after loading: the rendering paths it serves, the shadow-caster pass, its queue.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/ShaderBatchingData.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -58,9 +59,9 @@ public:
     bool ForwardAddSupportsShadows() const { return m_ForwardAddSupportsShadows; }
     bool UsesLitPath() const { return m_UsesLitPath; }
     bool CastsShadows() const { return m_CastsShadows; }
-    // The batching analysis's compatibility code; set back to 1 after its per-draw layout is reset.
-    int32_t GetBatchingCode() const { return m_BatchingCode; }
-    void ResetBatchingCode() { m_BatchingCode = 1; }
+    // The batching analysis's compatibility code with the offending name, and the per-draw layout.
+    const SubShaderBatchingData& GetBatching() const { return m_Batching; }
+    SubShaderBatchingData& GetBatching() { return m_Batching; }
 
 private:
     dynamic_array<ShaderPass*> m_Passes;
@@ -77,7 +78,7 @@ private:
     bool m_CastsShadows = true;
     int32_t m_ShadowCasterPassIndex = -1;
     int32_t m_Queue = -1;
-    int32_t m_BatchingCode = 1;
+    SubShaderBatchingData m_Batching;
 };
 
 // Parses a "QUEUE" tag value into queue; an undefined name is logged ("Unknown" without a shader name) and

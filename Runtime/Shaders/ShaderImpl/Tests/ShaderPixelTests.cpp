@@ -1,59 +1,28 @@
 // Shaders read from their files and applied with ApplyPass on the OpenGL ES device: what a quad drawn after
 // the pass shows, read back exactly (Mesa's headless surface of 64 x 64).
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/Math/Color.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Tests/Support/GLTestContext.h"
-#include "Tests/Support/LoadingEngineTest.h"
-#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ObjectFileWriter.h"
-#include "Tests/Support/UnitQuadGLES.h"
 
-#include <array>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
 using namespace shadertest;
-typedef std::array<uint8_t, 4> Pixel;
+using shaderdraw::Pixel;
 
-int32_t SelectShaderPixelInterface()
-{
-    return 3;
-}
-
-class ShaderPixelTest : public LoadingEngineTest
+class ShaderPixelTest : public ShaderDrawGLESTest
 {
 protected:
     void SetUp() override
     {
-        LoadingEngineTest::SetUp();
-        ASSERT_TRUE(m_Context.IsValid());
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        ZorvaSetEAGLContext(m_Context.Context());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectShaderPixelInterface, nullptr});
-        m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, m_Device);
-        SetRealGfxDevice(m_Device);
-        SetGfxDevice(m_Device);
-        CreateGlobalPassContext();
-        CreateUnitQuadGLES(*m_Device, m_Vertices, m_Indices, m_Declaration);
-        m_Device->BeginFrame();
-        m_Material = ShaderPropertySheet::Create(kMemTempAlloc);
+        ShaderDrawGLESTest::SetUp();
         m_Sources.Glsl("red.glsl", SolidGlsl("1.0, 0.0, 0.0, 1.0"));
         m_Sources.Glsl("green.glsl", SolidGlsl("0.0, 1.0, 0.0, 1.0"));
     }
@@ -62,23 +31,7 @@ protected:
         for (Shader* shader : m_Shaders)
             DeleteObjectAndUnregister(shader);
         m_Shaders.clear();
-        if (m_Material != nullptr)
-            m_Material->Release();
-        Shader::UnloadBuiltinShaders();
-        GetBuiltinResourceStore().UnloadAll();
-        if (m_Device != nullptr)
-        {
-            m_Device->DeleteBuffer(m_Vertices);
-            m_Device->DeleteBuffer(m_Indices);
-        }
-        DestroyGlobalPassContext();
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousReal);
-        if (m_Device != nullptr)
-            ZORVA_DELETE(m_Device, kMemGfxDevice);
-        ZorvaSetEAGLContext(nullptr);
-        SetGfxDeviceShellCallbacks({nullptr, nullptr});
-        LoadingEngineTest::TearDown();
+        ShaderDrawGLESTest::TearDown();
     }
 
     // A shader written into a file of its own and loaded from it by the persistent manager.
@@ -88,9 +41,8 @@ protected:
         const std::vector<uint8_t> file = WriteShaderFile(built);
         DeleteObjectAndUnregister(built.shader);
         m_Folder.WriteFile(name, std::string(file.begin(), file.end()));
-        Shader* shader = object_cast<Shader>(
-            GetPersistentManager().LoadByInstanceID(
-                GetPersistentManager().InstanceIDForPathAndLocalID(core::string(name.c_str()), 1)));
+        Shader* shader = object_cast<Shader>(GetPersistentManager().LoadByInstanceID(
+            GetPersistentManager().InstanceIDForPathAndLocalID(core::string(name.c_str()), 1)));
         if (shader != nullptr)
             m_Shaders.push_back(shader);
         return shader;
@@ -101,7 +53,7 @@ protected:
         BuiltShader built;
         std::string error;
         ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/"
-                                                                         "Internal-ErrorShader.shader",
+                                                                        "Internal-ErrorShader.shader",
                                         Es3Targets(), built, error))
             << error;
         ObjectFileWriter writer({{17, built.shader}});
@@ -120,58 +72,6 @@ protected:
 
     ShaderPass& FirstPass(Shader& shader) { return *shader.GetShaderImpl()->GetActiveSubShader().GetPass(0); }
 
-    // Clears, applies the pass and draws the unit quad over the whole target.
-    int32_t DrawWith(ShaderPass& pass, const ColorRGBAf& clear = ColorRGBAf(0, 0, 1, 1), uint32_t stateKey = 0,
-                     bool doClear = true)
-    {
-        m_Device->SetRenderTargets(BackBufferSetup());
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        if (doClear)
-            m_Device->Clear(kGfxClearAll, clear, 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        // The projection first: the view-projection is formed when the view is set.
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        const int32_t channels = ShaderPass::ApplyPass(pass, stateKey, m_Material, GetGlobalPassContext(), nullptr,
-                                                       nullptr);
-        Matrix4x4f world;
-        world.SetIdentity();
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
-        m_Device->SetWorldMatrix(world);
-        GfxBuffer* streams[1] = {m_Vertices};
-        const uint32_t strides[1] = {12};
-        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
-        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
-        return channels;
-    }
-    RenderTargetSetup BackBufferSetup()
-    {
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Device->GetBackBufferColorSurface();
-        setup.colorCount = 1;
-        setup.depth = m_Device->GetBackBufferDepthSurface();
-        setup.cubemapFace = -1;
-        setup.flags = 0x10;
-        return setup;
-    }
-    Pixel Capture(int32_t x = 32, int32_t y = 32)
-    {
-        Pixel pixel = {};
-        EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
-        return pixel;
-    }
-
-    GLTestContext m_Context{3};
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDevice* m_PreviousDevice = nullptr;
-    GfxDeviceGLES* m_Device = nullptr;
-    GfxBuffer* m_Vertices = nullptr;
-    GfxBuffer* m_Indices = nullptr;
-    VertexDeclaration* m_Declaration = nullptr;
-    ShaderPropertySheet* m_Material = nullptr;
     ShaderSourceFolder m_Sources;
     std::vector<Shader*> m_Shaders;
 };
