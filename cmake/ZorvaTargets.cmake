@@ -303,7 +303,9 @@ endfunction()
 set(ZORVA_SPLIT_TESTS "Tools/build-player-data=4" "Tools/board-play=4" "game=3" "Runtime/GfxDevice/opengles=2")
 # Single cases that take most of a minute: each counts as two parts' shares, so that it shares its part with
 # nothing else.
-set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace")
+set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace"
+  "TraceReplayTest.TheSampleLevelsPlayTheirRecordedGames" "TraceReplayTest.TheFirstFeatureLevelsPlayTheirRecordedGames"
+  "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames")
 
 function(zorva_split_count out area)
   set(count 1)
