@@ -128,8 +128,8 @@ struct DateTime
     static constexpr int64_t kUnixEpochTicks = 621355968000000000;
 
     // Gregorian calendar date and time of day; the parts are not range-checked beyond the month.
-    static DateTime FromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
-                              Kind kind);
+    static DateTime FromParts(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                              int32_t second, Kind kind);
     static DateTime FromTicks(int64_t ticks, Kind kind)
     {
         return DateTime{static_cast<uint64_t>(ticks) | (static_cast<uint64_t>(kind) << 62)};

@@ -429,21 +429,15 @@ template <class T> BoxedEntries BoxedEntriesOf()
 {
     BoxedEntries entries;
     if constexpr (requires(const T& v, Object* o) {
-                      {
-                          v.Equals(o)
-                          } -> std::same_as<bool>;
+                      { v.Equals(o) } -> std::same_as<bool>;
                   })
         entries.equals = [](const void* value, Object* other) { return static_cast<const T*>(value)->Equals(other); };
     if constexpr (requires(const T& v) {
-                      {
-                          v.GetHashCode()
-                          } -> std::same_as<int32_t>;
+                      { v.GetHashCode() } -> std::same_as<int32_t>;
                   })
         entries.getHashCode = [](const void* value) { return static_cast<const T*>(value)->GetHashCode(); };
     if constexpr (requires(const T& v) {
-                      {
-                          v.ToString()
-                          } -> std::same_as<String*>;
+                      { v.ToString() } -> std::same_as<String*>;
                   })
         entries.toString = [](const void* value) { return static_cast<const T*>(value)->ToString(); };
     return entries;
