@@ -39,6 +39,51 @@ struct Symbol
     std::size_t size = 0;
 };
 
+// The symbols of a culture in UTF-16, converted once per culture and thread: every number read needs them.
+struct Symbols
+{
+    explicit Symbols(const NumberFormat& culture)
+        : source(&culture), nan(culture.nanSymbol), positiveInfinity(culture.positiveInfinity),
+          negativeInfinity(culture.negativeInfinity), negative(culture.negativeSign), positive(culture.positiveSign),
+          decimal(culture.decimalSeparator), group(culture.groupSeparator)
+    {
+        Remember(culture);
+    }
+    // Whether these are the symbols of that culture as it stands (a format changed in place is converted again).
+    bool Of(const NumberFormat& culture) const
+    {
+        const std::string_view now[] = {culture.nanSymbol,     culture.positiveInfinity, culture.negativeInfinity,
+                                        culture.negativeSign,  culture.positiveSign,     culture.decimalSeparator,
+                                        culture.groupSeparator};
+        if (source != &culture)
+            return false;
+        for (std::size_t i = 0; i < 7; ++i)
+            if (now[i].data() != texts[i].data() || now[i].size() != texts[i].size())
+                return false;
+        return true;
+    }
+    void Remember(const NumberFormat& culture)
+    {
+        const std::string_view now[] = {culture.nanSymbol,     culture.positiveInfinity, culture.negativeInfinity,
+                                        culture.negativeSign,  culture.positiveSign,     culture.decimalSeparator,
+                                        culture.groupSeparator};
+        for (std::size_t i = 0; i < 7; ++i)
+            texts[i] = now[i];
+    }
+
+    const NumberFormat* source;
+    std::string_view texts[7];
+    Symbol nan, positiveInfinity, negativeInfinity, negative, positive, decimal, group;
+};
+
+const Symbols& SymbolsOf(const NumberFormat& culture)
+{
+    thread_local Symbols cache(InvariantNumberFormat());
+    if (!cache.Of(culture))
+        cache = Symbols(culture);
+    return cache;
+}
+
 // The white space that NumberStyles.AllowLeadingWhite and AllowTrailingWhite allow.
 bool IsNumberWhite(char16_t c)
 {
@@ -90,25 +135,26 @@ const NumberFormat* SetCurrentNumberFormat(const NumberFormat* format)
 NumberParseStatus TryParseSingle(const NumberFormat& culture, std::u16string_view text, float& value)
 {
     const std::u16string_view t = TrimWhite(text);
-    if (Symbol(culture.nanSymbol).Is(t))
+    const Symbols& symbols = SymbolsOf(culture);
+    if (symbols.nan.Is(t))
     {
         value = std::nanf("");
         return NumberParseStatus::Ok;
     }
-    if (Symbol(culture.positiveInfinity).Is(t))
+    if (symbols.positiveInfinity.Is(t))
     {
         value = HUGE_VALF;
         return NumberParseStatus::Ok;
     }
-    if (Symbol(culture.negativeInfinity).Is(t))
+    if (symbols.negativeInfinity.Is(t))
     {
         value = -HUGE_VALF;
         return NumberParseStatus::Ok;
     }
-    const Symbol negative(culture.negativeSign);
-    const Symbol positive(culture.positiveSign);
-    const Symbol decimal(culture.decimalSeparator);
-    const Symbol group(culture.groupSeparator);
+    const Symbol& negative = symbols.negative;
+    const Symbol& positive = symbols.positive;
+    const Symbol& decimal = symbols.decimal;
+    const Symbol& group = symbols.group;
 
     // The number in the neutral form from_chars reads: [-]digits[.digits][e[-]digits].
     std::string neutral;
@@ -208,7 +254,8 @@ NumberParseStatus TryParseInt64(const NumberFormat& culture, std::u16string_view
 {
     const std::u16string_view t = TrimWhite(text);
     std::size_t at = 0;
-    const bool negative = ReadSign(t, at, Symbol(culture.negativeSign), Symbol(culture.positiveSign));
+    const Symbols& symbols = SymbolsOf(culture);
+    const bool negative = ReadSign(t, at, symbols.negative, symbols.positive);
     if (at == t.size())
         return NumberParseStatus::BadFormat;
     uint64_t magnitude = 0;
@@ -238,22 +285,28 @@ void ThrowParseFailure(NumberParseStatus status, const char* typeName)
     Throw<FormatException>("Input string was not in a correct format.");
 }
 
+namespace
+{
+template <class T>
+T ParseOrThrow(NumberParseStatus (*tryParse)(const NumberFormat&, std::u16string_view, T&), const NumberFormat& culture,
+               std::u16string_view text, const char* typeName)
+{
+    T value{};
+    const NumberParseStatus status = tryParse(culture, text, value);
+    if (status != NumberParseStatus::Ok)
+        ThrowParseFailure(status, typeName);
+    return value;
+}
+} // namespace
+
 float ParseSingle(const NumberFormat& culture, std::u16string_view text)
 {
-    float value = 0.0f;
-    const NumberParseStatus status = TryParseSingle(culture, text, value);
-    if (status != NumberParseStatus::Ok)
-        ThrowParseFailure(status, "Single");
-    return value;
+    return ParseOrThrow<float>(&TryParseSingle, culture, text, "Single");
 }
 
 int64_t ParseInt64(const NumberFormat& culture, std::u16string_view text)
 {
-    int64_t value = 0;
-    const NumberParseStatus status = TryParseInt64(culture, text, value);
-    if (status != NumberParseStatus::Ok)
-        ThrowParseFailure(status, "Int64");
-    return value;
+    return ParseOrThrow<int64_t>(&TryParseInt64, culture, text, "Int64");
 }
 
 } // namespace Tarvik

@@ -59,14 +59,14 @@ public:
     // Pause of the incremental writers: the single-precision 0.008 seconds, compared as a double.
     static constexpr double kIncrementalSlice = static_cast<double>(0.008f);
 
-    // The six characters the parser takes for white space (a linear search, as there are so few).
+    // The six characters the parser takes for white space.
     static constexpr char16_t kWhitespaceChars[6] = {u' ', u'\t', u'\n', u'\r', u'\f', u'\uFEFF'};
     static bool IsWhitespace(char16_t c)
     {
-        for (char16_t w : kWhitespaceChars)
-            if (c == w)
-                return true;
-        return false;
+        // Asked for every character of every level: most characters are above the space and not the mark.
+        if (c > u' ')
+            return c == u'\uFEFF';
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
     }
 
     // The tokens of the three special numbers, read and written verbatim.

@@ -104,8 +104,11 @@ public:
             CollectNeighbours(current, m_neighbours);
             for (Node* neighbour : *m_neighbours)
             {
-                if (neighbour == nullptr || !Tarvik::Ref(neighbour->m_Cell)->IsPassableFor(agent) ||
-                    m_closed->Contains(neighbour))
+                if (neighbour == nullptr)
+                    continue;
+                if (neighbour->m_Cell == nullptr)
+                    Tarvik::detail::ThrowNullReference();
+                if (!neighbour->m_Cell->IsPassableFor(agent) || m_closed->Contains(neighbour))
                     continue;
                 const double cost = current->m_CostFromStart + StepCost(current, neighbour);
                 const bool improved = m_open->Contains(neighbour);

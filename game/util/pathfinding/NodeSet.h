@@ -40,12 +40,12 @@ public:
     // The node stored at the node's position, which may be another node with the same position.
     Node* Get(Node* node) const
     {
-        Tarvik::Ref<Node> at(node);
+        Node* at = Present(node);
         return m_cells->Get(at->m_X, at->m_Y);
     }
     void Add(Node* node)
     {
-        Tarvik::Ref<Node> at(node);
+        Node* at = Present(node);
         m_cells->CheckPosition(at->m_X, at->m_Y);
         ++m_Count;
         m_cells->At(at->m_X, at->m_Y) = node;
@@ -54,7 +54,7 @@ public:
     bool Contains(Node* node) const { return Get(node) != nullptr; }
     void Remove(Node* node)
     {
-        Tarvik::Ref<Node> at(node);
+        Node* at = Present(node);
         m_cells->CheckPosition(at->m_X, at->m_Y);
         --m_Count;
         m_cells->At(at->m_X, at->m_Y) = nullptr;
@@ -73,6 +73,14 @@ public:
     int32_t m_Count = 0;
 
 private:
+    // The search asks for every neighbour: a plain null test, as nodes are never engine objects.
+    static Node* Present(Node* node)
+    {
+        if (node == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        return node;
+    }
+
     static void Describe(Tarvik::Class* klass)
     {
         Tarvik::ClassBuilder<NodeSet> r(klass);

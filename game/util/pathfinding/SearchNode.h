@@ -47,9 +47,10 @@ public:
     // -1, 0 or 1 by TotalCost; 0 also when either is NaN.
     int32_t Compare(SearchNode* a, SearchNode* b) override
     {
-        const double x = Tarvik::Ref(a)->m_TotalCost;
-        const double y = Tarvik::Ref(b)->m_TotalCost;
-        return x < y ? -1 : (x > y ? 1 : 0);
+        // Called for every step of the open heap: a plain null test, as nodes are never engine objects.
+        if (a == nullptr || b == nullptr)
+            Tarvik::detail::ThrowNullReference();
+        return a->m_TotalCost < b->m_TotalCost ? -1 : (a->m_TotalCost > b->m_TotalCost ? 1 : 0);
     }
 
     bool IsPassableFor(TAgent agent) override { return Tarvik::Ref(m_Cell)->IsPassableFor(agent); }
