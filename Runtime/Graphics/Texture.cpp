@@ -265,6 +265,8 @@ void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t
     request.notify = keepLink ? this : nullptr;
     request.subUploadIndex = 0;
     request.totalDataSize = 0;
+    request.faceSize = 0;
+    request.layerCount = 1;
     for (AsyncTextureConvertedSet& set : request.converted)
         set = AsyncTextureConvertedSet();
     FillAsyncUploadRequestForClass(request, mipsToSkip);
@@ -406,6 +408,33 @@ int32_t Texture::ChooseMipLevelForSize(int32_t width, int32_t height, int32_t ta
 {
     using texture_base::CeilLog2;
     return std::max({0, CeilLog2(width) - CeilLog2(targetWidth), CeilLog2(height) - CeilLog2(targetHeight)});
+}
+
+uint32_t Texture::ApplyColorSpaceToFormat(uint32_t graphicsFormat, int32_t storedColorSpace)
+{
+    if (!IsValidFormat(graphicsFormat))
+        return graphicsFormat;
+    return GetActiveColorSpace() == 1 && storedColorSpace == 1 ? GetSRGBFormat(graphicsFormat)
+                                                               : GetLinearFormat(graphicsFormat);
+}
+
+uint32_t Texture::GraphicsFormatFromStoredTextureFormat(uint32_t textureFormat, int32_t storedColorSpace)
+{
+    return TextureFormatToGraphicsFormat(textureFormat, storedColorSpace == 1);
+}
+
+uint8_t* Texture::AllocateTexturePixels(uint64_t size)
+{
+    if (size == 0 || size > (uint64_t(1) << 32))
+        return nullptr;
+    return static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemTexture, size_t(size), 32));
+}
+
+void Texture::FreeTexturePixels(uint8_t*& pixels)
+{
+    if (pixels != nullptr)
+        ZORVA_FREE(kMemTexture, pixels);
+    pixels = nullptr;
 }
 
 void Texture::InitializeClass()

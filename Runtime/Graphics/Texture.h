@@ -83,6 +83,8 @@ public:
     virtual int32_t GetDataWidth() const = 0;
     virtual int32_t GetDataHeight() const = 0;
     virtual int32_t GetDimension() const = 0;
+    // Images the texture holds: faces of cubes, slices of volumes; 1 for a 2D texture.
+    virtual int32_t GetElementCount() const { return 1; }
     virtual bool IsReadable() const { return true; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
@@ -159,7 +161,19 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // A stored graphics format made the sRGB twin when the player renders in linear colour space and the
+    // texture is stored as sRGB, else the linear twin.
+    static uint32_t ApplyColorSpaceToFormat(uint32_t graphicsFormat, int32_t storedColorSpace);
+    // The graphics format of a legacy format code stored by older data, in the stored colour space's column
+    // (falling back to the linear one).
+    static uint32_t GraphicsFormatFromStoredTextureFormat(uint32_t textureFormat, int32_t storedColorSpace);
+
 protected:
+    // Pixel buffers of the textures that own theirs: 32-byte aligned, under "Texture". Null for size 0 or
+    // when the memory cannot be had.
+    static uint8_t* AllocateTexturePixels(uint64_t size);
+    static void FreeTexturePixels(uint8_t*& pixels);
+
     // A texture ID from the real device (the process-wide allocator without one), and its release.
     static TextureID AllocateTextureID();
     static void ReleaseTextureID(TextureID id);
