@@ -576,14 +576,17 @@ ColorRGBAf ReadUncompressed(const uint8_t* pixels, int32_t width, TextureFormat 
                      format);
 }
 
-// A float turned into an integer coordinate: trunc for x >= 0, a floor below; NaN and values beyond the
-// integer range are held inside it.
-int32_t FloorCoordinate(float f)
+// A sample position held inside the integer range: NaN reads as 0.
+float SanitizeCoordinate(float f)
 {
     if (!(f > -1.0e9f))
-        f = f < 0.0f ? -1.0e9f : 0.0f;
-    if (f > 1.0e9f)
-        f = 1.0e9f;
+        return f < 0.0f ? -1.0e9f : 0.0f;
+    return f > 1.0e9f ? 1.0e9f : f;
+}
+
+// trunc for x >= 0, a floor below.
+int32_t FloorCoordinate(float f)
+{
     return f >= 0.0f ? int32_t(f) : int32_t(f - 0.99999994f);
 }
 } // namespace pixel_access
@@ -726,7 +729,7 @@ ColorRGBAf GetPixelBilinear(const uint8_t* pixels, int32_t width, int32_t height
                             bool clampY, float u, float v)
 {
     using namespace pixel_access;
-    const float fx = float(width) * u, fy = float(height) * v;
+    const float fx = SanitizeCoordinate(float(width) * u), fy = SanitizeCoordinate(float(height) * v);
     const int32_t x0 = FloorCoordinate(fx), y0 = FloorCoordinate(fy);
     const ReadClass kind = ClassOf(format);
     ColorRGBAf s[4];
