@@ -39,7 +39,10 @@ TEST(ImagePixelAccess, SinglePixelsReadByTheirFormatsRules)
         {8, {30, 20, 10}, ColorRGBA32(10, 20, 30, 255), ColorRGBAf(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1)},
         {5, {40, 10, 20, 30}, ColorRGBA32(10, 20, 30, 40), ColorRGBAf(10 / 255.f, 20 / 255.f, 30 / 255.f, 40 / 255.f)},
         {14, {30, 20, 10, 40}, ColorRGBA32(10, 20, 30, 40), ColorRGBAf(10 / 255.f, 20 / 255.f, 30 / 255.f, 40 / 255.f)},
-        {1000, {40, 30, 20, 10}, ColorRGBA32(10, 20, 30, 40), ColorRGBAf(10 / 255.f, 20 / 255.f, 30 / 255.f, 40 / 255.f)},
+        {1000,
+         {40, 30, 20, 10},
+         ColorRGBA32(10, 20, 30, 40),
+         ColorRGBAf(10 / 255.f, 20 / 255.f, 30 / 255.f, 40 / 255.f)},
         // 5-6-5: red 31, green 0, blue 1 widens by bit replication.
         {7, {0x01, 0xF8}, ColorRGBA32(255, 0, 8, 255), ColorRGBAf(1, 0, 1 / 31.0f, 1)},
         // A 4-4-4-4 of 0x1234: alpha 1, red 2, green 3, blue 4 (format 2); red 1 ... alpha 4 (format 13).
@@ -149,9 +152,9 @@ TEST(ImagePixelAccess, CoordinatesRepeatOrClamp)
         bool clamp;
         int32_t expected;
     };
-    const Case cases[] = {{-1, 4, false, 3}, {-1, 4, true, 0}, {4, 4, false, 0}, {9, 4, true, 3},
-                          {-4, 4, false, 0}, {-5, 4, false, 3}, {3, 0, false, 0}, {3, 0, true, 0},
-                          {INT32_MIN, 3, false, 1}};
+    const Case cases[] = {{-1, 4, false, 3}, {-1, 4, true, 0},  {4, 4, false, 0},
+                          {9, 4, true, 3},   {-4, 4, false, 0}, {-5, 4, false, 3},
+                          {3, 0, false, 0},  {3, 0, true, 0},   {INT32_MIN, 3, false, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, AddressPixelCoordinate(c.coordinate, c.size, c.clamp))
             << c.coordinate << " in " << c.size << (c.clamp ? " clamped" : " repeated");

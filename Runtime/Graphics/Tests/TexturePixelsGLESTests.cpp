@@ -187,9 +187,9 @@ TEST_F(TexturePixelsGLESTest, ACubeMapsFacesSampleAlongTheSixAxes)
     cube.Apply(false, false);
     EXPECT_EQ(kTexWrapClamp, cube.GetSettings().m_WrapU);
     const std::vector<uint8_t> drawn = DrawRow(kCubeAxesGLES, cube.GetTextureID(), kTexDimCube, 6);
-    ExpectSamePixels(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(faces),
-                                          reinterpret_cast<const uint8_t*>(faces) + 24),
-                     drawn, 6);
+    ExpectSamePixels(
+        std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(faces), reinterpret_cast<const uint8_t*>(faces) + 24),
+        drawn, 6);
 }
 
 TEST_F(TexturePixelsGLESTest, EachSliceOfAVolumeSamplesItsOwnColour)
@@ -206,8 +206,8 @@ TEST_F(TexturePixelsGLESTest, EachSliceOfAVolumeSamplesItsOwnColour)
     volume.Upload(false);
     ASSERT_TRUE(volume.IsUploaded());
     const std::vector<uint8_t> drawn = DrawRow(kVolumeSlicesGLES, volume.GetTextureID(), kTexDim3D, 4);
-    ExpectSamePixels(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(slices),
-                                          reinterpret_cast<const uint8_t*>(slices) + 16),
-                     drawn, 4);
+    ExpectSamePixels(
+        std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(slices), reinterpret_cast<const uint8_t*>(slices) + 16),
+        drawn, 4);
 }
 } // namespace
