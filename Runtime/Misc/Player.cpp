@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -142,6 +143,7 @@ void RendererNotifyInvisible()
 void ClearImmediateRenderers()
 {
     GetRendererScene().ClearIntermediateRenderers();
+    ClearAllCameraIntermediateRenderers();
 }
 
 void PlayerCleanupCachedData()
