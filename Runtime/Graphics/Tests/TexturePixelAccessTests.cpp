@@ -2,6 +2,7 @@
 // messages, resizing and Apply; cube maps, cube-map arrays, volume and sparse textures made, checked,
 // uploaded and read from their stored forms; and what the stored form must hold before it is uploaded.
 
+#include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -20,6 +22,7 @@
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 #include "Tests/Support/StoredLayout.h"
 
 #include <gtest/gtest.h>
@@ -450,5 +453,39 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     }
     EXPECT_EQ(1, log.Count("Texture3D data does not match its stored size, format and mip count"));
     EXPECT_EQ(nullptr, patchedVolume.GetPixelData());
+}
+} // namespace
+
+namespace
+{
+// The script-side creation calls: linked to their script object on success only.
+TEST_F(TexturePixelAccessTest, ScriptCreatedTexturesAreLinkedOnlyWhenMade)
+{
+    scriptingtest::StartScriptDomain("TextureCreation");
+    LogCapture log;
+    ScriptingObjectPtr cubeWrapper = scriptingtest::NewWrapper(nullptr);
+    ASSERT_TRUE(
+        Cubemap_CUSTOM_Internal_CreateImpl(cubeWrapper, 16, kFormatRGBA8_SRGB, Texture2D::kMipmapFlag, nullptr));
+    Cubemap* cube = dynamic_cast<Cubemap*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(cubeWrapper)));
+    ASSERT_NE(nullptr, cube);
+    m_Objects.push_back(cube);
+    EXPECT_EQ(16, cube->GetDataWidth());
+    EXPECT_EQ(5, cube->CountMipmaps());
+    EXPECT_EQ(1, cube->GetStoredColorSpace());
+
+    ScriptingObjectPtr volumeWrapper = scriptingtest::NewWrapper(nullptr);
+    ASSERT_TRUE(Texture3D_CUSTOM_Internal_CreateImpl(volumeWrapper, 4, 4, 2, kFormatRGBA8_UNorm, false));
+    Texture3D* volume = dynamic_cast<Texture3D*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(volumeWrapper)));
+    ASSERT_NE(nullptr, volume);
+    m_Objects.push_back(volume);
+    EXPECT_EQ(2, volume->GetDepth());
+    EXPECT_TRUE(volume->IsUploaded()) << "woken as made by code";
+
+    ScriptingObjectPtr failed = scriptingtest::NewWrapper(nullptr);
+    EXPECT_FALSE(Texture3D_CUSTOM_Internal_CreateImpl(failed, 4096, 4, 2, kFormatRGBA8_UNorm, false));
+    GetGraphicsCaps().shaderCaps &= ~kShaderRequireCubeArray;
+    EXPECT_FALSE(CubemapArray_CUSTOM_Internal_CreateImpl(failed, 4, 1, kFormatRGBA8_UNorm, 0));
+    EXPECT_EQ(nullptr, ScriptingObjectGetCachedPtr(failed));
+    EXPECT_EQ(1, log.Count("TextureCubeArray is not supported on this platform/GPU"));
 }
 } // namespace
