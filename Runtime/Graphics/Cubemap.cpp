@@ -11,7 +11,6 @@
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <algorithm>
 
@@ -152,12 +151,7 @@ void Cubemap::RebuildMipMap()
 void Cubemap::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t)
 {
     const TextureFormat format = m_TextureFormat == TextureFormat(-1) ? TextureFormat(5) : m_TextureFormat;
-    request.sourceFormat = format;
-    request.format = format;
-    const core::string& path = GetStreamData().path;
-    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
-    request.path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(path.c_str()) : path;
-    request.fileOffset = uint32_t(std::min<uint64_t>(GetStreamData().offset, UINT32_MAX));
+    FillAsyncUploadRequestSource(request, format);
     request.imageDataSize = uint64_t(std::max(m_CompleteImageSize, 0));
     request.faceSize = request.imageDataSize;
     request.imageCount = 6;

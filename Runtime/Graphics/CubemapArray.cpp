@@ -9,7 +9,6 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,22 +48,12 @@ CubemapArray::CubemapArray(MemLabelId label, ObjectCreationMode mode) : Texture(
 
 CubemapArray::~CubemapArray()
 {
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
-}
-
-void CubemapArray::DeleteDeviceTexture()
-{
-    if (!m_Uploaded)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    DeleteOwnedDeviceTexture(m_Pixels, true);
 }
 
 void CubemapArray::PrepareDestroy()
 {
-    DeleteDeviceTexture();
+    DeleteOwnedDeviceTexture(m_Pixels);
     Super::PrepareDestroy();
 }
 
@@ -77,9 +66,7 @@ void CubemapArray::Reset()
 void CubemapArray::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode & ~kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 && m_Data == nullptr)
-        return;
-    if (!AsyncUploadFromStreamData())
+    if (AwakeOwnedPixels(mode, m_Pixels))
         Upload(false);
 }
 
@@ -91,32 +78,23 @@ void CubemapArray::PostRead()
 
 bool CubemapArray::IsReloadable() const
 {
-    return m_Data != nullptr || IsAssetFileAvailable();
+    return m_Pixels.data != nullptr || IsAssetFileAvailable();
 }
 
 void CubemapArray::UnloadFromGfxDevice(bool)
 {
-    DeleteDeviceTexture();
+    DeleteOwnedDeviceTexture(m_Pixels);
 }
 
 void CubemapArray::UploadToGfxDevice()
 {
-    if (m_Data == nullptr && !m_IsReadable && ReloadFromDisk())
-        return;
-    Upload(false);
+    if (!ReloadOwnedPixels(m_Pixels))
+        Upload(false);
 }
 
 bool CubemapArray::ExtractImage(ImageReference& image, int32_t) const
 {
-    if (m_Data == nullptr)
-        return false;
-    const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
-    const ImageReference face(m_Width, m_Width, int32_t(GetRowBytesFromWidthAndFormat(m_Width, format)), format,
-                              m_Data);
-    if (!face.IsValid())
-        return false;
-    image.BlitImage(face, kBlitBilinear);
-    return true;
+    return ExtractOwnedImage(m_Pixels, m_Width, m_Width, m_Format, image);
 }
 
 bool CubemapArray::InitCubemapArray(int32_t width, int32_t height, int32_t cubemapCount, uint32_t graphicsFormat,
@@ -169,15 +147,15 @@ bool CubemapArray::InitCubemapArray(int32_t width, int32_t height, int32_t cubem
     if (pixels == nullptr)
         return false;
     std::memset(pixels, 0xFF, size_t(total));
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
+    FreeTexturePixels(m_Pixels.data);
+    DeleteOwnedDeviceTexture(m_Pixels);
     m_Width = width;
     m_CubemapCount = cubemapCount;
     m_Format = graphicsFormat;
     SetStoredColorSpaceNoDirty(IsSRGBFormat(graphicsFormat) ? 1 : 0);
     m_MipCount = mipCount;
-    m_Data = pixels;
-    m_DataSize = uint32_t(total);
+    m_Pixels.data = pixels;
+    m_Pixels.size = uint32_t(total);
     m_FaceSize = uint32_t(faceSize);
     m_TexelSizeX = m_TexelSizeY = 1.0f / float(width);
     return true;
@@ -192,13 +170,13 @@ void CubemapArray::Upload(bool updateMipMaps)
 
 void CubemapArray::UploadNow()
 {
-    if (!cubemap_array_rules::HasCubeArrays() || m_Data == nullptr || m_FaceSize == 0 || !HasGfxDevice())
+    if (!cubemap_array_rules::HasCubeArrays() || m_Pixels.data == nullptr || m_FaceSize == 0 || !HasGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     TextureUploadDesc desc;
     desc.textureID = m_TexID;
-    desc.data = m_Data;
-    desc.dataSize = m_DataSize;
+    desc.data = m_Pixels.data;
+    desc.dataSize = m_Pixels.size;
     desc.sliceDataSize = m_FaceSize;
     desc.width = desc.height = m_Width;
     desc.depth = m_CubemapCount;
@@ -208,20 +186,12 @@ void CubemapArray::UploadNow()
     desc.mipCount = m_MipCount;
     desc.uploadFlags = 0;
     device.UploadTextureCubeArray(m_TexID, desc);
-    InsertTextureID(m_TexID, this);
-    ApplySettings();
-    device.SetTextureName(m_TexID, GetName());
-    m_Uploaded = true;
-    if (!m_IsReadable)
-    {
-        FreeTexturePixels(m_Data);
-        m_DataSize = 0;
-    }
+    FinishOwnedUpload(device, m_Pixels);
 }
 
 void CubemapArray::RebuildMipMaps()
 {
-    if (m_MipCount == 1 || m_Data == nullptr)
+    if (m_MipCount == 1 || m_Pixels.data == nullptr)
         return;
     if (IsCompressedFormat(m_Format))
     {
@@ -230,18 +200,13 @@ void CubemapArray::RebuildMipMaps()
     }
     const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
     for (int32_t face = 0; face < 6 * m_CubemapCount; ++face)
-        GenerateMipLevels(m_Data + uint64_t(face) * m_FaceSize, m_Width, m_Width, 1, format);
+        GenerateMipLevels(m_Pixels.data + uint64_t(face) * m_FaceSize, m_Width, m_Width, 1, format);
 }
 
 void CubemapArray::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t)
 {
     const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
-    request.sourceFormat = format;
-    request.format = format;
-    const core::string& path = GetStreamData().path;
-    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
-    request.path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(path.c_str()) : path;
-    request.fileOffset = uint32_t(std::min<uint64_t>(GetStreamData().offset, UINT32_MAX));
+    FillAsyncUploadRequestSource(request, format);
     request.width = request.height = m_Width;
     request.layerCount = 6 * m_CubemapCount;
     request.imageCount = 1;
@@ -250,7 +215,7 @@ void CubemapArray::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& req
                                                                     : request.faceSize * uint64_t(request.layerCount);
     if (m_MipCount > 1)
         request.flags |= kAsyncTexMipMaps;
-    m_Uploaded = true;
+    m_Pixels.uploaded = true;
 }
 
 template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& transfer)
@@ -265,19 +230,19 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
     int32_t format = int32_t(m_Format);
     transfer.Transfer(format, "m_Format", 16);
     int32_t width = m_Width, count = m_CubemapCount, mipCount = m_MipCount;
-    uint32_t dataSize = m_DataSize;
+    uint32_t dataSize = m_Pixels.size;
     transfer.Transfer(width, "m_Width", 16);
     transfer.Transfer(count, "m_CubemapCount", 16);
     transfer.Transfer(mipCount, "m_MipCount", 16);
-    transfer.Transfer(dataSize, "m_DataSize", 16);
+    transfer.Transfer(dataSize, "m_Pixels.size", 16);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    TransferStoredBool(transfer, m_IsReadable, "m_IsReadable");
+    TransferStoredBool(transfer, m_Pixels.readable, "m_Pixels.readable");
     transfer.Align();
-    uint32_t length = m_Data != nullptr ? m_DataSize : 0;
+    uint32_t length = m_Pixels.data != nullptr ? m_Pixels.size : 0;
     transfer.TransferTypeless(length, "image data", MetaHideInEditor);
     if (!transfer.IsReading())
     {
-        transfer.TransferTypelessData(length, m_Data);
+        transfer.TransferTypelessData(length, m_Pixels.data);
         transfer.Transfer(GetStreamData(), "m_StreamData");
         return;
     }
@@ -285,8 +250,8 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
     if (transfer.IsVersionAtMost(1))
         graphicsFormat = GraphicsFormatFromStoredTextureFormat(uint32_t(format), m_ColorSpace);
     graphicsFormat = ApplyColorSpaceToFormat(graphicsFormat, m_ColorSpace);
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
+    FreeTexturePixels(m_Pixels.data);
+    DeleteOwnedDeviceTexture(m_Pixels);
     m_Width = width;
     m_CubemapCount = count;
     m_MipCount = mipCount;
@@ -306,16 +271,16 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
                           "no pixels",
                           GetInstanceID());
         m_FaceSize = 0;
-        m_DataSize = 0;
+        m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);
         transfer.Transfer(GetStreamData(), "m_StreamData");
         GetStreamData().path.clear();
         return;
     }
-    m_DataSize = length;
-    if (length != 0 || m_IsReadable)
-        m_Data = AllocateTexturePixels(length);
-    transfer.TransferTypelessData(length, m_Data);
+    m_Pixels.size = length;
+    if (length != 0 || m_Pixels.readable)
+        m_Pixels.data = AllocateTexturePixels(length);
+    transfer.TransferTypelessData(length, m_Pixels.data);
     transfer.Transfer(GetStreamData(), "m_StreamData");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(CubemapArray)

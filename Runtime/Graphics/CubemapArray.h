@@ -26,7 +26,7 @@ public:
     int32_t GetElementCount() const override { return 6 * m_CubemapCount; }
     int32_t GetDimension() const override { return kTexDimCubeArray; }
     void FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t mipsToSkip) override;
-    bool IsReadable() const override { return m_IsReadable; }
+    bool IsReadable() const override { return m_Pixels.readable; }
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
     // Face 0 of cube 0 (level 0) into the image.
@@ -40,23 +40,19 @@ public:
 
     int32_t GetCubemapCount() const { return m_CubemapCount; }
     uint32_t GetGraphicsFormat() const { return m_Format; }
-    const uint8_t* GetPixelData() const { return m_Data; }
-    uint8_t* GetPixelData() { return m_Data; }
-    uint32_t GetDataSize() const { return m_DataSize; }
+    const uint8_t* GetPixelData() const { return m_Pixels.data; }
+    uint8_t* GetPixelData() { return m_Pixels.data; }
+    uint32_t GetDataSize() const { return m_Pixels.size; }
     uint32_t GetFaceSize() const { return m_FaceSize; }
-    bool IsUploaded() const { return m_Uploaded; }
-    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsUploaded() const { return m_Pixels.uploaded; }
+    void SetIsReadable(bool readable) { m_Pixels.readable = readable; }
 
 private:
-    void DeleteDeviceTexture();
     void UploadNow();
 
     int32_t m_Width = 0;
     int32_t m_CubemapCount = 0;
     uint32_t m_Format = 0;
-    uint8_t* m_Data = nullptr;
-    uint32_t m_DataSize = 0;
     uint32_t m_FaceSize = 0;
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
+    OwnedPixels m_Pixels;
 };

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -435,6 +437,66 @@ void Texture::FreeTexturePixels(uint8_t*& pixels)
     if (pixels != nullptr)
         ZORVA_FREE(kMemTexture, pixels);
     pixels = nullptr;
+}
+
+void Texture::DeleteOwnedDeviceTexture(OwnedPixels& pixels, bool freePixels)
+{
+    if (freePixels)
+        FreeTexturePixels(pixels.data);
+    if (!pixels.uploaded)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->DeleteTexture(m_TexID);
+    pixels.uploaded = false;
+}
+
+bool Texture::AwakeOwnedPixels(AwakeFromLoadMode mode, const OwnedPixels& pixels)
+{
+    if ((mode & ~kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 && pixels.data == nullptr)
+        return false;
+    return !AsyncUploadFromStreamData();
+}
+
+bool Texture::ReloadOwnedPixels(const OwnedPixels& pixels)
+{
+    return pixels.data == nullptr && !pixels.readable && ReloadFromDisk();
+}
+
+void Texture::FinishOwnedUpload(GfxDevice& device, OwnedPixels& pixels)
+{
+    InsertTextureID(m_TexID, this);
+    ApplySettings();
+    device.SetTextureName(m_TexID, GetName());
+    pixels.uploaded = true;
+    if (!pixels.readable)
+    {
+        FreeTexturePixels(pixels.data);
+        pixels.size = 0;
+    }
+}
+
+bool Texture::ExtractOwnedImage(const OwnedPixels& pixels, int32_t width, int32_t height, uint32_t graphicsFormat,
+                                ImageReference& destination)
+{
+    if (pixels.data == nullptr)
+        return false;
+    const TextureFormat format = GetTextureFormatFromGraphicsFormat(graphicsFormat);
+    const ImageReference image(width, height, int32_t(GetRowBytesFromWidthAndFormat(width, format)), format,
+                               pixels.data);
+    if (!image.IsValid())
+        return false;
+    destination.BlitImage(image, kBlitBilinear);
+    return true;
+}
+
+void Texture::FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, TextureFormat format) const
+{
+    request.sourceFormat = format;
+    request.format = format;
+    const core::string& path = m_StreamData.path;
+    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
+    request.path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(path.c_str()) : path;
+    request.fileOffset = uint32_t(std::min<uint64_t>(m_StreamData.offset, UINT32_MAX));
 }
 
 void Texture::InitializeClass()

@@ -174,6 +174,31 @@ protected:
     static uint8_t* AllocateTexturePixels(uint64_t size);
     static void FreeTexturePixels(uint8_t*& pixels);
 
+    // What the textures that own their pixels (volumes and cube-map arrays) share: the CPU copy, kept only
+    // while readable, and whether the device texture exists.
+    struct OwnedPixels
+    {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        bool uploaded = false;
+        bool readable = true;
+    };
+    // Deletes the device texture once; the CPU copy too when asked (destruction).
+    void DeleteOwnedDeviceTexture(OwnedPixels& pixels, bool freePixels = false);
+    // Loading and creation: with pixels, or any mode but creation by code, the streamed upload is tried
+    // first; true when the caller uploads its pixels itself.
+    bool AwakeOwnedPixels(AwakeFromLoadMode mode, const OwnedPixels& pixels);
+    // Rebuilding on the device: true when the texture was read again from its file instead.
+    bool ReloadOwnedPixels(const OwnedPixels& pixels);
+    // After the device call: listed by ID, settings applied, named, and the CPU copy dropped unless readable.
+    void FinishOwnedUpload(GfxDevice& device, OwnedPixels& pixels);
+    // The first width x height image of the pixels into the destination; false without pixels or for a
+    // compressed format.
+    static bool ExtractOwnedImage(const OwnedPixels& pixels, int32_t width, int32_t height, uint32_t graphicsFormat,
+                                  ImageReference& destination);
+    // The stream source of a request: formats, resource file and offset.
+    void FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, TextureFormat format) const;
+
     // A texture ID from the real device (the process-wide allocator without one), and its release.
     static TextureID AllocateTextureID();
     static void ReleaseTextureID(TextureID id);

@@ -9,7 +9,6 @@
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -54,22 +53,12 @@ Texture3D::Texture3D(MemLabelId label, ObjectCreationMode mode) : Texture(label,
 
 Texture3D::~Texture3D()
 {
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
-}
-
-void Texture3D::DeleteDeviceTexture()
-{
-    if (!m_Uploaded)
-        return;
-    if (GfxDevice* device = GetUncheckedGfxDevice())
-        device->DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    DeleteOwnedDeviceTexture(m_Pixels, true);
 }
 
 void Texture3D::PrepareDestroy()
 {
-    DeleteDeviceTexture();
+    DeleteOwnedDeviceTexture(m_Pixels);
     Super::PrepareDestroy();
 }
 
@@ -82,9 +71,7 @@ void Texture3D::Reset()
 void Texture3D::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    if ((mode & ~kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 && m_Data == nullptr)
-        return;
-    if (!AsyncUploadFromStreamData())
+    if (AwakeOwnedPixels(mode, m_Pixels))
         Upload(false);
 }
 
@@ -102,32 +89,23 @@ void Texture3D::ApplySettings()
 
 bool Texture3D::IsReloadable() const
 {
-    return m_Data != nullptr || IsAssetFileAvailable();
+    return m_Pixels.data != nullptr || IsAssetFileAvailable();
 }
 
 void Texture3D::UnloadFromGfxDevice(bool)
 {
-    DeleteDeviceTexture();
+    DeleteOwnedDeviceTexture(m_Pixels);
 }
 
 void Texture3D::UploadToGfxDevice()
 {
-    if (m_Data == nullptr && !m_IsReadable && ReloadFromDisk())
-        return;
-    Upload(false);
+    if (!ReloadOwnedPixels(m_Pixels))
+        Upload(false);
 }
 
 bool Texture3D::ExtractImage(ImageReference& image, int32_t) const
 {
-    if (m_Data == nullptr)
-        return false;
-    const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
-    const ImageReference slice(m_Width, m_Height, int32_t(GetRowBytesFromWidthAndFormat(m_Width, format)), format,
-                               m_Data);
-    if (!slice.IsValid())
-        return false;
-    image.BlitImage(slice, kBlitBilinear);
-    return true;
+    return ExtractOwnedImage(m_Pixels, m_Width, m_Height, m_Format, image);
 }
 
 bool Texture3D::InitTexture3D(int32_t width, int32_t height, int32_t depth, uint32_t graphicsFormat, bool mipChain)
@@ -178,16 +156,16 @@ bool Texture3D::InitTexture3D(int32_t width, int32_t height, int32_t depth, uint
     if (pixels == nullptr)
         return false;
     std::memset(pixels, 0xCD, size_t(allocated));
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
+    FreeTexturePixels(m_Pixels.data);
+    DeleteOwnedDeviceTexture(m_Pixels);
     m_Width = width;
     m_Height = height;
     m_Depth = depth;
     m_Format = graphicsFormat;
     SetStoredColorSpaceNoDirty(IsSRGBFormat(graphicsFormat) ? 1 : 0);
     m_MipCount = mipCount;
-    m_Data = pixels;
-    m_DataSize = uint32_t(size);
+    m_Pixels.data = pixels;
+    m_Pixels.size = uint32_t(size);
     m_TexelSizeX = width > 0 ? 1.0f / float(width) : 1.0f;
     m_TexelSizeY = height > 0 ? 1.0f / float(height) : 1.0f;
     return true;
@@ -202,13 +180,13 @@ void Texture3D::Upload(bool updateMipMaps)
 
 void Texture3D::UploadNow()
 {
-    if (!GetGraphicsCaps().has3DTextures || m_Data == nullptr || !HasGfxDevice())
+    if (!GetGraphicsCaps().has3DTextures || m_Pixels.data == nullptr || !HasGfxDevice())
         return;
     GfxDevice& device = GetGfxDevice();
     TextureUploadDesc desc;
     desc.textureID = m_TexID;
-    desc.data = m_Data;
-    desc.dataSize = m_DataSize;
+    desc.data = m_Pixels.data;
+    desc.dataSize = m_Pixels.size;
     desc.width = m_Width;
     desc.height = m_Height;
     desc.depth = m_Depth;
@@ -217,27 +195,19 @@ void Texture3D::UploadNow()
     desc.textureFormat = GetTextureFormatFromGraphicsFormat(m_Format);
     desc.mipCount = m_MipCount;
     device.UploadTexture3D(m_TexID, desc);
-    InsertTextureID(m_TexID, this);
-    ApplySettings();
-    device.SetTextureName(m_TexID, GetName());
-    m_Uploaded = true;
-    if (!m_IsReadable)
-    {
-        FreeTexturePixels(m_Data);
-        m_DataSize = 0;
-    }
+    FinishOwnedUpload(device, m_Pixels);
 }
 
 void Texture3D::RebuildMipMaps()
 {
-    if (m_MipCount == 1 || m_Data == nullptr)
+    if (m_MipCount == 1 || m_Pixels.data == nullptr)
         return;
     if (IsCompressedFormat(m_Format))
     {
         ErrorStringObject("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
         return;
     }
-    GenerateMipLevels(m_Data, m_Width, m_Height, m_Depth, GetTextureFormatFromGraphicsFormat(m_Format));
+    GenerateMipLevels(m_Pixels.data, m_Width, m_Height, m_Depth, GetTextureFormatFromGraphicsFormat(m_Format));
 }
 
 bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mip) const
@@ -245,7 +215,7 @@ bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mip) const
     using texture3d_rules::LevelSize;
     if (output == nullptr)
         return false;
-    if (m_Data == nullptr)
+    if (m_Pixels.data == nullptr)
     {
         ErrorStringObject("Texture has no data", GetInstanceID());
         return false;
@@ -259,7 +229,7 @@ bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mip) const
     const int32_t rows = LevelSize(m_Height, mip) * LevelSize(m_Depth, mip);
     const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
     const ImageReference level(width, rows, int32_t(GetRowBytesFromWidthAndFormat(width, format)), format,
-                               m_Data + ComputeMipChainSize(m_Width, m_Height, m_Depth, m_Format, mip));
+                               m_Pixels.data + ComputeMipChainSize(m_Width, m_Height, m_Depth, m_Format, mip));
     ImageReference colors(width, rows, width * int32_t(sizeof(ColorRGBAf)), 20, output);
     colors.BlitImage(level, kBlitCopy);
     return level.IsValid();
@@ -268,12 +238,7 @@ bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mip) const
 void Texture3D::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t)
 {
     const TextureFormat format = GetTextureFormatFromGraphicsFormat(m_Format);
-    request.sourceFormat = format;
-    request.format = format;
-    const core::string& path = GetStreamData().path;
-    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
-    request.path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(path.c_str()) : path;
-    request.fileOffset = uint32_t(std::min<uint64_t>(GetStreamData().offset, UINT32_MAX));
+    FillAsyncUploadRequestSource(request, format);
     request.width = m_Width;
     request.height = m_Height;
     request.layerCount = m_Depth;
@@ -283,7 +248,7 @@ void Texture3D::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& reques
                                 : ComputeMipChainSize(m_Width, m_Height, m_Depth, m_Format, m_MipCount);
     if (m_MipCount > 1)
         request.flags |= kAsyncTexMipMaps;
-    m_Uploaded = true;
+    m_Pixels.uploaded = true;
 }
 
 template <class TransferFunction> void Texture3D::Transfer(TransferFunction& transfer)
@@ -311,16 +276,16 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     else
         transfer.Transfer(mipCount, "m_MipCount", 16);
     transfer.Align();
-    uint32_t dataSize = m_DataSize;
-    transfer.Transfer(dataSize, "m_DataSize", 16);
+    uint32_t dataSize = m_Pixels.size;
+    transfer.Transfer(dataSize, "m_Pixels.size", 16);
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
-    TransferStoredBool(transfer, m_IsReadable, "m_IsReadable");
+    TransferStoredBool(transfer, m_Pixels.readable, "m_Pixels.readable");
     transfer.Align();
-    uint32_t length = m_Data != nullptr ? m_DataSize : 0;
+    uint32_t length = m_Pixels.data != nullptr ? m_Pixels.size : 0;
     transfer.TransferTypeless(length, "image data", MetaHideInEditor);
     if (!transfer.IsReading())
     {
-        transfer.TransferTypelessData(length, m_Data);
+        transfer.TransferTypelessData(length, m_Pixels.data);
         transfer.Transfer(GetStreamData(), "m_StreamData");
         return;
     }
@@ -328,8 +293,8 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     if (transfer.IsVersionAtMost(2))
         graphicsFormat = GraphicsFormatFromStoredTextureFormat(uint32_t(format), m_ColorSpace);
     graphicsFormat = ApplyColorSpaceToFormat(graphicsFormat, m_ColorSpace);
-    FreeTexturePixels(m_Data);
-    DeleteDeviceTexture();
+    FreeTexturePixels(m_Pixels.data);
+    DeleteOwnedDeviceTexture(m_Pixels);
     m_Width = width;
     m_Height = height;
     m_Depth = depth;
@@ -352,16 +317,16 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         ErrorStringObject("Texture3D data does not match its stored size, format and mip count: the texture keeps no "
                           "pixels",
                           GetInstanceID());
-        m_DataSize = 0;
+        m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);
         transfer.Transfer(GetStreamData(), "m_StreamData");
         GetStreamData().path.clear();
         return;
     }
-    m_DataSize = length;
+    m_Pixels.size = length;
     if (length != 0)
-        m_Data = AllocateTexturePixels(uint64_t(length) + GetBlockSize(graphicsFormat));
-    transfer.TransferTypelessData(length, m_Data);
+        m_Pixels.data = AllocateTexturePixels(uint64_t(length) + GetBlockSize(graphicsFormat));
+    transfer.TransferTypelessData(length, m_Pixels.data);
     transfer.Transfer(GetStreamData(), "m_StreamData");
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Texture3D)

@@ -31,7 +31,7 @@ public:
     int32_t GetElementCount() const override { return m_Depth; }
     int32_t GetDimension() const override { return kTexDim3D; }
     void FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& request, int32_t mipsToSkip) override;
-    bool IsReadable() const override { return m_IsReadable; }
+    bool IsReadable() const override { return m_Pixels.readable; }
     void UnloadFromGfxDevice(bool forceUnloadAll) override;
     void UploadToGfxDevice() override;
     // The first slice of level 0 into the image.
@@ -47,22 +47,18 @@ public:
 
     int32_t GetDepth() const { return m_Depth; }
     uint32_t GetGraphicsFormat() const { return m_Format; }
-    const uint8_t* GetPixelData() const { return m_Data; }
-    uint8_t* GetPixelData() { return m_Data; }
-    uint32_t GetDataSize() const { return m_DataSize; }
-    bool IsUploaded() const { return m_Uploaded; }
-    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    const uint8_t* GetPixelData() const { return m_Pixels.data; }
+    uint8_t* GetPixelData() { return m_Pixels.data; }
+    uint32_t GetDataSize() const { return m_Pixels.size; }
+    bool IsUploaded() const { return m_Pixels.uploaded; }
+    void SetIsReadable(bool readable) { m_Pixels.readable = readable; }
 
 private:
-    void DeleteDeviceTexture();
     void UploadNow();
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;
     int32_t m_Depth = 0;
     uint32_t m_Format = 0;
-    uint8_t* m_Data = nullptr;
-    uint32_t m_DataSize = 0;
-    bool m_Uploaded = false;
-    bool m_IsReadable = true;
+    OwnedPixels m_Pixels;
 };
