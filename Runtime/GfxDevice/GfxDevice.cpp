@@ -510,7 +510,7 @@ void GfxDevice::CompleteAllPendingJobFences()
         CompleteFence(m_PendingJobFences[i]);
     m_PendingJobFences.clear();
     if (GPUFenceList* fences = GetGPUFenceList())
-        fences->RetirePassedFences(*this);
+        fences->Poll(*this);
 }
 
 void GfxDevice::RecordSetPass()
@@ -1073,7 +1073,7 @@ bool GfxDevice::HasGPUFencePassed(uint64_t)
     return true;
 }
 
-void GfxDevice::ReleaseGPUFence() {}
+void GfxDevice::ReleaseGPUFence(uint64_t) {}
 
 // ---- GfxThreadableDevice
 

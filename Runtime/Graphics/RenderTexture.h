@@ -1,6 +1,6 @@
 #pragma once
-// Render textures as the graphics device sees them at start-up and teardown: the registry of live render
-// textures, created once the device exists, and the active render target.
+// Render textures as the graphics device sees them at start-up and teardown: the active render target and
+// the rebuild after a device reset (the render-surface map lives in RenderTextureMap).
 
 #include <cstdint>
 
@@ -12,8 +12,5 @@ public:
     static void SetActive(RenderTexture* texture, int32_t mip, int32_t face, int32_t slice, uint32_t flags);
 };
 
-void CreateRenderTextureRegistry();
-void DestroyRenderTextureRegistry();
-bool HasRenderTextureRegistry();
 // Recreates the device resources of every registered render texture (after a device reset).
 void RecreateAllRenderTextures();

@@ -1,5 +1,4 @@
 #include "Runtime/Graphics/Texture.h"
-#include "Tests/Support/FixedTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -7,6 +6,7 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -342,4 +342,23 @@ TEST_F(ShaderPropertySheetTest, CopiesTexturesWithTheirCompanionsAndClearsKeepin
     EXPECT_EQ(storage, copy->GetValueBytes());
     EXPECT_EQ(0u, copy->GetHash());
     copy->Release();
+}
+
+TEST_F(ShaderPropertySheetTest, ADefaultScaleOffsetTextureResetsAnEarlierTiling)
+{
+    ShaderPropertySheet& sheet = Sheet();
+    const int32_t name = GetPropertyID("_DetailTex");
+    TexturePropertyKey key(name);
+    const float scale[2] = {3, 4};
+    const float offset[2] = {0.5f, 0.25f};
+    CubeTexture cube;
+    sheet.SetTextureAndScaleOffset(key, &cube, scale, offset);
+    SetTextureWithDefaultScaleOffset(sheet, name, &cube);
+    const float identity[4] = {1, 1, 0, 0};
+    EXPECT_EQ(0, std::memcmp(identity, VectorOf(sheet, "_DetailTex_ST"), 16));
+    const float texel[4] = {1.0f / 64, 1.0f / 32, 64, 32};
+    EXPECT_EQ(0, std::memcmp(texel, VectorOf(sheet, "_DetailTex_TexelSize"), 16));
+    EXPECT_EQ(
+        1234u,
+        sheet.ValueAt<ShaderTextureProperty>(uint32_t(sheet.FindPropertyOffset(name, kShaderPropTexture)))->textureID);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
@@ -91,6 +92,10 @@ void RegisterAllInternalCalls()
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.CrashReportHandler.CrashReportHandler
     Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
+    // ZorvaEngine.Cubemap
+    Register_ZorvaEngine_Cubemap_Internal_CreateImpl();
+    // ZorvaEngine.CubemapArray
+    Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
@@ -315,6 +320,8 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.Texture3D
+    Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();
