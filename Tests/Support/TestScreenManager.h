@@ -22,6 +22,7 @@ public:
         return true;
     }
     void ApplyCursorLock(int32_t mode) override { appliedLocks.push_back(mode); }
+    void SetFullscreenModeForTest(int32_t mode) { SetFullscreenModeField(mode); }
 
     int32_t width = 0;
     int32_t height = 0;
