@@ -402,7 +402,7 @@ void RenderTexture::SetRenderTextureDesc(const RenderTextureDesc& desc)
 void RenderTexture::SetRenderTextureDescFromScript(const RenderTextureDesc& desc)
 {
     SetRenderTextureDesc(desc);
-    m_Desc.flags |= kRenderTextureCreatedFromScript;
+    MarkCreatedFromScript();
 }
 
 // Stored form.

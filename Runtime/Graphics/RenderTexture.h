@@ -187,6 +187,7 @@ public:
     void SetRenderTextureDesc(const RenderTextureDesc& desc);
     // The same, then marked as made by script code.
     void SetRenderTextureDescFromScript(const RenderTextureDesc& desc);
+    void MarkCreatedFromScript() { m_Desc.flags |= kRenderTextureCreatedFromScript; }
 
     // Creation and release (RenderTextureCreation.cpp).
     // Bit 0 of flags skips the checks of the descriptor.

@@ -120,27 +120,6 @@ bool StartsWith(const std::string& line, const char* prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
-// The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
-// in the input's own scene; the seed is the sample scene without that start.
-bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
-{
-    namespace fs = std::filesystem;
-    const bool player = WriteData(sandbox, sandbox,
-                                  [](const std::string& line) {
-                                      return StartsWith(line, "SceneContext ") || StartsWith(line, "Splash ") ||
-                                             StartsWith(line, "GameBootstrap ");
-                                  });
-    const std::string data = sandbox + "/seed-data";
-    if (!player ||
-        !WriteData(sandbox, data, [](const std::string& line) { return !StartsWith(line, "GameBootstrap "); }))
-        return false;
-    std::error_code failed;
-    fs::create_directories(seeds, failed);
-    fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
-    fs::remove_all(data, failed);
-    return !failed && WriteRenderTextureSeed(seeds);
-}
-
 // A scene of render textures, one of each kind a frame must cope with: odd and invalid sizes, colour, depth and
 // shadow-map formats, every dimension, anti-aliasing with and without a depth buffer.
 bool WriteRenderTextureSeed(const std::string& seeds)
@@ -191,6 +170,27 @@ bool WriteRenderTextureSeed(const std::string& seeds)
             out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
             return static_cast<bool>(out);
         });
+}
+
+// The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
+// in the input's own scene; the seed is the sample scene without that start.
+bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
+{
+    namespace fs = std::filesystem;
+    const bool player = WriteData(sandbox, sandbox,
+                                  [](const std::string& line) {
+                                      return StartsWith(line, "SceneContext ") || StartsWith(line, "Splash ") ||
+                                             StartsWith(line, "GameBootstrap ");
+                                  });
+    const std::string data = sandbox + "/seed-data";
+    if (!player ||
+        !WriteData(sandbox, data, [](const std::string& line) { return !StartsWith(line, "GameBootstrap "); }))
+        return false;
+    std::error_code failed;
+    fs::create_directories(seeds, failed);
+    fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
+    fs::remove_all(data, failed);
+    return !failed && WriteRenderTextureSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

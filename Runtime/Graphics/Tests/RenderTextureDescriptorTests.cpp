@@ -2,10 +2,13 @@
 // the value kept), the checks of values, and the stored form read back with its sanitising and the older
 // format numbers of version 1.
 
+#include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/ScriptingTestSupport.h"
 
 #include <algorithm>
 #include <functional>
@@ -298,5 +301,59 @@ TEST_F(RenderTextureStoredFormTest, TheMemoryEstimateCountsSlicesMipsDepthAndSam
         EXPECT_EQ(c.bytes, texture.GetRuntimeMemorySize()) << c.dimension << " " << c.samples;
         EXPECT_EQ(c.dimension == kTexDimCube ? 6 : c.dimension == kTexDim2D ? 1 : c.depth, texture.GetImageCount());
     }
+}
+// The script calls: a render texture made for a script object, its size, formats and depth bits, and the
+// descriptor passed whole.
+TEST_F(RenderTextureDescriptorTest, ScriptCallsReachTheTextureBehindTheScriptObject)
+{
+    scriptingtest::StartScriptDomain("RenderTextureCalls");
+    ScriptingObjectPtr wrapper = scriptingtest::NewWrapper(nullptr);
+    RenderTexture_CUSTOM_Internal_Create(wrapper);
+    RenderTexture* texture = dynamic_cast<RenderTexture*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(wrapper)));
+    ASSERT_NE(nullptr, texture);
+    m_Textures.push_back(texture);
+    EXPECT_EQ(texture, RenderTexture::GetFirstListed()) << "woken as made by code";
+    EXPECT_EQ(kRenderTextureGenerateMips | kRenderTextureAllowVerticalFlip | kRenderTextureCreatedFromScript,
+              texture->GetRenderTextureDesc().flags);
+
+    RenderTexture_CUSTOM_set_width(wrapper, 48);
+    RenderTexture_CUSTOM_set_height(wrapper, 24);
+    EXPECT_EQ(48, RenderTexture_CUSTOM_get_width(wrapper));
+    EXPECT_EQ(24, RenderTexture_CUSTOM_get_height(wrapper));
+    EXPECT_EQ(1.0f / 24.0f, texture->GetTexelSizeY());
+    RenderTexture_CUSTOM_set_graphicsFormat(wrapper, kFormatRGBA8_UNorm);
+    RenderTexture_CUSTOM_SetSRGBReadWrite(wrapper, true);
+    EXPECT_EQ(kFormatRGBA8_SRGB, texture->GetColorFormat());
+
+    const struct
+    {
+        int32_t bits, format;
+    } depths[] = {{-8, kDepthFormatNone}, {0, kDepthFormatNone},       {1, kDepthFormat16},
+                  {16, kDepthFormat16},   {17, kDepthFormat24Stencil}, {32, kDepthFormat24Stencil}};
+    for (const auto& d : depths)
+    {
+        RenderTexture_CUSTOM_set_depth(wrapper, d.bits);
+        EXPECT_EQ(d.format, texture->GetDepthFormat()) << d.bits;
+    }
+
+    RenderTextureDesc desc;
+    RenderTexture_CUSTOM_GetDescriptor_Injected(wrapper, &desc);
+    EXPECT_TRUE(SameDesc(texture->GetRenderTextureDesc(), desc));
+    desc.width = 20;
+    desc.antiAliasing = 2;
+    desc.flags &= ~uint32_t(kRenderTextureCreatedFromScript);
+    RenderTexture_CUSTOM_SetRenderTextureDescriptor_Injected(wrapper, &desc);
+    EXPECT_EQ(20, texture->GetWidth());
+    EXPECT_EQ(2, texture->GetAntiAliasing());
+    EXPECT_NE(0u, texture->GetRenderTextureDesc().flags & kRenderTextureCreatedFromScript);
+
+    // Once made, the script's setters are refused like the engine's.
+    ASSERT_TRUE(texture->Create());
+    LogCapture log;
+    RenderTexture_CUSTOM_set_width(wrapper, 64);
+    RenderTexture_CUSTOM_set_depth(wrapper, 16);
+    EXPECT_EQ(1, log.Count("Setting width of already created render texture is not supported!"));
+    EXPECT_EQ(1, log.Count("Setting depth format of already created render texture is not supported!"));
+    EXPECT_EQ(20, RenderTexture_CUSTOM_get_width(wrapper));
 }
 } // namespace
