@@ -340,4 +340,37 @@ TEST_F(RenderTextureActivationTest, DiscardingMarksTheChosenSurfacesOnlyOnceCrea
     EXPECT_EQ(kLoadActionLoad, color->loadAction);
     EXPECT_EQ(kLoadActionLoad, depth->loadAction);
 }
+TEST_F(RenderTextureActivationTest, AMemorylessColourSurfaceNeitherLoadsNorStoresNorTakesGrabs)
+{
+    RenderTexture& texture = New(16, 16);
+    RenderTextureDesc desc = texture.GetRenderTextureDesc();
+    desc.memoryless = kMemorylessColor;
+    texture.SetRenderTextureDesc(desc);
+    ASSERT_TRUE(texture.Create());
+    RenderSurfaceBase* color = texture.GetColorSurface();
+    ASSERT_NE(nullptr, color);
+    // Someone asks the memoryless surface to load and store its contents.
+    color->loadAction = kLoadActionLoad;
+    color->storeAction = kStoreActionStore;
+    RenderSurfaceBase* depth = texture.GetDepthSurface();
+    depth->loadAction = kLoadActionClear;
+    LogCapture log;
+    ASSERT_TRUE(RenderTexture::SetActive(&texture));
+    EXPECT_EQ(1, log.Count("Ignoring color surface load action as it is memoryless"));
+    EXPECT_EQ(1, log.Count("Ignoring color surface store action as it is memoryless"));
+    EXPECT_EQ(2u, log.Entries().size()) << "the depth surface is not memoryless";
+    // A memoryless surface keeps its pending actions; the other one's are used up.
+    EXPECT_EQ(kLoadActionLoad, color->loadAction);
+    EXPECT_EQ(kStoreActionStore, color->storeAction);
+    EXPECT_EQ(kLoadActionLoad, depth->loadAction);
+
+    ASSERT_TRUE(RenderTexture::SetActive(nullptr));
+    log.Clear();
+    texture.GrabPixels(0, 0, 8, 8);
+    ASSERT_EQ(1u, log.Entries().size());
+    EXPECT_EQ("Cannot grab pixels into RenderTexture from memoryless texture. Remove memoryless flag from Texture.",
+              log.Entries()[0].message);
+    EXPECT_EQ(texture.GetInstanceID(), log.Entries()[0].instanceID);
+    EXPECT_EQ(0, m_Device->GetFrameStats().GetDrawStats().grabIntoRenderTextures);
+}
 } // namespace
