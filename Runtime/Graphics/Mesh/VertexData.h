@@ -76,7 +76,6 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    template <class TransferFunction> static bool StoredMemberExists(TransferFunction& transfer, const char* name);
     // The tolerant reader's conversions of a stored channel list.
     void ApplyLegacyChannels(const ChannelInfo* entries, size_t count, uint32_t legacyMask, bool channelsFound,
                              bool oldVersion, bool olderFormats);
@@ -122,7 +121,9 @@ uint32_t MakeMixedPackedChannelLayout(VertexChannelsInfo& outChannels, const Cha
 // after each other in stream 0 to a multiple of 4 bytes.
 bool IsBatchableVertexLayout(const VertexChannelsInfo& channels);
 
-template <class TransferFunction> bool VertexData::StoredMemberExists(TransferFunction& transfer, const char* name)
+// Whether the open stored member has a child of that name; passes that do not read a stored tree always
+// have it.
+template <class TransferFunction> bool HasStoredMember(TransferFunction& transfer, const char* name)
 {
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
     {
@@ -147,7 +148,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
     dynamic_array<ChannelInfo> entries(kMemTempAlloc);
     if (transfer.IsWriting())
         entries.assign(m_Channels.channels, m_Channels.channels + kVertexChannelCount);
-    const bool channelsFound = StoredMemberExists(transfer, "m_Channels");
+    const bool channelsFound = HasStoredMember(transfer, "m_Channels");
     transfer.Transfer(entries, "m_Channels");
     uint32_t legacyMask = 0;
     const bool oldVersion = transfer.IsReading() && transfer.IsVersionAtMost(1);
@@ -157,7 +158,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         ApplyLegacyChannels(entries.data(), entries.size(), legacyMask, channelsFound, oldVersion,
                             transfer.IsVersionAtMost(2));
 
-    const bool dataFound = StoredMemberExists(transfer, "m_DataSize");
+    const bool dataFound = HasStoredMember(transfer, "m_DataSize");
     // What the channels and the count need; the stored bytes must cover it.
     const size_t layoutSize = m_DataSize;
     uint32_t byteCount = transfer.IsWriting() ? uint32_t(m_DataSize) : 0;
