@@ -240,7 +240,8 @@ void Mesh::UploadBuffers()
     const uint32_t usageFlags = (m_ChangeFlags & kSecondUsageFlag) != 0 ? 1u : 0u;
     const VertexData& data = handed->m_VertexData;
 
-    if ((m_ChangeFlags & kVertexDataChanged) != 0)
+    // Released or streamed vertex bytes have nothing to send: the device keeps what it has.
+    if ((m_ChangeFlags & kVertexDataChanged) != 0 && (data.GetData() != nullptr || data.GetVertexCount() == 0))
     {
         const uint32_t vertexCount = data.GetVertexCount();
         for (int s = 0; s < kMaxVertexStreams; ++s)
@@ -253,9 +254,6 @@ void Mesh::UploadBuffers()
                 slot.stride = 0;
                 continue;
             }
-            // Released vertex bytes have nothing to send; the device keeps what it has.
-            if (data.GetData() == nullptr)
-                continue;
             GfxBufferDesc request;
             request.size = uint32_t(uint64_t(vertexCount) * stream.stride);
             request.target = kGfxBufferTargetVertex;

@@ -243,7 +243,10 @@ void Mesh::CompleteAsyncUpload()
         m_ChangeFlags &= uint8_t(~(kVertexDataChanged | kIndexDataChanged));
     }
     else
+    {
         ErrorStringObject("Failed loading async data for mesh", GetInstanceID());
+        ReleaseDeviceData();
+    }
     m_AsyncUpload = nullptr;
     request->Release();
 }
