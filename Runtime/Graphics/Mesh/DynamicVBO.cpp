@@ -205,8 +205,8 @@ void GfxDevice::ReserveDynamicBuffer(uint32_t kind, uint32_t count, uint32_t str
             // Never fails: a request larger than the buffer gets a buffer of its own size.
             if (record.buffer != nullptr)
                 DeleteBuffer(record.buffer);
-            record.buffer =
-                size <= kMaxBufferBytes ? CreateKindBuffer(*this, kind, SharedBufferSize(kind, size)) : nullptr;
+            record.buffer = size <= kMaxBufferBytes ? CreateKindBuffer(*this, kind, SharedBufferSize(kind, size))
+                                                    : nullptr;
         }
     }
     record.chunkOffset = offset;

@@ -141,14 +141,10 @@ const GenericLoop kGenericLoops[4][2] = {
     {&TransformGeneric<true, true, false>, &TransformGeneric<true, true, true>},
 };
 
-template <bool kSimd>
-const TransformVerticesStridedFunc kPlainRoutines[6] = {
-    &TransformVerticesStrided<VertexChannels::kXYZ, 0, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 1, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 2, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 3, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 4, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 5, kSimd>,
+template <bool kSimd> const TransformVerticesStridedFunc kPlainRoutines[6] = {
+    &TransformVerticesStrided<VertexChannels::kXYZ, 0, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 1, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 2, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 3, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 4, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 5, kSimd>,
 };
 } // namespace transformvertices_detail
 } // namespace
@@ -180,12 +176,12 @@ void TransformVerticesStrided(uint8_t* out, const Matrix4x4f& matrix, uint32_t c
     const uint8_t* sourceEnd = source + size_t(count) * sourceStride;
     // Sprites: 20-byte vertices of position and texture coordinates. Mirrored sprites take the generic loop,
     // which keeps the generated tangent unmirrored.
-    const bool sprite =
-        (flags & kTransformSpriteOrientation) && !(flags & (kTransformSourceNormal | kTransformSourceTangent)) &&
-        sourceStride == 20 && extraSize >= 8 && extraSize <= 11 && !needsGeneric && extra == source + 12 &&
-        (flags & kTransformWriteColor) &&
-        !((flags & kTransformGenerateTangent) && !(flags & kTransformGenerateNormal)) &&
-        !(flags & (kTransformMirrorX | kTransformMirrorY | kTransformZeroPad | kTransformInverseTransposeNormals));
+    const bool sprite = (flags & kTransformSpriteOrientation) && !(flags & (kTransformSourceNormal | kTransformSourceTangent)) &&
+                        sourceStride == 20 && extraSize >= 8 && extraSize <= 11 && !needsGeneric &&
+                        extra == source + 12 && (flags & kTransformWriteColor) &&
+                        !((flags & kTransformGenerateTangent) && !(flags & kTransformGenerateNormal)) &&
+                        !(flags & (kTransformMirrorX | kTransformMirrorY | kTransformZeroPad |
+                                   kTransformInverseTransposeNormals));
     if (sprite)
     {
         const float* begin = reinterpret_cast<const float*>(source);
@@ -207,7 +203,7 @@ void TransformVerticesStrided(uint8_t* out, const Matrix4x4f& matrix, uint32_t c
     {
         const uint32_t words = extraSize / 4;
         (simd ? kPlainRoutines<true> : kPlainRoutines<false>)[words](source, sourceEnd, extra, matrix, out,
-                                                                     int(sourceStride));
+                                                                      int(sourceStride));
         return;
     }
     kGenericLoops[flags & 3][(flags & 0x78) != 0 ? 1 : 0](out, matrix, count, source, sourceStride, extra, extraStride,

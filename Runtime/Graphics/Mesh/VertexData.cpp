@@ -22,8 +22,7 @@ uint8_t* AllocateBlock(size_t dataSize)
 {
     if (dataSize == 0)
         return nullptr;
-    uint8_t* block =
-        static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemVertexData, dataSize + kDataPadding, kDataAlignment));
+    uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemVertexData, dataSize + kDataPadding, kDataAlignment));
     std::memset(block, 0, dataSize + kDataPadding);
     return block;
 }
@@ -294,7 +293,8 @@ VertexData::VertexData(const VertexData& source, uint32_t channels, const Stream
         ConvertVertexData(m_VertexCount, channels & source.m_ChannelMask, source, source.m_Data, *this, m_Data);
 }
 
-VertexData::VertexData(const VertexData& source, uint32_t channels) : VertexData()
+VertexData::VertexData(const VertexData& source, uint32_t channels)
+    : VertexData()
 {
     const StreamLayout layout = source.GetStreamLayout();
     const ChannelFormats formats = source.GetChannelFormats();
@@ -599,7 +599,7 @@ void VertexData::ApplyLegacyChannels(const ChannelInfo* entries, size_t count, u
     if (oldVersion && !channelsFound)
     {
         // The old channel order: position, normal, colour, texture coordinates 0 and 1, tangent.
-        static constexpr int kOldToNew[6] = {kVertexChannelPosition,  kVertexChannelNormal,    kVertexChannelColor,
+        static constexpr int kOldToNew[6] = {kVertexChannelPosition, kVertexChannelNormal,    kVertexChannelColor,
                                              kVertexChannelTexCoord0, kVertexChannelTexCoord1, kVertexChannelTangent};
         std::memset(list, 0, sizeof(list));
         uint32_t offset = 0;

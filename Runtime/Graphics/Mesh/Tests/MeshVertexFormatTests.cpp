@@ -50,8 +50,7 @@ TEST_F(MeshVertexFormatTest, AMissingTexCoordReadsTheHighestPresentOneBelowIt)
     MeshVertexFormat& format = *GetMeshVertexFormatManager().GetMeshVertexFormat(MeshChannels(mesh));
     const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord1);
     const VertexChannelsInfo& declared = Declared(format, requested);
-    EXPECT_TRUE(SameChannel(declared.channels[kVertexChannelTexCoord1],
-                            format.GetChannels().channels[kVertexChannelTexCoord0]));
+    EXPECT_TRUE(SameChannel(declared.channels[kVertexChannelTexCoord1], format.GetChannels().channels[kVertexChannelTexCoord0]));
     for (const ChannelInfo& channel : declared.channels)
         EXPECT_EQ(0, channel.stream) << "no default stream";
     EXPECT_FALSE(NeedsDefaultStream(requested, mesh));
@@ -74,8 +73,7 @@ TEST_F(MeshVertexFormatTest, AMissingColourReadsWhiteFromTheDefaultStreamAfterTh
     ASSERT_EQ(1, streams.count);
     EXPECT_EQ(20u, streams.strides[0]);
     const std::vector<uint8_t>& bytes = MemoryBufferGfxDevice::AsBuffer(streams.buffers[0])->bytes;
-    EXPECT_EQ(std::vector<uint8_t>({0xFF, 0xFF, 0xFF, 0xFF}),
-              std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8));
+    EXPECT_EQ(std::vector<uint8_t>({0xFF, 0xFF, 0xFF, 0xFF}), std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8));
 }
 
 TEST_F(MeshVertexFormatTest, ATexCoordBelowTheLowestPresentOneNeedsTheDefaultStream)
@@ -121,11 +119,9 @@ TEST_F(MeshVertexFormatTest, SkinChannelsAreBoundOnlyWhenRequested)
 
 TEST_F(MeshVertexFormatTest, BareTablesNumberOneDefaultStreamPerKind)
 {
-    const VertexChannelsInfo sprite =
-        MeshChannels(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0));
-    const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelNormal) |
-                               FormatBit(kVertexChannelTangent) | FormatBit(kVertexChannelColor) |
-                               FormatBit(kVertexChannelTexCoord0);
+    const VertexChannelsInfo sprite = MeshChannels(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0));
+    const uint32_t requested = FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelNormal) | FormatBit(kVertexChannelTangent) |
+                               FormatBit(kVertexChannelColor) | FormatBit(kVertexChannelTexCoord0);
     VertexChannelsInfo table;
     BuildChannelsWithDefaults(sprite, requested, 1, true, table);
     // Normal first needs kind 1 (stream 1), colour kind 0 (stream 2).
@@ -134,8 +130,8 @@ TEST_F(MeshVertexFormatTest, BareTablesNumberOneDefaultStreamPerKind)
     EXPECT_EQ(12, table.channels[kVertexChannelTangent].offset);
     EXPECT_EQ(2, table.channels[kVertexChannelColor].stream);
     VertexStreamList streams;
-    AddDefaultStreams(m_Device, streams, 4, requested,
-                      FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0), true);
+    AddDefaultStreams(m_Device, streams, 4, requested, FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelTexCoord0),
+                      true);
     ASSERT_EQ(2, streams.count);
     EXPECT_EQ(28u, streams.strides[0]);
     EXPECT_EQ(20u, streams.strides[1]);
@@ -145,8 +141,7 @@ TEST(StaticMeshVertexFormat, ATwentyFirstDeclarationIsReportedWhenFormatsAreReso
 {
     std::vector<std::unique_ptr<StaticMeshVertexFormat>> declared;
     while (StaticMeshVertexFormat::GetFormatCount() < StaticMeshVertexFormat::kMaxFormats)
-        declared.emplace_back(
-            new StaticMeshVertexFormat(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelColor)));
+        declared.emplace_back(new StaticMeshVertexFormat(FormatBit(kVertexChannelPosition) | FormatBit(kVertexChannelColor)));
     {
         LogCapture log;
         ResolveStaticMeshVertexFormats();
