@@ -120,41 +120,55 @@ bool Mesh_CUSTOM_HasChannel(ScriptingObjectPtr self, int32_t channel)
 void Mesh_CUSTOM_SetArrayForChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format, int32_t dimension,
                                         ScriptingArrayPtr values, int32_t arraySize)
 {
-    RunCheckedInternalCall<Mesh>(
-        self,
-        [&](Mesh& mesh, ScriptingExceptionPtr&)
-        {
-            int32_t count = arraySize;
-            switch (channel)
-            {
-            case kVertexChannelPosition:
-                mesh.SetVertices(static_cast<const Vector3f*>(ElementsOf(values, 12, count)), uint32_t(count));
-                return;
-            case kVertexChannelNormal:
-                mesh.SetNormals(static_cast<const Vector3f*>(ElementsOf(values, 12, count)), uint32_t(count));
-                return;
-            case kVertexChannelTangent:
-                mesh.SetTangents(static_cast<const Vector4f*>(ElementsOf(values, 16, count)), uint32_t(count));
-                return;
-            case kVertexChannelColor:
-                if (format != 0)
-                    mesh.SetColors32(static_cast<const ColorRGBA32*>(ElementsOf(values, 4, count)), uint32_t(count));
-                else
-                    mesh.SetColors(static_cast<const ColorRGBAf*>(ElementsOf(values, 16, count)), uint32_t(count));
-                return;
-            default:
-                break;
-            }
-            if (channel >= kVertexChannelTexCoord0 && channel <= kVertexChannelTexCoord7)
-            {
-                if (dimension < 2 || dimension > 4)
-                    return;
-                const float* data = static_cast<const float*>(ElementsOf(values, size_t(dimension) * 4, count));
-                mesh.SetUVs(channel - kVertexChannelTexCoord0, data, dimension, uint32_t(count));
-                return;
-            }
-            ErrorStringObject("Mesh component setting not implemented", mesh.GetInstanceID());
-        });
+    RunCheckedInternalCall<Mesh>(self,
+                                 [&](Mesh& mesh, ScriptingExceptionPtr&)
+                                 {
+                                     // The element size is the channel's; the count is cut to the array before anything
+                                     // reads it.
+                                     int32_t count = arraySize;
+                                     switch (channel)
+                                     {
+                                     case kVertexChannelPosition:
+                                     {
+                                         const void* data = ElementsOf(values, 12, count);
+                                         mesh.SetVertices(static_cast<const Vector3f*>(data), uint32_t(count));
+                                         return;
+                                     }
+                                     case kVertexChannelNormal:
+                                     {
+                                         const void* data = ElementsOf(values, 12, count);
+                                         mesh.SetNormals(static_cast<const Vector3f*>(data), uint32_t(count));
+                                         return;
+                                     }
+                                     case kVertexChannelTangent:
+                                     {
+                                         const void* data = ElementsOf(values, 16, count);
+                                         mesh.SetTangents(static_cast<const Vector4f*>(data), uint32_t(count));
+                                         return;
+                                     }
+                                     case kVertexChannelColor:
+                                     {
+                                         const void* data = ElementsOf(values, format != 0 ? 4 : 16, count);
+                                         if (format != 0)
+                                             mesh.SetColors32(static_cast<const ColorRGBA32*>(data), uint32_t(count));
+                                         else
+                                             mesh.SetColors(static_cast<const ColorRGBAf*>(data), uint32_t(count));
+                                         return;
+                                     }
+                                     default:
+                                         break;
+                                     }
+                                     if (channel >= kVertexChannelTexCoord0 && channel <= kVertexChannelTexCoord7)
+                                     {
+                                         if (dimension < 2 || dimension > 4)
+                                             return;
+                                         const void* data = ElementsOf(values, size_t(dimension) * 4, count);
+                                         mesh.SetUVs(channel - kVertexChannelTexCoord0, static_cast<const float*>(data),
+                                                     dimension, uint32_t(count));
+                                         return;
+                                     }
+                                     ErrorStringObject("Mesh component setting not implemented", mesh.GetInstanceID());
+                                 });
 }
 
 ScriptingArrayPtr Mesh_CUSTOM_GetAllocArrayFromChannelImpl(ScriptingObjectPtr self, int32_t channel, int32_t format,

@@ -55,8 +55,40 @@ public:
     std::function<void()> onDeleted;
 };
 
+class MonoManager;
+
 namespace meshtest
 {
+// The script runtime with a script manager over the core module, for meshes built through their internal
+// calls; torn down with the scope.
+class MeshScriptScope
+{
+public:
+    MeshScriptScope();
+    ~MeshScriptScope();
+    MeshScriptScope(const MeshScriptScope&) = delete;
+    MeshScriptScope& operator=(const MeshScriptScope&) = delete;
+
+    // A script mesh made by its constructor's internal call.
+    static ScriptingObjectPtr NewScriptMesh();
+    static Mesh* NativeOf(ScriptingObjectPtr mesh);
+    // A new script array of the core module's value class holding the elements.
+    static ScriptingArrayPtr ValueArray(const char* className, const void* elements, size_t elementSize, size_t count);
+    static ScriptingArrayPtr Int32Array(const int32_t* values, size_t count);
+    template <class T> static std::vector<T> Elements(ScriptingArrayPtr array)
+    {
+        std::vector<T> out(size_t(ArrayLength(array)));
+        if (!out.empty())
+            std::memcpy(out.data(), ArrayData(array, sizeof(T)), out.size() * sizeof(T));
+        return out;
+    }
+
+private:
+    static int ArrayLength(ScriptingArrayPtr array);
+    static const void* ArrayData(ScriptingArrayPtr array, size_t elementSize);
+    MonoManager* m_Manager = nullptr;
+};
+
 inline uint32_t Bit(int channel)
 {
     return 1u << channel;
