@@ -161,7 +161,8 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
     const bool dataFound = HasStoredMember(transfer, "m_DataSize");
     // What the channels and the count need; the stored bytes must cover it.
     const size_t layoutSize = m_DataSize;
-    uint32_t byteCount = transfer.IsWriting() ? uint32_t(m_DataSize) : 0;
+    // A block whose bytes were released (a non-readable mesh after its upload) stores none.
+    uint32_t byteCount = transfer.IsWriting() && m_Data != nullptr ? uint32_t(m_DataSize) : 0;
     transfer.TransferTypeless(byteCount, "m_DataSize");
     if (transfer.IsReading())
     {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Graphics/Mesh/MeshUploadRequest.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Utilities/FileUtilities.h"
 
 #include <gtest/gtest.h>
@@ -300,4 +301,21 @@ TEST_F(MeshBuffersTest, AStreamedReadThatFailsLeavesTheMeshWithoutBuffers)
                                            nullptr, Bit(kVertexChannelPosition), nullptr, false));
         m_Log->Clear();
     }
+}
+
+TEST_F(MeshBuffersTest, AMeshThatLetGoOfItsCopyStoresNoBytes)
+{
+    Mesh* mesh = NewQuad();
+    mesh->SetIsReadable(false);
+    mesh->UploadMeshData(true);
+    ASSERT_FALSE(mesh->HasVertexData());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(*mesh, bytes, kNoTransferInstructionFlags);
+    // Read back, its sub-mesh names indices the form does not hold: the mesh is emptied, not left pointing
+    // past its data.
+    Mesh* copy = ProduceMesh();
+    ReadObjectFromVector(*copy, bytes, kNoTransferInstructionFlags);
+    EXPECT_EQ(0u, copy->GetVertexCount());
+    EXPECT_TRUE(copy->GetIndexBuffer().empty());
+    EXPECT_EQ(1, m_Log->Count("has sub-mesh index ranges or indices outside its index and vertex data"));
 }
