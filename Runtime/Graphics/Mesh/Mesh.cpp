@@ -28,6 +28,15 @@ namespace mesh_detail
 {
 RuntimeStatic<MeshIDGenerator> s_MeshIDGenerator(kMemResource, alignof(MeshIDGenerator), "Rendering",
                                                  "MeshIDGenerator");
+} // namespace mesh_detail
+} // namespace
+
+MessageIdentifier kMeshFilterChanged("OnMeshFilterChanged", MessageIdentifier::kNoOptions);
+
+namespace
+{
+namespace mesh_detail
+{
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 

@@ -235,6 +235,17 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         if (reading)
         {
             m_ChangeFlags |= kVertexDataChanged | kIndexDataChanged;
+            // Only a streamed mesh keeps a vertex layout without its bytes.
+            if (m_StreamData.path.empty() && GetVertexCount() != 0 && !HasVertexData())
+            {
+                ErrorStringObject(Format("Mesh '%s' stores no vertex bytes for its %u vertices; the vertices are "
+                                         "dropped",
+                                         GetName(), GetVertexCount())
+                                      .c_str(),
+                                  GetInstanceID());
+                VertexData empty;
+                m_SharedData->m_VertexData.Swap(empty);
+            }
             ValidateLoadedData();
         }
     }

@@ -246,6 +246,10 @@ void Mesh::CompleteAsyncUpload()
     {
         ErrorStringObject("Failed loading async data for mesh", GetInstanceID());
         ReleaseDeviceData();
+        // The layout without its bytes would only stand for vertices that exist nowhere.
+        UnshareMeshData();
+        VertexData empty;
+        m_SharedData->m_VertexData.Swap(empty);
     }
     m_AsyncUpload = nullptr;
     request->Release();

@@ -166,6 +166,15 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
     transfer.TransferTypeless(byteCount, "m_DataSize");
     if (transfer.IsReading())
     {
+        if (dataFound && byteCount == 0)
+        {
+            // No bytes at all: the owner keeps them elsewhere (a streamed mesh) or has none; the layout stays
+            // for it to judge. Bytes that do not cover the layout are refused below.
+            ReleaseData();
+            m_DataSize = layoutSize;
+            transfer.TransferTypelessData(0, nullptr);
+            return;
+        }
         if (dataFound)
         {
             AllocateData(byteCount);

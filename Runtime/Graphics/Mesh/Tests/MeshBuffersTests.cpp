@@ -271,6 +271,16 @@ TEST_F(MeshBuffersTest, AStreamedMeshUploadsTheFileBytesInDeviceFormats)
     MeshDrawBuffers draw;
     ASSERT_TRUE(mesh->GetMeshBuffers(draw, Bit(kVertexChannelPosition) | Bit(kVertexChannelColor)));
     EXPECT_EQ(buffers.vertexStreams[0].buffer, draw.streams[0]);
+
+    // Its stored form keeps the layout and the file, without bytes.
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    WriteObjectToVector(*mesh, stored, kNoTransferInstructionFlags);
+    Mesh* read = ProduceMesh();
+    ReadObjectFromVector(*read, stored, kNoTransferInstructionFlags);
+    EXPECT_EQ(4u, read->GetVertexCount());
+    EXPECT_FALSE(read->HasVertexData());
+    EXPECT_EQ(mesh->GetStreamData().path, read->GetStreamData().path);
+    EXPECT_EQ(0, m_Log->Count("stores no vertex bytes"));
 }
 
 TEST_F(MeshBuffersTest, AStreamedReadThatFailsLeavesTheMeshWithoutBuffers)
@@ -296,6 +306,7 @@ TEST_F(MeshBuffersTest, AStreamedReadThatFailsLeavesTheMeshWithoutBuffers)
         mesh->AwakeFromLoad(kDidLoadFromDisk);
         EXPECT_EQ(1, m_Log->Count("Failed loading async data for mesh")) << c.file;
         EXPECT_EQ(nullptr, mesh->GetMeshBuffersRecord().vertexStreams[0].buffer);
+        EXPECT_EQ(0u, mesh->GetVertexCount());
         MeshDrawBuffers draw;
         EXPECT_FALSE(Mesh::FillDrawBuffers(draw, mesh->GetSharedMeshData(), nullptr, mesh->GetMeshBuffersRecord(),
                                            nullptr, Bit(kVertexChannelPosition), nullptr, false));
