@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshSubMeshDraw.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
@@ -25,11 +26,10 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
-#include "Tests/Support/ShaderAssetWriter.h"
-#include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <cstring>
 #include <fstream>
@@ -58,31 +58,16 @@ Mesh* ProduceMesh()
         Object::Produce(TypeOf<Mesh>(), TypeOf<Mesh>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
 }
 
-// The built-in coloured shader, stored as the data builder stores it and loaded as the loader loads it.
+// The built-in coloured shader, as the loader loads it; the other built-in shaders go again.
 void LoadShader()
 {
-    std::vector<BuiltinShaderSource> sources;
-    std::string error;
-    if (!MakeBuiltinShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", sources, error))
-        std::abort();
-    for (const BuiltinShaderSource& entry : sources)
+    for (Shader* shader : fuzzshaders::LoadStoredBuiltinShaders())
     {
-        if (std::strcmp(entry.built.shader->GetName(), "Hidden/Internal-Colored") != 0)
-            continue;
-        dynamic_array<uint8_t> written(kMemTempAlloc);
-        WriteObjectToArray(*entry.built.shader, written);
-        const std::vector<uint8_t> stored = SpliceShaderBlobSection(
-            *entry.built.shader, std::vector<uint8_t>(written.begin(), written.end()), entry.built.blobs);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        bytes.assign(stored.data(), stored.data() + stored.size());
-        s_Shader = static_cast<Shader*>(
-            Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        MemoryCacheReader cache(bytes);
-        ReadObjectFast(*s_Shader, cache, 0, bytes.size());
-        s_Shader->PostRead();
-        s_Shader->AwakeFromLoad(kDidLoadFromDisk);
+        if (s_Shader == nullptr && std::strcmp(shader->GetName(), "Hidden/Internal-Colored") == 0)
+            s_Shader = shader;
+        else
+            DeleteObjectAndUnregister(shader);
     }
-    DestroyBuiltinShaders(sources);
     if (s_Shader == nullptr)
         std::abort();
     s_Material = Material::CreateMaterial(s_Shader, 0);
@@ -188,21 +173,7 @@ void Draw(Mesh& mesh, int subMesh)
     const int32_t channels = s_Material->SetPass(0, GetGlobalPassContext(), s_Shader->GetActiveSubShaderIndex());
     if (channels < 0)
         return;
-    MeshDrawBuffers buffers;
-    mesh.GetMeshBuffers(buffers, uint32_t(channels));
-    MeshDataRefs refs(mesh);
-    MeshDrawRange range;
-    if (!Mesh::PrepareSubMeshDraw(buffers, range, *s_Device, refs, uint32_t(channels), subMesh, false))
-        return;
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
-    s_Device->DrawBuffers(buffers.indexBuffer, refs.sharedData->GetIndexSize(), buffers.streams, buffers.strides,
-                          int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+    DrawMeshSubMesh(*s_Device, mesh, uint32_t(channels), subMesh);
 }
 
 void Edit(Mesh& mesh)

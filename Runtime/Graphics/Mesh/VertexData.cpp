@@ -519,6 +519,28 @@ bool VertexData::CheckDataCoversLayout(size_t layoutSize)
     return false;
 }
 
+bool VertexData::CheckChannelsFitStreams()
+{
+    bool fits = true;
+    for (int channel = 0; channel < kVertexChannelCount && fits; ++channel)
+    {
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (!info.IsValid())
+            continue;
+        const VertexStream& stream = m_Streams[info.stream & (kMaxVertexStreams - 1)];
+        fits = info.stream < kMaxVertexStreams && stream.stride <= 0xFF &&
+               uint32_t(info.offset) + info.GetSize() <= stream.stride;
+    }
+    if (fits)
+        return true;
+    ErrorStringMsg("Vertex data channels lie outside their streams; the vertices are dropped");
+    ReleaseData();
+    m_Channels = VertexChannelsInfo();
+    m_VertexCount = 0;
+    UpdateStreams();
+    return false;
+}
+
 void VertexData::Swap(VertexData& other)
 {
     std::swap(m_Channels, other.m_Channels);

@@ -83,6 +83,9 @@ private:
     // A block read from a file whose bytes do not cover its layout is emptied (logged): readers of the
     // channels would go past the data.
     bool CheckDataCoversLayout(size_t layoutSize);
+    // Channels read from a file must lie inside their stream's vertex (strides up to 255 bytes); otherwise
+    // every channel and vertex is dropped (logged).
+    bool CheckChannelsFitStreams();
 
     VertexChannelsInfo m_Channels;
     VertexStream m_Streams[kMaxVertexStreams];
@@ -173,6 +176,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
             ReleaseData();
             m_DataSize = layoutSize;
             transfer.TransferTypelessData(0, nullptr);
+            CheckChannelsFitStreams();
             return;
         }
         if (dataFound)
@@ -182,7 +186,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         }
         else
             m_DataSize = m_Data != nullptr ? m_AllocatedSize : 0;
-        if (!CheckDataCoversLayout(layoutSize))
+        if (!CheckChannelsFitStreams() || !CheckDataCoversLayout(layoutSize))
             return;
         if (oldVersion && HasChannel(kVertexChannelTangent))
             RebuildPacked();

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshSubMeshDraw.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
@@ -86,22 +87,7 @@ protected:
             return false;
         m_Device->SetWorldMatrix(world);
         // Pending changes go to the device first, as they do before any draw.
-        MeshDrawBuffers buffers;
-        mesh.GetMeshBuffers(buffers, uint32_t(channels));
-        MeshDataRefs refs(mesh);
-        MeshDrawRange range;
-        if (!Mesh::PrepareSubMeshDraw(buffers, range, *m_Device, refs, uint32_t(channels), subMesh, false))
-            return false;
-        const DrawRange draw = {uint32_t(range.topology),
-                                range.firstByte,
-                                range.indexCount,
-                                range.baseVertex,
-                                range.firstVertex,
-                                range.vertexCount,
-                                0};
-        m_Device->DrawBuffers(buffers.indexBuffer, refs.sharedData->GetIndexSize(), buffers.streams, buffers.strides,
-                              int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
-        return true;
+        return DrawMeshSubMesh(*m_Device, mesh, uint32_t(channels), subMesh);
     }
     bool DrawMesh(Mesh& mesh, Material& material, int subMesh = 0)
     {

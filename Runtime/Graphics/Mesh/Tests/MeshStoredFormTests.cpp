@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Tests/Support/StoredLayout.h"
 
@@ -32,6 +33,15 @@ void ReadTolerant(Mesh& mesh, dynamic_array<uint8_t>& bytes)
     BuildMeshTree(mesh, tree);
     MemoryCacheReader cache(bytes);
     ReadObjectWithTypeTree(mesh, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
+}
+
+// By the tolerant reader over the running layout's tree, or by the fast one.
+void ReadBack(Mesh& mesh, dynamic_array<uint8_t>& bytes, bool tolerant)
+{
+    if (tolerant)
+        ReadTolerant(mesh, bytes);
+    else
+        ReadObjectFromVector(mesh, bytes, kNoTransferInstructionFlags);
 }
 
 // What the stored form carries beside the mesh's own data.
@@ -160,10 +170,7 @@ TEST_F(MeshStoredFormTest, ThePlainFormReadsBackExactly)
     for (bool tolerant : {false, true})
     {
         Mesh* copy = ProduceMesh();
-        if (tolerant)
-            ReadTolerant(*copy, bytes);
-        else
-            ReadObjectFromVector(*copy, bytes, kNoTransferInstructionFlags);
+        ReadBack(*copy, bytes, tolerant);
         EXPECT_STREQ("Rich", copy->GetName());
         ASSERT_TRUE(copy->GetVertexData().LayoutEquals(source->GetVertexData()));
         EXPECT_EQ(0, std::memcmp(copy->GetVertexData().GetData(), source->GetVertexData().GetData(),
@@ -197,10 +204,7 @@ TEST_F(MeshStoredFormTest, TheCompressedFormStoresPlaceholdersAndReadsBackDecomp
     for (bool tolerant : {false, true})
     {
         Mesh* copy = ProduceMesh();
-        if (tolerant)
-            ReadTolerant(*copy, bytes);
-        else
-            ReadObjectFromVector(*copy, bytes, kNoTransferInstructionFlags);
+        ReadBack(*copy, bytes, tolerant);
         ASSERT_EQ(4u, copy->GetVertexCount());
         EXPECT_EQ(source->GetIndexBuffer(), copy->GetIndexBuffer());
         dynamic_array<Vector3f> a(kMemTempAlloc), b(kMemTempAlloc);
@@ -381,10 +385,7 @@ TEST_F(MeshStoredFormTest, StoredRangesOutsideTheDataClearTheMesh)
             dynamic_array<uint8_t> bytes = valid;
             std::memcpy(bytes.data() + c.offset, &c.value, size_t(c.bytes));
             Mesh* mesh = ProduceMesh();
-            if (tolerant)
-                ReadTolerant(*mesh, bytes);
-            else
-                ReadObjectFromVector(*mesh, bytes, kNoTransferInstructionFlags);
+            ReadBack(*mesh, bytes, tolerant);
             EXPECT_EQ(1, m_Log->Count("has sub-mesh index ranges or indices outside its index and vertex data"))
                 << c.what;
             EXPECT_EQ(0u, mesh->GetVertexCount()) << c.what;
@@ -442,5 +443,37 @@ TEST_F(MeshStoredFormTest, CompressedVectorsThatDoNotHoldTogetherAreRefused)
         EXPECT_EQ(Bit(kVertexChannelPosition), mesh->GetAvailableChannels()) << index;
         m_Log->Clear();
         ++index;
+    }
+}
+
+TEST_F(MeshStoredFormTest, StoredChannelsOutsideTheirStreamDropTheVertices)
+{
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint8_t value;
+        const char* message;
+    };
+    // Count, then the channel list's count and the position entry: stream, offset, format, dimension.
+    const Case cases[] = {
+        {"offset past the vertex", 9, 200, "Vertex data channels lie outside their streams"},
+        {"stream of another block", 8, 5, "Vertex data channels lie outside their streams"},
+        // A wider channel widens its stream: the stored bytes no longer cover it.
+        {"fifteen components", 11, 15, "fewer than the 180 its 3 vertices need"},
+    };
+    for (const Case& c : cases)
+    {
+        VertexData data;
+        data.Resize(3, Bit(kVertexChannelPosition), 0, SingleStreamLayout, DefaultChannelFormats);
+        std::vector<uint8_t> bytes = transfertest::WriteFast(data);
+        ASSERT_EQ(kVertexFormatFloat32, bytes[10]);
+        bytes[c.at] = c.value;
+        VertexData read;
+        transfertest::ReadFast(read, bytes);
+        EXPECT_EQ(0u, read.GetVertexCount()) << c.what;
+        EXPECT_EQ(nullptr, read.GetData()) << c.what;
+        EXPECT_EQ(1, m_Log->Count(c.message)) << c.what;
+        m_Log->Clear();
     }
 }
