@@ -115,8 +115,9 @@ void PackedBitVector::PackFloats(const float* values, int itemsPerChunk, int chu
             max = std::max(max, value(c, i));
         }
     m_Range = max - min;
+    // An infinite range (values of +/-infinity) adds all the bits there are.
     if (adjustBitSize && m_Range > 0.0f)
-        bitSize += std::max(0, int(std::ceil(std::log2(m_Range))));
+        bitSize += std::isfinite(m_Range) ? std::max(0, int(std::ceil(std::log2(m_Range)))) : 24;
     bitSize = std::min(bitSize, 24);
     if (min == max)
         bitSize = 0;
@@ -132,7 +133,9 @@ void PackedBitVector::PackFloats(const float* values, int itemsPerChunk, int chu
     for (int c = 0; c < chunkCount; ++c)
         for (int i = 0; i < itemsPerChunk; ++i)
         {
-            const float unit = std::clamp((value(c, i) - m_Start) * scale, 0.0f, 1.0f);
+            // Not-a-number values quantise to the start.
+            const float scaled = (value(c, i) - m_Start) * scale;
+            const float unit = scaled >= 0.0f ? std::min(scaled, 1.0f) : 0.0f;
             writer.Write(std::min(uint32_t(unit * float(top) + 0.5f), top), m_BitSize);
         }
 }

@@ -528,12 +528,14 @@ bool VertexData::CheckChannelsFitStreams()
         if (!info.IsValid())
             continue;
         const VertexStream& stream = m_Streams[info.stream & (kMaxVertexStreams - 1)];
-        fits = info.stream < kMaxVertexStreams && stream.stride <= 0xFF &&
+        fits = info.stream < kMaxVertexStreams && stream.stride <= 0xFF && info.GetSize() != 0 &&
                uint32_t(info.offset) + info.GetSize() <= stream.stride;
     }
+    // Vertices of no bytes stand for nothing, however many there are said to be.
+    fits = fits && (m_VertexCount == 0 || m_VertexSize != 0);
     if (fits)
         return true;
-    ErrorStringMsg("Vertex data channels lie outside their streams; the vertices are dropped");
+    ErrorStringMsg("Vertex data channels lie outside their streams or take no bytes; the vertices are dropped");
     ReleaseData();
     m_Channels = VertexChannelsInfo();
     m_VertexCount = 0;

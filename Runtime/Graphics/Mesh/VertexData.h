@@ -83,8 +83,8 @@ private:
     // A block read from a file whose bytes do not cover its layout is emptied (logged): readers of the
     // channels would go past the data.
     bool CheckDataCoversLayout(size_t layoutSize);
-    // Channels read from a file must lie inside their stream's vertex (strides up to 255 bytes); otherwise
-    // every channel and vertex is dropped (logged).
+    // Channels read from a file must take bytes and lie inside their stream's vertex (strides up to 255
+    // bytes), and vertices must take bytes; otherwise every channel and vertex is dropped (logged).
     bool CheckChannelsFitStreams();
 
     VertexChannelsInfo m_Channels;

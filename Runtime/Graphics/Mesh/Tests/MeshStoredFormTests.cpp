@@ -459,6 +459,7 @@ TEST_F(MeshStoredFormTest, StoredChannelsOutsideTheirStreamDropTheVertices)
     const Case cases[] = {
         {"offset past the vertex", 9, 200, "Vertex data channels lie outside their streams"},
         {"stream of another block", 8, 5, "Vertex data channels lie outside their streams"},
+        {"no components", 11, 0x20, "Vertex data channels lie outside their streams or take no bytes"},
         // A wider channel widens its stream: the stored bytes no longer cover it.
         {"fifteen components", 11, 15, "fewer than the 180 its 3 vertices need"},
     };

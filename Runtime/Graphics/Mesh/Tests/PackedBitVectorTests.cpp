@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -79,6 +80,20 @@ TEST(PackedBitVector, TheBitSizeGrowsWithTheRangeWhenAdjusted)
         vector.PackFloats(values, 2, 8, 1, 16, true);
         EXPECT_EQ(c.bits, vector.GetBitSize()) << c.top;
     }
+}
+
+TEST(PackedBitVector, ValuesThatAreNotNumbersPackAsTheStart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float values[3] = {0.0f, nan, 1.0f};
+    PackedBitVector vector;
+    vector.PackFloats(values, 1, 4, 3, 4, false);
+    EXPECT_EQ((std::vector<float>{0.0f, 0.0f, 1.0f}), UnpackAll(vector));
+    // An infinite range takes the most bits there are.
+    const float wide[2] = {0.0f, inf};
+    vector.PackFloats(wide, 1, 4, 2, 8, true);
+    EXPECT_EQ(24, vector.GetBitSize());
+    EXPECT_EQ(2u, UnpackAll(vector).size());
 }
 
 TEST(PackedBitVector, IntegersPackToTheBitsOfTheLargest)
