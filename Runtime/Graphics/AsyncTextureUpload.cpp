@@ -9,7 +9,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/ConcurrentFreeList.h"
-#include "Runtime/Utilities/FileVFS.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
@@ -62,13 +62,18 @@ ReducedChain ReduceChain(const AsyncTextureUploadRequest& request)
 {
     ReducedChain chain;
     const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
-    chain.skip = std::max(0, ComputeMipSkip(int32_t(request.mipSkipCount), mipCount, request.width, request.height, false));
+    chain.skip =
+        std::max(0, ComputeMipSkip(int32_t(request.mipSkipCount), mipCount, request.width, request.height, false));
     chain.width = std::max(1, request.width >> chain.skip);
     chain.height = std::max(1, request.height >> chain.skip);
     chain.mipCount = std::max(1, mipCount - chain.skip);
     chain.bytes = GetMipChainOffset(chain.width, chain.height, request.format, chain.mipCount);
     return chain;
 }
+
+// The handle of a request that failed before its read was queued: complete from the start, so that a waiting
+// texture returns as it does after a failed read.
+const std::atomic<uint64_t> s_FailedRequestVersion{1};
 
 bool RunsJobsInline()
 {
@@ -151,8 +156,8 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& request)
         if ((request.flags & kAsyncTexSecondTexture) == 0 || padded)
             return true;
         const AsyncTextureConvertedSet& unscaled = request.converted[1];
-        return UploadSub(device, request, request.secondTextureID, unscaled.data, unscaled.imageSize,
-                         unscaled.width, unscaled.height, unscaled.mipCount, unscaled.format, false);
+        return UploadSub(device, request, request.secondTextureID, unscaled.data, unscaled.imageSize, unscaled.width,
+                         unscaled.height, unscaled.mipCount, unscaled.format, false);
     }
     const bool nonPowerOfTwo = !IsPowerOfTwo(request.width) || !IsPowerOfTwo(request.height);
     const int32_t mipCount = GetAsyncTextureMipCount(request.settingsWord);
@@ -161,8 +166,8 @@ bool Upload2D(GfxDevice& device, const AsyncTextureUploadRequest& request)
         return false;
     if ((request.flags & kAsyncTexSecondTexture) == 0)
         return true;
-    return UploadSub(device, request, request.secondTextureID, CurrentData(request), ReadBytes(request),
-                     request.width, request.height, mipCount, request.format, nonPowerOfTwo);
+    return UploadSub(device, request, request.secondTextureID, CurrentData(request), ReadBytes(request), request.width,
+                     request.height, mipCount, request.format, nonPowerOfTwo);
 }
 
 // Cubes, volumes and arrays upload their data as it is read.
@@ -253,18 +258,18 @@ AsyncUploadFence QueueTextureUpload(Texture& texture, int32_t mipSkipCount, bool
     total = (total + 3) & ~uint64_t(3);
 
     // The bytes must lie in the file before a ring block is sized for them.
-    bool readable = readSize > 0 && total <= UINT32_MAX;
-    File file;
-    if (readable && file.Open(request->path, kFileOpenRead))
-        readable = uint64_t(request->fileOffset) + readSize <= file.GetFileLength();
-    file.Close();
+    const bool readable = readSize > 0 && total <= UINT32_MAX && IsFileCreated(request->path) &&
+                          uint64_t(request->fileOffset) + readSize <= GetFileLength(request->path);
     if (!readable)
     {
         ErrorStringMsg("async texture load: failed to load %s from %s\n", request->textureName.c_str(),
                        request->path.c_str());
         request->notify = nullptr;
         FreeAsyncTextureUploadRequest(request);
-        return AsyncUploadFence();
+        AsyncUploadFence failed;
+        failed.record = &s_FailedRequestVersion;
+        failed.value = 0;
+        return failed;
     }
     AsyncUploadCallbacks callbacks;
     callbacks.readComplete = &AsyncTextureReadComplete;

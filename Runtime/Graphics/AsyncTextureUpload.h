@@ -100,7 +100,7 @@ AsyncTextureUploadRequest* AllocateAsyncTextureUploadRequest();
 void FreeAsyncTextureUploadRequest(AsyncTextureUploadRequest* request);
 
 // Builds the texture's request (the texture fills it), sizes it and queues its read; the texture keeps the
-// handle. An empty handle after an error message when the request cannot be read.
+// handle. When the bytes do not lie in the file, the error of a failed read and a handle already complete.
 AsyncUploadFence QueueTextureUpload(Texture& texture, int32_t mipSkipCount, bool notify);
 
 // The request's callbacks and jobs, as the manager and the job system run them.

@@ -68,8 +68,9 @@ bool GetAsyncUploadFence(Object& object, AsyncUploadFence& fence)
 }
 
 AsyncUploadManager::AsyncUploadManager(MemLabelId label)
-    : m_Label(label), m_CommandQueue(AtomicQueue::Create(kMemGfxDevice)), m_ReadyQueue(AtomicQueue::Create(kMemGfxDevice)),
-      m_DeferredQueue(AtomicQueue::Create(kMemGfxDevice)), m_CommandPool(32, kMemGfxDevice), m_NodePool(32, kMemGfxDevice)
+    : m_Label(label), m_CommandQueue(AtomicQueue::Create(kMemGfxDevice)),
+      m_ReadyQueue(AtomicQueue::Create(kMemGfxDevice)), m_DeferredQueue(AtomicQueue::Create(kMemGfxDevice)),
+      m_CommandPool(32, kMemGfxDevice), m_NodePool(32, kMemGfxDevice)
 {
     m_Slots = static_cast<ReadSlot*>(ZORVA_MALLOC_ALIGNED(label, sizeof(ReadSlot) * kReadSlotCount, alignof(ReadSlot)));
     for (int i = 0; i < kReadSlotCount; ++i)
@@ -288,13 +289,16 @@ void AsyncUploadManager::CompleteRead(ReadSlot& slot, int status)
             ScheduleJobDepends(forward, &AsyncUploadManager::EnqueueReadyJob, &command, fence);
         }
     }
+    {
+        Mutex::AutoLock lock(m_SlotMutex);
+        slot.command = nullptr;
+        slot.request.buffer = nullptr;
+        slot.request.size = 0;
+        slot.request.offset = 0;
+        slot.free = true;
+    }
+    // The read thread's last touch of the manager: once nothing is pending, no read is inside it.
     m_PendingCount.fetch_sub(1, std::memory_order_acq_rel);
-    Mutex::AutoLock lock(m_SlotMutex);
-    slot.command = nullptr;
-    slot.request.buffer = nullptr;
-    slot.request.size = 0;
-    slot.request.offset = 0;
-    slot.free = true;
 }
 
 void AsyncUploadManager::EnqueueReadyJob(void* userData)
@@ -413,7 +417,8 @@ AsyncUploadManager& GetAsyncUploadManager()
 void* EncodeAsyncUploadSettings(const AsyncUploadSettings& settings)
 {
     // Bit 0 marks settings; bit 1 the persistent flag; the size in the high half.
-    const uint64_t word = (uint64_t(uint32_t(settings.bufferSizeMB)) << 32) | (settings.persistentBuffer ? 2u : 0u) | 1u;
+    const uint64_t word =
+        (uint64_t(uint32_t(settings.bufferSizeMB)) << 32) | (settings.persistentBuffer ? 2u : 0u) | 1u;
     return reinterpret_cast<void*>(uintptr_t(word));
 }
 

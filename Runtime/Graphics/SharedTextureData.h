@@ -71,6 +71,8 @@ public:
     // Bytes of the images, without the tail.
     uint64_t GetDataSize() const { return m_ImageSize * uint64_t(m_ImageCount > 0 ? m_ImageCount : 0); }
     bool HasData() const { return !m_Data.empty(); }
+    // Bytes of the buffer: the images and the format's tail.
+    uint64_t GetBufferSize() const { return m_Data.size(); }
     TextureDataView GetView() const;
 
     bool GetImageReference(ImageReference& image, int32_t imageIndex, int32_t mip) const

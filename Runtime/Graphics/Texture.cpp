@@ -14,8 +14,8 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -31,7 +31,8 @@ namespace
 {
 namespace texture_base
 {
-typedef std::map<TextureID, Texture*, std::less<TextureID>, stl_allocator<std::pair<const TextureID, Texture*>, kMemTextureId>>
+typedef std::map<TextureID, Texture*, std::less<TextureID>,
+                 stl_allocator<std::pair<const TextureID, Texture*>, kMemTextureId>>
     TextureIDMap;
 
 TextureIDMap* s_IDMap = nullptr;
@@ -155,8 +156,8 @@ void Texture::ApplySettings()
 {
     const bool nonPowerOfTwo =
         !texture_base::IsPowerOfTwo(GetGPUWidth()) || !texture_base::IsPowerOfTwo(GetGPUHeight());
-    m_TextureSettings.Apply(GetTextureID(), GetDimension(), HasMipMap(), GetActiveTextureColorSpace(),
-                            GetSamplerMode(), nonPowerOfTwo);
+    m_TextureSettings.Apply(GetTextureID(), GetDimension(), HasMipMap(), GetActiveTextureColorSpace(), GetSamplerMode(),
+                            nonPowerOfTwo);
 }
 
 void Texture::SetFilterMode(int32_t mode)
@@ -202,7 +203,7 @@ void Texture::SetUsageMode(int32_t mode)
 
 void Texture::SetColorSpace(int32_t colorSpace)
 {
-    const int32_t normalised = colorSpace != 0 ? 1 : 0;
+    const int32_t normalised = NormalizeColorSpace(colorSpace);
     if (m_ColorSpace == normalised)
         return;
     m_ColorSpace = normalised;
@@ -256,10 +257,9 @@ void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t
     request.width = GetDataWidth();
     request.height = GetDataHeight();
     request.mipBias = m_TextureSettings.m_MipBias;
-    request.settingsWord = PackAsyncTextureSettingsWord(CountMipmaps(), m_TextureSettings.m_Aniso, GetDimension(),
-                                                       m_LightmapFormat, m_TextureSettings.m_FilterMode,
-                                                       m_TextureSettings.m_WrapU, m_TextureSettings.m_WrapV,
-                                                       m_TextureSettings.m_WrapW);
+    request.settingsWord = PackAsyncTextureSettingsWord(
+        CountMipmaps(), m_TextureSettings.m_Aniso, GetDimension(), m_LightmapFormat, m_TextureSettings.m_FilterMode,
+        m_TextureSettings.m_WrapU, m_TextureSettings.m_WrapV, m_TextureSettings.m_WrapW);
     request.mipSkipCount = uint32_t(std::max(mipsToSkip, 0));
     request.flags |= uint8_t(GetActiveTextureColorSpace() & kAsyncTexColorSpaceMask);
     request.notify = keepLink ? this : nullptr;
@@ -442,7 +442,8 @@ bool PrepareTextureUpload(const TextureUploadDesc& desc, PreparedTextureUpload& 
     {
         if (data == nullptr)
             return false;
-        void* decoded = DecompressCrunch(data, size, format, desc.mipCount, desc.width, desc.height, 1, kMemTempAlloc, 0);
+        void* decoded =
+            DecompressCrunch(data, size, format, desc.mipCount, desc.width, desc.height, 1, kMemTempAlloc, 0);
         if (decoded == nullptr)
         {
             ErrorStringMsg("Failed to decompress Crunch texture data (size %dx%d format %d mips %d)", desc.width,
@@ -501,6 +502,18 @@ bool UploadTexture2DData(GfxDevice& device, const TextureUploadDesc& desc)
         FreePreparedTextureUpload(prepared);
         return false;
     }
+    // The device reads every level it is told of: data that does not hold them is not handed to it.
+    const uint32_t graphicsFormat = TextureFormatToGraphicsFormat(prepared.textureFormat, desc.colorSpace == 1);
+    const int32_t mipCount = prepared.mipCount - prepared.skippedMipCount;
+    const uint64_t needed = ComputeMipChainSize(prepared.width, prepared.height, graphicsFormat, std::max(mipCount, 1));
+    if (needed != 0 && (prepared.data == nullptr || needed > prepared.dataSize))
+    {
+        ErrorStringMsg("Texture data of %dx%d format %d with %d mips is larger than the %llu bytes given",
+                       prepared.width, prepared.height, int(prepared.textureFormat), mipCount,
+                       (unsigned long long)prepared.dataSize);
+        FreePreparedTextureUpload(prepared);
+        return false;
+    }
     TextureUploadDesc upload = desc;
     upload.dimension = kTexDim2D;
     upload.data = prepared.data;
@@ -508,8 +521,8 @@ bool UploadTexture2DData(GfxDevice& device, const TextureUploadDesc& desc)
     upload.width = prepared.width;
     upload.height = prepared.height;
     upload.textureFormat = prepared.textureFormat;
-    upload.format = TextureFormatToGraphicsFormat(prepared.textureFormat, desc.colorSpace == 1);
-    upload.mipCount = prepared.mipCount - prepared.skippedMipCount;
+    upload.format = graphicsFormat;
+    upload.mipCount = mipCount;
     upload.uploadFlags = prepared.uploadFlags;
     device.UploadTexture2D(desc.textureID, upload);
     FreePreparedTextureUpload(prepared);

@@ -42,6 +42,12 @@ struct AsyncTextureUploadRequest;
 // The usage mode of a texture whose image is placed into a larger power-of-two texture instead of scaled.
 constexpr int32_t kTexUsagePadded = 6;
 
+// A texture's colour space as it is kept: 1 (sRGB) for any positive value, else 0 (linear).
+constexpr int32_t NormalizeColorSpace(int32_t colorSpace)
+{
+    return colorSpace > 0 ? 1 : 0;
+}
+
 class Texture : public NamedObject
 {
     ZORVA_DECLARE_OBJECT(Texture, NamedObject)
@@ -103,7 +109,7 @@ public:
     void SetUsageMode(int32_t mode);
     void SetColorSpace(int32_t colorSpace);
     // Stores the colour space without re-applying (while a texture is being created).
-    void SetStoredColorSpaceNoDirty(int32_t colorSpace) { m_ColorSpace = colorSpace != 0 ? 1 : 0; }
+    void SetStoredColorSpaceNoDirty(int32_t colorSpace) { m_ColorSpace = NormalizeColorSpace(colorSpace); }
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
     GLTextureSettings& GetSettings() { return m_TextureSettings; }
     int32_t GetUsageMode() const { return m_LightmapFormat; }

@@ -266,8 +266,7 @@ bool Texture2D::InitTexture(int32_t width, int32_t height, int32_t format, int32
     }
     if (!IsValidCreationFormat(format))
     {
-        DebugStringToFilePrintf(__FILE__, __LINE__, kLogModeError, "Invalid texture format (%d) for Texture2D",
-                                format);
+        DebugStringToFilePrintf(__FILE__, __LINE__, kLogModeError, "Invalid texture format (%d) for Texture2D", format);
         return false;
     }
     if (format >= 15 && format <= 22 &&
@@ -343,7 +342,8 @@ void Texture2D::InitTextureInternal(int32_t width, int32_t height, TextureFormat
     if ((flags & kExternalTexture) == 0)
         m_TexData = SharedTextureData::Create(
             GetPixelLabel(), width, height, format, imageSize, imageCount, m_MipCount,
-            SharedTextureData::kAllocate | ((flags & kDontInitializePixels) != 0 ? 0u : uint32_t(SharedTextureData::kFill)));
+            SharedTextureData::kAllocate |
+                ((flags & kDontInitializePixels) != 0 ? 0u : uint32_t(SharedTextureData::kFill)));
     m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
     m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
     m_PowerOfTwo = IsPowerOfTwo(GetDataWidth()) && IsPowerOfTwo(GetDataHeight());
@@ -426,7 +426,8 @@ void Texture2D::DestroyDeviceTextures()
 SharedTextureData* Texture2D::CreateDeviceSizeBlock(TextureFormat format) const
 {
     const bool mipMapped = HasMipMap();
-    const int32_t width = GetDeviceSize(m_Width, mipMapped, format), height = GetDeviceSize(m_Height, mipMapped, format);
+    const int32_t width = GetDeviceSize(m_Width, mipMapped, format),
+                  height = GetDeviceSize(m_Height, mipMapped, format);
     const int32_t mipCount = mipMapped ? texture2d_rules::FullChain(width, height) : 1;
     const uint64_t imageSize =
         mipMapped ? GetMipChainOffset(width, height, format, mipCount) : GetTextureLevelSize(width, height, format);
@@ -472,7 +473,8 @@ void Texture2D::PrepareUploadImages(SharedTextureData*& primary, SharedTextureDa
     unscaled = AcquireSharedTextureData();
 }
 
-void Texture2D::UploadImage(TextureID id, const SharedTextureData& image, uint32_t uploadFlags, bool paddedSourceSmaller)
+void Texture2D::UploadImage(TextureID id, const SharedTextureData& image, uint32_t uploadFlags,
+                            bool paddedSourceSmaller)
 {
     GfxDevice& device = GetGfxDevice();
     int32_t mipCount = m_MipCount;
@@ -480,8 +482,9 @@ void Texture2D::UploadImage(TextureID id, const SharedTextureData& image, uint32
     // than the image holds.
     if (texture2d_rules::IsOpenGLESRenderer())
         mipCount = HasMipMap() ? texture2d_rules::FullChain(m_GLWidth, m_GLHeight) : 1;
-    mipCount = std::clamp(mipCount, 1,
-                          std::min(std::max(image.GetMipCount(), 1), texture2d_rules::FullChain(image.GetWidth(), image.GetHeight())));
+    mipCount = std::clamp(
+        mipCount, 1,
+        std::min(std::max(image.GetMipCount(), 1), texture2d_rules::FullChain(image.GetWidth(), image.GetHeight())));
     TextureUploadDesc desc;
     desc.textureID = id;
     desc.data = image.GetData();
@@ -535,9 +538,9 @@ void Texture2D::UploadTexture(int32_t)
         flags |= kUploadCrunched;
 
     GfxDevice& device = GetGfxDevice();
-    const bool paddedSourceSmaller = m_LightmapFormat == kTexUsagePadded &&
-                                     (m_TexData->GetWidth() < primary->GetWidth() ||
-                                      m_TexData->GetHeight() < primary->GetHeight());
+    const bool paddedSourceSmaller =
+        m_LightmapFormat == kTexUsagePadded &&
+        (m_TexData->GetWidth() < primary->GetWidth() || m_TexData->GetHeight() < primary->GetHeight());
     UploadImage(m_TexID, *primary, flags, paddedSourceSmaller);
     m_TextureUploaded = true;
     // The device drops this reference once it has used the pixels.
@@ -648,7 +651,7 @@ void Texture2D::FillAsyncUploadRequestForClass(AsyncTextureUploadRequest& reques
     request.height = height;
     request.mipSkipCount = uint32_t(skipped);
     const bool mipMapped = HasMipMap();
-    request.imageDataSize = crunched ? GetStreamData().size
+    request.imageDataSize = crunched    ? GetStreamData().size
                             : mipMapped ? GetMipChainOffset(width, height, format, mipCount)
                                         : GetTextureLevelSize(width, height, format);
     request.imageCount = m_ImageCount;
@@ -717,7 +720,7 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     Super::Transfer(transfer);
     if constexpr (std::is_same_v<TransferFunction, ReferenceRemapTransfer>)
     {
-        m_ColorSpace = m_ColorSpace != 0 ? 1 : 0;
+        m_ColorSpace = NormalizeColorSpace(m_ColorSpace);
         return;
     }
     const bool hasBlock = m_TexData != nullptr;
@@ -757,7 +760,7 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
     bool layoutValid = true;
     if (transfer.IsReading())
     {
-        m_ColorSpace = m_ColorSpace != 0 ? 1 : 0;
+        m_ColorSpace = NormalizeColorSpace(m_ColorSpace);
         const TextureFormat stored = UpgradeLegacyASTCFormat(TextureFormat(format));
         m_Width = width;
         m_Height = height;
@@ -774,7 +777,17 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         ReleaseBlock(m_TexData);
         // The block is made from the stored layout only when the layout, its mip chain and the stored bytes agree.
         const uint64_t blockBytes = uint64_t(std::max(completeImageSize, 0)) * uint64_t(std::max(imageCount, 0));
-        layoutValid = width >= 0 && height >= 0 && imageCount >= 0 && completeImageSize >= 0 && mipCount >= 1 &&
+        // As for a texture made from code: no side above the limit, and the images with their tail within 32 bits.
+        // A layout with pixels names a format textures are made in and holds the one image of a 2D texture.
+        // Its levels are at most the full chain of its device size, as for a texture made from code.
+        const bool formatValid =
+            width <= 0 || height <= 0 ||
+            (IsValidTextureFormat(stored) && imageCount == 1 &&
+             mipCount <= FullChain(GetDeviceSize(std::min(width, kMaxTextureSize), true, stored),
+                                   GetDeviceSize(std::min(height, kMaxTextureSize), true, stored)));
+        layoutValid = formatValid && width >= 0 && height >= 0 && width <= kMaxTextureSize &&
+                      height <= kMaxTextureSize && imageCount >= 0 && completeImageSize >= 0 && mipCount >= 1 &&
+                      blockBytes + GetTextureFormatTailBytes(stored) <= UINT32_MAX &&
                       GetMipChainOffset(width, height, stored, mipCount) <= uint64_t(completeImageSize) &&
                       (byteSize == 0 || byteSize == blockBytes);
         if (!layoutValid)
@@ -783,10 +796,9 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
                               GetInstanceID());
         else if (m_IsReadable || (transfer.GetFlags() & TransferBuiltinResources) != 0 || byteSize != 0)
             // Bytes that the data does not hold are never left undefined.
-            m_TexData = SharedTextureData::Create(GetPixelLabel(), width, height, stored, uint64_t(completeImageSize),
-                                                  imageCount, mipCount,
-                                                  SharedTextureData::kAllocate |
-                                                      (byteSize == 0 ? uint32_t(SharedTextureData::kFill) : 0u));
+            m_TexData = SharedTextureData::Create(
+                GetPixelLabel(), width, height, stored, uint64_t(completeImageSize), imageCount, mipCount,
+                SharedTextureData::kAllocate | (byteSize == 0 ? uint32_t(SharedTextureData::kFill) : 0u));
         m_TexelSizeX = m_GLWidth > 0 ? 1.0f / float(m_GLWidth) : 1.0f;
         m_TexelSizeY = m_GLHeight > 0 ? 1.0f / float(m_GLHeight) : 1.0f;
         m_PowerOfTwo = IsPowerOfTwo(m_Width) && IsPowerOfTwo(m_Height);

@@ -25,6 +25,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
+ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
@@ -86,6 +87,7 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
     RegisterClass_Mesh(kCoreModule);

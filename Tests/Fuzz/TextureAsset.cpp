@@ -4,15 +4,19 @@
 // as it stands, or a valid texture of a chosen size and format written first and then patched with the rest
 // of the input (so that the read goes past the header into the pixels). With bit 7 the pixels are streamed:
 // the texture's stream path is pointed at a file holding the input's bytes, read through the asynchronous
-// upload.
+// upload on the read thread, as the player reads resource files.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/FastBinaryRead.h"
@@ -20,8 +24,8 @@
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Tests/Support/EngineBringUp.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Support/EngineBringUp.h"
 
 namespace
 {
@@ -31,6 +35,30 @@ bool Quiet(LogType, const char*, va_list)
 }
 
 // A valid stored texture: size, format, mip maps and readability from the input's first bytes.
+// A stored layout may ask for up to 4 GiB of pixels without storing them, which a player allocates, converts
+// and uploads as asked (the tests check the limits); beyond 4 MiB that takes the fuzzer seconds an input, so
+// such inputs are skipped.
+bool LayoutFitsTheFuzzer(const dynamic_array<uint8_t>& stored)
+{
+    auto word = [&](size_t at, int32_t& value)
+    {
+        if (at + 4 > stored.size())
+            return false;
+        std::memcpy(&value, &stored[at], 4);
+        return true;
+    };
+    int32_t nameLength = 0, width = 0, height = 0, imageSize = 0, imageCount = 0;
+    if (!word(0, nameLength) || nameLength < 0)
+        return true;
+    // The name, the fallback format and the downscale flag come first; the image count follows the width by 28.
+    const size_t at = ((4 + size_t(nameLength) + 3) & ~size_t(3)) + 8;
+    if (!word(at, width) || !word(at + 4, height) || !word(at + 8, imageSize) || !word(at + 28, imageCount))
+        return true;
+    // Crunched sizes say nothing of the pixels an upload decodes: the side lengths bound those.
+    return uint64_t(std::max(imageSize, 0)) * uint64_t(std::max(imageCount, 0)) <= (uint64_t(4) << 20) &&
+           uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) <= (uint64_t(1) << 20);
+}
+
 dynamic_array<uint8_t> WriteValidTexture(const uint8_t* data, size_t size)
 {
     static const int32_t kFormats[] = {4, 5, 3, 1, 10, 12, 34, 47, 13, 7};
@@ -54,9 +82,11 @@ dynamic_array<uint8_t> WriteValidTexture(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         BringUpObjectModel();
         SetConsoleLogCallback(&Quiet);
+        CreateAsyncReadManager();
         return fuzzdevice::StartGLESDevice() != nullptr;
     }();
     static const std::string streamPath = "/tmp/zorva-fuzz-texture-" + std::to_string(getpid()) + ".resS";
@@ -75,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     else
         stored.assign(data, data + size);
+    if (!LayoutFitsTheFuzzer(stored))
+        return 0;
 
-    Texture2D* texture = static_cast<Texture2D*>(
-        Object::Produce(TypeOf<Texture2D>(), TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    Texture2D* texture = static_cast<Texture2D*>(Object::Produce(
+        TypeOf<Texture2D>(), TypeOf<Texture2D>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     if (texture == nullptr)
         return 0;
     {
@@ -100,5 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     texture->UploadToGfxDevice();
     texture->UnloadFromGfxDevice(true);
     DestroyObjectHighLevel(texture);
+    // The next input rewrites the file: the read thread lets its handle go, as for an unloaded bundle.
+    if ((options & 0x80) != 0)
+        GetAsyncUploadManager().CloseFile(streamPath.c_str());
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -41,6 +42,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -223,6 +225,8 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     ScriptMapper* shaderNames = CreateObjectFromCode<ScriptMapper>();
     for (const auto& shader : builtinShaders)
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
+    // The built-in quality levels, "Ultra" in force.
+    QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -234,6 +238,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kDelayedCallManager + 1, delayed},
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
+        {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
@@ -350,6 +355,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 return false;
             }
             objects.push_back(particles);
+            // The system brought its renderer with it.
+            if (Component* renderer = gameObject.QueryComponent<ParticleSystemRenderer>())
+                objects.push_back(renderer);
         }
         if (script != nullptr)
         {

@@ -4,14 +4,15 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LoadingEngineTest.h"
@@ -98,6 +99,7 @@ TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
                   {ManagerContext::kTimeManager + 1, CreateObjectFromCode<TimeManager>()},
                   {ManagerContext::kBuildSettings + 1, NewBuildSettings()},
                   {ManagerContext::kMonoManager + 1, CreateObjectFromCode<MonoManager>()},
+                  {ManagerContext::kQualitySettings + 1, CreateObjectFromCode<QualitySettings>()},
                   {ManagerContext::kRuntimeInitializeOnLoadManager + 1,
                    CreateObjectFromCode<RuntimeInitializeOnLoadManager>()}});
     WritePreload();
@@ -106,6 +108,7 @@ TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
     EXPECT_NE(nullptr, object_cast<PlayerSettings>(GetManagerBySlot(ManagerContext::kPlayerSettings)));
     EXPECT_NE(nullptr, object_cast<InputManager>(GetManagerBySlot(ManagerContext::kInputManager)));
     EXPECT_NE(nullptr, object_cast<BuildSettings>(GetManagerBySlot(ManagerContext::kBuildSettings)));
+    EXPECT_NE(nullptr, GetQualitySettingsPtr());
     EXPECT_FALSE(HasManagerInSlot(ManagerContext::kTagManager));
 
     EXPECT_EQ("", Text(LoadGlobalManagers("ggm", "ggm.assets", 1u << ManagerContext::kTagManager)));

@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
-#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/FrameTimingManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -170,7 +170,7 @@ void GfxDeviceGLES::ActivateContext(NativeContextGLES context)
     ContextRecordGLES* record = m_ContextManager->MakeCurrent(m_Api, context);
     if (record == nullptr)
         return;
-    m_State.Reset(*record);
+    ResetStateRecord(*record);
     m_SRGBApplied = false;
     ApplySRGBRule();
     DrainMipmapQueue();
@@ -192,6 +192,14 @@ int32_t GfxDeviceGLES::GetApiLevel()
     return GetGraphicsCaps().gles.level;
 }
 
+void GfxDeviceGLES::ResetStateRecord(const ContextRecordGLES& record)
+{
+    m_State.Reset(record);
+    // The reset leaves GL without a program; the current one binds again at the next draw.
+    if (m_Program != nullptr)
+        m_Program->RequestRebind();
+}
+
 void GfxDeviceGLES::InvalidateState()
 {
     GfxDevice::InvalidateState();
@@ -199,7 +207,7 @@ void GfxDeviceGLES::InvalidateState()
     ContextRecordGLES* record = m_ContextManager != nullptr ? m_ContextManager->GetCurrentRecord() : nullptr;
     if (record == nullptr)
         return;
-    m_State.Reset(*record);
+    ResetStateRecord(*record);
     ApplyFrontFace();
     m_SRGBApplied = false;
     ApplySRGBRule();
@@ -258,6 +266,9 @@ bool GfxDeviceGLES::IsValidState()
     bool lost = false;
     if (!ShellCheckGraphicsContextValid(lost))
         return false;
+    // Only a lost context puts the state record out of step with GL. The render thread asks before each
+    // dynamic chunk, between a pass's set-up and its draw: a reset there would drop the pass's program,
+    // textures and states.
     if (lost)
     {
         GetBufferManagerGLES().ForgetAll();
@@ -265,7 +276,6 @@ bool GfxDeviceGLES::IsValidState()
         m_ContextManager->ReleaseAll(m_Api);
         InvalidateState();
     }
-    InvalidateState();
     return true;
 }
 

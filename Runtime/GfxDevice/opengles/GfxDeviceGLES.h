@@ -271,6 +271,8 @@ private:
     void CheckGeometryTopology(uint32_t topology);
     void BindDrawInputs(const StereoDrawArguments& arguments, int baseVertex, int vertexCount);
     void ActivateContext(NativeContextGLES context);
+    // The state record's reset, after which the current program binds again.
+    void ResetStateRecord(const ContextRecordGLES& record);
     void ApplySRGBRule();
     // The blend state that leaves colour untouched, by the driver's zero-write-mask workaround.
     static GfxBlendState DefaultBlendDescription();

@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+
+VertexDeclarationCacheGLES::VertexDeclarationCacheGLES() : VertexDeclarationCache(GetGfxThreadingMode()) {}
 
 VertexDeclaration* VertexDeclarationCacheGLES::CreateVertexDeclaration(const VertexChannelsInfo& layout)
 {

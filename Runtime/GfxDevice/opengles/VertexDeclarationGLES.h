@@ -14,8 +14,9 @@ struct VertexDeclarationGLES : VertexDeclaration
 class VertexDeclarationCacheGLES : public VertexDeclarationCache
 {
 public:
-    // The OpenGL ES device is always driven by one thread.
-    VertexDeclarationCacheGLES() : VertexDeclarationCache(0) {}
+    // By the threading mode the device is made in: behind the render thread, the recording client asks for
+    // declarations on its own thread while the render thread asks for those of immediate mode.
+    VertexDeclarationCacheGLES();
 
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& layout) override;
     void DestroyVertexDeclaration(VertexDeclaration* declaration) override;

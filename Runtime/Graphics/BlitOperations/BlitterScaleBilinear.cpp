@@ -7,6 +7,8 @@
 #include "Runtime/Math/Half.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <utility>
 
@@ -111,6 +113,56 @@ template <uint32_t Format, uint32_t K> void BilinearRow(const BlitRow& row)
         if constexpr (L.blueBits != 0)
             out |= BilinearChannel<K, L.blueShift, L.blueBits>(a, b, c, e, fx, fy);
         StorePixel<Bytes>(dst, out);
+    }
+}
+
+// The four-byte layouts (5, 14, 4, 1000) interpolate each byte alike: two destination pixels at a time in
+// 16-bit lanes, with the scalar row's weights and truncations (every sum stays below 65536); an odd last pixel
+// takes the scalar row.
+inline __m128i LoadTwoPixels(const uint8_t* row, uint32_t first, uint32_t second)
+{
+    int32_t a, b;
+    std::memcpy(&a, row + uint64_t(first) * 4, 4);
+    std::memcpy(&b, row + uint64_t(second) * 4, 4);
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), _mm_setzero_si128());
+}
+
+inline __m128i Interpolate(__m128i a, __m128i b, __m128i wa, __m128i wb)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wa), _mm_mullo_epi16(b, wb)), 8);
+}
+
+void BilinearRowFourBytes(const BlitRow& row)
+{
+    const uint8_t* upper = row.src;
+    const uint8_t* lower = row.src2;
+    uint8_t* dst = row.dst;
+    const int16_t fy = int16_t((row.weight & 0xFFFFu) >> 8);
+    const __m128i upperWeight = _mm_set1_epi16(int16_t(256 - fy)), lowerWeight = _mm_set1_epi16(fy);
+    const __m128i whole = _mm_set1_epi16(256);
+    uint32_t p = row.start;
+    uint64_t n = 0;
+    for (; n + 2 <= row.count; n += 2, dst += 8)
+    {
+        const uint32_t q = p + row.step;
+        const uint32_t x0 = p >> 16, x1 = q >> 16;
+        const uint32_t r0 = RightNeighbour(x0, row.srcWidth), r1 = RightNeighbour(x1, row.srcWidth);
+        const int16_t f0 = int16_t((p & 0xFFFFu) >> 8), f1 = int16_t((q & 0xFFFFu) >> 8);
+        const __m128i right = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0);
+        const __m128i left = _mm_sub_epi16(whole, right);
+        const __m128i h0 = Interpolate(LoadTwoPixels(upper, x0, x1), LoadTwoPixels(upper, r0, r1), left, right);
+        const __m128i h1 = Interpolate(LoadTwoPixels(lower, x0, x1), LoadTwoPixels(lower, r0, r1), left, right);
+        const __m128i v = Interpolate(h0, h1, upperWeight, lowerWeight);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
+        p = q + row.step;
+    }
+    if (n < row.count)
+    {
+        BlitRow last = row;
+        last.dst = dst;
+        last.start = p;
+        last.count = row.count - n;
+        BilinearRow<5, 8>(last);
     }
 }
 
@@ -305,6 +357,21 @@ BlitRowFunc GetPointScaleRowFunction(uint32_t bytesPerPixel)
 }
 
 BlitRowFunc GetBilinearScaleRowFunction(uint32_t format)
+{
+    using namespace blitter_scale;
+    switch (format)
+    {
+    case 5:
+    case 14:
+    case 4:
+    case kTexFormatABGR32:
+        return &BilinearRowFourBytes;
+    default:
+        return GetScalarBilinearScaleRowFunction(format);
+    }
+}
+
+BlitRowFunc GetScalarBilinearScaleRowFunction(uint32_t format)
 {
     using namespace blitter_scale;
     switch (format)

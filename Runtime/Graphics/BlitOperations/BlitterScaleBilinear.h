@@ -18,6 +18,8 @@ void BlitScaleFloat(const ImageReference& source, const ImageReference& destinat
 // Row functions by pixel size (point) or format (bilinear); null when there is none.
 BlitRowFunc GetPointScaleRowFunction(uint32_t bytesPerPixel);
 BlitRowFunc GetBilinearScaleRowFunction(uint32_t format);
+// The per-pixel row of the format, which a vector row of the same format must equal.
+BlitRowFunc GetScalarBilinearScaleRowFunction(uint32_t format);
 BlitRowFunc GetFloatBilinearScaleRowFunction(uint32_t format);
 
 // 16.16 start and step along one axis of source size s and destination size d.

@@ -40,8 +40,10 @@ struct Basis
     }
     void Apply(const float* v, float* out) const
     {
-        for (int row = 0; row < 3; ++row)
-            out[row] = m[row] * v[0] + m[3 + row] * v[1] + m[6 + row] * v[2];
+        const float x = v[0], y = v[1], z = v[2];
+        out[0] = m[0] * x + m[3] * y + m[6] * z;
+        out[1] = m[1] * x + m[4] * y + m[7] * z;
+        out[2] = m[2] * x + m[5] * y + m[8] * z;
     }
 };
 
@@ -58,11 +60,26 @@ Matrix4x4f Mirrored(const Matrix4x4f& matrix, uint64_t flags)
     return result;
 }
 
-void TransformPoint(const Matrix4x4f& m, const float* v, float* out)
+// The three rows of a point transform, column by column, each row written out: the loop keeps the twelve
+// values in registers.
+struct PointTransform
 {
-    for (int row = 0; row < 3; ++row)
-        out[row] = m.Get(row, 0) * v[0] + m.Get(row, 1) * v[1] + m.Get(row, 2) * v[2] + m.Get(row, 3);
-}
+    float m[12];
+
+    explicit PointTransform(const Matrix4x4f& matrix)
+    {
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < 3; ++row)
+                m[column * 3 + row] = matrix.Get(row, column);
+    }
+    void Apply(const float* v, float* out) const
+    {
+        const float x = v[0], y = v[1], z = v[2];
+        out[0] = m[0] * x + m[3] * y + m[6] * z + m[9];
+        out[1] = m[1] * x + m[4] * y + m[7] * z + m[10];
+        out[2] = m[2] * x + m[5] * y + m[8] * z + m[11];
+    }
+};
 
 // One of the eight generic loops: source normal and tangent fixed, the optional outputs of mask 0x78 only
 // looked at when kOptional.
@@ -75,7 +92,7 @@ void TransformGeneric(uint8_t* out, const Matrix4x4f& matrix, uint32_t count, co
     if (flags & kTransformInverseTransposeNormals)
         normalBasis = normalBasis.InverseTranspose();
     const Basis tangentBasis = Basis::Of(matrix);
-    const Matrix4x4f position = Mirrored(matrix, flags);
+    const PointTransform position(Mirrored(matrix, flags));
     const float sign = (flags & kTransformSpriteOrientation) ? -1.0f : 1.0f;
     const float generatedNormal[3] = {sign * normalBasis.m[6], sign * normalBasis.m[7], sign * normalBasis.m[8]};
     const float generatedTangent[4] = {tangentBasis.m[0], tangentBasis.m[1], tangentBasis.m[2], sign};
@@ -86,7 +103,7 @@ void TransformGeneric(uint8_t* out, const Matrix4x4f& matrix, uint32_t count, co
         float* o = reinterpret_cast<float*>(out);
         float in[4];
         std::memcpy(in, source, 12);
-        TransformPoint(position, in, o);
+        position.Apply(in, o);
         o += 3;
         if constexpr (kNormal)
         {
@@ -119,8 +136,10 @@ void TransformGeneric(uint8_t* out, const Matrix4x4f& matrix, uint32_t count, co
         }
         if (extraWords != 0)
         {
-            std::memcpy(bytes, extra + size_t(v) * extraStride, extraWords * 4);
-            bytes += extraWords * 4;
+            // Word by word: a copy of a size known only at run time would be a library call per vertex.
+            const uint8_t* extraWord = extra + size_t(v) * extraStride;
+            for (uint32_t w = 0; w < extraWords; ++w, bytes += 4, extraWord += 4)
+                std::memcpy(bytes, extraWord, 4);
         }
         if (kOptional && (flags & kTransformZeroPad))
         {
@@ -141,10 +160,14 @@ const GenericLoop kGenericLoops[4][2] = {
     {&TransformGeneric<true, true, false>, &TransformGeneric<true, true, true>},
 };
 
-template <bool kSimd> const TransformVerticesStridedFunc kPlainRoutines[6] = {
-    &TransformVerticesStrided<VertexChannels::kXYZ, 0, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 1, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 2, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 3, kSimd>,
-    &TransformVerticesStrided<VertexChannels::kXYZ, 4, kSimd>, &TransformVerticesStrided<VertexChannels::kXYZ, 5, kSimd>,
+template <bool kSimd>
+const TransformVerticesStridedFunc kPlainRoutines[6] = {
+    &TransformVerticesStrided<VertexChannels::kXYZ, 0, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 1, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 2, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 3, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 4, kSimd>,
+    &TransformVerticesStrided<VertexChannels::kXYZ, 5, kSimd>,
 };
 } // namespace transformvertices_detail
 } // namespace
@@ -176,12 +199,12 @@ void TransformVerticesStrided(uint8_t* out, const Matrix4x4f& matrix, uint32_t c
     const uint8_t* sourceEnd = source + size_t(count) * sourceStride;
     // Sprites: 20-byte vertices of position and texture coordinates. Mirrored sprites take the generic loop,
     // which keeps the generated tangent unmirrored.
-    const bool sprite = (flags & kTransformSpriteOrientation) && !(flags & (kTransformSourceNormal | kTransformSourceTangent)) &&
-                        sourceStride == 20 && extraSize >= 8 && extraSize <= 11 && !needsGeneric &&
-                        extra == source + 12 && (flags & kTransformWriteColor) &&
-                        !((flags & kTransformGenerateTangent) && !(flags & kTransformGenerateNormal)) &&
-                        !(flags & (kTransformMirrorX | kTransformMirrorY | kTransformZeroPad |
-                                   kTransformInverseTransposeNormals));
+    const bool sprite =
+        (flags & kTransformSpriteOrientation) && !(flags & (kTransformSourceNormal | kTransformSourceTangent)) &&
+        sourceStride == 20 && extraSize >= 8 && extraSize <= 11 && !needsGeneric && extra == source + 12 &&
+        (flags & kTransformWriteColor) &&
+        !((flags & kTransformGenerateTangent) && !(flags & kTransformGenerateNormal)) &&
+        !(flags & (kTransformMirrorX | kTransformMirrorY | kTransformZeroPad | kTransformInverseTransposeNormals));
     if (sprite)
     {
         const float* begin = reinterpret_cast<const float*>(source);
@@ -203,7 +226,7 @@ void TransformVerticesStrided(uint8_t* out, const Matrix4x4f& matrix, uint32_t c
     {
         const uint32_t words = extraSize / 4;
         (simd ? kPlainRoutines<true> : kPlainRoutines<false>)[words](source, sourceEnd, extra, matrix, out,
-                                                                      int(sourceStride));
+                                                                     int(sourceStride));
         return;
     }
     kGenericLoops[flags & 3][(flags & 0x78) != 0 ? 1 : 0](out, matrix, count, source, sourceStride, extra, extraStride,

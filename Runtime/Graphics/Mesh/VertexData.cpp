@@ -22,7 +22,8 @@ uint8_t* AllocateBlock(size_t dataSize)
 {
     if (dataSize == 0)
         return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemVertexData, dataSize + kDataPadding, kDataAlignment));
+    uint8_t* block =
+        static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemVertexData, dataSize + kDataPadding, kDataAlignment));
     std::memset(block, 0, dataSize + kDataPadding);
     return block;
 }
@@ -293,8 +294,7 @@ VertexData::VertexData(const VertexData& source, uint32_t channels, const Stream
         ConvertVertexData(m_VertexCount, channels & source.m_ChannelMask, source, source.m_Data, *this, m_Data);
 }
 
-VertexData::VertexData(const VertexData& source, uint32_t channels)
-    : VertexData()
+VertexData::VertexData(const VertexData& source, uint32_t channels) : VertexData()
 {
     const StreamLayout layout = source.GetStreamLayout();
     const ChannelFormats formats = source.GetChannelFormats();
@@ -508,6 +508,35 @@ void VertexData::AllocateData(size_t size)
 
 bool VertexData::CheckDataCoversLayout(size_t layoutSize)
 {
+    // A channel of no bytes (no components, or a format without a size) adds nothing to the layout's size, so
+    // no stored byte bounds the count; each later re-layout would allocate for it.
+    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
+    {
+        const int channel = __builtin_ctz(mask);
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (info.GetSize() != 0)
+            continue;
+        ErrorStringMsg("Vertex data names channel %d with format %u and %u components, which hold no vertex; the "
+                       "vertices are dropped",
+                       channel, info.format, info.GetDimension());
+        ReleaseData();
+        m_VertexCount = 0;
+        UpdateStreams();
+        return false;
+    }
+    // A stored channel offset that puts the channel past its stream's stride reaches beyond the last vertex.
+    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
+    {
+        const int channel = __builtin_ctz(mask);
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (uint32_t(info.offset) + info.GetSize() <= m_Streams[info.stream & 3].stride)
+            continue;
+        ErrorStringMsg("Vertex data places channel %d past its stream's stride; the vertices are dropped", channel);
+        ReleaseData();
+        m_VertexCount = 0;
+        UpdateStreams();
+        return false;
+    }
     const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
     if (layoutSize == 0 || available >= layoutSize)
         return true;
@@ -623,7 +652,7 @@ void VertexData::ApplyLegacyChannels(const ChannelInfo* entries, size_t count, u
     if (oldVersion && !channelsFound)
     {
         // The old channel order: position, normal, colour, texture coordinates 0 and 1, tangent.
-        static constexpr int kOldToNew[6] = {kVertexChannelPosition, kVertexChannelNormal,    kVertexChannelColor,
+        static constexpr int kOldToNew[6] = {kVertexChannelPosition,  kVertexChannelNormal,    kVertexChannelColor,
                                              kVertexChannelTexCoord0, kVertexChannelTexCoord1, kVertexChannelTangent};
         std::memset(list, 0, sizeof(list));
         uint32_t offset = 0;

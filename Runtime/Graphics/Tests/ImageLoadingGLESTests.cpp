@@ -21,6 +21,8 @@
 
 namespace
 {
+using texturedraw::ExpectSamePixels;
+
 // RGBA pixels, top row first, that vary in every channel.
 std::vector<uint8_t> TestPattern(int32_t width, int32_t height)
 {
@@ -184,20 +186,6 @@ protected:
         return flipped;
     }
 
-    static void ExpectSamePixels(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& drawn,
-                                 int32_t width)
-    {
-        ASSERT_EQ(expected.size(), drawn.size());
-        int mismatches = 0;
-        for (size_t at = 0; at < expected.size(); at += 4)
-            if (std::memcmp(&expected[at], &drawn[at], 4) != 0 && ++mismatches <= 6)
-                ADD_FAILURE() << "pixel " << (at / 4) % size_t(width) << "," << (at / 4) / size_t(width)
-                              << ": expected (" << int(expected[at]) << ", " << int(expected[at + 1]) << ", "
-                              << int(expected[at + 2]) << ", " << int(expected[at + 3]) << "), drawn ("
-                              << int(drawn[at]) << ", " << int(drawn[at + 1]) << ", " << int(drawn[at + 2]) << ", "
-                              << int(drawn[at + 3]) << ")";
-        EXPECT_EQ(0, mismatches);
-    }
 
     std::vector<Texture2D*> m_Textures;
     GfxDevice* m_PreviousClient = nullptr;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -73,26 +74,46 @@ TEST_F(Texture2DStoredFormTest, CreationLimitsMipCountsAndTheFreshBlock)
     EXPECT_FALSE(NewTexture().InitTexture(16385, 4, 4, 0));
     EXPECT_EQ(1, log.Count("Texture has out of range width / height"));
 
+    // A count above the full chain of 9 levels is not clamped: one level.
     Texture2D& twenty = NewTexture();
-    ASSERT_TRUE(twenty.InitTexture(256, 256, 4, 0, 1, 20));
-    EXPECT_EQ(1, twenty.CountMipmaps()) << "without the mip-map flag one level";
+    ASSERT_TRUE(twenty.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, 20));
+    EXPECT_EQ(1, twenty.CountMipmaps());
+    Texture2D& nine = NewTexture();
+    ASSERT_TRUE(nine.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, 9));
+    EXPECT_EQ(9, nine.CountMipmaps());
     Texture2D& full = NewTexture();
     ASSERT_TRUE(full.InitTexture(256, 256, 4, Texture2D::kMipmapFlag, 1, -1));
     EXPECT_EQ(9, full.CountMipmaps());
 
-    // A new 4 x 4 RGBA32 block: 64 bytes of 0xCD.
+    // A new 4 x 4 RGBA32 block: 64 bytes of 0xCD and a one-pixel tail; compressed formats have no tail.
     Texture2D& fresh = NewTexture();
     ASSERT_TRUE(fresh.InitTexture(4, 4, 4, 0));
     const SharedTextureData* block = fresh.GetSharedTextureData();
     ASSERT_NE(nullptr, block);
     ASSERT_EQ(64u, block->GetDataSize());
+    EXPECT_EQ(68u, block->GetBufferSize());
     for (uint64_t i = 0; i < 64; ++i)
         ASSERT_EQ(0xCD, block->GetData()[i]) << i;
+    Texture2D& blocks = NewTexture();
+    ASSERT_TRUE(blocks.InitTexture(8, 8, 12, 0));
+    EXPECT_EQ(64u, blocks.GetSharedTextureData()->GetBufferSize());
+    // Creation flag bit 2 leaves new pixels as they come.
+    Texture2D& raw = NewTexture();
+    ASSERT_TRUE(raw.InitTexture(16, 16, 4, Texture2D::kDontInitializePixels));
+    EXPECT_EQ(1024u, raw.GetSharedTextureData()->GetDataSize());
 
     // Crunched DXT1 (format 10 with creation flag bit 6) stores the crunched code 28.
     Texture2D& crunched = NewTexture();
     ASSERT_TRUE(crunched.InitTexture(8, 8, 10, Texture2D::kCrunchedFlag));
     EXPECT_EQ(28u, crunched.GetTextureFormat());
+    EXPECT_EQ(0u, crunched.GetSharedTextureData()->GetDataSize()) << "the crunched bytes come later";
+
+    // Formats that are no creation formats.
+    for (int32_t format : {0, 35, 54, 61, 1001})
+    {
+        EXPECT_FALSE(NewTexture().InitTexture(4, 4, format, 0));
+        EXPECT_EQ(1, log.Count("Invalid texture format (" + std::to_string(format) + ") for Texture2D")) << format;
+    }
 }
 
 TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixels)
@@ -133,6 +154,7 @@ TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixel
         {"a complete image size smaller than the level", header + 8, 40},
         {"more levels than the complete image size holds", SIZE_MAX, 3},
         {"a negative width", header, -5},
+        {"a format no texture is made in", header + 12, 60},
     };
     for (const Case& c : cases)
     {
@@ -145,6 +167,59 @@ TEST_F(Texture2DStoredFormTest, StoredSizesThatDisagreeWithTheLayoutLeaveNoPixel
         }
         else
             Put(bad, c.at, c.value);
+        LogCapture log;
+        Texture2D& back = Read(bad);
+        EXPECT_EQ(nullptr, back.GetSharedTextureData());
+        EXPECT_EQ(1, log.Count("does not match its stored size"));
+    }
+}
+
+TEST_F(Texture2DStoredFormTest, ALayoutWithoutStoredBytesIsHeldToTheCreationLimits)
+{
+    Texture2D& source = NewTexture();
+    ASSERT_TRUE(source.InitTexture(5, 3, 4, 0));
+    source.SetIsReadable(true);
+    const std::vector<uint8_t> withPixels = Write(source);
+    const size_t header = Find(withPixels, {5, 3, 60, 4});
+    ASSERT_NE(SIZE_MAX, header);
+    int32_t imageCount = 0;
+    std::memcpy(&imageCount, &withPixels[header + 28], 4);
+    ASSERT_EQ(1, imageCount) << "the image count follows the two flags and the priority";
+    // The same form with no stored bytes: a readable texture still gets its block, from the layout. The byte
+    // count is the 60 behind the settings, the usage mode and the colour space.
+    const size_t countAt =
+        Find(std::vector<uint8_t>(withPixels.begin() + long(header + 32), withPixels.end()), {60}) + header + 32;
+    ASSERT_LT(countAt + 4 + 60, withPixels.size());
+    std::vector<uint8_t> bare(withPixels.begin(), withPixels.begin() + long(countAt));
+    bare.insert(bare.end(), {0, 0, 0, 0});
+    bare.insert(bare.end(), withPixels.begin() + long(countAt + 4 + 60), withPixels.end());
+    {
+        Texture2D& back = Read(bare);
+        ASSERT_NE(nullptr, back.GetSharedTextureData());
+        EXPECT_EQ(60u, back.GetSharedTextureData()->GetDataSize());
+        EXPECT_EQ(0xCD, back.GetSharedTextureData()->GetData()[59]);
+    }
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        int32_t value;
+        size_t secondAt;
+        int32_t secondValue;
+    };
+    const Case cases[] = {
+        {"a width above the limit", header, 16385, header + 8, 16385 * 3 * 4},
+        {"images beyond 32 bits", header + 28, 1 << 27, header + 28, 1 << 27},
+        {"no image at all", header + 28, 0, header + 28, 0},
+        {"two images of a 2D texture", header + 28, 2, header + 28, 2},
+        {"levels beyond the full chain", header + 16, 5, header + 8, 200},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bad = bare;
+        Put(bad, c.at, c.value);
+        Put(bad, c.secondAt, c.secondValue);
         LogCapture log;
         Texture2D& back = Read(bad);
         EXPECT_EQ(nullptr, back.GetSharedTextureData());
@@ -175,5 +250,31 @@ TEST(SharedTextureDataTest, ImageReferencesOfLevelsAndExtraction)
     EXPECT_EQ(8, level.GetRowBytes());
     EXPECT_FALSE(block->GetImageReference(level, 1, 0)) << "one image only";
     block->Release();
+
+    // Without the allocate bit: no buffer, no references.
+    SharedTextureData* empty = SharedTextureData::Create(kMemTexture, 16, 4, 4, GetMipChainSize(16, 4, 4), 1, 5, 0);
+    EXPECT_FALSE(empty->HasData());
+    EXPECT_FALSE(empty->GetImageReference(level, 0, 0));
+    empty->Release();
+
+    // A 256 x 256 chain extracted into 64 x 64 with level matching reads level 2 (each level one grey).
+    SharedTextureData* chain = SharedTextureData::Create(kMemTexture, 256, 256, 63, GetMipChainSize(256, 256, 63), 1, 9,
+                                                         SharedTextureData::kAllocate);
+    for (int32_t mip = 0; mip < 9; ++mip)
+    {
+        ImageReference levelImage;
+        ASSERT_TRUE(chain->GetImageReference(levelImage, 0, mip));
+        for (int32_t y = 0; y < levelImage.GetHeight(); ++y)
+            std::memset(levelImage.GetRowPtr(y), 10 + mip, size_t(levelImage.GetWidth()));
+    }
+    Image target(64, 64, 63);
+    ASSERT_TRUE(ExtractImage(chain->GetView(), target, kBlitBilinear, true, 0));
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            ASSERT_EQ(12, target.GetRowPtr(y)[x]) << x << "," << y;
+    // Without level matching level 0 is scaled down.
+    ASSERT_TRUE(ExtractImage(chain->GetView(), target, kBlitBilinear, false, 0));
+    EXPECT_EQ(10, target.GetRowPtr(5)[5]);
+    chain->Release();
 }
 } // namespace

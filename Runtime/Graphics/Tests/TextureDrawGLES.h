@@ -45,6 +45,19 @@ inline constexpr const char* kPointSampledQuadGLES = "#version 300 es\n"
                                               "void main() { fragColor = texture(_MainTex, uv); }\n"
                                               "#endif\n";
 
+// Every RGBA8 pixel equal; the first mismatches named by position in rows of `width`.
+inline void ExpectSamePixels(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& drawn, int32_t width)
+{
+    ASSERT_EQ(expected.size(), drawn.size());
+    int mismatches = 0;
+    for (size_t at = 0; at < expected.size(); at += 4)
+        if (std::memcmp(&expected[at], &drawn[at], 4) != 0 && ++mismatches <= 6)
+            ADD_FAILURE() << "pixel " << (at / 4) % size_t(width) << "," << (at / 4) / size_t(width) << ": expected ("
+                          << int(expected[at]) << ", " << int(expected[at + 1]) << ", " << int(expected[at + 2])
+                          << ", " << int(expected[at + 3]) << "), drawn (" << int(drawn[at]) << ", "
+                          << int(drawn[at + 1]) << ", " << int(drawn[at + 2]) << ", " << int(drawn[at + 3]) << ")";
+    EXPECT_EQ(0, mismatches);
+}
 } // namespace texturedraw
 
 // The OpenGL ES device on a test context, drawing a texture texel for pixel into a 64 x 64 RGBA8 render

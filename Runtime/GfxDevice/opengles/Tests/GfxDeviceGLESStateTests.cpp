@@ -167,6 +167,44 @@ TEST_F(GfxDeviceGLESStateTest, TheSettersSubstituteForTargetsWithoutStorageAndFo
     EXPECT_TRUE(NoGLError());
 }
 
+// The render thread asks whether the device is usable before each dynamic chunk, between a pass's set-up
+// and its draw: the answer leaves the pass as it was.
+TEST_F(GfxDeviceGLESStateTest, AValidityCheckBetweenAPassAndItsDrawKeepsThePass)
+{
+    const TextureID red = Upload(1, 1, kFormatRGBA8_UNorm, kRed.data());
+    SetBackBuffer();
+    Clear(0, 0, 1, 1);
+    SetTexturePass(red, 64);
+    m_Device->SetBlendState(Blend(0xF, 1, 1));
+    EXPECT_TRUE(m_Device->IsValidState());
+    DrawQuad();
+    EXPECT_EQ((Pixel{255, 0, 255, 255}), Capture(32, 32)) << "red added to blue";
+    EXPECT_TRUE(NoGLError());
+}
+
+// After outside code (a plug-in event) the record is reset; the program that stays current binds again.
+TEST_F(GfxDeviceGLESStateTest, TheCurrentProgramDrawsAgainAfterTheStateIsInvalidated)
+{
+    const TextureID red = Upload(1, 1, kFormatRGBA8_UNorm, kRed.data());
+    SetBackBuffer();
+    Clear(0, 0, 1, 1);
+    DrawTexture(red, 64);
+    m_Device->BeforePluginRender();
+    m_Device->GetApi().gl.glUseProgram(0);
+    m_Device->AfterPluginRender();
+    EXPECT_TRUE(m_Device->IsShaderActive(1)) << "the vertex stage";
+    // Textures and states go back to their defaults with the record; the program stays current.
+    Clear(0, 0, 1, 1);
+    const GfxTextureBinding binding = {0, 0, 2, red};
+    m_Device->SetTextures(1, 1, &binding);
+    GfxRasterState raster;
+    std::memset(&raster, 0, sizeof(raster));
+    m_Device->SetRasterState(m_Device->CreateRasterState(raster));
+    DrawQuad();
+    EXPECT_EQ(kRed, Capture(32, 32));
+    EXPECT_TRUE(NoGLError());
+}
+
 TEST_F(GfxDeviceGLESStateTest, AReadBackIntoAFormatWithoutConversionAnswersFalseAndLeavesTheImage)
 {
     SetBackBuffer();

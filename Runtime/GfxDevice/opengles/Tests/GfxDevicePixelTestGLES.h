@@ -148,6 +148,12 @@ protected:
     // Samples texture id over the whole current target (viewport size x size).
     void DrawTexture(TextureID id, int32_t size)
     {
+        SetTexturePass(id, size);
+        DrawQuad();
+    }
+    // The program, the texture, the placement and the viewport of DrawTexture, without its draw.
+    void SetTexturePass(TextureID id, int32_t size)
+    {
         m_Device->SetTextureParams(id, 2, 0, 1, 1, 1, 1, 0.0f);
         m_Sheet->SetTextureWithID(GetPropertyID("_MainTex"), id, 2, 0);
         m_Stream.clear();
@@ -164,6 +170,9 @@ protected:
         world.Get(0, 3) = world.Get(1, 3) = -1.0f;
         m_Device->SetWorldMatrix(world);
         m_Device->SetViewport(RectInt(0, 0, size, size));
+    }
+    void DrawQuad()
+    {
         GfxBuffer* streams[1] = {m_Vertices};
         const uint32_t strides[1] = {12};
         const DrawRange range = {0, 0, 6, 0, 0, 4, 0};

@@ -12,13 +12,13 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
-#include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/GLTestContext.h"
@@ -350,8 +350,10 @@ std::vector<uint8_t> DrawSharedBuffersFrame(GfxDevice& device, bool client)
     device.EndDynamicBatching(kNoScaleTransform);
 
     // The quad index buffer.
-    const SceneVertex magenta[4] = {
-        {-0.9f, -0.9f, 0, 1, 0, 1, 1}, {-0.1f, -0.9f, 0, 1, 0, 1, 1}, {-0.1f, -0.1f, 0, 1, 0, 1, 1}, {-0.9f, -0.1f, 0, 1, 0, 1, 1}};
+    const SceneVertex magenta[4] = {{-0.9f, -0.9f, 0, 1, 0, 1, 1},
+                                    {-0.1f, -0.9f, 0, 1, 0, 1, 1},
+                                    {-0.1f, -0.1f, 0, 1, 0, 1, 1},
+                                    {-0.9f, -0.1f, 0, 1, 0, 1, 1}};
     GfxBuffer* quadVertices =
         MakeFilledBuffer(device, kGfxBufferTargetVertex, magenta, sizeof(magenta), sizeof(SceneVertex));
     VertexChannelsInfo channels;
@@ -580,8 +582,8 @@ protected:
         }
         const size_t strip = (size_t(10) * 64 + 20) * 4, triangle = (size_t(40) * 64 + 32) * 4;
         EXPECT_NE(0, direct[strip] + direct[strip + 1]) << "the strip is drawn";
-        EXPECT_EQ((Pixel{255, 0, 255, 255}), (Pixel{direct[triangle], direct[triangle + 1], direct[triangle + 2],
-                                                     direct[triangle + 3]}));
+        EXPECT_EQ((Pixel{255, 0, 255, 255}),
+                  (Pixel{direct[triangle], direct[triangle + 1], direct[triangle + 2], direct[triangle + 3]}));
         CreateClient();
         threaded = DrawDynamicGeometryFrame(*m_Client, true);
     }
@@ -597,9 +599,9 @@ TEST_F(ThreadedDynamicGeometryGLESTest, ImmediateModeThroughTheRenderThreadReads
         << "the threaded strip differs from the direct one";
 }
 
-// Known fault: the staged chunk reaches the render thread whole (its bytes, counts and mode) but the OpenGL ES
-// device draws nothing of it; the direct device draws the same chunk.
-TEST_F(ThreadedDynamicGeometryGLESTest, DISABLED_AStagedChunkThroughTheRenderThreadReadsBackAsDrawnDirectly)
+// The render thread asks whether the device is usable before it takes and before it draws the chunk; the
+// pass set up before stays as it was.
+TEST_F(ThreadedDynamicGeometryGLESTest, AStagedChunkThroughTheRenderThreadReadsBackAsDrawnDirectly)
 {
     std::vector<uint8_t> direct, threaded;
     DrawBoth(direct, threaded);
@@ -621,7 +623,8 @@ TEST_F(ThreadedGLESClientTest, SharedDrawBuffersThroughTheRenderThreadReadBackAs
         SetRealGfxDevice(previous);
         ZORVA_DELETE(device, kMemGfxDevice);
     }
-    auto at = [](const std::vector<uint8_t>& frame, int x, int y) {
+    auto at = [](const std::vector<uint8_t>& frame, int x, int y)
+    {
         const size_t i = (size_t(y) * 64 + x) * 4;
         return Pixel{frame[i], frame[i + 1], frame[i + 2], frame[i + 3]};
     };

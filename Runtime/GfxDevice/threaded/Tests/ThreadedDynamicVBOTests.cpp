@@ -1,16 +1,19 @@
 // The threaded client's dynamic vertex buffer in front of a device whose buffers are memory: staged chunks
 // travel to the render thread (10133, 10134), empty releases send nothing, large chunks stream through the
-// ring, ownership sends calls straight to the real buffer, and recorded dynamic-geometry draws resolve their
-// chunks on the render thread.
+// ring, ownership sends calls straight to the real buffer, and recorded dynamic-geometry draws and geometry
+// jobs resolve their chunks on the render thread.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Tests/Support/MemoryBufferGfxDevice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -164,4 +167,51 @@ TEST_F(ThreadedDynamicVBOTest, RecordedDynamicGeometryResolvesItsChunksOnTheRend
     const int deleted = real.deletedBuffers;
     VBO().ReleaseAllThreadBuffers();
     EXPECT_EQ(deleted + 1, Real().deletedBuffers);
+}
+
+// Each record's job writes its vertices as words of its own index, then its indices as 0, 1, 2, ...
+void FillDynamicRecord(void* records, unsigned index)
+{
+    DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
+    uint32_t* words = static_cast<uint32_t*>(record.vertexData);
+    for (int32_t i = 0; words != nullptr && i < record.vertexCount * record.vertexStride / 4; ++i)
+        words[i] = 100 + index;
+    uint16_t* indices = static_cast<uint16_t*>(record.indexData);
+    for (int32_t i = 0; indices != nullptr && i < record.indexCount; ++i)
+        indices[i] = uint16_t(i);
+}
+
+// 10049: the jobs of a group recorded on the main thread write the render thread's shared buffers, which the
+// recorded draw then reads.
+TEST_F(ThreadedDynamicVBOTest, RecordedGeometryJobsWriteTheRenderThreadsSharedBuffers)
+{
+    JobQueue::CreateGlobal("Job", "Worker", 2);
+    m_Client->ReserveDynamicBuffer(kDynamicBufferVertex, 5, 4);
+    m_Client->ReserveDynamicBuffer(kDynamicBufferIndex, 3, 2);
+    DynamicBufferHandle vertices = {nullptr, 0, kDynamicBufferVertex, nullptr, nullptr};
+    DynamicBufferHandle indices = {nullptr, 0, kDynamicBufferIndex, nullptr, nullptr};
+    static DynamicVBOGeometryJobRecord records[2];
+    records[0] = {nullptr, nullptr, 2, 3, 4, 2};
+    records[1] = {nullptr, nullptr, 3, 0, 4, 2};
+    uint32_t fence = AllocateGeometryJobFenceNumber();
+    m_Client->ScheduleDynamicVBOGeometryJobs(fence, &FillDynamicRecord, nullptr, nullptr, records, 2, &vertices,
+                                             &indices);
+    m_Client->CompleteGeometryJob(fence);
+    const DrawRange range = {0, 0, 3, 0, 0, 5, 0};
+    m_Client->DrawDynamicGeometry(vertices, 4, indices, 0, uint32_t(-1), &range, 1, nullptr);
+    MemoryBufferGfxDevice& real = Real();
+    ASSERT_EQ(1u, real.draws.size());
+    ASSERT_NE(nullptr, real.draws[0].streams[0]);
+    const std::vector<uint8_t>& bytes = MemoryBufferGfxDevice::AsBuffer(real.draws[0].streams[0])->bytes;
+    std::vector<uint32_t> words(5);
+    std::memcpy(words.data(), bytes.data(), 20);
+    EXPECT_EQ(std::vector<uint32_t>({100, 100, 101, 101, 101}), words);
+    EXPECT_EQ(std::vector<uint32_t>({0, 1, 2}), real.draws[0].indices);
+    // Both writes the render thread mapped were ended with the group's totals.
+    std::vector<size_t> ended;
+    for (const auto& write : real.writesEnded)
+        ended.push_back(write.second);
+    std::sort(ended.begin(), ended.end());
+    EXPECT_EQ(std::vector<size_t>({6, 20}), ended);
+    JobQueue::DestroyGlobal();
 }

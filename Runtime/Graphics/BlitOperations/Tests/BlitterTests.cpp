@@ -83,6 +83,43 @@ TEST(BlitterScaleTest, AOnePixelWideSourceInterpolatesOnlyVertically)
         EXPECT_EQ(expected[y], result.GetRowPtr(y)[0]) << y;
 }
 
+// The vector rows of the four-byte layouts give the per-pixel rows' bytes, for reductions, enlargements, odd
+// and even counts, one-pixel sources and every vertical weight class.
+TEST(BlitterScaleTest, VectorBilinearRowsEqualTheScalarRows)
+{
+    imagetest::Bytes bytes(11);
+    for (TextureFormat format : {5u, 14u, 4u, uint32_t(kTexFormatABGR32)})
+    {
+        const BlitRowFunc vector = GetBilinearScaleRowFunction(format);
+        const BlitRowFunc scalar = GetScalarBilinearScaleRowFunction(format);
+        ASSERT_NE(nullptr, vector);
+        ASSERT_NE(nullptr, scalar);
+        for (uint32_t sourceWidth : {1u, 2u, 3u, 7u, 16u, 37u})
+            for (uint32_t destinationWidth : {1u, 2u, 5u, 8u, 19u, 64u})
+                for (uint32_t weight : {0u, 0x80u, 0x7FFFu, 0x8000u, 0xFFFFu})
+                {
+                    const std::vector<uint8_t> upper = bytes.Take(sourceWidth * 4), lower = bytes.Take(sourceWidth * 4);
+                    const BlitScaleAxis axis = GetBlitScaleAxis(sourceWidth, destinationWidth, kBlitBilinear);
+                    std::vector<uint8_t> fromVector(destinationWidth * 4 + 8, 0xEE), fromScalar = fromVector;
+                    BlitRow row = {};
+                    row.src = upper.data();
+                    row.src2 = lower.data();
+                    row.dstBytesPerPixel = row.srcBytesPerPixel = 4;
+                    row.count = destinationWidth;
+                    row.srcWidth = sourceWidth;
+                    row.start = axis.start;
+                    row.step = axis.step;
+                    row.weight = weight;
+                    row.dst = fromVector.data();
+                    vector(row);
+                    row.dst = fromScalar.data();
+                    scalar(row);
+                    ASSERT_EQ(fromScalar, fromVector) << "format " << format << ", " << sourceWidth << " -> "
+                                                      << destinationWidth << ", weight " << weight;
+                }
+    }
+}
+
 struct PackedCase
 {
     TextureFormat format;

@@ -48,8 +48,9 @@ TEST(VertexData, ChannelsAddedToAPositionBlockAreLaidOutByTheStreamLayout)
     EXPECT_EQ(24u * 5, data.GetDataSize());
 
     VertexData split;
-    split.Resize(5, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0), 0,
-                 SplitStreamLayout, DefaultChannelFormats);
+    split.Resize(
+        5, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0),
+        0, SplitStreamLayout, DefaultChannelFormats);
     EXPECT_EQ(12u, split.GetStream(0).stride);
     EXPECT_EQ(0u, split.GetStream(0).offset);
     EXPECT_EQ(ChannelBit(kVertexChannelPosition), split.GetStream(0).channelMask);
@@ -116,26 +117,74 @@ TEST(VertexData, ConvertsBetweenFormatsByTheTable)
          Bytes<uint16_t>({halfOne, halfTwo, halfThree}), kVertexFormatFloat32, 4, Bytes<float>({1, 2, 3, 1})},
         {"half3 to float4 normal", kVertexChannelNormal, kVertexFormatFloat16, 3,
          Bytes<uint16_t>({halfOne, halfTwo, halfThree}), kVertexFormatFloat32, 4, Bytes<float>({1, 2, 3, 0})},
-        {"unorm8 255 to float", kVertexChannelColor, kVertexFormatUNorm8, 1, {255}, kVertexFormatFloat32, 1,
+        {"unorm8 255 to float",
+         kVertexChannelColor,
+         kVertexFormatUNorm8,
+         1,
+         {255},
+         kVertexFormatFloat32,
+         1,
          Bytes<float>({1.0f})},
-        {"snorm8 -128 to float", kVertexChannelTexCoord0, kVertexFormatSNorm8, 1, {0x80}, kVertexFormatFloat32, 1,
+        {"snorm8 -128 to float",
+         kVertexChannelTexCoord0,
+         kVertexFormatSNorm8,
+         1,
+         {0x80},
+         kVertexFormatFloat32,
+         1,
          Bytes<float>({-128 * 0.007874016f})},
-        {"float 0.5 to snorm8", kVertexChannelTexCoord0, kVertexFormatFloat32, 1, Bytes<float>({0.5f}),
-         kVertexFormatSNorm8, 1, {64}},
-        {"float -0.5 to snorm8", kVertexChannelTexCoord0, kVertexFormatFloat32, 1, Bytes<float>({-0.5f}),
-         kVertexFormatSNorm8, 1, {uint8_t(-63)}},
-        {"float 1.5 to unorm8", kVertexChannelTexCoord0, kVertexFormatFloat32, 1, Bytes<float>({1.5f}),
-         kVertexFormatUNorm8, 1, {255}},
-        {"unorm8 to half, nearest", kVertexChannelTexCoord0, kVertexFormatUNorm8, 2, {255, 0}, kVertexFormatFloat16,
-         2, Bytes<uint16_t>({halfOne, 0})},
+        {"float 0.5 to snorm8",
+         kVertexChannelTexCoord0,
+         kVertexFormatFloat32,
+         1,
+         Bytes<float>({0.5f}),
+         kVertexFormatSNorm8,
+         1,
+         {64}},
+        {"float -0.5 to snorm8",
+         kVertexChannelTexCoord0,
+         kVertexFormatFloat32,
+         1,
+         Bytes<float>({-0.5f}),
+         kVertexFormatSNorm8,
+         1,
+         {uint8_t(-63)}},
+        {"float 1.5 to unorm8",
+         kVertexChannelTexCoord0,
+         kVertexFormatFloat32,
+         1,
+         Bytes<float>({1.5f}),
+         kVertexFormatUNorm8,
+         1,
+         {255}},
+        {"unorm8 to half, nearest",
+         kVertexChannelTexCoord0,
+         kVertexFormatUNorm8,
+         2,
+         {255, 0},
+         kVertexFormatFloat16,
+         2,
+         Bytes<uint16_t>({halfOne, 0})},
         {"sint16 -1 to uint32", kVertexChannelBlendIndices, kVertexFormatSInt16, 1, Bytes<int16_t>({-1}),
          kVertexFormatUInt32, 1, Bytes<uint32_t>({0xFFFFFFFFu})},
         {"uint16 0xFFFF to sint32", kVertexChannelBlendIndices, kVertexFormatUInt16, 1, Bytes<uint16_t>({0xFFFF}),
          kVertexFormatSInt32, 1, Bytes<int32_t>({65535})},
-        {"uint32 0x12345 to uint8", kVertexChannelBlendIndices, kVertexFormatUInt32, 1, Bytes<uint32_t>({0x12345}),
-         kVertexFormatUInt8, 1, {0x45}},
-        {"uint8 x2 to uint16 x4, rest zero", kVertexChannelBlendIndices, kVertexFormatUInt8, 2, {7, 9},
-         kVertexFormatUInt16, 4, Bytes<uint16_t>({7, 9, 0, 0})},
+        {"uint32 0x12345 to uint8",
+         kVertexChannelBlendIndices,
+         kVertexFormatUInt32,
+         1,
+         Bytes<uint32_t>({0x12345}),
+         kVertexFormatUInt8,
+         1,
+         {0x45}},
+        {"uint8 x2 to uint16 x4, rest zero",
+         kVertexChannelBlendIndices,
+         kVertexFormatUInt8,
+         2,
+         {7, 9},
+         kVertexFormatUInt16,
+         4,
+         Bytes<uint16_t>({7, 9, 0, 0})},
     };
     for (const ConversionCase& c : cases)
     {
@@ -175,7 +224,8 @@ TEST(VertexData, StreamLayoutReproducesAnOutOfOrderPlacement)
     // Colour, then position, then the rest.
     colourFirst.channels[0] = kVertexChannelColor;
     colourFirst.channels[3] = kVertexChannelPosition;
-    data.Resize(2, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor), 0, colourFirst, DefaultChannelFormats);
+    data.Resize(2, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor), 0, colourFirst,
+                DefaultChannelFormats);
     EXPECT_EQ(4, data.GetChannel(kVertexChannelPosition).offset);
     EXPECT_EQ(0, data.GetChannel(kVertexChannelColor).offset);
     const StreamLayout layout = data.GetStreamLayout();
@@ -197,13 +247,15 @@ TEST(VertexData, SelectsFormatsTheDeviceReads)
     formats.channels[kVertexChannelTexCoord0] = {kVertexFormatUNorm8, 2};
     formats.channels[kVertexChannelTexCoord1] = {kVertexFormatUInt8, 2};
     data.Resize(1,
-                ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelNormal) | ChannelBit(kVertexChannelTexCoord0) |
-                    ChannelBit(kVertexChannelTexCoord1),
+                ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelNormal) |
+                    ChannelBit(kVertexChannelTexCoord0) | ChannelBit(kVertexChannelTexCoord1),
                 0, SingleStreamLayout, formats);
     ChannelFormats selected;
     uint32_t changed = 0;
     SelectDeviceVertexFormats(caps, data, selected, changed);
-    EXPECT_EQ(ChannelBit(kVertexChannelNormal) | ChannelBit(kVertexChannelTexCoord0) | ChannelBit(kVertexChannelTexCoord1), changed);
+    EXPECT_EQ(ChannelBit(kVertexChannelNormal) | ChannelBit(kVertexChannelTexCoord0) |
+                  ChannelBit(kVertexChannelTexCoord1),
+              changed);
     EXPECT_EQ(kVertexFormatFloat16, selected.channels[kVertexChannelNormal].format);
     EXPECT_EQ(4, selected.channels[kVertexChannelNormal].dimension);
     EXPECT_EQ(kVertexFormatFloat16, selected.channels[kVertexChannelTexCoord0].format);
@@ -223,7 +275,8 @@ TEST(VertexData, PackedTablesPlaceChannelsAndAliasTheLastPlacedOne)
 {
     VertexChannelsInfo table;
     const uint32_t stride = MakeDefaultPackedChannelLayout(
-        table, ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0),
+        table,
+        ChannelBit(kVertexChannelPosition) | ChannelBit(kVertexChannelColor) | ChannelBit(kVertexChannelTexCoord0),
         ChannelBit(kVertexChannelTexCoord1) | ChannelBit(kVertexChannelNormal));
     EXPECT_EQ(24u, stride);
     EXPECT_EQ(16, table.channels[kVertexChannelTexCoord0].offset);
@@ -320,5 +373,63 @@ TEST(VertexData, StoredBytesShorterThanTheLayoutDropTheVertices)
     EXPECT_EQ(1, log.Count("fewer than the 24 its 2 vertices need"));
     EXPECT_EQ(0u, read.GetVertexCount());
     EXPECT_EQ(nullptr, read.GetData());
+    EXPECT_EQ(nullptr, read.GetChannelPointer(kVertexChannelPosition).data);
+}
+
+// A stored channel that holds no bytes leaves a count no data bounds: the vertices are dropped before any
+// re-layout allocates for them.
+TEST(VertexData, AStoredChannelOfNoBytesDropsTheVertices)
+{
+    struct Case
+    {
+        const char* name;
+        ChannelInfo channel;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no components", {0x2F, 0x4A, kVertexFormatFloat32, 0}, "channel 0 with format 0 and 0 components"},
+        {"a format without a size", {0, 0, 200, 3}, "channel 0 with format 200 and 3 components"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VertexData data;
+        const float position[3] = {1, 2, 3};
+        MakeSingle(data, kVertexChannelPosition, kVertexFormatFloat32, 3, 1, position);
+        std::vector<uint8_t> bytes = transfertest::WriteFast(data);
+        // Count, 14 channel entries with their count, then the data's byte count: no data at all.
+        const uint32_t count = 0x1F000000, none = 0;
+        std::memcpy(bytes.data(), &count, 4);
+        std::memcpy(bytes.data() + 8, &c.channel, 4);
+        const size_t sizeAt = 4 + 4 + 14 * 4;
+        std::memcpy(bytes.data() + sizeAt, &none, 4);
+        bytes.resize(sizeAt + 4);
+        LogCapture log;
+        VertexData read;
+        transfertest::ReadFast(read, bytes);
+        EXPECT_EQ(1, log.Count(c.message));
+        EXPECT_EQ(0u, read.GetVertexCount());
+        VertexData packed(read, read.GetChannelMask(), SingleStreamLayout, DefaultChannelFormats);
+        EXPECT_EQ(0u, packed.GetDataSize());
+    }
+}
+
+// A stored channel whose offset and size reach past its stream's stride would be read beyond the last vertex:
+// the vertices are dropped with an error.
+TEST(VertexData, AStoredChannelPastItsStreamsStrideDropsTheVertices)
+{
+    // Two vertices, a position of three floats placed at offset 8 of its 12-byte stride, 24 data bytes.
+    std::vector<uint8_t> bytes(4 + 4 + 14 * 4 + 4 + 24, 0);
+    const uint32_t vertices = 2, entries = 14, dataSize = 24;
+    const uint8_t position[4] = {0, 8, kVertexFormatFloat32, 3};
+    std::memcpy(bytes.data(), &vertices, 4);
+    std::memcpy(bytes.data() + 4, &entries, 4);
+    std::memcpy(bytes.data() + 8 + 4 * kVertexChannelPosition, position, 4);
+    std::memcpy(bytes.data() + 8 + 14 * 4, &dataSize, 4);
+    LogCapture log;
+    VertexData read;
+    transfertest::ReadFast(read, bytes);
+    EXPECT_EQ(1, log.Count("past its stream's stride"));
+    EXPECT_EQ(0u, read.GetVertexCount());
     EXPECT_EQ(nullptr, read.GetChannelPointer(kVertexChannelPosition).data);
 }
