@@ -508,35 +508,6 @@ void VertexData::AllocateData(size_t size)
 
 bool VertexData::CheckDataCoversLayout(size_t layoutSize)
 {
-    // A channel of no bytes (no components, or a format without a size) adds nothing to the layout's size, so
-    // no stored byte bounds the count; each later re-layout would allocate for it.
-    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
-    {
-        const int channel = __builtin_ctz(mask);
-        const ChannelInfo& info = m_Channels.channels[channel];
-        if (info.GetSize() != 0)
-            continue;
-        ErrorStringMsg("Vertex data names channel %d with format %u and %u components, which hold no vertex; the "
-                       "vertices are dropped",
-                       channel, info.format, info.GetDimension());
-        ReleaseData();
-        m_VertexCount = 0;
-        UpdateStreams();
-        return false;
-    }
-    // A stored channel offset that puts the channel past its stream's stride reaches beyond the last vertex.
-    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
-    {
-        const int channel = __builtin_ctz(mask);
-        const ChannelInfo& info = m_Channels.channels[channel];
-        if (uint32_t(info.offset) + info.GetSize() <= m_Streams[info.stream & 3].stride)
-            continue;
-        ErrorStringMsg("Vertex data places channel %d past its stream's stride; the vertices are dropped", channel);
-        ReleaseData();
-        m_VertexCount = 0;
-        UpdateStreams();
-        return false;
-    }
     const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
     if (layoutSize == 0 || available >= layoutSize)
         return true;
@@ -550,26 +521,52 @@ bool VertexData::CheckDataCoversLayout(size_t layoutSize)
 
 bool VertexData::CheckChannelsFitStreams()
 {
-    bool fits = true;
+    // A channel of no bytes (no components, or a format without a size) adds nothing to the layout's size, so
+    // no stored byte bounds the count; each later re-layout would allocate for it.
+    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
+    {
+        const int channel = __builtin_ctz(mask);
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (info.GetSize() != 0)
+            continue;
+        ErrorStringMsg("Vertex data names channel %d with format %u and %u components, which hold no vertex; the "
+                       "vertices are dropped",
+                       channel, info.format, info.GetDimension());
+        DropChannels();
+        return false;
+    }
+    // A stored channel offset that puts the channel past its stream's stride reaches beyond the last vertex.
+    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
+    {
+        const int channel = __builtin_ctz(mask);
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (uint32_t(info.offset) + info.GetSize() <= m_Streams[info.stream & 3].stride)
+            continue;
+        ErrorStringMsg("Vertex data places channel %d past its stream's stride; the vertices are dropped", channel);
+        DropChannels();
+        return false;
+    }
+    // A stream number past the four, a stride the conversions cannot step (more than 255 bytes), or vertices of
+    // no bytes at all (a count that nothing bounds).
+    bool fits = m_VertexCount == 0 || m_VertexSize != 0;
     for (int channel = 0; channel < kVertexChannelCount && fits; ++channel)
     {
         const ChannelInfo& info = m_Channels.channels[channel];
-        if (!info.IsValid())
-            continue;
-        const VertexStream& stream = m_Streams[info.stream & (kMaxVertexStreams - 1)];
-        fits = info.stream < kMaxVertexStreams && stream.stride <= 0xFF && info.GetSize() != 0 &&
-               uint32_t(info.offset) + info.GetSize() <= stream.stride;
+        fits = !info.IsValid() || (info.stream < kMaxVertexStreams && m_Streams[info.stream].stride <= 0xFF);
     }
-    // Vertices of no bytes stand for nothing, however many there are said to be.
-    fits = fits && (m_VertexCount == 0 || m_VertexSize != 0);
     if (fits)
         return true;
     ErrorStringMsg("Vertex data channels lie outside their streams or take no bytes; the vertices are dropped");
+    DropChannels();
+    return false;
+}
+
+void VertexData::DropChannels()
+{
     ReleaseData();
     m_Channels = VertexChannelsInfo();
     m_VertexCount = 0;
     UpdateStreams();
-    return false;
 }
 
 void VertexData::Swap(VertexData& other)

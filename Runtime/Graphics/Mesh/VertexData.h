@@ -83,9 +83,10 @@ private:
     // A block read from a file whose bytes do not cover its layout is emptied (logged): readers of the
     // channels would go past the data.
     bool CheckDataCoversLayout(size_t layoutSize);
-    // Channels read from a file must take bytes and lie inside their stream's vertex (strides up to 255
-    // bytes), and vertices must take bytes; otherwise every channel and vertex is dropped (logged).
+    // Channels read from a file must take bytes and lie inside one of the four streams' vertices (strides up
+    // to 255 bytes), and vertices must take bytes; otherwise every channel and vertex is dropped (logged).
     bool CheckChannelsFitStreams();
+    void DropChannels();
 
     VertexChannelsInfo m_Channels;
     VertexStream m_Streams[kMaxVertexStreams];

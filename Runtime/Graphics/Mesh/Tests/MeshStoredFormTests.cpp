@@ -457,9 +457,9 @@ TEST_F(MeshStoredFormTest, StoredChannelsOutsideTheirStreamDropTheVertices)
     };
     // Count, then the channel list's count and the position entry: stream, offset, format, dimension.
     const Case cases[] = {
-        {"offset past the vertex", 9, 200, "Vertex data channels lie outside their streams"},
+        {"offset past the vertex", 9, 200, "Vertex data places channel 0 past its stream's stride"},
         {"stream of another block", 8, 5, "Vertex data channels lie outside their streams"},
-        {"no components", 11, 0x20, "Vertex data channels lie outside their streams or take no bytes"},
+        {"no components", 11, 0x20, "Vertex data names channel 0 with format 0 and 0 components"},
         // A wider channel widens its stream: the stored bytes no longer cover it.
         {"fifteen components", 11, 15, "fewer than the 180 its 3 vertices need"},
     };
