@@ -30,6 +30,8 @@
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
+// The data builder's sources are compiled into the target.
+#include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <cstring>
 #include <fstream>
