@@ -102,12 +102,6 @@ void ExtractVertexChannel(const VertexData& data, int channel, uint8_t format, u
 
 // ---- Small records
 
-void MinMaxAABB::Encapsulate(const Vector3f& point)
-{
-    m_Min = mesh_detail::Min(m_Min, point);
-    m_Max = mesh_detail::Max(m_Max, point);
-}
-
 MeshIDGenerator::MeshIDGenerator(MemLabelId) : m_Entries(kMemUtility)
 {
     m_Entries.push_back(0);
@@ -987,7 +981,9 @@ const dynamic_array<MinMaxAABB>& Mesh::GetCachedBonesAABB()
         lows[shape.index] = Min(lows[shape.index], moved);
         highs[shape.index] = Max(highs[shape.index], moved);
     }
-    m_BonesAABB.resize_initialized(boneCount, MinMaxAABB());
+    // A bone that no vertex names keeps the empty box.
+    const MinMaxAABB empty(Vector3f(kInfinity, kInfinity, kInfinity), Vector3f(-kInfinity, -kInfinity, -kInfinity));
+    m_BonesAABB.resize_initialized(boneCount, empty);
     for (size_t b = 0; b < boneCount; ++b)
         for (uint32_t i = starts[b]; i < starts[b + 1]; ++i)
         {

@@ -63,25 +63,6 @@ enum MeshIndexFormat : int32_t
     kMeshIndexFormat32 = 1,
 };
 
-// A box as smallest and largest corner; the empty box runs from +infinity to -infinity.
-struct MinMaxAABB
-{
-    Vector3f m_Min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
-                   std::numeric_limits<float>::infinity()};
-    Vector3f m_Max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                   -std::numeric_limits<float>::infinity()};
-
-    void Encapsulate(const Vector3f& point);
-    bool IsEmpty() const { return m_Min.x > m_Max.x; }
-
-    static const char* GetTypeString() { return "MinMaxAABB"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(m_Min, "m_Min");
-        transfer.Transfer(m_Max, "m_Max");
-    }
-};
-
 struct SubMesh
 {
     // Where the triangle-list form of a quads or strip sub-mesh lies in the uploaded index data (bytes,
