@@ -100,11 +100,16 @@ void Mesh::ValidateLoadedData()
     bool valid = true;
     for (const SubMesh& subMesh : m_SharedData->m_SubMeshes)
     {
+        // Draws and combining read the vertex range even of a sub-mesh without indices.
+        if (uint64_t(subMesh.baseVertex) + subMesh.firstVertex + subMesh.vertexCount > vertexCount)
+        {
+            valid = false;
+            break;
+        }
         if (subMesh.indexCount == 0)
             continue;
         size_t first = 0, count = 0;
-        if (!GetSubMeshIndexRange(subMesh, first, count) ||
-            uint64_t(subMesh.baseVertex) + subMesh.firstVertex + subMesh.vertexCount > vertexCount)
+        if (!GetSubMeshIndexRange(subMesh, first, count))
         {
             valid = false;
             break;

@@ -366,24 +366,33 @@ TEST_F(MeshStoredFormTest, StoredRangesOutsideTheDataClearTheMesh)
             indicesAt = i;
     ASSERT_NE(0u, indicesAt);
 
-    struct Case
+    struct Patch
     {
-        const char* what;
         size_t offset;
         uint32_t value;
         int bytes;
     };
+    struct Case
+    {
+        const char* what;
+        std::vector<Patch> patches;
+    };
     const Case cases[] = {
-        {"index count past the buffer", 12, 60, 4},        {"unaligned first byte", 8, 1, 4},
-        {"base vertex past the vertices", 20, 3, 4},       {"vertex range past the vertices", 28, 9, 4},
-        {"index past the vertices", indicesAt + 10, 4, 2},
+        {"index count past the buffer", {{12, 60, 4}}},
+        {"unaligned first byte", {{8, 1, 4}}},
+        {"base vertex past the vertices", {{20, 3, 4}}},
+        {"vertex range past the vertices", {{28, 9, 4}}},
+        {"index past the vertices", {{indicesAt + 10, 4, 2}}},
+        // Draws and combining read the vertex range of a sub-mesh without indices too.
+        {"vertex range of an empty sub-mesh", {{12, 0, 4}, {28, 0x7FFFFFF0u, 4}}},
     };
     for (const Case& c : cases)
     {
         for (bool tolerant : {false, true})
         {
             dynamic_array<uint8_t> bytes = valid;
-            std::memcpy(bytes.data() + c.offset, &c.value, size_t(c.bytes));
+            for (const Patch& patch : c.patches)
+                std::memcpy(bytes.data() + patch.offset, &patch.value, size_t(patch.bytes));
             Mesh* mesh = ProduceMesh();
             ReadBack(*mesh, bytes, tolerant);
             EXPECT_EQ(1, m_Log->Count("has sub-mesh index ranges or indices outside its index and vertex data"))
