@@ -177,6 +177,13 @@ uint32_t SharedMeshData::GetIndex(size_t position) const
     return value;
 }
 
+uint32_t SharedMeshData::GetLargestIndex(size_t first, size_t count) const
+{
+    uint32_t largest = 0;
+    ForEachIndex(first, count, [&](uint32_t value) { largest = std::max(largest, value); });
+    return largest;
+}
+
 // ---- Life cycle
 
 Mesh::Mesh(MemLabelId label, ObjectCreationMode mode)
@@ -529,16 +536,17 @@ void Mesh::RecalculateSubMeshBounds(int index, bool announce)
     {
         const VertexChannelPointer positions = data.GetChannelPointer(kVertexChannelPosition);
         const uint32_t vertexCount = data.GetVertexCount();
-        for (size_t i = 0; i < count; ++i)
-        {
-            const uint64_t vertex = uint64_t(m_SharedData->GetIndex(first + i)) + subMesh.baseVertex;
-            if (vertex >= vertexCount)
-                continue;
-            const Vector3f p = ReadPosition(positions, uint32_t(vertex));
-            min = Min(min, p);
-            max = Max(max, p);
-            any = true;
-        }
+        m_SharedData->ForEachIndex(first, count,
+                                   [&](uint32_t index)
+                                   {
+                                       const uint64_t vertex = uint64_t(index) + subMesh.baseVertex;
+                                       if (vertex >= vertexCount)
+                                           return;
+                                       const Vector3f p = ReadPosition(positions, uint32_t(vertex));
+                                       min = Min(min, p);
+                                       max = Max(max, p);
+                                       any = true;
+                                   });
     }
     subMesh.localAABB = any ? BoxFromMinMax(min, max) : AABB{};
     if (announce)
@@ -561,12 +569,12 @@ void Mesh::UpdateSubMeshVertexRange(int index)
         return;
     }
     uint32_t smallest = m_SharedData->m_IndexFormat == kMeshIndexFormat32 ? 0x7FFFFFFFu : 0xFFFFu, largest = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t value = m_SharedData->GetIndex(first + i);
-        smallest = std::min(smallest, value);
-        largest = std::max(largest, value);
-    }
+    m_SharedData->ForEachIndex(first, count,
+                               [&](uint32_t value)
+                               {
+                                   smallest = std::min(smallest, value);
+                                   largest = std::max(largest, value);
+                               });
     subMesh.firstVertex = smallest;
     subMesh.vertexCount = largest >= smallest ? largest - smallest + 1 : 0;
 }
@@ -579,9 +587,8 @@ bool Mesh::ValidateVertexCount(uint32_t count) const
     {
         size_t first = 0, indices = 0;
         GetSubMeshIndexRange(subMesh, first, indices);
-        for (size_t i = 0; i < indices; ++i)
-            if (uint64_t(m_SharedData->GetIndex(first + i)) + subMesh.baseVertex >= count)
-                return false;
+        if (indices != 0 && uint64_t(m_SharedData->GetLargestIndex(first, indices)) + subMesh.baseVertex >= count)
+            return false;
     }
     return true;
 }

@@ -29,6 +29,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 class AssetUser;
@@ -122,6 +123,27 @@ public:
     uint32_t GetIndexSize() const { return m_IndexFormat == kMeshIndexFormat32 ? 4u : 2u; }
     // The index at position i of the buffer (no range check).
     uint32_t GetIndex(size_t position) const;
+    // Calls visit(index) for `count` indices from position `first`, the index width chosen once (no range check).
+    template <class Visit> void ForEachIndex(size_t first, size_t count, Visit&& visit) const
+    {
+        const auto walk = [&](auto width)
+        {
+            using Index = decltype(width);
+            const uint8_t* bytes = m_IndexBuffer.data() + first * sizeof(Index);
+            for (size_t i = 0; i < count; ++i)
+            {
+                Index value;
+                std::memcpy(&value, bytes + i * sizeof(Index), sizeof(Index));
+                visit(uint32_t(value));
+            }
+        };
+        if (m_IndexFormat == kMeshIndexFormat32)
+            walk(uint32_t());
+        else
+            walk(uint16_t());
+    }
+    // The largest of `count` indices from position `first`; 0 for none.
+    uint32_t GetLargestIndex(size_t first, size_t count) const;
     bool HasBoneWeights() const
     {
         return m_VertexData.HasChannel(kVertexChannelBlendIndices) || !m_VariableBoneCountWeights.empty();

@@ -22,28 +22,34 @@ ChannelFormats FormatsWith(int channel, FormatAndDimension format)
     return formats;
 }
 
-void WriteIndex(uint8_t* buffer, size_t position, bool wide, uint32_t value)
+// The largest of the caller's indices, read in their own width.
+uint32_t LargestSourceIndex(const void* source, uint32_t count, bool source16)
 {
-    if (wide)
-        std::memcpy(buffer + position * 4, &value, 4);
-    else
+    const auto largest = [&](auto width)
     {
-        const uint16_t narrow = uint16_t(value);
-        std::memcpy(buffer + position * 2, &narrow, 2);
-    }
+        using Index = decltype(width);
+        uint32_t result = 0;
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            Index value;
+            std::memcpy(&value, static_cast<const uint8_t*>(source) + size_t(i) * sizeof(Index), sizeof(Index));
+            result = std::max<uint32_t>(result, value);
+        }
+        return result;
+    };
+    return source16 ? largest(uint16_t()) : largest(uint32_t());
 }
 
-uint32_t ReadSourceIndex(const void* source, size_t i, bool source16)
+// Converts the caller's indices into the buffer's width (values already checked to fit).
+template <class From, class To> void ConvertIndices(uint8_t* destination, const void* source, uint32_t count)
 {
-    if (source16)
+    for (uint32_t i = 0; i < count; ++i)
     {
-        uint16_t value;
-        std::memcpy(&value, static_cast<const uint8_t*>(source) + i * 2, 2);
-        return value;
+        From value;
+        std::memcpy(&value, static_cast<const uint8_t*>(source) + size_t(i) * sizeof(From), sizeof(From));
+        const To converted = To(value);
+        std::memcpy(destination + size_t(i) * sizeof(To), &converted, sizeof(To));
     }
-    uint32_t value;
-    std::memcpy(&value, static_cast<const uint8_t*>(source) + i * 4, 4);
-    return value;
 }
 } // namespace mesh_editing
 } // namespace
@@ -75,9 +81,8 @@ void Mesh::SetVertices(const Vector3f* positions, uint32_t count)
     const VertexChannelPointer pointer = GetChannelPointer(kVertexChannelPosition);
     if (positions != nullptr && pointer.data != nullptr)
     {
-        const uint32_t copied = std::min(count, GetVertexCount());
-        for (uint32_t v = 0; v < copied; ++v)
-            std::memcpy(pointer.data + size_t(v) * pointer.stride, &positions[v], 12);
+        CopyStrided(pointer.data, pointer.stride, reinterpret_cast<const uint8_t*>(positions), 12, 12,
+                    std::min(count, GetVertexCount()));
     }
     SetChannelsDirty(1u << kVertexChannelPosition, false);
     if (count != oldCount)
@@ -107,9 +112,8 @@ bool Mesh::SetChannelFromFloats(int channel, const void* values, uint32_t count,
         const VertexChannelPointer pointer = GetChannelPointer(channel);
         const size_t size = size_t(GetVertexFormatSize(format.format)) * format.dimension;
         if (pointer.data != nullptr)
-            for (uint32_t v = 0; v < count; ++v)
-                std::memcpy(pointer.data + size_t(v) * pointer.stride, static_cast<const uint8_t*>(values) + v * size,
-                            size);
+            CopyStrided(pointer.data, pointer.stride, static_cast<const uint8_t*>(values), uint32_t(size),
+                        uint32_t(size), count);
     }
     else
         RemoveChannels(bit);
@@ -237,11 +241,11 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
     {
         const bool checkRange = (flags & kIndicesDontCheckRange) == 0;
         const uint64_t vertexCount = GetVertexCount();
-        for (uint32_t i = 0; i < count; ++i)
+        if (count != 0)
         {
-            const uint32_t value = ReadSourceIndex(indices, i, source16);
+            const uint32_t largest = LargestSourceIndex(indices, count, source16);
             // A value a 16-bit buffer cannot hold would name another vertex: refused like any bad index.
-            if ((checkRange && uint64_t(value) + baseVertex >= vertexCount) || (!wide && value > 0xFFFFu))
+            if ((checkRange && uint64_t(largest) + baseVertex >= vertexCount) || (!wide && largest > 0xFFFFu))
             {
                 ErrorStringObject(Format("Failed setting triangles. Some indices are referencing out of bounds "
                                          "vertices. IndexCount: %d, VertexCount: %d",
@@ -282,9 +286,10 @@ bool Mesh::SetIndices(const void* indices, uint32_t count, int subMesh, int32_t 
         return true;
 
     uint8_t* destination = buffer.data() + start;
-    if (source16 != !wide)
-        for (uint32_t i = 0; i < count; ++i)
-            WriteIndex(destination, i, wide, ReadSourceIndex(indices, i, source16));
+    if (source16 && wide)
+        ConvertIndices<uint16_t, uint32_t>(destination, indices, count);
+    else if (!source16 && !wide)
+        ConvertIndices<uint32_t, uint16_t>(destination, indices, count);
     else if (count != 0)
         std::memcpy(destination, indices, newLength);
 

@@ -101,21 +101,11 @@ void Mesh::ValidateLoadedData()
     for (const SubMesh& subMesh : m_SharedData->m_SubMeshes)
     {
         // Draws and combining read the vertex range even of a sub-mesh without indices.
-        if (uint64_t(subMesh.baseVertex) + subMesh.firstVertex + subMesh.vertexCount > vertexCount)
-        {
-            valid = false;
-            break;
-        }
-        if (subMesh.indexCount == 0)
-            continue;
         size_t first = 0, count = 0;
-        if (!GetSubMeshIndexRange(subMesh, first, count))
-        {
-            valid = false;
-            break;
-        }
-        for (size_t i = 0; i < count && valid; ++i)
-            valid = uint64_t(m_SharedData->GetIndex(first + i)) + subMesh.baseVertex < vertexCount;
+        valid = uint64_t(subMesh.baseVertex) + subMesh.firstVertex + subMesh.vertexCount <= vertexCount &&
+                (subMesh.indexCount == 0 ||
+                 (GetSubMeshIndexRange(subMesh, first, count) &&
+                  uint64_t(m_SharedData->GetLargestIndex(first, count)) + subMesh.baseVertex < vertexCount));
         if (!valid)
             break;
     }

@@ -100,6 +100,9 @@ private:
     size_t m_AllocatedSize;
 };
 
+// Copies `size` bytes of each of `count` vertices between two strided channels.
+void CopyStrided(uint8_t* dest, uint32_t destStride, const uint8_t* source, uint32_t sourceStride, uint32_t size,
+                 uint32_t count);
 // Copies `channels` of vertexCount vertices from one layout into another, converting component formats.
 void ConvertVertexData(uint32_t vertexCount, uint32_t channels, const VertexStream* sourceStreams,
                        const ChannelInfo* sourceChannels, const uint8_t* sourceData, const VertexStream* destStreams,

@@ -203,7 +203,9 @@ TEST_F(CompressedWeightsTest, BoneWeightsQuantiseToThirtyFirstsThatSumToOne)
         {
             EXPECT_FLOAT_EQ(c.decoded[k], decoded[0].weight[k]) << k;
             if (c.decoded[k] != 0)
+            {
                 EXPECT_EQ(c.weights.boneIndex[k], decoded[0].boneIndex[k]) << k;
+            }
         }
     }
 }
