@@ -399,7 +399,7 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 40 registrations\n(.|\n)*"
+        "Project context started with 62 registrations\n(.|\n)*"
         "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
 }
 
