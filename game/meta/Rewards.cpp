@@ -6,6 +6,7 @@
 #include "game/util/GameImage.h"
 
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Platform/Kits/Json/JsonAttributes.h"
 #include "ScriptAPI/Core/Sprite.h"
 
 #include "Tarvik/Registration.h"
@@ -101,9 +102,10 @@ TARVIK_REGISTER(ProfileReward, kGameImage, "Game", "ProfileReward")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable | Tarvik::TypeAttributes::Abstract);
     r.Field("Amount", &ProfileReward::Amount);
-    r.Method("get_Text", &ProfileReward::Text);
-    r.Method("get_Icon", &ProfileReward::Icon);
-    r.Method("get_Type", &ProfileReward::Type);
+    // Shown, not saved: the texts and pictures come from the current settings and resources.
+    r.Method("get_Text", &ProfileReward::Text).Attribute<Zorva::Kits::JsonIgnoreAttribute>();
+    r.Method("get_Icon", &ProfileReward::Icon).Attribute<Zorva::Kits::JsonIgnoreAttribute>();
+    r.Method("get_Type", &ProfileReward::Type).Attribute<Zorva::Kits::JsonIgnoreAttribute>();
     r.Method("get_Amount", &ProfileReward::get_Amount);
     r.Method("set_Amount", &ProfileReward::set_Amount);
     r.Method("IsPresent", &ProfileReward::IsPresent);
