@@ -12,13 +12,13 @@
 //   6: the old "progress.json": the store's conversion of it, then a second start on the new file.
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
-#include "Platform/Kits/Signals/SignalBus.h"
 #include "game/boot/ServerTime.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"

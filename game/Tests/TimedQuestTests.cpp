@@ -182,8 +182,8 @@ TEST_F(TimedQuestTest, EachCategoryEndsAtItsOwnTimeAndAnEndTimeOnceSetIsKept)
         auto* state = Tarvik::New<TimedQuestState>(Template(1, 5), 1);
         TimedQuestFactory::Create(m_Profile, state, c.category);
         ASSERT_TRUE(state->HasExpiresAt);
-        EXPECT_EQ(c.end.Ticks(), state->ExpiresAt.Ticks()) << "category " << c.category << " at " << c.now.Day()
-                                                           << " " << c.now.Hour() << ":" << c.now.Minute();
+        EXPECT_EQ(c.end.Ticks(), state->ExpiresAt.Ticks())
+            << "category " << c.category << " at " << c.now.Day() << " " << c.now.Hour() << ":" << c.now.Minute();
         // Wrapped again after a restart, a day later.
         m_Clock.AdvanceSeconds(24 * 3600);
         TimedQuestFactory::Create(m_Profile, state, c.category);
@@ -193,8 +193,11 @@ TEST_F(TimedQuestTest, EachCategoryEndsAtItsOwnTimeAndAnEndTimeOnceSetIsKept)
     TimedQuestFactory::Create(m_Profile, none, 0);
     EXPECT_FALSE(none->HasExpiresAt);
     for (int32_t type : {0, 15})
-        EXPECT_EQ(0u, RaisedBy([&] { TimedQuestFactory::Create(m_Profile, Tarvik::New<TimedQuestState>(Template(type, 5), 1), 2); })
-                          .find("ArgumentOutOfRangeException"))
+        EXPECT_EQ(
+            0u,
+            RaisedBy([&]
+                     { TimedQuestFactory::Create(m_Profile, Tarvik::New<TimedQuestState>(Template(type, 5), 1), 2); })
+                .find("ArgumentOutOfRangeException"))
             << type;
 }
 

@@ -22,7 +22,8 @@ Tarvik::String* UnitSpriteLookup::ResourcePath()
 }
 
 UnitSpriteLookup::UnitSpriteLookup()
-    : m_Table(Tarvik::As<UnitSpriteTable>(ZorvaEngine::Resources::Load(ResourcePath(), Tarvik::TypeOf<UnitSpriteTable>())))
+    : m_Table(
+          Tarvik::As<UnitSpriteTable>(ZorvaEngine::Resources::Load(ResourcePath(), Tarvik::TypeOf<UnitSpriteTable>())))
 {
 }
 

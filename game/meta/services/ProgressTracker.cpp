@@ -52,7 +52,8 @@ void ProgressTracker::Init()
     snapshot = Tarvik::Ref<PlayerProfile>(profile)->get_RewardCycleData();
     thresholds = Tarvik::Ref<Tarvik::List<ProgressLevel*>>(
                      Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->ProgressTable)
-                     .operator->();
+                     .
+                     operator->();
     LoadProgress();
     BindView();
 }
@@ -173,7 +174,8 @@ void ProgressTracker::OnViewClosed()
 void ProgressTracker::LevelUp()
 {
     levelUpPending = false;
-    Tarvik::Ref<PopupController>(popups)->ShowLevelReward(Tarvik::Ref<PlayerProfile>(profile)->get_RewardCycleIndex() + 1);
+    Tarvik::Ref<PopupController>(popups)->ShowLevelReward(Tarvik::Ref<PlayerProfile>(profile)->get_RewardCycleIndex() +
+                                                          1);
 }
 } // namespace Game
 

@@ -92,7 +92,8 @@ RewardedAdCaps* RewardedAdService::GetCaps()
 {
     if (caps == nullptr)
         caps = Tarvik::Ref<RewardedAdCaps>(Tarvik::Ref<GlobalEconomy>(ContentCache::LoadSharedKind5())->AdCaps)
-                   .operator->();
+                   .
+                   operator->();
     return caps;
 }
 

@@ -27,10 +27,13 @@ using QuestKindMaker = TimedQuest* (*)(PlayerProfile*, TimedQuestState*, int32_t
 
 // Template type n makes the kind at index n - 1; the quest templates of the content are written for it.
 constexpr QuestKindMaker kQuestKinds[] = {
-    &MakeQuestKind<StarsQuest>,          &MakeQuestKind<ElementKindQuest>,  &MakeQuestKind<CountSignalAQuest>,       &MakeQuestKind<ValueSignalQuest>,
-    &MakeQuestKind<UnitQuest>,           &MakeQuestKind<AmountSignalQuest>, &MakeQuestKind<CountSignalBQuest>,       &MakeQuestKind<CountSignalCQuest>,
-    &MakeQuestKind<LevelCounterQuest>,   &MakeQuestKind<AmountCollectLevelQuest>, &MakeQuestKind<NewestLevelQuest>, &MakeQuestKind<SpawnClearLevelQuest>,
-    &MakeQuestKind<CountSignalDQuest>,   &MakeQuestKind<ItemUseQuest>,
+    &MakeQuestKind<StarsQuest>,        &MakeQuestKind<ElementKindQuest>,
+    &MakeQuestKind<CountSignalAQuest>, &MakeQuestKind<ValueSignalQuest>,
+    &MakeQuestKind<UnitQuest>,         &MakeQuestKind<AmountSignalQuest>,
+    &MakeQuestKind<CountSignalBQuest>, &MakeQuestKind<CountSignalCQuest>,
+    &MakeQuestKind<LevelCounterQuest>, &MakeQuestKind<AmountCollectLevelQuest>,
+    &MakeQuestKind<NewestLevelQuest>,  &MakeQuestKind<SpawnClearLevelQuest>,
+    &MakeQuestKind<CountSignalDQuest>, &MakeQuestKind<ItemUseQuest>,
 };
 static_assert(std::size(kQuestKinds) == TimedQuestFactory::kLastType, "one kind per template type");
 } // namespace

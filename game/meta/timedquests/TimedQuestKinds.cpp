@@ -21,7 +21,8 @@ namespace
 // The level of the result is the player's newest one at the moment the handler runs.
 bool IsNewestLevel(PlayerProfile* profile, LevelResultSignal* signal)
 {
-    return Tarvik::Ref<LevelResultSignal>(signal)->LevelId == Tarvik::Ref<PlayerProfile>(profile)->get_LastLevelUnlocked();
+    return Tarvik::Ref<LevelResultSignal>(signal)->LevelId ==
+           Tarvik::Ref<PlayerProfile>(profile)->get_LastLevelUnlocked();
 }
 
 bool HasMissionOfKind(LevelResultSignal* signal, int32_t kind)

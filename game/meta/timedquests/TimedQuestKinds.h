@@ -25,7 +25,7 @@ class ValueSignal;
         TARVIK_CLASS(Name, Base)                                                                                       \
                                                                                                                        \
     public:                                                                                                            \
-        Name(PlayerProfile* playerProfile, TimedQuestState* state, int32_t category)                                  \
+        Name(PlayerProfile* playerProfile, TimedQuestState* state, int32_t category)                                   \
             : Base(playerProfile, state, category)                                                                     \
         {                                                                                                              \
         }                                                                                                              \

@@ -19,7 +19,8 @@ class ProgressPopupRecord final : public Tarvik::Object
 
 public:
     ProgressPopupRecord() = default;
-    ProgressPopupRecord(int64_t gain, bool levelUp, int32_t nameValue) : Gain(gain), LevelUp(levelUp), NameValue(nameValue)
+    ProgressPopupRecord(int64_t gain, bool levelUp, int32_t nameValue)
+        : Gain(gain), LevelUp(levelUp), NameValue(nameValue)
     {
     }
 
