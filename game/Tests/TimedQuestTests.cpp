@@ -20,6 +20,9 @@
 #include "game/ui/menu/ReminderSetup.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
+#include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
+
+#include "Tarvik/Task.h"
 
 #include <set>
 #include <string>
@@ -337,11 +340,20 @@ protected:
         m_Board->profile = m_Profile;
         m_Board->reminder = Tarvik::New<ReminderSetup>();
         m_Board->generator = m_Generator;
+        Tarvik::SetTaskClock(&m_Tasks);
+        ZorvaEngine::ZorvaSynchronizationContext::InitializeSynchronizationContext();
     }
     void TearDown() override
     {
         m_Board->Dispose();
+        Tarvik::SetTaskClock(nullptr);
         TimedQuestTest::TearDown();
+    }
+    // Lets the board's waits of the given length end.
+    void Wait(int32_t milliseconds)
+    {
+        m_Tasks.Advance(milliseconds);
+        Drain();
     }
     std::vector<int32_t> DailyStatuses()
     {
@@ -352,6 +364,7 @@ protected:
     }
 
     TimedQuestBoard* m_Board = nullptr;
+    Tarvik::VirtualTaskClock m_Tasks;
 };
 
 TEST_F(TimedQuestBoardTest, QuestsUnlockPastLevelId1004AndANewPlayerStartsWithTheBuiltInOnes)
@@ -404,9 +417,18 @@ TEST_F(TimedQuestBoardTest, OneDailyQuestCountsAtATimeAndAClaimActivatesTheNext)
     EXPECT_EQ(TimedQuestState::kCompleted, second->get_Status());
     EXPECT_EQ(1, m_Board->CountCompleted());
     EXPECT_TRUE(m_Board->HasCompletedQuests());
+    // Half a second after the completion the board tells its listeners and lets the quest go.
+    int32_t changed = 0;
+    m_Board->add_Changed(Tarvik::Action<>::FromLambda([&changed] { ++changed; }));
+    Wait(TimedQuestBoard::kCompletedShowDelayMs - 1);
+    EXPECT_EQ(0, changed);
+    Wait(1);
+    EXPECT_EQ(1, changed);
+    EXPECT_FALSE(m_Board->attached->Contains(second));
 
     m_Board->OnQuestTapped(second);
     m_Board->OnClaimPressed();
+    EXPECT_EQ(2, changed);
     EXPECT_EQ((std::vector<int32_t>{3, 3, 1}), DailyStatuses());
     EXPECT_EQ(3, m_Board->CurrentNumber());
     m_Board->OnQuestTapped((*m_Board->daily)[2]);
