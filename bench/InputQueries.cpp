@@ -4,6 +4,7 @@
 // key sets made directly, in one run. Every heap allocation of the process and every byte of the collector's
 // heap is counted while the queries run: neither loop may allocate.
 
+#include "bench/AllocationCounter.h"
 #include "bench/BenchmarkMain.h"
 
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -13,26 +14,17 @@
 #include "Tests/Support/EngineBringUp.h"
 
 #include "Tarvik/GC.h"
+#include "Tarvik/String.h"
 
 #include <gc/gc.h>
 
 #include <atomic>
-
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* pointer, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
+#include <cstdlib>
 
 namespace
 {
-std::atomic<bool> s_Counting{false};
-std::atomic<uint64_t> s_Allocations{0};
-
-void Count()
-{
-    if (s_Counting.load(std::memory_order_relaxed))
-        s_Allocations.fetch_add(1, std::memory_order_relaxed);
-}
+using allocationcounter::s_Allocations;
+using allocationcounter::s_Counting;
 
 constexpr int kQueries = 10000;
 
@@ -70,11 +62,13 @@ int32_t KeyOf(int i)
 template <class Loop> void Measure(benchmark::State& state, Loop loop)
 {
     GetWorld();
-    // The counter must see an allocation for its zero to mean anything.
+    // The counters must see an allocation for their zeros to mean anything.
     s_Counting = true;
-    delete Opaque(new int(1));
+    std::free(Opaque(std::malloc(16)));
     s_Counting = false;
-    if (s_Allocations.load() == 0)
+    const size_t before = GC_get_total_bytes();
+    Keep(Tarvik::String::New("counted"));
+    if (s_Allocations.load() == 0 || GC_get_total_bytes() == before)
         state.SkipWithError("allocations are not counted");
     s_Allocations = 0;
     const size_t collectorBytes = GC_get_total_bytes();
@@ -129,28 +123,3 @@ BENCHMARK(DirectBitTestsOnTheInputManager);
 } // namespace
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"DirectBitTestsOnTheInputManager", "ScriptQueriesThroughInternalCalls"});
-
-// Every allocation of the process passes here while the benchmark runs.
-extern "C" void* malloc(size_t size)
-{
-    Count();
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-    Count();
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* pointer, size_t size)
-{
-    Count();
-    return __libc_realloc(pointer, size);
-}
-
-extern "C" void* memalign(size_t alignment, size_t size)
-{
-    Count();
-    return __libc_memalign(alignment, size);
-}

@@ -1386,6 +1386,31 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
 }
 
+TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
+{
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"-seed", "abc"}, "-seed takes a whole number of 32 bits, not \"abc\""},
+        {{"-seed", "4294967296"}, "-seed takes a whole number of 32 bits, not \"4294967296\""},
+        {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
+        {{"-seed"}, "-seed takes a whole number of 32 bits"},
+        {{"-input"}, "-input takes a script file"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {BuiltProgram("zorva-player")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        int status = -1;
+        const std::string output = RunProgram(args, status);
+        EXPECT_EQ(2, status) << output;
+        EXPECT_NE(std::string::npos, output.find("usage: zorva-player")) << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    }
+}
+
 TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
 {
     int status = -1;
