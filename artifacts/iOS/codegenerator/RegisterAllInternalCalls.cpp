@@ -10,9 +10,12 @@
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
+#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
@@ -93,6 +96,10 @@ void RegisterAllInternalCalls()
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.CrashReportHandler.CrashReportHandler
     Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
+    // ZorvaEngine.Cubemap
+    Register_ZorvaEngine_Cubemap_Internal_CreateImpl();
+    // ZorvaEngine.CubemapArray
+    Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
@@ -280,6 +287,17 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.RenderTexture
+    Register_ZorvaEngine_RenderTexture_get_width();
+    Register_ZorvaEngine_RenderTexture_set_width();
+    Register_ZorvaEngine_RenderTexture_get_height();
+    Register_ZorvaEngine_RenderTexture_set_height();
+    Register_ZorvaEngine_RenderTexture_set_graphicsFormat();
+    Register_ZorvaEngine_RenderTexture_SetSRGBReadWrite();
+    Register_ZorvaEngine_RenderTexture_Internal_Create();
+    Register_ZorvaEngine_RenderTexture_SetRenderTextureDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_GetDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_set_depth();
     // ZorvaEngine.Resources
     Register_ZorvaEngine_Resources_FindObjectsOfTypeAll();
     Register_ZorvaEngine_Resources_Load();
@@ -341,6 +359,8 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.Texture3D
+    Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();
