@@ -161,7 +161,9 @@ TEST_F(InputScriptApiTest, KeyCodesOutsideTheTableAreRefusedAndAKeyTappedInOneFr
         bool held = !c.held;
         EXPECT_EQ(c.raised, RaisedBy([&] { held = Input::GetKeyInt(static_cast<KeyCode>(c.code)); })) << c.code;
         if (c.raised.empty())
+        {
             EXPECT_EQ(c.held, held) << c.code;
+        }
         EXPECT_EQ(c.raised, RaisedBy([&] { Input::GetKeyDownInt(static_cast<KeyCode>(c.code)); })) << c.code;
         EXPECT_EQ(c.raised, RaisedBy([&] { Input::GetKeyUp(static_cast<KeyCode>(c.code)); })) << c.code;
     }
