@@ -105,6 +105,9 @@ public:
     const ParticleBuffer& GetParticles() const { return *m_Buffer; }
     size_t GetParticleCount() const { return m_Buffer->GetCount(); }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
+    // Set while this frame's update job is scheduled and not yet synced.
+    bool IsJobScheduled() const { return m_Scheduled; }
+    const JobFence& GetJobFence() const { return m_JobFence; }
 
     // Single-system operations; each needs the system's job finished (SyncJobs).
     void Play(bool allowPrewarm = true);
