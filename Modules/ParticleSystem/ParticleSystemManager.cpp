@@ -381,6 +381,9 @@ void ParticleSystem::EndUpdateAll()
     {
         ParticleSystem& system = *list[i];
         system.SyncJobs(false);
+        // Applying the result may cull the system, which takes it off the list: its slot holds another now.
+        if (i >= list.size() || list[i] != &system)
+            continue;
         ParticleSystemState& state = system.GetState();
         if (system.GetParticleCount() > 0 || !state.stoppedEmitting)
         {
@@ -417,6 +420,9 @@ void ParticleSystem::EndUpdateAll()
             break;
         }
     }
+    // A stop action may move a system not yet examined into a slot already passed.
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->SyncJobs(false);
     manager->SyncUnlistedJobs();
 }
 

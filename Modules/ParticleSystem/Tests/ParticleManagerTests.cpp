@@ -13,6 +13,7 @@
 #include "Runtime/Interfaces/IParticleSystem.h"
 #include "Runtime/Interfaces/IRaycast.h"
 #include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Tests/Support/LogCapture.h"
@@ -33,6 +34,15 @@ public:
 ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleStopListener, 916001, kTypeNoFlags,
                                       &ParticleStopListener::InitializeClass, nullptr, nullptr)
 ZORVA_REGISTER_TEST_CLASS(ParticleStopListener)
+
+void particletest::EnsureParticleJobSystem()
+{
+    if (GetJobQueue() != nullptr)
+        return;
+    SetJobQueueProcessorCountOverride(4);
+    CreateJobSystem();
+    SetJobQueueProcessorCountOverride(0);
+}
 
 namespace
 {

@@ -10,7 +10,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IPhysics.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
-#include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -95,6 +94,9 @@ protected:
 
 namespace particletest
 {
+// Starts the job system with three workers unless it runs (ParticleManagerTests.cpp).
+void EnsureParticleJobSystem();
+
 // The frame clock of ParticleFrameTest.
 inline double& FrameClock()
 {
@@ -114,12 +116,7 @@ protected:
     static void SetUpTestSuite()
     {
         ParticleSimulationTest::SetUpTestSuite();
-        if (GetJobQueue() == nullptr)
-        {
-            SetJobQueueProcessorCountOverride(4);
-            CreateJobSystem();
-            SetJobQueueProcessorCountOverride(0);
-        }
+        EnsureParticleJobSystem();
     }
     void SetUp() override
     {
