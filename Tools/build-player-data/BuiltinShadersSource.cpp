@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error)
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
+                        std::string& error)
 {
     std::ifstream list(shaderFolder + "/shaders.txt");
     if (!list)

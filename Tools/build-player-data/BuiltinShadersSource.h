@@ -19,7 +19,8 @@ struct BuiltinShaderSource
 };
 
 // False with the reason when a listed source is wrong; the shaders made so far are destroyed then.
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error);
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
+                        std::string& error);
 bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders, const std::string& path);
 // The shaders under their file IDs, for references from other files.
 std::vector<std::pair<int64_t, Object*>> NumberBuiltinShaders(const std::vector<BuiltinShaderSource>& shaders);

@@ -2,8 +2,8 @@
 // Builds a player-data folder ("Data" with "globalgamemanagers", "globalgamemanagers.assets",
 // "zorva default resources", "level0",
 // "sharedassets0.assets", "boot.config", the sample asset bundle "Raw/sample.bundle" and the shipped content
-// "Raw/content") from the sources in "<content>/player" and "<content>/game", through the engine's own transfer
-// functions. The engine must be initialised (classes registered) before the call.
+// "Raw/content") from the sources in "<content>/player" and "<content>/game", through the engine's own transfer functions. The engine must be initialised (classes
+// registered) before the call.
 
 #include <string>
 
