@@ -3,6 +3,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/Export/ShellEvents.h"
+#include "Runtime/Graphics/ColorGamut.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
@@ -214,11 +215,5 @@ bool ZorvaIsColorGamutSupported(int32_t gamut)
 
 bool ZorvaIsWideColorGamutActive()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    for (int32_t gamut : settings->m_ColorGamuts)
-        if (ZorvaIsColorGamutSupported(gamut))
-            return gamut == 3;
-    return false;
+    return GetActiveColorGamut() == kColorGamutDisplayP3;
 }

@@ -3,6 +3,7 @@
 #include "Classes/UI/DebugAlert.h"
 #include "Classes/UI/OpenURL.h"
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
+#include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
@@ -35,6 +36,7 @@ PlatformShell MakePlatformShell()
     shell.getMainDisplayBackBuffer = &GetMainDisplayBackBufferGLES;
     shell.reportFrameStats = &ReportFrameStats;
     shell.releaseGraphicsContexts = &ReleaseGraphicsContexts;
+    shell.canUseWideColor = &ZorvaCanUseWideColor;
     shell.openURL = &ZorvaOpenURL;
     shell.showDebugAlert = &ZorvaShowDebugAlert;
     shell.displaysChanged = &ZorvaNotifyDisplaysChanged;

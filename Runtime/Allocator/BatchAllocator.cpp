@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-int BatchAllocator::Add(void** pointerAddress, int32_t parent, size_t elementSize, size_t count, size_t alignment)
+int BatchAllocator::Allocate(void** pointerAddress, int32_t parent, size_t elementSize, size_t count, size_t alignment)
 {
     if (m_EntryCount == kMaxEntries)
         return -1;
@@ -16,7 +16,7 @@ int BatchAllocator::Add(void** pointerAddress, int32_t parent, size_t elementSiz
     return m_EntryCount++;
 }
 
-void BatchAllocator::AlignTotalTo64()
+void BatchAllocator::AlignTo64()
 {
     m_TotalSize = (m_TotalSize + 63) & ~(size_t)63;
     if (m_MaxAlignment < 64)

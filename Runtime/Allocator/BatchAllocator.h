@@ -16,21 +16,24 @@ public:
 
     // Registers a part of count elements; pointerAddress is the pointer's address (or, with a parent, the
     // offset of the pointer inside the parent's part). Returns the entry index.
-    int Add(void** pointerAddress, int32_t parent, size_t elementSize, size_t count, size_t alignment);
+    // The part starts at the running size rounded up to the alignment (a power of two). -1 when all
+    // kMaxEntries entries are taken.
+    int Allocate(void** pointerAddress, int32_t parent, size_t elementSize, size_t count, size_t alignment);
     template <class T> int Allocate(T*& pointer, size_t count)
     {
-        return Add(reinterpret_cast<void**>(&pointer), kNoParent, sizeof(T), count, alignof(T));
+        return Allocate(reinterpret_cast<void**>(&pointer), kNoParent, sizeof(T), count, alignof(T));
     }
     template <class T> int AllocateField(int parent, size_t offsetInParent, size_t count)
     {
-        return Add(reinterpret_cast<void**>(offsetInParent), parent, sizeof(T), count, alignof(T));
+        return Allocate(reinterpret_cast<void**>(offsetInParent), parent, sizeof(T), count, alignof(T));
     }
-    void AlignTotalTo64();
+    void AlignTo64();
     // Returns the block (free it under the same label), or null.
     void* Commit(MemLabelId label);
 
     size_t GetTotalSize() const { return m_TotalSize; }
     size_t GetMaxAlignment() const { return m_MaxAlignment; }
+    size_t GetEntryOffset(int entry) const { return m_Entries[entry].offset; }
 
 private:
     struct Entry

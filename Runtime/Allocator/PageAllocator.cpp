@@ -37,7 +37,7 @@ uint32_t PageAllocator::GetPageCount() const
 void PageAllocatorBlock::NewPage(uint32_t size)
 {
     m_Used = 0;
-    m_Page = static_cast<char*>(m_Allocator->AllocatePage(size));
+    m_Page = m_Allocator != nullptr ? static_cast<char*>(m_Allocator->AllocatePage(size)) : nullptr;
     m_PageSize = m_Page ? size : 0;
 }
 

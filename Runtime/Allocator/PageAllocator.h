@@ -36,10 +36,15 @@ class PageAllocatorBlock
 public:
     static constexpr uint32_t kFirstPageSize = 32 * 1024;
 
+    // A block of no allocator takes nothing until it is given one.
+    PageAllocatorBlock() = default;
     explicit PageAllocatorBlock(PageAllocator& allocator) : m_Allocator(&allocator) { NewPage(kFirstPageSize); }
     void NewPage(uint32_t size);
-    // A part rounded up to 8 bytes; a new page of max(size, 32 KB) when the current one is full.
+    // A part rounded up to 8 bytes; a new page of max(size, 32 KB) when the current one is full. Null when
+    // the allocator has no page left.
     void* Allocate(uint32_t size);
+    uint32_t GetPageSize() const { return m_PageSize; }
+    uint32_t GetUsedBytes() const { return m_Used; }
     void Clear()
     {
         m_Page = nullptr;
@@ -51,5 +56,5 @@ private:
     char* m_Page = nullptr;
     uint32_t m_Used = 0;
     uint32_t m_PageSize = 0;
-    PageAllocator* m_Allocator;
+    PageAllocator* m_Allocator = nullptr;
 };

@@ -125,6 +125,11 @@ void ShellReleaseGraphicsContexts()
     TellShell(s_Shell.releaseGraphicsContexts);
 }
 
+bool ShellCanUseWideColor()
+{
+    return AskShell(s_Shell.canUseWideColor, false);
+}
+
 void ShellOpenURL(const char* url)
 {
     TellShell(s_Shell.openURL, url);

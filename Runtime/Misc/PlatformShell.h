@@ -48,6 +48,8 @@ struct PlatformShell
                                      int32_t& height) = nullptr;
     void (*reportFrameStats)(const GfxDrawStats& stats, const FrameTimingManager* timing) = nullptr;
     void (*releaseGraphicsContexts)() = nullptr;
+    // Wide-colour formats and a display that shows them.
+    bool (*canUseWideColor)() = nullptr;
 
     // User-facing requests and events.
     void (*openURL)(const char* url) = nullptr;
@@ -88,6 +90,8 @@ bool ShellCheckGraphicsContextValid(bool& lost);
 bool ShellGetMainDisplayBackBuffer(uintptr_t context, uint32_t& framebuffer, int32_t& width, int32_t& height);
 void ShellReportFrameStats(const GfxDrawStats& stats, const FrameTimingManager* timing);
 void ShellReleaseGraphicsContexts();
+// False without a shell.
+bool ShellCanUseWideColor();
 
 void ShellOpenURL(const char* url);
 void ShellShowDebugAlert(const char* message, void (*pump)());

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Misc/BeforeRenderStep.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -128,6 +130,18 @@ void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->ApplyResolutionRequest();
+}
+
+// The renderer scene's frame ends: renderers no camera saw become invisible.
+void RendererNotifyInvisible()
+{
+    if (GetPlayerPause() != kPlayerPaused)
+        GetRendererScene().EndFrame();
+}
+
+void ClearImmediateRenderers()
+{
+    GetRendererScene().ClearIntermediateRenderers();
 }
 
 void PlayerCleanupCachedData()
@@ -250,7 +264,7 @@ struct CoreBinding
 };
 
 // The core systems whose work exists in the engine today. The others stay empty until the subsystem
-// they forward to lands: texture streaming, renderers, script methods, shaders and device
+// they forward to lands: texture streaming, the renderer update, script methods, shaders and device
 // statistics.
 const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_Initialization_PlayerUpdateTime, &PlayerUpdateTime},
@@ -259,6 +273,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_EarlyUpdate_ClearLines, &DoNothing},
     {kPlayerLoop_EarlyUpdate_ExecuteMainThreadJobs, &ExecuteMainThreadJobs},
     {kPlayerLoop_EarlyUpdate_UpdatePreloading, &UpdatePreloading},
+    {kPlayerLoop_EarlyUpdate_RendererNotifyInvisible, &RendererNotifyInvisible},
     {kPlayerLoop_EarlyUpdate_PresentBeforeUpdate, &PresentBeforeUpdate},
     {kPlayerLoop_EarlyUpdate_ResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent},
     {kPlayerLoop_EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData},
@@ -281,6 +296,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_PostLateUpdate_BatchModeUpdate, &BatchModeUpdate},
     {kPlayerLoop_PostLateUpdate_PlayerSendFrameComplete, &PlayerSendFrameComplete},
     {kPlayerLoop_PostLateUpdate_PresentAfterDraw, &PresentAfterDraw},
+    {kPlayerLoop_PostLateUpdate_ClearImmediateRenderers, &ClearImmediateRenderers},
     {kPlayerLoop_PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent},
     {kPlayerLoop_PostLateUpdate_ProcessWebSendMessages, &ProcessPluginMessages},
     {kPlayerLoop_PostLateUpdate_UpdateResolution, &UpdateResolution},

@@ -499,6 +499,14 @@ void ShaderPropertySheet::SetTextureAndScaleOffset(TexturePropertyKey& key, cons
     SetTextureScaleOffset(recordOffset, key, scale[0], scale[1], offset[0], offset[1]);
 }
 
+void SetTextureWithDefaultScaleOffset(ShaderPropertySheet& sheet, int32_t name, const Texture* texture)
+{
+    TexturePropertyKey key(name);
+    const float scale[2] = {1.0f, 1.0f};
+    const float offset[2] = {0.0f, 0.0f};
+    sheet.SetTextureAndScaleOffset(key, texture, scale, offset);
+}
+
 void ShaderPropertySheet::SetTextureScaleOffsetByName(TexturePropertyKey& key, const float scale[2],
                                                       const float offset[2])
 {

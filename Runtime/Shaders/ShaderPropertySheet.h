@@ -213,6 +213,9 @@ protected:
     uint8_t m_Flag;
 };
 
+// Sets the texture property with scale (1, 1) and offset (0, 0); its texel size comes from the texture.
+void SetTextureWithDefaultScaleOffset(ShaderPropertySheet& sheet, int32_t name, const Texture* texture);
+
 // A sheet whose sorted layout is in use: new properties go to an appended list until they are merged.
 class DynamicPropertySheet : public ShaderPropertySheet
 {

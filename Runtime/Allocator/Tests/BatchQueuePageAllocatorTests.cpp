@@ -26,7 +26,7 @@ TEST(BatchAllocator, PartsLandInOneBlockAtTheirAlignments)
     batch.AllocateField<float>(meshEntry, offsetof(Mesh, positions), 12);
     batch.AllocateField<uint16_t>(meshEntry, sizeof(Mesh) + offsetof(Mesh, indices), 5);
     EXPECT_EQ(8u, batch.GetMaxAlignment());
-    batch.AlignTotalTo64();
+    batch.AlignTo64();
     EXPECT_EQ(64u, batch.GetMaxAlignment());
     EXPECT_EQ(0u, batch.GetTotalSize() % 64);
 
@@ -37,6 +37,24 @@ TEST(BatchAllocator, PartsLandInOneBlockAtTheirAlignments)
     EXPECT_EQ((char*)block + 8, (char*)meshes); // 3 bytes, then up to the 8-byte alignment of Mesh
     EXPECT_EQ((char*)meshes + 2 * sizeof(Mesh), (char*)meshes[0].positions);
     EXPECT_EQ((char*)(meshes[0].positions + 12), (char*)meshes[1].indices);
+    ZORVA_FREE(kMemDefault, block);
+}
+
+TEST(BatchAllocator, APartStartsAtTheRunningSizeRoundedToItsAlignment)
+{
+    BatchAllocator batch;
+    EXPECT_EQ(0u, batch.GetTotalSize());
+    EXPECT_EQ(4u, batch.GetMaxAlignment());
+    char* head = nullptr;
+    batch.Allocate(head, 20);
+    void* part = nullptr;
+    const int entry = batch.Allocate(&part, BatchAllocator::kNoParent, 4, 3, 16);
+    EXPECT_EQ(32u, batch.GetEntryOffset(entry));
+    EXPECT_EQ(44u, batch.GetTotalSize());
+    EXPECT_EQ(16u, batch.GetMaxAlignment());
+    void* block = batch.Commit(kMemDefault);
+    ASSERT_NE(nullptr, block);
+    EXPECT_EQ(static_cast<char*>(block) + 32, part);
     ZORVA_FREE(kMemDefault, block);
 }
 

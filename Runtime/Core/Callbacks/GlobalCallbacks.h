@@ -6,6 +6,8 @@
 #include "Runtime/Core/Callbacks/CallbackArray.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <cstddef>
+
 class Object;
 class Camera;
 class ZorvaScene;
@@ -13,6 +15,10 @@ class GameObject;
 class GenericSlowGarbageCollector;
 struct MonoScriptCache;
 class AwakeFromLoadQueue;
+class BaseRenderer;
+struct WillRenderCameraInfo;
+struct CullingOutput;
+struct SceneRange;
 
 struct GlobalCallbacks
 {
@@ -73,6 +79,12 @@ struct GlobalCallbacks
     CallbackArray<int> assetPreload69;                                  // 69
     CallbackArray<> hooks70;                                            // 70
     CallbackArray<int> gfxDeviceEvent;                                  // 71: creation of the graphics device
+
+    // Arrays of the camera code after the 72 positions.
+    // A camera's scene culling is done: the visible lists of every scene range, and the ranges.
+    CallbackArray<const CullingOutput&, const SceneRange*> afterCulling;
+    // Visible renderers of one type (by renderer type number) before their nodes are prepared.
+    CallbackArray<BaseRenderer* const*, size_t, const WillRenderCameraInfo&> willRender[16];
 };
 
 GlobalCallbacks& GetModuleCallbackRecord();

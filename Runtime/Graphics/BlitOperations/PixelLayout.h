@@ -132,8 +132,8 @@ constexpr PixelLayout LayoutOfTextureFormat(uint32_t code)
     case 6:
         return Components(kPixelLayoutFloat, 16, 0, 1, 2, 3);
     case 22:
-        return PixelLayout{kPixelLayoutNone, 4,      0,        0,         9, 9, 9, 0, 27, 0, 9, 18, 0,
-                           0x1fu << 27,      0x1ffu, 0x3fe00u, 0x7fc0000u};
+        // The exponent in bits 27-31 is no channel of its own.
+        return PixelLayout{kPixelLayoutNone, 4, 0, 0, 9, 9, 9, 0, 0, 0, 9, 18, 0, 0, 0x1ffu, 0x3fe00u, 0x7fc0000u};
     case 21:
         return PixelLayout{kPixelLayoutNone, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     default:

@@ -77,6 +77,7 @@ public:
             ReadSlow(&value, sizeof(T));
         }
     }
+    void ReadUInt16(uint16_t& value, size_t position) { ReadAt(value, position); }
     void ReadAt(bool& value, size_t position)
     {
         uint8_t byte = 0;

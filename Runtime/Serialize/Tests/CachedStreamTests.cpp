@@ -148,6 +148,13 @@ TEST(CachedReader, AlignAndPositionedReads)
     reader.ReadAt(value, 4);
     memcpy(&expected, data.data() + 4, 2);
     EXPECT_EQ(expected, value);
+    // The named 16-bit read: inside the block the cursor moves on by 2; across blocks the cache refills.
+    reader.ReadUInt16(value, 511);
+    memcpy(&expected, data.data() + 511, 2);
+    EXPECT_EQ(expected, value);
+    reader.ReadUInt16(value, 4);
+    memcpy(&expected, data.data() + 4, 2);
+    EXPECT_EQ(expected, value);
     EXPECT_EQ(6u, reader.End());
 }
 

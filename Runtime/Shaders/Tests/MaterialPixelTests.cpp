@@ -1,20 +1,17 @@
 // Materials drawing on the OpenGL ES device: a quad drawn after Material::SetPass, read back exactly from
 // Mesa's headless 64 x 64 surface.
 
-#include "Classes/RenderingAPISelection.h"
-#include "Classes/Zorva/DisplayManager.h"
-#include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "Tests/Support/GLTestContext.h"
+#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/UnitQuadGLES.h"
 
 #include <array>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -23,71 +20,30 @@ typedef std::array<uint8_t, 4> Pixel;
 
 const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kMagenta = {255, 0, 255, 255};
 
-int32_t SelectMaterialPixelInterface()
-{
-    return 3;
-}
-
 class MaterialPixelTest : public MaterialTest
 {
 protected:
     void SetUp() override
     {
         MaterialTest::SetUp();
-        ASSERT_TRUE(m_Context.IsValid());
-        m_PreviousReal = GetUncheckedRealGfxDevice();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        ZorvaSetEAGLContext(m_Context.Context());
-        ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectMaterialPixelInterface, nullptr});
-        m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
-        ASSERT_NE(nullptr, m_Device);
-        SetRealGfxDevice(m_Device);
-        SetGfxDevice(m_Device);
-        CreateGlobalPassContext();
+        m_Gles = std::make_unique<GLESTestDevice>(64, 64);
+        ASSERT_TRUE(m_Gles->IsValid());
+        m_Device = &m_Gles->Device();
         CreateUnitQuadGLES(*m_Device, m_Vertices, m_Indices, m_Declaration);
         CreateWhiteColoredQuadGLES(*m_Device, m_ColoredVertices, m_ColoredDeclaration);
-        m_Device->BeginFrame();
     }
     void TearDown() override
     {
         // Materials and shaders go while the device that made their programs still exists.
-        dynamic_array<Object*> materials(kMemTempAlloc);
-        FindObjectsOfType(TypeOf<Material>(), materials, true);
-        for (Object* material : materials)
-            DeleteObjectAndUnregister(material);
-        for (Shader* shader : m_Shaders)
-            DeleteObjectAndUnregister(shader);
-        m_Shaders.clear();
-        Shader::UnloadBuiltinShaders();
-        GetBuiltinResourceStore().UnloadAll();
+        DestroyMaterialsAndShaders();
         if (m_Device != nullptr)
         {
             m_Device->DeleteBuffer(m_Vertices);
             m_Device->DeleteBuffer(m_Indices);
             m_Device->DeleteBuffer(m_ColoredVertices);
         }
-        DestroyGlobalPassContext();
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousReal);
-        if (m_Device != nullptr)
-            ZORVA_DELETE(m_Device, kMemGfxDevice);
-        ZorvaSetEAGLContext(nullptr);
-        SetGfxDeviceShellCallbacks({nullptr, nullptr});
+        m_Gles.reset();
         MaterialTest::TearDown();
-    }
-
-    // The built-in shader of the player data, stored and loaded as the data builder and the loader do.
-    Shader* LoadPlayerDataShader(const char* file)
-    {
-        BuiltShader built;
-        std::string error;
-        EXPECT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + file, Es3Targets(),
-                                        built, error))
-            << error;
-        Shader* shader = LoadBuilt(built);
-        m_Shaders.push_back(shader);
-        return shader;
     }
 
     // Clears, applies the pass through the material and draws the quad over the whole target.
@@ -109,16 +65,7 @@ protected:
     }
     void PrepareTarget(const ColorRGBAf& clear)
     {
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Device->GetBackBufferColorSurface();
-        setup.colorCount = 1;
-        setup.depth = m_Device->GetBackBufferDepthSurface();
-        setup.cubemapFace = -1;
-        setup.flags = 0x10;
-        m_Device->SetRenderTargets(setup);
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        m_Device->Clear(kGfxClearAll, clear, 1.0f, 0);
+        m_Gles->ClearBackBuffer(clear);
         Matrix4x4f identity;
         identity.SetIdentity();
         // The projection first: the view-projection is formed when the view is set.
@@ -145,9 +92,7 @@ protected:
         return pixel;
     }
 
-    GLTestContext m_Context{3};
-    GfxDevice* m_PreviousReal = nullptr;
-    GfxDevice* m_PreviousDevice = nullptr;
+    std::unique_ptr<GLESTestDevice> m_Gles;
     GfxDeviceGLES* m_Device = nullptr;
     GfxBuffer* m_Vertices = nullptr;
     GfxBuffer* m_Indices = nullptr;

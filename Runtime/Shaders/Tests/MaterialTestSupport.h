@@ -61,7 +61,17 @@ protected:
     }
     void TearDown() override
     {
-        // Every material of the test, the engine's cached ones and renderer instances included.
+        DestroyMaterialsAndShaders();
+        DeleteObjectAndUnregister(m_Mapper);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        SetIsWorldPlaying(true);
+        LoadingEngineTest::TearDown();
+    }
+
+    // Every material of the test (the engine's cached ones and renderer instances included), the test's
+    // objects and shaders, and the built-in shaders. Tests that draw call it while their device still exists.
+    void DestroyMaterialsAndShaders()
+    {
         dynamic_array<Object*> materials(kMemTempAlloc);
         FindObjectsOfType(TypeOf<Material>(), materials, true);
         for (Object* material : materials)
@@ -74,10 +84,19 @@ protected:
         m_Shaders.clear();
         Shader::UnloadBuiltinShaders();
         GetBuiltinResourceStore().UnloadAll();
-        DeleteObjectAndUnregister(m_Mapper);
-        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
-        SetIsWorldPlaying(true);
-        LoadingEngineTest::TearDown();
+    }
+
+    // The built-in shader of the player data, stored and loaded as the data builder and the loader do.
+    Shader* LoadPlayerDataShader(const char* file)
+    {
+        BuiltShader built;
+        std::string error;
+        EXPECT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + file, Es3Targets(),
+                                        built, error))
+            << error;
+        Shader* shader = LoadBuilt(built);
+        m_Shaders.push_back(shader);
+        return shader;
     }
 
     // A shader loaded from source and listed with the script mapper under its name.

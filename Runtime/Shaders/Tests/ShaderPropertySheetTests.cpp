@@ -343,3 +343,22 @@ TEST_F(ShaderPropertySheetTest, CopiesTexturesWithTheirCompanionsAndClearsKeepin
     EXPECT_EQ(0u, copy->GetHash());
     copy->Release();
 }
+
+TEST_F(ShaderPropertySheetTest, ADefaultScaleOffsetTextureResetsAnEarlierTiling)
+{
+    ShaderPropertySheet& sheet = Sheet();
+    const int32_t name = GetPropertyID("_DetailTex");
+    TexturePropertyKey key(name);
+    const float scale[2] = {3, 4};
+    const float offset[2] = {0.5f, 0.25f};
+    CubeTexture cube;
+    sheet.SetTextureAndScaleOffset(key, &cube, scale, offset);
+    SetTextureWithDefaultScaleOffset(sheet, name, &cube);
+    const float identity[4] = {1, 1, 0, 0};
+    EXPECT_EQ(0, std::memcmp(identity, VectorOf(sheet, "_DetailTex_ST"), 16));
+    const float texel[4] = {1.0f / 64, 1.0f / 32, 64, 32};
+    EXPECT_EQ(0, std::memcmp(texel, VectorOf(sheet, "_DetailTex_TexelSize"), 16));
+    EXPECT_EQ(
+        1234u,
+        sheet.ValueAt<ShaderTextureProperty>(uint32_t(sheet.FindPropertyOffset(name, kShaderPropTexture)))->textureID);
+}

@@ -1,0 +1,358 @@
+#include "Runtime/Camera/RenderNodeQueue.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/LOD/LODGroupManager.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/Material.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+// Renderers of one job at least; small scenes stay on one job.
+constexpr size_t kMinRenderersPerJob = 128;
+
+struct PrepareCallbacks
+{
+    RenderNodePrepareFunction mainThreadFill;
+    RenderNodePrepareFunction jobFill;
+    RenderNodePrepareBeginFunction begin;
+    RenderNodePrepareEndFunction end;
+    RenderNodeQueueReleaseFunction release;
+};
+PrepareCallbacks s_Callbacks[kRendererTypeCount];
+
+ProfilerMarker s_BuildMarker(kProfilerCategoryRender, "RenderNodeQueue.Build");
+ProfilerMarker s_JobMarker(kProfilerCategoryRender, "RenderNodeQueue.PrepareJob");
+ProfilerMarker s_MainThreadMarker(kProfilerCategoryRender, "RenderNodeQueue.PrepareOnMainThread");
+
+// Visible renderers of every range that becomes records.
+size_t CountVisible(const RenderNodeQueueSources& sources)
+{
+    size_t sum = 0;
+    for (int32_t r = 0; r < sources.culling->totalVisibleListsCount; ++r)
+    {
+        if (r != kSceneRangeTerrainPatches)
+            sum += size_t(std::max(sources.culling->visible[r].size, 0));
+    }
+    return sum;
+}
+
+// Jobs of the type table read the default material's data; it must be built before they run.
+void PrepareDefaultMaterialForJobs()
+{
+    if (Material* material = Material::GetDefaultMaterial())
+        material->AcquireSharedMaterialData()->Release();
+}
+} // namespace
+
+void RegisterRenderNodePrepareCallbacks(uint32_t type, RenderNodePrepareFunction mainThreadFill,
+                                        RenderNodePrepareFunction jobFill, RenderNodePrepareBeginFunction begin,
+                                        RenderNodePrepareEndFunction end, RenderNodeQueueReleaseFunction release)
+{
+    if (type < kRendererTypeCount)
+        s_Callbacks[type] = PrepareCallbacks{mainThreadFill, jobFill, begin, end, release};
+}
+
+// ---- context
+
+uint32_t RenderNodeQueuePrepareContext::GetRendererType(int32_t at) const
+{
+    const BaseRenderer* renderer = GetRenderer(at);
+    return renderer != nullptr ? renderer->GetRendererType() : kRendererUnknown;
+}
+
+RenderNodePrepareInfo RenderNodeQueuePrepareContext::GetPrepareInfo(float lodFade)
+{
+    return RenderNodePrepareInfo{lodFade, uint32_t(nodeIndex), &allocator, batch->GetLighting()};
+}
+
+void RenderNodeQueuePrepareContext::AppendPendingRenderer()
+{
+    pending.push_back(PendingRenderNode{uint32_t(rangeIndex), position});
+}
+
+// ---- queue
+
+RenderNodeQueue::RenderNodeQueue(MemLabelId label)
+    : m_Nodes(label), m_Allocator("RenderNodeQueue", label), m_JobFences(label)
+{
+}
+
+RenderNodeQueue::~RenderNodeQueue()
+{
+    CompleteJobFences();
+    Clear(false);
+}
+
+void RenderNodeQueue::CompleteJobFences()
+{
+    if (!m_JobFences.empty())
+        CompleteFences(m_JobFences.data(), unsigned(m_JobFences.size()));
+    m_JobFences.clear();
+}
+
+bool RenderNodeQueue::AddReleaseCallback(uint32_t type, RenderNodeQueueReleaseFunction function, void* userData)
+{
+    if (type >= kRendererTypeCount)
+        return false;
+    for (ReleaseSlot& slot : m_ReleaseSlots[type])
+    {
+        if (slot.function == nullptr)
+        {
+            slot = ReleaseSlot{function, userData};
+            return true;
+        }
+    }
+    return false;
+}
+
+void RenderNodeQueue::Clear(bool keepStorage)
+{
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
+    {
+        RenderNode& node = m_Nodes[i];
+        if (node.cleanup != nullptr)
+            node.cleanup(*this, uint32_t(i));
+        ReleaseRenderNodeReferences(node);
+    }
+    if (keepStorage)
+        m_Nodes.resize_uninitialized(0);
+    else
+        m_Nodes.clear_dealloc();
+    m_Allocator.ReleaseAll();
+    m_NodeCount = 0;
+    m_ExtraNodeCount = 0;
+    for (auto& slots : m_ReleaseSlots)
+    {
+        for (ReleaseSlot& slot : slots)
+        {
+            if (slot.function != nullptr)
+                slot.function(slot.userData);
+            slot = ReleaseSlot{nullptr, nullptr};
+        }
+    }
+}
+
+bool RenderNodeQueue::Build(const RenderNodeQueueSources& sources, uint32_t flags)
+{
+    ProfilerMarkerScope scope(s_BuildMarker);
+    if (!JobQueueExists())
+        return PrepareOnMainThread(SchedulePrepareJobs(sources, flags, nullptr), nullptr);
+    JobKickBatch kick;
+    return PrepareOnMainThread(SchedulePrepareJobs(sources, flags, &kick), &kick);
+}
+
+void RenderNodeQueue::SetContextRange(RenderNodeQueuePrepareBatch& batch, RenderNodeQueuePrepareContext& context,
+                                      uint32_t rangeIndex)
+{
+    const IndexList& list = batch.sources.culling->visible[rangeIndex];
+    context.rangeIndex = int32_t(rangeIndex);
+    context.visibleIndices = list.indices;
+    context.visibleCapacity = list.reservedSize;
+    context.range = batch.sources.ranges[rangeIndex];
+}
+
+RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNodeQueueSources& sources, uint32_t flags,
+                                                                  JobKickBatch* kick)
+{
+    size_t extra = 0;
+    for (int32_t i = 0; i < sources.extraSourceCount; ++i)
+        extra += sources.extraSources[i]->GetRenderNodeCount();
+    const size_t sum = CountVisible(sources);
+    if (sum == 0 && extra == 0)
+        return nullptr;
+
+    RenderNodeQueuePrepareBatch* batch = ZORVA_NEW(RenderNodeQueuePrepareBatch, kMemTempJobAlloc);
+    batch->queue = this;
+    batch->sources = sources;
+    batch->flags = flags;
+    m_Nodes.resize_uninitialized(sum + extra);
+
+    if (sum != 0)
+    {
+        // Never more jobs than the job system's split would make, and none of fewer than 128 renderers.
+        const int jobs =
+            std::min(CalculateJobCount(sum, kMinRenderersPerJob), std::max(1, int(sum / kMinRenderersPerJob)));
+        batch->jobCount = ConfigureJobRangesWithJobCount(batch->jobRanges, sum, jobs);
+        PrepareDefaultMaterialForJobs();
+    }
+    const int contexts = std::max(batch->jobCount, 1);
+    for (int k = 0; k < contexts; ++k)
+    {
+        RenderNodeQueuePrepareContext& context = batch->contexts[k];
+        context.nodes = m_Nodes.data();
+        context.nodeIndex = batch->jobCount > 0 ? int32_t(batch->jobRanges[k].startIndex) : 0;
+        context.allocator = PageAllocatorBlock(m_Allocator);
+        context.batch = batch;
+    }
+
+    batch->nodeCountBefore = m_NodeCount;
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (s_Callbacks[type].begin != nullptr)
+            batch->beginResults[type] = s_Callbacks[type].begin(*batch);
+    }
+
+    JobFence dependency;
+    if (!batch->dependencies.empty())
+    {
+        if (kick != nullptr)
+            dependency =
+                kick->CombineFences(batch->dependencies.data(), unsigned(batch->dependencies.size()), kMemTempJobAlloc);
+        else
+            CompleteFences(batch->dependencies.data(), unsigned(batch->dependencies.size()));
+    }
+    if (sum == 0)
+    {
+        m_NodeCount = 0;
+        batch->fence = dependency;
+    }
+    else if (kick != nullptr)
+        kick->ScheduleJobForEachDepends(batch->fence, &PrepareJob, batch, unsigned(batch->jobCount), &CombineJobResults,
+                                        dependency);
+    else
+    {
+        for (int k = 0; k < batch->jobCount; ++k)
+            PrepareJob(batch, unsigned(k));
+        CombineJobResults(batch);
+    }
+    return batch;
+}
+
+void RenderNodeQueue::PrepareJob(void* data, unsigned jobIndex)
+{
+    ProfilerMarkerScope scope(s_JobMarker);
+    RenderNodeQueuePrepareBatch& batch = *static_cast<RenderNodeQueuePrepareBatch*>(data);
+    RenderNodeQueuePrepareContext& context = batch.contexts[jobIndex];
+    RenderNodePrepareFunction fills[kRendererTypeCount];
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        const PrepareCallbacks& callbacks = s_Callbacks[type];
+        fills[type] =
+            callbacks.mainThreadFill != nullptr && callbacks.jobFill != nullptr ? callbacks.jobFill : &DefaultJobFill;
+    }
+
+    const JobRange& job = batch.jobRanges[jobIndex];
+    const size_t start = job.startIndex;
+    const size_t stop = job.startIndex + job.count;
+    size_t rangeStart = 0;
+    for (int32_t r = 0; r < batch.sources.culling->totalVisibleListsCount && rangeStart < stop; ++r)
+    {
+        if (r == kSceneRangeTerrainPatches)
+            continue;
+        const size_t size = size_t(std::max(batch.sources.culling->visible[r].size, 0));
+        const size_t from = std::max(start, rangeStart);
+        const size_t to = std::min(stop, rangeStart + size);
+        if (from < to)
+        {
+            SetContextRange(batch, context, uint32_t(r));
+            context.position = int32_t(from - rangeStart);
+            context.end = int32_t(to - rangeStart);
+            while (context.position < context.end)
+            {
+                const int32_t before = context.position;
+                const uint32_t type = context.GetRendererType(context.position);
+                fills[type < kRendererTypeCount ? type : 0](context);
+                // A fill that handled nothing must not stop the walk.
+                if (context.position == before)
+                    ++context.position;
+            }
+        }
+        rangeStart += size;
+    }
+    batch.jobRanges[jobIndex].count = size_t(context.nodeIndex) - start;
+}
+
+void RenderNodeQueue::CombineJobResults(void* data)
+{
+    RenderNodeQueuePrepareBatch& batch = *static_cast<RenderNodeQueuePrepareBatch*>(data);
+    RenderNodeQueue& queue = *batch.queue;
+    queue.m_NodeCount = int32_t(::CombineJobResults(queue.m_Nodes.data(), batch.jobRanges, batch.jobCount));
+}
+
+void RenderNodeQueue::DefaultJobFill(RenderNodeQueuePrepareContext& context)
+{
+    const uint32_t type = context.GetRendererType(context.position);
+    for (; context.position < context.end && context.GetRendererType(context.position) == type; ++context.position)
+    {
+        const SceneNode& node = context.GetSceneNode(context.position);
+        if (node.renderer != nullptr && !node.IsPendingRemoval())
+            context.AppendPendingRenderer();
+    }
+}
+
+void RenderNodeQueue::DefaultMainThreadFill(RenderNodeQueuePrepareContext& context)
+{
+    const uint32_t type = context.GetRendererType(context.position);
+    const RenderNodeQueueSources& sources = context.batch->sources;
+    for (; context.position < context.end && context.GetRendererType(context.position) == type; ++context.position)
+    {
+        const SceneNode& node = context.GetSceneNode(context.position);
+        if (node.renderer == nullptr || node.IsPendingRemoval())
+            continue;
+        float lodFade = 0.0f;
+        const uint32_t group = node.GetLODGroupIndex();
+        if (group != 0 && node.lodMask != 0 && node.lodDataIndex < sources.lodDataCount)
+        {
+            const LODDataArray& lod = sources.lodData[node.lodDataIndex];
+            if (group < lod.count)
+                lodFade = ComputeLODFade(node.lodMask, lod.activeMasks[group], lod.fades[group]);
+        }
+        const uint32_t written = node.renderer->AddAsRenderNode(*context.batch->queue, context.GetPrepareInfo(lodFade));
+        if (written != kRenderNodeNone)
+            context.nodeIndex = int32_t(written) + 1;
+    }
+}
+
+bool RenderNodeQueue::PrepareOnMainThread(RenderNodeQueuePrepareBatch* batch, JobKickBatch* kick)
+{
+    if (batch == nullptr)
+        return false;
+    ProfilerMarkerScope scope(s_MainThreadMarker);
+    if (kick != nullptr)
+        kick->Kick();
+    CompleteFence(batch->fence);
+
+    RenderNodePrepareFunction fills[kRendererTypeCount];
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        fills[type] =
+            s_Callbacks[type].mainThreadFill != nullptr ? s_Callbacks[type].mainThreadFill : &DefaultMainThreadFill;
+
+    int32_t next = m_NodeCount;
+    const int contexts = std::max(batch->jobCount, 1);
+    for (int k = 0; k < contexts; ++k)
+    {
+        RenderNodeQueuePrepareContext& context = batch->contexts[k];
+        context.nodeIndex = next;
+        for (const PendingRenderNode& pending : context.pending)
+        {
+            SetContextRange(*batch, context, pending.rangeIndex);
+            context.position = pending.position;
+            context.end = pending.position + 1;
+            const uint32_t type = context.GetRendererType(context.position);
+            fills[type < kRendererTypeCount ? type : 0](context);
+        }
+        next = context.nodeIndex;
+    }
+    m_NodeCount = next;
+
+    const RenderNodeQueueSources& sources = batch->sources;
+    for (int32_t i = 0; i < sources.extraSourceCount; ++i)
+        m_NodeCount = int32_t(sources.extraSources[i]->AddRenderNodes(
+            *this, uint32_t(m_NodeCount), batch->contexts[0].allocator, batch->GetLighting()));
+    // Projector receivers join here once projectors exist; until then there are none.
+    m_ExtraNodeCount = 0;
+    m_Nodes.resize_uninitialized(size_t(m_NodeCount + m_ExtraNodeCount));
+
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (s_Callbacks[type].end != nullptr)
+            s_Callbacks[type].end(*batch, batch->beginResults[type]);
+    }
+    const bool changed = m_NodeCount != batch->nodeCountBefore;
+    ZORVA_DELETE(batch, kMemTempJobAlloc);
+    return changed;
+}
