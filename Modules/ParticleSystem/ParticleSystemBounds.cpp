@@ -5,6 +5,7 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,17 +190,9 @@ void ParticleSystem::ComputeBounds(const ParticleSystem& system, ParticleBuffer&
 void ParticleSystem::GetBoundsCenterExtents(const ParticleSystemReadOnlyState& settings,
                                             const ParticleSystemState& state, Vector3f& center, Vector3f& extents)
 {
-    center = (state.boundsMin + state.boundsMax) * 0.5f;
-    extents = (state.boundsMax - state.boundsMin) * 0.5f;
-    if (settings.moveWithTransform == 1)
-        return;
-    // Into world space: the centre moves with the matrix, the half size takes the absolute matrix.
-    const Matrix4x4f& m = state.simulationMatrix;
-    const Vector3f c = m.MultiplyPoint3(center);
-    Vector3f e;
-    for (int row = 0; row < 3; ++row)
-        e[row] = std::fabs(m.Get(row, 0)) * extents.x + std::fabs(m.Get(row, 1)) * extents.y +
-                 std::fabs(m.Get(row, 2)) * extents.z;
-    center = c;
-    extents = e;
+    AABB box((state.boundsMin + state.boundsMax) * 0.5f, (state.boundsMax - state.boundsMin) * 0.5f);
+    if (settings.moveWithTransform != 1)
+        box = TransformAABB(box, state.simulationMatrix);
+    center = box.m_Center;
+    extents = box.m_Extent;
 }

@@ -64,8 +64,8 @@ ParticleSystemUpdateJobData MainThreadJob(ParticleSystem& system, float deltaTim
     return job;
 }
 
-// The look rotation along d with up a x (0, 1, 0) + (1 - a) x (0, 0, 1), a = |d.z|; the identity for a
-// direction too short to tell.
+// The look rotation along the velocity with up a x (0, 1, 0) + (1 - a) x (0, 0, 1), a = |z| of its direction;
+// the identity for a velocity too short to tell or a degenerate frame.
 Matrix3x3f LookAlong(const Vector3f& velocity)
 {
     Matrix3x3f r;
@@ -75,29 +75,9 @@ Matrix3x3f LookAlong(const Vector3f& velocity)
         return r;
     const Vector3f d = velocity / length;
     const float a = std::fabs(d.z);
-    const Vector3f up(0.0f, a, 1.0f - a);
-    Vector3f x = Cross(up, d);
-    const float lengthX = Magnitude(x);
-    if (lengthX < 0.00001f)
-        return r;
-    x = x / lengthX;
-    const Vector3f y = Cross(d, x);
-    if (std::fabs(SqrMagnitude(y) - 1.0f) > 0.000001f)
-        return r;
-    r.SetColumn(0, x);
-    r.SetColumn(1, y);
-    r.SetColumn(2, d);
+    if (!LookRotationToMatrix(d, Vector3f(0.0f, a, 1.0f - a), r))
+        r.SetIdentity();
     return r;
-}
-
-Matrix3x3f Multiply3x3(const Matrix3x3f& a, const Matrix3x3f& b)
-{
-    Matrix3x3f out;
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 3; ++column)
-            out.Get(row, column) =
-                a.Get(row, 0) * b.Get(0, column) + a.Get(row, 1) * b.Get(1, column) + a.Get(row, 2) * b.Get(2, column);
-    return out;
 }
 
 // The optional arrays a script's particle record asks for.
@@ -381,7 +361,7 @@ void ParticleSystem::EmitIntoSubEmitter(ParticleSystem& sub, ParticleSystemUpdat
     ParticleSystemUpdateJobData& job = subJob != nullptr ? *subJob : temporary;
 
     // At the parent's place, looking along its motion, turned by the sub-emitter's own local rotation.
-    const Matrix3x3f rotation = Multiply3x3(LookAlong(params.velocity), state.localRotationMatrix);
+    const Matrix3x3f rotation = LookAlong(params.velocity) * state.localRotationMatrix;
     Matrix4x4f placement;
     placement.SetIdentity();
     for (int column = 0; column < 3; ++column)
