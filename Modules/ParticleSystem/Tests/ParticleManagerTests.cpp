@@ -44,6 +44,14 @@ void particletest::EnsureParticleJobSystem()
     SetJobQueueProcessorCountOverride(0);
 }
 
+void particletest::DestroyParticleJobSystem()
+{
+    if (GetJobQueue() == nullptr)
+        return;
+    StopJobSystemWorkers();
+    DestroyJobSystem();
+}
+
 namespace
 {
 const char* const kChildrenError = "Sub-emitters must be children of the system that spawns them";

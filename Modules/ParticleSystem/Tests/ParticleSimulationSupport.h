@@ -94,8 +94,10 @@ protected:
 
 namespace particletest
 {
-// Starts the job system with three workers unless it runs (ParticleManagerTests.cpp).
+// Starts the job system with three workers unless it runs, and stops it again before the process ends, where
+// its workers would still read settings that the exit tears down (ParticleManagerTests.cpp).
 void EnsureParticleJobSystem();
+void DestroyParticleJobSystem();
 
 // The frame clock of ParticleFrameTest.
 inline double& FrameClock()
@@ -118,6 +120,7 @@ protected:
         ParticleSimulationTest::SetUpTestSuite();
         EnsureParticleJobSystem();
     }
+    static void TearDownTestSuite() { DestroyParticleJobSystem(); }
     void SetUp() override
     {
         ParticleSimulationTest::SetUp();
