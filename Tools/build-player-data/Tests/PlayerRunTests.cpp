@@ -55,6 +55,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -570,6 +571,65 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The one-shot system's listener line, how often it came and how many particles the one-shot held then.
+struct StopNoticeWatch
+{
+    ParticleSystem* oneShot = nullptr;
+    int lines = 0;
+    size_t particlesAtLine = 0;
+};
+StopNoticeWatch s_StopNotice;
+
+bool WatchStopNotice(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "ParticleStopNotice: the one-shot particles are gone") != nullptr)
+    {
+        ++s_StopNotice.lines;
+        s_StopNotice.particlesAtLine = s_StopNotice.oneShot != nullptr ? s_StopNotice.oneShot->GetParticleCount() : 0;
+    }
+    return ConsoleToStandardError(type, format, args);
+}
+
+TEST_F(PlayerRunTest, TheOneShotParticleListenerLogsOnceAfterItsParticlesAreGone)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            SetConsoleLogCallback(&WatchStopNotice);
+            GameObject* confetti = FindRoot(*GetSceneManager().GetActiveScene(), "Confetti");
+            s_StopNotice.oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
+            Check(s_StopNotice.oneShot != nullptr && s_StopNotice.oneShot->IsPlaying(), 2, "the one-shot playing");
+            int lastLiveFrame = -1;
+            int lineFrame = -1;
+            // Frames follow the clock: two seconds of play are well past the one-shot's cycle and its particles'
+            // lives, and later frames must not repeat the line.
+            const double end = GetTimeManager().GetCurTime() + 2.0;
+            for (int frame = 0; frame < 100000 && GetTimeManager().GetCurTime() < end; ++frame)
+            {
+                ZorvaRunPlayerLoopStep();
+                if (s_StopNotice.oneShot->GetParticleCount() > 0)
+                    lastLiveFrame = frame;
+                if (s_StopNotice.lines > 0 && lineFrame < 0)
+                    lineFrame = frame;
+            }
+            Check(lastLiveFrame >= 0, 3, "the one-shot emitted");
+            Check(s_StopNotice.lines == 1, 4, "one listener line");
+            Check(s_StopNotice.particlesAtLine == 0 && lineFrame > lastLiveFrame, 5,
+                  "the line after the last particle died");
+            Check(!s_StopNotice.oneShot->IsAlive(), 6, "the one-shot retired");
+            s_StopNotice.oneShot = nullptr;
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "ParticleStopNotice: the one-shot particles are gone, stopped in frame");
 }
 
 // The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
