@@ -6,19 +6,22 @@
 
 #include "Modules/ParticleSystem/Modules/EmissionModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
+#include "Modules/ParticleSystem/Modules/SubModule.h"
 
 class ParticleSystemModuleSet
 {
 public:
-    explicit ParticleSystemModuleSet(MemLabelId label) : initial(label), emission(label) {}
+    explicit ParticleSystemModuleSet(MemLabelId label) : initial(label), emission(label), sub(label) {}
 
     // Each module as a node named after its class, in the stored order.
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(initial, "InitialModule");
         transfer.Transfer(emission, "EmissionModule");
+        transfer.Transfer(sub, "SubModule");
     }
 
     InitialModule initial;
     EmissionModule emission;
+    SubModule sub;
 };

@@ -4,7 +4,9 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -162,6 +164,54 @@ void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
 void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform)
 {
     job.system->UpdateRigidbodyVelocity(job, transform);
+    BuildSubEmitterEntries(job);
+}
+
+void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateJobData& job)
+{
+    job.ReleaseSubEmitters();
+    ParticleSystem& system = *job.system;
+    const SubModule& module = system.m_Modules->sub;
+    if (!module.enabled)
+        return;
+    const size_t capacity = module.CountSubEmitters();
+    if (capacity == 0)
+        return;
+    ParticleTempArray<ParticleSystem*> systems(capacity);
+    ParticleTempArray<int32_t> properties(capacity);
+    ParticleTempArray<float> probabilities(capacity);
+    int counts[kSubEmitterTypeCount];
+    const int n = module.CollectSubEmitters(systems.data(), properties.data(), probabilities.data(), counts);
+    // A system never emits into itself: its own update is the one under way.
+    int kept = 0;
+    for (int k = 0; k < n; ++k)
+        kept += systems[k] != &system ? 1 : 0;
+    SubEmitterJobEntry* entries = job.AllocateSubEmitters(uint64_t(kept));
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    int at = 0, out = 0;
+    for (int kind = 0; kind < kSubEmitterTypeCount; ++kind)
+    {
+        job.kindStarts[kind] = entries != nullptr ? entries + out : nullptr;
+        for (int k = at; k < at + counts[kind]; ++k)
+        {
+            ParticleSystem& sub = *systems[k];
+            if (&sub == &system)
+                continue;
+            entries[out++] = SubEmitterJobEntry{uint32_t(properties[k]), probabilities[k], &sub, nullptr};
+            ++job.kindCounts[kind];
+            // Its update of this frame, when already scheduled elsewhere, finishes before anything of it changes.
+            if (manager != nullptr)
+                manager->WaitForScheduledJob(sub);
+            sub.UpdateBufferRequirements();
+            ParticleSystemState& state = *sub.m_State;
+            state.stoppedEmitting = true;
+            state.noProcedural = true;
+            state.isSubEmitter = true;
+        }
+        at += counts[kind];
+    }
+    if (job.kindCounts[kSubEmitterBirth] > 0)
+        system.m_Buffer->SetEmitAccumulatorCount(int(std::min<uint64_t>(job.kindCounts[kSubEmitterBirth], 2)));
 }
 
 void ParticleSystem::UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, Transform&)
@@ -219,6 +269,7 @@ void ParticleSystem::RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags,
     system.RunScriptJob();
     // Kernels and the bounds read whole groups of four.
     buffer.FillSpareElements();
+    ComputeBounds(system, buffer, state, settings);
 }
 
 float ParticleSystem::GetStepLength(bool fixed, bool unscaled, float dt)
@@ -386,15 +437,17 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                  size_t end, const float dt[4])
 {
-    // Collision, trigger, lights, trails and sub-emitters run here as they join; without the trail module
-    // every trail slot is empty.
-    (void)dt;
+    // Collision, trigger, lights and trails run here as they join; without the trail module every trail slot
+    // is empty.
     end = std::min(end, buffer.GetCount());
     if (buffer.hasTrails)
         for (size_t i = first; i < end; ++i)
             buffer.trails.ResetSlot(i);
     if (NeedsSizesEachStep(*job.system))
         UpdateSizes(*job.system, buffer, first, end);
+    const SubModule& sub = job.system->m_Modules->sub;
+    if (sub.enabled)
+        sub.Update(job, buffer, first, end, dt);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint64_t rate,
@@ -474,6 +527,8 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
         }
         if (sizesEachStep)
             UpdateSizes(system, buffer, group, std::min(end, group + 4));
+        if (system.m_Modules->sub.enabled)
+            system.m_Modules->sub.Update(job, buffer, group, std::min(end, group + 4), age);
     }
     const float* ages = buffer.agePercent.data();
     KillDeadParticles(&job, buffer, first, end, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
@@ -714,7 +769,9 @@ void ParticleSystem::CompactNewParticles(ParticleSystemUpdateJobData& job, Parti
     {
         for (size_t i = maxParticles; i < count; ++i)
         {
-            // The replaced particle's death sub-emitters fire here once the sub-emitter module joins.
+            // The replaced particle dies.
+            if (job.kindCounts[kSubEmitterDeath] > 0)
+                TriggerDeathSubEmitters(job, buffer, at);
             buffer.CopyParticle(at, i);
             at = (at + 1) % maxParticles;
         }

@@ -50,6 +50,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
+void RegisterParticlesModule();
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
@@ -230,6 +231,8 @@ void RegisterModules()
         events.moduleInitialize.Register(module.initialize, nullptr, nullptr);
         events.moduleCleanup.Register(module.cleanup, nullptr, nullptr);
     }
+    // Modules that add their own record.
+    RegisterParticlesModule();
 }
 
 void RegisterAllClasses()

@@ -259,6 +259,24 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     return written;
 }
 
+// The sub-emitter event of a scene line's "<event>=<name>" word, or -1.
+int32_t SubEmitterTypeByName(const std::string& name)
+{
+    static const char* const kNames[] = {"birth", "collision", "death", "trigger"};
+    for (int32_t type = 0; type < int32_t(sizeof(kNames) / sizeof(kNames[0])); ++type)
+        if (name == kNames[type])
+            return type;
+    return -1;
+}
+
+// A particle system of a scene line that lists the particle system of another line as a sub-emitter.
+struct SubEmitterLink
+{
+    std::string owner;
+    int32_t type;
+    std::string emitter;
+};
+
 // The listed script asset of a class named "Namespace.Class", or null.
 MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& name)
 {
@@ -282,6 +300,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     }
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
+    std::vector<SubEmitterLink> links;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -299,19 +318,40 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
         }
         // A trailing "script Namespace.Class" adds a script component of that listed class; "name=value"
-        // words after it set its serialized fields. A trailing "particles <kind>" adds a sample particle system.
+        // words after it set its serialized fields. A trailing "particles <kind>" adds a sample particle system;
+        // "<event>=<name>" words after it list the particle system of line <name> as its sub-emitter for that
+        // event (birth, collision, death, trigger), and a "script" part may follow them.
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
         if (ok && fields >> keyword)
         {
             if (keyword == "particles")
-                ok = static_cast<bool>(fields >> particleKind);
-            else
             {
-                script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
+                ok = static_cast<bool>(fields >> particleKind);
+                keyword.clear();
+                for (std::string word; ok && fields >> word;)
+                {
+                    if (word == "script")
+                    {
+                        keyword = word;
+                        break;
+                    }
+                    const size_t equals = word.find('=');
+                    const int32_t type =
+                        equals != std::string::npos ? SubEmitterTypeByName(word.substr(0, equals)) : -1;
+                    ok = type >= 0 && equals + 1 < word.size();
+                    if (ok)
+                        links.push_back(SubEmitterLink{name, type, word.substr(equals + 1)});
+                }
+            }
+            if (ok && keyword == "script")
+            {
+                script = fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
                 ok = script != nullptr;
             }
+            else if (ok && !keyword.empty())
+                ok = false;
             for (std::string word; ok && fields >> word;)
                 values.push_back(word);
         }
@@ -348,7 +388,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
-            if (particles == nullptr || !values.empty() ||
+            if (particles == nullptr || (script == nullptr && !values.empty()) ||
                 !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
             {
                 std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n", line.c_str());
@@ -393,6 +433,24 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
             objects.push_back(behaviour);
         }
+    }
+    for (const SubEmitterLink& link : links)
+    {
+        const auto emitter = byName.find(link.emitter);
+        ParticleSystem* sub = emitter != byName.end() ? emitter->second->QueryComponent<ParticleSystem>() : nullptr;
+        if (sub == nullptr)
+        {
+            std::fprintf(stderr,
+                         "zorva-build-player-data: \"%s\" has no particle system to be a sub-emitter of \"%s\"\n",
+                         link.emitter.c_str(), link.owner.c_str());
+            return false;
+        }
+        SubModule& module = byName[link.owner]->QueryComponent<ParticleSystem>()->GetModules().sub;
+        module.enabled = true;
+        SubEmitterData entry;
+        entry.emitter = sub;
+        entry.type = link.type;
+        module.subEmitters.push_back(entry);
     }
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)

@@ -10,9 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <climits>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -37,16 +37,16 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -55,18 +55,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -74,6 +69,12 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -101,10 +102,10 @@
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/HostWindow.h"
-#include "iOS/RunLoop.h"
 #include "iOS/Bundle.h"
+#include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -338,7 +339,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 27 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 28 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -466,16 +467,15 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
             Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
             Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
-            std::fprintf(stderr,
-                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
-                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
-                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
-                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
-                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
-                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
-                         Game::ContentCache::LoadSharedKind8() != nullptr,
-                         Game::ContentCache::GetChapterFlags()->IsSet(1),
-                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            std::fprintf(
+                stderr,
+                "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
+                Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
@@ -527,20 +527,21 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's twenty game objects (the scene context, the splash and the bootstrap last), each
-            // with its transform; four of them lay out a UI; and the project context's object.
-            Check(CountLive(TypeOf<GameObject>()) == 23, 4, "game objects");
+            // The sample scene's twenty-one game objects (the scene context, the splash and the bootstrap among the
+            // last), each with its transform; four of them lay out a UI; and the project context's object.
+            Check(CountLive(TypeOf<GameObject>()) == 24, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
             // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
             // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 37,
+                      GetMonoManager()->GetScripts().size() == 38,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 10, 13, "the spinner's, the pulse's and the probe's components");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 11, 13,
+                  "the spinner's, the pulse's, the probe's and the particle listener's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -548,15 +549,25 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                       static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
                   10, "the score box laid out in the top bar");
             Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
-            // The looping particle system plays on awake, each with its renderer; the one-shot waits.
+            // The looping particle system and the one-shot play on awake, each with its renderer; the one-shot's
+            // sparks wait for its particles to die, listed as its death sub-emitter.
             GameObject* sparkles = FindRoot(*scenes.GetActiveScene(), "Sparkles");
             GameObject* confetti = FindRoot(*scenes.GetActiveScene(), "Confetti");
             ParticleSystem* looping = sparkles != nullptr ? sparkles->QueryComponent<ParticleSystem>() : nullptr;
             ParticleSystem* oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
-            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && !oneShot->IsPlaying() &&
+            Transform* sparksTransform =
+                confetti != nullptr ? confetti->GetTransformPtr()->FindDescendantByName("ConfettiSparks") : nullptr;
+            ParticleSystem* sparks = sparksTransform != nullptr
+                                         ? sparksTransform->GetGameObject().QueryComponent<ParticleSystem>()
+                                         : nullptr;
+            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && oneShot->IsPlaying() &&
+                      oneShot->GetReadOnlyState().stopAction == 3 && sparks != nullptr && !sparks->IsPlaying() &&
+                      oneShot->GetModules().sub.enabled && oneShot->GetModules().sub.subEmitters.size() == 1 &&
+                      oneShot->GetModules().sub.subEmitters[0].emitter.Dereference() == sparks &&
+                      oneShot->GetModules().sub.subEmitters[0].type == kSubEmitterDeath &&
                       sparkles->QueryComponent<ParticleSystemRenderer>() != nullptr &&
                       confetti->QueryComponent<ParticleSystemRenderer>() != nullptr,
-                  15, "the looping particle system playing on awake");
+                  15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
@@ -572,6 +583,65 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The one-shot system's listener line, how often it came and how many particles the one-shot held then.
+struct StopNoticeWatch
+{
+    ParticleSystem* oneShot = nullptr;
+    int lines = 0;
+    size_t particlesAtLine = 0;
+};
+StopNoticeWatch s_StopNotice;
+
+bool WatchStopNotice(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "ParticleStopNotice: the one-shot particles are gone") != nullptr)
+    {
+        ++s_StopNotice.lines;
+        s_StopNotice.particlesAtLine = s_StopNotice.oneShot != nullptr ? s_StopNotice.oneShot->GetParticleCount() : 0;
+    }
+    return ConsoleToStandardError(type, format, args);
+}
+
+TEST_F(PlayerRunTest, TheOneShotParticleListenerLogsOnceAfterItsParticlesAreGone)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            SetConsoleLogCallback(&WatchStopNotice);
+            GameObject* confetti = FindRoot(*GetSceneManager().GetActiveScene(), "Confetti");
+            s_StopNotice.oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
+            Check(s_StopNotice.oneShot != nullptr && s_StopNotice.oneShot->IsPlaying(), 2, "the one-shot playing");
+            int lastLiveFrame = -1;
+            int lineFrame = -1;
+            // Frames follow the clock: two seconds of play are well past the one-shot's cycle and its particles'
+            // lives, and later frames must not repeat the line.
+            const double end = GetTimeManager().GetCurTime() + 2.0;
+            for (int frame = 0; frame < 100000 && GetTimeManager().GetCurTime() < end; ++frame)
+            {
+                ZorvaRunPlayerLoopStep();
+                if (s_StopNotice.oneShot->GetParticleCount() > 0)
+                    lastLiveFrame = frame;
+                if (s_StopNotice.lines > 0 && lineFrame < 0)
+                    lineFrame = frame;
+            }
+            Check(lastLiveFrame >= 0, 3, "the one-shot emitted");
+            Check(s_StopNotice.lines == 1, 4, "one listener line");
+            Check(s_StopNotice.particlesAtLine == 0 && lineFrame > lastLiveFrame, 5,
+                  "the line after the last particle died");
+            Check(!s_StopNotice.oneShot->IsAlive(), 6, "the one-shot retired");
+            s_StopNotice.oneShot = nullptr;
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "ParticleStopNotice: the one-shot particles are gone, stopped in frame");
 }
 
 // The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
@@ -764,7 +834,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 45, 3, "both scenes' objects and the project context's");
+            Check(CountLive(TypeOf<GameObject>()) == 47, 3, "both scenes' objects and the project context's");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -805,7 +875,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 24, 15, "new scene plus the kept roots");
+            Check(CountLive(TypeOf<GameObject>()) == 25, 15, "new scene plus the kept roots");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -883,7 +953,7 @@ const ByteCorruption kCorruptions[] = {
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 10"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 23", "Scene roots: 10"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 24", "Scene roots: 10"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1016,9 +1086,9 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 
-const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",  "Hidden/InternalClear",
-                                           "Hidden/Internal-Colored",     "Hidden/Internal-GUITexture",
-                                           "Hidden/BlitCopy",             "Hidden/Internal-StencilWrite"};
+const char* const kBuiltinShaderNames[] = {
+    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
+    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite"};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)
@@ -1431,11 +1501,11 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
     // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
     // finishes at once: only then does the menu scene become active and the flow enter the menu.
-    EXPECT_TRUE(InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"",
-                                 "Probe: scene loaded: \"Menu\"",
-                                 "Content update pass (application package) ended: manifest installed.",
-                                 "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+    EXPECT_TRUE(
+        InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
+                         "Content update pass (application package) ended: manifest installed.",
+                         "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
+                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -1488,9 +1558,10 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     int status = -1;
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                                 "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
-                                 "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
+    EXPECT_TRUE(
+        InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
+                         "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
+                         "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
@@ -1515,7 +1586,8 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
             }
             else
             {
-                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6') << row << "," << column << ": " << cell;
+                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6')
+                    << row << "," << column << ": " << cell;
             }
             const bool rowRun = column >= 2 && cell == board[row][column - 1] && cell == board[row][column - 2];
             const bool columnRun = row >= 2 && cell == board[row - 1][column] && cell == board[row - 2][column];
