@@ -270,6 +270,10 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
         ErrorStringObject("CubemapArray data does not match its stored size, format and mip count: the texture keeps "
                           "no pixels",
                           GetInstanceID());
+        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
+        // from them.
+        m_Width = m_CubemapCount = 0;
+        m_MipCount = 1;
         m_FaceSize = 0;
         m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);

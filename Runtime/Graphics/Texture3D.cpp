@@ -317,6 +317,10 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         ErrorStringObject("Texture3D data does not match its stored size, format and mip count: the texture keeps no "
                           "pixels",
                           GetInstanceID());
+        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
+        // from them.
+        m_Width = m_Height = m_Depth = 0;
+        m_MipCount = 1;
         m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);
         transfer.Transfer(GetStreamData(), "m_StreamData");

@@ -418,6 +418,8 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     }
     EXPECT_EQ(1, log.Count("CubemapArray data does not match its stored size, format and mip count"));
     EXPECT_EQ(nullptr, patched.GetPixelData());
+    EXPECT_EQ(0, patched.GetCubemapCount()) << "no sizes the data does not back";
+    EXPECT_EQ(1, patched.CountMipmaps());
     patched.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCubeArray));
 
@@ -453,6 +455,7 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     }
     EXPECT_EQ(1, log.Count("Texture3D data does not match its stored size, format and mip count"));
     EXPECT_EQ(nullptr, patchedVolume.GetPixelData());
+    EXPECT_EQ(0, patchedVolume.GetDepth());
 }
 } // namespace
 
