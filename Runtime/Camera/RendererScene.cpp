@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RendererScene.h"
 
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -7,6 +8,10 @@
 
 #include <algorithm>
 #include <utility>
+
+MessageIdentifier kOnWillRenderObject("OnWillRenderObject", MessageIdentifier::kSendToScripts |
+                                                                MessageIdentifier::kDontSendToDisabled |
+                                                                MessageIdentifier::kUseNotificationMask);
 
 namespace
 {

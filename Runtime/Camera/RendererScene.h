@@ -18,7 +18,12 @@
 #include <cstddef>
 #include <cstdint>
 
+class MessageIdentifier;
 class Renderer;
+
+// Sent to the game objects of visible renderers while a camera culls; a renderer whose game object handles it
+// sets the flag on its scene node.
+extern MessageIdentifier kOnWillRenderObject;
 
 class RendererScene
 {

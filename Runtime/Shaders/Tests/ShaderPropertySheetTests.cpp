@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Texture.h"
+#include "Tests/Support/FixedTexture.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -6,7 +7,6 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ColorSpaceScope.h"
 #include "Tests/Support/EngineTestHarness.h"
-#include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
