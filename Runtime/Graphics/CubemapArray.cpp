@@ -260,7 +260,7 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
     m_TexelSizeX = m_TexelSizeY = width > 0 ? 1.0f / float(width) : 1.0f;
     // The upload reads every face's stored chain: a layout the stored bytes do not hold keeps no pixels.
     const bool layoutValid =
-        (width == 0 && count == 0 && length == 0) ||
+        (width == 0 && count == 0 && length == 0 && mipCount == 1) ||
         (width >= 1 && width <= 65536 && count >= 1 && count <= 65536 && IsValidFormat(graphicsFormat) &&
          mipCount >= 1 && mipCount <= cubemap_array_rules::FloorLog2(width) + 1 &&
          uint64_t(m_FaceSize) >= ComputeMipChainSize(width, width, graphicsFormat, mipCount) &&

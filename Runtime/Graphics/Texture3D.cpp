@@ -304,7 +304,7 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     m_TexelSizeY = height > 0 ? 1.0f / float(height) : 1.0f;
     // The upload reads the whole chain of the stored extents: a layout the stored bytes do not hold keeps
     // no pixels.
-    const bool empty = width == 0 && height == 0 && depth == 0 && length == 0;
+    const bool empty = width == 0 && height == 0 && depth == 0 && length == 0 && mipCount == 1;
     const bool extentsValid = width >= 1 && height >= 1 && depth >= 1 && width <= kMaxSize && height <= kMaxSize &&
                               depth <= kMaxSize && IsValidFormat(graphicsFormat) &&
                               !IsCompressedFormat(graphicsFormat) && mipCount >= 1 &&

@@ -423,6 +423,31 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     patched.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCubeArray));
 
+    // An empty cube array with a stored mip count no size backs: the count is not kept.
+    CubemapArray& empty = New<CubemapArray>();
+    dynamic_array<uint8_t> emptyBytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter writer(emptyBytes);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(writer);
+        empty.TransferFastBinaryWrite(write);
+        write.GetCachedWriter().FinishWriting();
+    }
+    const size_t mipAt = ((4 + std::strlen(empty.GetName()) + 3) & ~size_t(3)) + 8 + 4 + 4 + 4 + 4;
+    int32_t mips = 0;
+    std::memcpy(&mips, &emptyBytes[mipAt], 4);
+    ASSERT_EQ(1, mips);
+    mips = 0x0F000001;
+    std::memcpy(&emptyBytes[mipAt], &mips, 4);
+    CubemapArray& emptyRead = New<CubemapArray>();
+    {
+        MemoryCacheReader cache(emptyBytes);
+        FastBinaryRead read;
+        read.GetCachedReader().InitRead(cache, 0, emptyBytes.size());
+        emptyRead.TransferFastBinaryRead(read);
+    }
+    EXPECT_EQ(1, emptyRead.CountMipmaps());
+
     // A volume whose stored extents need more bytes than it holds.
     Texture3D& volume = New<Texture3D>();
     ASSERT_TRUE(volume.InitTexture3D(2, 2, 2, kFormatRGBA8_UNorm, false));
