@@ -256,6 +256,22 @@ TEST_F(TexturePixelAccessTest, CubemapsAreSquareAndClampAfterTheirUpload)
     EXPECT_TRUE(cube.IsUploaded());
 }
 
+// Faces that are not square, as a stored 2D layout may give them, would be read past their end.
+TEST_F(TexturePixelAccessTest, CubemapsWithoutSixSquareFacesAreNotUploaded)
+{
+    LogCapture log;
+    Cubemap& cube = New<Cubemap>();
+    cube.SetIsReadable(true);
+    ASSERT_TRUE(cube.InitTexture(8, 4, 4, 0, 6));
+    cube.Apply(false, false);
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCube));
+    EXPECT_FALSE(cube.IsUploaded());
+    ASSERT_TRUE(cube.InitTexture(4, 4, 4, 0, 5));
+    cube.Apply(false, false);
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCube));
+    EXPECT_EQ(2, log.Count("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6")) << "posted each time";
+}
+
 TEST_F(TexturePixelAccessTest, CubemapArraysCheckTheirLimitsAndStartAllOnes)
 {
     LogCapture log;
