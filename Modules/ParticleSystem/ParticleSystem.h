@@ -1,38 +1,223 @@
 #pragma once
-// The particle system component: a game object's main particle settings, its block of modules and its
-// runtime state. This holds the settings and their serialized form; playing and simulating build on it.
+// The particle system component: a game object's main particle settings, its block of modules, its particle
+// buffer and its runtime state. It plays, stops, clears, pre-warms and culls one system, and advances it by
+// one delta time (the update, ParticleSystemUpdate.cpp); the update runs synchronously through UpdateNow
+// and, once the manager schedules it, as one job per system and frame.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Jobs/JobTypes.h"
+
+#include <cstdint>
+#include <utility>
+
+class ParticleSystemManager;
+class Transform;
 
 class ParticleSystem : public Component
 {
     ZORVA_DECLARE_OBJECT(ParticleSystem, Component)
     ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
+    // Flags of Simulate: a fixed time step, and a restart from scratch first.
+    enum SimulateFlags : uint32_t
+    {
+        kSimulateFixedStep = 1,
+        kSimulateRestart = 2,
+    };
+    // Flags of an update: a fixed time step, and emissions computed in closed form.
+    enum UpdateFlags : uint32_t
+    {
+        kUpdateFixedStep = 1,
+        kUpdateProcedural = 2,
+    };
+    // Stop behaviours.
+    enum StopBehavior : int32_t
+    {
+        kStopEmittingAndClear = 0,
+        kStopEmitting = 1,
+    };
+    // Culling modes, the setting's values; 0 lets the component choose.
+    enum CullingMode : int32_t
+    {
+        kCullingAutomatic = 0,
+        kCullingPauseAndCatchup = 1,
+        kCullingPause = 2,
+        kCullingAlwaysSimulate = 3,
+    };
+    // Kinds of the transform a system follows besides its own.
+    enum ExtraTransform : int
+    {
+        kExtraTransformNone = 0,
+        kExtraTransformShapeRenderer = 1,
+        kExtraTransformCustomSpace = 2,
+    };
+
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
 
     void Reset() override;
     void CheckConsistency() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Frees what the system holds outside its buffer; runs on the main thread when it is destroyed.
+    void MainThreadCleanup();
+    void Deactivate(int operation) override;
 
     ParticleSystemReadOnlyState& GetReadOnlyState() { return *m_ReadOnlyState; }
     const ParticleSystemReadOnlyState& GetReadOnlyState() const { return *m_ReadOnlyState; }
     ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
     ParticleSystemModuleSet& GetModules() { return *m_Modules; }
     const ParticleSystemModuleSet& GetModules() const { return *m_Modules; }
+    ParticleBuffer& GetParticles() { return *m_Buffer; }
+    const ParticleBuffer& GetParticles() const { return *m_Buffer; }
+    size_t GetParticleCount() const { return m_Buffer->GetCount(); }
+    int32_t GetManagerIndex() const { return m_ManagerIndex; }
 
-    // Whether the settings allow the whole simulation to be computed in closed form, by the tests of the
-    // modules the block holds.
+    // Single-system operations; each needs the system's job finished (SyncJobs).
+    void Play(bool allowPrewarm = true);
+    void Stop(int32_t behavior);
+    void Clear();
+    void ClearParticles();
+    bool IsAlive() const;
+    bool IsPlaying() const;
+    void Simulate(uint32_t flags, float t);
+    void RestartRandomState();
+    void StartSubEmitter();
+    void SyncJobs(bool flush);
+    void SetTransformInterests(bool on);
+    void RefreshTransform(int extraKind, Transform& own, Transform* extra);
+    int GetExtraTransform(Transform** out, bool fetch) const;
+    void ReserveBuffer();
+    int64_t EstimateParticleCount() const;
+    // Whether the settings allow the whole simulation to be computed in closed form.
     bool ComputeProceduralMode() const;
+    // (success, time to simulate) of a pre-warm or simulate call of t seconds; sets the system time.
+    std::pair<bool, float> CalculatePrewarm(float t);
+    // The longest chain of start lifetimes through the sub-emitters, from x.
+    float SubEmitterChainLifetime(float x) const;
+    void EnsureRenderer();
+
+    // Culling while the renderer is not visible.
+    int32_t GetEffectiveCullingMode() const;
+    void Cull();
+    void CheckCulling();
+    bool CouldBeAliveAfterCull(double now) const;
+    void ResumeAfterCull();
+
+    // Accessors of the script side and the module bindings.
+    float GetStartDelay() const;
+    void SetStartDelay(float seconds);
+    float GetSimulationSpeed() const;
+    void SetSimulationSpeed(float speed);
+    bool GetLooping() const;
+    void SetLooping(bool looping);
+    int32_t GetMoveWithTransform() const;
+    float GetLengthInSec() const;
+    int32_t GetMaxNumParticles() const;
+    // Sets playOnAwake here and on every particle system below this one.
+    void SetPlayOnAwake(bool value);
+    // The texture sheet's tile counts while it is on, else (1, 1).
+    std::pair<int, int> GetTileCount() const;
+
+    // The update (ParticleSystemUpdate.cpp).
+    static void UpdateJob(void* jobData);
+    void UpdateNow(uint32_t flags, int32_t budget, float dt);
+    static void PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform);
+    static void RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t budget);
+    static float GetStepLength(bool fixed, bool unscaled, float dt);
+    static void UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint32_t flags, float step);
+    static void SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first, size_t end,
+                             size_t* emitted, float dt);
+    static void UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                           size_t end, const float dt[4], bool wholeStep);
+    static void IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                 const float dt[4], size_t* emitted);
+    static void UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                            size_t end, const float dt[4]);
+    static void EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint64_t rate, uint64_t count,
+                              float t, float e, float remainingSteps);
+    static void StartNewParticles(ParticleSystemUpdateJobData& job, ParticleSystemEmissionState& emission,
+                                  bool worldSpace, const Vector3f& emitterVelocity, const Matrix4x4f& placement,
+                                  ParticleBuffer& buffer, size_t first, float t0, float e, float remainingSteps,
+                                  float t1, uint64_t rate, size_t& count, bool axisFlag);
+    static void ApplyStartSpeed(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end,
+                                const Vector3f& emitterVelocity, const float* birthTimes, bool applySpeed,
+                                bool allowInherit);
+    static void QueueProceduralEmission(ParticleSystemUpdateJobData& job, uint64_t rate, uint64_t count, float t,
+                                        float e);
+    static void UpdateProcedural(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer);
+    static void UpdateSizes(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end);
+    static bool NeedsSizesEachStep(const ParticleSystem& system);
+    void UpdateBufferRequirements();
+    void RunScriptJob();
+    // Per draw: output colours from the particles' colours, converted when the colour space is linear.
+    static void UpdateModulesRenderTime(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer,
+                                        uint32_t* colors, float* frames, bool linear, int meshCount);
+
+    // Makes room for n new particles (n may shrink); returns the index of the first, a multiple of 4.
+    static size_t AddParticles(ParticleSystem& system, ParticleBuffer& buffer, size_t& n, size_t& oldCount);
+    // Closes the gap before the new particles and applies the ring-buffer mode.
+    static void CompactNewParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                    size_t oldCount, size_t n, size_t maxParticles);
+
+    // After an update, on the main thread.
+    void ApplyUpdateResult();
+    void SendScriptMessages();
+
+    // The holder that drops the last reference of a buffer destroys it and its module set.
+    static void ReleaseParticleData(ParticleBuffer* buffer, ParticleSystemModuleSet* modules, MemLabelId label);
+    // 1 shifted by the particle systems' transform-change interest bit; 0 without it.
+    static uint64_t GetTRSInterestMask();
 
 private:
-    // Steps after a read: the procedural flag, the renderer refresh and the culling mode of older data.
-    void AfterRead(bool oldCullingLayout, int32_t moveWithTransformBefore, int32_t scalingModeBefore);
+    friend class ParticleSystemManager;
 
+    // Steps after a read: the procedural flag, the renderer refresh and the culling mode of older data.
+    void AfterRead(bool oldCullingLayout, int32_t moveWithTransformBefore, int32_t scalingModeBefore,
+                   int32_t cullingModeBefore);
+    // stoppedEmitting and restartPending set, stopTime now.
+    void MarkStopped();
+    // The start delay drawn for a start, from the seed.
+    float DrawStartDelay() const;
+    // The start delay consumes t first; returns what is left after it, 0 while it lasts.
+    static float ConsumeStartDelay(ParticleSystemState& state, float t);
+    // The emission generator seeded from the current seed.
+    void SeedEmission(ParticleSystemEmissionState& emission) const;
+    void UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, Transform& transform);
+    static void OnHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+
+    ParticleBuffer* m_Buffer;
     ParticleSystemReadOnlyState* m_ReadOnlyState;
     ParticleSystemState* m_State;
     ParticleSystemModuleSet* m_Modules;
+    int32_t m_LastCollisionQuality;
+    int32_t m_QueryInterval;
+    int32_t m_QueryCountdown;
+    int32_t m_RaycastAllotment;
+    int32_t m_ManagerIndex;
+    bool m_Scheduled;
+    JobFence m_JobFence;
+    void* m_ScriptJobData;
+    void* m_ScriptJob;
 };
+
+// The time manager's current time, 0 without one.
+double GetParticleSystemTimeNow();
+
+// Where a module that works in world space (m) meets a system that simulates in world space (w); L and W are
+// the runtime state's simulation-to-world and world-to-simulation matrices, s its emitter scale.
+Matrix3x3f GetModuleSpaceMatrix(bool w, bool m, const Matrix4x4f& L, const Matrix4x4f& W, const Vector3f& s);
+// (forward, back) rotations between the two spaces; false and identities when they agree.
+bool GetModuleSpaceRotations(bool w, bool m, const Matrix4x4f& L, const Matrix4x4f& W, Matrix3x3f& forward,
+                             Matrix3x3f& back);
+bool GetModuleSpaceTransforms(bool w, bool m, const Matrix4x4f& L, const Matrix4x4f& W, Matrix4x4f& forward,
+                              Matrix4x4f& back);
+// (scale, offset) that maps a speed in [x, y] into 0..1 for the by-speed modules.
+std::pair<float, float> GetCurveRangeScaleOffset(float x, float y);

@@ -1,5 +1,7 @@
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 
+#include <limits>
+
 ParticleSystemReadOnlyState::ParticleSystemReadOnlyState(MemLabelId label) : startDelay(label)
 {
     Reset();
@@ -33,19 +35,28 @@ void ParticleSystemReadOnlyState::CheckConsistency()
         startDelay.Reset(MinMaxCurveMode::Scalar, 0.0f);
 }
 
-ParticleSystemState::ParticleSystemState(MemLabelId memoryLabel) : label(memoryLabel) {}
+ParticleSystemState::ParticleSystemState(MemLabelId label) : pendingEmissions(label), colliderForces(label)
+{
+    simulationMatrix.SetIdentity();
+    emitterMatrix.SetIdentity();
+    inverseSimulationMatrix.SetIdentity();
+    localRotationMatrix.SetIdentity();
+    const float big = std::numeric_limits<float>::max();
+    boundsMin = Vector3f(big, big, big);
+    boundsMax = Vector3f(-big, -big, -big);
+}
 
 void AdvanceSystemTime(ParticleSystemState& state, const ParticleSystemReadOnlyState& settings, float dt)
 {
-    state.t += dt;
+    state.systemTime += dt;
     if (settings.looping)
     {
-        if (state.t > settings.lengthInSec)
+        if (state.systemTime > settings.lengthInSec)
         {
-            state.t -= settings.lengthInSec;
-            ++state.numLoops;
+            state.systemTime -= settings.lengthInSec;
+            ++state.cycleCount;
         }
     }
     else
-        state.t = std::min(state.t, settings.lengthInSec);
+        state.systemTime = std::min(state.systemTime, settings.lengthInSec);
 }

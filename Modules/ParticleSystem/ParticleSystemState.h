@@ -5,9 +5,14 @@
 #include "Modules/ParticleSystem/Modules/ParticleSystemModule.h"
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,7 +54,28 @@ struct ParticleSystemEmissionState
     RandomGenerator random;
 };
 
-// What a system keeps while it runs; the play operations of the component fill the rest.
+// An emission collected while a system runs in closed form; its particles are made after the steps.
+struct PendingEmission
+{
+    float systemTime;
+    float elapsed;
+    float accumulator;
+    float intervalStep;
+    int32_t count;
+    uint64_t rateCount;
+};
+static_assert(sizeof(PendingEmission) == 32, "a pending emission is 32 bytes");
+
+// A force that particles exert on a rigid body, applied by the physics modules after the update.
+struct ColliderForceRecord
+{
+    Vector3f force;
+    Vector3f point;
+    int32_t bodyInstanceID;
+};
+
+// What a system keeps while it runs; it is never serialized, and between updates only it and the particle
+// buffer carry over.
 struct ParticleSystemState
 {
     explicit ParticleSystemState(MemLabelId label);
@@ -57,17 +83,52 @@ struct ParticleSystemState
     // Nothing of the runtime state is stored.
     template <class TransferFunction> void Transfer(TransferFunction&) {}
 
-    float t = 0.0f;
-    int32_t numLoops = 0;
-    bool playing = false;
-    bool stopEmitting = false;
+    // Seconds still to simulate, and start delay not yet waited.
+    float accumulatedTime = 0.0f;
+    float startDelayRemaining = 0.0f;
+    // 0 stopped, 1 playing, 2 paused.
+    int32_t playState = 0;
+    // While set, a play restarts the system's time, seeds and start delay.
     bool restartPending = true;
-    bool needsTransformRefresh = true;
+    bool stoppedEmitting = false;
+    int64_t collisionQueryBudget = 0;
+    int64_t collisionQueryCursor = 0;
+    bool isSubEmitter = false;
     bool procedural = true;
-    bool settingsChangedSinceStart = false;
-    bool needsRendererRefresh = false;
+    // Keeps the system out of closed-form simulation until its next start.
+    bool noProcedural = false;
+    bool needsRendererBounds = false;
+    bool script3DRotation = false;
+    bool script3DSize = false;
+    bool culled = false;
+    bool needsTransformRefresh = true;
+    double cullTime = 0.0;
+    double stopTime = 0.0;
+    int32_t cycleCount = 0;
+    // Simulation space to world, the emitter within the simulation space, and world to simulation space.
+    Matrix4x4f simulationMatrix;
+    Quaternionf emitterRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Matrix4x4f emitterMatrix;
+    Matrix4x4f inverseSimulationMatrix;
+    Matrix3x3f localRotationMatrix;
+    Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    bool rigidbodyVelocityValid = false;
+    Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    // Particle bounds in simulation space, empty until measured.
+    Vector3f boundsMin;
+    Vector3f boundsMax;
+    float maxScriptParticleSize = 0.0f;
+    // Seconds into the current cycle.
+    float systemTime = 0.0f;
+    int32_t ringBufferIndex = 0;
+    dynamic_array<PendingEmission> pendingEmissions;
     ParticleSystemEmissionState emission;
-    MemLabelId label;
+    dynamic_array<ColliderForceRecord> colliderForces;
 };
 
 // The system time grows by dt; a looping system wraps once past the duration and counts the cycle, any other

@@ -99,10 +99,12 @@ template <class T> Class* ClassOf()
 // A script class: declares its class record and inherits its base's constructors, among them the
 // tag constructor that builds an uninitialised object (used when the engine creates an object without
 // running a constructor). Default member initialisers still run there; fields without one stay zero.
-// Inheriting declares no constructor, so the class keeps its implicit default constructor.
+// Inheriting declares no constructor, so the class keeps its implicit default constructor. TarvikSelf marks the
+// class the record belongs to: a C++ subclass without its own TARVIK_CLASS inherits a name that is not its own.
 #define TARVIK_CLASS(Self, Base)                                                                                       \
 public:                                                                                                                \
     static ::Tarvik::Class* StaticClass();                                                                             \
+    using TarvikSelf = Self;                                                                                           \
     TARVIK_CLASS_BODY(Self, Base)
 
 // The same for a class template, which defines StaticClass() itself (see List.h).

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Tarvik
 {
@@ -36,6 +37,19 @@ struct Descriptor
             close(fd);
     }
 };
+
+std::function<void(const std::string&)>& FlushObserver()
+{
+    static std::function<void(const std::string&)> s_Observer;
+    return s_Observer;
+}
+
+// A flush to the disk that succeeded, told to a test that watches.
+void Flushed(const std::string& path)
+{
+    if (FlushObserver())
+        FlushObserver()(path);
+}
 
 std::string_view WithoutBom(std::string_view text)
 {
@@ -85,8 +99,11 @@ void File::WriteUtf8(const std::string& path, std::string_view bytes, bool appen
             detail::ThrowIOError(errno, "Could not write", path);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (flushToDisk && fsync(file.fd) != 0)
+    if (!flushToDisk)
+        return;
+    if (fsync(file.fd) != 0)
         detail::ThrowIOError(errno, "Could not flush", path);
+    Flushed(path);
 }
 
 void File::FlushFolder(const std::string& path)
@@ -96,6 +113,12 @@ void File::FlushFolder(const std::string& path)
         detail::ThrowIOError(errno, "Could not open", path);
     if (fsync(folder.fd) != 0)
         detail::ThrowIOError(errno, "Could not flush", path);
+    Flushed(path);
+}
+
+void File::SetFlushObserverForTests(std::function<void(const std::string& path)> observer)
+{
+    FlushObserver() = std::move(observer);
 }
 
 bool File::Exists(String* path)

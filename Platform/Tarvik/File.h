@@ -8,6 +8,7 @@
 #include "Tarvik/Object.h"
 #include "Tarvik/String.h"
 
+#include <functional>
 #include <string>
 
 namespace Tarvik
@@ -42,5 +43,8 @@ public:
     static void WriteUtf8(const std::string& path, std::string_view bytes, bool append, bool flushToDisk = false);
     // Puts a folder's entries (a file just renamed into it) on the disk.
     static void FlushFolder(const std::string& path);
+
+    // Test seam: told the path of every file or folder once its flush to the disk succeeded.
+    static void SetFlushObserverForTests(std::function<void(const std::string& path)> observer);
 };
 } // namespace Tarvik

@@ -7,9 +7,11 @@
 #include "Tarvik/Registration.h"
 #include "Tarvik/String.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <map>
+#include <type_traits>
 
 namespace Tarvik
 {
@@ -285,6 +287,21 @@ Method* Class::FindMethod(std::string_view name, int32_t paramCount, int flags, 
     }
     return nullptr;
 }
+
+namespace detail
+{
+bool ClassDerivesFrom(const Class* klass, const Class* base)
+{
+    return klass != nullptr && klass->DerivesFrom(base);
+}
+
+void CastsDisagree(const Object* object, const Class* target)
+{
+    std::fprintf(stderr, "Tarvik: the class record of %s and its C++ type disagree on a cast to %s\n",
+                 object->GetClass()->FullName().c_str(), target->FullName().c_str());
+    std::abort();
+}
+} // namespace detail
 
 bool Class::DerivesFrom(const Class* other) const
 {

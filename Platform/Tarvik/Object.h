@@ -49,6 +49,10 @@ void* AllocateObject(Class* klass, std::size_t size);
 [[noreturn]] void ThrowNullReference();
 struct ObjectAccess;
 [[noreturn]] void ThrowInvalidCast();
+// The class is `base` or has it in its chain of base classes (Class::DerivesFrom).
+bool ClassDerivesFrom(const Class* klass, const Class* base);
+// A record cast and the C++ cast disagreed: an object's class record out of step with its C++ class.
+[[noreturn]] void CastsDisagree(const Object* object, const Class* target);
 } // namespace detail
 
 class Object
@@ -185,13 +189,43 @@ template <class I> Object* AsObject(I* iface)
     return iface == nullptr ? nullptr : static_cast<Object*>(dynamic_cast<void*>(iface));
 }
 
-// Script casts: As<T> gives null when the object is not a T; Cast<T> raises InvalidCastException.
+namespace detail
+{
+// T has a class record of its own (its TARVIK_CLASS), not one inherited from a base.
+template <class T, class = void> struct OwnsRecord : std::false_type
+{
+};
+template <class T> struct OwnsRecord<T, std::void_t<typename T::TarvikSelf>> : std::is_same<typename T::TarvikSelf, T>
+{
+};
+} // namespace detail
+
+// Script casts: As<T> gives null when the object is not a T; Cast<T> raises InvalidCastException. A script
+// class with a record of its own is told by the object's class record (one comparison for a sealed class, a
+// walk up the record's bases otherwise) instead of the C++ cast's walk of the type hierarchy; interfaces and
+// template classes take the C++ cast. Builds with assertions check the two against each other.
 template <class T, class U> T* As(U* object)
 {
     if (object == nullptr)
         return nullptr;
     if constexpr (std::is_base_of_v<T, U>)
         return object;
+    else if constexpr (std::is_base_of_v<Object, U> && std::is_base_of_v<U, T> && detail::OwnsRecord<T>::value)
+    {
+        const Class* klass = static_cast<const Object*>(object)->GetClass();
+        const Class* target = T::StaticClass();
+        bool derives;
+        if constexpr (std::is_final_v<T>)
+            derives = klass == target;
+        else
+            derives = klass == target || detail::ClassDerivesFrom(klass, target);
+        T* found = derives ? static_cast<T*>(object) : nullptr;
+#ifndef NDEBUG
+        if (found != dynamic_cast<T*>(object))
+            detail::CastsDisagree(object, target);
+#endif
+        return found;
+    }
     else
         return dynamic_cast<T*>(object);
 }

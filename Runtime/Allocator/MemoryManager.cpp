@@ -25,6 +25,14 @@ const char* const kOutOfMemoryMessage = "Could not allocate memory: System out o
 
 typedef ZorvaDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
+// Under the address sanitizer the heaps keep no freed blocks per thread: a kept block handed to a new owner
+// would hide a use after free from the sanitizer, and a leak report would name the block's first owner.
+#if defined(ZORVA_ASAN)
+constexpr bool kHeapsKeepThreadCaches = false;
+#else
+constexpr bool kHeapsKeepThreadCaches = true;
+#endif
+
 inline size_t AlignmentMask(size_t alignment)
 {
     return ((alignment == 0 ? 1 : alignment) - 1) | 15;
@@ -162,7 +170,7 @@ void MemoryManager::InitializeDebugAllocators(const char* guardValue)
 
 void MemoryManager::InitializeDefaultAllocators()
 {
-    DefaultAllocator* defaultAllocator = CreateAllocator<DefaultAllocator>("ALLOC_DEFAULT", true);
+    DefaultAllocator* defaultAllocator = CreateAllocator<DefaultAllocator>("ALLOC_DEFAULT", kHeapsKeepThreadCaches);
     for (LabelEntry& entry : m_Labels)
         entry.allocator = defaultAllocator;
 
@@ -172,8 +180,8 @@ void MemoryManager::InitializeDefaultAllocators()
     ReadCommandLineSwitch("systemallocator");
 
     BindLabel(kMemNewDelete, CreateAllocator<IphoneNewLabelAllocator>("IOS new_delete"));
-    BindLabel(kMemBaseObject, CreateAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT", true));
-    BaseAllocator* gfx = CreateAllocator<DefaultAllocator>("ALLOC_GFX", true);
+    BindLabel(kMemBaseObject, CreateAllocator<DefaultAllocator>("ALLOC_GAMEOBJECT", kHeapsKeepThreadCaches));
+    BaseAllocator* gfx = CreateAllocator<DefaultAllocator>("ALLOC_GFX", kHeapsKeepThreadCaches);
     for (MemLabelId label :
          {kMemTexture, kMemBatchedGeometry, kMemVertexData, kMemGeometry, kMemImmediateGeometry, kMemDynamicGeometry})
         BindLabel(label, gfx);

@@ -94,6 +94,43 @@ private:
     std::unordered_set<InstanceID>& m_Found;
     dynamic_array<InstanceID> m_Pending;
 };
+
+bool HeldByItsGameObject(const Transform& transform)
+{
+    const GameObject* gameObject = transform.GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->GetTransformPtr() == &transform;
+}
+
+// A transform whose game object was lost on load, or whose game object holds another transform, is destroyed
+// alone, and its destruction cuts its children loose: they would outlive the unload with neither a parent nor a
+// hierarchy. The game objects below it (through any chain of such transforms) go first, then the transforms of that
+// chain, deepest first.
+void DestroyGameObjectsBelowLoneTransform(Transform& lone)
+{
+    dynamic_array<InstanceID> chain(kMemTempAlloc), gameObjects(kMemTempAlloc);
+    chain.push_back(lone.GetInstanceID());
+    for (size_t i = 0; i < chain.size(); ++i)
+    {
+        const Transform* transform = object_cast<Transform>(Object::IDToPointer(chain[i]));
+        if (transform == nullptr)
+            continue;
+        for (Transform* child : transform->GetChildrenInternal())
+        {
+            if (child == nullptr)
+                continue;
+            if (GameObject* gameObject = child->GetGameObjectPtr())
+                gameObjects.push_back(gameObject->GetInstanceID());
+            else
+                chain.push_back(child->GetInstanceID());
+        }
+    }
+    for (InstanceID id : gameObjects)
+        if (Object* gameObject = Object::IDToPointer(id))
+            DestroyObjectWithChecks(gameObject, false);
+    for (size_t i = chain.size(); i-- > 1;)
+        if (Object* transform = Object::IDToPointer(chain[i]))
+            DestroyObjectWithChecks(transform, false);
+}
 } // namespace
 
 RuntimeSceneManager& GetSceneManager()
@@ -497,10 +534,22 @@ void RuntimeSceneManager::UnloadSceneInternal(ZorvaScene& scene, int32_t options
     // A root whose destruction is refused (its activation is running, for example) is unlinked from the
     // scene and left alive, so that the loop always ends; the refusal itself was logged.
     IntrusiveList<Transform>& roots = scene.GetRoots();
+    // Roots that their game objects do not hold as their transform go alone (possibly with another root's game
+    // object): the game objects below each go first.
+    dynamic_array<InstanceID> lone(kMemTempAlloc);
+    for (IntrusiveListNode<Transform>* node = roots.front(); node != nullptr && node != roots.end();
+         node = node->GetNext())
+        if (!HeldByItsGameObject(*node->GetData()))
+            lone.push_back(node->GetData()->GetInstanceID());
+    for (InstanceID id : lone)
+        if (Transform* root = object_cast<Transform>(Object::IDToPointer(id)))
+            DestroyGameObjectsBelowLoneTransform(*root);
     while (IntrusiveListNode<Transform>* node = roots.front())
     {
         Transform* root = node->GetData();
         GameObject* gameObject = root->GetGameObjectPtr();
+        if (!HeldByItsGameObject(*root))
+            DestroyGameObjectsBelowLoneTransform(*root);
         Object* target = gameObject != nullptr ? static_cast<Object*>(gameObject) : static_cast<Object*>(root);
         const bool destroyed = DestroyObjectWithChecks(target, false);
         // A destroyed root has left the list; one still at the front is alive.
@@ -510,8 +559,14 @@ void RuntimeSceneManager::UnloadSceneInternal(ZorvaScene& scene, int32_t options
 
     if ((options & 1) != 0)
         for (InstanceID id : scene.GetOwnedObjects())
-            if (Object::IDToPointer(id) != nullptr)
-                DestroyObjectByInstanceID(id, false);
+            if (Object* object = Object::IDToPointer(id))
+            {
+                if (Transform* transform = object_cast<Transform>(object);
+                    transform != nullptr && !HeldByItsGameObject(*transform))
+                    DestroyGameObjectsBelowLoneTransform(*transform);
+                if (Object::IDToPointer(id) != nullptr)
+                    DestroyObjectByInstanceID(id, false);
+            }
     scene.GetOwnedObjects().clear();
 
     GetModuleCallbackRecord().sceneUnloaded.Invoke(&scene);

@@ -1,10 +1,12 @@
 // Fuzzes serialized particle systems the way a player takes them: the input is opened as a serialized file
 // from memory; every particle system in it is produced and read by the file (the tolerant pass when its stored
-// tree differs from the running one, else the fast pass), written and read again through the fast pass, then
-// published, repaired and awakened; one frame of the particle work built so far runs on each (system time,
-// emission counts over time, distance and bursts, start values of four particles); then all are unloaded.
-// Only particle systems are taken from the file: the game objects they name are not loaded, so each system is
-// detached from its game object before it is published.
+// tree differs from the running one, else the fast pass), written and read again through the fast pass, put on
+// an active game object of its own, then published, repaired and awakened (which plays a system that plays on
+// awake, pre-warm included). The frame then simulates every system: the settings' curves and colours
+// evaluated, one update of a frame and one of a long frame, the render-time colours, a script emit and the
+// particles read and written back as script records, a restarted simulation of a quarter second, a stop
+// and one more update; then all are unloaded with their game objects.
+// Only particle systems are taken from the file: the game objects they name are not loaded.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
 // sample systems, a system with out-of-range values, and a system stored by an older build (version 1).
@@ -22,7 +24,9 @@
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
@@ -46,23 +50,16 @@ bool Quiet(LogType, const char*, va_list)
     return false;
 }
 
-// One frame of what the particle code does with a system's settings so far.
+// One frame of what the particle code does with a system.
 void RunParticleFrame(ParticleSystem& system, float dt)
 {
-    ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
-    ParticleSystemState& state = system.GetState();
+    const ParticleSystemReadOnlyState& settings = system.GetReadOnlyState();
     const ParticleSystemModuleSet& modules = system.GetModules();
-    const float t0 = state.t;
-    AdvanceSystemTime(state, settings, dt * settings.simulationSpeed);
-    uint64_t rateCount = 0;
     const ParticleSystemEmissionData& emission = modules.emission.data;
-    EmissionModule::CalculateTimeEmission(state.emission, rateCount, emission, t0, state.t, settings.lengthInSec);
-    EmissionModule::CalculateDistanceEmission(state.emission, emission, Vector3f(1.0f, 2.0f, 3.0f), state.t, dt,
-                                              settings.lengthInSec);
 
-    // Start values of four new particles, at the system's normalised time.
+    // The settings' values at four times, as the kernels evaluate them.
     const InitialModule& main = modules.initial;
-    const float u = state.t / settings.lengthInSec;
+    const float u = system.GetState().systemTime / settings.lengthInSec;
     const float times[4] = {u, u * 0.5f, 0.0f, 1.0f};
     const uint32_t seeds[4] = {1u, 2u, 3u, static_cast<uint32_t>(settings.randomSeed)};
     float randoms[4], values[4];
@@ -78,10 +75,32 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     main.startColor.Bake(baked);
     for (const MinMaxCurve* curve : {&main.startSize, &emission.rateOverDistance})
     {
-        curve->ValueRange();
         curve->IntegralRange();
         curve->SecondIntegralRange();
     }
+
+    // The update of this frame and of a long one, and what drawing reads of the particles.
+    system.UpdateNow(0, 16, dt);
+    system.UpdateNow(0, 16, 0.75f);
+    ParticleBuffer& buffer = system.GetParticles();
+    std::vector<uint32_t> drawn(RoundUpToGroup(buffer.GetCount()) + 4);
+    ParticleSystem::UpdateModulesRenderTime(modules, buffer, drawn.data(), nullptr, true, 0);
+
+    // A script emit, then every particle read and written back as script records.
+    ParticleSystemUpdateJobData job;
+    job.system = &system;
+    job.settings = &system.GetReadOnlyState();
+    job.state = &system.GetState();
+    ParticleSystem::EmitParticles(job, buffer, 0, 5, system.GetState().systemTime, 0.0f, 0.0f);
+    std::vector<ParticleSystemParticle> records(buffer.GetCount());
+    buffer.ReadScriptParticles(records.data(), records.size(), 0);
+    buffer.WriteScriptParticles(records.data(), records.size(), 0);
+
+    system.Simulate(ParticleSystem::kSimulateFixedStep | ParticleSystem::kSimulateRestart, 0.25f);
+    system.Play();
+    system.Stop(ParticleSystem::kStopEmitting);
+    system.UpdateNow(0, 16, dt);
+    system.IsAlive();
 }
 
 // The file's particle systems, read as the persistent manager reads them, each then through the fast pass.
@@ -109,6 +128,19 @@ void LoadParticleSystems(SerializedFile& file, std::vector<ParticleSystem*>& loa
         ReadObjectFromVector(*system, bytes, kNoTransferInstructionFlags);
         system->SetGameObjectInternal(nullptr);
         loaded.push_back(system);
+    }
+}
+
+// An active game object of its own for each system, as the scene would give it.
+void AttachToGameObjects(const std::vector<ParticleSystem*>& systems, std::vector<GameObject*>& gameObjects)
+{
+    for (ParticleSystem* system : systems)
+    {
+        GameObject& gameObject = CreateGameObject("Particles", "Transform", nullptr);
+        gameObject.AppendComponentNoSetup(system);
+        system->SetGameObjectInternal(&gameObject);
+        gameObject.UpdateSupportedMessages();
+        gameObjects.push_back(&gameObject);
     }
 }
 
@@ -288,6 +320,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadParticleSystems(*file, loaded);
     file->Release();
 
+    std::vector<GameObject*> gameObjects;
+    AttachToGameObjects(loaded, gameObjects);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (ParticleSystem* system : loaded)
         queue.Add(*system);
@@ -296,7 +330,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
     for (ParticleSystem* system : loaded)
         RunParticleFrame(*system, 1.0f / 30.0f);
-    for (ParticleSystem* system : loaded)
-        DeleteObjectAndUnregister(system);
+    for (GameObject* gameObject : gameObjects)
+        DestroyObjectHighLevel(gameObject);
     return 0;
 }

@@ -5,6 +5,11 @@
 // written at start-up whose first scene holds only the game's start (scene context, splash, bootstrap); the
 // game is run to its menu before the first input, as a player's game is when it loads a scene.
 //
+// Each input leaves the engine as it found it: before it, what the running game dropped is collected and its
+// unused assets unloaded; after its unload the script garbage it made is collected and finalized (so that the
+// leak check after each input sees what is really lost), and the objects still loaded must be those loaded
+// before it.
+//
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
 // written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
@@ -18,15 +23,18 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Classes/RenderingAPISelection.h"
+#include "Platform/Tarvik/GC.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
@@ -46,6 +54,8 @@ constexpr int32_t kSceneIndex = 2;
 constexpr const char* kSceneFile = "/Data/level2";
 // Time the booted game gets to reach its menu before the first input.
 constexpr int kBootSeconds = 20;
+// Frames the booted game runs, collecting its garbage, before the first input.
+constexpr int kSettleFrames = 10;
 
 std::string s_Bundle;
 std::string s_SceneFile;
@@ -162,6 +172,8 @@ struct LoadedObjects
 {
     std::vector<InstanceID> sceneObjects;
     std::vector<InstanceID> assets;
+    // Class and name of each, to name what goes missing.
+    std::map<InstanceID, std::string> names;
 };
 
 LoadedObjects ListLoadedObjects()
@@ -170,7 +182,10 @@ LoadedObjects ListLoadedObjects()
     FindObjectsOfType(TypeOf<Object>(), objects, true);
     LoadedObjects loaded;
     for (Object* object : objects)
+    {
         (object->IsPersistent() ? loaded.assets : loaded.sceneObjects).push_back(object->GetInstanceID());
+        loaded.names[object->GetInstanceID()] = std::string(object->GetClassName()) + " \"" + object->GetName() + "\"";
+    }
     return loaded;
 }
 
@@ -209,7 +224,27 @@ void CheckNothingLeftBehind(const LoadedObjects& before)
     PrintObjects("scene objects left behind by the input:", added);
     std::fprintf(stderr, "fuzz_ScenePath: %zu scene objects of the running game gone, %zu assets gone\n", gone.size(),
                  assetsGone.size());
+    for (const std::vector<InstanceID>* ids : {&gone, &assetsGone})
+        for (size_t i = 0; i < ids->size() && i < 20; ++i)
+            std::fprintf(stderr, "  %d %s\n", static_cast<int>((*ids)[i]), before.names.at((*ids)[i]).c_str());
     std::abort();
+}
+
+// Script objects that are garbage are collected and finalized, so that the native memory they own is given
+// back within the input that dropped them (the leak check after each input would name it).
+void ReleaseScriptGarbage()
+{
+    Tarvik::GC::Collect();
+    Tarvik::GC::RunPendingFinalizers();
+}
+
+// Before an input's objects are listed, what the running game no longer uses goes, as a script's unload of
+// unused assets would take it: an input whose scripts ask for that unload is not charged with it.
+void SettleRunningGame()
+{
+    ReleaseScriptGarbage();
+    UnloadUnusedAssetsImmediate(true, false);
+    ReleaseScriptGarbage();
 }
 
 void Unload(ZorvaScene& scene)
@@ -265,6 +300,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             break;
     }
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    // What the start-up dropped (its load operations, their preload data) is given back before the first
+    // input, which would otherwise be charged with it.
+    for (int frame = 0; frame < kSettleFrames; ++frame)
+    {
+        ZorvaRunPlayerLoopStep();
+        SettleRunningGame();
+    }
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     return 0;
 }
 
@@ -272,6 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!WriteSceneFile(data, size))
         return 0;
+    SettleRunningGame();
     const LoadedObjects objectsBefore = ListLoadedObjects();
     const std::vector<ZorvaScene*> before = ListedScenes();
     LoadSceneParameters parameters;
@@ -300,6 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Unload(*loaded);
     if (scene != nullptr)
         Unload(*scene);
+    ReleaseScriptGarbage();
     CheckNothingLeftBehind(objectsBefore);
     return 0;
 }

@@ -22,6 +22,8 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
     {
         settings.lengthInSec = 3.0f;
         settings.looping = false;
+        // A one-shot effect that the game starts when it wants it.
+        settings.playOnAwake = false;
         settings.autoRandomSeed = false;
         settings.randomSeed = 1234;
         main.startSpeed.Reset(MinMaxCurveMode::ScalarPair, 6.0f);

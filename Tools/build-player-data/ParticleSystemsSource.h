@@ -1,6 +1,6 @@
 #pragma once
 // The sample scene's particle systems, by kind: "looping" emits at a constant rate over a repeating 5 s
-// cycle; "bursts" runs one 3 s cycle and emits in repeated bursts.
+// cycle and plays on awake; "bursts" runs one 3 s cycle, emits in repeated bursts and waits to be played.
 
 #include <string>
 

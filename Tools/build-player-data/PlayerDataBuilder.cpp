@@ -42,6 +42,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -353,6 +354,9 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 return false;
             }
             objects.push_back(particles);
+            // The system brought its renderer with it.
+            if (Component* renderer = gameObject.QueryComponent<ParticleSystemRenderer>())
+                objects.push_back(renderer);
         }
         if (script != nullptr)
         {

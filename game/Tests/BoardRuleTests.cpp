@@ -13,6 +13,7 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/model/MoveFinder.h"
 #include "game/board/model/Overlays.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/model/UnitElement.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@ class RaisingPiece final : public Game::ColouredElement
 
 public:
     bool CanMatchWith(Game::ElementBase*) override { Tarvik::Throw<Tarvik::InvalidOperationException>(); }
+    bool get_HasOwnMatchRule() override { return true; }
 };
 } // namespace ruletest
 
@@ -133,8 +136,7 @@ TEST_F(BoardRuleTest, RunsGrowBothWaysFromTheStartCellAndNeedThreeCells)
         {"the other axis is not looked at", {"1", "1", "1"}, {}, {0, 1}, false, ""},
         {"five, from the middle", {"11111"}, {}, {2, 0}, false, "(2,0)(1,0)(0,0)(3,0)(4,0)"},
         {"one each side, the lower one at the stage's edge", {"1112"}, {}, {1, 0}, false, "(1,0)(0,0)(2,0)"},
-        {"a barricade after two still leaves three", {"2111"}, {{{0, 0}, {1, 0}}}, {3, 0}, false,
-         "(3,0)(2,0)(1,0)"},
+        {"a barricade after two still leaves three", {"2111"}, {{{0, 0}, {1, 0}}}, {3, 0}, false, "(3,0)(2,0)(1,0)"},
     };
     for (const auto& c : cases)
     {
@@ -228,6 +230,102 @@ TEST_F(BoardRuleTest, FindMovesRecordsOneSwapPerCellInItsFirstSucceedingDirectio
                                                             : 'E';
             }
         EXPECT_EQ(after, board) << c.name << ": every element back in place";
+    }
+}
+
+TEST_F(BoardRuleTest, TheStageGridAnswersAsTheCellsDoOnMixedBoards)
+{
+    // Seeded boards of three colours with holes, walls, enemies, specials (which match pieces of their colour
+    // by their own rule), pieces an overlay keeps out of matching, barricades and a stage window inside the
+    // map. The grid's run tests must agree with the cells' own, and the move search on the grid with a search
+    // that swaps the elements themselves.
+    std::mt19937 random(20261219);
+    for (int32_t board = 0; board < 40; ++board)
+    {
+        const Vector2Int from(board % 2, board % 3 == 0 ? 1 : 0);
+        const Vector2Int to(from.m_X + 5 + board % 3, from.m_Y + 6);
+        LevelData* level = Level(8, 8, from, to);
+        for (int32_t row = 0; row < 8; ++row)
+            for (int32_t column = 0; column < 8; ++column)
+            {
+                BoardCell* cell = level->GetCellAt(row, column);
+                const int32_t draw = static_cast<int32_t>(random() % 20);
+                if (draw == 0)
+                    cell = PutCell(level, row, column, Tarvik::New<WallCell>());
+                else if (draw == 1)
+                    cell->Element = nullptr;
+                else if (draw == 2)
+                    cell->Element = Tarvik::New<ElementKind2>();
+                else if (draw == 3)
+                {
+                    auto* special = Tarvik::New<ElementKind9>();
+                    special->ColorId = 1 + static_cast<int32_t>(random() % 3);
+                    cell->Element = special;
+                }
+                else
+                {
+                    cell->Element = Piece(1 + static_cast<int32_t>(random() % 3));
+                    if (draw == 4)
+                        cell->Element->Overlays->Add(Tarvik::New<OverlayKind9>());
+                }
+            }
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const Vector2Int a(static_cast<int32_t>(random() % 8), static_cast<int32_t>(random() % 8));
+            Bar(level, a, a + (i % 2 == 0 ? Vector2Int(1, 0) : Vector2Int(0, 1)));
+        }
+
+        const StageGrid& grid = StageGrid::Fill(level);
+        ASSERT_EQ(to.m_X - from.m_X, grid.Width());
+        for (int32_t row = 0; row < grid.Height(); ++row)
+            for (int32_t column = 0; column < grid.Width(); ++column)
+            {
+                BoardCell* cell = level->GetCell(row, column);
+                ASSERT_EQ(cell, grid.CellAt(grid.IndexOf(row, column)));
+                EXPECT_EQ(BoardQueries::HasRun(cell, level), grid.HasRun(row, column)) << board << Text(cell);
+                int32_t lower = 0;
+                int32_t upper = 0;
+                grid.Span(row, column, true, lower, upper);
+                const int32_t across = BoardQueries::HorizontalRun(cell, level)->Count();
+                EXPECT_EQ(across, lower + upper >= 2 ? 1 + lower + upper : 0) << board << Text(cell);
+                grid.Span(row, column, false, lower, upper);
+                const int32_t along = BoardQueries::VerticalRun(cell, level)->Count();
+                EXPECT_EQ(along, lower + upper >= 2 ? 1 + lower + upper : 0) << board << Text(cell);
+            }
+
+        // The search by swapping elements: every free cell with an element, right, left, up, down, first
+        // success only.
+        std::string expected;
+        for (int32_t row = 0; row < level->get_StageHeight(); ++row)
+            for (int32_t column = 0; column < level->get_StageWidth(); ++column)
+            {
+                BoardCell* s = level->GetCell(row, column);
+                if (BoardQuery::IsBlocked(s) || s->get_IsEmpty())
+                    continue;
+                for (const Vector2Int step : {Vector2Int(1, 0), Vector2Int(-1, 0), Vector2Int(0, -1), Vector2Int(0, 1)})
+                {
+                    BoardCell* n = level->GetCell(row + step.m_Y, column + step.m_X);
+                    const auto swaps = [](BoardCell* c)
+                    { return c->get_IsEmpty() || c->Element->get_SwapClass() != 0; };
+                    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || !swaps(n) ||
+                        !swaps(s) || BoardQuery::HasBarrierBetween(s, n, level))
+                        continue;
+                    BoardCell::SwapElements(s, n);
+                    const bool run = BoardQueries::HasRun(s, level) || BoardQueries::HasRun(n, level);
+                    BoardCell::SwapElements(s, n);
+                    if (!run)
+                        continue;
+                    expected += Text(n) + Text(s) + " ";
+                    break;
+                }
+            }
+        auto* moves = Tarvik::New<Tarvik::List<PossibleMove>>();
+        EXPECT_EQ(!expected.empty(), MoveFinder::FindMoves(level, moves)) << board;
+        std::string found;
+        for (const PossibleMove& move : *moves)
+            found += Text(move.first) + Text(move.second) + " ";
+        EXPECT_EQ(expected, found) << board;
+        EXPECT_EQ(!expected.empty(), MoveFinder::HasAnyMove(level)) << board;
     }
 }
 

@@ -29,11 +29,39 @@ public:
     Tarvik::Task* Execute() override { return nullptr; }
 };
 
+// A step with work in its execute phase only, and one below it that adds an exit of its own.
+class ExecutingStep : public Game::BoardStep
+{
+    TARVIK_CLASS(ExecutingStep, Game::BoardStep)
+
+public:
+    Tarvik::Task* Execute() override
+    {
+        ++Executions;
+        return BoardStep::Execute();
+    }
+    int32_t Executions = 0;
+};
+class ExitingStep final : public ExecutingStep
+{
+    TARVIK_CLASS(ExitingStep, ExecutingStep)
+
+public:
+    Tarvik::Task* Exit() override
+    {
+        ++Exits;
+        return BoardStep::Exit();
+    }
+    int32_t Exits = 0;
+};
+
 int32_t s_DelayRequests = 0;
 int32_t s_HeardState = -1;
 } // namespace steptest
 
 TARVIK_REGISTER(steptest::TasklessStep, kitstest::kTestImage, "GameTests", "TasklessStep") {}
+TARVIK_REGISTER(steptest::ExecutingStep, kitstest::kTestImage, "GameTests", "ExecutingStep") {}
+TARVIK_REGISTER(steptest::ExitingStep, kitstest::kTestImage, "GameTests", "ExitingStep") {}
 
 namespace
 {
@@ -147,6 +175,44 @@ TEST_F(BoardStepTest, PhasesRunStepByStepInListOrderAndAwaitEachStep)
 
     state->FireStateSignal();
     EXPECT_EQ(4, steptest::s_HeardState);
+}
+
+TEST_F(BoardStepTest, APhaseAStepsClassDoesNotOverrideOnlyMarksItAndAsksNoWaitOnARunningBoard)
+{
+    auto* plain = Tarvik::New<BoardStep>();
+    auto* executing = Tarvik::New<steptest::ExecutingStep>();
+    auto* exiting = Tarvik::New<steptest::ExitingStep>();
+    EXPECT_EQ(0, plain->OwnPhases);
+    EXPECT_EQ(BoardStep::kExecutePhase, executing->OwnPhases);
+    EXPECT_EQ(BoardStep::kExecutePhase | BoardStep::kExitPhase, exiting->OwnPhases) << "inherited overrides count";
+    auto* recording = Tarvik::New<RecordingStep>("r");
+    EXPECT_EQ(BoardStep::kEnterPhase | BoardStep::kExecutePhase | BoardStep::kExitPhase, recording->OwnPhases);
+
+    auto* state = Tarvik::New<TestState>(Steps({plain, executing, exiting}));
+    EXPECT_TRUE(state->EnterAsync()->get_IsCompletedSuccessfully());
+    EXPECT_TRUE(plain->Active && executing->Active && exiting->Active) << "skipped enters still mark the steps";
+    EXPECT_EQ(0, steptest::s_DelayRequests);
+    EXPECT_TRUE(state->ExecuteAsync()->get_IsCompletedSuccessfully());
+    EXPECT_EQ(1, executing->Executions);
+    EXPECT_EQ(1, exiting->Executions);
+    EXPECT_EQ(2, steptest::s_DelayRequests) << "one gate check for each execute of its own";
+    EXPECT_TRUE(state->ExitAsync()->get_IsCompletedSuccessfully());
+    EXPECT_FALSE(plain->Active || executing->Active || exiting->Active);
+    EXPECT_EQ(1, exiting->Exits);
+    EXPECT_EQ(3, steptest::s_DelayRequests);
+
+    // On a paused board a skipped phase holds the next step as any other phase does.
+    auto* held = Tarvik::New<RecordingStep>("held");
+    auto* paused = Tarvik::New<TestState>(Steps({Tarvik::New<BoardStep>(), held}));
+    BoardDelay::SetPaused(true);
+    Task* enter = paused->EnterAsync();
+    Advance(1000);
+    EXPECT_TRUE(Take().empty()) << "the plain step's enter waits for the gate";
+    BoardDelay::SetPaused(false);
+    Drain();
+    Drain();
+    EXPECT_EQ(std::vector<std::string>{"held enter"}, Take());
+    EXPECT_TRUE(enter->get_IsCompletedSuccessfully());
 }
 
 TEST_F(BoardStepTest, ClosedGateLetsTheRunningStepFinishAndHoldsTheNext)

@@ -62,6 +62,7 @@ protected:
     void TearDown() override
     {
         GameFiles::SetSaveHookForTests(nullptr);
+        Tarvik::File::SetFlushObserverForTests(nullptr);
         ServerTime::ResetForTests();
         TimeSource::Set(nullptr);
         GameFilesTest::TearDown();
@@ -222,7 +223,16 @@ TEST_F(ProfileTest, ASaveIsFlushedToTheDiskBeforeItsRenameAndItsFolderAfter)
     profile->SetCoins(700);
     const std::string before = Saved();
     const std::string path = GameFiles::ProfilePath()->ToUtf8();
+    const std::string folder = path.substr(0, path.rfind('/'));
     std::vector<std::string> seen;
+    // What reached the disk, as the file layer tells it: not the save's own account of its steps.
+    Tarvik::File::SetFlushObserverForTests(
+        [&](const std::string& flushed)
+        {
+            seen.push_back(flushed == path + ".tmp" ? "disk: the temporary file"
+                           : flushed == folder      ? "disk: the folder"
+                                                    : "disk: " + flushed);
+        });
     GameFiles::SetSaveHookForTests(
         [&](GameFiles::SaveStep step, const std::string& tempPath, const std::string& text)
         {
@@ -247,7 +257,10 @@ TEST_F(ProfileTest, ASaveIsFlushedToTheDiskBeforeItsRenameAndItsFolderAfter)
         });
     profile->SetCoins(900);
     GameFiles::SetSaveHookForTests(nullptr);
-    EXPECT_EQ((std::vector<std::string>{"writing", "flushed", "renamed", "folder flushed"}), seen);
+    Tarvik::File::SetFlushObserverForTests(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"writing", "disk: the temporary file", "flushed", "renamed", "disk: the folder",
+                                        "folder flushed"}),
+              seen);
     EXPECT_EQ(900, Tarvik::New<PlayerProfile>()->get_Coins());
     EXPECT_FALSE(Tarvik::File::Exists(Tarvik::String::New(path + ".tmp")));
 }

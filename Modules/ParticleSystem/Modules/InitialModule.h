@@ -10,10 +10,17 @@
 #include "Runtime/Math/Vector3.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
+class Matrix4x4f;
+class ParticleBuffer;
 class ParticleSystemReadOnlyState;
+struct ParticleSystemEmitParams;
+struct ParticleSystemParticle;
+struct ParticleSystemState;
+struct PendingEmission;
 
 // Values applied to the next emission; the defaults change nothing.
 struct EmissionOverrides
@@ -40,6 +47,26 @@ public:
     void ResetSeed(const ParticleSystemReadOnlyState& settings);
     void SetEmissionOverrides(const EmissionOverrides& values) { overrides = values; }
 
+    // Start values of the new particles [first, count) of the buffer, first a multiple of 4, evaluated at
+    // the start times (one per particle of a group); every other array takes its birth value.
+    void InitializeNewParticles(ParticleBuffer& buffer, const Matrix4x4f& emission, size_t first,
+                                const float startTime[4]);
+    // The start values that an emit request leaves to the settings, into count records.
+    void FillEmitParticles(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                           const ParticleBuffer& buffer, const Matrix4x4f& emission,
+                           const ParticleSystemEmitParams& request, ParticleSystemParticle* records, size_t count);
+    // The particles of one closed-form emission, appended at count with the ages they have reached; groups
+    // whose four particles have all expired are not created.
+    void InitializeClosedFormParticles(const ParticleSystemReadOnlyState& settings, ParticleBuffer& buffer,
+                                       const Matrix4x4f& emission, const Vector3f& emitterVelocity,
+                                       const PendingEmission& record, size_t& count);
+    // Gravity into the velocities of [first, end) and the per-step arrays cleared, first of the modules.
+    void Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, ParticleBuffer& buffer,
+                size_t first, size_t end, const float dt[4], bool clearAngularVelocity) const;
+    // The physics module's gravity, or the default one with a warning once per process; zero without a
+    // gravity modifier.
+    Vector3f GetGravity() const;
+
     static const char* GetTypeString() { return "InitialModule"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -60,6 +87,20 @@ public:
     RandomGenerator4 random;
     EmissionOverrides overrides;
     float legacyInheritVelocity;
+
+private:
+    // Where a group of new particles starts and what it inherits.
+    struct StartPlacement
+    {
+        Vector3f origin;
+        Vector3f direction;
+        Vector3f initialVelocity;
+        Vector3f axisOfRotation;
+    };
+    // The group of four at `at` with its seeds, then drawn in order: sizes, rotations, colour; every other
+    // array in its birth state.
+    void StartGroup(ParticleBuffer& buffer, size_t at, const float T[4], const uint32_t seeds[4],
+                    const StartPlacement& placement, const EmissionOverrides& applied);
 };
 
 template <class TransferFunction> void InitialModule::Transfer(TransferFunction& transfer)

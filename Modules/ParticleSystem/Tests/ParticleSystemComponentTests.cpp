@@ -90,11 +90,16 @@ TEST_F(ParticleSystemComponentTest, WrittenSystemReadsBackEqualThroughBothReads)
     TypeTree tree;
     GenerateTypeTree(source, tree, kNoTransferInstructionFlags);
 
+    // The reads take the source's game object reference; each system goes back to its own.
     ParticleSystem& fast = NewSystem();
+    GameObject* fastObject = fast.GetGameObjectPtr();
     ReadObjectFromVector(fast, bytes, kNoTransferInstructionFlags);
+    fast.SetGameObjectInternal(fastObject);
     ParticleSystem& tolerant = NewSystem();
+    GameObject* tolerantObject = tolerant.GetGameObjectPtr();
     MemoryCacheReader cache(bytes);
     ReadObjectWithTypeTree(tolerant, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
+    tolerant.SetGameObjectInternal(tolerantObject);
     for (ParticleSystem* read : {&fast, &tolerant})
     {
         // The game object reference differs; every other byte must match.
@@ -104,7 +109,7 @@ TEST_F(ParticleSystemComponentTest, WrittenSystemReadsBackEqualThroughBothReads)
         EXPECT_EQ(1.25f, read->GetModules().emission.data.bursts[1].time);
         EXPECT_EQ(99, read->GetReadOnlyState().randomSeed);
         EXPECT_FALSE(read->GetState().procedural);
-        EXPECT_TRUE(read->GetState().settingsChangedSinceStart);
+        EXPECT_TRUE(read->GetState().noProcedural);
     }
 }
 
@@ -118,6 +123,6 @@ TEST_F(ParticleSystemComponentTest, OlderComponentChoosesItsCullingMode)
         ReadFromStoredLayout(stored, system, "ParticleSystem");
         // Only a system that can be computed in closed form may pause while invisible.
         EXPECT_EQ(space == 0 ? 1 : 3, system.GetReadOnlyState().cullingMode);
-        EXPECT_EQ(space != 0, system.GetState().needsRendererRefresh);
+        EXPECT_EQ(space != 0, system.GetState().needsRendererBounds);
     }
 }

@@ -143,15 +143,15 @@ TEST(ParticleSystemReadOnlyState, DrawnSeedIsWrittenAsZeroAndTimeWraps)
 
     ParticleSystemState state(kMemParticles);
     settings.lengthInSec = 5.0f;
-    state.t = 4.9f;
+    state.systemTime = 4.9f;
     AdvanceSystemTime(state, settings, 0.2f);
-    EXPECT_NEAR(0.1f, state.t, 1e-5f);
-    EXPECT_EQ(1, state.numLoops);
+    EXPECT_NEAR(0.1f, state.systemTime, 1e-5f);
+    EXPECT_EQ(1, state.cycleCount);
     settings.looping = false;
-    state.t = 4.9f;
+    state.systemTime = 4.9f;
     AdvanceSystemTime(state, settings, 0.2f);
-    EXPECT_EQ(5.0f, state.t);
-    EXPECT_EQ(1, state.numLoops);
+    EXPECT_EQ(5.0f, state.systemTime);
+    EXPECT_EQ(1, state.cycleCount);
 
     settings.prewarm = true;
     settings.CheckConsistency();

@@ -10,6 +10,25 @@
 using namespace Tarvik;
 using namespace Samples;
 
+namespace casttest
+{
+// Three generations with records of their own, and a C++ class without one.
+class Beast : public Animal
+{
+    TARVIK_CLASS(Beast, Animal)
+};
+class Wolf final : public Beast
+{
+    TARVIK_CLASS(Wolf, Beast)
+};
+class Cub : public Beast
+{
+};
+} // namespace casttest
+
+TARVIK_REGISTER(casttest::Beast, Samples::kImage, "Samples", "Beast") {}
+TARVIK_REGISTER(casttest::Wolf, Samples::kImage, "Samples", "Wolf") {}
+
 namespace
 {
 uintptr_t Word(const void* object, int index)
@@ -116,6 +135,41 @@ TEST(ObjectModel, ChecksRaiseScriptExceptions)
     }
     EXPECT_EQ(Cast<Animal>(dog), dog);
     EXPECT_EQ(As<Greeter>(dog), nullptr);
+}
+
+TEST(ObjectModel, CastsToClassesWithRecordsOfTheirOwnFollowTheRecordsAsTheCppCastWould)
+{
+    using namespace casttest;
+    Object* animal = New<Animal>();
+    Object* beast = New<Beast>();
+    Object* wolf = New<Wolf>();
+    Object* cub = New<Cub>();
+    Object* dog = New<Dog>();
+    EXPECT_EQ(cub->GetClass(), Beast::StaticClass()) << "a class without a record of its own takes its base's";
+    const struct
+    {
+        const char* what;
+        Object* object;
+        bool animal, beast, wolf, cub;
+    } cases[] = {
+        {"animal", animal, true, false, false, false},
+        {"beast", beast, true, true, false, false},
+        {"wolf (sealed)", wolf, true, true, true, false},
+        {"cub (the C++ cast decides for its own class)", cub, true, true, false, true},
+        {"dog (another branch)", dog, true, false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.animal, As<Animal>(c.object) != nullptr) << c.what;
+        EXPECT_EQ(c.beast, As<Beast>(c.object) != nullptr) << c.what;
+        EXPECT_EQ(c.wolf, As<Wolf>(c.object) != nullptr) << c.what;
+        EXPECT_EQ(c.cub, As<Cub>(c.object) != nullptr) << c.what;
+        if (c.beast)
+        {
+            EXPECT_EQ(static_cast<Beast*>(c.object), As<Beast>(c.object)) << c.what;
+        }
+    }
+    EXPECT_EQ(nullptr, As<Wolf>(static_cast<Object*>(nullptr)));
 }
 
 TEST(ObjectModel, DestroyedObjectsRaiseThroughCheckedReferences)

@@ -8,6 +8,9 @@
 #include "Tests/Support/LogCapture.h"
 
 #include <cstring>
+#if defined(ZORVA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -73,6 +76,22 @@ TEST(MemoryManager, DefaultSetUpRoutesLabelsToTheirAllocators)
               "ALLOC_TEMP_JOB_ASYNC;IOS new_delete;ALLOC_GAMEOBJECT;ALLOC_GFX;ALLOC_TEMP_THREAD;",
               order);
 }
+
+#if defined(ZORVA_ASAN)
+// Under the address sanitizer a freed block of the engine's heaps goes back to the sanitizer at once, so that a
+// use after free is caught and a leak report names the block's real owner.
+TEST(MemoryManager, UnderTheAddressSanitizerFreedHeapBlocksAreNotKeptForReuse)
+{
+    for (MemLabelId label : {kMemDefault, kMemBaseObject, kMemTexture})
+    {
+        void* block = ZORVA_MALLOC(label, 64);
+        ASSERT_NE(nullptr, block);
+        EXPECT_FALSE(__asan_address_is_poisoned(block)) << label.identifier;
+        ZORVA_FREE(label, block);
+        EXPECT_TRUE(__asan_address_is_poisoned(block)) << label.identifier;
+    }
+}
+#endif
 
 TEST(MemoryManager, SizeAndAlignmentAreRaisedToTheirMinimums)
 {

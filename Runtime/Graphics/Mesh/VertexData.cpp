@@ -524,6 +524,19 @@ bool VertexData::CheckDataCoversLayout(size_t layoutSize)
         UpdateStreams();
         return false;
     }
+    // A stored channel offset that puts the channel past its stream's stride reaches beyond the last vertex.
+    for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
+    {
+        const int channel = __builtin_ctz(mask);
+        const ChannelInfo& info = m_Channels.channels[channel];
+        if (uint32_t(info.offset) + info.GetSize() <= m_Streams[info.stream & 3].stride)
+            continue;
+        ErrorStringMsg("Vertex data places channel %d past its stream's stride; the vertices are dropped", channel);
+        ReleaseData();
+        m_VertexCount = 0;
+        UpdateStreams();
+        return false;
+    }
     const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
     if (layoutSize == 0 || available >= layoutSize)
         return true;

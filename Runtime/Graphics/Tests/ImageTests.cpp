@@ -247,8 +247,9 @@ TEST(ImageTest, ReinitializeKeepsABufferThatIsLargeEnough)
     EXPECT_EQ(buffer, image.GetImageData());
     EXPECT_EQ(8, image.GetRowBytes());
     EXPECT_EQ(1, image.GetImageData()[0]); // old contents stay
-    // With the exact size only an equal byte size is kept.
-    image.Reinitialize(8, 2, 4, true);
+    // With the exact size only an equal byte size is kept: the byte size of the current shape (2 x 2), not of
+    // the buffer first made.
+    image.Reinitialize(4, 1, 4, true);
     EXPECT_EQ(buffer, image.GetImageData());
     image.Reinitialize(2, 2, 4, true);
     EXPECT_NE(nullptr, image.GetImageData());

@@ -514,4 +514,69 @@ TEST_F(SceneManagerTest, UnloadingASceneWhoseRootRefusesDestructionStillEnds)
     EXPECT_EQ(1u, scenes.GetSceneCount());
     DestroyGameObject(root);
 }
+// A root transform that lost its game object (as a load repair can leave it) is destroyed alone: the game objects
+// below it, through a chain of such transforms too, go with the unload instead of staying without a parent or a
+// hierarchy.
+TEST_F(SceneManagerTest, ARootWithoutItsGameObjectTakesTheGameObjectsBelowItAlong)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.CreateAndActivateEmptyScene();
+    for (bool chained : {false, true})
+    {
+        SCOPED_TRACE(chained ? "through a second transform without its game object" : "directly below");
+        ZorvaScene* scene = scenes.CreateScene(0);
+        ASSERT_TRUE(scenes.SetActiveScene(*scene));
+        GameObject& holder = NewGameObject("Holder");
+        GameObject& middle = NewGameObject("Middle");
+        GameObject& child = NewGameObject("Child");
+        GameObject& grandchild = NewGameObject("Grandchild");
+        SetParent(middle, &holder);
+        SetParent(child, &middle);
+        SetParent(grandchild, &child);
+        std::vector<GameObject*> lost = {&holder};
+        if (chained)
+            lost.push_back(&middle);
+        else
+            SetParent(child, &holder);
+        std::vector<InstanceID> below = {child.GetInstanceID(), child.GetTransformPtr()->GetInstanceID(),
+                                         grandchild.GetInstanceID(), grandchild.GetTransformPtr()->GetInstanceID()};
+        for (GameObject* gameObject : lost)
+        {
+            Transform* transform = gameObject->GetTransformPtr();
+            below.push_back(transform->GetInstanceID());
+            gameObject->RemoveComponentAtIndex(gameObject->GetComponentIndex(transform));
+            DestroyObjectByInstanceID(gameObject->GetInstanceID(), false);
+        }
+        if (!chained)
+            DestroyGameObject(middle);
+        ASSERT_EQ(1u, scenes.GetRootCount(*scene));
+        EXPECT_TRUE(scenes.UnloadSceneSync(*scene, 1));
+        for (InstanceID id : below)
+            EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+    }
+}
+
+// A root that its game object does not hold as its transform (the game object holds another one first) goes
+// with that game object as a plain component: the game objects below it go with the unload as well.
+TEST_F(SceneManagerTest, ARootHeldByAGameObjectOfAnotherTransformTakesTheGameObjectsBelowItAlong)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    scenes.CreateAndActivateEmptyScene();
+    ZorvaScene* scene = scenes.CreateScene(0);
+    ASSERT_TRUE(scenes.SetActiveScene(*scene));
+    GameObject& holder = NewGameObject("Holder");
+    GameObject& donor = NewGameObject("Donor");
+    GameObject& child = NewGameObject("Child");
+    Transform* second = donor.GetTransformPtr();
+    donor.RemoveComponentAtIndex(donor.GetComponentIndex(second));
+    DestroyObjectByInstanceID(donor.GetInstanceID(), false);
+    holder.AddComponentInternal(second);
+    ASSERT_NE(second, holder.GetTransformPtr());
+    ASSERT_TRUE(child.GetTransformPtr()->SetParent(second));
+    const std::vector<InstanceID> below = {child.GetInstanceID(), child.GetTransformPtr()->GetInstanceID()};
+    EXPECT_TRUE(scenes.UnloadSceneSync(*scene, 1));
+    for (InstanceID id : below)
+        EXPECT_EQ(nullptr, Object::IDToPointer(id)) << id;
+}
+
 } // namespace

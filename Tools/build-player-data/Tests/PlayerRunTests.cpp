@@ -45,6 +45,8 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -534,6 +536,15 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                       static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
                   10, "the score box laid out in the top bar");
             Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
+            // The looping particle system plays on awake, each with its renderer; the one-shot waits.
+            GameObject* sparkles = FindRoot(*scenes.GetActiveScene(), "Sparkles");
+            GameObject* confetti = FindRoot(*scenes.GetActiveScene(), "Confetti");
+            ParticleSystem* looping = sparkles != nullptr ? sparkles->QueryComponent<ParticleSystem>() : nullptr;
+            ParticleSystem* oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
+            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && !oneShot->IsPlaying() &&
+                      sparkles->QueryComponent<ParticleSystemRenderer>() != nullptr &&
+                      confetti->QueryComponent<ParticleSystemRenderer>() != nullptr,
+                  15, "the looping particle system playing on awake");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");

@@ -1,6 +1,7 @@
 #include "game/board/model/BoardQueries.h"
 
 #include "game/board/model/ElementBase.h"
+#include "game/board/model/StageGrid.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
@@ -122,11 +123,7 @@ bool BoardQueries::CanChain(BoardCell* a, BoardCell* b, LevelData* board)
         return false;
     if (BoardQuery::HasBarrierBetween(first, second, board))
         return false;
-    ElementBase* x = first->Element;
-    ElementBase* y = second->Element;
-    if (x->get_MatchClass() == 0 || y->get_MatchClass() == 0)
-        return false;
-    return x->CanMatchWith(y) || y->CanMatchWith(x);
+    return PiecesChain(StagePiece::Read(first->Element), StagePiece::Read(second->Element));
 }
 
 bool BoardQueries::HasRun(BoardCell* cell, LevelData* board)

@@ -65,8 +65,12 @@ IDamageable* ElementBase::AsDamageable()
 
 void ElementBase::ReportTaken()
 {
-    if (AsDamageable() == nullptr)
-        get_Services()->Fire(Tarvik::New<ElementKindSignal>(get_UnitId()));
+    if (AsDamageable() != nullptr)
+        return;
+    // Most boards count no taken elements: a record nobody hears is not built.
+    Zorva::Kits::SignalBus* bus = get_Services();
+    if (bus->SubscriberCount(Tarvik::TypeOf<ElementKindSignal>()) > 0)
+        bus->Fire(Tarvik::New<ElementKindSignal>(get_UnitId()));
 }
 
 Zorva::Kits::SignalBus* ElementBase::get_Services()

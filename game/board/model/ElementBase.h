@@ -49,8 +49,13 @@ public:
     virtual int32_t get_MatchClass() { return 0; }
     virtual int32_t get_SwapClass() { return 0; }
     // No overlay blocks matching, the same unit id (through the virtual accessor) and the same colour.
-    // NullReferenceException for a null other.
+    // NullReferenceException for a null other. A kind that overrides it answers get_HasOwnMatchRule true.
     virtual bool CanMatchWith(ElementBase* other);
+    // True for a kind whose CanMatchWith is not the base rule: the board's flat run tests ask it through the
+    // virtual call instead of comparing kinds and colours themselves.
+    virtual bool get_HasOwnMatchRule() { return false; }
+    // An overlay keeps the element out of matching (the base rule's first test).
+    bool get_OverlaysBlockMatching() { return AnyOverlayBlocksMatching(); }
     // The initialisation hook: every overlay's Initialize in list order.
     virtual void InitializeOverlays();
     // What the views show of the kind's state; none by default.

@@ -116,11 +116,13 @@ BoardCell* FallRules::DiagonalTarget(LevelData* board, BoardCell* s)
     const Vector2Int across(gravity.m_Y, gravity.m_X);
     const Vector2Int sides[2] = {across, across * -1};
 
+    // The first map row below the stage in play.
+    const int32_t stageEnd = level->get_StageHeight() - level->ToStageLocal(Vector2Int(0, 0)).m_Y;
     BoardCell* open[2] = {};
     for (int32_t k = 0; k < 2; ++k)
     {
         BoardCell* c = level->GetCellChecked(source->Position + gravity + sides[k]);
-        if (c != nullptr && level->ToStageLocal(c).m_Y >= level->get_StageHeight())
+        if (c != nullptr && c->Position.m_Y >= stageEnd)
             return nullptr;
         open[k] = OpenSide(level, source, c, gravity, sides[k]);
     }

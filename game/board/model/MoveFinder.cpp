@@ -1,77 +1,69 @@
 #include "game/board/model/MoveFinder.h"
 
-#include "game/board/model/BoardQueries.h"
-#include "game/board/model/ElementBase.h"
+#include "game/board/model/StageGrid.h"
 #include "game/util/GameImage.h"
 #include "game/views/pieces/BoardQuery.h"
 
 #include "Tarvik/Registration.h"
 
-#include <utility>
-
 namespace Game
 {
 namespace
 {
-// Swaps the two cells' elements now and again when it goes out of scope.
-class SwapBack
+bool Swappable(const StagePiece& piece)
 {
-public:
-    SwapBack(BoardCell* a, BoardCell* b) : m_A(a), m_B(b) { std::swap(m_A->Element, m_B->Element); }
-    ~SwapBack() { std::swap(m_A->Element, m_B->Element); }
-    SwapBack(const SwapBack&) = delete;
-    SwapBack& operator=(const SwapBack&) = delete;
-
-private:
-    BoardCell* m_A;
-    BoardCell* m_B;
-};
-
-bool Swappable(BoardCell* cell)
-{
-    return cell->get_IsEmpty() || cell->Element->get_SwapClass() != 0;
+    return !piece.Has(StagePiece::kOccupied) || piece.Has(StagePiece::kSwaps);
 }
 
-// Swapping the two cells' elements would make a run through either cell; the board is as it was after.
-bool SwapMakesRun(BoardCell* start, BoardCell* neighbour, LevelData* board)
+// Swapping the two records' elements would make a run through either; the grid is as it was after. barred: a
+// barricade lies between the two cells.
+bool SwapMakesRun(StageGrid& grid, int32_t start, int32_t neighbour, bool barred)
 {
-    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
-    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
-    if (n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n))
+    if (!grid.Is(neighbour, StageGrid::kPlain) || grid.Is(neighbour, StageGrid::kBlocked))
         return false;
-    if (!Swappable(n) || !Swappable(s))
+    if (!Swappable(grid.PieceAt(neighbour)) || !Swappable(grid.PieceAt(start)) || barred)
         return false;
-    if (BoardQuery::HasBarrierBetween(s, n, board))
-        return false;
-    SwapBack swap(s, n);
-    return BoardQueries::HasRun(s, board) || BoardQueries::HasRun(n, board);
+    grid.SwapPieces(start, neighbour);
+    // Back in place also when a kind's own match rule raises.
+    struct SwapBack
+    {
+        StageGrid& grid;
+        int32_t a;
+        int32_t b;
+        ~SwapBack() { grid.SwapPieces(a, b); }
+    } back{grid, start, neighbour};
+    return grid.HasRun(start / grid.Width(), start % grid.Width()) ||
+           grid.HasRun(neighbour / grid.Width(), neighbour % grid.Width());
 }
 
-bool SwapMakesRunAt(BoardCell* start, int32_t row, int32_t column, LevelData* level)
+// The stage's rows outer, columns inner: every free record with an element tries right, left, row - 1 and
+// row + 1, and its first success ends its tries (found is told of it). True when any record succeeded; with
+// stopAtFirst the walk ends there.
+template <class Found> bool ScanSwaps(StageGrid& grid, bool stopAtFirst, Found found)
 {
-    return level->IsInsideStage(row, column) && SwapMakesRun(start, level->GetCell(row, column), level);
-}
-
-// The stage's rows outer, columns inner: every free cell with an element tries right, left, row - 1 and
-// row + 1, and its first success ends its tries. True when any cell succeeded; with stopAtFirst the walk
-// ends there.
-template <class Try> bool ScanSwaps(LevelData* level, bool stopAtFirst, Try attempt)
-{
+    // A walk over the cells would stop at the first the map lacks.
+    grid.RequireComplete();
+    using ZorvaEngine::Vector2Int;
+    static const Vector2Int kTries[4] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
     bool any = false;
-    const int32_t rows = level->get_StageHeight();
-    const int32_t columns = level->get_StageWidth();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
+    for (int32_t row = 0; row < grid.Height(); ++row)
+        for (int32_t column = 0; column < grid.Width(); ++column)
         {
-            BoardCell* cell = level->GetCell(row, column);
-            if (BoardQuery::IsBlocked(cell) || cell->get_IsEmpty())
+            const int32_t start = grid.IndexOf(row, column);
+            if (grid.Is(start, StageGrid::kBlocked) || !grid.PieceAt(start).Has(StagePiece::kOccupied))
                 continue;
-            if (attempt(cell, row, column + 1) || attempt(cell, row, column - 1) || attempt(cell, row - 1, column) ||
-                attempt(cell, row + 1, column))
+            for (const Vector2Int step : kTries)
             {
+                const int32_t r = row + step.m_Y;
+                const int32_t c = column + step.m_X;
+                if (!grid.Inside(r, c) ||
+                    !SwapMakesRun(grid, start, grid.IndexOf(r, c), (grid.BarriersAt(start) & BarrierSideOf(step)) != 0))
+                    continue;
+                found(start, grid.IndexOf(r, c));
                 any = true;
                 if (stopAtFirst)
                     return true;
+                break;
             }
         }
     return any;
@@ -80,20 +72,18 @@ template <class Try> bool ScanSwaps(LevelData* level, bool stopAtFirst, Try atte
 
 bool MoveFinder::FindMoves(LevelData* board, Tarvik::List<PossibleMove>* moves)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
     Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Clear();
-    ScanSwaps(level, false,
-              [level, moves](BoardCell* cell, int32_t row, int32_t column)
-              { return TrySwapAt(cell, row, column, level, moves); });
+    StageGrid& grid = StageGrid::Fill(board);
+    ScanSwaps(grid, false,
+              [&grid, moves](int32_t start, int32_t neighbour) {
+                  moves->Add(PossibleMove{grid.CellAt(neighbour), grid.CellAt(start)});
+              });
     return moves->Count() > 0;
 }
 
 bool MoveFinder::HasAnyMove(LevelData* board)
 {
-    LevelData* level = Tarvik::Ref<LevelData>(board).operator->();
-    return ScanSwaps(level, true,
-                     [level](BoardCell* cell, int32_t row, int32_t column)
-                     { return SwapMakesRunAt(cell, row, column, level); });
+    return ScanSwaps(StageGrid::Fill(board), true, [](int32_t, int32_t) {});
 }
 
 bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
@@ -107,10 +97,16 @@ bool MoveFinder::TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelD
 
 bool MoveFinder::CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* board, Tarvik::List<PossibleMove>* moves)
 {
-    const bool found = SwapMakesRun(start, neighbour, board);
-    if (found)
-        Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
-    return found;
+    BoardCell* s = Tarvik::Ref<BoardCell>(start).operator->();
+    BoardCell* n = Tarvik::Ref<BoardCell>(neighbour).operator->();
+    StageGrid& grid = StageGrid::Fill(board);
+    const int32_t from = grid.IndexOf(s);
+    const int32_t to = grid.IndexOf(n);
+    // The runs are those of the current stage: a cell outside it makes none.
+    if (from < 0 || to < 0 || !SwapMakesRun(grid, from, to, BoardQuery::HasBarrierBetween(s, n, board)))
+        return false;
+    Tarvik::Ref<Tarvik::List<PossibleMove>>(moves)->Add(PossibleMove{neighbour, start});
+    return true;
 }
 } // namespace Game
 

@@ -1,7 +1,7 @@
 #pragma once
 // The search for every swap of two neighbouring elements that would make a run of three or more: it feeds
-// the move hint and the test for a board without any possible move. The search swaps elements in place and
-// swaps them back rather than copying the board.
+// the move hint and the test for a board without any possible move. The search reads the stage once into the
+// stage grid and swaps element records there and back, never the elements themselves.
 
 #include "game/board/model/BoardCell.h"
 #include "game/board/model/LevelData.h"
@@ -36,7 +36,8 @@ public:
     static bool TrySwapAt(BoardCell* start, int32_t row, int32_t column, LevelData* board,
                           Tarvik::List<PossibleMove>* moves);
     // Swapping the two cells' elements would make a run through either cell: appends (neighbour, start).
-    // The elements are back in place afterwards, also when a query raises.
+    // The search trades the elements' records in the stage grid, never the elements; a cell outside the
+    // current stage makes no run.
     static bool CheckSwap(BoardCell* start, BoardCell* neighbour, LevelData* board, Tarvik::List<PossibleMove>* moves);
 };
 } // namespace Game

@@ -23,6 +23,8 @@ public:
 
     bool get_SignalFlag() override { return true; }
     bool get_IsBlocking() override { return true; }
+    // A unit takes damage: no cast needed to say so.
+    IDamageable* AsDamageable() override { return this; }
 
     // MaxHealth from the stats table for the unit id and tier, then Health through the setter.
     virtual void InitHealth();
@@ -136,6 +138,7 @@ public:
     bool get_IsSwappable() { return !AnyOverlayBlocksMatching(); }
     // No overlay blocks matching, the other is a kind 9 or a standard piece, and the colours are equal.
     bool CanMatchWith(ElementBase* other) override;
+    bool get_HasOwnMatchRule() override { return true; }
     Tarvik::Object* GetState() override;
 };
 

@@ -27,15 +27,21 @@ Tarvik::TaskCompletionSource<bool>* BoardDelay::CurrentGate()
 
 void BoardDelay::FireRequested()
 {
-    ResolveSignalBus(SignalBus)->Fire<DelayRequestedSignal>();
+    // The signal carries nothing: one record serves every request.
+    static DelayRequestedSignal* const s_Requested = Tarvik::New<DelayRequestedSignal>();
+    ResolveSignalBus(SignalBus)->Fire(s_Requested);
 }
 
 Tarvik::Task* BoardDelay::Wait(int32_t milliseconds)
 {
     FireRequested();
+    Tarvik::Task* gate = CurrentGate()->get_Task();
+    // An open gate adds nothing to the wait: the delay alone is awaited.
+    if (gate->get_IsCompletedSuccessfully())
+        return Tarvik::Task::Delay(milliseconds);
     auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
     (*both)[0] = Tarvik::Task::Delay(milliseconds);
-    (*both)[1] = CurrentGate()->get_Task();
+    (*both)[1] = gate;
     return Tarvik::Task::WhenAll(both);
 }
 

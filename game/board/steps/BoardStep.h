@@ -3,12 +3,14 @@
 // (enter, execute, exit) that the step sequence awaits one after the other, and names the state that follows
 // through its completion callback. A step that overrides nothing finishes every phase at once and never
 // reports. Derived steps subscribe in Enter before calling the base, unsubscribe in Exit before calling it,
-// call the base CleanUp first, and fire their armed state after the base Arm or Disarm.
+// call the base CleanUp first, and fire their armed state after the base Arm or Disarm. The sequence runs only
+// the phases a step's class overrides; the others it does itself (Enter marks the step active, Exit inactive).
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Object.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace Tarvik
 {
@@ -54,5 +56,26 @@ public:
     bool Enabled = false;
     // Installed by the sequence; invoked with the number of the state that follows.
     Tarvik::Action<int32_t>* OnCompleted = nullptr;
+
+    // The phases a step's class has its own work in, each bit one of Phase. A step made another way than
+    // through New (or the runtime's constructor wrappers) keeps all three.
+    enum Phase : uint8_t
+    {
+        kEnterPhase = 1,
+        kExecutePhase = 2,
+        kExitPhase = 4,
+    };
+    uint8_t OwnPhases = kEnterPhase | kExecutePhase | kExitPhase;
+    bool HasOwn(Phase phase) const { return (OwnPhases & phase) != 0; }
+
+    // Runs once a step of class S is constructed: which of the three phases S (or a class between it and this
+    // one) overrides, told by the type of the member pointer, at compile time.
+    template <class S> static void AfterConstruction(S* step)
+    {
+        using Base = Tarvik::Task* (BoardStep::*)();
+        step->OwnPhases = static_cast<uint8_t>((std::is_same_v<decltype(&S::Enter), Base> ? 0 : kEnterPhase) |
+                                               (std::is_same_v<decltype(&S::Execute), Base> ? 0 : kExecutePhase) |
+                                               (std::is_same_v<decltype(&S::Exit), Base> ? 0 : kExitPhase));
+    }
 };
 } // namespace Game

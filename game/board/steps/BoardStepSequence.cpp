@@ -30,23 +30,39 @@ Zorva::Kits::SignalBus* BoardStepSequence::GetSignalBus()
 
 Tarvik::Async<> BoardStepSequence::RunPhase(Phase phase)
 {
+    const BoardStep::Phase own = phase == Phase::Enter     ? BoardStep::kEnterPhase
+                                 : phase == Phase::Execute ? BoardStep::kExecutePhase
+                                                           : BoardStep::kExitPhase;
     for (BoardStep* step : *m_Steps)
     {
         if (phase == Phase::Execute)
             if (Tarvik::Task* before = BeforeExecute(step))
                 co_await before;
-        Tarvik::Task* resumed = BoardDelay::WhenResumed();
         const Tarvik::Ref<BoardStep> checked(step);
-        Tarvik::Task* work = phase == Phase::Enter     ? checked->Enter()
-                             : phase == Phase::Execute ? checked->Execute()
-                                                       : checked->Exit();
-        // Most steps finish at once on an unpaused board: nothing to wait for.
-        if (!resumed->get_IsCompletedSuccessfully() || work == nullptr || !work->get_IsCompletedSuccessfully())
+        // A phase the step's class leaves to the base only marks the step: on a running board there is nothing
+        // to wait for, so the gate is not asked. A closed gate holds the next step as after any other phase.
+        if (!checked->HasOwn(own) && BoardDelay::IsRunning())
         {
-            auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
-            (*both)[0] = resumed;
-            (*both)[1] = work;
-            co_await Tarvik::Task::WhenAll(both);
+            if (phase != Phase::Execute)
+                step->Active = phase == Phase::Enter;
+        }
+        else
+        {
+            Tarvik::Task* resumed = BoardDelay::WhenResumed();
+            Tarvik::Task* work = phase == Phase::Enter     ? checked->Enter()
+                                 : phase == Phase::Execute ? checked->Execute()
+                                                           : checked->Exit();
+            // Most steps finish at once on an unpaused board: nothing to wait for. On a running board the step's
+            // own work is all there is to wait for.
+            if (resumed->get_IsCompletedSuccessfully() && work != nullptr && !work->get_IsCompletedSuccessfully())
+                co_await work;
+            else if (!resumed->get_IsCompletedSuccessfully() || work == nullptr)
+            {
+                auto* both = Tarvik::Array<Tarvik::Task*>::New(2);
+                (*both)[0] = resumed;
+                (*both)[1] = work;
+                co_await Tarvik::Task::WhenAll(both);
+            }
         }
         if (phase == Phase::Execute)
             if (Tarvik::Task* after = AfterExecute(step))

@@ -9,12 +9,25 @@
 
 #include "Tarvik/Registration.h"
 
+#include <type_traits>
+
 using namespace Game;
+
+namespace
+{
+// Asked around every step of the state: the two classes are final, so their class record alone tells them, with
+// no walk of the class hierarchy.
+template <class S> S* Exactly(BoardStep* step)
+{
+    static_assert(std::is_final_v<S>);
+    return step != nullptr && step->GetClass() == S::StaticClass() ? static_cast<S*>(step) : nullptr;
+}
+} // namespace
 
 // The resolver and the spawner work on the board of the steps they follow and precede.
 Tarvik::Task* State2Sequence::AfterExecute(BoardStep* step)
 {
-    auto* finder = Tarvik::As<MatchShapeStep>(step);
+    auto* finder = Exactly<MatchShapeStep>(step);
     if (finder == nullptr)
         return nullptr;
     if (Resolver == nullptr)
@@ -24,7 +37,7 @@ Tarvik::Task* State2Sequence::AfterExecute(BoardStep* step)
 
 Tarvik::Task* State2Sequence::BeforeExecute(BoardStep* step)
 {
-    auto* cleanup = Tarvik::As<MatchCleanupStep>(step);
+    auto* cleanup = Exactly<MatchCleanupStep>(step);
     if (cleanup == nullptr)
         return nullptr;
     if (Spawner == nullptr)

@@ -1,9 +1,9 @@
 #include "game/board/steps/TurnOutcomeStep.h"
 
 #include "game/board/config/BattleRecords.h"
-#include "game/board/model/BoardQueries.h"
 #include "game/board/model/CellEffects.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/meta/MetaSignals.h"
@@ -76,14 +76,13 @@ void TurnOutcomeStep::Request(int32_t state)
 Tarvik::Task* TurnOutcomeStep::Execute()
 {
     LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    const int32_t rows = board->get_StageHeight();
-    const int32_t columns = board->get_StageWidth();
-    for (int32_t row = 0; row < rows; ++row)
-        for (int32_t column = 0; column < columns; ++column)
+    // Resetting the marks changes nothing the run test reads: the stage is read into the grid once.
+    const StageGrid& grid = StageGrid::Fill(board);
+    for (int32_t row = 0; row < grid.Height(); ++row)
+        for (int32_t column = 0; column < grid.Width(); ++column)
         {
-            BoardCell* cell = board->GetCell(row, column);
-            ResetCellMarks(cell);
-            if (BoardQueries::HasRun(cell, board))
+            ResetCellMarks(grid.CellAt(grid.IndexOf(row, column)));
+            if (grid.HasRun(row, column))
             {
                 Request(2);
                 return Tarvik::Task::get_CompletedTask();

@@ -1,12 +1,11 @@
 #include "game/views/steps/BestMoveHintStep.h"
 
-#include "game/board/model/BoardQueries.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
 #include "game/views/UnitViews.h"
-#include "game/views/pieces/BoardQuery.h"
 
 #include "Platform/Kits/Signals/SignalBus.h"
 
@@ -18,23 +17,6 @@ using ZorvaEngine::Vector2Int;
 
 namespace
 {
-bool Movable(BoardCell* cell)
-{
-    return cell->Element->get_SwapClass() != 0;
-}
-
-// What a line is judged by, read while the trial swap that forms it stands: its first cell may be empty
-// again once the swap is undone.
-LineRank RankOf(Tarvik::List<BoardCell*>* cells)
-{
-    LineRank rank;
-    rank.Length = cells->Count();
-    rank.Level = (*cells)[0]->Element->Tier;
-    for (BoardCell* cell : *cells)
-        rank.RowSum += cell->Position.m_Y;
-    return rank;
-}
-
 // The candidate beats the best so far: longer, else a higher level, else lying higher (larger row sum).
 bool Better(const LineRank& candidate, const LineRank& best)
 {
@@ -86,16 +68,19 @@ void BestMoveHintStep::Compute()
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
     Move = HintMove{};
     LineRank best;
-    for (int32_t i = 0; i < level->get_StageHeight(); ++i)
-        for (int32_t j = 0; j < level->get_StageWidth(); ++j)
+    StageGrid& grid = StageGrid::Fill(level);
+    // A walk over the cells would stop at the first the map lacks.
+    grid.RequireComplete();
+    for (int32_t i = 0; i < grid.Height(); ++i)
+        for (int32_t j = 0; j < grid.Width(); ++j)
         {
-            BoardCell* o = Tarvik::Ref<BoardCell>(level->GetCell(i, j)).operator->();
-            if (BoardQuery::IsBlocked(o) || o->get_IsEmpty())
+            const int32_t o = grid.IndexOf(i, j);
+            if (grid.Is(o, StageGrid::kBlocked) || !grid.PieceAt(o).Has(StagePiece::kOccupied))
                 continue;
-            TryNeighbour(o, i, j + 1, best);
-            TryNeighbour(o, i, j - 1, best);
-            TryNeighbour(o, i - 1, j, best);
-            TryNeighbour(o, i + 1, j, best);
+            TryNeighbour(grid, o, i, j + 1, best);
+            TryNeighbour(grid, o, i, j - 1, best);
+            TryNeighbour(grid, o, i - 1, j, best);
+            TryNeighbour(grid, o, i + 1, j, best);
         }
     Tarvik::Ref<BattleProgress>(level->get_Runtime())->Hint = Move;
     if (!Move.HasPosition)
@@ -116,32 +101,75 @@ void BestMoveHintStep::Compute()
     Computed = true;
 }
 
-void BestMoveHintStep::TryNeighbour(BoardCell* o, int32_t row, int32_t column, LineRank& best)
+void BestMoveHintStep::TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, LineRank& best)
 {
-    LevelData* level = Board;
-    BoardCell* n = level->GetCell(row, column);
-    if (n == nullptr || n->get_Kind() != kCellPlain || BoardQuery::IsBlocked(n) || (!n->get_IsEmpty() && !Movable(n)) ||
-        !Movable(o) || BoardQuery::HasBarrierBetween(o, n, level))
+    if (!grid.Inside(row, column))
         return;
-    BoardCell::SwapElements(o, n);
-    // Most swaps make no run: those are told without building the run lists.
-    Tarvik::List<BoardCell*>* candidate = nullptr;
-    if (BoardQueries::HasRun(n, level))
+    const int32_t n = grid.IndexOf(row, column);
+    const StagePiece& entered = grid.PieceAt(n);
+    const Vector2Int step(column - o % grid.Width(), row - o / grid.Width());
+    if (!grid.Is(n, StageGrid::kPlain) || grid.Is(n, StageGrid::kBlocked) ||
+        (entered.Has(StagePiece::kOccupied) && !entered.Has(StagePiece::kSwaps)) ||
+        !grid.PieceAt(o).Has(StagePiece::kSwaps) || (grid.BarriersAt(o) & BarrierSideOf(step)) != 0)
+        return;
+    // The trial swap trades the records only. Most swaps make no run: those are told without measuring it.
+    grid.SwapPieces(o, n);
+    if (grid.HasRun(row, column))
     {
-        candidate = BoardQueries::HorizontalRun(n, level);
-        candidate->AddRange(BoardQueries::VerticalRun(n, level));
+        // The line as the run lists give it: the cell, then its row's run and its column's run, each from the
+        // cell towards row or column 0 first; a run of fewer than three is no part of it.
+        int32_t left = 0;
+        int32_t right = 0;
+        int32_t below = 0;
+        int32_t above = 0;
+        grid.Span(row, column, true, left, right);
+        grid.Span(row, column, false, below, above);
+        const bool across = left + right >= 2;
+        const bool along = below + above >= 2;
+        const int32_t firstRow = grid.CellAt(n)->Position.m_Y;
+        LineRank rank;
+        rank.Level = grid.PieceAt(n).element->Tier;
+        if (across)
+        {
+            rank.Length += 1 + left + right;
+            rank.RowSum += (1 + left + right) * firstRow;
+        }
+        if (along)
+        {
+            rank.Length += 1 + below + above;
+            for (int32_t k = -below; k <= above; ++k)
+                rank.RowSum += firstRow + k;
+        }
+        if (best.Length == 0 || Better(rank, best))
+        {
+            best = rank;
+            BoardCell* to = grid.CellAt(n);
+            BoardCell* from = grid.CellAt(o);
+            Move.HasPosition = true;
+            Move.Position = to->Position;
+            Move.Direction = to->Position - from->Position;
+            GroupElements->Clear();
+            const auto add = [&](int32_t r, int32_t c)
+            { GroupElements->Add(grid.PieceAt(grid.IndexOf(r, c)).element); };
+            if (across)
+            {
+                add(row, column);
+                for (int32_t k = 1; k <= left; ++k)
+                    add(row, column - k);
+                for (int32_t k = 1; k <= right; ++k)
+                    add(row, column + k);
+            }
+            if (along)
+            {
+                add(row, column);
+                for (int32_t k = 1; k <= below; ++k)
+                    add(row - k, column);
+                for (int32_t k = 1; k <= above; ++k)
+                    add(row + k, column);
+            }
+        }
     }
-    if (candidate != nullptr && candidate->Count() > 0 && (best.Length == 0 || Better(RankOf(candidate), best)))
-    {
-        best = RankOf(candidate);
-        Move.HasPosition = true;
-        Move.Position = n->Position;
-        Move.Direction = n->Position - o->Position;
-        GroupElements->Clear();
-        for (BoardCell* cell : *candidate)
-            GroupElements->Add(cell->Element);
-    }
-    BoardCell::SwapElements(o, n);
+    grid.SwapPieces(o, n);
 }
 
 TARVIK_REGISTER(BestMoveHintStep, kGameImage, "Game", "BestMoveHintStep")

@@ -15,6 +15,7 @@ class BoardCell;
 class ElementBase;
 class ElementView;
 class LevelData;
+class StageGrid;
 
 // The measures two candidate lines are compared by.
 struct LineRank
@@ -47,6 +48,7 @@ public:
     Tarvik::Action<>* m_OnRearm = nullptr;
 
 private:
-    void TryNeighbour(BoardCell* o, int32_t row, int32_t column, LineRank& best);
+    // The swap of the record o with the one at the stage-local (row, column), ranked against the best so far.
+    void TryNeighbour(StageGrid& grid, int32_t o, int32_t row, int32_t column, LineRank& best);
 };
 } // namespace Game

@@ -135,7 +135,8 @@ Tarvik::Async<> FallAnimationStep::PlayAll()
         }
     pending->Clear();
     Record = nullptr;
-    AudioManager::PlaySound(Tarvik::String::New(kFallSound), 3, 1.0f);
+    static Tarvik::String* const s_FallSound = Tarvik::String::New(kFallSound);
+    AudioManager::PlaySound(s_FallSound, 3, 1.0f);
     co_await BoardDelay::Wait(longest + kMarginMs);
     Active = false;
 }

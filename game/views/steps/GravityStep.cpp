@@ -75,7 +75,8 @@ bool GravityStep::FallPass()
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
         {
             BoardCell* cell = level->GetCellAt(row, column);
-            if (cell == nullptr || cell->Reserved || BoardQuery::IsBlocked(cell))
+            // An empty cell has nothing to drop: asked first, as it is the cheapest question.
+            if (cell == nullptr || cell->Reserved || cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
                 continue;
             result |= TryFall(cell);
         }

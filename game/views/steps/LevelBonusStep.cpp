@@ -155,7 +155,9 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
                     if (view != nullptr)
                         ViewRegistry::Register(view);
                 }));
+            ElementBase* taken = cell->Element;
             cell->Element = nullptr;
+            taken->ReportTaken();
         }
         co_await RunAttacks();
     }

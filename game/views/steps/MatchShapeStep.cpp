@@ -5,6 +5,7 @@
 #include "game/board/model/BoardQueries.h"
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/StageGrid.h"
 #include "game/boot/profile/UnitColors.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
@@ -69,37 +70,69 @@ Tarvik::Task* MatchShapeStep::Execute()
 
 void MatchShapeStep::FindGroups()
 {
-    LevelData* board = Tarvik::Ref<LevelData>(Board).operator->();
-    const int32_t rows = board->get_StageHeight();
-    const int32_t columns = board->get_StageWidth();
-    // The scan reads the board without changing it: a cell's run test is made once, not once per size.
-    std::vector<int8_t> inRun(static_cast<std::size_t>(rows > 0 && columns > 0 ? rows * columns : 0), -1);
+    // The scan reads the board without changing it: the stage is read into the grid once, and a cell's run
+    // test is made once, not once per size.
+    StageGrid& grid = StageGrid::Fill(Board);
+    struct Scan
+    {
+        MatchShapeStep* step;
+        ~Scan() { step->m_Grid = nullptr; }
+    } scan{this};
+    m_Grid = &grid;
+    for (MatchGroup* group : *Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups)
+        MarkGrouped(group);
+    const int32_t rows = grid.Height();
+    const int32_t columns = grid.Width();
+    std::vector<int8_t> inRun(static_cast<std::size_t>(rows * columns), -1);
     for (int32_t size = 7; size >= 3; --size)
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
-                BoardCell* cell = board->GetCell(row, column);
+                const int32_t at = grid.IndexOf(row, column);
+                BoardCell* cell = grid.CellAt(at);
                 if (cell == nullptr || InAnyGroup(cell))
                     continue;
-                int8_t& known = inRun[static_cast<std::size_t>(row * columns + column)];
+                int8_t& known = inRun[static_cast<std::size_t>(at)];
                 if (known < 0)
-                    known = BoardQueries::HasRun(cell, board) ? 1 : 0;
+                    known = grid.HasRun(row, column) ? 1 : 0;
                 if (known == 0)
                     continue;
                 TryShape(size, cell);
             }
 }
 
+bool MatchShapeStep::Chained(BoardCell* a, BoardCell* b, ZorvaEngine::Vector2Int step)
+{
+    if (m_Grid == nullptr)
+        return BoardQueries::CanChain(a, b, Board);
+    return m_Grid->Chains(m_Grid->IndexOf(a), m_Grid->IndexOf(b), step);
+}
+
 bool MatchShapeStep::InAnyGroup(BoardCell* cell)
 {
+    // During a scan the grid's marks hold the groups' cells of the stage.
+    if (m_Grid != nullptr)
+        if (const int32_t at = m_Grid->IndexOf(cell); at >= 0)
+            return m_Grid->Marked(at);
     for (MatchGroup* group : *Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups)
         if ((group->Cells->IndexOf(cell) >= 0))
             return true;
     return false;
 }
 
+void MatchShapeStep::MarkGrouped(MatchGroup* group)
+{
+    for (BoardCell* cell : *group->Cells)
+        if (cell != nullptr)
+            if (const int32_t at = m_Grid->IndexOf(cell); at >= 0)
+                m_Grid->Mark(at);
+}
+
 BoardCell* MatchShapeStep::NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int direction)
 {
+    if (m_Grid != nullptr)
+        if (const int32_t at = m_Grid->IndexOf(cell); at >= 0)
+            return m_Grid->NeighbourOf(at, direction);
     return BoardQueries::Neighbour(cell, Board, direction);
 }
 
@@ -112,7 +145,7 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
     for (int32_t n = 1; n < count; ++n)
     {
         BoardCell* next = NeighbourOf(current, direction);
-        if (next == nullptr || !BoardQueries::CanChain(next, current, Board) || InAnyGroup(next))
+        if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
             return false;
         current = next;
     }
@@ -144,6 +177,8 @@ void MatchShapeStep::RegisterGroup(int32_t pivotIndex, Cells* cells)
             break;
         }
     Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups->Add(group);
+    if (m_Grid != nullptr)
+        MarkGrouped(group);
 }
 
 bool MatchShapeStep::TryShape(int32_t size, BoardCell* cell)
@@ -222,7 +257,8 @@ bool MatchShapeStep::PlusWithLongArm()
     for (int32_t i = 0; i < around->Length(); ++i)
     {
         BoardCell* n = (*around)[i];
-        if (n != nullptr && BoardQueries::CanChain(n, centre, Board) && !InAnyGroup(n) && !(Primary->IndexOf(n) >= 0))
+        if (n != nullptr && Chained(n, centre, BoardQueries::kDirections[i] * -1) && !InAnyGroup(n) &&
+            !(Primary->IndexOf(n) >= 0))
             Primary->Add(n);
     }
     auto* distinct = Tarvik::New<Cells>();
@@ -309,13 +345,18 @@ bool MatchShapeStep::TryShape7(BoardCell* c)
 
 void MatchShapeStep::ShowEffects()
 {
+    // The effect keys and sounds are the same for every match: made once.
+    static Tarvik::String* const s_SmallKey = Tarvik::String::New(std::string(kEffectPrefix) + kSmallMatchEffect);
+    static Tarvik::String* const s_LargeKey = Tarvik::String::New(std::string(kEffectPrefix) + kLargeMatchEffect);
+    static Tarvik::String* const s_Sound = Tarvik::String::New(kMatchSound);
+    static Tarvik::String* const s_LargeSound = Tarvik::String::New(kLargeMatchSound);
     Tarvik::List<MatchGroup*>* groups = Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups;
     bool large = false;
     for (MatchGroup* group : *groups)
     {
         const bool big = group->get_Count() > 3;
         large = large || big;
-        auto* key = Tarvik::String::New(std::string(kEffectPrefix) + (big ? kLargeMatchEffect : kSmallMatchEffect));
+        Tarvik::String* key = big ? s_LargeKey : s_SmallKey;
         for (BoardCell* cell : *group->Cells)
         {
             auto* view = Tarvik::As<UnitView>(ViewRegistry::Spawn(key, &UnitView::Make));
@@ -324,7 +365,7 @@ void MatchShapeStep::ShowEffects()
         }
     }
     if (groups->Count() > 0)
-        AudioManager::PlaySound(Tarvik::String::New(large ? kLargeMatchSound : kMatchSound), 3, 1.0f);
+        AudioManager::PlaySound(large ? s_LargeSound : s_Sound, 3, 1.0f);
 }
 
 TARVIK_REGISTER(MatchShapeStep, kGameImage, "Game", "MatchShapeStep")

@@ -2,7 +2,7 @@
 // Finds the move's matches, largest shapes first, and records each as a match group in the battle's list:
 // a cell claimed by a larger shape is never taken by a smaller one. The group's pivot is the cell a special
 // may appear on: the shape's own pivot, or the first swapped cell of the group. Every matched cell then shows
-// a match effect and one match sound plays. The scan is plain loops with list searches, by design.
+// a match effect and one match sound plays. The scan is plain loops with list searches over the stage grid.
 
 #include "game/board/steps/BoardStep.h"
 
@@ -21,6 +21,8 @@ namespace Game
 {
 class BoardCell;
 class LevelData;
+class MatchGroup;
+class StageGrid;
 
 class MatchShapeStep final : public BoardStep
 {
@@ -53,6 +55,10 @@ public:
 
 private:
     bool InAnyGroup(BoardCell* cell);
+    // Marks the group's stage cells in the scan's grid.
+    void MarkGrouped(MatchGroup* group);
+    // BoardQueries::CanChain of the neighbours (b one step from a), read from the stage grid during a scan.
+    bool Chained(BoardCell* a, BoardCell* b, ZorvaEngine::Vector2Int step);
     BoardCell* NeighbourOf(BoardCell* cell, ZorvaEngine::Vector2Int direction);
     bool TryShape3(BoardCell* c, int32_t length);
     bool TryShape5(BoardCell* c);
@@ -60,5 +66,8 @@ private:
     bool TryShape7(BoardCell* c);
     bool PlusWithLongArm();
     void ShowEffects();
+
+    // The grid FindGroups filled, while it scans; outside a scan the shapes read the cells.
+    StageGrid* m_Grid = nullptr;
 };
 } // namespace Game

@@ -5,6 +5,7 @@
 #include "game/board/model/ElementBase.h"
 #include "game/board/model/LevelData.h"
 #include "game/board/model/LevelRecords.h"
+#include "game/board/model/StageGrid.h"
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/util/GameImage.h"
@@ -144,14 +145,13 @@ Tarvik::List<BoardCell*>* ShuffleStep::CollectShuffleCells()
 
 bool ShuffleStep::BoardHasRun()
 {
-    LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
-    for (int32_t row = 0; row < level->get_StageHeight(); ++row)
-        for (int32_t column = 0; column < level->get_StageWidth(); ++column)
-        {
-            BoardCell* cell = level->GetCell(row, column);
-            if (BoardQueries::HasRun(cell, level))
+    const StageGrid& grid = StageGrid::Fill(Board);
+    // A walk over the cells would stop at the first the map lacks.
+    grid.RequireComplete();
+    for (int32_t row = 0; row < grid.Height(); ++row)
+        for (int32_t column = 0; column < grid.Width(); ++column)
+            if (grid.HasRun(row, column))
                 return true;
-        }
     return false;
 }
 

@@ -413,3 +413,23 @@ TEST(VertexData, AStoredChannelOfNoBytesDropsTheVertices)
         EXPECT_EQ(0u, packed.GetDataSize());
     }
 }
+
+// A stored channel whose offset and size reach past its stream's stride would be read beyond the last vertex:
+// the vertices are dropped with an error.
+TEST(VertexData, AStoredChannelPastItsStreamsStrideDropsTheVertices)
+{
+    // Two vertices, a position of three floats placed at offset 8 of its 12-byte stride, 24 data bytes.
+    std::vector<uint8_t> bytes(4 + 4 + 14 * 4 + 4 + 24, 0);
+    const uint32_t vertices = 2, entries = 14, dataSize = 24;
+    const uint8_t position[4] = {0, 8, kVertexFormatFloat32, 3};
+    std::memcpy(bytes.data(), &vertices, 4);
+    std::memcpy(bytes.data() + 4, &entries, 4);
+    std::memcpy(bytes.data() + 8 + 4 * kVertexChannelPosition, position, 4);
+    std::memcpy(bytes.data() + 8 + 14 * 4, &dataSize, 4);
+    LogCapture log;
+    VertexData read;
+    transfertest::ReadFast(read, bytes);
+    EXPECT_EQ(1, log.Count("past its stream's stride"));
+    EXPECT_EQ(0u, read.GetVertexCount());
+    EXPECT_EQ(nullptr, read.GetChannelPointer(kVertexChannelPosition).data);
+}

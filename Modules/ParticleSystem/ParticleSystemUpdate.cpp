@@ -1,0 +1,737 @@
+// One update of one particle system: the frame's delta time cut into steps, the system time with looping
+// and start delay, emission with sub-frame birth times, the modules in their fixed order around the
+// integration, ageing and death, the closed-form path of systems that qualify, and the render-time pass.
+
+#include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Transform/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const uint32_t kStartSpeedSalt = 0x96AA4DE3u;
+// The largest maximum particle timestep a frame is cut by when there is no time manager.
+const float kDefaultMaximumParticleTimestep = 0.03f;
+// The most steps one update takes; longer times take longer steps.
+const float kMaxStepsPerUpdate = 10000.0f;
+
+// Kills the marked particles group by group from `start`, the highest index of a group first, testing a
+// group again after a kill because the particle moved in may be dead too.
+template <class IsDead>
+void KillDeadParticles(ParticleSystemUpdateJobData* job, ParticleBuffer& buffer, size_t start, size_t& count,
+                       size_t* emitted, IsDead isDead)
+{
+    size_t group = start & ~size_t(3);
+    while (group < count)
+    {
+        bool killed = false;
+        const size_t end = std::min(group + 4, count);
+        for (size_t i = end; i-- > std::max(group, start);)
+        {
+            if (i < count && isDead(i))
+            {
+                buffer.KillParticle(job, i, count);
+                if (emitted != nullptr && *emitted != 0)
+                    --*emitted;
+                killed = true;
+            }
+        }
+        if (!killed)
+            group += 4;
+    }
+}
+
+// c^e for c in (0, 1) as the render pass computes it: a polynomial log2 and exp2.
+float FastPow(float c, float e)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &c, sizeof bits);
+    const float exponent = float(int32_t((bits >> 23) & 0xFFu) - 127);
+    const uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float mantissa;
+    std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
+    const float m = mantissa - 1.0f;
+    const float log2 = exponent + m * 1.4379071f + m * m * (m * 0.19438113f - 0.6322882f);
+    const float y = std::max(e * log2, -127.0f);
+    const float whole = std::floor(y);
+    const float f = y - whole;
+    return (1.0f + f * 0.6822701f + f * f * 0.31772992f) * std::ldexp(1.0f, int(whole));
+}
+
+uint32_t LinearChannel(uint32_t byte)
+{
+    const float c = float(byte) / 255.0f;
+    float x;
+    if (c <= 0.04045f)
+        x = c / 12.92f;
+    else if (c < 1.0f)
+        x = FastPow((c + 0.055f) * 0.94786733f, 2.4f);
+    else
+        x = FastPow(c, 2.2f);
+    x = std::clamp(x, 0.0f, 1.0f);
+    return uint32_t(std::floor(x * 255.0f + 0.5f));
+}
+} // namespace
+
+Matrix3x3f GetModuleSpaceMatrix(bool worldSystem, bool worldModule, const Matrix4x4f& L, const Matrix4x4f& W,
+                                const Vector3f& s)
+{
+    Matrix3x3f out;
+    out.SetIdentity();
+    if (worldSystem && !worldModule)
+        out.FromMatrix4x4(L);
+    else if (worldModule && !worldSystem)
+    {
+        out.FromMatrix4x4(W);
+        for (int column = 0; column < 3; ++column)
+            out.SetColumn(column, out.GetColumn(column) * s[column]);
+    }
+    else if (worldSystem && worldModule)
+        out.Scale(s);
+    return out;
+}
+
+bool GetModuleSpaceRotations(bool worldSystem, bool worldModule, const Matrix4x4f& L, const Matrix4x4f& W,
+                             Matrix3x3f& forward, Matrix3x3f& back)
+{
+    if (worldSystem == worldModule)
+    {
+        forward.SetIdentity();
+        back.SetIdentity();
+        return false;
+    }
+    forward.FromMatrix4x4(worldSystem ? L : W);
+    back.FromMatrix4x4(worldSystem ? W : L);
+    return true;
+}
+
+bool GetModuleSpaceTransforms(bool worldSystem, bool worldModule, const Matrix4x4f& L, const Matrix4x4f& W,
+                              Matrix4x4f& forward, Matrix4x4f& back)
+{
+    if (worldSystem == worldModule)
+    {
+        forward.SetIdentity();
+        back.SetIdentity();
+        return false;
+    }
+    forward = worldSystem ? L : W;
+    back = worldSystem ? W : L;
+    return true;
+}
+
+std::pair<float, float> GetCurveRangeScaleOffset(float x, float y)
+{
+    const float d = y - x;
+    const float scale = std::fabs(d) > 1e-9f ? 1.0f / d : x;
+    return {scale, -x * scale};
+}
+
+void ParticleSystem::UpdateJob(void* data)
+{
+    ParticleSystemUpdateJobData* job = static_cast<ParticleSystemUpdateJobData*>(data);
+    RunUpdate(*job, IsWorldPlaying() ? 0u : uint32_t(kUpdateFixedStep), job->system->m_RaycastAllotment);
+    ZORVA_DELETE(job, kMemTempJobAlloc);
+}
+
+void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
+{
+    ParticleSystemUpdateJobData job;
+    job.system = this;
+    job.settings = m_ReadOnlyState;
+    job.state = m_State;
+    job.deltaTime = m_State->playState == 1 ? dt : 0.0f;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr)
+    {
+        Transform* extra = nullptr;
+        const int kind = GetExtraTransform(&extra, true);
+        RefreshTransform(kind, *transform, extra);
+        PrepareJobData(job, *transform);
+    }
+    RunUpdate(job, flags, budget);
+    ApplyUpdateResult();
+}
+
+void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform)
+{
+    job.system->UpdateRigidbodyVelocity(job, transform);
+}
+
+void ParticleSystem::UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, Transform&)
+{
+    // Rigid bodies reach the particles through the physics modules only; without them the emitter's own
+    // motion gives the velocity.
+    job.state->rigidbodyVelocityValid = false;
+}
+
+void ParticleSystem::RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags, int32_t budget)
+{
+    ParticleSystem& system = *job.system;
+    ParticleSystemState& state = *job.state;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    ParticleBuffer& buffer = *system.m_Buffer;
+    const float dt = job.deltaTime;
+
+    state.collisionQueryBudget = (int64_t(budget) + 3) & ~int64_t(3);
+    if (state.needsTransformRefresh)
+    {
+        state.previousEmitterPosition = state.simulationMatrix.GetPosition();
+        if (state.systemTime == 0.0f && state.cullTime == 0.0)
+            state.startDelayRemaining = system.DrawStartDelay();
+        state.needsTransformRefresh = false;
+    }
+    if (dt > 0.0001f)
+    {
+        const Vector3f moved = state.simulationMatrix.GetPosition() - state.previousEmitterPosition;
+        state.emitterVelocity = moved / dt;
+        if (state.rigidbodyVelocityValid)
+            state.emitterVelocity =
+                state.rigidbodyVelocity + (moved - (state.rigidbodyPosition - state.rigidbodyPreviousPosition)) / dt;
+    }
+    buffer.collisionEvents.clear();
+    system.UpdateBufferRequirements();
+
+    const float scaled = dt * std::max(settings.simulationSpeed, 0.0f);
+    const float step = GetStepLength((flags & kUpdateFixedStep) != 0, settings.useUnscaledTime, scaled);
+    if (step < 0.00001f)
+        return;
+    state.accumulatedTime += scaled;
+    const EmissionModule& emission = system.m_Modules->emission;
+    if (!state.stoppedEmitting && emission.enabled && emission.data.rateOverDistance.scalar > 0.0f)
+    {
+        const float D = settings.lengthInSec;
+        float t = state.accumulatedTime + state.systemTime;
+        t = settings.looping ? std::fmod(t, D) : std::min(t, D);
+        const uint64_t n = EmissionModule::CalculateDistanceEmission(state.emission, emission.data,
+                                                                     state.emitterVelocity, t, scaled, D);
+        EmitParticles(job, buffer, n, n, t, scaled, 0.0f);
+    }
+    UpdateSteps(job, buffer, flags, step);
+    if ((flags & kUpdateProcedural) != 0)
+        UpdateProcedural(job, buffer);
+    system.RunScriptJob();
+    // Kernels and the bounds read whole groups of four.
+    buffer.FillSpareElements();
+}
+
+float ParticleSystem::GetStepLength(bool fixed, bool unscaled, float dt)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    if (fixed)
+    {
+        if (IsWorldPlaying() && time != nullptr)
+            return unscaled ? time->GetFixedHolder().unscaledDeltaTime : time->GetFixedDeltaTime();
+        return TimeManager::kDefaultStep;
+    }
+    const float m = time != nullptr ? time->GetMaximumParticleDeltaTime() : kDefaultMaximumParticleTimestep;
+    if (m > 0.0f && dt > m)
+        return dt / std::ceil(dt / m);
+    return dt;
+}
+
+void ParticleSystem::UpdateSteps(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint32_t flags, float step)
+{
+    ParticleSystem& system = *job.system;
+    ParticleSystemState& state = *job.state;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    const EmissionModule& emission = system.m_Modules->emission;
+    const bool fixed = (flags & kUpdateFixedStep) != 0;
+    const bool procedural = (flags & kUpdateProcedural) != 0;
+    const float D = settings.lengthInSec;
+    const float T0 = state.systemTime;
+    float A = state.accumulatedTime;
+    float previous = step;
+    // A long time over a short cycle (a pre-warm of a long lifetime) would take millions of steps. Beyond what
+    // the most steps of an update cover, the oldest part is one step: the particles age through it and the cycle
+    // keeps its phase, but nothing is emitted in it.
+    const float reach = kMaxStepsPerUpdate * std::min(D, 1.0f);
+    if (A > reach)
+    {
+        const float skipped = A - reach;
+        if (procedural)
+        {
+            for (PendingEmission& pending : state.pendingEmissions)
+                pending.elapsed += skipped;
+        }
+        else
+            SimulateStep(job, buffer, 0, buffer.GetCount(), nullptr, skipped);
+        const float left = ConsumeStartDelay(state, skipped);
+        AdvanceSystemTime(state, settings, settings.looping ? std::fmod(left, D) : left);
+        if (!settings.looping && state.systemTime >= D && !state.stoppedEmitting)
+            system.Stop(kStopEmitting);
+        A = reach;
+        state.accumulatedTime = A;
+    }
+    while (A >= (fixed ? step : 0.000001f))
+    {
+        float s;
+        if (A > 10.0f)
+            s = previous > 1.0f ? previous : std::min(D, 1.0f);
+        else if (A > 5.0f)
+            s = previous > 0.2f ? previous : std::min(D, 0.2f);
+        else
+            s = std::min(A, step);
+        previous = s;
+        // A step that the remaining time can no longer absorb would never end the loop.
+        if (!(A - s < A))
+            break;
+        const float from = state.systemTime + (s >= D ? 0.000001f : 0.0f);
+        if (state.startDelayRemaining < s)
+            AdvanceSystemTime(state, settings, s - state.startDelayRemaining);
+        const float to = state.systemTime;
+        if (!settings.looping && to >= D && !state.stoppedEmitting)
+            system.Stop(kStopEmitting);
+        if (procedural)
+        {
+            for (PendingEmission& pending : state.pendingEmissions)
+                pending.elapsed += s;
+        }
+        else
+            SimulateStep(job, buffer, 0, buffer.GetCount(), nullptr, s);
+        if (!state.stoppedEmitting)
+        {
+            const float e = T0 == 0.0f ? ConsumeStartDelay(state, s) : s;
+            if (e > 0.0f && emission.enabled)
+            {
+                uint64_t rate = 0;
+                const uint64_t n =
+                    EmissionModule::CalculateTimeEmission(state.emission, rate, emission.data, from, to, D);
+                if (procedural)
+                    QueueProceduralEmission(job, rate, n, to, e);
+                else
+                    EmitParticles(job, buffer, rate, n, to, e, std::max(A / s - 1.0f, 0.0f));
+            }
+        }
+        A -= s;
+        state.accumulatedTime = A;
+    }
+    if (!NeedsSizesEachStep(system))
+        UpdateSizes(system, buffer, 0, buffer.GetCount());
+}
+
+void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first, size_t end,
+                                  size_t* emitted, float dt)
+{
+    const float step[4] = {dt, dt, dt, dt};
+    UpdateModulesPreSimulation(job, buffer, first, end, step, true);
+    IntegrateAndKill(job, buffer, first, step, emitted);
+    UpdateModulesPostSimulation(job, buffer, first, end, step);
+}
+
+void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                                size_t end, const float dt[4], bool wholeStep)
+{
+    // Of the modules that run before the integration only the main module exists so far; the shape module's
+    // whole-step update comes first and the force, velocity and rotation modules follow it as they join.
+    (void)wholeStep;
+    if (first >= end)
+        return;
+    const ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    if (modules.initial.enabled)
+        job.system->m_Modules->initial.Update(*job.settings, *job.state, buffer, first, end, dt, false);
+}
+
+void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                      const float dt[4], size_t* emitted)
+{
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    size_t n = buffer.GetCount();
+    const size_t M = size_t(std::max(job.system->m_Modules->initial.maxNumParticles, 0));
+    const int32_t R = settings.ringBufferMode;
+    const float loopTop = 100.0f * settings.ringBufferLoopRange.y;
+    const float loopLength = 100.0f * (settings.ringBufferLoopRange.y - settings.ringBufferLoopRange.x);
+    const float ageLimit = R == 1 ? ParticleBuffer::kRingAge : ParticleBuffer::kDeadAge;
+    const size_t end = RoundUpToGroup(n);
+    float* age = buffer.agePercent.data();
+    const float* inv = buffer.invStartLifetime.data();
+    for (size_t i = first; i < end; ++i)
+    {
+        float a = age[i] + dt[(i - first) & 3] * 100.0f * inv[i];
+        if (R == 2 && i < M && a >= loopTop)
+            a -= loopLength;
+        age[i] = std::min(a, ageLimit);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float* position = buffer.position[axis].data();
+        const float* velocity = buffer.velocity[axis].data();
+        const float* animated = buffer.animatedVelocity[axis].data();
+        const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() : nullptr;
+        for (size_t i = first; i < end; ++i)
+            position[i] +=
+                (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
+    }
+    if (R == 0)
+        KillDeadParticles(&job, buffer, first, n, emitted, [age](size_t i) { return age[i] > 100.0f; });
+    else if (R == 2 && M < n)
+        KillDeadParticles(&job, buffer, std::max(first, M), n, emitted, [age](size_t i) { return age[i] > 100.0f; });
+    buffer.SetCount(n);
+    if (buffer.hasAngularVelocity)
+        for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
+        {
+            float* rotation = buffer.rotation[axis].data();
+            const float* spin = buffer.angularVelocity[axis].data();
+            for (size_t i = first; i < n; ++i)
+                rotation[i] += spin[i] * dt[(i - first) & 3];
+        }
+}
+
+void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                                 size_t end, const float dt[4])
+{
+    // Collision, trigger, lights, trails and sub-emitters run here as they join; without the trail module
+    // every trail slot is empty.
+    (void)dt;
+    end = std::min(end, buffer.GetCount());
+    if (buffer.hasTrails)
+        for (size_t i = first; i < end; ++i)
+            buffer.trails.ResetSlot(i);
+    if (NeedsSizesEachStep(*job.system))
+        UpdateSizes(*job.system, buffer, first, end);
+}
+
+void ParticleSystem::EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint64_t rate,
+                                   uint64_t count, float t, float e, float remainingSteps)
+{
+    if (count == 0)
+        return;
+    ParticleSystem& system = *job.system;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    ParticleSystemState& state = *job.state;
+    size_t n = size_t(count);
+    size_t oldCount = 0;
+    const size_t first = AddParticles(system, buffer, n, oldCount);
+    if (n > 0)
+    {
+        const float t1 = t / settings.lengthInSec;
+        const float t0 = (t - e) / settings.lengthInSec;
+        const bool world = settings.moveWithTransform == 1;
+        const Vector3f velocity = world ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
+        Matrix4x4f placement;
+        if (settings.moveWithTransform != 0)
+            placement = state.emitterMatrix;
+        else
+            placement.SetIdentity();
+        StartNewParticles(job, state.emission, world, velocity, placement, buffer, first, t0, e, remainingSteps, t1,
+                          rate, n, true);
+    }
+    CompactNewParticles(job, buffer, first, oldCount, n,
+                        size_t(std::max(system.m_Modules->initial.maxNumParticles, 0)));
+}
+
+void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, ParticleSystemEmissionState& emission,
+                                       bool worldSpace, const Vector3f& emitterVelocity, const Matrix4x4f& placement,
+                                       ParticleBuffer& buffer, size_t first, float t0, float e, float remainingSteps,
+                                       float t1, uint64_t rate, size_t& count, bool axisFlag)
+{
+    ParticleSystem& system = *job.system;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    // The shape module places the new particles and derives their axes once it joins.
+    (void)axisFlag;
+    const float startTimes[4] = {t1, t1, t1, t1};
+    system.m_Modules->initial.InitializeNewParticles(buffer, placement, first, startTimes);
+    const float interval = emission.interval;
+    const float accumulator = emission.accumulator;
+    // The emitter's motion over the particle's part of the step, in simulation time; a system that does not
+    // advance (speed 0, as a script emit into it) has not moved.
+    const float motion = settings.simulationSpeed > 0.0f ? e / settings.simulationSpeed : 0.0f;
+    size_t end = first + count;
+    const bool sizesEachStep = NeedsSizesEachStep(system);
+    for (size_t group = first; group < end; group += 4)
+    {
+        float f[4], age[4], birth[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const uint64_t j = uint64_t(group + k - first);
+            const float part = j < rate ? interval * (accumulator + float(j)) : 0.0f;
+            f[k] = std::clamp(part, 0.000001f, 1.0f);
+            age[k] = e * f[k];
+            birth[k] = std::clamp(t1 + f[k] * (t0 - t1), 0.0f, 1.0f);
+        }
+        ApplyStartSpeed(system, buffer, group, group + 4, emitterVelocity, birth, true, worldSpace);
+        UpdateModulesPreSimulation(job, buffer, group, std::min(end, group + 4), age, false);
+        for (int k = 0; k < 4; ++k)
+        {
+            const size_t i = group + k;
+            buffer.agePercent.data()[i] =
+                std::min(buffer.agePercent.data()[i] + age[k] * 100.0f * buffer.invStartLifetime.data()[i],
+                         ParticleBuffer::kDeadAge);
+            const float modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data()[i] : 1.0f;
+            for (int axis = 0; axis < 3; ++axis)
+                buffer.position[axis].data()[i] +=
+                    -emitterVelocity[axis] * motion * (remainingSteps + f[k]) +
+                    (buffer.velocity[axis].data()[i] + buffer.animatedVelocity[axis].data()[i]) * modifier * age[k];
+            if (buffer.hasAngularVelocity)
+                for (int axis = buffer.has3DRotation ? 0 : 2; axis < 3; ++axis)
+                    buffer.rotation[axis].data()[i] += buffer.angularVelocity[axis].data()[i] * age[k];
+        }
+        if (sizesEachStep)
+            UpdateSizes(system, buffer, group, std::min(end, group + 4));
+    }
+    const float* ages = buffer.agePercent.data();
+    KillDeadParticles(&job, buffer, first, end, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
+    count = end - first;
+}
+
+void ParticleSystem::ApplyStartSpeed(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end,
+                                     const Vector3f& emitterVelocity, const float* birthTimes, bool applySpeed,
+                                     bool allowInherit)
+{
+    // The inherit velocity module adds the emitter's velocity here once it joins.
+    (void)emitterVelocity;
+    (void)allowInherit;
+    if (!applySpeed)
+        return;
+    const MinMaxCurve& startSpeed = system.m_Modules->initial.startSpeed;
+    for (size_t group = first; group < end; group += 4)
+    {
+        float r[4], speed[4];
+        PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
+        EvaluateMinMaxCurve4(startSpeed, birthTimes + (group - first), r, speed);
+        for (int axis = 0; axis < 3; ++axis)
+            for (int k = 0; k < 4; ++k)
+                buffer.velocity[axis].data()[group + k] *= speed[k];
+    }
+}
+
+void ParticleSystem::QueueProceduralEmission(ParticleSystemUpdateJobData& job, uint64_t rate, uint64_t count, float t,
+                                             float e)
+{
+    if (count == 0)
+        return;
+    ParticleSystemState& state = *job.state;
+    uint64_t pending = 0;
+    for (const PendingEmission& emission : state.pendingEmissions)
+        pending += uint64_t(std::max(emission.count, 0));
+    uint64_t total = pending + std::min<uint64_t>(count, ParticleBuffer::kMaxParticleCount);
+    if (job.settings->ringBufferMode == 0)
+        total = std::min<uint64_t>(total, uint64_t(std::max(job.system->m_Modules->initial.maxNumParticles, 0)));
+    total = std::min<uint64_t>(total, ParticleBuffer::kMaxParticleCount);
+    if (total <= pending)
+        return;
+    PendingEmission emission;
+    emission.systemTime = t;
+    emission.elapsed = 0.0f;
+    emission.accumulator = state.emission.accumulator;
+    emission.intervalStep = state.emission.interval * e;
+    emission.count = int32_t(std::min<uint64_t>(total - pending, 0x7FFFFFFF));
+    emission.rateCount = rate;
+    state.pendingEmissions.push_back(emission);
+}
+
+void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer)
+{
+    ParticleSystemState& state = *job.state;
+    if (state.pendingEmissions.empty())
+        return;
+    ParticleSystem& system = *job.system;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    InitialModule& initial = system.m_Modules->initial;
+    const bool world = settings.moveWithTransform == 1;
+    Vector3f gravity = initial.GetGravity() * initial.gravityModifier.scalar;
+    if (!world)
+        gravity = state.inverseSimulationMatrix.MultiplyVector3(gravity);
+
+    uint64_t total = 0;
+    for (const PendingEmission& emission : state.pendingEmissions)
+        total += uint64_t(std::max(emission.count, 0));
+    buffer.Reserve(size_t((total + 3 + 31) & ~uint64_t(31)));
+    buffer.SetCount(size_t(total));
+    Matrix4x4f placement;
+    if (world)
+        placement = state.emitterMatrix;
+    else
+        placement.SetIdentity();
+    const Vector3f velocity = world ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
+    // The normalised emission time of every particle, for its start speed.
+    dynamic_array<float, 16> emissionTimes(kMemTempAlloc);
+    emissionTimes.resize_uninitialized(RoundUpToGroup(size_t(total)) + 4);
+    size_t made = 0;
+    dynamic_array<size_t> empty(kMemTempAlloc);
+    for (size_t p = 0; p < state.pendingEmissions.size(); ++p)
+    {
+        const PendingEmission& emission = state.pendingEmissions[p];
+        const size_t before = made;
+        initial.InitializeClosedFormParticles(settings, buffer, placement, velocity, emission, made);
+        for (size_t i = before; i < made; ++i)
+            emissionTimes[i] = emission.systemTime / settings.lengthInSec;
+        if (made == before)
+            empty.push_back(p);
+    }
+    for (size_t k = empty.size(); k-- > 0;)
+    {
+        state.pendingEmissions[empty[k]] = state.pendingEmissions.back();
+        state.pendingEmissions.pop_back();
+    }
+    buffer.SetCount(made);
+    for (size_t i = made; i < RoundUpToGroup(made) && made > 0; ++i)
+    {
+        buffer.CopyParticle(i, made - 1);
+        emissionTimes[i] = emissionTimes[made - 1];
+    }
+    const MinMaxCurve& startSpeed = initial.startSpeed;
+    for (size_t group = 0; group < made; group += 4)
+    {
+        float r[4], speed[4];
+        PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
+        EvaluateMinMaxCurve4(startSpeed, emissionTimes.data() + group, r, speed);
+        for (int k = 0; k < 4; ++k)
+        {
+            const size_t i = group + k;
+            // The particle's age in seconds from its share of its life.
+            const float a = buffer.agePercent[i] * 0.01f / buffer.invStartLifetime[i];
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                const float v = buffer.velocity[axis].data()[i];
+                buffer.position[axis].data()[i] += 0.5f * gravity[axis] * a * a + a * speed[k] * v;
+                buffer.velocity[axis].data()[i] = gravity[axis] * a + speed[k] * v;
+            }
+        }
+    }
+    size_t count = made;
+    float* ages = buffer.agePercent.data();
+    KillDeadParticles(&job, buffer, 0, count, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
+    buffer.SetCount(count);
+    // The rotation, velocity and force modules' closed forms follow here as they join.
+    UpdateSizes(system, buffer, 0, count);
+}
+
+void ParticleSystem::UpdateSizes(const ParticleSystem&, ParticleBuffer&, size_t, size_t)
+{
+    // The size over lifetime, size by speed and noise size passes write currentSize here, in that order, once
+    // those modules join; until then every particle keeps its start size.
+}
+
+bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem&)
+{
+    // Only the limit velocity, collision, lights, trail and trigger modules read sizes inside a step.
+    return false;
+}
+
+void ParticleSystem::UpdateBufferRequirements()
+{
+    ParticleBuffer& buffer = *m_Buffer;
+    const ParticleSystemState& state = *m_State;
+    GameObject* gameObject = GetGameObjectPtr();
+    const ParticleSystemRenderer* renderer =
+        gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr;
+    if (renderer != nullptr && renderer->GetRenderMode() == ParticleSystemRenderer::kMesh)
+        buffer.EnsureAxisOfRotation();
+    bool wants3DRotation = false;
+    bool wants3DSize = false;
+    const InitialModule& initial = m_Modules->initial;
+    if (initial.enabled)
+    {
+        wants3DRotation = initial.rotation3D;
+        wants3DSize = initial.size3D;
+    }
+    if (wants3DRotation)
+        buffer.Ensure3DRotation();
+    if (wants3DSize)
+        buffer.Ensure3DSize();
+    // Without the trail module no particle keeps a trail.
+    buffer.hasTrails = false;
+    if (!wants3DSize && !state.script3DSize)
+        buffer.has3DSize = false;
+    if (!wants3DRotation && !state.script3DRotation)
+        buffer.has3DRotation = false;
+}
+
+void ParticleSystem::RunScriptJob()
+{
+    // A script particle job would run here on the particle arrays; nothing in this program installs one, so
+    // the hook is always empty.
+}
+
+void ParticleSystem::UpdateModulesRenderTime(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer,
+                                             uint32_t* colors, float* frames, bool linear, int meshCount)
+{
+    // The colour over lifetime, colour by speed and texture sheet modules tint and animate here once they join.
+    (void)modules;
+    (void)frames;
+    (void)meshCount;
+    const size_t count = buffer.GetCount();
+    const size_t groups = RoundUpToGroup(count);
+    if (groups > 0)
+        std::memcpy(colors, buffer.color.data(), groups * sizeof(uint32_t));
+    if (!linear)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t c = colors[i];
+        colors[i] = LinearChannel(c & 0xFFu) | LinearChannel((c >> 8) & 0xFFu) << 8 |
+                    LinearChannel((c >> 16) & 0xFFu) << 16 | (c & 0xFF000000u);
+    }
+}
+
+size_t ParticleSystem::AddParticles(ParticleSystem& system, ParticleBuffer& buffer, size_t& n, size_t& oldCount)
+{
+    const size_t count = buffer.GetCount();
+    size_t total = count + std::min(n, ParticleBuffer::kMaxParticleCount);
+    if (system.m_ReadOnlyState->ringBufferMode == 0)
+        total = std::min<size_t>(total, uint32_t(system.m_Modules->initial.maxNumParticles));
+    total = std::min(total, std::max(count, ParticleBuffer::kMaxParticleCount));
+    n = total > count ? std::min(n, total - count) : 0;
+    oldCount = std::min(count, total);
+    const size_t size = RoundUpToGroup(count) + RoundUpToGroup(n);
+    buffer.Reserve((size + ParticleBuffer::kGrowthStep - 1) & ~(ParticleBuffer::kGrowthStep - 1));
+    buffer.SetCount(size);
+    return RoundUpToGroup(oldCount);
+}
+
+void ParticleSystem::CompactNewParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
+                                         size_t oldCount, size_t n, size_t maxParticles)
+{
+    if (first != oldCount)
+    {
+        const size_t moved = std::min(n, first - oldCount);
+        for (size_t q = 0; q < moved; ++q)
+            buffer.CopyParticle(oldCount + q, first + n - moved + q);
+    }
+    size_t count = oldCount + n;
+    buffer.SetCount(count);
+    const int32_t R = job.settings->ringBufferMode;
+    if (R == 0 || count <= maxParticles)
+        return;
+    int32_t& cursor = job.state->ringBufferIndex;
+    if (maxParticles == 0)
+    {
+        // Every particle is replaced at once: with nothing kept the ring is empty.
+        cursor = 0;
+        if (R == 1)
+            buffer.SetCount(0);
+        return;
+    }
+    size_t at = size_t(std::max(cursor, 0)) % maxParticles;
+    if (R == 1)
+    {
+        for (size_t i = maxParticles; i < count; ++i)
+        {
+            // The replaced particle's death sub-emitters fire here once the sub-emitter module joins.
+            buffer.CopyParticle(at, i);
+            at = (at + 1) % maxParticles;
+        }
+        buffer.SetCount(maxParticles);
+    }
+    else
+    {
+        const size_t scratch = count;
+        buffer.SetCount(count + 1);
+        for (size_t i = oldCount; i < count; ++i)
+        {
+            buffer.CopyParticle(scratch, i);
+            buffer.CopyParticle(i, at);
+            buffer.CopyParticle(at, scratch);
+            at = (at + 1) % maxParticles;
+        }
+        buffer.SetCount(count);
+    }
+    cursor = int32_t(at);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What one update of one particle system works on: the system, its settings and runtime state, the delta
+// time, the sub-emitters it spawns into, and scratch space of the modules that need it. A job data record is
+// made per system and update, under "TempJobAlloc", and freed when the update ends.
+
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <cstdint>
+
+class ParticleSystem;
+class ParticleSystemReadOnlyState;
+struct ParticleSystemState;
+struct ParticleSystemUpdateJobData;
+
+// One sub-emitter of the job's system.
+struct SubEmitterJobEntry
+{
+    uint32_t properties;
+    float emitProbability;
+    ParticleSystem* system;
+    ParticleSystemUpdateJobData* jobData;
+};
+
+struct ParticleSystemUpdateJobData
+{
+    // The sub-emitter kinds: birth, collision, death, trigger, manual.
+    static constexpr int kSubEmitterKindCount = 5;
+
+    ParticleSystemUpdateJobData() : scratch(kMemTempJobAlloc) {}
+
+    ParticleSystem* system = nullptr;
+    ParticleSystemReadOnlyState* settings = nullptr;
+    ParticleSystemState* state = nullptr;
+    float deltaTime = 0.0f;
+    SubEmitterJobEntry* subEmitters = nullptr;
+    uint64_t subEmitterCount = 0;
+    SubEmitterJobEntry* kindStarts[kSubEmitterKindCount] = {};
+    uint64_t kindCounts[kSubEmitterKindCount] = {};
+    dynamic_array<uint8_t, 16> scratch;
+    uint64_t scratchWords[3] = {};
+};

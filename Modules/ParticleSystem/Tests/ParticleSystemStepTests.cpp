@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/ParticleSystem/Tests/ParticleSimulationSupport.h"
+
+using namespace particletest;
+
+namespace
+{
+class ParticleSystemStepTest : public ParticleSimulationTest
+{
+protected:
+    // A playing system whose particles live long and start at rest.
+    ParticleSystem& NewPlayingSystem()
+    {
+        ParticleSystem& system = NewSystem();
+        InitialModule& main = system.GetModules().initial;
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        system.Play();
+        return system;
+    }
+};
+
+struct StepLengthCase
+{
+    bool fixed;
+    float dt;
+    float step;
+};
+
+TEST_F(ParticleSystemStepTest, FramesAreCutIntoEqualStepsNoLongerThanTheMaximumTimestep)
+{
+    // Without a time manager the maximum particle timestep is 0.03 s and the fixed step 0.02 s.
+    const StepLengthCase cases[] = {
+        {false, 0.1f, 0.025f}, {false, 0.02f, 0.02f}, {false, 0.05f, 0.025f}, {true, 0.1f, 0.02f}, {false, 0.0f, 0.0f}};
+    for (const StepLengthCase& c : cases)
+        EXPECT_FLOAT_EQ(c.step, ParticleSystem::GetStepLength(c.fixed, false, c.dt)) << c.dt;
+
+    // Four steps of 0.025 s under gravity leave the fall of four steps, not of one frame-long step.
+    ScopedPhysics physics(Vector3f(0.0f, -10.0f, 0.0f));
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetModules().initial.gravityModifier.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    EmitNow(system, 1);
+    system.UpdateNow(0, 0, 0.1f);
+    const ParticleBuffer& buffer = system.GetParticles();
+    EXPECT_NEAR(-1.0f, buffer.velocity[1][0], 1e-5f);
+    EXPECT_NEAR(-10.0f * 0.025f * 0.025f * (1 + 2 + 3 + 4), buffer.position[1][0], 1e-5f);
+    EXPECT_NEAR(0.1f, system.GetState().systemTime, 1e-6f);
+    EXPECT_NEAR(0.1f, buffer.agePercent[0], 1e-5f);
+}
+
+TEST_F(ParticleSystemStepTest, ASpeedOfZeroRunsNoStepAndAgesNothing)
+{
+    ParticleSystem& system = NewPlayingSystem();
+    system.SetSimulationSpeed(0.0f);
+    system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 2.0f);
+    EmitNow(system, 4);
+    const std::vector<ParticleSystemParticle> before = Snapshot(system);
+    system.UpdateNow(0, 0, 0.1f);
+    const std::vector<ParticleSystemParticle> after = Snapshot(system);
+    ASSERT_EQ(4u, after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ(before[i].remainingLifetime, after[i].remainingLifetime);
+        EXPECT_EQ(before[i].position, after[i].position);
+    }
+    EXPECT_EQ(0.0f, system.GetState().systemTime);
+}
+
+TEST_F(ParticleSystemStepTest, AScriptEmitIntoASystemAtSpeedZeroPlacesFiniteParticles)
+{
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetReadOnlyState().moveWithTransform = 1;
+    system.SetSimulationSpeed(0.0f);
+    system.GetState().emitterVelocity = Vector3f(1.0f, 2.0f, 3.0f);
+    EmitNow(system, 5);
+    ASSERT_EQ(5u, system.GetParticleCount());
+    for (const ParticleSystemParticle& particle : Snapshot(system))
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(std::isfinite(particle.position[k]));
+}
+
+TEST_F(ParticleSystemStepTest, TheStartDelayHoldsTimeAndEmissionUntilItIsUsedUp)
+{
+    ParticleSystem& system = NewSystem();
+    system.GetReadOnlyState().startDelay.Reset(MinMaxCurveMode::Scalar, 0.25f);
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 1000.0f);
+    system.Play();
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        system.UpdateNow(0, 0, 0.1f);
+        EXPECT_EQ(0u, system.GetParticleCount()) << frame;
+        EXPECT_EQ(0.0f, system.GetState().systemTime) << frame;
+    }
+    system.UpdateNow(0, 0, 0.1f);
+    EXPECT_NEAR(0.05f, system.GetState().systemTime, 1e-5f);
+    EXPECT_NEAR(50.0, double(system.GetParticleCount()), 1.0);
+}
+
+TEST_F(ParticleSystemStepTest, ASystemThatDoesNotLoopStopsEmittingInTheStepReachingItsDuration)
+{
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetReadOnlyState().looping = false;
+    system.GetReadOnlyState().lengthInSec = 1.0f;
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    int frames = 0;
+    while (system.GetState().systemTime < 1.0f && frames < 100)
+    {
+        EXPECT_FALSE(system.GetState().stoppedEmitting) << frames;
+        system.UpdateNow(0, 0, 0.02f);
+        ++frames;
+    }
+    EXPECT_EQ(1.0f, system.GetState().systemTime);
+    EXPECT_TRUE(system.GetState().stoppedEmitting);
+    EXPECT_TRUE(system.IsPlaying());
+    // The step that reaches the duration emits nothing.
+    const size_t emitted = system.GetParticleCount();
+    EXPECT_GE(emitted, 97u);
+    EXPECT_LE(emitted, 100u);
+    system.UpdateNow(0, 0, 0.5f);
+    EXPECT_EQ(emitted, system.GetParticleCount());
+}
+
+struct RingCase
+{
+    const char* name;
+    int32_t mode;
+    bool particlesLeft;
+};
+
+TEST_F(ParticleSystemStepTest, ParticlesDieAtTheEndOfTheirLifeUnlessTheRingBufferKeepsThem)
+{
+    const RingCase cases[] = {
+        {"no ring buffer", 0, false}, {"pause until replaced", 1, true}, {"loop until replaced", 2, true}};
+    for (const RingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem& system = NewPlayingSystem();
+        system.GetReadOnlyState().ringBufferMode = c.mode;
+        system.GetModules().initial.maxNumParticles = 4;
+        system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 0.1f);
+        EmitNow(system, 4);
+        for (int frame = 0; frame < 20; ++frame)
+            system.UpdateNow(0, 0, 0.05f);
+        const ParticleBuffer& buffer = system.GetParticles();
+        EXPECT_EQ(c.particlesLeft ? 4u : 0u, buffer.GetCount());
+        for (size_t i = 0; i < buffer.GetCount(); ++i)
+            EXPECT_LT(buffer.agePercent[i], 100.0f);
+    }
+}
+
+TEST_F(ParticleSystemStepTest, LongTimesOverShortCyclesTakeABoundedNumberOfSteps)
+{
+    // A frame longer than single precision can step through with the cycle's length.
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetReadOnlyState().lengthInSec = 0.05f;
+    EmitNow(system, 4);
+    system.UpdateNow(0, 0, 1.0e9f);
+    EXPECT_GE(system.GetState().systemTime, 0.0f);
+    EXPECT_LE(system.GetState().systemTime, 0.05f);
+    // The particles aged through it.
+    EXPECT_EQ(0u, system.GetParticleCount());
+
+    // A pre-warm of a lifetime of days over a cycle of 0.05 s starts a full system at once.
+    ParticleSystem& prewarmed = NewSystem();
+    prewarmed.GetReadOnlyState().lengthInSec = 0.05f;
+    prewarmed.GetReadOnlyState().prewarm = true;
+    prewarmed.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 400000.0f);
+    prewarmed.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 10.0f);
+    prewarmed.Play();
+    EXPECT_TRUE(prewarmed.IsPlaying());
+    EXPECT_EQ(1000u, prewarmed.GetParticleCount());
+    EXPECT_LE(prewarmed.GetState().systemTime, 0.05f);
+}
+
+TEST_F(ParticleSystemStepTest, APausedSystemUpdatesWithoutTime)
+{
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 30.0f);
+    system.Simulate(0, 0.5f);
+    ASSERT_EQ(2, system.GetState().playState);
+    const float time = system.GetState().systemTime;
+    const std::vector<ParticleSystemParticle> before = Snapshot(system);
+    ASSERT_FALSE(before.empty());
+    system.UpdateNow(0, 0, 0.1f);
+    EXPECT_EQ(time, system.GetState().systemTime);
+    const std::vector<ParticleSystemParticle> after = Snapshot(system);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(before[i].position, after[i].position);
+}
+
+TEST_F(ParticleSystemStepTest, NewParticlesAreSpreadOverTheStepByTheirBirthTimes)
+{
+    // Five particles due in one 0.025 s step: each has lived its own part of the step and moved for it.
+    ParticleSystem& system = NewPlayingSystem();
+    system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 10.0f);
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 200.0f);
+    system.UpdateNow(0, 0, 0.025f);
+    const std::vector<ParticleSystemParticle> particles = Snapshot(system);
+    ASSERT_EQ(5u, particles.size());
+    float youngest = 1.0f, oldest = 0.0f;
+    for (const ParticleSystemParticle& particle : particles)
+    {
+        const float age = particle.startLifetime - particle.remainingLifetime;
+        youngest = std::min(youngest, age);
+        oldest = std::max(oldest, age);
+        EXPECT_GE(age, 0.0f);
+        EXPECT_LE(age, 0.025f + 1e-5f);
+        // Forward along the emitter's z at speed 1 for exactly its age.
+        EXPECT_NEAR(age, particle.position.z, 1e-5f);
+    }
+    // Born a fifth of the step apart.
+    EXPECT_NEAR(0.02f, oldest - youngest, 1e-4f);
+}
+
+TEST_F(ParticleSystemStepTest, ColoursConvertToLinearSpaceAtRenderTime)
+{
+    ParticleSystem& system = NewSystem("Particles", false);
+    ParticleBuffer& buffer = system.GetParticles();
+    buffer.SetCount(3);
+    const uint32_t bytes[3] = {5, 128, 255};
+    for (int i = 0; i < 3; ++i)
+        buffer.color[i] = bytes[i] | bytes[i] << 8 | bytes[i] << 16 | 77u << 24;
+    uint32_t colors[4];
+    ParticleSystem::UpdateModulesRenderTime(system.GetModules(), buffer, colors, nullptr, false, 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buffer.color[i], colors[i]);
+    ParticleSystem::UpdateModulesRenderTime(system.GetModules(), buffer, colors, nullptr, true, 0);
+    const uint32_t linear[3] = {0, 55, 255};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(linear[i] | linear[i] << 8 | linear[i] << 16 | 77u << 24, colors[i]) << bytes[i];
+}
+
+TEST_F(ParticleSystemStepTest, ModulesMeetTheSystemInTheSpaceEachWorksIn)
+{
+    Matrix4x4f L, W;
+    L.SetTR(Vector3f(1, 2, 3), Quaternionf(0.0f, 0.0f, 0.70710678f, 0.70710678f));
+    L.InvertAffine(W);
+    const Vector3f s(2, 3, 4);
+    const Vector3f x(1, 0, 0);
+    EXPECT_TRUE(CompareApproximately(Vector3f(0, 1, 0), GetModuleSpaceMatrix(true, false, L, W, s).MultiplyVector3(x)));
+    EXPECT_TRUE(
+        CompareApproximately(Vector3f(0, -2, 0), GetModuleSpaceMatrix(false, true, L, W, s).MultiplyVector3(x)));
+    EXPECT_TRUE(CompareApproximately(Vector3f(2, 0, 0), GetModuleSpaceMatrix(true, true, L, W, s).MultiplyVector3(x)));
+    EXPECT_EQ(x, GetModuleSpaceMatrix(false, false, L, W, s).MultiplyVector3(x));
+    Matrix4x4f forward, back;
+    EXPECT_TRUE(GetModuleSpaceTransforms(false, true, L, W, forward, back));
+    EXPECT_TRUE(CompareApproximately(Vector3f(0, 0, 0), forward.MultiplyPoint3(Vector3f(1, 2, 3))));
+    EXPECT_FALSE(GetModuleSpaceTransforms(true, true, L, W, forward, back));
+    const std::pair<float, float> range = GetCurveRangeScaleOffset(2.0f, 6.0f);
+    EXPECT_FLOAT_EQ(0.25f, range.first);
+    EXPECT_FLOAT_EQ(-0.5f, range.second);
+    EXPECT_FLOAT_EQ(3.0f, GetCurveRangeScaleOffset(3.0f, 3.0f).first);
+}
+} // namespace

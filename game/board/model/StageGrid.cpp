@@ -1,0 +1,145 @@
+#include "game/board/model/StageGrid.h"
+
+#include "game/board/model/Barricade.h"
+#include "game/board/model/BoardCell.h"
+#include "game/board/model/ElementBase.h"
+#include "game/board/model/LevelData.h"
+#include "game/views/pieces/BoardQuery.h"
+
+#include "Tarvik/Exception.h"
+
+#include <algorithm>
+
+namespace Game
+{
+namespace
+{
+using ZorvaEngine::Vector2Int;
+
+// The base rule of ElementBase::CanMatchWith, or the kind's own.
+bool Accepts(const StagePiece& x, const StagePiece& y)
+{
+    if (x.Has(StagePiece::kOwnRule))
+        return x.element->CanMatchWith(y.element);
+    return !x.Has(StagePiece::kMatchBlocked) && x.kind == y.kind && x.colour == y.colour;
+}
+} // namespace
+
+StagePiece StagePiece::Read(ElementBase* element)
+{
+    StagePiece piece;
+    if (element == nullptr)
+        return piece;
+    piece.element = element;
+    piece.flags = kOccupied;
+    piece.kind = element->get_UnitId();
+    piece.colour = element->ColorId;
+    if (element->get_SwapClass() != 0)
+        piece.flags |= kSwaps;
+    // The overlays are asked only where the match class let the element into runs, as the chain rule asks.
+    if (element->get_MatchClass() != 0)
+    {
+        piece.flags |= kMatches;
+        if (element->get_HasOwnMatchRule())
+            piece.flags |= kOwnRule;
+        else if (element->get_OverlaysBlockMatching())
+            piece.flags |= kMatchBlocked;
+    }
+    return piece;
+}
+
+bool OwnRuleChain(const StagePiece& a, const StagePiece& b)
+{
+    return Accepts(a, b) || Accepts(b, a);
+}
+
+uint8_t BarrierSideOf(Vector2Int step)
+{
+    if (step.m_Y == 0)
+        return step.m_X == 1 ? kBarrierRight : step.m_X == -1 ? kBarrierLeft : 0;
+    if (step.m_X == 0)
+        return step.m_Y == 1 ? kBarrierUp : step.m_Y == -1 ? kBarrierDown : 0;
+    return 0;
+}
+
+StageGrid& StageGrid::Fill(LevelData* level)
+{
+    static StageGrid grid;
+    LevelData* l = Tarvik::Ref<LevelData>(level).operator->();
+    grid.m_Width = std::max(0, l->get_StageWidth());
+    grid.m_Height = std::max(0, l->get_StageHeight());
+    grid.m_From = Vector2Int(0, 0) - l->ToStageLocal(Vector2Int(0, 0));
+    grid.m_Absent = 0;
+    const std::size_t count = static_cast<std::size_t>(grid.m_Width) * static_cast<std::size_t>(grid.m_Height);
+    grid.m_Cells.resize(count);
+    grid.m_Pieces.resize(count);
+    grid.m_Spots.resize(count);
+    grid.m_Barriers.assign(count, 0);
+    grid.m_Marks.assign(count, 0);
+    BoardMap* map = Tarvik::Ref<BoardMap>(l->get_Map()).operator->();
+    for (int32_t row = 0; row < grid.m_Height; ++row)
+        for (int32_t column = 0; column < grid.m_Width; ++column)
+        {
+            const std::size_t at = static_cast<std::size_t>(grid.IndexOf(row, column));
+            BoardCell* cell = map->Get(row + grid.m_From.m_Y, column + grid.m_From.m_X);
+            grid.m_Cells[at] = cell;
+            if (cell == nullptr)
+            {
+                grid.m_Pieces[at] = StagePiece{};
+                grid.m_Spots[at] = kAbsent;
+                ++grid.m_Absent;
+                continue;
+            }
+            grid.m_Pieces[at] = StagePiece::Read(cell->get_IsEmpty() ? nullptr : cell->Element);
+            uint8_t spot = 0;
+            if (BoardQuery::IsBlocked(cell))
+                spot |= kBlocked;
+            if (cell->get_Kind() == kCellPlain)
+                spot |= kPlain;
+            grid.m_Spots[at] = spot;
+        }
+    // A barricade parts the two cells it joins, from either side.
+    for (Barricade* barricade : *Tarvik::Ref<Tarvik::List<Barricade*>>(l->Barricades))
+    {
+        Barricade* bar = Tarvik::Ref<Barricade>(barricade).operator->();
+        const uint8_t side = BarrierSideOf(bar->To - bar->From);
+        if (side == 0)
+            continue;
+        const Vector2Int from = bar->From - grid.m_From;
+        const Vector2Int to = bar->To - grid.m_From;
+        if (grid.Inside(from.m_Y, from.m_X))
+            grid.m_Barriers[static_cast<std::size_t>(grid.IndexOf(from.m_Y, from.m_X))] |= side;
+        if (grid.Inside(to.m_Y, to.m_X))
+            grid.m_Barriers[static_cast<std::size_t>(grid.IndexOf(to.m_Y, to.m_X))] |=
+                BarrierSideOf(bar->From - bar->To);
+    }
+    return grid;
+}
+
+int32_t StageGrid::IndexOf(BoardCell* cell) const
+{
+    const Vector2Int local = Tarvik::Ref<BoardCell>(cell)->Position - m_From;
+    return Inside(local.m_Y, local.m_X) ? IndexOf(local.m_Y, local.m_X) : -1;
+}
+
+void StageGrid::RequireComplete() const
+{
+    if (m_Absent != 0)
+        Tarvik::detail::ThrowNullReference();
+}
+
+void StageGrid::Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const
+{
+    const int32_t at = IndexOf(row, column);
+    if (horizontal)
+    {
+        lower = Walk(at, -1, kBarrierLeft, column);
+        upper = Walk(at, 1, kBarrierRight, m_Width - 1 - column);
+    }
+    else
+    {
+        lower = Walk(at, -m_Width, kBarrierDown, row);
+        upper = Walk(at, m_Width, kBarrierUp, m_Height - 1 - row);
+    }
+}
+} // namespace Game

@@ -1,0 +1,167 @@
+#pragma once
+// What the board's run and move queries read of the cells, as plain records: the element's part (kind, colour,
+// whether it may join a run or a swap) and the cell's part (blocked, plain, the barricades towards its four
+// neighbours). The one chain rule and the run walk work on records, read from the live cells for a query about
+// one cell, or from the grid: the whole current stage read once into flat arrays by a query that walks the
+// whole stage (the move search, the hint, the shape scan, the turn's run test). The grid's trial swaps trade
+// element records, never elements. Kinds with a matching rule of their own keep their virtual call, for their
+// cells only. Main thread only: there is one grid, refilled by each whole-stage query.
+
+#include "ScriptAPI/Core/Vector2Int.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Game
+{
+class BoardCell;
+class ElementBase;
+class LevelData;
+
+// The element standing in a cell, as the chain rule sees it.
+struct StagePiece
+{
+    enum Flag : uint8_t
+    {
+        kOccupied = 1,      // the cell holds an element
+        kMatches = 2,       // its match class is not 0
+        kSwaps = 4,         // its swap class is not 0
+        kOwnRule = 8,       // its kind matches by a rule of its own (its CanMatchWith)
+        kMatchBlocked = 16, // an overlay blocks its matching
+    };
+
+    ElementBase* element = nullptr;
+    int32_t kind = 0;
+    int32_t colour = 0;
+    uint8_t flags = 0;
+
+    bool Has(Flag flag) const { return (flags & flag) != 0; }
+    // The element as the chain rule reads it; nothing for an empty cell.
+    static StagePiece Read(ElementBase* element);
+};
+
+// Either of two pieces, one at least with a rule of its own, accepts the other.
+bool OwnRuleChain(const StagePiece& a, const StagePiece& b);
+
+// The two elements may stand side by side in a run: both match and either accepts the other. Inline: the run
+// walks ask it for every step.
+inline bool PiecesChain(const StagePiece& a, const StagePiece& b)
+{
+    constexpr uint8_t kJoins = StagePiece::kOccupied | StagePiece::kMatches;
+    if ((a.flags & kJoins) != kJoins || (b.flags & kJoins) != kJoins)
+        return false;
+    if (((a.flags | b.flags) & StagePiece::kOwnRule) != 0)
+        return OwnRuleChain(a, b);
+    // The base rule both ways: the same kind and colour, and one side at least free to match.
+    return a.kind == b.kind && a.colour == b.colour && (a.flags & b.flags & StagePiece::kMatchBlocked) == 0;
+}
+
+// The bits of BarrierBits: a barricade between the cell and its neighbour one column right, one left, one row up
+// (row + 1) and one row down (row - 1).
+enum BarrierSide : uint8_t
+{
+    kBarrierRight = 1,
+    kBarrierLeft = 2,
+    kBarrierUp = 4,
+    kBarrierDown = 8,
+};
+// The side bit of a unit step (x, y); 0 for any other step.
+uint8_t BarrierSideOf(ZorvaEngine::Vector2Int step);
+
+class StageGrid
+{
+public:
+    enum SpotFlag : uint8_t
+    {
+        kAbsent = 1,  // the map holds no cell there
+        kBlocked = 2, // BoardQuery::IsBlocked
+        kPlain = 4,   // a plain cell (kind 1)
+    };
+
+    // The one grid, filled with the level's current stage. Raises as reading the stage's cells one by one
+    // would: outside the map IndexOutOfRangeException, a stage outside the list ArgumentOutOfRangeException.
+    static StageGrid& Fill(LevelData* level);
+
+    int32_t Width() const { return m_Width; }
+    int32_t Height() const { return m_Height; }
+    bool Inside(int32_t row, int32_t column) const
+    {
+        return row >= 0 && column >= 0 && row < m_Height && column < m_Width;
+    }
+    int32_t IndexOf(int32_t row, int32_t column) const { return row * m_Width + column; }
+    // The record index of a cell of the stage by its position; -1 outside the stage.
+    int32_t IndexOf(BoardCell* cell) const;
+
+    BoardCell* CellAt(int32_t index) const { return m_Cells[static_cast<std::size_t>(index)]; }
+    const StagePiece& PieceAt(int32_t index) const { return m_Pieces[static_cast<std::size_t>(index)]; }
+    bool Is(int32_t index, SpotFlag flag) const { return (m_Spots[static_cast<std::size_t>(index)] & flag) != 0; }
+    uint8_t BarriersAt(int32_t index) const { return m_Barriers[static_cast<std::size_t>(index)]; }
+    // The map has a cell at every point of the stage.
+    bool Complete() const { return m_Absent == 0; }
+    // NullReferenceException when the map lacks a cell of the stage, as a walk over its cells would raise.
+    void RequireComplete() const;
+
+    // BoardQueries::CanChain of the two records: neighbours a and b, b one step from a.
+    bool Chains(int32_t a, int32_t b, ZorvaEngine::Vector2Int step) const { return Links(a, b, BarrierSideOf(step)); }
+    // BoardQueries::HasRun of the record at (row, column): two chained records beside it along its row or its
+    // column; each walk stops once two are found.
+    bool HasRun(int32_t row, int32_t column) const
+    {
+        const int32_t at = IndexOf(row, column);
+        const int32_t left = Walk(at, -1, kBarrierLeft, column < 2 ? column : 2);
+        if (left == 2 || left + Walk(at, 1, kBarrierRight, std::min(m_Width - 1 - column, 2 - left)) >= 2)
+            return true;
+        const int32_t below = Walk(at, -m_Width, kBarrierDown, row < 2 ? row : 2);
+        return below == 2 || below + Walk(at, m_Width, kBarrierUp, std::min(m_Height - 1 - row, 2 - below)) >= 2;
+    }
+    // The chained records on either side of (row, column) along the row (horizontal) or the column.
+    void Span(int32_t row, int32_t column, bool horizontal, int32_t& lower, int32_t& upper) const;
+
+    // A mark per record for the query's own use (the shape scan marks the cells its groups took); all clear
+    // after Fill.
+    void Mark(int32_t index) { m_Marks[static_cast<std::size_t>(index)] = 1; }
+    bool Marked(int32_t index) const { return m_Marks[static_cast<std::size_t>(index)] != 0; }
+    // The cell one step from the record's, inside the stage; null outside it or where the map has none.
+    BoardCell* NeighbourOf(int32_t index, ZorvaEngine::Vector2Int step) const
+    {
+        const int32_t row = index / m_Width + step.m_Y;
+        const int32_t column = index % m_Width + step.m_X;
+        return Inside(row, column) ? CellAt(IndexOf(row, column)) : nullptr;
+    }
+
+    // The elements of the two records trade places, as BoardCell::SwapElements trades them; again to undo.
+    void SwapPieces(int32_t a, int32_t b)
+    {
+        std::swap(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+    }
+
+private:
+    bool Links(int32_t a, int32_t b, uint8_t side) const
+    {
+        return (m_Barriers[static_cast<std::size_t>(a)] & side) == 0 &&
+               PiecesChain(m_Pieces[static_cast<std::size_t>(a)], m_Pieces[static_cast<std::size_t>(b)]);
+    }
+    // The records chained one after the other from the start, stride apart, at most steps of them. A record the
+    // map lacks holds no element, so it ends a walk.
+    int32_t Walk(int32_t start, int32_t stride, uint8_t side, int32_t steps) const
+    {
+        int32_t count = 0;
+        for (int32_t previous = start; count < steps && Links(previous, previous + stride, side); previous += stride)
+            ++count;
+        return count;
+    }
+
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    ZorvaEngine::Vector2Int m_From{0, 0};
+    int32_t m_Absent = 0;
+    // Not the only references: the map holds the cells and they hold the elements while a query runs.
+    std::vector<BoardCell*> m_Cells;
+    std::vector<StagePiece> m_Pieces;
+    std::vector<uint8_t> m_Spots;
+    std::vector<uint8_t> m_Barriers;
+    std::vector<uint8_t> m_Marks;
+};
+} // namespace Game
