@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureBlockUtilities.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
@@ -28,13 +29,7 @@ bool IsPowerOfTwo(int32_t value)
 
 int32_t FullChain(int32_t width, int32_t height, int32_t depth)
 {
-    int32_t largest = std::max({width, height, depth, 1}), n = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++n;
-    }
-    return n;
+    return std::max(CalculateMipMapCount3D(width, height, depth), 1);
 }
 
 int32_t LevelSize(int32_t size, int32_t mip)
