@@ -460,7 +460,11 @@ StreamLayout VertexData::GetStreamLayout() const
         if (info.IsValid())
             keys[count++] = (uint32_t(info.stream & 3) << 24) | (uint32_t(info.offset) << 8) | uint32_t(channel);
     }
-    std::sort(keys, keys + count);
+    // At most one key per channel: an insertion sort (the library sort's unrolled prefix reads past so short
+    // an array in the optimiser's view).
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && keys[j - 1] > keys[j]; --j)
+            std::swap(keys[j - 1], keys[j]);
     int written = 0;
     for (int i = 0; i < count; ++i)
         layout.channels[written++] = uint8_t(((keys[i] >> 24) << 4) | (keys[i] & 0xFF));
