@@ -191,7 +191,8 @@ void GfxDevice::ReloadResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if (flags & kGfxReloadRenderTextures)
     {
-        RecreateAllRenderTextures();
+        // Their surfaces come back on each texture's next use.
+        RenderTexture::ReleaseAllRenderTextures();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     }
 }

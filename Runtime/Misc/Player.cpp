@@ -130,7 +130,7 @@ void GUIClearEvents()
 void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyResolutionRequest();
+        screen->ApplyRequestedResolution();
 }
 
 // The renderer scene's frame ends: renderers no camera saw become invisible.

@@ -25,6 +25,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
@@ -99,11 +101,13 @@ void RegisterCoreModuleClasses()
     RegisterClass_Texture3D(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
+    RegisterClass_RenderTexture(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);

@@ -116,6 +116,11 @@ struct GraphicsCaps
     bool hasNativeQuad = false;
     bool has3DTextures = false;
     bool hasRenderToDepthCubemap = false;
+    // Volume textures can be render targets (slice by slice).
+    bool hasRenderTo3D = false;
+    // Render textures are stored the way the back buffer is: rendering into one never needs the projection
+    // turned upside down.
+    bool hasNoProjectionFlip = false;
     int32_t npotSupport = 1;
     bool hasSRGBReadWrite = false;
     bool hasWideColorFormats = false;

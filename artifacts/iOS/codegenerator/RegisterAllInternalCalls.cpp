@@ -9,6 +9,7 @@
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
@@ -259,6 +260,17 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.RenderTexture
+    Register_ZorvaEngine_RenderTexture_get_width();
+    Register_ZorvaEngine_RenderTexture_set_width();
+    Register_ZorvaEngine_RenderTexture_get_height();
+    Register_ZorvaEngine_RenderTexture_set_height();
+    Register_ZorvaEngine_RenderTexture_set_graphicsFormat();
+    Register_ZorvaEngine_RenderTexture_SetSRGBReadWrite();
+    Register_ZorvaEngine_RenderTexture_Internal_Create();
+    Register_ZorvaEngine_RenderTexture_SetRenderTextureDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_GetDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_set_depth();
     // ZorvaEngine.Resources
     Register_ZorvaEngine_Resources_FindObjectsOfTypeAll();
     Register_ZorvaEngine_Resources_Load();
