@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardBridge.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
@@ -56,6 +57,7 @@ PlatformShell MakePlatformShell()
     shell.destroyLocalNotification = &ZorvaDestroyLocalNotification;
     shell.destroyRemoteNotification = &ZorvaDestroyRemoteNotification;
     shell.reportNativeUnhandledException = &ReportNativeUnhandledException;
+    FillKeyboardAndTouchSlots(shell);
     return shell;
 }
 
