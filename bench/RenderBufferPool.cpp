@@ -1,8 +1,9 @@
 // 1,000 lend-and-return pairs of temporary render textures over eight descriptions through the render-buffer
 // pool (whole-description hash, intrusive free lists, entries from a fixed-size pool, sampler reset of the lent
 // texture) against a std::unordered_map from description to a std::vector of free textures doing the same (the
-// same hash and the same reset of each lent texture), in one run on Mesa's llvmpipe with the textures created
-// beforehand.
+// same hash and the same reset of each lent texture), in one run on Mesa's llvmpipe with the textures made
+// beforehand. Argument 0: created textures, whose sampler reset reaches the device; argument 1: textures whose
+// surfaces are made on first use, so that only the bookkeeping is measured.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -46,13 +47,15 @@ struct DescEqual
 };
 
 // What the pool does to a texture it lends again.
-void ResetForLending(RenderTexture& texture)
+void ResetForLending(RenderTexture& texture, const RenderTextureDesc& desc)
 {
     GLTextureSettings& settings = texture.GetSettings();
     settings.Reset();
     settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1;
     settings.m_Aniso = 0;
     texture.ApplySettings();
+    if ((desc.flags & kRenderTextureCreatedFromScript) != 0)
+        texture.DiscardContents(true, true);
     texture.SetTexelHeightSign(!RenderTexture::NeedsProjectionInversion(&texture));
 }
 
@@ -60,7 +63,7 @@ struct PoolBench
 {
     std::unique_ptr<ios::EAGLContext> context;
     GfxDeviceGLES* device = nullptr;
-    RenderTextureDesc descs[kDescriptions];
+    RenderTextureDesc descs[2][kDescriptions];
     std::unordered_map<RenderTextureDesc, std::vector<RenderTexture*>, DescHash, DescEqual> baseline;
 
     PoolBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
@@ -80,23 +83,26 @@ struct PoolBench
         device->BeginFrame();
         InitializeRenderBufferManager();
         RenderBufferManager& pool = GetRenderBufferManager();
-        for (int i = 0; i < kDescriptions; ++i)
-        {
-            descs[i] = RenderBufferManager::MakeDesc(
-                16 << (i & 3), 16, i < 4 ? kDepthFormat24Stencil : kDepthFormatNone, kFormatRGBA8_UNorm, 0, 1, 0);
-            // One texture per description in each.
-            RenderTexture* pooled = pool.GetTempBuffer(descs[i]);
-            RenderTexture* own = pool.GetTempBuffer(descs[i]);
-            if (pooled == nullptr || own == nullptr)
+        for (int lazy = 0; lazy < 2; ++lazy)
+            for (int i = 0; i < kDescriptions; ++i)
             {
-                device = nullptr;
-                return;
+                RenderTextureDesc& desc = descs[lazy][i];
+                desc = RenderBufferManager::MakeDesc(
+                    16 << (i & 3), 16, i < 4 ? kDepthFormat24Stencil : kDepthFormatNone, kFormatRGBA8_UNorm,
+                    lazy ? uint32_t(kRenderBufferCreatedFromScript) : 0u, 1, 0);
+                // One texture per description in each.
+                RenderTexture* pooled = pool.GetTempBuffer(desc);
+                RenderTexture* own = pool.GetTempBuffer(desc);
+                if (pooled == nullptr || own == nullptr || pooled->IsCreated() == (lazy != 0))
+                {
+                    device = nullptr;
+                    return;
+                }
+                desc = pooled->GetRenderTextureDesc();
+                pool.ReleaseTempBuffer(pooled);
+                baseline[desc].push_back(own);
+                baseline[desc].reserve(4);
             }
-            descs[i] = pooled->GetRenderTextureDesc();
-            pool.ReleaseTempBuffer(pooled);
-            baseline[descs[i]].push_back(own);
-            baseline[descs[i]].reserve(4);
-        }
     }
 };
 
@@ -112,7 +118,7 @@ void RenderBufferManagerLendAndReturn(benchmark::State& state)
     if (bench.device == nullptr)
         return state.SkipWithError("no OpenGL ES device");
     RenderBufferManager& pool = *Opaque(&GetRenderBufferManager());
-    const RenderTextureDesc* descs = Opaque(bench.descs);
+    const RenderTextureDesc* descs = Opaque(bench.descs[state.range(0)]);
     int32_t lent = 0;
     for (auto _ : state)
         for (int i = 0; i < kPairs; ++i)
@@ -122,7 +128,7 @@ void RenderBufferManagerLendAndReturn(benchmark::State& state)
             pool.ReleaseTempBuffer(texture);
         }
     Keep(lent);
-    if (pool.GetTextures().GetCreatedCount() != 2 * kDescriptions)
+    if (pool.GetTextures().GetCreatedCount() != 4 * kDescriptions)
         state.SkipWithError("the pool made textures during the run");
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
@@ -133,7 +139,7 @@ void UnorderedMapOfVectorsLendAndReturn(benchmark::State& state)
     if (bench.device == nullptr)
         return state.SkipWithError("no OpenGL ES device");
     auto& map = *Opaque(&bench.baseline);
-    const RenderTextureDesc* descs = Opaque(bench.descs);
+    const RenderTextureDesc* descs = Opaque(bench.descs[state.range(0)]);
     int32_t lent = 0;
     for (auto _ : state)
         for (int i = 0; i < kPairs; ++i)
@@ -145,7 +151,7 @@ void UnorderedMapOfVectorsLendAndReturn(benchmark::State& state)
             {
                 texture = found->second.back();
                 found->second.pop_back();
-                ResetForLending(*texture);
+                ResetForLending(*texture, desc);
             }
             lent += texture != nullptr;
             if (texture != nullptr)
@@ -157,8 +163,8 @@ void UnorderedMapOfVectorsLendAndReturn(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPairs);
 }
 
-BENCHMARK(RenderBufferManagerLendAndReturn)->Unit(benchmark::kMicrosecond);
-BENCHMARK(UnorderedMapOfVectorsLendAndReturn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RenderBufferManagerLendAndReturn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(UnorderedMapOfVectorsLendAndReturn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace poolbench
 } // namespace
 

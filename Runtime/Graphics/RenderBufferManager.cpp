@@ -122,6 +122,25 @@ template <class Map, class Expired, class Drop> void RemoveExpired(Map& map, Exp
         map.erase(key);
 }
 
+template <class Map> size_t CountFree(const Map& map)
+{
+    size_t count = 0;
+    for (const auto& slot : map)
+    {
+        ++count;
+        for (const auto* walk = slot.second->next; walk != slot.second; walk = walk->next)
+            ++count;
+    }
+    return count;
+}
+
+// Free entries older than the caller allows (or stamped in the future) go.
+inline bool IsExpired(int32_t now, int32_t stamp, int32_t maxAge)
+{
+    const int32_t age = now - stamp;
+    return age < 0 || age > maxAge;
+}
+
 RenderTexture* TextureOf(const RenderBufferTextureEntry& entry)
 {
     Object* object = Object::IDToPointer(entry.instanceID);
@@ -203,8 +222,6 @@ RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc de
     RenderTexture::NormalizeDesc(desc);
     if (!GetGraphicsCaps().hasDynamicResolution)
         desc.flags &= ~uint32_t(kRenderTextureDynamicScale);
-    RenderTextureDesc checked = desc;
-    const bool valid = RenderTexture::ValidateDesc(checked, GetGraphicsCaps(), nullptr);
 
     // 5. and 7. A free texture of the description; one its user destroyed meanwhile is dropped.
     if (TextureEntry* entry = TakeFree(desc))
@@ -225,7 +242,9 @@ RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc de
         }
         FreeEntry(entry);
     }
-    // 6.
+    // 6. Validated only here, where its answer is used: a lent texture was made from the same description.
+    RenderTextureDesc checked = desc;
+    const bool valid = RenderTexture::ValidateDesc(checked, GetGraphicsCaps(), nullptr);
     return CreateTexture(desc, valid && (desc.flags & kRenderTextureCreatedFromScript) == 0);
 }
 
@@ -273,17 +292,18 @@ void RenderBufferManager::Textures::ReleaseTempBuffer(RenderTexture* texture)
     if (slot != m_Free.end() && slot->second == entry)
         return;
     render_buffers::Unlink(entry);
-    PushFree(desc, entry);
+    if (slot == m_Free.end())
+        m_Free.insert(desc, entry);
+    else
+    {
+        render_buffers::LinkBefore(entry, slot->second);
+        slot->second = entry;
+    }
 }
 
 RenderBufferManager::Textures::TextureEntry* RenderBufferManager::Textures::TakeFree(const RenderTextureDesc& desc)
 {
     return render_buffers::TakeHead(m_Free, desc);
-}
-
-void RenderBufferManager::Textures::PushFree(const RenderTextureDesc& desc, TextureEntry* entry)
-{
-    render_buffers::PushHead(m_Free, desc, entry);
 }
 
 void RenderBufferManager::Textures::FreeEntry(TextureEntry* entry)
@@ -298,11 +318,7 @@ void RenderBufferManager::Textures::GarbageCollect(int32_t maxAge)
     const int32_t now = m_FrameCounter;
     render_buffers::RemoveExpired(
         m_Free,
-        [now, maxAge](const TextureEntry& entry)
-        {
-            const int32_t age = now - entry.frameStamp;
-            return age < 0 || age > maxAge;
-        },
+        [now, maxAge](const TextureEntry& entry) { return render_buffers::IsExpired(now, entry.frameStamp, maxAge); },
         [this, &doomed](TextureEntry* entry)
         {
             doomed.push_back(entry->instanceID);
@@ -337,14 +353,7 @@ void RenderBufferManager::Textures::Cleanup()
 
 size_t RenderBufferManager::Textures::GetFreeCount() const
 {
-    size_t count = 0;
-    for (const auto& slot : m_Free)
-    {
-        ++count;
-        for (const TextureEntry* walk = slot.second->next; walk != slot.second; walk = walk->next)
-            ++count;
-    }
-    return count;
+    return render_buffers::CountFree(m_Free);
 }
 
 size_t RenderBufferManager::Textures::GetLentCount() const
@@ -458,11 +467,7 @@ void RenderBufferManager::Buffers::GarbageCollect(int32_t maxAge)
     const int32_t now = m_FrameCounter;
     render_buffers::RemoveExpired(
         m_Free,
-        [now, maxAge](const BufferEntry& entry)
-        {
-            const int32_t age = now - entry.frameStamp;
-            return age < 0 || age > maxAge;
-        },
+        [now, maxAge](const BufferEntry& entry) { return render_buffers::IsExpired(now, entry.frameStamp, maxAge); },
         [this](BufferEntry* entry) { DeleteEntry(entry); });
 }
 
@@ -477,14 +482,7 @@ void RenderBufferManager::Buffers::Cleanup()
 
 size_t RenderBufferManager::Buffers::GetFreeCount() const
 {
-    size_t count = 0;
-    for (const auto& slot : m_Free)
-    {
-        ++count;
-        for (const BufferEntry* walk = slot.second->next; walk != slot.second; walk = walk->next)
-            ++count;
-    }
-    return count;
+    return render_buffers::CountFree(m_Free);
 }
 
 // ---- The manager

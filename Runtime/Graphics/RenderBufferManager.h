@@ -85,7 +85,6 @@ public:
 
         // The head of the description's free list, taken off it; null when there is none.
         TextureEntry* TakeFree(const RenderTextureDesc& desc);
-        void PushFree(const RenderTextureDesc& desc, TextureEntry* entry);
         RenderTexture* CreateTexture(const RenderTextureDesc& desc, bool surfacesNow);
         void FreeEntry(TextureEntry* entry);
 
