@@ -1,5 +1,5 @@
 #pragma once
-// For the graphics-helper and pool tests on the OpenGL ES device: the built-in clear shader installed as the
+// For the graphics-helper tests on the OpenGL ES device: the built-in clear shader installed as the
 // built-in resource the engine looks it up as (built from content/player/shaders with its compiled programs),
 // a program that draws the quad's texture coordinates, and a 2D texture uploaded from RGBA8 texels.
 
