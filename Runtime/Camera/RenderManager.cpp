@@ -16,6 +16,11 @@ bool GetCurrentCameraNormalizedViewport(Rectf&)
     return false;
 }
 
+bool GetCurrentCameraPixelSize(int32_t&, int32_t&)
+{
+    return false;
+}
+
 int32_t GetCurrentCameraStereoMode()
 {
     return 0;

@@ -22,5 +22,8 @@ bool GetRenderingCameraViewport(const RenderTexture* target, bool stereo, int32_
                                 Rectf& viewport);
 // The current camera's normalized viewport for single-pass stereo; false without a current camera.
 bool GetCurrentCameraNormalizedViewport(Rectf& viewport);
+// The pixel size of the render manager's current camera; false without one (camera-relative temporary
+// textures are then refused).
+bool GetCurrentCameraPixelSize(int32_t& width, int32_t& height);
 // The stereo mode the render-texture pool recorded for the current camera: 0 none, 1 multi-pass, 2 single-pass.
 int32_t GetCurrentCameraStereoMode();

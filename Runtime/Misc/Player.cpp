@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -209,6 +210,8 @@ void FinishFrameRendering()
 {
     if (Rendering() && !IsBatchmode())
         PlayerRenderFrame(false);
+    // Once the frame has drawn, the temporary textures and buffers it did not use age by a frame.
+    RenderBufferManagerFrameMaintenance();
 }
 
 void PlayerSendFrameComplete()
