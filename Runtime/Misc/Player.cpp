@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -370,10 +371,16 @@ void PlayerRenderFrame(bool present)
     if (device != nullptr)
     {
         device->SetSRGBWrite(GetActiveColorSpace() == 1);
-        // Cameras render here once they exist; then the back buffer takes the overlays.
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         if (!device->GetFrameStats().IsInsideFrame())
             device->BeginFrame();
+        // Off-screen cameras first, then the back buffer and the cameras of display 0; then the overlays.
+        RenderManager* cameras = GetRenderManagerPtr();
+        if (cameras != nullptr)
+            cameras->RenderOffscreenCameras();
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        if (cameras != nullptr)
+            cameras->RenderCameras(0);
     }
     // The render manager's overlays and the shell's display list join here; until then the frame has the
     // main display only.

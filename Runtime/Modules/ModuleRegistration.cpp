@@ -43,6 +43,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
+ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -109,6 +110,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
+    RegisterClass_Camera(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
     RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);

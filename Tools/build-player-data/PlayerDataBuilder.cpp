@@ -2,8 +2,8 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
 // settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
 // "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
-// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
-// components), "Data/sharedassets0.assets" (the scene's assets),
+// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their
+// transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
 // "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
@@ -15,9 +15,12 @@
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -36,13 +39,11 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
-#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -324,8 +325,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
+        bool camera = false;
         if (ok && fields >> keyword)
         {
+            // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
+            if (keyword == "camera")
+            {
+                camera = true;
+                keyword.clear();
+                fields >> keyword;
+            }
             if (keyword == "particles")
             {
                 ok = static_cast<bool>(fields >> particleKind);
@@ -385,13 +394,25 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
+        if (camera)
+        {
+            Camera* view = static_cast<Camera*>(AddComponent(gameObject, TypeOf<Camera>(), nullptr, nullptr));
+            if (view == nullptr)
+                return false;
+            view->SetOrthographic(true);
+            view->SetOrthographicSize(5.0f);
+            view->SetClearFlags(Camera::kSolidColor);
+            view->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+            objects.push_back(view);
+        }
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
             if (particles == nullptr || (script == nullptr && !values.empty()) ||
                 !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
             {
-                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n", line.c_str());
+                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n",
+                             line.c_str());
                 return false;
             }
             objects.push_back(particles);
@@ -564,7 +585,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
         // The content shipped in the application package, in the streaming-assets folder.
         mkdir((data + "/Raw").c_str(), 0755);
-        if (ok && !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
