@@ -95,6 +95,7 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_Camera(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
@@ -110,7 +111,6 @@ void RegisterCoreModuleClasses()
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
-    RegisterClass_Camera(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
     RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);

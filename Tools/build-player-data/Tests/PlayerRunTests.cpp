@@ -88,10 +88,10 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
-#include "game/meta/rewards/HardCodedQuests.h"
-#include "game/meta/rewards/RewardSprites.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentUrls.h"
+#include "game/meta/rewards/HardCodedQuests.h"
+#include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -402,7 +402,8 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             auto* builtIn = Tarvik::Cast<Game::HardCodedQuests>(ZorvaEngine::Resources::Load(
                 Tarvik::String::New(Game::HardCodedQuests::kResourcePath), Tarvik::TypeOf<Game::HardCodedQuests>()));
             Game::QuestSpriteResolver* questSprites = container->Resolve<Game::QuestSpriteProvider>()->m_Resolver;
-            Game::RewardSpriteResolver* rewardSprites = container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
+            Game::RewardSpriteResolver* rewardSprites =
+                container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
             std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
                          builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
                          questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
@@ -942,14 +943,14 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 {
 };
 
-// Sample scene: local identifiers 1, 2 the camera's game object and transform, 3, 4 the board's, 5, 6 its
-// first row's. Global managers: each under its manager slot + 1.
+// Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
+// 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 10"},
-    {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
+    {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 10"},
@@ -1426,11 +1427,18 @@ protected:
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
-                                         "-batchmode",        "-frames",  frames,
-                                         "-documents",        m_Folder.Path("Documents"),
-                                         "-library",          m_Folder.Path("Library"),
-                                         "-caches",           m_Folder.Path("Caches")};
+        std::vector<std::string> args = {BuiltProgram("zorva-player"),
+                                         "-bundle",
+                                         Bundle(),
+                                         "-batchmode",
+                                         "-frames",
+                                         frames,
+                                         "-documents",
+                                         m_Folder.Path("Documents"),
+                                         "-library",
+                                         m_Folder.Path("Library"),
+                                         "-caches",
+                                         m_Folder.Path("Caches")};
         if (!batchmode)
             args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
