@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
@@ -85,5 +86,43 @@ TEST_F(CameraLoopGLESTest, OnScreenCameraClearsItsViewportOfTheBackBuffer)
     Clear(0, 0, 0, 1);
     GetRenderManager().RenderCameras(1);
     EXPECT_EQ((Pixel{0, 0, 0, 255}), ReadPixel(20, 20));
+}
+TEST_F(CameraLoopGLESTest, HDRCameraClearsAnIntermediateOfItsPixelSizeAndLeavesTheBackBuffer)
+{
+    // A stack that needs an intermediate takes one of the camera's pixel size from the pool: half of the
+    // 40 x 30 screen here.
+    Camera& camera = MakeCamera(0, ColorRGBAf(1, 1, 0, 1), Rectf(0, 0, 0.5f, 1));
+    camera.SetHDR(true);
+    RenderTexture::SetActive(nullptr);
+    Clear(0, 0, 0, 1);
+    GetRenderManager().RenderCameras(0);
+    RenderTexture* intermediate = camera.GetCurrentTargetTexture();
+    ASSERT_NE(nullptr, intermediate);
+    EXPECT_EQ(20, intermediate->GetWidth());
+    EXPECT_EQ(30, intermediate->GetHeight());
+    // The stack gave it back when it ended.
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+    RenderTexture::SetActive(nullptr);
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), ReadPixel(5, 5));
+}
+
+TEST_F(CameraLoopGLESTest, ScopeRendersOneCameraAndRestoresTheManager)
+{
+    Camera& other = MakeCamera(0, ColorRGBAf(0, 0, 0, 1), Rectf(0, 0, 1, 1));
+    Camera& camera = MakeCamera(1, ColorRGBAf(0, 1, 0, 1), Rectf(0, 0, 1, 1));
+    camera.SetEnabled(false);
+    GetRenderManager().SetCurrentCamera(&other);
+    {
+        CameraStackScope scope(camera);
+        EXPECT_EQ(&camera, GetRenderManager().GetCurrentCamera());
+        EXPECT_EQ(&scope.GetState(), GetRenderManager().GetCurrentCameraStack());
+        EXPECT_EQ(kStackTargetBackBuffer, scope.GetState().GetTargetType());
+        EXPECT_TRUE(scope.GetState().IsLastCamera());
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(GetCurrentCameraPixelSize(width, height));
+        EXPECT_EQ(40, width);
+    }
+    EXPECT_EQ(&other, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(nullptr, GetRenderManager().GetCurrentCameraStack());
 }
 } // namespace

@@ -11,6 +11,10 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
@@ -186,6 +190,38 @@ TEST_F(CameraTest, ConsistencyClampsPlanesAndFieldOfView)
         EXPECT_FLOAT_EQ(c.wantFar, camera.GetFar());
         EXPECT_FLOAT_EQ(c.wantFov, camera.GetFieldOfView());
     }
+}
+
+TEST_F(CameraTest, StoredDataLoadsWithTheOldOrthographicNameAndIsMadeConsistent)
+{
+    Camera& source = Make(0.0f, false);
+    source.SetNear(0.001f);
+    source.SetFar(0.005f);
+    source.SetFieldOfView(45.0f);
+    source.SetDepth(3.0f);
+    source.SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+    source.SetOrthographic(true);
+    const TransferInstructionFlags flags = TransferCopyInMemory;
+    TypeTree tree;
+    GenerateTypeTree(source, tree, flags);
+    const TypeTreeIterator ortho = TypeTreeFindByPath(tree.Root(), "orthographic");
+    ASSERT_FALSE(ortho.IsNull());
+    tree.InternString(tree.Nodes()[ortho.GetIndex()].m_Name, "is ortho graphic");
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(source, bytes, flags);
+
+    Camera& target = Make(0.0f, false);
+    MemoryCacheReader cache(bytes);
+    ReadObjectWithTypeTree(target, cache, 0, bytes.size(), tree.Root(), flags);
+    EXPECT_TRUE(target.GetOrthographic());
+    EXPECT_EQ(3.0f, target.GetDepth());
+    EXPECT_EQ(0.3f, target.GetBackgroundColor().b);
+    // Perspective again: the planes are clamped after load.
+    target.SetOrthographic(false);
+    target.CheckConsistency();
+    EXPECT_FLOAT_EQ(0.01f, target.GetNear());
+    EXPECT_FLOAT_EQ(0.02f, target.GetFar());
+    EXPECT_FLOAT_EQ(45.0f, target.GetFieldOfView());
 }
 
 TEST_F(CameraTest, PhysicalCameraFieldOfViewAndGateFit)
