@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Output n (1 to 3) of a generator seeded with seed + property, mapped to [0, 1], for four particles.
 inline void PropertyRandom(const uint32_t seeds[4], uint32_t property, int output, float out[4])
@@ -110,4 +111,131 @@ inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
         cosines[k] = poly(0.25f - std::fabs(x - nearest(x)));
         sines[k] = poly(0.25f - std::fabs(y - nearest(y)));
     }
+}
+
+// How a step evaluates a group of curve settings (the three axes of a vector, or one setting alone), chosen
+// once per call so that the particle loop tests no mode.
+enum class CurveVariant
+{
+    ScalarPair,
+    Scalar,
+    PolyPair,
+    Poly,
+    Generic,
+};
+
+// By the first member's mode, then by whether every member has its polynomial form.
+inline CurveVariant ClassifyCurveGroup(const MinMaxCurve* const* members, int count)
+{
+    const uint16_t mode = members[0]->minMaxState;
+    if (mode == MinMaxCurveMode::ScalarPair)
+        return CurveVariant::ScalarPair;
+    if (mode == MinMaxCurveMode::Scalar)
+        return CurveVariant::Scalar;
+    bool allReady = true;
+    for (int i = 0; i < count; ++i)
+        allReady = allReady && members[i]->IsPolynomialReady();
+    if (!allReady)
+        return CurveVariant::Generic;
+    return mode == MinMaxCurveMode::CurvePair ? CurveVariant::PolyPair : CurveVariant::Poly;
+}
+
+inline CurveVariant ClassifyCurve(const MinMaxCurve& curve)
+{
+    const MinMaxCurve* members[1] = {&curve};
+    return ClassifyCurveGroup(members, 1);
+}
+
+// One member of a group in the group's variant. The constant variants read the member's own scalars, so a
+// curve beside a constant first member acts as its multiplier. A member that lacks the data the variant needs
+// is read in its own mode: a single curve serves as both ends of a pair, and the generic variant gives a
+// constant member its constants.
+template <CurveVariant V>
+inline void EvaluateCurveInVariant(const MinMaxCurve& curve, const float t[4], const float r[4], float out[4])
+{
+    if constexpr (V == CurveVariant::Scalar)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.scalar;
+    }
+    else if constexpr (V == CurveVariant::ScalarPair)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.minScalar + r[k] * (curve.scalar - curve.minScalar);
+    }
+    else if constexpr (V == CurveVariant::Poly || V == CurveVariant::PolyPair)
+    {
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        const CurveSlot* minSlot = curve.minMaxState == MinMaxCurveMode::CurvePair ? curve.FindMinSlot() : maxSlot;
+        if (maxSlot == nullptr || minSlot == nullptr)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = curve.Evaluate(t[k], r[k]);
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const float b = maxSlot->poly.Evaluate(t[k]);
+            if constexpr (V == CurveVariant::PolyPair)
+            {
+                const float a = minSlot->poly.Evaluate(t[k]);
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
+        }
+    }
+    else
+    {
+        const uint16_t mode = curve.minMaxState;
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        if (mode == MinMaxCurveMode::Scalar || mode == MinMaxCurveMode::ScalarPair || maxSlot == nullptr)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = curve.Evaluate(t[k], r[k]);
+            return;
+        }
+        const CurveSlot* minSlot = mode == MinMaxCurveMode::CurvePair ? curve.FindMinSlot() : nullptr;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float b = maxSlot->curve.Evaluate(t[k]) * curve.scalar;
+            if (minSlot != nullptr)
+            {
+                const float a = minSlot->curve.Evaluate(t[k]) * curve.scalar;
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
+        }
+    }
+}
+
+// Calls f with the variant as a compile-time constant.
+template <class F> inline void DispatchCurveVariant(CurveVariant v, F&& f)
+{
+    switch (v)
+    {
+    case CurveVariant::ScalarPair:
+        f(std::integral_constant<CurveVariant, CurveVariant::ScalarPair>());
+        break;
+    case CurveVariant::Scalar:
+        f(std::integral_constant<CurveVariant, CurveVariant::Scalar>());
+        break;
+    case CurveVariant::PolyPair:
+        f(std::integral_constant<CurveVariant, CurveVariant::PolyPair>());
+        break;
+    case CurveVariant::Poly:
+        f(std::integral_constant<CurveVariant, CurveVariant::Poly>());
+        break;
+    case CurveVariant::Generic:
+        f(std::integral_constant<CurveVariant, CurveVariant::Generic>());
+        break;
+    }
+}
+
+// Curve time of four particles from their ages in percent.
+inline void CurveTimes(const float* agePercent, float t[4])
+{
+    for (int k = 0; k < 4; ++k)
+        t[k] = agePercent[k] * 0.01f;
 }

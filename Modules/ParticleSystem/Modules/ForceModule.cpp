@@ -1,0 +1,208 @@
+#include "Modules/ParticleSystem/Modules/ForceModule.h"
+
+#include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+namespace
+{
+// One of the ten loops: the variant of the group, and whether the random values come from the per-step
+// generators instead of each particle's seed.
+template <CurveVariant V, bool PerStep>
+void AddForce(const MinMaxCurve* const members[3], const Matrix3x3f& m, RandomGenerator4& random,
+              ParticleBuffer& buffer, size_t first, size_t end, const float dt[4])
+{
+    constexpr bool kRandom = V == CurveVariant::ScalarPair || V == CurveVariant::PolyPair || V == CurveVariant::Generic;
+    for (size_t i = first; i < end; i += 4)
+    {
+        float t[4] = {}, r[3][4] = {}, f[3][4];
+        if constexpr (V != CurveVariant::Scalar && V != CurveVariant::ScalarPair)
+            CurveTimes(buffer.agePercent.data() + i, t);
+        if constexpr (kRandom && PerStep)
+            for (int a = 0; a < 3; ++a)
+                random.GetFloat(r[a]);
+        else if constexpr (kRandom)
+            for (int a = 0; a < 3; ++a)
+                PropertyRandom(buffer.randomSeed.data() + i, ForceModule::kRandomSalt, a + 1, r[a]);
+        for (int a = 0; a < 3; ++a)
+            EvaluateCurveInVariant<V>(*members[a], t, r[a], f[a]);
+        for (int row = 0; row < 3; ++row)
+        {
+            float* velocity = buffer.velocity[row].data() + i;
+            for (int k = 0; k < 4; ++k)
+                velocity[k] += (f[0][k] * m.Get(row, 0) + f[1][k] * m.Get(row, 1) + f[2][k] * m.Get(row, 2)) * dt[k];
+        }
+    }
+}
+
+// First and second integrals over normalised time of one axis, built once per call.
+struct IntegratedForce
+{
+    CurveVariant kind;
+    float lo, hi;
+    TwoSegmentPolyPair first, second;
+    MultiSegmentPolyPair segmentedFirst, segmentedSecond;
+
+    void Build(const MinMaxCurve& curve, CurveVariant group)
+    {
+        lo = curve.minScalar;
+        hi = curve.scalar;
+        kind = group;
+        // A member with no curve in a curve variant integrates as its own constant.
+        if (group != CurveVariant::Scalar && group != CurveVariant::ScalarPair &&
+            (curve.minMaxState == MinMaxCurveMode::Scalar || curve.minMaxState == MinMaxCurveMode::ScalarPair))
+            kind = curve.minMaxState == MinMaxCurveMode::Scalar ? CurveVariant::Scalar : CurveVariant::ScalarPair;
+        if (kind == CurveVariant::Poly || kind == CurveVariant::PolyPair)
+        {
+            first.CopyFrom(curve);
+            first.ToFirstIntegral();
+            second.CopyFrom(curve);
+            second.ToSecondIntegral();
+        }
+        else if (kind == CurveVariant::Generic)
+        {
+            segmentedFirst.BuildFrom(curve);
+            segmentedFirst.ToFirstIntegral();
+            segmentedSecond.BuildFrom(curve);
+            segmentedSecond.ToSecondIntegral();
+        }
+    }
+
+    void Evaluate(float t, float r, float& once, float& twice) const
+    {
+        auto mix = [r](float a, float b) { return a + r * (b - a); };
+        switch (kind)
+        {
+        case CurveVariant::Scalar:
+        case CurveVariant::ScalarPair:
+        {
+            const float s = kind == CurveVariant::Scalar ? hi : mix(lo, hi);
+            once = s * t;
+            twice = s * t * t * 0.5f;
+            return;
+        }
+        case CurveVariant::Poly:
+        case CurveVariant::PolyPair:
+            once = mix(first.min.EvaluateIntegrated(t), first.max.EvaluateIntegrated(t));
+            twice = mix(second.min.EvaluateDoubleIntegrated(t), second.max.EvaluateDoubleIntegrated(t));
+            return;
+        case CurveVariant::Generic:
+            once = mix(segmentedFirst.min.EvaluateIntegrated(t), segmentedFirst.max.EvaluateIntegrated(t));
+            twice =
+                mix(segmentedSecond.min.EvaluateDoubleIntegrated(t), segmentedSecond.max.EvaluateDoubleIntegrated(t));
+            return;
+        }
+    }
+};
+} // namespace
+
+ForceModule::ForceModule(MemLabelId label) : x(label), y(label), z(label), inWorldSpace(false), randomizePerFrame(false)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        random.x[k] = 0;
+        random.y[k] = 1;
+        random.z[k] = 1812433254u;
+        random.w[k] = 1900727103u;
+    }
+    Reset();
+}
+
+void ForceModule::Reset()
+{
+    enabled = false;
+    x.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    y.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    z.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    inWorldSpace = false;
+    randomizePerFrame = false;
+}
+
+void ForceModule::SeedRandom(const ParticleSystemReadOnlyState& settings)
+{
+    random.InitState(int32_t(settings.randomSeed));
+}
+
+void ForceModule::Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                         ParticleBuffer& buffer, size_t first, size_t end, const float dt[4])
+{
+    if (first >= end)
+        return;
+    const Matrix3x3f m = GetModuleSpaceMatrix(settings.moveWithTransform == 1, inWorldSpace, state.simulationMatrix,
+                                              state.inverseSimulationMatrix, state.emitterScale);
+    const MinMaxCurve* const members[3] = {&x, &y, &z};
+    DispatchCurveVariant(ClassifyCurveGroup(members, 3),
+                         [&](auto v)
+                         {
+                             if (randomizePerFrame)
+                                 AddForce<decltype(v)::value, true>(members, m, random, buffer, first, end, dt);
+                             else
+                                 AddForce<decltype(v)::value, false>(members, m, random, buffer, first, end, dt);
+                         });
+}
+
+void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                   ParticleBuffer& buffer) const
+{
+    const size_t count = buffer.GetCount();
+    if (count == 0)
+        return;
+    const Matrix3x3f m = GetModuleSpaceMatrix(settings.moveWithTransform == 1, inWorldSpace, state.simulationMatrix,
+                                              state.inverseSimulationMatrix, state.emitterScale);
+    const MinMaxCurve* const members[3] = {&x, &y, &z};
+    const CurveVariant group = ClassifyCurveGroup(members, 3);
+    IntegratedForce integrals[3];
+    for (int a = 0; a < 3; ++a)
+        integrals[a].Build(*members[a], group);
+    for (size_t i = 0; i < count; i += 4)
+    {
+        float t[4], dv[3][4], dp[3][4];
+        CurveTimes(buffer.agePercent.data() + i, t);
+        for (int a = 0; a < 3; ++a)
+        {
+            float r[4];
+            PropertyRandom(buffer.randomSeed.data() + i, kRandomSalt, a + 1, r);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
+                float once, twice;
+                integrals[a].Evaluate(t[k], r[k], once, twice);
+                dv[a][k] = lifetime * once;
+                dp[a][k] = lifetime * lifetime * twice;
+            }
+        }
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 4; ++k)
+            {
+                buffer.velocity[row].data()[i + k] +=
+                    dv[0][k] * m.Get(row, 0) + dv[1][k] * m.Get(row, 1) + dv[2][k] * m.Get(row, 2);
+                buffer.position[row].data()[i + k] +=
+                    dp[0][k] * m.Get(row, 0) + dp[1][k] * m.Get(row, 1) + dp[2][k] * m.Get(row, 2);
+            }
+    }
+}
+
+void ForceModule::GetDisplacementBounds(float box[6], const Matrix4x4f& worldToLocal, float lifetime) const
+{
+    const MinMaxCurve* const members[3] = {&x, &y, &z};
+    const float l2 = lifetime * lifetime;
+    for (int a = 0; a < 3; ++a)
+    {
+        const std::pair<float, float> range = members[a]->SecondIntegralRange();
+        box[a] = l2 * range.first;
+        box[a + 3] = l2 * range.second;
+    }
+    if (!inWorldSpace)
+        return;
+    const MinMaxAABB moved =
+        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), worldToLocal);
+    for (int a = 0; a < 3; ++a)
+    {
+        box[a] = moved.m_Min[a];
+        box[a + 3] = moved.m_Max[a];
+    }
+}

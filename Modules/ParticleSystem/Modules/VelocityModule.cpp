@@ -1,0 +1,350 @@
+#include "Modules/ParticleSystem/Modules/VelocityModule.h"
+
+#include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
+#include "Modules/ParticleSystem/ParticleBuffer.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+const char* const kVelocitySourceFile = "Modules/ParticleSystem/Modules/VelocityModule";
+const uint32_t kLinearSalt = 0xE0FBD834u;
+const uint32_t kSpeedModifierSalt = 0xBA821F34u;
+const uint32_t kOrbitalSalt = 0xD1293BACu;
+const uint32_t kOffsetSalt = 0x348BBBC3u;
+const uint32_t kRadialSalt = 0xCAB3921Du;
+
+bool InRandomOrPairMode(const MinMaxCurve& curve)
+{
+    return curve.minMaxState == MinMaxCurveMode::CurvePair || curve.minMaxState == MinMaxCurveMode::ScalarPair;
+}
+
+// The three members of a vector setting for four particles, by outputs 1 to 3 of one property's random value.
+template <CurveVariant V>
+void EvaluateVector(const MinMaxCurve* const members[3], const ParticleBuffer& buffer, size_t i, uint32_t salt,
+                    float out[3][4])
+{
+    float t[4] = {}, r[4] = {};
+    if constexpr (V != CurveVariant::Scalar && V != CurveVariant::ScalarPair)
+        CurveTimes(buffer.agePercent.data() + i, t);
+    for (int a = 0; a < 3; ++a)
+    {
+        if constexpr (V != CurveVariant::Scalar && V != CurveVariant::Poly)
+            PropertyRandom(buffer.randomSeed.data() + i, salt, a + 1, r);
+        EvaluateCurveInVariant<V>(*members[a], t, r, out[a]);
+    }
+}
+
+template <CurveVariant V>
+void EvaluateSingle(const MinMaxCurve& curve, const ParticleBuffer& buffer, size_t i, uint32_t salt, float out[4])
+{
+    float t[4] = {}, r[4] = {};
+    if constexpr (V != CurveVariant::Scalar && V != CurveVariant::ScalarPair)
+        CurveTimes(buffer.agePercent.data() + i, t);
+    if constexpr (V != CurveVariant::Scalar && V != CurveVariant::Poly)
+        PropertyRandom(buffer.randomSeed.data() + i, salt, 1, r);
+    EvaluateCurveInVariant<V>(curve, t, r, out);
+}
+
+template <CurveVariant V>
+void WriteSpeedModifier(const MinMaxCurve& curve, ParticleBuffer& buffer, size_t first, size_t end)
+{
+    for (size_t i = first; i < end; i += 4)
+        EvaluateSingle<V>(curve, buffer, i, kSpeedModifierSalt, buffer.speedModifier.data() + i);
+}
+
+template <CurveVariant V>
+void AddLinearVelocity(const MinMaxCurve* const members[3], const Matrix3x3f& m, ParticleBuffer& buffer, size_t first,
+                       size_t end)
+{
+    for (size_t i = first; i < end; i += 4)
+    {
+        float v[3][4];
+        EvaluateVector<V>(members, buffer, i, kLinearSalt, v);
+        for (int row = 0; row < 3; ++row)
+        {
+            float* animated = buffer.animatedVelocity[row].data() + i;
+            for (int k = 0; k < 4; ++k)
+                animated[k] += v[0][k] * m.Get(row, 0) + v[1][k] * m.Get(row, 1) + v[2][k] * m.Get(row, 2);
+        }
+    }
+}
+
+// The seven settings and the call's inputs, passed unchanged through the three selection levels.
+struct OrbitalArguments
+{
+    const MinMaxCurve* orbital[3];
+    const MinMaxCurve* offset[3];
+    const MinMaxCurve* radial;
+    ParticleBuffer* buffer;
+    size_t first;
+    size_t end;
+    const Matrix4x4f* fromOrbit;
+    const Matrix4x4f* toOrbit;
+    const float* dt;
+};
+
+template <CurveVariant O, CurveVariant F, CurveVariant R> void OrbitalKernel(const OrbitalArguments& a)
+{
+    float invDt[4];
+    for (int k = 0; k < 4; ++k)
+        invDt[k] = a.dt[k] > 0.000001f ? 1.0f / a.dt[k] : 0.0f;
+    ParticleBuffer& buffer = *a.buffer;
+    for (size_t i = a.first; i < a.end; i += 4)
+    {
+        float orbital[3][4], offset[3][4], radial[4];
+        EvaluateVector<O>(a.orbital, buffer, i, kOrbitalSalt, orbital);
+        EvaluateVector<F>(a.offset, buffer, i, kOffsetSalt, offset);
+        EvaluateSingle<R>(*a.radial, buffer, i, kRadialSalt, radial);
+        AddOrbitalVelocity(buffer, i, *a.fromOrbit, *a.toOrbit, a.dt, invDt, orbital, offset, radial);
+    }
+}
+
+template <CurveVariant O, CurveVariant F> void SelectRadialVariant(const OrbitalArguments& a)
+{
+    DispatchCurveVariant(ClassifyCurve(*a.radial), [&](auto r) { OrbitalKernel<O, F, decltype(r)::value>(a); });
+}
+
+template <CurveVariant O> void SelectOffsetVariant(const OrbitalArguments& a)
+{
+    DispatchCurveVariant(ClassifyCurveGroup(a.offset, 3),
+                         [&](auto f) { SelectRadialVariant<O, decltype(f)::value>(a); });
+}
+
+// The integral over normalised time of one member, built once per call: its constant, or its polynomial form
+// integrated once (both ends; a single curve serves as both).
+struct IntegratedMember
+{
+    enum Kind
+    {
+        kConstant,
+        kConstantPair,
+        kTwoSegment,
+        kSegmented,
+    };
+    Kind kind;
+    float lo, hi;
+    TwoSegmentPolyPair twoSegment;
+    MultiSegmentPolyPair segmented;
+
+    void Build(const MinMaxCurve& curve, CurveVariant group)
+    {
+        const uint16_t mode = curve.minMaxState;
+        lo = curve.minScalar;
+        hi = curve.scalar;
+        if (group == CurveVariant::Scalar || (group != CurveVariant::ScalarPair && mode == MinMaxCurveMode::Scalar))
+            kind = kConstant;
+        else if (group == CurveVariant::ScalarPair || mode == MinMaxCurveMode::ScalarPair)
+            kind = kConstantPair;
+        else if (group == CurveVariant::Generic)
+        {
+            kind = kSegmented;
+            segmented.BuildFrom(curve);
+            segmented.ToFirstIntegral();
+        }
+        else
+        {
+            kind = kTwoSegment;
+            twoSegment.CopyFrom(curve);
+            twoSegment.ToFirstIntegral();
+        }
+    }
+
+    float Evaluate(float u, float r) const
+    {
+        switch (kind)
+        {
+        case kConstant:
+            return hi * u;
+        case kConstantPair:
+            return (lo + r * (hi - lo)) * u;
+        case kTwoSegment:
+        {
+            const float a = twoSegment.min.EvaluateIntegrated(u), b = twoSegment.max.EvaluateIntegrated(u);
+            return a + r * (b - a);
+        }
+        case kSegmented:
+        {
+            const float a = segmented.min.EvaluateIntegrated(u), b = segmented.max.EvaluateIntegrated(u);
+            return a + r * (b - a);
+        }
+        }
+        return 0.0f;
+    }
+};
+} // namespace
+
+VelocityModule::VelocityModule(MemLabelId label)
+    : x(label), y(label), z(label), orbitalX(label), orbitalY(label), orbitalZ(label), orbitalOffsetX(label),
+      orbitalOffsetY(label), orbitalOffsetZ(label), radial(label), speedModifier(label), inWorldSpace(false)
+{
+    Reset();
+}
+
+void VelocityModule::Reset()
+{
+    enabled = false;
+    MinMaxCurve* const zeros[10] = {
+        &x, &y, &z, &orbitalX, &orbitalY, &orbitalZ, &orbitalOffsetX, &orbitalOffsetY, &orbitalOffsetZ, &radial};
+    for (MinMaxCurve* curve : zeros)
+        curve->Reset(MinMaxCurveMode::Scalar, 0.0f);
+    speedModifier.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    inWorldSpace = false;
+}
+
+void VelocityModule::Update(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                            ParticleBuffer& buffer, size_t first, size_t end, const float dt[4]) const
+{
+    if (y.minMaxState != x.minMaxState || z.minMaxState != x.minMaxState)
+    {
+        DebugStringToFile("Particle Velocity curves must all be in the same mode", kVelocitySourceFile, 0,
+                          kLogModeError);
+        return;
+    }
+    if (first >= end)
+        return;
+    if (buffer.hasSpeedModifier)
+        DispatchCurveVariant(ClassifyCurve(speedModifier), [&](auto v)
+                             { WriteSpeedModifier<decltype(v)::value>(speedModifier, buffer, first, end); });
+    const bool world = settings.moveWithTransform == 1;
+    if (x.scalar != 0.0f || y.scalar != 0.0f || z.scalar != 0.0f || InRandomOrPairMode(x))
+    {
+        const Matrix3x3f m = GetModuleSpaceMatrix(world, inWorldSpace, state.simulationMatrix,
+                                                  state.inverseSimulationMatrix, state.emitterScale);
+        const MinMaxCurve* const members[3] = {&x, &y, &z};
+        DispatchCurveVariant(ClassifyCurveGroup(members, 3),
+                             [&](auto v) { AddLinearVelocity<decltype(v)::value>(members, m, buffer, first, end); });
+    }
+    if (orbitalX.scalar != 0.0f || orbitalY.scalar != 0.0f || orbitalZ.scalar != 0.0f || radial.scalar != 0.0f ||
+        InRandomOrPairMode(orbitalX) || InRandomOrPairMode(radial))
+    {
+        Matrix4x4f fromOrbit, toOrbit;
+        GetModuleSpaceTransforms(world, false, state.simulationMatrix, state.inverseSimulationMatrix, fromOrbit,
+                                 toOrbit);
+        OrbitalArguments a = {{&orbitalX, &orbitalY, &orbitalZ},
+                              {&orbitalOffsetX, &orbitalOffsetY, &orbitalOffsetZ},
+                              &radial,
+                              &buffer,
+                              first,
+                              end,
+                              &fromOrbit,
+                              &toOrbit,
+                              dt};
+        DispatchCurveVariant(ClassifyCurveGroup(a.orbital, 3),
+                             [&](auto o) { SelectOffsetVariant<decltype(o)::value>(a); });
+    }
+}
+
+void VelocityModule::UpdateClosedForm(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                      ParticleBuffer& buffer) const
+{
+    const size_t count = buffer.GetCount();
+    if (count == 0)
+        return;
+    const Matrix3x3f m = GetModuleSpaceMatrix(settings.moveWithTransform == 1, inWorldSpace, state.simulationMatrix,
+                                              state.inverseSimulationMatrix, state.emitterScale);
+    const MinMaxCurve* const members[3] = {&x, &y, &z};
+    const CurveVariant group = ClassifyCurveGroup(members, 3);
+    IntegratedMember integrals[3];
+    for (int a = 0; a < 3; ++a)
+        integrals[a].Build(*members[a], group);
+    for (size_t i = 0; i < count; i += 4)
+    {
+        float t[4], displacement[3][4], current[3][4];
+        CurveTimes(buffer.agePercent.data() + i, t);
+        for (int a = 0; a < 3; ++a)
+        {
+            float r[4];
+            PropertyRandom(buffer.randomSeed.data() + i, kLinearSalt, a + 1, r);
+            EvaluateMinMaxCurve4(*members[a], t, r, current[a]);
+            for (int k = 0; k < 4; ++k)
+                displacement[a][k] = integrals[a].Evaluate(t[k], r[k]) / buffer.invStartLifetime.data()[i + k];
+        }
+        for (int row = 0; row < 3; ++row)
+            for (int k = 0; k < 4; ++k)
+            {
+                buffer.position[row].data()[i + k] += displacement[0][k] * m.Get(row, 0) +
+                                                      displacement[1][k] * m.Get(row, 1) +
+                                                      displacement[2][k] * m.Get(row, 2);
+                buffer.animatedVelocity[row].data()[i + k] +=
+                    current[0][k] * m.Get(row, 0) + current[1][k] * m.Get(row, 1) + current[2][k] * m.Get(row, 2);
+            }
+    }
+}
+
+void VelocityModule::GetDisplacementBounds(float box[6], const Matrix4x4f& worldToLocal, float lifetime) const
+{
+    const MinMaxCurve* const members[3] = {&x, &y, &z};
+    for (int a = 0; a < 3; ++a)
+    {
+        const std::pair<float, float> range = members[a]->ValueRange();
+        box[a] = lifetime * range.first;
+        box[a + 3] = lifetime * range.second;
+    }
+    if (!inWorldSpace)
+        return;
+    Matrix4x4f rotation = worldToLocal;
+    rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
+    const MinMaxAABB moved =
+        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), rotation);
+    for (int a = 0; a < 3; ++a)
+    {
+        box[a] = moved.m_Min[a];
+        box[a + 3] = moved.m_Max[a];
+    }
+}
+
+void AddOrbitalVelocity(ParticleBuffer& buffer, size_t i, const Matrix4x4f& fromOrbit, const Matrix4x4f& toOrbit,
+                        const float dt[4], const float invDt[4], const float orbital[3][4], const float offset[3][4],
+                        const float radial[4])
+{
+    const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() + i : nullptr;
+    float h[4], ax[4], ay[4], az[4], sx[4], cx[4], sy[4], cy[4], sz[4], cz[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        h[k] = modifier != nullptr ? dt[k] * modifier[k] : dt[k];
+        ax[k] = h[k] * orbital[0][k];
+        ay[k] = h[k] * orbital[1][k];
+        az[k] = h[k] * orbital[2][k];
+    }
+    FastSinCos(ax, sx, cx);
+    FastSinCos(ay, sy, cy);
+    FastSinCos(az, sz, cz);
+    for (int k = 0; k < 4; ++k)
+    {
+        // R = Ry Rx Rz: about z first, then x, then y.
+        const float r00 = cy[k] * cz[k] + sx[k] * sy[k] * sz[k], r01 = sx[k] * sy[k] * cz[k] - cy[k] * sz[k],
+                    r02 = cx[k] * sy[k];
+        const float r10 = cx[k] * sz[k], r11 = cx[k] * cz[k], r12 = -sx[k];
+        const float r20 = cy[k] * sx[k] * sz[k] - sy[k] * cz[k], r21 = cy[k] * sx[k] * cz[k] + sy[k] * sz[k],
+                    r22 = cx[k] * cy[k];
+        float v[3];
+        for (int row = 0; row < 3; ++row)
+            v[row] = toOrbit.Get(row, 0) * buffer.position[0].data()[i + k] +
+                     toOrbit.Get(row, 1) * buffer.position[1].data()[i + k] +
+                     toOrbit.Get(row, 2) * buffer.position[2].data()[i + k] + toOrbit.Get(row, 3) - offset[row][k];
+        float n[3] = {r00 * v[0] + r01 * v[1] + r02 * v[2], r10 * v[0] + r11 * v[1] + r12 * v[2],
+                      r20 * v[0] + r21 * v[1] + r22 * v[2]};
+        const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        if (length2 > 1e-30f)
+        {
+            const float push = h[k] * radial[k] / std::sqrt(length2);
+            for (float& c : n)
+                c += push * c;
+        }
+        const float d[3] = {n[0] - v[0], n[1] - v[1], n[2] - v[2]};
+        float scale = invDt[k];
+        if (modifier != nullptr)
+            scale = std::fabs(modifier[k]) > 1e-9f ? scale / modifier[k] : 0.0f;
+        for (int row = 0; row < 3; ++row)
+            buffer.animatedVelocity[row].data()[i + k] +=
+                (fromOrbit.Get(row, 0) * d[0] + fromOrbit.Get(row, 1) * d[1] + fromOrbit.Get(row, 2) * d[2]) * scale;
+    }
+}
