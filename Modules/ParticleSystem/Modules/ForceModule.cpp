@@ -169,7 +169,7 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& settings, 
             for (int k = 0; k < 4; ++k)
             {
                 const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
-                float once, twice;
+                float once = 0.0f, twice = 0.0f;
                 integrals[a].Evaluate(t[k], r[k], once, twice);
                 dv[a][k] = lifetime * once;
                 dp[a][k] = lifetime * lifetime * twice;
