@@ -5,6 +5,7 @@
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Math/Simd/SimdMath.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cmath>
@@ -60,30 +61,27 @@ const size_t kParticlesPerJob = 500;
 const size_t kStackJobEntries = 124;
 const size_t kStackJobRecords = 31;
 
-// The cell of a scaled coordinate: its lattice index (wrapping every 256 cells) and the fraction in it.
-inline void Lattice(float c, float f, int& index, float& fraction)
+// The cells of four scaled coordinates: their lattice indices (wrapping every 256 cells) and the fractions in
+// them. Coordinates beyond the integer range (or not numbers) land in cell 0 instead of converting out of range.
+inline void Lattice(__m128 c, __m128 f, int32_t index[4], __m128& fraction)
 {
-    const float u = c * f;
-    float floor = float(int32_t(u));
-    if (floor > u)
-        floor -= 1.0f;
-    fraction = u - floor;
-    index = int32_t(floor) & 255;
+    const __m128 u = _mm_mul_ps(c, f);
+    const __m128 floor = _mm_floor_ps(u);
+    fraction = _mm_sub_ps(u, floor);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), _mm_and_si128(_mm_cvttps_epi32(floor), _mm_set1_epi32(255)));
 }
 
-inline float Fade(float d)
+inline __m128 Fade(__m128 d)
 {
-    return d * d * d * (d * (6.0f * d - 15.0f) + 10.0f);
+    const __m128 inner =
+        _mm_add_ps(_mm_mul_ps(d, _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(6.0f), d), _mm_set1_ps(15.0f))), _mm_set1_ps(10.0f));
+    return _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(d, d), d), inner);
 }
 
-inline float FadeSlope(float d)
+inline __m128 FadeSlope(__m128 d)
 {
-    return 30.0f * d * d * (d * (d - 2.0f) + 1.0f);
-}
-
-inline float Dot3(const float* g, float x, float y, float z)
-{
-    return g[0] * x + g[1] * y + g[2] * z;
+    const __m128 inner = _mm_add_ps(_mm_mul_ps(d, _mm_sub_ps(d, _mm_set1_ps(2.0f))), _mm_set1_ps(1.0f));
+    return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(30.0f), _mm_mul_ps(d, d)), inner);
 }
 
 // A curve at four times, with evaluation caches of its own so that jobs never share a curve's cache.
@@ -151,7 +149,7 @@ template <int Dimensions, bool Fractal, bool Separate> void NoiseKernel(void* da
     const NoiseModule& module = *job.module;
     ParticleBuffer& buffer = *job.buffer;
     const float f = std::max(module.frequency, 0.000001f);
-    const float invF = 1.0f / f;
+    const float invF = RcpRefined(f);
     const float dampFactor = module.damping ? invF : 1.0f;
     const float scroll = module.scrollOffset;
     const float offset[3] = {100.0f * job.systemRandom[0], 100.0f * job.systemRandom[1], 100.0f * job.systemRandom[2]};
@@ -260,78 +258,116 @@ template <int Dimensions> NoiseKernelFunc SelectNoiseKernel(const NoiseModule& m
 
 void NoiseDerivatives1D(const float c0[4], const float*, const float*, const float f[4], float d0[4], float d1[4])
 {
+    const __m128 fv = _mm_loadu_ps(f);
+    int32_t I[4];
+    __m128 d;
+    Lattice(_mm_loadu_ps(c0), fv, I, d);
+    float g0s[4], g1s[4];
     for (int k = 0; k < 4; ++k)
     {
-        int i;
-        float d;
-        Lattice(c0[k], f[k], i, d);
-        const float g0 = kNoiseGradients1D[kNoisePermutation[i] & 1];
-        const float g1 = kNoiseGradients1D[kNoisePermutation[i + 1] & 1];
-        const float e0 = g0 * d, e1 = g1 * (d - 1.0f);
-        const float D = g0 + Fade(d) * (g1 - g0) + FadeSlope(d) * (e1 - e0);
-        d0[k] = 2.0f * f[k] * D;
-        d1[k] = 0.0f;
+        g0s[k] = kNoiseGradients1D[kNoisePermutation[I[k]] & 1];
+        g1s[k] = kNoiseGradients1D[kNoisePermutation[I[k] + 1] & 1];
     }
+    const __m128 g0 = _mm_loadu_ps(g0s), g1 = _mm_loadu_ps(g1s);
+    const __m128 e0 = _mm_mul_ps(g0, d), e1 = _mm_mul_ps(g1, _mm_sub_ps(d, _mm_set1_ps(1.0f)));
+    const __m128 D = _mm_add_ps(_mm_add_ps(g0, _mm_mul_ps(Fade(d), _mm_sub_ps(g1, g0))),
+                                _mm_mul_ps(FadeSlope(d), _mm_sub_ps(e1, e0)));
+    _mm_storeu_ps(d0, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), fv), D));
+    _mm_storeu_ps(d1, _mm_setzero_ps());
 }
 
 void NoiseDerivatives2D(const float c0[4], const float c1[4], const float*, const float f[4], float d0[4], float d1[4])
 {
+    const __m128 fv = _mm_loadu_ps(f);
+    int32_t I[4], J[4];
+    __m128 du, dv;
+    Lattice(_mm_loadu_ps(c0), fv, I, du);
+    Lattice(_mm_loadu_ps(c1), fv, J, dv);
+    // Corner gradients, corner (a, b) at a + 2b.
+    float gx[4][4], gy[4][4];
     for (int k = 0; k < 4; ++k)
     {
-        int I, J;
-        float du, dv;
-        Lattice(c0[k], f[k], I, du);
-        Lattice(c1[k], f[k], J, dv);
-        const int A = kNoisePermutation[I], B = kNoisePermutation[I + 1];
-        const float* g00 = kNoiseGradients2D[kNoisePermutation[A + J] & 7];
-        const float* g10 = kNoiseGradients2D[kNoisePermutation[B + J] & 7];
-        const float* g01 = kNoiseGradients2D[kNoisePermutation[A + J + 1] & 7];
-        const float* g11 = kNoiseGradients2D[kNoisePermutation[B + J + 1] & 7];
-        const float w00 = g00[0] * du + g00[1] * dv, w10 = g10[0] * (du - 1.0f) + g10[1] * dv,
-                    w01 = g01[0] * du + g01[1] * (dv - 1.0f), w11 = g11[0] * (du - 1.0f) + g11[1] * (dv - 1.0f);
-        const float fu = Fade(du), fv = Fade(dv), fu1 = FadeSlope(du), fv1 = FadeSlope(dv);
-        const float kk = w00 - w10 - w01 + w11;
-        const float D0 = g00[0] + fu * (g10[0] - g00[0]) +
-                         fv * ((g01[0] - g00[0]) + fu * (g00[0] - g10[0] - g01[0] + g11[0])) +
-                         fu1 * ((w10 - w00) + fv * kk);
-        const float D1 = g00[1] + fu * (g10[1] - g00[1]) +
-                         fv * ((g01[1] - g00[1]) + fu * (g00[1] - g10[1] - g01[1] + g11[1])) +
-                         fv1 * ((w01 - w00) + fu * kk);
-        d0[k] = 1.4142135f * f[k] * D0;
-        d1[k] = 1.4142135f * f[k] * D1;
+        const int A = kNoisePermutation[I[k]], B = kNoisePermutation[I[k] + 1];
+        const int hashes[4] = {kNoisePermutation[A + J[k]], kNoisePermutation[B + J[k]],
+                               kNoisePermutation[A + J[k] + 1], kNoisePermutation[B + J[k] + 1]};
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            gx[corner][k] = kNoiseGradients2D[hashes[corner] & 7][0];
+            gy[corner][k] = kNoiseGradients2D[hashes[corner] & 7][1];
+        }
     }
+    const __m128 one = _mm_set1_ps(1.0f);
+    __m128 x[4], y[4], w[4];
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        x[corner] = _mm_loadu_ps(gx[corner]);
+        y[corner] = _mm_loadu_ps(gy[corner]);
+        const __m128 u = (corner & 1) != 0 ? _mm_sub_ps(du, one) : du;
+        const __m128 v = (corner & 2) != 0 ? _mm_sub_ps(dv, one) : dv;
+        w[corner] = _mm_add_ps(_mm_mul_ps(x[corner], u), _mm_mul_ps(y[corner], v));
+    }
+    const __m128 fu = Fade(du), fv2 = Fade(dv), fu1 = FadeSlope(du), fv1 = FadeSlope(dv);
+    const __m128 k = _mm_add_ps(_mm_sub_ps(_mm_sub_ps(w[0], w[1]), w[2]), w[3]);
+    auto partial = [&](const __m128* g, __m128 slope, __m128 along, __m128 across, __m128 other)
+    {
+        const __m128 cross = _mm_add_ps(_mm_sub_ps(_mm_sub_ps(g[0], g[1]), g[2]), g[3]);
+        const __m128 base = _mm_add_ps(g[0], _mm_mul_ps(fu, _mm_sub_ps(g[1], g[0])));
+        const __m128 lerp = _mm_mul_ps(fv2, _mm_add_ps(_mm_sub_ps(g[2], g[0]), _mm_mul_ps(fu, cross)));
+        return _mm_add_ps(_mm_add_ps(base, lerp),
+                          _mm_mul_ps(slope, _mm_add_ps(_mm_sub_ps(along, w[0]), _mm_mul_ps(other, across))));
+    };
+    const __m128 D0 = partial(x, fu1, w[1], k, fv2);
+    const __m128 D1 = partial(y, fv1, w[2], k, fu);
+    const __m128 scale = _mm_mul_ps(_mm_set1_ps(1.4142135f), fv);
+    _mm_storeu_ps(d0, _mm_mul_ps(scale, D0));
+    _mm_storeu_ps(d1, _mm_mul_ps(scale, D1));
 }
 
 void NoiseDerivatives3D(const float c0[4], const float c1[4], const float c2[4], const float f[4], float d0[4],
                         float d1[4])
 {
+    const __m128 fv = _mm_loadu_ps(f);
+    int32_t I[4], J[4], K[4];
+    __m128 du, dv, dw;
+    Lattice(_mm_loadu_ps(c0), fv, I, du);
+    Lattice(_mm_loadu_ps(c1), fv, J, dv);
+    Lattice(_mm_loadu_ps(c2), fv, K, dw);
+    // Corner gradients, corner (a, b, c) at a + 2b + 4c.
+    float g[3][8][4];
     for (int k = 0; k < 4; ++k)
     {
-        int I, J, K;
-        float du, dv, dw;
-        Lattice(c0[k], f[k], I, du);
-        Lattice(c1[k], f[k], J, dv);
-        Lattice(c2[k], f[k], K, dw);
-        const int A = kNoisePermutation[I], B = kNoisePermutation[I + 1];
-        const int AA = kNoisePermutation[A + J], AB = kNoisePermutation[A + J + 1];
-        const int BA = kNoisePermutation[B + J], BB = kNoisePermutation[B + J + 1];
-        // Corner (a, b, c) at index a + 2b + 4c.
-        const int rows[4] = {AA, BA, AB, BB};
-        const float fu = Fade(du), fv = Fade(dv), fw = Fade(dw), fu1 = FadeSlope(du), fv1 = FadeSlope(dv);
-        float D0 = 0.0f, D1 = 0.0f;
+        const int A = kNoisePermutation[I[k]], B = kNoisePermutation[I[k] + 1];
+        const int rows[4] = {kNoisePermutation[A + J[k]], kNoisePermutation[B + J[k]], kNoisePermutation[A + J[k] + 1],
+                             kNoisePermutation[B + J[k] + 1]};
         for (int corner = 0; corner < 8; ++corner)
         {
-            const int a = corner & 1, b = (corner >> 1) & 1, c = corner >> 2;
-            const float* g = kNoiseGradients3D[kNoisePermutation[rows[a + 2 * b] + K + c] & 15];
-            const float w = Dot3(g, du - float(a), dv - float(b), dw - float(c));
-            const float weightU = a != 0 ? fu : 1.0f - fu, weightV = b != 0 ? fv : 1.0f - fv,
-                        weightW = c != 0 ? fw : 1.0f - fw;
-            D0 += weightU * weightV * weightW * g[0] + (a != 0 ? fu1 : -fu1) * weightV * weightW * w;
-            D1 += weightU * weightV * weightW * g[1] + (b != 0 ? fv1 : -fv1) * weightU * weightW * w;
+            const float* gradient = kNoiseGradients3D[kNoisePermutation[rows[corner & 3] + K[k] + (corner >> 2)] & 15];
+            for (int a = 0; a < 3; ++a)
+                g[a][corner][k] = gradient[a];
         }
-        d0[k] = f[k] * D0;
-        d1[k] = f[k] * D1;
     }
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 fu = Fade(du), fv2 = Fade(dv), fw = Fade(dw), fu1 = FadeSlope(du), fv1 = FadeSlope(dv);
+    const __m128 weightU[2] = {_mm_sub_ps(one, fu), fu}, weightV[2] = {_mm_sub_ps(one, fv2), fv2},
+                 weightW[2] = {_mm_sub_ps(one, fw), fw};
+    const __m128 slopeU[2] = {_mm_xor_ps(fu1, _mm_set1_ps(-0.0f)), fu1},
+                 slopeV[2] = {_mm_xor_ps(fv1, _mm_set1_ps(-0.0f)), fv1};
+    const __m128 offU[2] = {du, _mm_sub_ps(du, one)}, offV[2] = {dv, _mm_sub_ps(dv, one)},
+                 offW[2] = {dw, _mm_sub_ps(dw, one)};
+    __m128 D0 = _mm_setzero_ps(), D1 = _mm_setzero_ps();
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int a = corner & 1, b = (corner >> 1) & 1, c = corner >> 2;
+        const __m128 gx = _mm_loadu_ps(g[0][corner]), gy = _mm_loadu_ps(g[1][corner]), gz = _mm_loadu_ps(g[2][corner]);
+        const __m128 w =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(gx, offU[a]), _mm_mul_ps(gy, offV[b])), _mm_mul_ps(gz, offW[c]));
+        const __m128 vw = _mm_mul_ps(weightV[b], weightW[c]), uw = _mm_mul_ps(weightU[a], weightW[c]);
+        const __m128 uvw = _mm_mul_ps(weightU[a], vw);
+        D0 = _mm_add_ps(D0, _mm_add_ps(_mm_mul_ps(uvw, gx), _mm_mul_ps(_mm_mul_ps(slopeU[a], vw), w)));
+        D1 = _mm_add_ps(D1, _mm_add_ps(_mm_mul_ps(uvw, gy), _mm_mul_ps(_mm_mul_ps(slopeV[b], uw), w)));
+    }
+    _mm_storeu_ps(d0, _mm_mul_ps(fv, D0));
+    _mm_storeu_ps(d1, _mm_mul_ps(fv, D1));
 }
 
 void FractalNoiseDerivatives(int dimensions, const float c0[4], const float c1[4], const float c2[4], float f,

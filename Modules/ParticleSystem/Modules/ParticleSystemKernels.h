@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
 #include "Modules/ParticleSystem/ParticleSystemGradients.h"
 #include "Runtime/Math/Random/Random.h"
+#include "Runtime/Math/Simd/SimdMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,34 +84,44 @@ inline void EvaluateMinMaxGradient4(const MinMaxGradient& gradient, const float 
         out[k] = gradient.EvaluatePacked(t[k], r[k]);
 }
 
-// Sine and cosine of four angles in radians; about 7e-6 off for angles up to 50, exact at 0.
-inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
+// Sine and cosine of four angles in radians; about 7e-6 off for angles up to 50, exact at 0. One polynomial per
+// value of the fraction of a turn.
+inline void FastSinCos(__m128 angles, __m128& sines, __m128& cosines)
 {
     auto bits = [](uint32_t b)
     {
         float f;
         std::memcpy(&f, &b, sizeof f);
-        return f;
+        return _mm_set1_ps(f);
     };
-    const float c1 = bits(0x40C90FDAu), c3 = bits(0xC2255DDCu), c5 = bits(0x42A33422u), c7 = bits(0xC2992322u),
-                c9 = bits(0x421EA0CDu), turn = bits(0x3E22F983u);
-    auto nearest = [](float v)
+    const __m128 c1 = bits(0x40C90FDAu), c3 = bits(0xC2255DDCu), c5 = bits(0x42A33422u), c7 = bits(0xC2992322u),
+                 c9 = bits(0x421EA0CDu), turn = bits(0x3E22F983u);
+    const __m128 sign = _mm_set1_ps(-0.0f), big = _mm_set1_ps(8388608.0f), quarter = _mm_set1_ps(0.25f);
+    // Adding and removing 2^23 with the value's sign rounds it to the nearest whole turn.
+    auto nearest = [&](__m128 v)
     {
-        const float s = std::copysign(8388608.0f, v);
-        return (v + s) - s;
+        const __m128 s = _mm_or_ps(_mm_and_ps(v, sign), big);
+        return _mm_sub_ps(_mm_add_ps(v, s), s);
     };
-    auto poly = [&](float x)
+    auto poly = [&](__m128 x)
     {
-        const float u = x * x, q = u * u;
-        return x * ((c1 + c3 * u) + q * (c5 + c7 * u) + q * q * c9);
+        const __m128 u = _mm_mul_ps(x, x), q = _mm_mul_ps(u, u);
+        const __m128 low = _mm_add_ps(c1, _mm_mul_ps(c3, u));
+        const __m128 mid = _mm_mul_ps(q, _mm_add_ps(c5, _mm_mul_ps(c7, u)));
+        return _mm_mul_ps(x, _mm_add_ps(_mm_add_ps(low, mid), _mm_mul_ps(_mm_mul_ps(q, q), c9)));
     };
-    for (int k = 0; k < 4; ++k)
-    {
-        const float x = angles[k] * turn;
-        const float y = x - 0.25f;
-        cosines[k] = poly(0.25f - std::fabs(x - nearest(x)));
-        sines[k] = poly(0.25f - std::fabs(y - nearest(y)));
-    }
+    const __m128 x = _mm_mul_ps(angles, turn);
+    const __m128 y = _mm_sub_ps(x, quarter);
+    cosines = poly(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(x, nearest(x)))));
+    sines = poly(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(y, nearest(y)))));
+}
+
+inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
+{
+    __m128 s, c;
+    FastSinCos(_mm_loadu_ps(angles), s, c);
+    _mm_storeu_ps(sines, s);
+    _mm_storeu_ps(cosines, c);
 }
 
 // How a step evaluates a group of curve settings (the three axes of a vector, or one setting alone), chosen

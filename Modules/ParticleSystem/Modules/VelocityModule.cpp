@@ -94,8 +94,8 @@ struct OrbitalArguments
 template <CurveVariant O, CurveVariant F, CurveVariant R> void OrbitalKernel(const OrbitalArguments& a)
 {
     float invDt[4];
-    for (int k = 0; k < 4; ++k)
-        invDt[k] = a.dt[k] > 0.000001f ? 1.0f / a.dt[k] : 0.0f;
+    const __m128 dt = _mm_loadu_ps(a.dt);
+    _mm_storeu_ps(invDt, _mm_and_ps(_mm_cmpgt_ps(dt, _mm_set1_ps(0.000001f)), RcpRefined(dt)));
     ParticleBuffer& buffer = *a.buffer;
     for (size_t i = a.first; i < a.end; i += 4)
     {
@@ -306,45 +306,53 @@ void AddOrbitalVelocity(ParticleBuffer& buffer, size_t i, const Matrix4x4f& from
                         const float radial[4])
 {
     const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() + i : nullptr;
-    float h[4], ax[4], ay[4], az[4], sx[4], cx[4], sy[4], cy[4], sz[4], cz[4];
-    for (int k = 0; k < 4; ++k)
+    const __m128 m = modifier != nullptr ? _mm_loadu_ps(modifier) : _mm_set1_ps(1.0f);
+    const __m128 h = modifier != nullptr ? _mm_mul_ps(_mm_loadu_ps(dt), m) : _mm_loadu_ps(dt);
+    __m128 sx, cx, sy, cy, sz, cz;
+    FastSinCos(_mm_mul_ps(h, _mm_loadu_ps(orbital[0])), sx, cx);
+    FastSinCos(_mm_mul_ps(h, _mm_loadu_ps(orbital[1])), sy, cy);
+    FastSinCos(_mm_mul_ps(h, _mm_loadu_ps(orbital[2])), sz, cz);
+    auto mul = [](__m128 a, __m128 b) { return _mm_mul_ps(a, b); };
+    auto add = [](__m128 a, __m128 b) { return _mm_add_ps(a, b); };
+    auto sub = [](__m128 a, __m128 b) { return _mm_sub_ps(a, b); };
+    // R = Ry Rx Rz: about z first, then x, then y.
+    const __m128 r00 = add(mul(cy, cz), mul(mul(sx, sy), sz)), r01 = sub(mul(mul(sx, sy), cz), mul(cy, sz)),
+                 r02 = mul(cx, sy);
+    const __m128 r10 = mul(cx, sz), r11 = mul(cx, cz), r12 = _mm_xor_ps(sx, _mm_set1_ps(-0.0f));
+    const __m128 r20 = sub(mul(mul(cy, sx), sz), mul(sy, cz)), r21 = add(mul(mul(cy, sx), cz), mul(sy, sz)),
+                 r22 = mul(cx, cy);
+    const __m128 p[3] = {_mm_loadu_ps(buffer.position[0].data() + i), _mm_loadu_ps(buffer.position[1].data() + i),
+                         _mm_loadu_ps(buffer.position[2].data() + i)};
+    __m128 v[3];
+    for (int row = 0; row < 3; ++row)
     {
-        h[k] = modifier != nullptr ? dt[k] * modifier[k] : dt[k];
-        ax[k] = h[k] * orbital[0][k];
-        ay[k] = h[k] * orbital[1][k];
-        az[k] = h[k] * orbital[2][k];
+        const __m128 moved =
+            add(add(mul(_mm_set1_ps(toOrbit.Get(row, 0)), p[0]), mul(_mm_set1_ps(toOrbit.Get(row, 1)), p[1])),
+                add(mul(_mm_set1_ps(toOrbit.Get(row, 2)), p[2]), _mm_set1_ps(toOrbit.Get(row, 3))));
+        v[row] = sub(moved, _mm_loadu_ps(offset[row]));
     }
-    FastSinCos(ax, sx, cx);
-    FastSinCos(ay, sy, cy);
-    FastSinCos(az, sz, cz);
-    for (int k = 0; k < 4; ++k)
+    __m128 n[3] = {add(add(mul(r00, v[0]), mul(r01, v[1])), mul(r02, v[2])),
+                   add(add(mul(r10, v[0]), mul(r11, v[1])), mul(r12, v[2])),
+                   add(add(mul(r20, v[0]), mul(r21, v[1])), mul(r22, v[2]))};
+    const __m128 length2 = add(add(mul(n[0], n[0]), mul(n[1], n[1])), mul(n[2], n[2]));
+    // No push for a particle on the centre.
+    const __m128 away = _mm_cmpgt_ps(length2, _mm_set1_ps(1e-30f));
+    const __m128 push = _mm_and_ps(away, mul(mul(h, _mm_loadu_ps(radial)), RsqrtRefined(length2)));
+    for (__m128& c : n)
+        c = add(c, mul(push, c));
+    const __m128 d[3] = {sub(n[0], v[0]), sub(n[1], v[1]), sub(n[2], v[2])};
+    __m128 scale = _mm_loadu_ps(invDt);
+    if (modifier != nullptr)
     {
-        // R = Ry Rx Rz: about z first, then x, then y.
-        const float r00 = cy[k] * cz[k] + sx[k] * sy[k] * sz[k], r01 = sx[k] * sy[k] * cz[k] - cy[k] * sz[k],
-                    r02 = cx[k] * sy[k];
-        const float r10 = cx[k] * sz[k], r11 = cx[k] * cz[k], r12 = -sx[k];
-        const float r20 = cy[k] * sx[k] * sz[k] - sy[k] * cz[k], r21 = cy[k] * sx[k] * cz[k] + sy[k] * sz[k],
-                    r22 = cx[k] * cy[k];
-        float v[3];
-        for (int row = 0; row < 3; ++row)
-            v[row] = toOrbit.Get(row, 0) * buffer.position[0].data()[i + k] +
-                     toOrbit.Get(row, 1) * buffer.position[1].data()[i + k] +
-                     toOrbit.Get(row, 2) * buffer.position[2].data()[i + k] + toOrbit.Get(row, 3) - offset[row][k];
-        float n[3] = {r00 * v[0] + r01 * v[1] + r02 * v[2], r10 * v[0] + r11 * v[1] + r12 * v[2],
-                      r20 * v[0] + r21 * v[1] + r22 * v[2]};
-        const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (length2 > 1e-30f)
-        {
-            const float push = h[k] * radial[k] / std::sqrt(length2);
-            for (float& c : n)
-                c += push * c;
-        }
-        const float d[3] = {n[0] - v[0], n[1] - v[1], n[2] - v[2]};
-        float scale = invDt[k];
-        if (modifier != nullptr)
-            scale = std::fabs(modifier[k]) > 1e-9f ? scale / modifier[k] : 0.0f;
-        for (int row = 0; row < 3; ++row)
-            buffer.animatedVelocity[row].data()[i + k] +=
-                (fromOrbit.Get(row, 0) * d[0] + fromOrbit.Get(row, 1) * d[1] + fromOrbit.Get(row, 2) * d[2]) * scale;
+        const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), m), _mm_set1_ps(1e-9f));
+        scale = _mm_and_ps(moving, _mm_div_ps(scale, m));
+    }
+    for (int row = 0; row < 3; ++row)
+    {
+        float* animated = buffer.animatedVelocity[row].data() + i;
+        const __m128 w =
+            add(add(mul(_mm_set1_ps(fromOrbit.Get(row, 0)), d[0]), mul(_mm_set1_ps(fromOrbit.Get(row, 1)), d[1])),
+                mul(_mm_set1_ps(fromOrbit.Get(row, 2)), d[2]));
+        _mm_storeu_ps(animated, add(_mm_loadu_ps(animated), mul(w, scale)));
     }
 }
