@@ -39,65 +39,6 @@ void AddForce(const MinMaxCurve* const members[3], const Matrix3x3f& m, RandomGe
     }
 }
 
-// First and second integrals over normalised time of one axis, built once per call.
-struct IntegratedForce
-{
-    CurveVariant kind;
-    float lo, hi;
-    TwoSegmentPolyPair first, second;
-    MultiSegmentPolyPair segmentedFirst, segmentedSecond;
-
-    void Build(const MinMaxCurve& curve, CurveVariant group)
-    {
-        lo = curve.minScalar;
-        hi = curve.scalar;
-        kind = group;
-        // A member with no curve in a curve variant integrates as its own constant.
-        if (group != CurveVariant::Scalar && group != CurveVariant::ScalarPair &&
-            (curve.minMaxState == MinMaxCurveMode::Scalar || curve.minMaxState == MinMaxCurveMode::ScalarPair))
-            kind = curve.minMaxState == MinMaxCurveMode::Scalar ? CurveVariant::Scalar : CurveVariant::ScalarPair;
-        if (kind == CurveVariant::Poly || kind == CurveVariant::PolyPair)
-        {
-            first.CopyFrom(curve);
-            first.ToFirstIntegral();
-            second.CopyFrom(curve);
-            second.ToSecondIntegral();
-        }
-        else if (kind == CurveVariant::Generic)
-        {
-            segmentedFirst.BuildFrom(curve);
-            segmentedFirst.ToFirstIntegral();
-            segmentedSecond.BuildFrom(curve);
-            segmentedSecond.ToSecondIntegral();
-        }
-    }
-
-    void Evaluate(float t, float r, float& once, float& twice) const
-    {
-        auto mix = [r](float a, float b) { return a + r * (b - a); };
-        switch (kind)
-        {
-        case CurveVariant::Scalar:
-        case CurveVariant::ScalarPair:
-        {
-            const float s = kind == CurveVariant::Scalar ? hi : mix(lo, hi);
-            once = s * t;
-            twice = s * t * t * 0.5f;
-            return;
-        }
-        case CurveVariant::Poly:
-        case CurveVariant::PolyPair:
-            once = mix(first.min.EvaluateIntegrated(t), first.max.EvaluateIntegrated(t));
-            twice = mix(second.min.EvaluateDoubleIntegrated(t), second.max.EvaluateDoubleIntegrated(t));
-            return;
-        case CurveVariant::Generic:
-            once = mix(segmentedFirst.min.EvaluateIntegrated(t), segmentedFirst.max.EvaluateIntegrated(t));
-            twice =
-                mix(segmentedSecond.min.EvaluateDoubleIntegrated(t), segmentedSecond.max.EvaluateDoubleIntegrated(t));
-            return;
-        }
-    }
-};
 } // namespace
 
 ForceModule::ForceModule(MemLabelId label) : x(label), y(label), z(label), inWorldSpace(false), randomizePerFrame(false)
@@ -155,9 +96,9 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& settings, 
                                               state.inverseSimulationMatrix, state.emitterScale);
     const MinMaxCurve* const members[3] = {&x, &y, &z};
     const CurveVariant group = ClassifyCurveGroup(members, 3);
-    IntegratedForce integrals[3];
+    IntegratedCurve integrals[3];
     for (int a = 0; a < 3; ++a)
-        integrals[a].Build(*members[a], group);
+        integrals[a].Build(*members[a], group, true);
     for (size_t i = 0; i < count; i += 4)
     {
         float t[4], dv[3][4], dp[3][4];
@@ -169,10 +110,8 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& settings, 
             for (int k = 0; k < 4; ++k)
             {
                 const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
-                float once = 0.0f, twice = 0.0f;
-                integrals[a].Evaluate(t[k], r[k], once, twice);
-                dv[a][k] = lifetime * once;
-                dp[a][k] = lifetime * lifetime * twice;
+                dv[a][k] = lifetime * integrals[a].First(t[k], r[k]);
+                dp[a][k] = lifetime * lifetime * integrals[a].Second(t[k], r[k]);
             }
         }
         for (int row = 0; row < 3; ++row)

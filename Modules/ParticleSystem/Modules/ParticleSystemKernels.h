@@ -244,6 +244,86 @@ template <class F> inline void DispatchCurveVariant(CurveVariant v, F&& f)
     }
 }
 
+// The first (and, when asked for, the second) integral over normalised time of one member of a group, built once
+// per call in the group's variant: a constant's, or the member's polynomial form integrated (the two-segment form
+// in the polynomial variants, the segmented one of its keys times "scalar" in the generic variant). A member in a
+// constant mode integrates as its own constant; a single curve serves as both ends of a pair.
+struct IntegratedCurve
+{
+    CurveVariant kind;
+    float lo, hi;
+    TwoSegmentPolyPair first, second;
+    MultiSegmentPolyPair segmentedFirst, segmentedSecond;
+
+    void Build(const MinMaxCurve& curve, CurveVariant group, bool withSecond)
+    {
+        lo = curve.minScalar;
+        hi = curve.scalar;
+        kind = group;
+        if (group != CurveVariant::Scalar && group != CurveVariant::ScalarPair &&
+            (curve.minMaxState == MinMaxCurveMode::Scalar || curve.minMaxState == MinMaxCurveMode::ScalarPair))
+            kind = curve.minMaxState == MinMaxCurveMode::Scalar ? CurveVariant::Scalar : CurveVariant::ScalarPair;
+        if (kind == CurveVariant::Poly || kind == CurveVariant::PolyPair)
+        {
+            first.CopyFrom(curve);
+            first.ToFirstIntegral();
+            if (withSecond)
+            {
+                second.CopyFrom(curve);
+                second.ToSecondIntegral();
+            }
+        }
+        else if (kind == CurveVariant::Generic)
+        {
+            segmentedFirst.BuildFrom(curve);
+            segmentedFirst.ToFirstIntegral();
+            if (withSecond)
+            {
+                segmentedSecond.BuildFrom(curve);
+                segmentedSecond.ToSecondIntegral();
+            }
+        }
+    }
+
+    float First(float t, float r) const
+    {
+        switch (kind)
+        {
+        case CurveVariant::Scalar:
+            return hi * t;
+        case CurveVariant::ScalarPair:
+            return (lo + r * (hi - lo)) * t;
+        case CurveVariant::Poly:
+        case CurveVariant::PolyPair:
+            return Mix(first.min.EvaluateIntegrated(t), first.max.EvaluateIntegrated(t), r);
+        case CurveVariant::Generic:
+            return Mix(segmentedFirst.min.EvaluateIntegrated(t), segmentedFirst.max.EvaluateIntegrated(t), r);
+        }
+        return 0.0f;
+    }
+
+    float Second(float t, float r) const
+    {
+        switch (kind)
+        {
+        case CurveVariant::Scalar:
+            return hi * t * t * 0.5f;
+        case CurveVariant::ScalarPair:
+            return (lo + r * (hi - lo)) * t * t * 0.5f;
+        case CurveVariant::Poly:
+        case CurveVariant::PolyPair:
+            return Mix(second.min.EvaluateDoubleIntegrated(t), second.max.EvaluateDoubleIntegrated(t), r);
+        case CurveVariant::Generic:
+            return Mix(segmentedSecond.min.EvaluateDoubleIntegrated(t), segmentedSecond.max.EvaluateDoubleIntegrated(t),
+                       r);
+        }
+        return 0.0f;
+    }
+
+private:
+    static float Mix(float a, float b, float r) { return a + r * (b - a); }
+};
+
 // Curve time of four particles from their ages in percent.
 inline void CurveTimes(const float* agePercent, float t[4])
 {

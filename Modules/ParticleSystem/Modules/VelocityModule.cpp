@@ -118,67 +118,6 @@ template <CurveVariant O> void SelectOffsetVariant(const OrbitalArguments& a)
                          [&](auto f) { SelectRadialVariant<O, decltype(f)::value>(a); });
 }
 
-// The integral over normalised time of one member, built once per call: its constant, or its polynomial form
-// integrated once (both ends; a single curve serves as both).
-struct IntegratedMember
-{
-    enum Kind
-    {
-        kConstant,
-        kConstantPair,
-        kTwoSegment,
-        kSegmented,
-    };
-    Kind kind;
-    float lo, hi;
-    TwoSegmentPolyPair twoSegment;
-    MultiSegmentPolyPair segmented;
-
-    void Build(const MinMaxCurve& curve, CurveVariant group)
-    {
-        const uint16_t mode = curve.minMaxState;
-        lo = curve.minScalar;
-        hi = curve.scalar;
-        if (group == CurveVariant::Scalar || (group != CurveVariant::ScalarPair && mode == MinMaxCurveMode::Scalar))
-            kind = kConstant;
-        else if (group == CurveVariant::ScalarPair || mode == MinMaxCurveMode::ScalarPair)
-            kind = kConstantPair;
-        else if (group == CurveVariant::Generic)
-        {
-            kind = kSegmented;
-            segmented.BuildFrom(curve);
-            segmented.ToFirstIntegral();
-        }
-        else
-        {
-            kind = kTwoSegment;
-            twoSegment.CopyFrom(curve);
-            twoSegment.ToFirstIntegral();
-        }
-    }
-
-    float Evaluate(float u, float r) const
-    {
-        switch (kind)
-        {
-        case kConstant:
-            return hi * u;
-        case kConstantPair:
-            return (lo + r * (hi - lo)) * u;
-        case kTwoSegment:
-        {
-            const float a = twoSegment.min.EvaluateIntegrated(u), b = twoSegment.max.EvaluateIntegrated(u);
-            return a + r * (b - a);
-        }
-        case kSegmented:
-        {
-            const float a = segmented.min.EvaluateIntegrated(u), b = segmented.max.EvaluateIntegrated(u);
-            return a + r * (b - a);
-        }
-        }
-        return 0.0f;
-    }
-};
 } // namespace
 
 VelocityModule::VelocityModule(MemLabelId label)
@@ -252,9 +191,9 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemReadOnlyState& setting
                                               state.inverseSimulationMatrix, state.emitterScale);
     const MinMaxCurve* const members[3] = {&x, &y, &z};
     const CurveVariant group = ClassifyCurveGroup(members, 3);
-    IntegratedMember integrals[3];
+    IntegratedCurve integrals[3];
     for (int a = 0; a < 3; ++a)
-        integrals[a].Build(*members[a], group);
+        integrals[a].Build(*members[a], group, false);
     for (size_t i = 0; i < count; i += 4)
     {
         float t[4], displacement[3][4], current[3][4];
@@ -265,7 +204,7 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemReadOnlyState& setting
             PropertyRandom(buffer.randomSeed.data() + i, kLinearSalt, a + 1, r);
             EvaluateMinMaxCurve4(*members[a], t, r, current[a]);
             for (int k = 0; k < 4; ++k)
-                displacement[a][k] = integrals[a].Evaluate(t[k], r[k]) / buffer.invStartLifetime.data()[i + k];
+                displacement[a][k] = integrals[a].First(t[k], r[k]) / buffer.invStartLifetime.data()[i + k];
         }
         for (int row = 0; row < 3; ++row)
             for (int k = 0; k < 4; ++k)

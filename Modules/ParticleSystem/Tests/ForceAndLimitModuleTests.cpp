@@ -364,6 +364,31 @@ TEST_F(ForceAndLimitTest, LimitAndDragTakeTheExcessFromTheTotalVelocity)
     }
 }
 
+TEST_F(ForceAndLimitTest, AxisLimitsInTheOtherSpaceApplyAlongThatSpacesAxes)
+{
+    // A world-space system whose emitter is turned a quarter about z: its local x is the world's y.
+    ModuleFixture f;
+    f.SimulateInWorld(1.0f);
+    f.state.simulationMatrix.SetBasis(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(-1.0f, 0.0f, 0.0f),
+                                      Vector3f(0.0f, 0.0f, 1.0f));
+    f.state.inverseSimulationMatrix.SetBasis(Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f),
+                                             Vector3f(0.0f, 0.0f, 1.0f));
+    f.SetVelocity(0, Vector3f(0.0f, 5.0f, 0.0f));
+    f.SetVelocity(1, Vector3f(5.0f, 0.0f, 0.0f));
+    ClampVelocityModule module(kMemParticles);
+    module.dampen = 1.0f;
+    module.separateAxis = true;
+    module.x.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    module.y.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    module.z.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    module.Update(f.settings, f.state, f.buffer, 0, f.End(), Steps(0.1f));
+    for (int a = 0; a < 3; ++a)
+    {
+        EXPECT_NEAR(Vector3f(0.0f, 1.0f, 0.0f)[a], f.Velocity(0)[a], 1e-5f);
+        EXPECT_NEAR(Vector3f(5.0f, 0.0f, 0.0f)[a], f.Velocity(1)[a], 1e-5f);
+    }
+}
+
 TEST_F(ForceAndLimitTest, DampenRemovesTheSameShareAtAnyFrameRate)
 {
     ModuleFixture f;
