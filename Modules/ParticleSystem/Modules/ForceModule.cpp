@@ -29,13 +29,12 @@ void AddForce(const MinMaxCurve* const members[3], const Matrix3x3f& m, RandomGe
             for (int a = 0; a < 3; ++a)
                 PropertyRandom(buffer.randomSeed.data() + i, ForceModule::kRandomSalt, a + 1, r[a]);
         for (int a = 0; a < 3; ++a)
-            EvaluateCurveInVariant<V>(*members[a], t, r[a], f[a]);
-        for (int row = 0; row < 3; ++row)
         {
-            float* velocity = buffer.velocity[row].data() + i;
+            EvaluateCurveInVariant<V>(*members[a], t, r[a], f[a]);
             for (int k = 0; k < 4; ++k)
-                velocity[k] += (f[0][k] * m.Get(row, 0) + f[1][k] * m.Get(row, 1) + f[2][k] * m.Get(row, 2)) * dt[k];
+                f[a][k] *= dt[k];
         }
+        AddTransformed4(buffer.velocity, i, m, f);
     }
 }
 
@@ -95,34 +94,13 @@ void ForceModule::UpdateProcedural(const ParticleSystemReadOnlyState& settings, 
     const Matrix3x3f m = GetModuleSpaceMatrix(settings.moveWithTransform == 1, inWorldSpace, state.simulationMatrix,
                                               state.inverseSimulationMatrix, state.emitterScale);
     const MinMaxCurve* const members[3] = {&x, &y, &z};
-    const CurveVariant group = ClassifyCurveGroup(members, 3);
-    IntegratedCurve integrals[3];
-    for (int a = 0; a < 3; ++a)
-        integrals[a].Build(*members[a], group, true);
-    for (size_t i = 0; i < count; i += 4)
-    {
-        float t[4], dv[3][4], dp[3][4];
-        CurveTimes(buffer.agePercent.data() + i, t);
-        for (int a = 0; a < 3; ++a)
+    ForEachClosedFormGroup(
+        buffer, members, kRandomSalt, true,
+        [&](size_t i, const float*, const float(*)[4], const float first[3][4], const float second[3][4])
         {
-            float r[4];
-            PropertyRandom(buffer.randomSeed.data() + i, kRandomSalt, a + 1, r);
-            for (int k = 0; k < 4; ++k)
-            {
-                const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
-                dv[a][k] = lifetime * integrals[a].First(t[k], r[k]);
-                dp[a][k] = lifetime * lifetime * integrals[a].Second(t[k], r[k]);
-            }
-        }
-        for (int row = 0; row < 3; ++row)
-            for (int k = 0; k < 4; ++k)
-            {
-                buffer.velocity[row].data()[i + k] +=
-                    dv[0][k] * m.Get(row, 0) + dv[1][k] * m.Get(row, 1) + dv[2][k] * m.Get(row, 2);
-                buffer.position[row].data()[i + k] +=
-                    dp[0][k] * m.Get(row, 0) + dp[1][k] * m.Get(row, 1) + dp[2][k] * m.Get(row, 2);
-            }
-    }
+            AddTransformed4(buffer.velocity, i, m, first);
+            AddTransformed4(buffer.position, i, m, second);
+        });
 }
 
 void ForceModule::GetDisplacementBounds(float box[6], const Matrix4x4f& worldToLocal, float lifetime) const
@@ -135,13 +113,6 @@ void ForceModule::GetDisplacementBounds(float box[6], const Matrix4x4f& worldToL
         box[a] = l2 * range.first;
         box[a + 3] = l2 * range.second;
     }
-    if (!inWorldSpace)
-        return;
-    const MinMaxAABB moved =
-        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), worldToLocal);
-    for (int a = 0; a < 3; ++a)
-    {
-        box[a] = moved.m_Min[a];
-        box[a + 3] = moved.m_Max[a];
-    }
+    if (inWorldSpace)
+        TransformDisplacementBox(box, worldToLocal);
 }

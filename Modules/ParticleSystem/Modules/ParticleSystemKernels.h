@@ -4,8 +4,12 @@
 // life), the evaluation of curve and colour settings for four particles at once, and a four-wide sine and
 // cosine that is exact at zero.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
 #include "Modules/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Simd/SimdMath.h"
 
@@ -329,4 +333,58 @@ inline void CurveTimes(const float* agePercent, float t[4])
 {
     for (int k = 0; k < 4; ++k)
         t[k] = agePercent[k] * 0.01f;
+}
+
+// arrays[row] += (M v)[row] for the four particles of the group at i: the columns of M weighted by v.
+inline void AddTransformed4(ParticleFloats* arrays, size_t i, const Matrix3x3f& m, const float v[3][4])
+{
+    for (int row = 0; row < 3; ++row)
+    {
+        float* out = arrays[row].data() + i;
+        for (int k = 0; k < 4; ++k)
+            out[k] += v[0][k] * m.Get(row, 0) + v[1][k] * m.Get(row, 1) + v[2][k] * m.Get(row, 2);
+    }
+}
+
+// The closed forms of a vector setting: for each group of the buffer's particles, their curve times, the members'
+// random values (outputs 1 to 3 of the salt), and the first (and, when asked for, second) integral of each member
+// over the age reached, in seconds (times the lifetime, and its square). f(i, t, r, first, second).
+template <class F>
+void ForEachClosedFormGroup(const ParticleBuffer& buffer, const MinMaxCurve* const members[3], uint32_t salt,
+                            bool withSecond, F&& f)
+{
+    const CurveVariant group = ClassifyCurveGroup(members, 3);
+    IntegratedCurve integrals[3];
+    for (int a = 0; a < 3; ++a)
+        integrals[a].Build(*members[a], group, withSecond);
+    const size_t count = buffer.GetCount();
+    for (size_t i = 0; i < count; i += 4)
+    {
+        float t[4], r[3][4], first[3][4], second[3][4] = {};
+        CurveTimes(buffer.agePercent.data() + i, t);
+        for (int a = 0; a < 3; ++a)
+        {
+            PropertyRandom(buffer.randomSeed.data() + i, salt, a + 1, r[a]);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
+                first[a][k] = lifetime * integrals[a].First(t[k], r[a][k]);
+                if (withSecond)
+                    second[a][k] = lifetime * lifetime * integrals[a].Second(t[k], r[a][k]);
+            }
+        }
+        f(i, t, r, first, second);
+    }
+}
+
+// A displacement box (min x, y, z then max x, y, z) replaced by the box of its corners through the matrix.
+inline void TransformDisplacementBox(float box[6], const Matrix4x4f& matrix)
+{
+    const MinMaxAABB moved =
+        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), matrix);
+    for (int a = 0; a < 3; ++a)
+    {
+        box[a] = moved.m_Min[a];
+        box[a + 3] = moved.m_Max[a];
+    }
 }

@@ -68,12 +68,7 @@ void AddLinearVelocity(const MinMaxCurve* const members[3], const Matrix3x3f& m,
     {
         float v[3][4];
         EvaluateVector<V>(members, buffer, i, kLinearSalt, v);
-        for (int row = 0; row < 3; ++row)
-        {
-            float* animated = buffer.animatedVelocity[row].data() + i;
-            for (int k = 0; k < 4; ++k)
-                animated[k] += v[0][k] * m.Get(row, 0) + v[1][k] * m.Get(row, 1) + v[2][k] * m.Get(row, 2);
-        }
+        AddTransformed4(buffer.animatedVelocity, i, m, v);
     }
 }
 
@@ -190,32 +185,16 @@ void VelocityModule::UpdateClosedForm(const ParticleSystemReadOnlyState& setting
     const Matrix3x3f m = GetModuleSpaceMatrix(settings.moveWithTransform == 1, inWorldSpace, state.simulationMatrix,
                                               state.inverseSimulationMatrix, state.emitterScale);
     const MinMaxCurve* const members[3] = {&x, &y, &z};
-    const CurveVariant group = ClassifyCurveGroup(members, 3);
-    IntegratedCurve integrals[3];
-    for (int a = 0; a < 3; ++a)
-        integrals[a].Build(*members[a], group, false);
-    for (size_t i = 0; i < count; i += 4)
-    {
-        float t[4], displacement[3][4], current[3][4];
-        CurveTimes(buffer.agePercent.data() + i, t);
-        for (int a = 0; a < 3; ++a)
+    ForEachClosedFormGroup(
+        buffer, members, kLinearSalt, false,
+        [&](size_t i, const float t[4], const float r[3][4], const float first[3][4], const float(*)[4])
         {
-            float r[4];
-            PropertyRandom(buffer.randomSeed.data() + i, kLinearSalt, a + 1, r);
-            EvaluateMinMaxCurve4(*members[a], t, r, current[a]);
-            for (int k = 0; k < 4; ++k)
-                displacement[a][k] = integrals[a].First(t[k], r[k]) / buffer.invStartLifetime.data()[i + k];
-        }
-        for (int row = 0; row < 3; ++row)
-            for (int k = 0; k < 4; ++k)
-            {
-                buffer.position[row].data()[i + k] += displacement[0][k] * m.Get(row, 0) +
-                                                      displacement[1][k] * m.Get(row, 1) +
-                                                      displacement[2][k] * m.Get(row, 2);
-                buffer.animatedVelocity[row].data()[i + k] +=
-                    current[0][k] * m.Get(row, 0) + current[1][k] * m.Get(row, 1) + current[2][k] * m.Get(row, 2);
-            }
-    }
+            float current[3][4];
+            for (int a = 0; a < 3; ++a)
+                EvaluateMinMaxCurve4(*members[a], t, r[a], current[a]);
+            AddTransformed4(buffer.position, i, m, first);
+            AddTransformed4(buffer.animatedVelocity, i, m, current);
+        });
 }
 
 void VelocityModule::GetDisplacementBounds(float box[6], const Matrix4x4f& worldToLocal, float lifetime) const
@@ -231,13 +210,7 @@ void VelocityModule::GetDisplacementBounds(float box[6], const Matrix4x4f& world
         return;
     Matrix4x4f rotation = worldToLocal;
     rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
-    const MinMaxAABB moved =
-        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), rotation);
-    for (int a = 0; a < 3; ++a)
-    {
-        box[a] = moved.m_Min[a];
-        box[a + 3] = moved.m_Max[a];
-    }
+    TransformDisplacementBox(box, rotation);
 }
 
 void AddOrbitalVelocity(ParticleBuffer& buffer, size_t i, const Matrix4x4f& fromOrbit, const Matrix4x4f& toOrbit,
