@@ -272,6 +272,19 @@ TEST_F(ForceAndLimitTest, LimitAndDragTakeTheExcessFromTheTotalVelocity)
         m.multiplyDragByParticleSize = false;
         m.multiplyDragByParticleVelocity = false;
     };
+    auto plainDrag = [&](ClampVelocityModule& m)
+    {
+        m.drag.Reset(MinMaxCurveMode::Scalar, 2.0f);
+        noDragMultipliers(m);
+    };
+    auto perAxis = [](ClampVelocityModule& m)
+    {
+        m.dampen = 1.0f;
+        m.separateAxis = true;
+        m.x.Reset(MinMaxCurveMode::Scalar, 1.0f);
+        m.y.Reset(MinMaxCurveMode::Scalar, 100.0f);
+        m.z.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    };
     const LimitCase cases[] = {
         {"dampen 0 never limits, drag still applies",
          [&](ClampVelocityModule& m)
@@ -288,26 +301,10 @@ TEST_F(ForceAndLimitTest, LimitAndDragTakeTheExcessFromTheTotalVelocity)
              m.magnitude.Reset(MinMaxCurveMode::Scalar, 4.0f);
          },
          Vector3f(6.0f, 8.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(2.4f, 3.2f, 0.0f)},
-        {"per axis, positive",
-         [](ClampVelocityModule& m)
-         {
-             m.dampen = 1.0f;
-             m.separateAxis = true;
-             m.x.Reset(MinMaxCurveMode::Scalar, 1.0f);
-             m.y.Reset(MinMaxCurveMode::Scalar, 100.0f);
-             m.z.Reset(MinMaxCurveMode::Scalar, 100.0f);
-         },
-         Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(1.0f, 0.0f, 0.0f)},
-        {"per axis, negative",
-         [](ClampVelocityModule& m)
-         {
-             m.dampen = 1.0f;
-             m.separateAxis = true;
-             m.x.Reset(MinMaxCurveMode::Scalar, 1.0f);
-             m.y.Reset(MinMaxCurveMode::Scalar, 100.0f);
-             m.z.Reset(MinMaxCurveMode::Scalar, 100.0f);
-         },
-         Vector3f(-5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(-1.0f, 0.0f, 0.0f)},
+        {"per axis, positive", perAxis, Vector3f(5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f,
+         Vector3f(1.0f, 0.0f, 0.0f)},
+        {"per axis, negative", perAxis, Vector3f(-5.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f,
+         Vector3f(-1.0f, 0.0f, 0.0f)},
         {"per axis, y a curve beside a constant x acts as its multiplier",
          [](ClampVelocityModule& m)
          {
@@ -326,20 +323,10 @@ TEST_F(ForceAndLimitTest, LimitAndDragTakeTheExcessFromTheTotalVelocity)
              m.magnitude.Reset(MinMaxCurveMode::Scalar, 4.0f);
          },
          Vector3f(7.0f, 0.0f, 0.0f), Vector3f(3.0f, 0.0f, 0.0f), 0.1f, Vector3f(1.0f, 0.0f, 0.0f)},
-        {"drag 2 takes speed 1 to 0.8",
-         [&](ClampVelocityModule& m)
-         {
-             m.drag.Reset(MinMaxCurveMode::Scalar, 2.0f);
-             noDragMultipliers(m);
-         },
-         Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(0.0f, 0.0f, 0.8f)},
-        {"drag 2 stops speed 0.1",
-         [&](ClampVelocityModule& m)
-         {
-             m.drag.Reset(MinMaxCurveMode::Scalar, 2.0f);
-             noDragMultipliers(m);
-         },
-         Vector3f(0.0f, 0.0f, 0.1f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(0.0f, 0.0f, 0.0f)},
+        {"drag 2 takes speed 1 to 0.8", plainDrag, Vector3f(0.0f, 0.0f, 1.0f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f,
+         Vector3f(0.0f, 0.0f, 0.8f)},
+        {"drag 2 stops speed 0.1", plainDrag, Vector3f(0.0f, 0.0f, 0.1f), Vector3f(0.0f, 0.0f, 0.0f), 0.1f,
+         Vector3f(0.0f, 0.0f, 0.0f)},
         {"drag by size on a particle of size 0 does nothing",
          [](ClampVelocityModule& m) { m.drag.Reset(MinMaxCurveMode::Scalar, 2.0f); }, Vector3f(0.0f, 0.0f, 1.0f),
          Vector3f(0.0f, 0.0f, 0.0f), 0.1f, Vector3f(0.0f, 0.0f, 1.0f)},
