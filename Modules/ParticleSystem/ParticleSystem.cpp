@@ -227,6 +227,8 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         !gameObject->IsActive())
         return;
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->noise.ResetScrollOffset();
     ParticleSystemState& state = *m_State;
     state.maxScriptParticleSize = 0.0f;
     state.noProcedural = false;
@@ -573,6 +575,8 @@ void ParticleSystem::RestartOwnRandomState()
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->noise.ResetScrollOffset();
 }
 
 void ParticleSystem::WaitForJobsWritingThis()
@@ -728,11 +732,32 @@ bool ParticleSystem::ComputeProceduralMode() const
         return false;
     if (m_Modules->emission.data.rateOverDistance.scalar != 0.0f)
         return false;
-    if (m_Modules->sub.enabled)
+    if (m_Modules->sub.enabled || m_Modules->clampVelocity.enabled || m_Modules->noise.enabled)
         return false;
     const InitialModule& initial = m_Modules->initial;
     if (initial.enabled &&
         (initial.gravityModifier.minMaxState != MinMaxCurveMode::Scalar || std::isinf(initial.startLifetime.scalar)))
+        return false;
+    // The closed forms integrate curves that fit the segmented polynomial form.
+    auto safe = [](const MinMaxCurve& curve)
+    {
+        const uint16_t mode = curve.minMaxState;
+        if (mode == MinMaxCurveMode::Scalar || mode == MinMaxCurveMode::ScalarPair)
+            return true;
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        const CurveSlot* minSlot = curve.FindMinSlot();
+        if (maxSlot == nullptr || SegmentedPolynomialCurve::CheckSupported(maxSlot->curve) != 0)
+            return false;
+        return mode != MinMaxCurveMode::CurvePair ||
+               (minSlot != nullptr && SegmentedPolynomialCurve::CheckSupported(minSlot->curve) == 0);
+    };
+    const VelocityModule& velocity = m_Modules->velocity;
+    if (velocity.enabled &&
+        (!safe(velocity.x) || !safe(velocity.y) || !safe(velocity.z) || velocity.orbitalX.scalar != 0.0f ||
+         velocity.orbitalY.scalar != 0.0f || velocity.orbitalZ.scalar != 0.0f || velocity.radial.scalar != 0.0f))
+        return false;
+    const ForceModule& force = m_Modules->force;
+    if (force.enabled && (!safe(force.x) || !safe(force.y) || !safe(force.z) || force.randomizePerFrame))
         return false;
     return true;
 }
@@ -935,12 +960,19 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.SetVersion(6);
     // Only the tolerant read sees a stored version; older data chose its culling mode differently.
     const bool oldCullingLayout = transfer.IsReading() && transfer.IsVersionAtMost(5);
+    const bool legacyInheritVelocity = transfer.IsReading() && transfer.IsVersionAtMost(1);
     const int32_t moveWithTransformBefore = m_ReadOnlyState->moveWithTransform;
     const int32_t scalingModeBefore = m_ReadOnlyState->scalingMode;
     const int32_t cullingModeBefore = m_ReadOnlyState->cullingMode;
     m_ReadOnlyState->Transfer(transfer);
     m_State->Transfer(transfer);
     m_Modules->Transfer(transfer);
+    // Very old data kept the inherited share in the main module.
+    if (legacyInheritVelocity && m_Modules->initial.legacyInheritVelocity > 0.0f)
+    {
+        m_Modules->inheritVelocity.enabled = true;
+        m_Modules->inheritVelocity.curve.Reset(MinMaxCurveMode::Scalar, m_Modules->initial.legacyInheritVelocity);
+    }
     if (transfer.IsReading())
         AfterRead(oldCullingLayout, moveWithTransformBefore, scalingModeBefore, cullingModeBefore);
 }

@@ -95,7 +95,27 @@ BoundsBox PredictParticles(const ParticleSystem& system, const ParticleSystemSta
     const float z0 = L * speeds.first, z1 = L * speeds.second;
     BoundsBox box = {Vector3f(0.0f, 0.0f, std::min(0.0f, std::min(z0, z1))),
                      Vector3f(0.0f, 0.0f, std::max(0.0f, std::max(z0, z1)))};
-    // The shape, velocity and force modules widen the box here as they join.
+    // The shape module widens the box here too once it joins.
+    const ParticleSystemModuleSet& modules = system.GetModules();
+    auto widen = [&box](const float add[6])
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            box.min[a] += std::min(add[a], 0.0f);
+            box.max[a] += std::max(add[a + 3], 0.0f);
+        }
+    };
+    float displacement[6];
+    if (modules.velocity.enabled)
+    {
+        modules.velocity.GetDisplacementBounds(displacement, state.inverseSimulationMatrix, L);
+        widen(displacement);
+    }
+    if (modules.force.enabled)
+    {
+        modules.force.GetDisplacementBounds(displacement, state.inverseSimulationMatrix, L);
+        widen(displacement);
+    }
     Vector3f d = main.GetGravity() * (0.5f * L * L * main.gravityModifier.scalar);
     if (settings.moveWithTransform != 1)
         d = state.inverseSimulationMatrix.MultiplyVector3(d);

@@ -379,14 +379,25 @@ void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuff
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                 size_t end, const float dt[4], bool wholeStep)
 {
-    // Of the modules that run before the integration only the main module exists so far; the shape module's
-    // whole-step update comes first and the force, velocity and rotation modules follow it as they join.
-    (void)wholeStep;
+    // The shape module's whole-step update comes first, and the external forces, rotation, rotation by speed and
+    // custom data modules take their places in this order as they join.
     if (first >= end)
         return;
-    const ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    const ParticleSystemState& state = *job.state;
     if (modules.initial.enabled)
-        job.system->m_Modules->initial.Update(*job.settings, *job.state, buffer, first, end, dt, false);
+        modules.initial.Update(settings, state, buffer, first, end, dt, false);
+    if (modules.velocity.enabled)
+        modules.velocity.Update(settings, state, buffer, first, end, dt);
+    if (modules.noise.enabled)
+        modules.noise.Update(settings, buffer, first, end, dt, wholeStep, state.systemTime);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(settings, state, buffer, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(settings, state, buffer, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(settings, state, buffer, first, end, dt);
 }
 
 void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
@@ -539,21 +550,21 @@ void ParticleSystem::ApplyStartSpeed(const ParticleSystem& system, ParticleBuffe
                                      const Vector3f& emitterVelocity, const float* birthTimes, bool applySpeed,
                                      bool allowInherit)
 {
-    // The inherit velocity module adds the emitter's velocity here once it joins.
-    (void)emitterVelocity;
-    (void)allowInherit;
-    if (!applySpeed)
-        return;
-    const MinMaxCurve& startSpeed = system.m_Modules->initial.startSpeed;
-    for (size_t group = first; group < end; group += 4)
+    if (applySpeed)
     {
-        float r[4], speed[4];
-        PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
-        EvaluateMinMaxCurve4(startSpeed, birthTimes + (group - first), r, speed);
-        for (int axis = 0; axis < 3; ++axis)
-            for (int k = 0; k < 4; ++k)
-                buffer.velocity[axis].data()[group + k] *= speed[k];
+        const MinMaxCurve& startSpeed = system.m_Modules->initial.startSpeed;
+        for (size_t group = first; group < end; group += 4)
+        {
+            float r[4], speed[4];
+            PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
+            EvaluateMinMaxCurve4(startSpeed, birthTimes + (group - first), r, speed);
+            for (int axis = 0; axis < 3; ++axis)
+                for (int k = 0; k < 4; ++k)
+                    buffer.velocity[axis].data()[group + k] *= speed[k];
+        }
     }
+    if (allowInherit)
+        system.m_Modules->inheritVelocity.ApplyAtBirth(buffer, first, end, emitterVelocity);
 }
 
 void ParticleSystem::QueueProceduralEmission(ParticleSystemUpdateJobData& job, uint64_t rate, uint64_t count, float t,
@@ -654,20 +665,26 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
     float* ages = buffer.agePercent.data();
     KillDeadParticles(&job, buffer, 0, count, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
     buffer.SetCount(count);
-    // The rotation, velocity and force modules' closed forms follow here as they join.
+    // The rotation module's closed form comes first once it joins.
+    if (system.m_Modules->velocity.enabled)
+        system.m_Modules->velocity.UpdateClosedForm(settings, state, buffer);
+    if (system.m_Modules->force.enabled)
+        system.m_Modules->force.UpdateProcedural(settings, state, buffer);
     UpdateSizes(system, buffer, 0, count);
 }
 
-void ParticleSystem::UpdateSizes(const ParticleSystem&, ParticleBuffer&, size_t, size_t)
+void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end)
 {
-    // The size over lifetime, size by speed and noise size passes write currentSize here, in that order, once
-    // those modules join; until then every particle keeps its start size.
+    // The size over lifetime and size by speed passes write currentSize before the noise once they join.
+    const NoiseModule& noise = system.m_Modules->noise;
+    if (noise.enabled)
+        noise.ApplySizeAmount(buffer, false, first, end);
 }
 
-bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem&)
+bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem& system)
 {
-    // Only the limit velocity, collision, lights, trail and trigger modules read sizes inside a step.
-    return false;
+    // The collision, lights, trail and trigger modules also read sizes inside a step once they join.
+    return system.m_Modules->clampVelocity.NeedsSizesEachStep();
 }
 
 void ParticleSystem::UpdateBufferRequirements()
@@ -687,6 +704,16 @@ void ParticleSystem::UpdateBufferRequirements()
         wants3DRotation = initial.rotation3D;
         wants3DSize = initial.size3D;
     }
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    if (modules.inheritVelocity.NeedsInitialVelocity())
+        buffer.EnsureInitialVelocity();
+    if (modules.noise.NeedsNoiseSample())
+    {
+        buffer.EnsureNoiseSample();
+        buffer.EnsureCurrentSize();
+    }
+    if (modules.velocity.NeedsSpeedModifier())
+        buffer.EnsureSpeedModifier();
     if (wants3DRotation)
         buffer.Ensure3DRotation();
     if (wants3DSize)

@@ -13,7 +13,8 @@
 // Only particle systems are taken from the file: the game objects they name are not loaded.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
-// sample systems, a system with out-of-range values, systems whose sub-emitter lists refer to themselves, to
+// sample systems, a system with out-of-range values, two systems moved by the velocity, inherit velocity,
+// force, limit velocity and noise modules in mixed curve modes, systems whose sub-emitter lists refer to themselves, to
 // each other in a cycle and to objects of another file, and a system stored by an older build (version 1,
 // with the legacy sub-emitter references).
 
@@ -106,16 +107,33 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     const uint32_t seeds[4] = {1u, 2u, 3u, static_cast<uint32_t>(settings.randomSeed)};
     float randoms[4], values[4];
     PropertyRandom(seeds, 0x9E3779B9u, 1, randoms);
-    for (const MinMaxCurve* curve : std::initializer_list<const MinMaxCurve*>{
-             &main.startLifetime, &main.startSpeed, &main.startSize, &main.startSizeY, &main.startSizeZ,
-             &main.startRotationX, &main.startRotationY, &main.startRotation, &main.gravityModifier,
-             &emission.rateOverTime, &settings.startDelay})
+    for (const MinMaxCurve* curve : std::initializer_list<const MinMaxCurve*>{&main.startLifetime,
+                                                                              &main.startSpeed,
+                                                                              &main.startSize,
+                                                                              &main.startSizeY,
+                                                                              &main.startSizeZ,
+                                                                              &main.startRotationX,
+                                                                              &main.startRotationY,
+                                                                              &main.startRotation,
+                                                                              &main.gravityModifier,
+                                                                              &emission.rateOverTime,
+                                                                              &settings.startDelay,
+                                                                              &modules.velocity.x,
+                                                                              &modules.velocity.radial,
+                                                                              &modules.velocity.speedModifier,
+                                                                              &modules.inheritVelocity.curve,
+                                                                              &modules.force.x,
+                                                                              &modules.clampVelocity.magnitude,
+                                                                              &modules.clampVelocity.drag,
+                                                                              &modules.noise.strength,
+                                                                              &modules.noise.remap,
+                                                                              &modules.noise.sizeAmount})
         EvaluateMinMaxCurve4(*curve, times, randoms, values);
     uint32_t colors[4];
     EvaluateMinMaxGradient4(main.startColor, times, randoms, colors);
     SampledGradient baked[2];
     main.startColor.Bake(baked);
-    for (const MinMaxCurve* curve : {&main.startSize, &emission.rateOverDistance})
+    for (const MinMaxCurve* curve : {&main.startSize, &emission.rateOverDistance, &modules.force.y})
     {
         curve->IntegralRange();
         curve->SecondIntegralRange();
@@ -386,6 +404,64 @@ bool WriteSeeds(const std::string& folder)
     }
     const ObjectFileWriter all({{1, systems[0]}, {2, systems[1]}, {3, systems[2]}});
     ok = ok && WriteFile(folder + "/systems", all.Write());
+    // The motion modules with their vector settings in mixed modes and values outside their ranges, once in
+    // local space (closed form allowed) and once in world space with noise and limits.
+    for (int world = 0; world < 2; ++world)
+    {
+        ParticleSystem* moving = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*moving, "looping");
+        moving->GetReadOnlyState().moveWithTransform = world;
+        ParticleSystemModuleSet& modules = moving->GetModules();
+        VelocityModule& velocity = modules.velocity;
+        velocity.enabled = true;
+        velocity.inWorldSpace = world == 0;
+        velocity.x.Reset(MinMaxCurveMode::ScalarPair, 2.0f);
+        velocity.y.Reset(MinMaxCurveMode::ScalarPair, -1.0f);
+        velocity.z.Reset(MinMaxCurveMode::ScalarPair, 1e9f);
+        velocity.orbitalX.Reset(MinMaxCurveMode::Curve, 3.0f);
+        velocity.orbitalY.Reset(MinMaxCurveMode::ScalarPair, 1.0f);
+        velocity.orbitalOffsetX.Reset(MinMaxCurveMode::CurvePair, 0.5f);
+        velocity.orbitalOffsetY.Reset(MinMaxCurveMode::Curve, 0.5f);
+        velocity.radial.Reset(MinMaxCurveMode::CurvePair, -4.0f);
+        velocity.speedModifier.Reset(MinMaxCurveMode::Curve, 2.0f);
+        InheritVelocityModule& inherit = modules.inheritVelocity;
+        inherit.enabled = true;
+        inherit.mode = world != 0 ? 7 : 0;
+        inherit.curve.Reset(MinMaxCurveMode::Curve, 200000.0f);
+        ForceModule& force = modules.force;
+        force.enabled = true;
+        force.inWorldSpace = world != 0;
+        force.randomizePerFrame = world != 0;
+        force.x.Reset(MinMaxCurveMode::CurvePair, 1.0f);
+        force.y.Reset(MinMaxCurveMode::Curve, -2.0f);
+        force.z.Reset(MinMaxCurveMode::Scalar, 3.0f);
+        if (world != 0)
+        {
+            ClampVelocityModule& limit = modules.clampVelocity;
+            limit.enabled = true;
+            limit.separateAxis = true;
+            limit.dampen = 4.0f;
+            limit.x.Reset(MinMaxCurveMode::CurvePair, -1.0f);
+            limit.y.Reset(MinMaxCurveMode::Curve, 2.0f);
+            limit.drag.Reset(MinMaxCurveMode::ScalarPair, 1e7f);
+            NoiseModule& noise = modules.noise;
+            noise.enabled = true;
+            noise.separateAxes = true;
+            noise.octaves = 9;
+            noise.quality = 7;
+            noise.frequency = -3.0f;
+            noise.octaveScale = 0.0f;
+            noise.remapEnabled = true;
+            noise.remapY.Reset(MinMaxCurveMode::ScalarPair, 3.0f);
+            noise.strength.Reset(MinMaxCurveMode::CurvePair, 250000.0f);
+            noise.rotationAmount.Reset(MinMaxCurveMode::Curve, 2.0f);
+            noise.sizeAmount.Reset(MinMaxCurveMode::ScalarPair, 4.0f);
+            noise.scrollSpeed.Reset(MinMaxCurveMode::Curve, -1.0f);
+        }
+        const ObjectFileWriter writer({{1, moving}});
+        ok = ok && WriteFile(folder + "/moving" + std::to_string(world), writer.Write());
+        DeleteObjectAndUnregister(moving);
+    }
     // Sub-emitter lists: the first lists itself and the second, which lists the first back (a cycle); the
     // third lists an object of another file, a null entry and the first twice; the births emit over time.
     ParticleSystem* elsewhere = CreateObjectFromCode<ParticleSystem>();

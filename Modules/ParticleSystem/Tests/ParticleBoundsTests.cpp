@@ -149,6 +149,33 @@ TEST_F(ParticleBoundsTest, AClosedFormSystemPredictsItsBoxFromLifetimeSpeedAndGr
     ExpectBox(system.GetState(), -half, half, 1e-6f);
 }
 
+TEST_F(ParticleBoundsTest, TheVelocityAndForceModulesWidenThePredictedBox)
+{
+    ParticleSystem& system = NewSystem();
+    ParticleSystemModuleSet& modules = system.GetModules();
+    modules.initial.startLifetime.Reset(MinMaxCurveMode::Scalar, 2.0f);
+    modules.initial.startSpeed.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    modules.velocity.enabled = true;
+    modules.velocity.x.Reset(MinMaxCurveMode::Scalar, -3.0f);
+    modules.force.enabled = true;
+    modules.force.y.Reset(MinMaxCurveMode::Scalar, 4.0f);
+    system.Play();
+    ASSERT_TRUE(system.GetState().procedural);
+    // x from 2 x -3 to 0, y from 0 to 4 x 2 x 2 / 2; then the margin of a unit particle.
+    const float m = 0.71f;
+    ExpectBox(system.GetState(), Vector3f(-6.0f - m, -m, -m), Vector3f(m, 8.0f + m, m));
+
+    // Orbital motion and forces drawn anew each step have no closed form.
+    modules.velocity.orbitalZ.Reset(MinMaxCurveMode::Scalar, 1.0f);
+    EXPECT_FALSE(system.ComputeProceduralMode());
+    modules.velocity.orbitalZ.Reset(MinMaxCurveMode::Scalar, 0.0f);
+    modules.force.randomizePerFrame = true;
+    EXPECT_FALSE(system.ComputeProceduralMode());
+    modules.force.randomizePerFrame = false;
+    modules.noise.enabled = true;
+    EXPECT_FALSE(system.ComputeProceduralMode());
+}
+
 TEST_F(ParticleBoundsTest, CentreAndExtentsAreInWorldSpace)
 {
     ParticleSystem& system = NewSystem();
