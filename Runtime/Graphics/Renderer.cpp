@@ -231,17 +231,19 @@ void Renderer::PrepareDestroy()
 void Renderer::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    ApplySceneState();
+    // The reference was taken under the anchor the renderer had before the load. It moves before the scene
+    // state is applied, so that a load that also takes the renderer out of the scene drops the reference it
+    // really holds.
     if (IsInScene() && m_PreviousProbeAnchor != m_ProbeAnchor)
     {
-        // The reference was taken under the anchor the renderer had before the load.
         const InstanceID loaded = m_ProbeAnchor.GetInstanceID();
         m_ProbeAnchor = m_PreviousProbeAnchor;
         RemoveProbeAnchorReference();
         m_ProbeAnchor.SetInstanceID(loaded);
         AddProbeAnchorReference();
     }
-    m_PreviousProbeAnchor = PPtr<Transform>();
+    m_PreviousProbeAnchor = m_ProbeAnchor;
+    ApplySceneState();
 }
 
 void Renderer::CheckConsistency()
