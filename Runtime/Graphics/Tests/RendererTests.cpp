@@ -66,7 +66,7 @@ protected:
     {
         const TransformAccess access = gameObject.GetTransformPtr()->GetTransformAccess();
         return TransformHierarchyChangeDispatch::IsSystemInterested(*access.hierarchy, access.index,
-                                                                     Renderer::GetParentHierarchySystem());
+                                                                    Renderer::GetParentHierarchySystem());
     }
     // Whether the renderer's transform waits for the mesh renderers' update.
     static bool IsTransformDirty(Renderer& renderer)
@@ -318,8 +318,8 @@ protected:
         m_Queue = std::make_unique<RenderNodeQueue>(kMemRenderer);
         m_Culling = std::make_unique<renderertest::TestCulling>();
         m_Culling->Add(kSceneRangeDynamic, renderer);
-        RegisterRenderNodePrepareCallbacks(kRendererMesh, &BaseFill, &RenderNodeQueue::DefaultJobFill, nullptr,
-                                           nullptr, nullptr);
+        RegisterRenderNodePrepareCallbacks(kRendererMesh, &BaseFill, &RenderNodeQueue::DefaultJobFill, nullptr, nullptr,
+                                           nullptr);
         m_Queue->Build(m_Culling->Sources(), 0);
         RegisterRenderNodePrepareCallbacks(kRendererMesh, &MeshRenderer::PrepareMainThread, &MeshRenderer::PrepareJob,
                                            nullptr, nullptr, nullptr);
@@ -383,7 +383,8 @@ TEST_F(RendererNodeTest, EmptyPerMaterialEntriesFallBackToTheRendererWideSheet)
         ShaderPropertySheet* wide = renderer.GetWritableCustomProperties();
         RenderNode& node = Fill(renderer);
         ASSERT_TRUE(node.HasCustomPropertyArray());
-        const RenderNodeCustomProperties* entries = static_cast<const RenderNodeCustomProperties*>(node.customProperties);
+        const RenderNodeCustomProperties* entries =
+            static_cast<const RenderNodeCustomProperties*>(node.customProperties);
         EXPECT_EQ(wide, entries[0].sheet) << count;
         EXPECT_EQ(own, entries[1].sheet) << count;
         EXPECT_EQ(wide, entries[count - 1].sheet) << count;
