@@ -121,6 +121,9 @@ void Renderer::PostInitializeClass()
         "InternalIdentityTransform", true, kHideFlagsIdentityTransform, "Transform", static_cast<const char*>(nullptr));
     s_IdentityTransform = gameObject.GetTransformPtr();
     s_IdentityGameObject = gameObject.GetInstanceID();
+    // Kept through scene unloads: renderers hold it by pointer for the life of the class.
+    gameObject.SetTemporaryFlag(true);
+    s_IdentityTransform->SetTemporaryFlag(true);
 }
 
 void Renderer::CleanupClass()
