@@ -5,7 +5,6 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/DrawUtil.h"
-#include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
@@ -376,7 +375,6 @@ void MeshRenderer::PrepareJob(RenderNodeQueuePrepareContext& context)
 
 void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
 {
-    const RenderNodeQueueSources& sources = context.batch->sources;
     const ProbeSamplingContext* lighting = context.batch->GetLighting();
     for (; context.position < context.end && context.GetRendererType(context.position) == kRendererMesh;
          ++context.position)
@@ -406,17 +404,8 @@ void MeshRenderer::Prepare(RenderNodeQueuePrepareContext& context, bool inJob)
                 UploadPending(*additional);
         }
 
-        float lodFade = 0.0f;
-        const uint32_t group = sceneNode.GetLODGroupIndex();
-        if (group != 0 && sceneNode.lodMask != 0 && sceneNode.lodDataIndex < sources.lodDataCount)
-        {
-            const LODDataArray& lod = sources.lodData[sceneNode.lodDataIndex];
-            if (group < lod.count)
-                lodFade = ComputeLODFade(sceneNode.lodMask, lod.activeMasks[group], lod.fades[group]);
-        }
-
         RenderNode& node = context.nodes[context.nodeIndex];
-        FlattenBasicData(renderer, node, lodFade);
+        FlattenBasicData(renderer, node, context.GetLODFade(sceneNode));
         if (!FlattenRendererCustomProperties(renderer, context.allocator, node))
             continue;
         node.lodMask = renderer.GetLODMask();
