@@ -10,10 +10,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <csignal>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +21,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
+#include <climits>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -37,16 +37,16 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -61,6 +61,12 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -68,12 +74,6 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -99,10 +99,10 @@
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/Bundle.h"
 #include "iOS/HostWindow.h"
-#include "iOS/NotificationCenter.h"
 #include "iOS/RunLoop.h"
+#include "iOS/Bundle.h"
+#include "iOS/NotificationCenter.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -455,15 +455,16 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
             Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
             Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
-            std::fprintf(
-                stderr,
-                "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
-                "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
-                Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
-                economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
-                Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
-                Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
-                Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            std::fprintf(stderr,
+                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
+                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                         Game::ContentCache::LoadSharedKind8() != nullptr,
+                         Game::ContentCache::GetChapterFlags()->IsSet(1),
+                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
@@ -528,8 +529,7 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 10, 13,
-                  "the spinner's, the pulse's and the probe's components");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 10, 13, "the spinner's, the pulse's and the probe's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -753,8 +753,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 46, 3,
-                  "both scenes' objects, the project context's and the identity transform");
+            Check(CountLive(TypeOf<GameObject>()) == 46, 3, "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -795,8 +794,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 25, 15,
-                  "new scene plus the kept roots and the identity transform");
+            Check(CountLive(TypeOf<GameObject>()) == 25, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -1007,9 +1005,9 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 
-const char* const kBuiltinShaderNames[] = {
-    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
-    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite"};
+const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",  "Hidden/InternalClear",
+                                           "Hidden/Internal-Colored",     "Hidden/Internal-GUITexture",
+                                           "Hidden/BlitCopy",             "Hidden/Internal-StencilWrite"};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)
@@ -1336,18 +1334,11 @@ protected:
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {BuiltProgram("zorva-player"),
-                                         "-bundle",
-                                         Bundle(),
-                                         "-batchmode",
-                                         "-frames",
-                                         frames,
-                                         "-documents",
-                                         m_Folder.Path("Documents"),
-                                         "-library",
-                                         m_Folder.Path("Library"),
-                                         "-caches",
-                                         m_Folder.Path("Caches")};
+        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
+                                         "-batchmode",        "-frames",  frames,
+                                         "-documents",        m_Folder.Path("Documents"),
+                                         "-library",          m_Folder.Path("Library"),
+                                         "-caches",           m_Folder.Path("Caches")};
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }
@@ -1361,11 +1352,11 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
     // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
     // finishes at once: only then does the menu scene become active and the flow enter the menu.
-    EXPECT_TRUE(
-        InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
-                         "Content update pass (application package) ended: manifest installed.",
-                         "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+    EXPECT_TRUE(InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"",
+                                 "Probe: scene loaded: \"Menu\"",
+                                 "Content update pass (application package) ended: manifest installed.",
+                                 "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
+                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -1418,10 +1409,9 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     int status = -1;
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(
-        InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                         "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
-                         "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
+    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
+                                 "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
+                                 "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
@@ -1446,8 +1436,7 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
             }
             else
             {
-                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6')
-                    << row << "," << column << ": " << cell;
+                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6') << row << "," << column << ": " << cell;
             }
             const bool rowRun = column >= 2 && cell == board[row][column - 1] && cell == board[row][column - 2];
             const bool columnRun = row >= 2 && cell == board[row - 1][column] && cell == board[row - 2][column];
