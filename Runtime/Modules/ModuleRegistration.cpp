@@ -32,6 +32,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
@@ -97,8 +100,11 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
+    RegisterClass_Renderer(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);

@@ -11,6 +11,7 @@
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
+#include "Runtime/Export/Graphics/RendererBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
@@ -204,6 +205,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Mesh_get_bounds_Injected();
     Register_ZorvaEngine_Mesh_set_bounds_Injected();
     Register_ZorvaEngine_Mesh_set_subMeshCount();
+    // ZorvaEngine.MeshFilter
+    Register_ZorvaEngine_MeshFilter_get_sharedMesh();
+    Register_ZorvaEngine_MeshFilter_set_sharedMesh();
+    Register_ZorvaEngine_MeshFilter_set_mesh();
     // ZorvaEngine.MonoBehaviour
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();
@@ -305,6 +310,32 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.Renderer
+    Register_ZorvaEngine_Renderer_get_enabled();
+    Register_ZorvaEngine_Renderer_set_enabled();
+    Register_ZorvaEngine_Renderer_get_shadowCastingMode();
+    Register_ZorvaEngine_Renderer_set_shadowCastingMode();
+    Register_ZorvaEngine_Renderer_get_receiveShadows();
+    Register_ZorvaEngine_Renderer_set_receiveShadows();
+    Register_ZorvaEngine_Renderer_get_motionVectorGenerationMode();
+    Register_ZorvaEngine_Renderer_set_motionVectorGenerationMode();
+    Register_ZorvaEngine_Renderer_get_lightProbeUsage();
+    Register_ZorvaEngine_Renderer_set_lightProbeUsage();
+    Register_ZorvaEngine_Renderer_get_reflectionProbeUsage();
+    Register_ZorvaEngine_Renderer_set_reflectionProbeUsage();
+    Register_ZorvaEngine_Renderer_get_sortingLayerName();
+    Register_ZorvaEngine_Renderer_set_sortingLayerName();
+    Register_ZorvaEngine_Renderer_get_sortingLayerID();
+    Register_ZorvaEngine_Renderer_set_sortingLayerID();
+    Register_ZorvaEngine_Renderer_get_sortingOrder();
+    Register_ZorvaEngine_Renderer_set_sortingOrder();
+    Register_ZorvaEngine_Renderer_get_probeAnchor();
+    Register_ZorvaEngine_Renderer_set_probeAnchor();
+    Register_ZorvaEngine_Renderer_GetMaterial();
+    Register_ZorvaEngine_Renderer_GetSharedMaterial();
+    Register_ZorvaEngine_Renderer_SetMaterial();
+    Register_ZorvaEngine_Renderer_SetMaterialArray();
+    Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();
