@@ -19,6 +19,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
@@ -95,6 +96,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);

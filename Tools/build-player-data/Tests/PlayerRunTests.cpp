@@ -87,6 +87,8 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
+#include "game/meta/rewards/HardCodedQuests.h"
+#include "game/meta/rewards/RewardSprites.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentUrls.h"
 #include "game/ui/ChapterAsset.h"
@@ -395,12 +397,21 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
                          customizables->Items->Count(), global->EnergyCapacityFor(9), chapter->FindLevel(1)->EnergyCost,
                          chapter->FindLevel(1)->CoinReward);
+            // The meta game's data assets: the built-in quests and the quest and reward pictures.
+            auto* builtIn = Tarvik::Cast<Game::HardCodedQuests>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New(Game::HardCodedQuests::kResourcePath), Tarvik::TypeOf<Game::HardCodedQuests>()));
+            Game::QuestSpriteResolver* questSprites = container->Resolve<Game::QuestSpriteProvider>()->m_Resolver;
+            Game::RewardSpriteResolver* rewardSprites = container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
+            std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
+                         builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
+                         questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 40 registrations\n(.|\n)*"
-        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
+        "Project context started with 62 registrations\n(.|\n)*"
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
+        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -520,11 +531,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // with its transform; four of them lay out a UI; and the project context's object.
             Check(CountLive(TypeOf<GameObject>()) == 23, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game and
-            // the UI and text packages.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
+            // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
+            // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 33,
+                      GetMonoManager()->GetScripts().size() == 37,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.

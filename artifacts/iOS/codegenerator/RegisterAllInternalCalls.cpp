@@ -34,6 +34,7 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
+#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
@@ -159,6 +160,23 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Matrix4x4
     Register_ZorvaEngine_Matrix4x4_GetLossyScale_Injected();
     Register_ZorvaEngine_Matrix4x4_TRS_Injected();
+    // ZorvaEngine.Mesh
+    Register_ZorvaEngine_Mesh_GetAllocArrayFromChannelImpl();
+    Register_ZorvaEngine_Mesh_HasChannel();
+    Register_ZorvaEngine_Mesh_get_canAccess();
+    Register_ZorvaEngine_Mesh_get_subMeshCount();
+    Register_ZorvaEngine_Mesh_GetIndicesImpl();
+    Register_ZorvaEngine_Mesh_ClearImpl();
+    Register_ZorvaEngine_Mesh_Internal_Create();
+    Register_ZorvaEngine_Mesh_MarkDynamicImpl();
+    Register_ZorvaEngine_Mesh_PrintErrorCantAccessChannel();
+    Register_ZorvaEngine_Mesh_RecalculateBoundsImpl();
+    Register_ZorvaEngine_Mesh_RecalculateNormalsImpl();
+    Register_ZorvaEngine_Mesh_SetArrayForChannelImpl();
+    Register_ZorvaEngine_Mesh_SetIndicesImpl();
+    Register_ZorvaEngine_Mesh_get_bounds_Injected();
+    Register_ZorvaEngine_Mesh_set_bounds_Injected();
+    Register_ZorvaEngine_Mesh_set_subMeshCount();
     // ZorvaEngine.MonoBehaviour
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();

@@ -1,5 +1,6 @@
 #include "game/boot/backend/ClientState.h"
 
+#include "game/meta/timedquests/TimedQuest.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -96,6 +97,48 @@ void ClientState::ReportUpdateAccepted()
     Record("ReportUpdateAccepted");
     ReportsNothing();
 }
+
+namespace
+{
+std::string QuestTypeText(TimedQuest* quest)
+{
+    return quest != nullptr ? std::to_string(quest->get_QuestType()) : std::string("none");
+}
+
+std::string QuestTypesText(Tarvik::List<TimedQuest*>* quests)
+{
+    std::string text;
+    for (int32_t i = 0; quests != nullptr && i < quests->Count(); ++i)
+        text += (i > 0 ? " " : "") + QuestTypeText((*quests)[i]);
+    return text;
+}
+} // namespace
+
+void ClientState::ReportQuestStateChanged(TimedQuest* quest)
+{
+    Record("ReportQuestStateChanged(" + QuestTypeText(quest) + ", " +
+           std::to_string(Tarvik::Ref<TimedQuest>(quest)->get_Category()) + ")");
+    ReportsNothing();
+}
+
+void ClientState::ReportQuestAssigned(TimedQuest* quest)
+{
+    Record("ReportQuestAssigned(" + QuestTypeText(quest) + ")");
+    ReportsNothing();
+}
+
+void ClientState::ReportQuestsAssigned(Tarvik::List<TimedQuest*>* quests)
+{
+    Record("ReportQuestsAssigned(" + QuestTypesText(quests) + ")");
+    ReportsNothing();
+}
+
+void ClientState::ReportQuestsReplaced(Tarvik::List<TimedQuest*>* quests, TimedQuest* quest, bool flag)
+{
+    Record("ReportQuestsReplaced(" + QuestTypesText(quests) + "; " + QuestTypeText(quest) + ", " +
+           (flag ? "True" : "False") + ")");
+    ReportsNothing();
+}
 } // namespace Game
 
 TARVIK_REGISTER(Game::ClientCounters, Game::kGameImage, "Game", "ClientCounters")
@@ -131,4 +174,8 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("ReportAttribution", &ClientState::ReportAttribution);
     r.Method("ReportUpdateRequired", &ClientState::ReportUpdateRequired);
     r.Method("ReportUpdateAccepted", &ClientState::ReportUpdateAccepted);
+    r.Method("ReportQuestStateChanged", &ClientState::ReportQuestStateChanged);
+    r.Method("ReportQuestAssigned", &ClientState::ReportQuestAssigned);
+    r.Method("ReportQuestsAssigned", &ClientState::ReportQuestsAssigned);
+    r.Method("ReportQuestsReplaced", &ClientState::ReportQuestsReplaced);
 }

@@ -15,6 +15,8 @@
 
 namespace Game
 {
+class TimedQuest;
+
 // What the board writes for the reports of a level: the battle score after every change, the coin award of
 // the last level end and the moves left at the last end bonus; and whether the level was retried.
 class ClientCounters final : public Tarvik::Object
@@ -66,9 +68,17 @@ public:
     // The content asks for a newer application; the player went to the store.
     void ReportUpdateRequired();
     void ReportUpdateAccepted();
+    // The timed quests: one ended (with its category), one weekly or several daily quests were handed out,
+    // the quest board was shown (its daily quests, its weekly quest or null, and the caller's flag).
+    void ReportQuestStateChanged(TimedQuest* quest);
+    void ReportQuestAssigned(TimedQuest* quest);
+    void ReportQuestsAssigned(Tarvik::List<TimedQuest*>* quests);
+    void ReportQuestsReplaced(Tarvik::List<TimedQuest*>* quests, TimedQuest* quest, bool flag);
 
     // "Initialize(True)", "OnFocusChanged(False)", "FlushEvents", "ReportAttribution(<data>)",
-    // "StartLevel(<level>, <attempted before: True/False>)", in call order.
+    // "StartLevel(<level>, <attempted before: True/False>)", "ReportQuestStateChanged(<type>, <category>)",
+    // "ReportQuestAssigned(<type>)", "ReportQuestsAssigned(<type> <type> ...)",
+    // "ReportQuestsReplaced(<types>; <weekly type or none>, <True/False>)", in call order.
     Tarvik::List<Tarvik::String*>* Calls = nullptr;
     ClientCounters* Counters = nullptr;
     Tarvik::Dictionary<int32_t, int32_t>* LevelCounters = nullptr; // read by the quests, per level

@@ -19,4 +19,6 @@ TARVIK_REGISTER(Game::ReminderSetup, Game::kGameImage, "Game", "ReminderSetup")
     r.Method("Initialize", &Game::ReminderSetup::Initialize);
     r.Method("ScheduleEnergyReminder", &Game::ReminderSetup::ScheduleEnergyReminder);
     r.Method("CancelEnergyReminder", &Game::ReminderSetup::CancelEnergyReminder);
+    r.Field("questNotice", &Game::ReminderSetup::questNotice);
+    r.Method("NotifyQuests", &Game::ReminderSetup::NotifyQuests);
 }

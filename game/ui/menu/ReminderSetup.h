@@ -25,9 +25,13 @@ public:
     void Initialize();
     void ScheduleEnergyReminder(int64_t milliseconds) { energyReminderDelay = milliseconds; }
     void CancelEnergyReminder() { energyReminderDelay = kNone; }
+    // The timed quest board tells it after every refresh (with -1); it keeps the last code.
+    void NotifyQuests(int32_t code) { questNotice = code; }
 
     // Milliseconds from the last scheduling, kNone when cancelled or never scheduled.
     int64_t energyReminderDelay = kNone;
+    // The last code of the quest board, 0 before any.
+    int32_t questNotice = 0;
     // Local fire times set by the last Initialize; the zero date before it.
     Tarvik::DateTime dayReminder{};
     Tarvik::DateTime weekReminder{};
