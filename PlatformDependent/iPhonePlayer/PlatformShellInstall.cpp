@@ -8,6 +8,7 @@
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
+#include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
@@ -56,6 +57,14 @@ PlatformShell MakePlatformShell()
     shell.destroyLocalNotification = &ZorvaDestroyLocalNotification;
     shell.destroyRemoteNotification = &ZorvaDestroyRemoteNotification;
     shell.reportNativeUnhandledException = &ReportNativeUnhandledException;
+    shell.getSystemFonts = [](void (*visit)(const SystemFontInfo& font, void* user), void* user) {
+        for (const SystemFontInfo& font : ZorvaGetSystemFonts())
+            visit(font, user);
+    };
+    shell.findSystemFont = [](const core::string& family, bool bold, bool italic, SystemFontInfo& font) {
+        font = ZorvaFindSystemFont(family, bold, italic);
+    };
+    shell.fallbackFontNames = &ZorvaGetFallbackFontNames;
     return shell;
 }
 

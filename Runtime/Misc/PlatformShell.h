@@ -13,6 +13,7 @@ struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
+struct SystemFontInfo;
 
 // The answer to an advertising-identifier request.
 struct AdvertisingIdentifierAnswer
@@ -62,6 +63,13 @@ struct PlatformShell
     void (*destroyLocalNotification)(LocalNotificationHolder* holder) = nullptr;
     void (*destroyRemoteNotification)(RemoteNotificationRecord* record) = nullptr;
     void (*reportNativeUnhandledException)(const char* typeName, const char* message, const char* stackTrace) = nullptr;
+
+    // The installed fonts, for dynamic fonts' system faces: every face, and the best face of a family for a
+    // style (an empty path when the family is not installed).
+    void (*getSystemFonts)(void (*visit)(const SystemFontInfo& font, void* user), void* user) = nullptr;
+    void (*findSystemFont)(const core::string& family, bool bold, bool italic, SystemFontInfo& font) = nullptr;
+    // Null-terminated family names to fall back on, for the preferred language.
+    const char** (*fallbackFontNames)() = nullptr;
 };
 
 // Replaces the whole table; the shell calls it once at start-up.
