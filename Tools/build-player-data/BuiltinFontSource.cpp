@@ -13,7 +13,7 @@ std::vector<std::pair<int64_t, Object*>> MakeBuiltinFont(const std::string& font
 {
     std::ifstream in(fontDataPath, std::ios::binary);
     const std::vector<char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof() || data.empty())
+    if (!in.is_open() || data.empty())
     {
         error = "cannot read the font data " + fontDataPath + " (install fonts-dejavu-core)";
         return {};

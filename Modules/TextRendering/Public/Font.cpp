@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -21,6 +22,17 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Font, 128, kTypeNoFlags, &Font::Initialize
 
 namespace
 {
+// The object of a reference, loaded from its file when it is not in memory yet.
+Object* ResolveLoading(InstanceID id)
+{
+    if (id == kInstanceIDNone)
+        return nullptr;
+    if (Object* object = Object::IDToPointer(id))
+        return object;
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->LoadByInstanceID(id) : nullptr;
+}
+
 constexpr TransferMetaFlags kFlag1 = 1;
 // More cells than 16-bit characters cannot come from a real grid font.
 constexpr int64_t kMaxGridCells = 65536;
@@ -88,10 +100,11 @@ float Font::GetAscent() const
 
 InstanceID Font::GetAtlasTexture() const
 {
-    if (Texture* texture = m_Texture)
+    if (Object* texture = ResolveLoading(m_Texture.GetInstanceID()); texture != nullptr && texture->Is<Texture>())
         return texture->GetInstanceID();
-    if (Material* material = m_DefaultMaterial)
+    if (Object* object = ResolveLoading(m_DefaultMaterial.GetInstanceID()); object != nullptr && object->Is<Material>())
     {
+        Material* material = static_cast<Material*>(object);
         Texture* texture = material->GetTexture(GetPropertyID("_MainTex"));
         return texture != nullptr ? texture->GetInstanceID() : kInstanceIDNone;
     }
@@ -211,8 +224,8 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
             transfer.Transfer(kerning, "m_PerCharacterKerning");
             const int64_t cells = int64_t(countX) * int64_t(countY);
             if (countX < 0 || countY < 0 || cells > kMaxGridCells)
-                ErrorStringObject(Format("Font %s: a grid of %d x %d cells is more than %d characters",
-                                         GetName(), countX, countY, int(kMaxGridCells))
+                ErrorStringObject(Format("Font %s: a grid of %d x %d cells is more than %d characters", GetName(),
+                                         countX, countY, int(kMaxGridCells))
                                       .c_str(),
                                   GetInstanceID());
             else

@@ -76,7 +76,8 @@ void BuildSystemFontTable()
     if (shell.getSystemFonts == nullptr)
         return;
     shell.getSystemFonts(
-        [](const SystemFontInfo& font, void*) {
+        [](const SystemFontInfo& font, void*)
+        {
             if (!font.familyName.empty())
                 RegisterSystemFont({font.familyName, (font.bold ? 1 : 0) | (font.italic ? 2 : 0)}, font.path, -1);
         },
@@ -160,7 +161,11 @@ int CreateFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTempla
 
 void InitializeDynamicFonts()
 {
-    s_FallbackNames = new dynamic_array<core::string>(kMemFont);
+    // A second start-up of the engine in one process keeps the library it has.
+    if (s_LibrarySetUp)
+        return;
+    if (s_FallbackNames == nullptr)
+        s_FallbackNames = new dynamic_array<core::string>(kMemFont);
     FT_MemoryRec_ memory;
     memory.user = nullptr;
     memory.alloc = &FreeTypeAlloc;
@@ -311,7 +316,8 @@ FT_Face LoadSystemFace(FontFaceCache& cache, const FontFaceKey& key)
         const PlatformShell& shell = GetPlatformShell();
         if (shell.findSystemFont != nullptr)
             shell.findSystemFont(key.family, (key.style & 1) != 0, (key.style & 2) != 0, info);
-        const auto aliasTo = [&]() -> const SystemFontEntry* {
+        const auto aliasTo = [&]() -> const SystemFontEntry*
+        {
             const FontFaceKey platformKey{info.familyName, (info.bold ? 1 : 0) | (info.italic ? 2 : 0)};
             const auto alias = s_SystemFonts->find(platformKey);
             if (alias != s_SystemFonts->end() && alias->second.faceIndex != -1)
@@ -414,8 +420,8 @@ const uint8_t* FontImpl::RenderGlyph(int32_t& width, int32_t& rows, int32_t& pit
         if (Font* arial = Font::GetDefaultFont(); arial != nullptr && arial != &owner)
         {
             FontImpl& impl = arial->GetImpl();
-            face = FindFaceForCharacter(impl.GetFaceCache(), impl.m_FontNames, impl.m_FallbackFonts, int32_t(style),
-                                        code);
+            face =
+                FindFaceForCharacter(impl.GetFaceCache(), impl.m_FontNames, impl.m_FallbackFonts, int32_t(style), code);
         }
     if (face == nullptr)
         return nullptr;
@@ -432,8 +438,7 @@ const uint8_t* FontImpl::RenderGlyph(int32_t& width, int32_t& rows, int32_t& pit
     if (FT_Load_Glyph(face, glyph, loadFlags) != 0)
         return nullptr;
     FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)) != 0)
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_Render_Mode((loadFlags >> 16) & 15)) != 0)
         return nullptr;
     float embolden = 0;
     if ((style & kStyleBold) != 0 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0)

@@ -124,8 +124,7 @@ CharacterInfo FontImpl::MakeKey(uint32_t code, int32_t size, uint32_t style, uin
     return key;
 }
 
-const CharacterInfo* FontImpl::Lookup(uint32_t code, int32_t size, uint32_t style, uint32_t* flags,
-                                      float scale) const
+const CharacterInfo* FontImpl::Lookup(uint32_t code, int32_t size, uint32_t style, uint32_t* flags, float scale) const
 {
     const auto found = m_Cache.find(MakeKey(code, size, style, flags, scale));
     return found != m_Cache.end() ? &*found : nullptr;
@@ -147,8 +146,8 @@ bool FontImpl::FindCharacter(uint32_t code, int32_t size, uint32_t style, uint32
     return true;
 }
 
-bool FontImpl::GetCharacterGlyph(uint32_t code, int32_t size, uint32_t style, uint32_t* flags, float scale,
-                                 Rectf& vert, Rectf& uv, bool& flipped)
+bool FontImpl::GetCharacterGlyph(uint32_t code, int32_t size, uint32_t style, uint32_t* flags, float scale, Rectf& vert,
+                                 Rectf& uv, bool& flipped)
 {
     const CharacterInfo* info = Lookup(code, size, style, flags, scale);
     if (info == nullptr)
@@ -372,8 +371,7 @@ bool FontImpl::ResetAtlas()
     GfxDevice* device = GetUncheckedGfxDevice();
     const int32_t renderer = device != nullptr ? int32_t(device->GetRenderer()) : -1;
     const bool alwaysRecreate = renderer == 16 || renderer == 8 || renderer == 11 || renderer == 17;
-    if (alwaysRecreate || texture->GetDataWidth() != W || texture->GetDataHeight() != H ||
-        !texture->IsUploaded())
+    if (alwaysRecreate || texture->GetDataWidth() != W || texture->GetDataHeight() != H || !texture->IsUploaded())
     {
         if (!texture->InitTexture(W, H, int32_t(kAlpha8TextureFormat), 0))
             return false;
@@ -422,8 +420,8 @@ bool FontImpl::Fits(int32_t x, int32_t y, int32_t w, int32_t h) const
 
 bool FontImpl::PlaceRect(int32_t w, int32_t h, int32_t& outX, int32_t& outY)
 {
-    const int32_t blockCount = int32_t(m_AtlasHeight / uint32_t(m_BlockSide)) *
-                               int32_t(m_AtlasWidth / uint32_t(m_BlockSide));
+    const int32_t blockCount =
+        int32_t(m_AtlasHeight / uint32_t(m_BlockSide)) * int32_t(m_AtlasWidth / uint32_t(m_BlockSide));
     for (;;)
     {
         auto found = m_FreeCorners.end();
@@ -540,8 +538,8 @@ bool FontImpl::AddCharacterToAtlas(uint32_t code, int32_t size, uint32_t style, 
     const int32_t padding = m_CharacterPadding;
     CharacterInfo info;
     info.index = code - uint32_t(m_AsciiStartOffset);
-    info.uv = Rectf(float(X) / float(W), float(Y + rows + 2 * padding) / float(H), float(width + 2 * padding) / float(W),
-                    -float(rows + 2 * padding) / float(H));
+    info.uv = Rectf(float(X) / float(W), float(Y + rows + 2 * padding) / float(H),
+                    float(width + 2 * padding) / float(W), -float(rows + 2 * padding) / float(H));
     info.vert = vert;
     info.advance = advance;
     info.size = size == 0 ? m_Owner.m_FontSize : size;

@@ -62,9 +62,9 @@ struct TextFormatChange
 {
     int32_t start = 0;
     int32_t length = 0;
-    int32_t size = 0;      // 0 keeps the size
-    int32_t style = -1;    // -1 keeps the style
-    bool pop = false;      // a closing tag
+    int32_t size = 0;   // 0 keeps the size
+    int32_t style = -1; // -1 keeps the style
+    bool pop = false;   // a closing tag
 };
 
 class FontImpl
@@ -83,8 +83,7 @@ public:
     bool GetCharacterGlyph(uint32_t code, int32_t size, uint32_t style, uint32_t* flags, float scale, Rectf& vert,
                            Rectf& uv, bool& flipped);
     float GetCharacterAdvance(uint32_t code, int32_t size, uint32_t style, uint32_t* flags, float scale);
-    int32_t GetCharacterIndexAtWidth(const uint16_t* text, int32_t length, int32_t size, uint32_t style,
-                                     float width);
+    int32_t GetCharacterIndexAtWidth(const uint16_t* text, int32_t length, int32_t size, uint32_t style, float width);
     // The kerning of (first, second), or null.
     const float* FindKerning(uint16_t first, uint16_t second) const;
 

@@ -156,8 +156,8 @@ TEST_F(DynamicFontAtlasTest, AFullAtlasGrowsRebuildsOnceAndNotifies)
         for (size_t j = i + 1; j < rects.size(); ++j)
         {
             const Rectf a = rects[i].uv, b = rects[j].uv;
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y <= b.y + b.height ||
-                               b.y <= a.y + a.height;
+            const bool apart =
+                a.x + a.width <= b.x || b.x + b.width <= a.x || a.y <= b.y + b.height || b.y <= a.y + a.height;
             EXPECT_TRUE(apart) << i << " " << j;
         }
 }

@@ -172,7 +172,8 @@ TEST_F(FontFreeTypeTest, StyleSuffixesAreStrippedAndMissingSystemFamiliesAreAske
 {
     PlatformShell shell = m_SavedShell;
     shell.getSystemFonts = nullptr;
-    shell.findSystemFont = [](const core::string& family, bool bold, bool italic, SystemFontInfo& font) {
+    shell.findSystemFont = [](const core::string& family, bool bold, bool italic, SystemFontInfo& font)
+    {
         s_Asked.push_back(std::string(family.c_str()) + (bold ? "/b" : "") + (italic ? "/i" : ""));
         font = SystemFontInfo();
     };
@@ -204,13 +205,15 @@ TEST_F(FontFreeTypeTest, StyleSuffixesAreStrippedAndMissingSystemFamiliesAreAske
 TEST_F(FontFreeTypeTest, SystemFacesComeFromThePlatformsFiles)
 {
     PlatformShell shell = m_SavedShell;
-    shell.getSystemFonts = [](void (*visit)(const SystemFontInfo&, void*), void* user) {
+    shell.getSystemFonts = [](void (*visit)(const SystemFontInfo&, void*), void* user)
+    {
         SystemFontInfo info;
         info.familyName = core::string("DejaVu Serif");
         info.path = core::string("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
         visit(info, user);
     };
-    shell.findSystemFont = [](const core::string& family, bool, bool, SystemFontInfo& font) {
+    shell.findSystemFont = [](const core::string& family, bool, bool, SystemFontInfo& font)
+    {
         font = SystemFontInfo();
         if (family == core::string("Serif Alias") || family == core::string("DejaVu Serif"))
         {

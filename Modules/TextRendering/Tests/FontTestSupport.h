@@ -3,11 +3,11 @@
 // own atlas texture, on a recording graphics device unless the fixture brings another.
 
 #include "Modules/TextRendering/Public/Font.h"
-#include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 
 #include <fstream>

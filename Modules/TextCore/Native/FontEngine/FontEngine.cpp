@@ -153,8 +153,8 @@ void FillGlyph(uint32_t index, int32_t upsampling, GlyphMarshallingStruct& glyph
 
 // Writes one glyph's bitmap into its rectangle of the texture data (row 0 the bottom row). A rectangle that
 // with its padding leaves the texture is skipped.
-void WriteGlyph(const GlyphBitmap& bitmap, const GlyphRect& rect, int32_t padding, int32_t renderMode,
-                uint8_t* data, int32_t texWidth, int32_t texHeight)
+void WriteGlyph(const GlyphBitmap& bitmap, const GlyphRect& rect, int32_t padding, int32_t renderMode, uint8_t* data,
+                int32_t texWidth, int32_t texHeight)
 {
     if (rect.width <= 0 || rect.height <= 0 || padding < 0 || int64_t(rect.x) - padding < 0 ||
         int64_t(rect.y) - padding < 0 || int64_t(rect.x) + rect.width + padding > texWidth ||
@@ -663,8 +663,7 @@ bool FontEngine::TryAddGlyphsToTexture(const dynamic_array<uint32_t>& glyphIndic
 }
 
 int32_t FontEngine::GetGlyphPairAdjustmentTable(const uint32_t* glyphIndices, int32_t count,
-                                                dynamic_array<GlyphPairAdjustmentRecord>& records,
-                                                int32_t& recordCount)
+                                                dynamic_array<GlyphPairAdjustmentRecord>& records, int32_t& recordCount)
 {
     if (!HasFace())
         return kFontEngineNoFace;

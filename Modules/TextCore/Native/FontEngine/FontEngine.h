@@ -99,8 +99,8 @@ public:
                                      dynamic_array<GlyphRect>& freeRects, int32_t& freeCount,
                                      dynamic_array<GlyphRect>& usedRects, int32_t& usedCount, int32_t renderMode,
                                      Texture2D* texture, GlyphMarshallingStruct& glyph);
-    static bool TryAddGlyphsToTexture(const dynamic_array<uint32_t>& glyphIndices, int32_t padding,
-                                      int32_t packingMode, dynamic_array<GlyphRect>& freeRects, int32_t& freeCount,
+    static bool TryAddGlyphsToTexture(const dynamic_array<uint32_t>& glyphIndices, int32_t padding, int32_t packingMode,
+                                      dynamic_array<GlyphRect>& freeRects, int32_t& freeCount,
                                       dynamic_array<GlyphRect>& usedRects, int32_t& usedCount, int32_t renderMode,
                                       Texture2D* texture, dynamic_array<GlyphMarshallingStruct>& glyphs,
                                       int32_t& glyphCount);

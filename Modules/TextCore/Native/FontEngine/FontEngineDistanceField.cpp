@@ -220,7 +220,8 @@ void FontEngine::GenerateAntiAliasedDistanceField(const uint8_t* coverage, int32
         };
         const double lOut = double(outside.distx[i]) * outside.distx[i] + double(outside.disty[i]) * outside.disty[i];
         const double lIn = double(inside.distx[i]) * inside.distx[i] + double(inside.disty[i]) * inside.disty[i];
-        const double tOut = outside.dist[i] > 0 ? outside.dist[i] : 0.0, tIn = inside.dist[i] > 0 ? inside.dist[i] : 0.0;
+        const double tOut = outside.dist[i] > 0 ? outside.dist[i] : 0.0,
+                     tIn = inside.dist[i] > 0 ? inside.dist[i] : 0.0;
         const double value = tIn < tOut
                                  ? 127.5 - std::min(std::max(e * (std::sqrt(lOut) + edgeOf(outside, i)), 0.0), 127.5)
                                  : 127.5 + std::min(std::max(e * (std::sqrt(lIn) + edgeOf(inside, i)), 0.0), 127.5);

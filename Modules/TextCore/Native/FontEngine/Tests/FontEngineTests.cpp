@@ -55,8 +55,8 @@ protected:
     static std::vector<uint8_t> Pixels(Texture2D& texture)
     {
         const SharedTextureData* data = texture.GetSharedTextureData();
-        return std::vector<uint8_t>(data->GetData(), data->GetData() + size_t(texture.GetDataWidth()) *
-                                                                            size_t(texture.GetDataHeight()));
+        return std::vector<uint8_t>(data->GetData(),
+                                    data->GetData() + size_t(texture.GetDataWidth()) * size_t(texture.GetDataHeight()));
     }
     static GlyphMarshallingStruct Sized(int32_t width, int32_t height)
     {
@@ -171,10 +171,8 @@ TEST_F(FontEngineTest, PackingModesPlaceOneSequenceAsTheRulesSay)
         std::vector<std::tuple<int32_t, int32_t>> corners;
     };
     const Expected table[] = {
-        {kBestShortSideFit, {{0, 0}, {8, 0}, {0, 4}}},
-        {kBestLongSideFit, {{0, 0}, {8, 0}, {0, 4}}},
-        {kBestAreaFit, {{0, 0}, {8, 0}, {0, 4}}},
-        {kBottomLeftRule, {{0, 0}, {8, 0}, {0, 4}}},
+        {kBestShortSideFit, {{0, 0}, {8, 0}, {0, 4}}}, {kBestLongSideFit, {{0, 0}, {8, 0}, {0, 4}}},
+        {kBestAreaFit, {{0, 0}, {8, 0}, {0, 4}}},      {kBottomLeftRule, {{0, 0}, {8, 0}, {0, 4}}},
         {kContactPointRule, {{0, 0}, {0, 4}, {4, 4}}},
     };
     for (const Expected& e : table)
@@ -185,8 +183,8 @@ TEST_F(FontEngineTest, PackingModesPlaceOneSequenceAsTheRulesSay)
         for (size_t i = 0; i < sizes.size(); ++i)
         {
             GlyphMarshallingStruct glyph = Sized(sizes[i].first, sizes[i].second);
-            ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(glyph, 0, e.mode, 4117, 16, 16, freeRects, freeCount,
-                                                        usedRects, usedCount))
+            ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(glyph, 0, e.mode, 4117, 16, 16, freeRects, freeCount, usedRects,
+                                                        usedCount))
                 << e.mode << " " << i;
             EXPECT_EQ(std::get<0>(e.corners[i]), glyph.glyphRect.x) << "mode " << e.mode << " glyph " << i;
             EXPECT_EQ(std::get<1>(e.corners[i]), glyph.glyphRect.y) << "mode " << e.mode << " glyph " << i;
@@ -207,8 +205,7 @@ TEST_F(FontEngineTest, DistanceFieldModesPackOnePixelLargerAndFullOrBadCountsCha
     freeRects.push_back(GlyphRect{0, 0, 64, 64});
     int32_t freeCount = 1, usedCount = 0;
     GlyphMarshallingStruct plain = Sized(10, 12);
-    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(plain, 2, 0, 4117, 64, 64, freeRects, freeCount, usedRects,
-                                                usedCount));
+    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(plain, 2, 0, 4117, 64, 64, freeRects, freeCount, usedRects, usedCount));
     EXPECT_EQ(2, plain.glyphRect.x);
     EXPECT_EQ(2, plain.glyphRect.y);
     EXPECT_EQ(14, usedRects[0].width);
@@ -218,8 +215,7 @@ TEST_F(FontEngineTest, DistanceFieldModesPackOnePixelLargerAndFullOrBadCountsCha
     sdfFree.push_back(GlyphRect{0, 0, 64, 64});
     int32_t sdfFreeCount = 1, sdfUsedCount = 0;
     GlyphMarshallingStruct sdf = Sized(10, 12);
-    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(sdf, 2, 0, 4165, 64, 64, sdfFree, sdfFreeCount, sdfUsed,
-                                                sdfUsedCount));
+    ASSERT_TRUE(FontEngine::TryPackGlyphInAtlas(sdf, 2, 0, 4165, 64, 64, sdfFree, sdfFreeCount, sdfUsed, sdfUsedCount));
     EXPECT_EQ(3, sdf.glyphRect.x);
     EXPECT_EQ(3, sdf.glyphRect.y);
     EXPECT_EQ(15, sdfUsed[0].width);
@@ -229,8 +225,7 @@ TEST_F(FontEngineTest, DistanceFieldModesPackOnePixelLargerAndFullOrBadCountsCha
     const auto before = std::make_tuple(freeCount, usedCount, freeRects.size(), usedRects.size());
     const GlyphRect firstFree = freeRects[0];
     GlyphMarshallingStruct huge = Sized(60, 60);
-    EXPECT_FALSE(FontEngine::TryPackGlyphInAtlas(huge, 2, 0, 4117, 64, 64, freeRects, freeCount, usedRects,
-                                                 usedCount));
+    EXPECT_FALSE(FontEngine::TryPackGlyphInAtlas(huge, 2, 0, 4117, 64, 64, freeRects, freeCount, usedRects, usedCount));
     EXPECT_EQ(before, std::make_tuple(freeCount, usedCount, freeRects.size(), usedRects.size()));
     EXPECT_EQ(firstFree.x, freeRects[0].x);
     EXPECT_EQ(firstFree.width, freeRects[0].width);
