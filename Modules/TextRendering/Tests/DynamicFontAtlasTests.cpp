@@ -15,20 +15,13 @@ using TextRendering::CharacterInfo;
 using TextRendering::Font;
 using TextRendering::FontImpl;
 
-class DynamicFontAtlasTest : public FontFixture<EngineTest>
+class DynamicFontAtlasTest : public RecordingFontFixture<EngineTest>
 {
 protected:
-    void SetUp() override
-    {
-        FontFixture<EngineTest>::SetUp();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(&m_Device);
-    }
     void TearDown() override
     {
-        FontFixture<EngineTest>::TearDown();
+        RecordingFontFixture<EngineTest>::TearDown();
         TextRendering::SetFontTextureRebuiltHandler(nullptr);
-        SetGfxDevice(m_PreviousDevice);
     }
     static const CharacterInfo* RecordOf(Font& font, uint32_t index)
     {
@@ -37,9 +30,6 @@ protected:
                 return &info;
         return nullptr;
     }
-
-    RecordingGfxDevice m_Device;
-    GfxDevice* m_PreviousDevice = nullptr;
 };
 
 TEST_F(DynamicFontAtlasTest, ResetSetsTheBlockSideFromTheFontSizeAndGrowthAlternatesSides)

@@ -30,20 +30,9 @@ struct Glyph
     std::vector<uint8_t> pixels;
 };
 
-class FontFreeTypeTest : public FontFixture<EngineTest>
+class FontFreeTypeTest : public RecordingFontFixture<EngineTest>
 {
 protected:
-    void SetUp() override
-    {
-        FontFixture<EngineTest>::SetUp();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(&m_Device);
-    }
-    void TearDown() override
-    {
-        FontFixture<EngineTest>::TearDown();
-        SetGfxDevice(m_PreviousDevice);
-    }
     static Glyph Render(Font& font, uint32_t code, int32_t size, uint32_t style, float scale = 1.0f)
     {
         Glyph g;
@@ -54,9 +43,6 @@ protected:
                 g.pixels.insert(g.pixels.end(), pixels + size_t(r) * g.pitch, pixels + size_t(r) * g.pitch + g.width);
         return g;
     }
-
-    RecordingGfxDevice m_Device;
-    GfxDevice* m_PreviousDevice = nullptr;
 };
 
 TEST_F(FontFreeTypeTest, SyntheticBoldEmboldensByTheSizeOverFiftyFive)

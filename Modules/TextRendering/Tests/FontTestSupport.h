@@ -5,10 +5,12 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontFaces.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Tests/Support/RecordingGfxDevice.h"
 
 #include <fstream>
 #include <iterator>
@@ -124,4 +126,24 @@ protected:
     std::vector<Object*> m_Objects;
     GraphicsCaps m_SavedCaps;
     PlatformShell m_SavedShell;
+};
+
+// Fonts on a recording graphics device set as the current one.
+template <class Base> class RecordingFontFixture : public FontFixture<Base>
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture<Base>::SetUp();
+        m_PreviousDevice = GetUncheckedGfxDevice();
+        SetGfxDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        FontFixture<Base>::TearDown();
+        SetGfxDevice(m_PreviousDevice);
+    }
+
+    RecordingGfxDevice m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
 };

@@ -125,7 +125,4 @@ public:
                                                  int32_t padding, uint8_t* output);
 };
 
-// The marshalling of the internal calls: a script element class missing from the text-core module raises
-// "Cannot unmarshal. No scripting class type for element!" and answers false.
-bool CheckMarshallingElementClass(const char* nameSpace, const char* className);
 } // namespace TextCore

@@ -21,21 +21,18 @@ namespace
 using namespace TextCore;
 using TextRendering::Font;
 
-class FontEngineTest : public FontFixture<EngineTest>
+class FontEngineTest : public RecordingFontFixture<EngineTest>
 {
 protected:
     void SetUp() override
     {
-        FontFixture<EngineTest>::SetUp();
-        m_PreviousDevice = GetUncheckedGfxDevice();
-        SetGfxDevice(&m_Device);
+        RecordingFontFixture<EngineTest>::SetUp();
         FontEngine::Shutdown();
     }
     void TearDown() override
     {
         FontEngine::Shutdown();
-        FontFixture<EngineTest>::TearDown();
-        SetGfxDevice(m_PreviousDevice);
+        RecordingFontFixture<EngineTest>::TearDown();
     }
     Font& FontOf(const char* path)
     {
@@ -65,9 +62,6 @@ protected:
         glyph.glyphRect.height = height;
         return glyph;
     }
-
-    RecordingGfxDevice m_Device;
-    GfxDevice* m_PreviousDevice = nullptr;
 };
 
 TEST_F(FontEngineTest, FacesLoadOnceAndReportTheirErrors)
