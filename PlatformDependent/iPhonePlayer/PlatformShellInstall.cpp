@@ -6,6 +6,7 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardBridge.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
 #include "PlatformDependent/iPhonePlayer/SystemFonts.h"
@@ -65,6 +66,7 @@ PlatformShell MakePlatformShell()
         font = ZorvaFindSystemFont(family, bold, italic);
     };
     shell.fallbackFontNames = &ZorvaGetFallbackFontNames;
+    FillKeyboardAndTouchSlots(shell);
     return shell;
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BeforeRenderStep.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -92,6 +93,17 @@ void ScriptRunDelayedTasks()
 {
     if (GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt())
         Invoke_ZorvaSynchronizationContext_ExecuteTasks();
+}
+
+// Mouse messages reach the objects under the pointer only while the world plays and the build uses them;
+// cameras rendering into textures take no part.
+void SendMouseEvents()
+{
+    if (!IsWorldPlayingThisFrame() || GetMonoManager() == nullptr || !CoreScriptingClasses::IsBuilt())
+        return;
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings != nullptr && settings->usesOnMouseEvents)
+        Invoke_SendMouseEvents_DoSendMouseEvents(1);
 }
 
 void UpdateInputManager()
@@ -286,6 +298,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
     {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},
     {kPlayerLoop_PreUpdate_CheckTexFieldInput, &CheckTexFieldInput},
+    {kPlayerLoop_PreUpdate_SendMouseEvents, &SendMouseEvents},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
     {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
     {kPlayerLoop_Update_ScriptRunDelayedTasks, &ScriptRunDelayedTasks},

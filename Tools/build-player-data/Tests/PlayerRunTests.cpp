@@ -1246,18 +1246,23 @@ public:
         }
         if (s_WindowPresents == 3)
         {
-            // A drag with the left button: one finger on the main view.
+            // A drag with the left button over three frames: one finger on the main view.
             PushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
-            PushMouse(SDL_MOUSEMOTION, 110, 100);
         }
         if (s_WindowPresents == 4)
         {
             TouchRecord touch = {};
             Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 0 && touch.fingerId == 0, 16,
                   "a click is a touch");
-            PushMouse(SDL_MOUSEBUTTONUP, 110, 100);
+            PushMouse(SDL_MOUSEMOTION, 110, 100);
         }
         if (s_WindowPresents == 5)
+        {
+            TouchRecord touch = {};
+            Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 1, 18, "the drag moves the touch");
+            PushMouse(SDL_MOUSEBUTTONUP, 110, 100);
+        }
+        if (s_WindowPresents == 6)
         {
             TouchRecord touch = {};
             Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 3, 17, "the touch ends with the click");
@@ -1312,8 +1317,13 @@ void RunWindowedApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheApplication)
 {
     BuildSampleData();
+    // The scripts read the drag through Input as the probe logs it, frame by frame.
     EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
-                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationWillResignActive\\(\\)\n(.|\n)*"
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Began at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Moved at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Ended at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "-> applicationWillResignActive\\(\\)\n(.|\n)*"
                 "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
 }
 
@@ -1339,7 +1349,8 @@ class GameRunTest : public PlayerRunTest
 protected:
     // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
     // already in the preferences, frames enough for the start-up's waits.
-    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300")
+    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
+                         bool batchmode = true)
     {
         BuildSampleData();
         m_Folder.MakeFolder("Library");
@@ -1350,10 +1361,67 @@ protected:
                                          "-documents",        m_Folder.Path("Documents"),
                                          "-library",          m_Folder.Path("Library"),
                                          "-caches",           m_Folder.Path("Caches")};
+        if (!batchmode)
+            args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }
 };
+
+TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
+{
+    m_Folder.WriteFile("swipe.txt", "3 down 100 200\n4 move 150 220\n5 up 160 230\n5 screenshot swipe.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "8", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
+                                 "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
+                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 8 frames\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    size_t lines = 0;
+    for (size_t at = output.find("Probe: touch count"); at != std::string::npos;
+         at = output.find("Probe: touch count", at + 1))
+        ++lines;
+    EXPECT_EQ(3u, lines) << "the touch lasts three frames and is gone after";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+
+    // Frames that go backwards stop the run before its first frame and name the line.
+    m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
+    const std::string refused = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                            "8", "-input", m_Folder.Path("back.txt")},
+                                           status);
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, refused.find("back.txt, line 2: frame 2 comes after frame 3")) << refused;
+    EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
+}
+
+TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
+{
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"-seed", "abc"}, "-seed takes a whole number of 32 bits, not \"abc\""},
+        {{"-seed", "4294967296"}, "-seed takes a whole number of 32 bits, not \"4294967296\""},
+        {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
+        {{"-seed"}, "-seed takes a whole number of 32 bits"},
+        {{"-input"}, "-input takes a script file"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {BuiltProgram("zorva-player")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        int status = -1;
+        const std::string output = RunProgram(args, status);
+        EXPECT_EQ(2, status) << output;
+        EXPECT_NE(std::string::npos, output.find("usage: zorva-player")) << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    }
+}
 
 TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
 {

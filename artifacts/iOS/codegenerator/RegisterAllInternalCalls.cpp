@@ -7,11 +7,14 @@
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
+#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
+#include "Runtime/Export/Input/InputBindings.h"
+#include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
@@ -142,6 +145,30 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Gradient_get_colorKeys();
     // ZorvaEngine.Handheld
     Register_ZorvaEngine_Handheld_Vibrate();
+    // ZorvaEngine.Input
+    Register_ZorvaEngine_Input_GetKeyInt();
+    Register_ZorvaEngine_Input_GetKeyUpInt();
+    Register_ZorvaEngine_Input_GetKeyDownInt();
+    Register_ZorvaEngine_Input_GetAxis();
+    Register_ZorvaEngine_Input_GetAxisRaw();
+    Register_ZorvaEngine_Input_GetButton();
+    Register_ZorvaEngine_Input_GetButtonDown();
+    Register_ZorvaEngine_Input_GetButtonUp();
+    Register_ZorvaEngine_Input_GetMouseButton();
+    Register_ZorvaEngine_Input_GetMouseButtonDown();
+    Register_ZorvaEngine_Input_GetMouseButtonUp();
+    Register_ZorvaEngine_Input_GetTouch_Injected();
+    Register_ZorvaEngine_Input_set_simulateMouseWithTouches();
+    Register_ZorvaEngine_Input_get_mousePosition_Injected();
+    Register_ZorvaEngine_Input_get_mouseScrollDelta_Injected();
+    Register_ZorvaEngine_Input_get_imeCompositionMode();
+    Register_ZorvaEngine_Input_set_imeCompositionMode();
+    Register_ZorvaEngine_Input_get_compositionString();
+    Register_ZorvaEngine_Input_get_compositionCursorPos_Injected();
+    Register_ZorvaEngine_Input_set_compositionCursorPos_Injected();
+    Register_ZorvaEngine_Input_get_mousePresent();
+    Register_ZorvaEngine_Input_get_touchCount();
+    Register_ZorvaEngine_Input_get_touchSupported();
     // ZorvaEngine.iOS.NotificationHelper
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal();
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyRemote();
@@ -361,6 +388,18 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Time_get_timeScale();
     Register_ZorvaEngine_Time_set_timeScale();
     Register_ZorvaEngine_Time_get_realtimeSinceStartup();
+    // ZorvaEngine.TouchScreenKeyboard
+    Register_ZorvaEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+    Register_ZorvaEngine_TouchScreenKeyboard_Internal_Destroy();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_text();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_text();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_hideInput();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_active();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_active();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_status();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_characterLimit();
+    Register_ZorvaEngine_TouchScreenKeyboard_GetSelection();
+    Register_ZorvaEngine_TouchScreenKeyboard_SetSelection();
     // ZorvaEngine.Transform
     Register_ZorvaEngine_Transform_get_position_Injected();
     Register_ZorvaEngine_Transform_set_position_Injected();
