@@ -145,7 +145,7 @@ int CreateFreeTypeLibrary(FT_Library& library, const FT_MemoryRec_& memoryTempla
     if (memory == nullptr)
     {
         ErrorString("FT_Init_FreeType: cannot allocate memory manager");
-        return FT_Err_Out_Of_Memory;
+        return 7;
     }
     *memory = memoryTemplate;
     const FT_Error error = FT_New_Library(memory, &library);
