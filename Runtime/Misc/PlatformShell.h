@@ -14,6 +14,7 @@ struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
+struct SystemFontInfo;
 struct TouchRecord;
 
 // The answer to an advertising-identifier request.
@@ -83,6 +84,13 @@ struct PlatformShell
     void (*setKeyboardCharacterLimit)(int32_t limit) = nullptr;
     void (*keyboardSelection)(int32_t* start, int32_t* length) = nullptr;
     void (*setKeyboardSelection)(int32_t start, int32_t length) = nullptr;
+
+    // The installed fonts, for dynamic fonts' system faces: every face, and the best face of a family for a
+    // style (an empty path when the family is not installed).
+    void (*getSystemFonts)(void (*visit)(const SystemFontInfo& font, void* user), void* user) = nullptr;
+    void (*findSystemFont)(const core::string& family, bool bold, bool italic, SystemFontInfo& font) = nullptr;
+    // Null-terminated family names to fall back on, for the preferred language.
+    const char** (*fallbackFontNames)() = nullptr;
 };
 
 // Replaces the whole table; the shell calls it once at start-up.

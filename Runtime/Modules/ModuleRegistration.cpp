@@ -65,6 +65,10 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Localization" module (Modules/Localization).
+void RegisterLocalizationClasses();
+// The "TextRendering" module (Modules/TextRendering).
+void RegisterTextRenderingClasses();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -148,7 +152,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Cloth", nullptr},
     {"Director", nullptr},
     {"Grid", nullptr},
-    {"Localization", nullptr},
+    {"Localization", &RegisterLocalizationClasses},
     {"Physics", nullptr},
     {"Physics2D", nullptr},
     {"SpriteMask", nullptr},
@@ -157,7 +161,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
-    {"TextRendering", nullptr},
+    {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", nullptr},
     {"Umbra", nullptr},
     {"ZorvaConnect", nullptr},

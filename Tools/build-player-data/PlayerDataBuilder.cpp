@@ -52,6 +52,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
@@ -599,6 +600,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+        std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
+        if (ok && font.empty())
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        meshes.insert(meshes.end(), font.begin(), font.end());
         ok = ok && WriteBuiltinResources(shaders, meshes, data + "/zorva default resources");
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
