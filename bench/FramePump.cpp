@@ -28,6 +28,7 @@
 #include "Tools/build-player-data/AppPackageSource.cpp"
 #include "Tools/build-player-data/BuiltinMeshesSource.cpp"
 #include "Tools/build-player-data/BuiltinShadersSource.cpp"
+#include "Tools/build-player-data/BuiltinTexturesSource.cpp"
 #include "Tools/build-player-data/GameSettingsSource.cpp"
 #include "Tools/build-player-data/ParticleSystemsSource.cpp"
 #include "Tools/build-player-data/PlayerDataBuilder.cpp"

@@ -2,9 +2,9 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
 // settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
 // "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
-// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
-// components), "Data/sharedassets0.assets" (the scene's assets),
-// "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
+// "Data/zorva default resources" (the built-in shaders, meshes and textures), "Data/level0" (the first scene's game
+// objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's
+// assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
 // "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
@@ -15,6 +15,8 @@
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -36,13 +38,11 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
-#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -53,6 +53,7 @@
 #include "Tools/build-player-data/AppPackageSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
+#include "Tools/build-player-data/BuiltinTexturesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
@@ -115,7 +116,7 @@ std::vector<std::string> ReadSourceLines(const std::string& path, bool& ok)
     return lines;
 }
 
-bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
+bool ReadPlayerSettings(const std::string& path, const std::string& settingsOverride, PlayerSettings& settings)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -124,6 +125,11 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
     if (!in || !ApplyPlayerSettingsSource(text.str(), settings, error))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s: %s\n", path.c_str(), in ? error.c_str() : "cannot read");
+        return false;
+    }
+    if (!ApplyPlayerSettingsSource(settingsOverride, settings, error))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: settings override: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -168,7 +174,8 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 }
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
-                         const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders)
+                         const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
+                         const std::string& settingsOverride)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -178,7 +185,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         return false;
     }
     PlayerSettings* player = CreateObjectFromCode<PlayerSettings>();
-    if (!ReadPlayerSettings(content + "/settings.txt", *player))
+    if (!ReadPlayerSettings(content + "/settings.txt", settingsOverride, *player))
     {
         DestroyObjectHighLevel(player);
         return false;
@@ -391,7 +398,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             if (particles == nullptr || (script == nullptr && !values.empty()) ||
                 !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
             {
-                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n", line.c_str());
+                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n",
+                             line.c_str());
                 return false;
             }
             objects.push_back(particles);
@@ -541,7 +549,8 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
 
 } // namespace
 
-bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder)
+bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
+                     const std::string& settingsOverride)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -564,7 +573,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
         // The content shipped in the application package, in the streaming-assets folder.
         mkdir((data + "/Raw").c_str(), 0755);
-        if (ok && !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -577,11 +587,20 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        ok = ok && WriteBuiltinResources(shaders, meshes, data + "/zorva default resources");
+        std::vector<std::pair<int64_t, Object*>> textures;
+        if (ok && !MakeBuiltinTextures(content, textures, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        std::vector<std::pair<int64_t, Object*>> resources = meshes;
+        resources.insert(resources.end(), textures.begin(), textures.end());
+        ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
+        DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders));
+                                       NumberBuiltinShaders(shaders), settingsOverride);
         DestroyBuiltinShaders(shaders);
         for (const GameSettingsAsset& entry : settings)
             DestroyObjectHighLevel(entry.asset);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -54,6 +55,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
@@ -88,10 +90,10 @@
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/UnitStatsTable.h"
-#include "game/meta/rewards/HardCodedQuests.h"
-#include "game/meta/rewards/RewardSprites.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentUrls.h"
+#include "game/meta/rewards/HardCodedQuests.h"
+#include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -188,13 +190,16 @@ protected:
     void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
 
     // Writes the sample data into <folder>/Bundle in a child of its own.
-    void BuildSampleData()
+    // Runs that look at the first scene from their first step build the sample without its splash screen, which
+    // would hold the scene back for half a second of real time.
+    void BuildSampleData(bool splashScreen = false)
     {
         EXPECT_EXIT(
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle());
+                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle(),
+                                                splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -293,6 +298,27 @@ TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
         ::testing::ExitedWithCode(0),
         "Sample: after assemblies loaded\n(.|\n)*Sample: before splash screen\n(.|\n)*"
         "Sample: before scene load\n(.|\n)*Sample: after scene load\n");
+}
+
+TEST_F(PlayerRunTest, TheSampleSplashScreenPlaysBeforeTheFirstSceneActivates)
+{
+    BuildSampleData(true);
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            std::fprintf(stderr, "first frame: splash finished %d\n", IsSplashScreenFinished() ? 1 : 0);
+            for (int i = 0; i < 300 && !IsSplashScreenFinished(); ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ZorvaRunPlayerLoopStep();
+            }
+            std::fprintf(stderr, "splash finished %d\n", IsSplashScreenFinished() ? 1 : 0);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "first frame: splash finished 0\n(.|\n)*Spinner: Awake\n(.|\n)*splash finished 1\n");
 }
 
 TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShutdown)
@@ -402,7 +428,8 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             auto* builtIn = Tarvik::Cast<Game::HardCodedQuests>(ZorvaEngine::Resources::Load(
                 Tarvik::String::New(Game::HardCodedQuests::kResourcePath), Tarvik::TypeOf<Game::HardCodedQuests>()));
             Game::QuestSpriteResolver* questSprites = container->Resolve<Game::QuestSpriteProvider>()->m_Resolver;
-            Game::RewardSpriteResolver* rewardSprites = container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
+            Game::RewardSpriteResolver* rewardSprites =
+                container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
             std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
                          builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
                          questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
@@ -1426,11 +1453,18 @@ protected:
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
-                                         "-batchmode",        "-frames",  frames,
-                                         "-documents",        m_Folder.Path("Documents"),
-                                         "-library",          m_Folder.Path("Library"),
-                                         "-caches",           m_Folder.Path("Caches")};
+        std::vector<std::string> args = {BuiltProgram("zorva-player"),
+                                         "-bundle",
+                                         Bundle(),
+                                         "-batchmode",
+                                         "-frames",
+                                         frames,
+                                         "-documents",
+                                         m_Folder.Path("Documents"),
+                                         "-library",
+                                         m_Folder.Path("Library"),
+                                         "-caches",
+                                         m_Folder.Path("Caches")};
         if (!batchmode)
             args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
