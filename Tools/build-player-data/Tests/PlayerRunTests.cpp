@@ -84,6 +84,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -229,6 +230,9 @@ protected:
     // The host's part of the program entry: folders, preferences file and the runtime.
     void PrepareHost(const std::string& bundle)
     {
+        // The player starts the engine from nothing: one that an earlier suite of this program started is stopped
+        // first, so that the run's own start-up does not make its class state a second time.
+        enginetest::StopEngine();
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
         // The game that the first scene boots keeps its files in the test's folders, never the working one.
