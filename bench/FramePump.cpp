@@ -29,6 +29,7 @@
 #include "Tools/build-player-data/BuiltinFontSource.cpp"
 #include "Tools/build-player-data/BuiltinMeshesSource.cpp"
 #include "Tools/build-player-data/BuiltinShadersSource.cpp"
+#include "Tools/build-player-data/BuiltinTexturesSource.cpp"
 #include "Tools/build-player-data/GameSettingsSource.cpp"
 #include "Tools/build-player-data/ParticleSystemsSource.cpp"
 #include "Tools/build-player-data/PlayerDataBuilder.cpp"

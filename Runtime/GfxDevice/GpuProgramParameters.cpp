@@ -386,9 +386,17 @@ void GpuProgramParameters::PrepareValues(const ShaderPropertySheet* localSheet, 
                 const int32_t offset = sheet != nullptr ? sheet->FindPropertyOffset(p.name, kShaderPropTexture) : -1;
                 if (offset >= 0)
                 {
-                    texture = sheet->ValueAt<ShaderTextureProperty>(uint32_t(offset))->textureID;
+                    const ShaderTextureProperty* record = sheet->ValueAt<ShaderTextureProperty>(uint32_t(offset));
+                    texture = record->textureID;
                     source = sheet == localSheet ? kSourceLocal : kSourceGlobal;
                     sourceOffset = uint32_t(offset);
+                    // An entry left unset reads the built-in texture its shader names as default ("white").
+                    const uint32_t defaultTag = uint32_t(record->defaultName) & FastPropertyName::kTagMask;
+                    const int32_t defaultIndex = int32_t(uint32_t(record->defaultName) & ~FastPropertyName::kTagMask);
+                    if (texture == 0 && record->defaultName != -1 &&
+                        defaultTag == FastPropertyName::kBuiltinTexEnvTag && builtins != nullptr &&
+                        defaultIndex < kBuiltinTexEnvCount)
+                        texture = TextureID(builtins->texEnvs[defaultIndex].words[0]);
                     break;
                 }
             }

@@ -49,6 +49,8 @@ public:
         (void)rect;
         return false;
     }
+    // True when the device shows its own start-up splash instead of the engine's.
+    virtual bool UpdateSplashScreen() { return false; }
     // Whether a clear of the active target covers all of it, when the device decides that for its eye
     // targets; false leaves the decision to the viewport.
     virtual bool IsFullTargetClear(bool& whole)

@@ -13,6 +13,8 @@
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -121,6 +123,9 @@ bool InitializeEngineGraphics()
         return true;
     // "Initialize engine version: %s" is printed here once the engine carries its version text.
     TypeManager::Get().CallPostInitializeClass();
+    // The render-settings class builds the built-in textures in its post-initialise step once it exists.
+    if (HasGfxDevice())
+        InitializeBuiltinTextures();
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
     CreateGlobalPassContext();
@@ -145,6 +150,7 @@ void CleanupEngine()
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
     TypeManager::Get().CallCleanupClass();
+    CleanupBuiltinTextures();
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
     ShellReleaseScreenManager();

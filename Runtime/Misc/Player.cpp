@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -360,6 +361,22 @@ int32_t IsFrameWaitingForPresent()
     return s_Frame.frameWaitingForPresent;
 }
 
+namespace
+{
+// The immediate-mode GUI of one display and, while it plays, the splash screen over it; both draw without
+// sRGB writes.
+void RenderGUIPass(GfxDevice* device, int display)
+{
+    const bool srgbWrite = device != nullptr && device->GetSRGBWrite();
+    if (device != nullptr)
+        device->SetSRGBWrite(false);
+    CallHook(kFrameHookRenderGUI, display);
+    DrawSplashScreen();
+    if (device != nullptr)
+        device->SetSRGBWrite(srgbWrite);
+}
+} // namespace
+
 void PlayerRenderFrame(bool present)
 {
     GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
@@ -386,7 +403,7 @@ void PlayerRenderFrame(bool present)
     // main display only.
     const int kMainDisplay = 0;
     CallHook(kFrameHookRenderOverlayCanvases, kMainDisplay);
-    CallHook(kFrameHookRenderGUI, kMainDisplay);
+    RenderGUIPass(device, kMainDisplay);
     if (device != nullptr)
     {
         SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);

@@ -1,32 +1,31 @@
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Graphics/SplashScreen.h"
 
 #include <cstdio>
 #include <sys/stat.h>
 
-#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/DebuggerWait.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/BatchDelete.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/DebuggerWait.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
-#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -35,6 +34,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 MessageIdentifier kOnApplicationPause("OnApplicationPause", MessageIdentifier::kSendToScripts, nullptr, "bool");
 MessageIdentifier kOnApplicationFocus("OnApplicationFocus", MessageIdentifier::kSendToScripts, nullptr, "bool");
@@ -151,6 +152,9 @@ bool PlayerInitEngineGraphics()
         PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
+    // The splash screen plays while the first scene loads, as the player settings just read ask.
+    ResetSplashScreen();
+    InstallSplashScreen();
     GetModuleCallbackRecord().afterEngineGraphicsInitialized.Invoke();
     return true;
 }

@@ -2,9 +2,9 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
 // settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
 // "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
-// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their
-// transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
-// "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
+// "Data/zorva default resources" (the built-in shaders, meshes, textures and font), "Data/level0" (the first
+// scene's game objects with their transforms, rect transforms and script components), "Data/sharedassets0.assets"
+// (the scene's assets), "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
 // "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
 // launch image. Objects are made by the engine and written through its own transfer
@@ -55,6 +55,7 @@
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
+#include "Tools/build-player-data/BuiltinTexturesSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
 #include "Tools/build-player-data/PlayerSettingsSource.h"
@@ -117,7 +118,7 @@ std::vector<std::string> ReadSourceLines(const std::string& path, bool& ok)
     return lines;
 }
 
-bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
+bool ReadPlayerSettings(const std::string& path, const std::string& settingsOverride, PlayerSettings& settings)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -126,6 +127,11 @@ bool ReadPlayerSettings(const std::string& path, PlayerSettings& settings)
     if (!in || !ApplyPlayerSettingsSource(text.str(), settings, error))
     {
         std::fprintf(stderr, "zorva-build-player-data: %s: %s\n", path.c_str(), in ? error.c_str() : "cannot read");
+        return false;
+    }
+    if (!ApplyPlayerSettingsSource(settingsOverride, settings, error))
+    {
+        std::fprintf(stderr, "zorva-build-player-data: settings override: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -170,7 +176,8 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 }
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
-                         const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders)
+                         const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
+                         const std::string& settingsOverride)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -180,7 +187,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         return false;
     }
     PlayerSettings* player = CreateObjectFromCode<PlayerSettings>();
-    if (!ReadPlayerSettings(content + "/settings.txt", *player))
+    if (!ReadPlayerSettings(content + "/settings.txt", settingsOverride, *player))
     {
         DestroyObjectHighLevel(player);
         return false;
@@ -563,7 +570,8 @@ bool BuildSampleBundle(const std::string& content, const std::string& path)
 
 } // namespace
 
-bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder)
+bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
+                     const std::string& settingsOverride)
 {
     const std::string content = contentFolder + "/player";
     const std::string data = outputFolder + "/Data";
@@ -606,12 +614,21 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        std::vector<std::pair<int64_t, Object*>> textures;
+        if (ok && !MakeBuiltinTextures(content, textures, error))
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
         meshes.insert(meshes.end(), font.begin(), font.end());
-        ok = ok && WriteBuiltinResources(shaders, meshes, data + "/zorva default resources");
+        std::vector<std::pair<int64_t, Object*>> resources = meshes;
+        resources.insert(resources.end(), textures.begin(), textures.end());
+        ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
+        DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders));
+                                       NumberBuiltinShaders(shaders), settingsOverride);
         DestroyBuiltinShaders(shaders);
         for (const GameSettingsAsset& entry : settings)
             DestroyObjectHighLevel(entry.asset);

@@ -2,9 +2,12 @@
 // Builds a player-data folder ("Data" with "globalgamemanagers", "globalgamemanagers.assets",
 // "zorva default resources", "level0",
 // "sharedassets0.assets", "boot.config", the sample asset bundle "Raw/sample.bundle" and the shipped content
-// "Raw/content") from the sources in "<content>/player" and "<content>/game", through the engine's own transfer functions. The engine must be initialised (classes
-// registered) before the call.
+// "Raw/content") from the sources in "<content>/player" and "<content>/game", through the engine's own transfer
+// functions. The engine must be initialised (classes registered) before the call.
 
 #include <string>
 
-bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder);
+// `settingsOverride` holds more player-settings lines, applied after "<content>/player/settings.txt" (tests
+// that build the sample with other settings).
+bool WritePlayerData(const std::string& contentFolder, const std::string& outputFolder,
+                     const std::string& settingsOverride = std::string());

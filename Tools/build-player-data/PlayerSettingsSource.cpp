@@ -48,6 +48,7 @@ const BoolField kBoolFields[] = {
     {"muteOtherAudioSources", &PlayerSettingsFields::muteOtherAudioSources},
     {"hideHomeButton", &PlayerSettingsFields::hideHomeButton},
     {"disableOldInputManagerSupport", &PlayerSettingsFields::disableOldInputManagerSupport},
+    {"m_ShowZorvaSplashScreen", &PlayerSettingsFields::m_ShowZorvaSplashScreen},
 };
 
 bool ParseInt(const std::string& text, int32_t& value)

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -39,10 +40,10 @@ bool TagTextContains(const ShaderTagMap& tags, ShaderTagID name, const char* wor
     return std::strstr(text.c_str(), word) != nullptr;
 }
 
-// The default texture of a dimension; the built-in textures bind none until they exist.
-TextureID DefaultTextureForDimension(int32_t)
+// The default texture environment of a dimension.
+TextureID DefaultTextureForDimension(int32_t dimension)
 {
-    return 0;
+    return GetDefaultTexEnv(dimension).textureID;
 }
 
 // A private copy of a sheet, made on first need, in which textures are replaced.

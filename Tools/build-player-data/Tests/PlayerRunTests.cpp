@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -54,6 +55,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
@@ -82,6 +84,7 @@
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
+#include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -188,13 +191,16 @@ protected:
     void SetUp() override { m_Preferences = m_Folder.Path("prefs/player.prefs"); }
 
     // Writes the sample data into <folder>/Bundle in a child of its own.
-    void BuildSampleData()
+    // Runs that look at the first scene from their first step build the sample without its splash screen, which
+    // would hold the scene back for half a second of real time.
+    void BuildSampleData(bool splashScreen = false)
     {
         EXPECT_EXIT(
             {
                 PlayerInitRuntime();
                 InitializeEngine();
-                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle());
+                const bool ok = WritePlayerData(std::string(ZORVA_SOURCE_DIR) + "/content", Bundle(),
+                                                splashScreen ? "" : "m_ShowZorvaSplashScreen 0\n");
                 CleanupEngine();
                 PlayerCleanupRuntime();
                 std::_Exit(ok ? 0 : 1);
@@ -224,6 +230,9 @@ protected:
     // The host's part of the program entry: folders, preferences file and the runtime.
     void PrepareHost(const std::string& bundle)
     {
+        // The player starts the engine from nothing: one that an earlier suite of this program started is stopped
+        // first, so that the run's own start-up does not make its class state a second time.
+        enginetest::StopEngine();
         SetConsoleLogCallback(&ConsoleToStandardError);
         m_BundlePath = bundle;
         // The game that the first scene boots keeps its files in the test's folders, never the working one.
@@ -293,6 +302,27 @@ TEST_F(PlayerRunTest, SampleStartupMethodsLogAtTheirFourPointsInOrder)
         ::testing::ExitedWithCode(0),
         "Sample: after assemblies loaded\n(.|\n)*Sample: before splash screen\n(.|\n)*"
         "Sample: before scene load\n(.|\n)*Sample: after scene load\n");
+}
+
+TEST_F(PlayerRunTest, TheSampleSplashScreenPlaysBeforeTheFirstSceneActivates)
+{
+    BuildSampleData(true);
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            ZorvaRunPlayerLoopStep();
+            std::fprintf(stderr, "first frame: splash finished %d\n", IsSplashScreenFinished() ? 1 : 0);
+            for (int i = 0; i < 300 && !IsSplashScreenFinished(); ++i)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ZorvaRunPlayerLoopStep();
+            }
+            std::fprintf(stderr, "splash finished %d\n", IsSplashScreenFinished() ? 1 : 0);
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "first frame: splash finished 0\n(.|\n)*Spinner: Awake\n(.|\n)*splash finished 1\n");
 }
 
 TEST_F(PlayerRunTest, SampleSpinnerStartsBeforeItsFirstUpdateAndCountsThemAtShutdown)

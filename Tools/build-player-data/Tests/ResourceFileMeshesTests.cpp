@@ -1,17 +1,21 @@
-// The built-in meshes and font of the player data: written into the built-in resource file with the
-// shaders, found by name from it, readable, and drawn on Mesa with the built-in coloured shader; the font
-// dynamic over DejaVu Sans, rendering into its own built-in texture.
+// The built-in meshes, 2D textures and font of the player data: written into the built-in resource file with
+// the shaders, found by name from it (the textures without a log entry), readable, and the meshes drawn on Mesa
+// with the built-in coloured shader; the font dynamic over DejaVu Sans, rendering into its own built-in texture.
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
+#include "Tools/build-player-data/BuiltinTexturesSource.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace
 {
@@ -34,8 +38,13 @@ protected:
         const std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
         ASSERT_EQ(2u, font.size()) << error;
         meshes.insert(meshes.end(), font.begin(), font.end());
+        std::vector<std::pair<int64_t, Object*>> textures;
+        ASSERT_TRUE(MakeBuiltinTextures(std::string(ZORVA_SOURCE_DIR) + "/content/player", textures, error)) << error;
+        std::vector<std::pair<int64_t, Object*>> resources = meshes;
+        resources.insert(resources.end(), textures.begin(), textures.end());
         m_Folder.MakeFolder("Library");
-        ASSERT_TRUE(WriteBuiltinResources(shaders, meshes, m_Folder.Path("Library/zorva default resources")));
+        ASSERT_TRUE(WriteBuiltinResources(shaders, resources, m_Folder.Path("Library/zorva default resources")));
+        DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         DestroyBuiltinShaders(shaders);
         InitBuiltinResources();
@@ -122,4 +131,44 @@ TEST_F(BuiltinMeshesTest, TheDefaultFontIsTheDynamicArialOverDejaVuSans)
                                                   dynamic_array<TextRendering::TextFormatChange>(kMemTempAlloc), 1.0f));
     EXPECT_EQ(2u, impl.m_CharacterRects.size());
     EXPECT_GT(font->GetImpl().GetCharacterAdvance('A', 16, 0, nullptr, 1.0f), 5.0f);
+}
+
+TEST_F(BuiltinMeshesTest, EachBuiltinTextureLoadsByNameWithoutALogEntry)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t width, height;
+    };
+    const Case cases[] = {{"ZorvaSplash-cube.png", 128, 128}, {"Soft.psd", 64, 64},
+                          {"EscToExit_back.png", 128, 16},    {"EscToExit_text.png", 128, 16},
+                          {"WarningSign.psd", 32, 32},        {"VR/ZorvaSplash-HolographicTrackingLoss.png", 64, 32}};
+    LogCapture log;
+    for (const Case& c : cases)
+    {
+        Texture2D* texture = GetBuiltinResourceStore().GetResource<Texture2D>(c.name);
+        ASSERT_NE(nullptr, texture) << c.name;
+        EXPECT_EQ(c.width, texture->GetDataWidth()) << c.name;
+        EXPECT_EQ(c.height, texture->GetDataHeight()) << c.name;
+        std::vector<ColorRGBA32> pixels(size_t(c.width * c.height));
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int64_t(pixels.size()))) << c.name;
+        // Every image has both drawn and empty (or darker) texels: none is a blank fill.
+        bool differ = false;
+        for (const ColorRGBA32& p : pixels)
+            differ = differ || p.a != pixels[0].a || p.r != pixels[0].r;
+        EXPECT_TRUE(differ) << c.name;
+    }
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+
+    // The logo's corner is transparent and its middle an opaque grey face; the spot is solid at its centre.
+    Texture2D* logo = GetBuiltinResourceStore().GetResource<Texture2D>("ZorvaSplash-cube.png");
+    std::vector<ColorRGBA32> pixels(128 * 128);
+    ASSERT_TRUE(logo->GetPixels32(0, pixels.data(), 128 * 128));
+    EXPECT_EQ(0, pixels[0].a);
+    EXPECT_EQ(255, pixels[64 * 128 + 40].a);
+    Texture2D* soft = GetBuiltinResourceStore().GetResource<Texture2D>("Soft.psd");
+    std::vector<ColorRGBA32> spot(64 * 64);
+    ASSERT_TRUE(soft->GetPixels32(0, spot.data(), 64 * 64));
+    EXPECT_GT(spot[32 * 64 + 32].a, 240);
+    EXPECT_EQ(0, spot[0].a);
 }
