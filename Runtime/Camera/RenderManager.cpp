@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
@@ -136,6 +137,8 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
                 camera->SetIsRendering(true);
                 RenderTexture::SetActive(target);
                 camera->ClearTarget();
+                // No image effects exist yet: the final chain only copies the stack's intermediate.
+                camera->SetCurrentTargetTexture(ImageFilters::RenderImageEffects(state));
                 camera->SetIsRendering(false);
             }
         }

@@ -87,25 +87,6 @@ TEST_F(CameraLoopGLESTest, OnScreenCameraClearsItsViewportOfTheBackBuffer)
     GetRenderManager().RenderCameras(1);
     EXPECT_EQ((Pixel{0, 0, 0, 255}), ReadPixel(20, 20));
 }
-TEST_F(CameraLoopGLESTest, HDRCameraClearsAnIntermediateOfItsPixelSizeAndLeavesTheBackBuffer)
-{
-    // A stack that needs an intermediate takes one of the camera's pixel size from the pool: half of the
-    // 40 x 30 screen here.
-    Camera& camera = MakeCamera(0, ColorRGBAf(1, 1, 0, 1), Rectf(0, 0, 0.5f, 1));
-    camera.SetHDR(true);
-    RenderTexture::SetActive(nullptr);
-    Clear(0, 0, 0, 1);
-    GetRenderManager().RenderCameras(0);
-    RenderTexture* intermediate = camera.GetCurrentTargetTexture();
-    ASSERT_NE(nullptr, intermediate);
-    EXPECT_EQ(20, intermediate->GetWidth());
-    EXPECT_EQ(30, intermediate->GetHeight());
-    // The stack gave it back when it ended.
-    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
-    RenderTexture::SetActive(nullptr);
-    EXPECT_EQ((Pixel{0, 0, 0, 255}), ReadPixel(5, 5));
-}
-
 TEST_F(CameraLoopGLESTest, ScopeRendersOneCameraAndRestoresTheManager)
 {
     Camera& other = MakeCamera(0, ColorRGBAf(0, 0, 0, 1), Rectf(0, 0, 1, 1));

@@ -1310,17 +1310,6 @@ void PushMouse(uint32_t type, int32_t x, int32_t y)
     SDL_PushEvent(&event);
 }
 
-// The main display's drawable at a point (top-left origin), read in its context.
-std::array<uint8_t, 4> DrawablePixel(int x, int y)
-{
-    const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
-    ContextScopeGLES scope(display.context);
-    std::array<uint8_t, 4> pixel = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, display.systemFB);
-    glReadPixels(x, static_cast<int>(display.systemH) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-    return pixel;
-}
-
 // Shows its frames in the host window and drives the window as a user would: a resize, leaving the
 // window and coming back, then closing it.
 class WindowedController : public ZorvaAppController
@@ -1339,9 +1328,13 @@ public:
             // The window keeps no alpha.
             std::array<uint8_t, 4> shownPixel = {};
             Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()), 10, "the window shows pixels");
-            const std::array<uint8_t, 4> drawn = DrawablePixel(374, 666);
-            Check(std::equal(drawn.begin(), drawn.begin() + 3, shownPixel.begin()), 11,
-                  "the window shows the presented frame");
+            // The sample camera's background (0.1, 0.2, 0.3); the drawable's contents after presenting are not
+            // kept, so the frame is checked by its colour.
+            const std::array<int, 3> background = {26, 51, 77};
+            bool matches = true;
+            for (size_t i = 0; i < background.size(); ++i)
+                matches = matches && std::abs(int(shownPixel[i]) - background[i]) <= 1;
+            Check(matches, 11, "the window shows the presented frame");
             s_SurfaceRebuilds = 0;
             SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
             PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
