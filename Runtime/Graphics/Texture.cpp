@@ -501,8 +501,11 @@ void Texture::FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, T
 
 void Texture::InitializeClass()
 {
-    texture_base::s_IDMap = ZORVA_NEW(texture_base::TextureIDMap, kMemTexture)();
-    texture_base::s_UploadCompleteEvent = ZORVA_NEW(LightweightSemaphore, kMemTexture)(0, 1);
+    // An engine started again in the same process keeps what the first start made: its textures may still live.
+    if (texture_base::s_IDMap == nullptr)
+        texture_base::s_IDMap = ZORVA_NEW(texture_base::TextureIDMap, kMemTexture)();
+    if (texture_base::s_UploadCompleteEvent == nullptr)
+        texture_base::s_UploadCompleteEvent = ZORVA_NEW(LightweightSemaphore, kMemTexture)(0, 1);
 }
 
 void Texture::CleanupClass()

@@ -1,11 +1,14 @@
 // Fuzzes font files the way a player takes a dynamic font's data: the bytes become the font data of a
 // dynamic font with its atlas texture, which is post-loaded (faces, names and metrics through FreeType,
 // the atlas reset on the OpenGL ES device), asked to prepare a fixed text at sizes 12 and 40 in bold italic
-// (glyphs rendered, packed and uploaded) and destroyed. The first input byte chooses the rendering mode.
+// (glyphs rendered, packed and uploaded); the glyph engine then loads a face from the same font and adds a few
+// glyphs to an atlas in every render mode (an unknown one included), one at a time and as a list, before the
+// font is destroyed. The first input byte chooses the rendering mode and the glyph engine's point size.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "Modules/TextCore/Native/FontEngine/FontEngine.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -20,6 +23,52 @@ bool Quiet(LogType, const char*, va_list)
 {
     return false;
 }
+
+// Every render mode the glyph engine knows, and one it does not.
+const int32_t kRenderModes[] = {4117, 4165, 4121, 4169, 4118, 4122, 4138, 8234, 16426, 32810, 7};
+
+Texture2D* NewAtlas()
+{
+    Texture2D* atlas = CreateObjectFromCode<Texture2D>();
+    if (atlas->InitTexture(128, 128, 1, 0))
+    {
+        atlas->SetIsReadable(true);
+        TextCore::FontEngine::ResetAtlasTexture(atlas);
+    }
+    return atlas;
+}
+
+void AddGlyphs(TextRendering::Font* font, int32_t pointSize)
+{
+    using TextCore::FontEngine;
+    if (FontEngine::LoadFontFace(font, pointSize) != TextCore::kFontEngineSuccess)
+        return;
+    TextCore::FaceInfo info;
+    FontEngine::GetFaceInfo(info);
+    dynamic_array<uint32_t> indices(kMemTempAlloc);
+    for (uint32_t codePoint : {0x41u, 0x67u, 0x4e2du, 0x25a1u})
+        indices.push_back(FontEngine::GetGlyphIndex(codePoint));
+    dynamic_array<TextCore::GlyphPairAdjustmentRecord> pairs(kMemTempAlloc);
+    int32_t pairCount = 0;
+    FontEngine::GetGlyphPairAdjustmentTable(indices.data(), int32_t(indices.size()), pairs, pairCount);
+    for (int32_t mode : kRenderModes)
+    {
+        Texture2D* atlas = NewAtlas();
+        dynamic_array<TextCore::GlyphRect> freeRects(kMemTempAlloc), usedRects(kMemTempAlloc);
+        freeRects.push_back(TextCore::GlyphRect{0, 0, 128, 128});
+        int32_t freeCount = 1, usedCount = 0;
+        TextCore::GlyphMarshallingStruct glyph;
+        FontEngine::TryAddGlyphToTexture(indices[0], 4, mode % 5, freeRects, freeCount, usedRects, usedCount, mode,
+                                         atlas, glyph);
+        dynamic_array<TextCore::GlyphMarshallingStruct> glyphs(kMemTempAlloc);
+        int32_t glyphCount = 0;
+        FontEngine::TryAddGlyphsToTexture(indices, 2, (mode + 1) % 5, freeRects, freeCount, usedRects, usedCount, mode,
+                                          atlas, glyphs, glyphCount);
+        DestroyObjectHighLevel(atlas);
+    }
+    // The engine keeps its face for the next call; each input starts without one.
+    FontEngine::Shutdown();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -33,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ready || size == 0)
         return 0;
     const int32_t renderingMode = data[0] % 5;
+    const int32_t pointSize = 8 + ((data[0] >> 3) % 8) * 4;
     ++data;
     --size;
 
@@ -53,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int32_t textSize : {12, 40})
         impl.PrepareCharacters(reinterpret_cast<const uint16_t*>(kText), int32_t(sizeof(kText) / 2 - 1), textSize,
                                TextRendering::kStyleBoldAndItalic, noFormats, 1.0f);
+
+    AddGlyphs(font, pointSize);
 
     DestroyObjectHighLevel(font);
     DestroyObjectHighLevel(texture);

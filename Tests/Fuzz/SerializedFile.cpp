@@ -1,10 +1,18 @@
 // Fuzzes serialized files: the input is opened as a file from memory, then every object of a creatable
 // class is produced unpublished and read with the fast or tolerant pass, as the persistent manager reads
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
+// An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
+// descent-less version 4, the built-in dynamic font of version 5) and a localization asset.
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "Modules/Localization/LocalizationAsset.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Tests/StoredFontLayout.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -12,12 +20,17 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ObjectFileWriter.h"
+#include "Tests/Support/StoredLayout.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 
 namespace
 {
@@ -36,12 +49,74 @@ void Discard(Object* object)
         component->SetGameObjectInternal(nullptr);
     DeleteObjectAndUnregister(object);
 }
+
+void WriteSeed(const std::string& folder, const char* name, const std::vector<uint8_t>& file)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out.put(0);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+// One font of an older layout, with its own type tree, as file ID 1.
+std::vector<uint8_t> StoredFontFile(StoredFont& stored)
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteStoredLayout(stored, "Font", tree, bytes);
+
+    SerializedFileWriter file;
+    SerializedFileWriter::Type type;
+    type.classID = TypeOf<TextRendering::Font>()->GetPersistentTypeID();
+    type.tree = &tree;
+    file.types.push_back(type);
+    SerializedFileWriter::Object object;
+    object.localIdentifier = 1;
+    object.bytes.assign(bytes.begin(), bytes.end());
+    file.objects.push_back(object);
+    return file.Write();
+}
+
+void WriteSeeds(const std::string& folder)
+{
+    for (int version = 1; version <= 5; ++version)
+        for (bool grid : {false, true})
+        {
+            if (grid && version > 3)
+                continue;
+            StoredFont stored;
+            stored.version = version;
+            stored.names = {core::string("Seed")};
+            stored.kerning[{65, 86}] = -0.5f;
+            stored.rects.resize(2);
+            stored.rects[0].index = 65;
+            stored.rects[1].index = 86;
+            stored.gridFont = grid;
+            stored.countX = grid ? 16 : 0;
+            stored.countY = grid ? 8 : 0;
+            stored.perCharacterKerning = {{33, 0.25f}};
+            const std::string name = "font-v" + std::to_string(version) + (grid ? "-grid" : "") + ".assets";
+            WriteSeed(folder, name.c_str(), StoredFontFile(stored));
+        }
+
+    std::string error;
+    std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);
+    LocalizationAsset* localization = CreateObjectFromCode<LocalizationAsset>();
+    localization->AddString(core::string("greeting"), core::string("Hello"));
+    localization->AddString(core::string("farewell"), core::string("\xc3\x80 bient\xc3\xb4t"));
+    objects.emplace_back(20, localization);
+    WriteSeed(folder, "font-builtin-and-localization.assets", ObjectFileWriter(objects).Write());
+    for (const auto& entry : objects)
+        DestroyObjectHighLevel(entry.second);
+}
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+        WriteSeeds(corpus);
     return 0;
 }
 

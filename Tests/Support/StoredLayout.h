@@ -12,22 +12,27 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+// The layout's type tree and bytes, as an older build would write them.
 template <class StoredLayout>
-void ReadFromStoredLayout(StoredLayout& stored, Object& object, const char* className)
+void WriteStoredLayout(StoredLayout& stored, const char* className, TypeTree& tree, dynamic_array<uint8_t>& bytes)
 {
-    TypeTree tree;
     TypeTreeBuilder builder(tree, 0);
     builder.BeginTransfer("Base", className, nullptr, kNoTransferFlags);
     stored.Transfer(builder);
     builder.EndTransfer();
 
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
     MemoryCacheWriter writer(bytes);
     FastBinaryWrite write;
     write.GetCachedWriter().InitWrite(writer);
     stored.Transfer(write);
     write.GetCachedWriter().FinishWriting();
+}
 
+template <class StoredLayout> void ReadFromStoredLayout(StoredLayout& stored, Object& object, const char* className)
+{
+    TypeTree tree;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteStoredLayout(stored, className, tree, bytes);
     MemoryCacheReader cache(bytes);
     ReadObjectWithTypeTree(object, cache, 0, bytes.size(), tree.Root(), kNoTransferInstructionFlags);
 }

@@ -35,7 +35,9 @@ void RecordInputFrameTime()
 
 void InitializeInputModule()
 {
-    s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
+    // A second engine start in the same process keeps the interface of the first.
+    if (s_InputInterface == nullptr)
+        s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
     SetIInput(s_InputInterface);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate] = &UpdateInputFixed;

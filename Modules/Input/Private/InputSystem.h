@@ -80,8 +80,8 @@ class InputModuleState
 {
 public:
     static constexpr int kMaxEventSize = 1024;
-    static constexpr int kStateHeadSize = 24;  // head and state format
-    static constexpr int kDeltaHeadSize = 28;  // head, state format and state offset
+    static constexpr int kStateHeadSize = 24; // head and state format
+    static constexpr int kDeltaHeadSize = 28; // head, state format and state offset
     static constexpr int kMaxDeltaStateBytes = kMaxEventSize - kDeltaHeadSize;
     static constexpr uint32_t kRingSize = 8192;
     static constexpr int32_t kMaxDeviceId = 65535;
@@ -175,6 +175,10 @@ InputModuleState& GetInputModuleState();
 
 // Stores the current input time in the module state; runs on every engine time reset.
 void RecordInputFrameTime();
+
+// Module start-up and clean-up (the module table calls them); a second start keeps the first's interface.
+void InitializeInputModule();
+void CleanupInputModule();
 
 // Whether the on-screen keyboard is active; the shell installs the answer.
 void SetInputKeyboardActiveQuery(bool (*query)());

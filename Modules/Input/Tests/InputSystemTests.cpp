@@ -8,9 +8,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -125,14 +125,15 @@ TEST_F(InputSystemTest, EventsAreAcceptedOrRefusedBySizeAndLargeStateIsSplitInto
         bool accepted;
     };
     const Case cases[] = {
-        {kInputEventText, 7, false},   {kInputEventText, 12, false}, {kInputEventText, 19, false},
-        {kInputEventText, 20, true},   {kInputEventText, 1024, true}, {kInputEventText, 1025, false},
+        {kInputEventText, 7, false},    {kInputEventText, 12, false},  {kInputEventText, 19, false},
+        {kInputEventText, 20, true},    {kInputEventText, 1024, true}, {kInputEventText, 1025, false},
         {kInputEventState, 1025, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Queue(MakeInputEvent(c.type, c.size, 1)), c.accepted) << c.size;
     state.UpdateInput(kInputUpdateDynamic);
-    ASSERT_EQ(script.events.size(), 4u); // two plain events, then a 1025-byte state as two deltas (996 and 5 state bytes)
+    ASSERT_EQ(script.events.size(),
+              4u); // two plain events, then a 1025-byte state as two deltas (996 and 5 state bytes)
     script.events.clear();
 
     const std::vector<uint8_t> big = MakeInputEvent(kInputEventState, 2000, 7, 3);
@@ -148,7 +149,7 @@ TEST_F(InputSystemTest, EventsAreAcceptedOrRefusedBySizeAndLargeStateIsSplitInto
         EXPECT_EQ(head.type, 0x444C5441u);
         EXPECT_EQ(head.sizeInBytes, expectedState[i] + 28);
         EXPECT_EQ(head.deviceId, 7);
-        EXPECT_EQ(double{head.time}, 1.5); // a copy: the packed member is not aligned
+        EXPECT_EQ(double{head.time}, 1.5);           // a copy: the packed member is not aligned
         EXPECT_EQ(U32At(delta, 20), U32At(big, 20)); // state format
         const uint32_t offset = i == 0 ? 0 : 996;
         EXPECT_EQ(U32At(delta, 24), offset);
@@ -299,6 +300,16 @@ TEST_F(InputFallbackTest, ModuleStartUpPublishesTheInterfaceAndTheThreeUpdates)
     EXPECT_GE(GetInputModuleState().GetFrameTime(), resetAt);
 }
 
+TEST_F(InputFallbackTest, ASecondModuleStartKeepsTheFirstInterface)
+{
+    IInput* first = GetIInput();
+    ASSERT_NE(first, nullptr);
+    // The engine started again in this process: the published interface stays and nothing of it leaks.
+    InitializeInputModule();
+    EXPECT_EQ(first, GetIInput());
+    EXPECT_NE(GetPlayerLoopCallbacks().systems[kPlayerLoop_PreUpdate_NewInputUpdate], nullptr);
+}
+
 TEST_F(InputFallbackTest, AnswersFromTheMaskFocusAndKeyboard)
 {
     struct Case
@@ -343,18 +354,20 @@ TEST_F(InputSystemTest, EventsFromFourThreadsAndTheMainThreadReachTheScriptsOnce
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
     {
-        threads.emplace_back([this, t, &done] {
-            for (int i = 0; i < kPerThread; ++i)
+        threads.emplace_back(
+            [this, t, &done]
             {
-                std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24 + 4 * (i % 5), 1);
-                const uint32_t tag = uint32_t(t + 1) << 16 | uint32_t(i);
-                memcpy(event.data() + 20, &tag, 4);
-                // The ring may be full until the main thread drains it: that event is dropped, so send again.
-                while (!Queue(event))
-                    std::this_thread::yield();
-            }
-            done.fetch_add(1);
-        });
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    std::vector<uint8_t> event = MakeInputEvent(kInputEventText, 24 + 4 * (i % 5), 1);
+                    const uint32_t tag = uint32_t(t + 1) << 16 | uint32_t(i);
+                    memcpy(event.data() + 20, &tag, 4);
+                    // The ring may be full until the main thread drains it: that event is dropped, so send again.
+                    while (!Queue(event))
+                        std::this_thread::yield();
+                }
+                done.fetch_add(1);
+            });
     }
     int mainSent = 0;
     while (done.load() < kThreads)

@@ -205,6 +205,18 @@ TEST_F(TextureBaseTest, TheIdMapFindsUploadedTexturesUntilTheyAreFreed)
     EXPECT_EQ(nullptr, Texture::FindTextureByID(id));
 }
 
+TEST_F(TextureBaseTest, ASecondClassStartKeepsTheIdMapAndItsTextures)
+{
+    Texture2D& texture = NewTexture();
+    ASSERT_TRUE(texture.InitTexture(4, 4, 4, 0));
+    texture.UploadTexture();
+    const TextureID id = texture.GetTextureID();
+    ASSERT_EQ(&texture, Texture::FindTextureByID(id));
+    // The engine started again in this process: the first start's map stays, nothing of it leaks.
+    Texture::InitializeClass();
+    EXPECT_EQ(&texture, Texture::FindTextureByID(id));
+}
+
 TEST_F(TextureBaseTest, PreparationDropsLevelsOrUploadsThePlaceholder)
 {
     GetGraphicsCaps().maxTextureSize = 4096;
