@@ -255,6 +255,8 @@ template <class TransferFunction> void Font::Transfer(TransferFunction& transfer
     transfer.Transfer(impl.m_ShouldRoundAdvanceValue, "m_ShouldRoundAdvanceValue", kFlag1);
 }
 ZORVA_IMPLEMENT_TRANSFER_ENTRIES(Font)
+// Stored-form readers and writers outside this file (tests, tools) take the character records' own passes.
+ZORVA_INSTANTIATE_TRANSFER(CharacterInfo)
 } // namespace TextRendering
 
 TextRendering::Font* CreateFontForScript(ScriptingObjectPtr wrapper, const char* name)
