@@ -180,7 +180,7 @@ void BattleState::Retry()
     SceneLoader::Unload(SceneId::Battle);
     SceneLoader::Load(SceneId::Battle, Tarvik::Action<>::Create(this, &BattleState::OnBattleSceneReloaded),
                       SceneLoader::Mode::Additive);
-    ClientState::get_Instance()->get_Counters()->restarted = true;
+    ClientState::get_Instance()->get_Counters()->set_restarted(true);
 }
 
 void BattleState::OnBattleSceneReloaded()

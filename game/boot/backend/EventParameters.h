@@ -4,6 +4,7 @@
 // its last start-up step.
 
 #include "game/board/config/RewardBundle.h"
+#include "game/boot/backend/BackendEvent.h"
 #include "game/boot/GameFlow.h"
 #include "game/meta/Quests.h"
 
@@ -12,8 +13,6 @@
 
 namespace Game
 {
-using EventDictionary = Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>;
-
 class EventParameters final : public Tarvik::Object
 {
     TARVIK_CLASS(EventParameters, Tarvik::Object)
