@@ -120,28 +120,43 @@ std::string AbsoluteOption(int argc, char** argv, const char* name, const std::s
     return std::string(working) + "/" + path;
 }
 
+// A thread's name as the kernel shows it, without the line end.
+std::string ThreadName(const std::string& task)
+{
+    char name[32] = {};
+    if (FILE* comm = std::fopen(("/proc/self/task/" + task + "/comm").c_str(), "r"))
+    {
+        if (std::fgets(name, sizeof(name), comm) == nullptr)
+            name[0] = 0;
+        std::fclose(comm);
+    }
+    std::string shown(name);
+    if (!shown.empty() && shown.back() == '\n')
+        shown.pop_back();
+    return shown;
+}
+
 // Threads of this process still alive (the shutdown leaves only the main thread). The threads the script
-// runtime keeps for the life of the process are not the engine's.
+// runtime keeps for the life of the process are not the engine's, nor is the race checker's own thread, which
+// bears the main thread's name.
 int CountThreads()
 {
     int count = 0;
+#if defined(__SANITIZE_THREAD__)
+    const std::string mainTask = std::to_string(getpid());
+    const std::string mainName = ThreadName(mainTask);
+#endif
     if (DIR* tasks = opendir("/proc/self/task"))
     {
         while (dirent* entry = readdir(tasks))
         {
             if (entry->d_name[0] == '.')
                 continue;
-            char name[32] = {};
-            const std::string path = std::string("/proc/self/task/") + entry->d_name + "/comm";
-            if (FILE* comm = std::fopen(path.c_str(), "r"))
-            {
-                if (std::fgets(name, sizeof(name), comm) == nullptr)
-                    name[0] = 0;
-                std::fclose(comm);
-            }
-            std::string_view shown(name);
-            if (!shown.empty() && shown.back() == '\n')
-                shown.remove_suffix(1);
+            const std::string shown = ThreadName(entry->d_name);
+#if defined(__SANITIZE_THREAD__)
+            if (entry->d_name != mainTask && shown == mainName)
+                continue;
+#endif
             if (!Tarvik::IsRuntimeLongLivedThread(shown))
                 ++count;
         }

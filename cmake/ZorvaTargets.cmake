@@ -159,24 +159,32 @@ function(zorva_add_tools)
   endforeach()
 endfunction()
 
-# Compiles a test program's sources eight to a unit: the test macros expand into the same templates in
-# every file, and one unit instantiates them once. A batch file is rewritten only when its list changes.
+# Compiles a test program's sources several to a unit: the test macros expand into the same templates in
+# every file, and one unit instantiates them once. A unit takes files in path order until it holds about
+# ZORVA_TEST_BATCH_BYTES of source (eight files at most), so that no unit passes the 20 s limit; a larger file
+# stays alone. A batch file is rewritten only when its list changes.
+set(ZORVA_TEST_BATCH_BYTES 48000)
 function(zorva_batch_sources out name)
   set(result "")
   set(batch "")
   set(count 0)
+  set(bytes 0)
   set(index 0)
   foreach(f IN LISTS ARGN)
-    string(APPEND batch "#include \"${f}\"\n")
-    math(EXPR count "${count} + 1")
-    if(count EQUAL 8)
+    file(SIZE ${f} size)
+    math(EXPR filled "${bytes} + ${size}")
+    if(count GREATER 0 AND (count EQUAL 8 OR filled GREATER ${ZORVA_TEST_BATCH_BYTES}))
       set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
       file(CONFIGURE OUTPUT ${file} CONTENT "${batch}")
       list(APPEND result ${file})
       set(batch "")
       set(count 0)
+      set(bytes 0)
       math(EXPR index "${index} + 1")
     endif()
+    string(APPEND batch "#include \"${f}\"\n")
+    math(EXPR count "${count} + 1")
+    math(EXPR bytes "${bytes} + ${size}")
   endforeach()
   if(count GREATER 0)
     set(file ${CMAKE_BINARY_DIR}/batches/${name}_${index}.cpp)
@@ -208,8 +216,14 @@ function(zorva_add_tests)
       target_link_libraries(zorva_test_support PUBLIC PkgConfig::OPENSSL)
     endif()
     target_compile_definitions(zorva_test_support PUBLIC ZORVA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    # One precompiled GoogleTest for every test program: they share these flags exactly.
-    target_precompile_headers(zorva_test_support PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    # One precompiled GoogleTest for every test program: they share these flags exactly. The standard and core
+    # headers that the engine layer precompiles come after it (see CMakeLists.txt): the engine's Assert macro
+    # would rewrite GoogleMock's function of that name.
+    set(headers <gtest/gtest.h> <gmock/gmock.h> ${zorva_std_pch})
+    foreach(header IN LISTS zorva_layer_pch_zorva_engine)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/${header}>")
+    endforeach()
+    target_precompile_headers(zorva_test_support PRIVATE ${headers})
   endif()
 
   set(test_dirs "")
@@ -287,6 +301,11 @@ endfunction()
 # tests of whole test suites each, which CTest runs side by side: "<area>/1" to "<area>/N". Add a program
 # here, with its number of parts, when it passes 60 s.
 set(ZORVA_SPLIT_TESTS "Tools/build-player-data=4" "Tools/board-play=4" "game=3" "Runtime/GfxDevice/opengles=2")
+# Single cases that take most of a minute: each counts as two parts' shares, so that it shares its part with
+# nothing else.
+set(ZORVA_SPLIT_HEAVY_CASES "LevelFeaturePlayTest.EverySampleLevelPlayedByTheHintEndsWonOrLostAndOneSeedGivesOneTrace"
+  "TraceReplayTest.TheSampleLevelsPlayTheirRecordedGames" "TraceReplayTest.TheFirstFeatureLevelsPlayTheirRecordedGames"
+  "TraceReplayTest.TheOtherFeatureLevelsPlayTheirRecordedGames")
 
 function(zorva_split_count out area)
   set(count 1)
@@ -325,8 +344,25 @@ function(zorva_add_split_test area program label parts)
   set(pieces "")
   set(index 0)
   foreach(suite IN LISTS suites)
-    list(LENGTH cases_${suite} count)
-    if(count GREATER share)
+    set(light "")
+    foreach(case IN LISTS cases_${suite})
+      if("${suite}.${case}" IN_LIST ZORVA_SPLIT_HEAVY_CASES)
+        math(EXPR key "100000 - 2 * ${share}")
+        list(APPEND pieces "${key}:${index}")
+        set(piece_${index} ":${suite}.${case}:*/${suite}.${case}/*:${suite}/*.${case}")
+        math(EXPR index "${index} + 1")
+      else()
+        list(APPEND light ${case})
+      endif()
+    endforeach()
+    list(LENGTH cases_${suite} all)
+    list(LENGTH light count)
+    set(cases_${suite} ${light})
+    if(count EQUAL 0)
+      continue()
+    endif()
+    # A suite with a heavy case names its other cases one by one.
+    if(count GREATER share OR count LESS all)
       set(run "")
       set(size 0)
       foreach(case IN LISTS cases_${suite})

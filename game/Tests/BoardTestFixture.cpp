@@ -5,6 +5,7 @@
 #include "game/board/model/BoardFactory.h"
 #include "game/board/model/BoardModelSignals.h"
 #include "game/board/model/LevelData.h"
+#include "game/board/model/LevelRecords.h"
 #include "game/board/steps/BoardStateTable.h"
 #include "game/board/steps/BoardStep.h"
 #include "game/boot/content/ContentNames.h"

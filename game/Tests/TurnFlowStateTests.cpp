@@ -15,6 +15,7 @@
 #include "game/board/steps/ScoreKeeperStep.h"
 #include "game/board/steps/TurnFlowSequences.h"
 #include "game/board/steps/TurnOutcomeStep.h"
+#include "game/board/ui/BoardSignals.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/views/ColouredElement.h"

@@ -428,6 +428,8 @@ void ShutDownWithBundlesLoaded(const std::string& inPlace, const std::string& st
         left |= 32;
     if (Object::GetLoadedObjectCount() != 0)
         left |= 64;
+    // The runtime clean-up's part that the streamed bundle started: its cache's index thread is joined.
+    ReleaseCachingManager();
     std::exit(left);
 }
 

@@ -523,6 +523,9 @@ void SlowCrashLogAppendix(void*, void*, void*)
 // main thread as crashed, with its appendix.
 TEST_F(CrashReportGlueTest, ASecondThreadFaultingDuringTheReportLeavesTheFirstReportWhole)
 {
+#if ZORVA_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's own threads are listed in the report beside the program's";
+#endif
     const std::string live = LiveReport();
     EXPECT_EQ(SIGSEGV, SignalOfCrashingChild([&live] {
         ZorvaStartCrashReporter();
@@ -588,6 +591,9 @@ void* OverflowStack(void*)
 // which runs this test again in a fresh process, so that only the engine's own stacks are there.
 TEST(CrashReportKitTest, AStackOverflowOnAWorkerLeavesAReportNamingThatWorker)
 {
+#if ZORVA_TSAN
+    GTEST_SKIP() << "ThreadSanitizer's own threads are listed in the report beside the program's";
+#endif
     if (const char* caches = std::getenv(kOverflowChildCaches))
     {
         const std::string bundle = GetApplicationBundlePath() ? GetApplicationBundlePath() : "";

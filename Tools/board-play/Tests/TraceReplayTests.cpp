@@ -106,10 +106,16 @@ TEST_F(TraceReplayTest, TheSampleLevelsPlayTheirRecordedGames)
     Replay("content/game/chapters/1/levels/level001001_1.json", "level001001_1");
 }
 
-TEST_F(TraceReplayTest, TheFeatureLevelsPlayTheirRecordedGames)
+// The feature levels in two halves, so that each replay run stays short.
+TEST_F(TraceReplayTest, TheFirstFeatureLevelsPlayTheirRecordedGames)
 {
-    for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers", "actors", "statuses", "portal",
-                             "emitters", "limited-spawner"})
+    for (const char* name : {"walkers", "spread", "shooter", "switches", "wanderers"})
+        Replay(std::string("content/game/chapters/0/features/") + name + ".json", name);
+}
+
+TEST_F(TraceReplayTest, TheOtherFeatureLevelsPlayTheirRecordedGames)
+{
+    for (const char* name : {"actors", "statuses", "portal", "emitters", "limited-spawner"})
         Replay(std::string("content/game/chapters/0/features/") + name + ".json", name);
 }
 } // namespace

@@ -46,9 +46,11 @@ const char* const kGUIContentProxyName = "::Scripting::ZorvaEngine::GUIContentPr
 const char* const kGUIContentFields[3] = {"m_Text", "m_Image", "m_Tooltip"};
 ScriptingFieldRecord s_GUIContent[3] = {{-1, "Text", nullptr}, {-1, "Image", nullptr}, {-1, "Tooltip", nullptr}};
 
-template <int Index> void Resolve()
+// The work of each proxy's callbacks, shared: the callbacks take no argument, so each proxy has its own thin
+// instantiation that passes its index here (whole bodies instantiated 512 times made this unit slow to build).
+void ResolveProxy(int index)
 {
-    ScriptingClassProxyState& proxy = s_Proxies[Index];
+    ScriptingClassProxyState& proxy = s_Proxies[index];
     proxy.klass = ScriptingClassLookupNested(proxy.assembly, proxy.nameSpace, proxy.className);
     if (proxy.klass == nullptr)
         return;
@@ -67,9 +69,9 @@ template <int Index> void Resolve()
         }
 }
 
-template <int Index> void Release()
+void ReleaseProxy(int index)
 {
-    ScriptingClassProxyState& proxy = s_Proxies[Index];
+    ScriptingClassProxyState& proxy = s_Proxies[index];
     proxy.klass = nullptr;
     proxy.emptyArray.Release();
     if (std::strcmp(proxy.name, kObjectProxyName) == 0)
@@ -83,6 +85,16 @@ template <int Index> void Release()
             record.field = nullptr;
             record.offset = -1;
         }
+}
+
+template <int Index> void Resolve()
+{
+    ResolveProxy(Index);
+}
+
+template <int Index> void Release()
+{
+    ReleaseProxy(Index);
 }
 
 template <int Index> void Register(void*)

@@ -2,7 +2,9 @@
 // the pass shows, read back exactly (Mesa's headless surface of 64 x 64).
 
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/ObjectFileWriter.h"

@@ -6,11 +6,13 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/AnimationScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/IMGUIScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/InputScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/TerrainScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/XRScriptingClasses.h"
 #include "artifacts/iOS/codegenerator/ZorvaAnalyticsScriptingClasses.h"
+#include "artifacts/iOS/codegenerator/ZorvaWebRequestScriptingClasses.h"
 
 #include <cctype>
 #include <cstring>
