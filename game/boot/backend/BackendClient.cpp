@@ -53,6 +53,18 @@ void LogRefused(Tarvik::HttpResponseMessage* response)
         Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), BackendClient::kRefusedFormat, args, 2));
 }
 
+// Only an absolute http or https address is spoken to; anything else leaves the events queued.
+bool IsWebAddress(Tarvik::String* address)
+{
+    if (address == nullptr)
+        return false;
+    const std::string text = address->ToUtf8();
+    for (const char* scheme : {"http://", "https://"})
+        if (text.size() > std::strlen(scheme) && text.compare(0, std::strlen(scheme), scheme) == 0)
+            return true;
+    return false;
+}
+
 // The failure's class and message; never the request, which carries the player's identifiers.
 void LogFailed(Tarvik::Exception* failure)
 {
@@ -102,7 +114,7 @@ BackendClient::BackendClient(PlayerProfile* profile, bool isEnabled)
     enabled = isEnabled;
     storePath = GameFiles::BackendStorePath();
     if (BackendSettings* settings = get_Settings())
-        endpoint = settings->EventsUrl;
+        endpoint = IsWebAddress(settings->EventsUrl) ? settings->EventsUrl : nullptr;
     try
     {
         if (Tarvik::File::Exists(storePath))
@@ -216,7 +228,9 @@ Tarvik::Async<> BackendClient::SendBatchAsync()
 {
     co_await s_SendLock->WaitAsync();
     auto* delivered = Tarvik::New<Tarvik::List<BackendEvent*>>();
-    if (reachability.load(std::memory_order_acquire) != 0)
+    if (reachability.load(std::memory_order_acquire) != 0 && endpoint == nullptr)
+        ZorvaEngine::Debug::LogError(Tarvik::String::New(kNoEndpointMessage));
+    else if (reachability.load(std::memory_order_acquire) != 0)
     {
         Tarvik::List<BackendEvent*>* snapshot = CopyQueue();
         try

@@ -69,6 +69,8 @@ public:
     static constexpr const char* kRefusedFormat = "Backend: an event upload was answered {0} {1}";
     // What went wrong: a time-out, no connection, an event that cannot be written.
     static constexpr const char* kFailedFormat = "Backend: the event upload failed: {0}";
+    static constexpr const char* kNoEndpointMessage =
+        "Backend: no http or https address is set for events; they stay queued";
 
     BackendClient() = default;
     // Reads the queue the store file holds (an unreadable file leaves it empty), then builds the request
@@ -106,7 +108,7 @@ public:
     // Recorded by the last flush that got past the queue checks; 0 is "not reachable".
     std::atomic<int32_t> reachability{0};
     Tarvik::TimeSpan timeout{};
-    // From the settings, when the client was built.
+    // From the settings, when the client was built; null when they hold no http or https address.
     Tarvik::String* endpoint = nullptr;
 
     static std::atomic<bool> s_CoolDownActive;

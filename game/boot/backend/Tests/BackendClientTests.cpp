@@ -41,8 +41,10 @@ protected:
     {
         // The server's requests wait for nothing once the test ends.
         m_Server.Release();
-        BackendTest::TearDown();
+        EXPECT_TRUE(BackendClient::WaitUntilIdle(10000));
+        BackendClient::set_Settings(nullptr);
         ZorvaEngine::Object::DestroyImmediate(m_Settings);
+        BackendTest::TearDown();
     }
 
     BackendClient* NewClient(bool enabled = true) { return Tarvik::New<BackendClient>(m_Profile, enabled); }
