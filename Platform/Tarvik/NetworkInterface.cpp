@@ -62,7 +62,8 @@ Array<NetworkInterface*>* NetworkInterface::GetAllNetworkInterfaces()
             char text[INET6_ADDRSTRLEN] = {};
             if (entry->ifa_addr->sa_family == AF_INET &&
                 ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text))
-                (*found)[static_cast<int32_t>(index)]->UnicastAddresses->Add(New<UnicastAddress>(UnicastAddress::kInterNetwork, String::New(text)));
+                (*found)[static_cast<int32_t>(index)]->UnicastAddresses->Add(
+                    New<UnicastAddress>(UnicastAddress::kInterNetwork, String::New(text)));
             else if (entry->ifa_addr->sa_family == AF_INET6 &&
                      ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr, text,
                                  sizeof text))

@@ -148,7 +148,8 @@ TEST_F(EnergyMeterTest, TheReminderWaitsForEveryMissingUnitAndGoesAtFull)
     EnergyMeter* meter = NewMeter(m_Profile);
     EXPECT_EQ(15, meter->get_MaxEnergy());
     // Twelve units of five minutes: an hour, then the four-hour minimum, in daytime.
-    EXPECT_EQ((std::vector<int64_t>{GameClock::ClampToDaytime(m_Clock.now.AddTicks(4 * Tarvik::DateTime::kTicksPerHour)).Ticks()}),
+    EXPECT_EQ((std::vector<int64_t>{
+                  GameClock::ClampToDaytime(m_Clock.now.AddTicks(4 * Tarvik::DateTime::kTicksPerHour)).Ticks()}),
               RefillTimes());
     meter->RefillToFull();
     EXPECT_TRUE(RefillTimes().empty());

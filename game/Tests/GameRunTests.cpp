@@ -5,6 +5,7 @@
 #include "game/Tests/FramesFixture.h"
 
 #include "game/board/config/GameSignals.h"
+#include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/AttributionCallbackReceiver.h"
 #include "game/boot/GameBootstrap.h"
 #include "game/boot/GameFlow.h"
@@ -14,11 +15,10 @@
 #include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/FileLogger.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/map/LevelProgressStore.h"
-#include "game/board/ui/ReviewPrompt.h"
 #include "game/meta/AttributionSdk.h"
 #include "game/meta/GameTime.h"
 #include "game/meta/SocialSdk.h"
+#include "game/ui/map/LevelProgressStore.h"
 
 #include "Platform/Kits/Sdk/SdkCallLog.h"
 #include "Platform/Kits/Sdk/SocialSdkKit.h"
@@ -377,7 +377,7 @@ TEST_F(GameRunTest, ConversionDataWaitsForTheClientStateAndIsForwardedOnce)
     EXPECT_EQ(0, state->get_DeferredActions()->Count());
 
     receiver->OnConversionData(Str("campaign=c"));
-    EXPECT_EQ((Strings{"external_data(campaign=a)", "external_data(campaign=c)"}), Queued());
+    EXPECT_EQ((Strings{"external_data(campaign=a)"}), Queued()) << "forwarded once";
 }
 
 TEST_F(GameRunTest, ConversionDataForAReadyClientStateIsReportedAtOnce)
@@ -497,7 +497,8 @@ TEST_F(BootstrapTest, FocusLostThenGainedEndsTheSessionWithAFlushAndBeginsItAgai
     EXPECT_EQ((Strings{"gained", "lost", "gained"}), signals);
     EXPECT_TRUE(boot->sessionActive);
     // The focus flag is the social SDK's pause flag: only the loss starts (or activates) it.
-    EXPECT_EQ((Strings{"Social.IsInitialized", "Social.Init"}), SdkCalls());
+    // The client state's start asks the attribution SDK for its install id.
+    EXPECT_EQ((Strings{"Attribution.GetInstallId", "Social.IsInitialized", "Social.Init"}), SdkCalls());
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
 
@@ -533,7 +534,7 @@ TEST_F(BootstrapTest, AMissingServiceStopsTheStartWithANullReferenceAfterTheStep
     // Without the level progress: the session opens, then the fifth step raises and nothing after it runs.
     EXPECT_EQ(0u, RaisedBy([&] { boot->Initialize(); }).find("NullReferenceException"));
     EXPECT_TRUE(boot->sessionActive);
-    EXPECT_TRUE(SdkCalls().empty()) << "the SDK steps come later";
+    EXPECT_EQ((Strings{"Attribution.GetInstallId"}), SdkCalls()) << "the SDK steps come later";
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
 
@@ -565,8 +566,8 @@ TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlow
     EXPECT_EQ(1, Game::ClientState::get_Instance()->get_Data()->get_launchCount());
     EXPECT_EQ(1, boot->levelProgress->get_MaxUnlockedLevel());
     EXPECT_EQ((Strings{"Startup.Enter()", "Startup.Run"}), Texts(f.journal));
-    EXPECT_EQ((Strings{"Social.IsInitialized", "Social.Init", "Attribution.Init", "Attribution.SetIsDebug(False)",
-                       "Attribution.StartSdk"}),
+    EXPECT_EQ((Strings{"Attribution.GetInstallId", "Social.IsInitialized", "Social.Init", "Attribution.Init",
+                       "Attribution.SetIsDebug(False)", "Attribution.StartSdk"}),
               SdkCalls());
     EXPECT_EQ(f.flow, Game::EventParameters::get_Instance()->gameFlow);
     EXPECT_EQ(2, boot->reminderSetup->scheduler->platform->get_Records()->Count()) << "the start reminders are set";

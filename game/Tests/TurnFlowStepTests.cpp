@@ -108,6 +108,13 @@ protected:
         Bus()->Subscribe<StarsReached>(Tarvik::Action<StarsReached*>::FromLambda(
             [this](StarsReached* s) { m_Heard.push_back("Stars " + std::to_string(s->Stars)); }));
     }
+    // The answered intro starts the level's record: the client state runs, as after the game's start-up, with
+    // its events dropped, and the boosters taken in are a fresh profile's.
+    static void StartClientState()
+    {
+        GameServices::s_Profile = Tarvik::New<PlayerProfile>();
+        ClientState::get_Instance()->Initialize(GameServices::s_Profile, false);
+    }
     // The score keeper's signals among those heard.
     std::vector<std::string> TakeScores()
     {
@@ -234,9 +241,7 @@ TEST_F(TurnFlowTest, AnAnswerBeforeRunLetsTheIntroEndRightAfterTheBoardIsAnnounc
     gametest::RecordingAudio audio;
     gametest::TurnFlowResponders screens;
     screens.AnswerIntro = false;
-    // The level's start is reported: the client state runs, its events dropped.
-    GameServices::s_Profile = Tarvik::New<PlayerProfile>();
-    ClientState::get_Instance()->Initialize(GameServices::s_Profile, false);
+    StartClientState();
     LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
     auto* step = Tarvik::New<IntroWaitStep>(level, nullptr);
     step->Enter();
@@ -258,6 +263,7 @@ TEST_F(TurnFlowTest, AnUnansweredIntroHoldsTheLevelUntilTheAnswerComes)
 {
     gametest::TurnFlowResponders screens;
     screens.AnswerIntro = false;
+    StartClientState();
     LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
     auto* step = Tarvik::New<IntroWaitStep>(level, nullptr);
     step->Enter();

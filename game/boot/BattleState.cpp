@@ -25,8 +25,8 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Transform.h"
 
-#include "Tarvik/Invoke.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 

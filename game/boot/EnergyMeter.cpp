@@ -64,7 +64,7 @@ void EnergyMeter::UpdateReminder()
 {
     if (get_Current() < maxEnergy)
         reminders->ScheduleRefill(static_cast<int64_t>(regenInterval.TotalMilliseconds()) *
-                                          (maxEnergy - get_Current()));
+                                  (maxEnergy - get_Current()));
     else
         reminders->CancelRefill();
 }

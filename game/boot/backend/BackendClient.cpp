@@ -174,8 +174,8 @@ void BackendClient::Report(Tarvik::String* name, EventDictionary* parameters)
 
 void BackendClient::SaveQueue()
 {
-    GameFiles::WriteReplacing(storePath, Zorva::Kits::JsonConvert::SerializeObject(queue, GameFiles::CreateJsonSettings())
-                                             ->ToUtf8());
+    GameFiles::WriteReplacing(
+        storePath, Zorva::Kits::JsonConvert::SerializeObject(queue, GameFiles::CreateJsonSettings())->ToUtf8());
 }
 
 Tarvik::List<BackendEvent*>* BackendClient::CopyQueue()
@@ -188,8 +188,7 @@ Tarvik::List<BackendEvent*>* BackendClient::CopyQueue()
 
 Tarvik::String* BackendClient::RequestBody(BackendEvent* event)
 {
-    return Tarvik::String::New(
-        Tarvik::Convert::ToBase64(Zorva::Kits::JsonConvert::SerializeObject(event)->ToUtf8()));
+    return Tarvik::String::New(Tarvik::Convert::ToBase64(Zorva::Kits::JsonConvert::SerializeObject(event)->ToUtf8()));
 }
 
 void BackendClient::Flush(bool force)

@@ -144,9 +144,9 @@ void ClientStateData::Save()
     saving->Wait();
     try
     {
-        GameFiles::WriteReplacing(GameFiles::ClientStatePath(),
-                                  Zorva::Kits::JsonConvert::SerializeObject(this, GameFiles::CreateJsonSettings())
-                                      ->ToUtf8());
+        GameFiles::WriteReplacing(
+            GameFiles::ClientStatePath(),
+            Zorva::Kits::JsonConvert::SerializeObject(this, GameFiles::CreateJsonSettings())->ToUtf8());
     }
     catch (...)
     {
@@ -159,8 +159,8 @@ void ClientStateData::Save()
 void ClientStateData::IncrementAttempts(int32_t levelId)
 {
     attemptsByLevel->Set(levelId, AttemptsOf(levelId) + 1);
-    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(
-        Key(events::kLevelAbandoned), ClientState::get_Instance()->LevelSummaryParameters());
+    pendingLevelEvent = ClientState::get_Instance()->CreateEvent(Key(events::kLevelAbandoned),
+                                                                 ClientState::get_Instance()->LevelSummaryParameters());
     Save();
 }
 

@@ -4,8 +4,8 @@
 // its last start-up step.
 
 #include "game/board/config/RewardBundle.h"
-#include "game/boot/backend/BackendEvent.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/backend/BackendEvent.h"
 #include "game/meta/Quests.h"
 
 #include "Tarvik/Dictionary.h"

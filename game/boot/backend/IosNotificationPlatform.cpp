@@ -67,8 +67,8 @@ void IosNotificationPlatform::Initialize()
 {
     mainContext = Tarvik::SynchronizationContext::get_Current();
     iOSNotificationCenter::add_OnNotificationReceived(
-        iOSNotificationCenter::NotificationReceivedCallbackBase::Create<iOSNotificationCenter::NotificationReceivedCallback>(
-            this, &IosNotificationPlatform::OnPackageCallback));
+        iOSNotificationCenter::NotificationReceivedCallbackBase::Create<
+            iOSNotificationCenter::NotificationReceivedCallback>(this, &IosNotificationPlatform::OnPackageCallback));
 }
 
 void IosNotificationPlatform::OnPackageCallback(iOSNotification* notification)
@@ -78,9 +78,9 @@ void IosNotificationPlatform::OnPackageCallback(iOSNotification* notification)
         OnPackageNotificationReceived(notification);
         return;
     }
-    mainContext->Post(Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(
-                          this, &IosNotificationPlatform::OnPosted),
-                      notification);
+    mainContext->Post(
+        Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(this, &IosNotificationPlatform::OnPosted),
+        notification);
 }
 
 void IosNotificationPlatform::OnPosted(Tarvik::Object* notification)

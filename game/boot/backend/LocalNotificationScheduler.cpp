@@ -19,8 +19,8 @@ LocalNotificationScheduler::LocalNotificationScheduler()
     auto* ios = Tarvik::New<IosNotificationPlatform>();
     platform = ios;
     ios->Initialize();
-    ios->add_NotificationReceived(Tarvik::Action<NotificationRecord*>::Create(
-        this, &LocalNotificationScheduler::OnNotificationReceived));
+    ios->add_NotificationReceived(
+        Tarvik::Action<NotificationRecord*>::Create(this, &LocalNotificationScheduler::OnNotificationReceived));
     ios->CheckLastScheduled();
 }
 

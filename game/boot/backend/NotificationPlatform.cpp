@@ -46,8 +46,8 @@ Tarvik::List<NotificationRecord*>* NotificationPlatform::get_Records()
     {
         try
         {
-            auto* stored = Tarvik::Cast<Tarvik::List<NotificationRecord*>>(Zorva::Kits::JsonConvert::DeserializeObject(
-                text, Tarvik::TypeOf<Tarvik::List<NotificationRecord*>>()));
+            auto* stored = Tarvik::Cast<Tarvik::List<NotificationRecord*>>(
+                Zorva::Kits::JsonConvert::DeserializeObject(text, Tarvik::TypeOf<Tarvik::List<NotificationRecord*>>()));
             for (int32_t i = 0; stored != nullptr && i < stored->Count(); ++i)
                 if ((*stored)[i] != nullptr)
                     loaded->Add((*stored)[i]);

@@ -80,9 +80,11 @@ void ClientState::ReportLevelStart(bool repeated, Tarvik::List<Booster*>* booste
         if (Booster* booster = (*boosters)[i])
             taken->Set(booster->get_Kind(), booster->get_Count());
     }
-    Report(events::kLevelStart,
-           Parameters().Of(events::kLevelKey, counters->levelId).Text(events::kRepeatedKey, repeated)
-               .Of(events::kBoostersKey, taken).Get());
+    Report(events::kLevelStart, Parameters()
+                                    .Of(events::kLevelKey, counters->levelId)
+                                    .Text(events::kRepeatedKey, repeated)
+                                    .Of(events::kBoostersKey, taken)
+                                    .Get());
 }
 
 void ClientState::ReportLevelWon(int32_t result1, int32_t result2, int32_t result3)

@@ -22,7 +22,7 @@ namespace Game
 namespace
 {
 constexpr const char* kUnitKindNames[RequestContext::kUnitKindCount] = {"none",   "red",    "green", "blue",
-                                                                          "yellow", "purple", "orange"};
+                                                                        "yellow", "purple", "orange"};
 constexpr const char* kPlatformNames[] = {"Editor", "Android", "iOS"};
 constexpr char kAddressSeparator = '.';
 

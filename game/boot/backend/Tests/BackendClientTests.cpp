@@ -227,15 +227,13 @@ TEST_F(BackendClientTest, EachBodyIsTheBase64OfTheCompactEventWithTheCommonParam
     for (auto it = document["properties"].MemberBegin(); it != document["properties"].MemberEnd(); ++it)
         keys.push_back(it->name.GetString());
     using Game::RequestContext;
-    EXPECT_EQ((std::vector<std::string>{RequestContext::kDeviceIdKey, RequestContext::kDeviceLabelKey,
-                                        RequestContext::kPlatformKey, RequestContext::kOperatingSystemKey,
-                                        RequestContext::kAddressKey, RequestContext::kAppVersionKey,
-                                        RequestContext::kSessionCountKey, RequestContext::kLaunchCountKey,
-                                        RequestContext::kCoinsKey, RequestContext::kLastLevelKey,
-                                        RequestContext::kUserIdKey, RequestContext::kTestGroupKey,
-                                        RequestContext::kEnergyKey, RequestContext::kDaysPlayedKey,
-                                        RequestContext::kUnitsKey, RequestContext::kAttributionIdKey,
-                                        RequestContext::kAdvertisingIdKey, "answer"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  RequestContext::kDeviceIdKey, RequestContext::kDeviceLabelKey, RequestContext::kPlatformKey,
+                  RequestContext::kOperatingSystemKey, RequestContext::kAddressKey, RequestContext::kAppVersionKey,
+                  RequestContext::kSessionCountKey, RequestContext::kLaunchCountKey, RequestContext::kCoinsKey,
+                  RequestContext::kLastLevelKey, RequestContext::kUserIdKey, RequestContext::kTestGroupKey,
+                  RequestContext::kEnergyKey, RequestContext::kDaysPlayedKey, RequestContext::kUnitsKey,
+                  RequestContext::kAttributionIdKey, RequestContext::kAdvertisingIdKey, "answer"}),
               keys);
     const auto& properties = document["properties"];
     EXPECT_STREQ("device-7", properties["device_id"].GetString());
@@ -339,10 +337,10 @@ TEST_F(BackendClientTest, ThePublicAddressIsTheFirstIPv4AddressOutsideThePrivate
             auto* found = Tarvik::New<NetworkInterface>();
             found->NetworkInterfaceType = cases[i].devices[k].type;
             for (const char* address : cases[i].devices[k].addresses)
-                found->UnicastAddresses->Add(Tarvik::New<UnicastAddress>(
-                    std::strchr(address, ':') != nullptr ? UnicastAddress::kInterNetworkV6
-                                                         : UnicastAddress::kInterNetwork,
-                    Tarvik::String::New(address)));
+                found->UnicastAddresses->Add(Tarvik::New<UnicastAddress>(std::strchr(address, ':') != nullptr
+                                                                             ? UnicastAddress::kInterNetworkV6
+                                                                             : UnicastAddress::kInterNetwork,
+                                                                         Tarvik::String::New(address)));
             (*devices)[static_cast<int32_t>(k)] = found;
         }
         EXPECT_EQ(cases[i].expected, Game::RequestContext::FindPublicAddressIn(devices)->ToUtf8()) << "case " << i;
@@ -356,8 +354,8 @@ TEST_F(BackendClientTest, UnitKindNamesCoverKindsZeroToSixOnly)
         names.push_back(Game::RequestContext::UnitKindName(kind)->ToUtf8());
     EXPECT_EQ((std::vector<std::string>{"none", "red", "green", "blue", "yellow", "purple", "orange"}), names);
     for (int32_t kind : {7, -1})
-        EXPECT_EQ(0u, RaisedBy([kind] { Game::RequestContext::UnitKindName(kind); })
-                          .find("ArgumentOutOfRangeException"))
+        EXPECT_EQ(0u,
+                  RaisedBy([kind] { Game::RequestContext::UnitKindName(kind); }).find("ArgumentOutOfRangeException"))
             << kind;
 }
 } // namespace

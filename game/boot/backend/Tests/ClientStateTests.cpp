@@ -78,7 +78,10 @@ protected:
                 own->Set(entry.key, entry.value);
         return Zorva::Kits::JsonConvert::SerializeObject(own)->ToUtf8();
     }
-    static std::string JsonOf(Tarvik::Object* value) { return Zorva::Kits::JsonConvert::SerializeObject(value)->ToUtf8(); }
+    static std::string JsonOf(Tarvik::Object* value)
+    {
+        return Zorva::Kits::JsonConvert::SerializeObject(value)->ToUtf8();
+    }
     rapidjson::Document StateFile() const
     {
         rapidjson::Document document;
@@ -217,7 +220,8 @@ TEST_F(ClientStateTest, AGameKilledDuringALevelQueuesItsAbandonedEventAtTheNextS
                                         events::kLevelAbandoned}),
               QueuedNames(Client()));
     BackendEvent* abandoned = Last();
-    EXPECT_EQ(2003, Tarvik::Unbox<int64_t>(Parameter(abandoned, events::kLevelKey))) << "read back as the file holds it";
+    EXPECT_EQ(2003, Tarvik::Unbox<int64_t>(Parameter(abandoned, events::kLevelKey)))
+        << "read back as the file holds it";
     EXPECT_EQ(0, Tarvik::Unbox<int64_t>(Parameter(abandoned, events::kScoreKey)));
     EXPECT_EQ(1, Tarvik::Unbox<int64_t>(Parameter(abandoned, events::kAttemptsKey)));
     EXPECT_EQ(2, next->get_Data()->get_launchCount());
@@ -227,6 +231,7 @@ TEST_F(ClientStateTest, AGameKilledDuringALevelQueuesItsAbandonedEventAtTheNextS
 
 TEST_F(ClientStateTest, AnOldFormatFileMigratesItsLevelKeysOnceAndABrokenOneStartsOver)
 {
+    m_Folder.MakeFolder("Documents/state");
     WriteData("state/client.json", R"({"sessionCount": 4, "launchCount": 3, "attemptsByLevel": {"40": 2, "70": 5}})");
     const int32_t fortieth = Game::LevelIds::FromLegacyNumber(40);
     const int32_t seventieth = Game::LevelIds::FromLegacyNumber(70);
@@ -378,8 +383,9 @@ TEST_F(ReportedEventsTest, ALostLevelCarriesExactlyTheLevelSummary)
     BackendEvent* lost = Last();
     EXPECT_EQ(events::kLevelLost, lost->get_name()->ToUtf8());
     EXPECT_EQ(summary, OwnJson(lost));
-    EXPECT_EQ(R"({"level":3001,"score":120,"attempts":1,"item_counts":{"2":1},"increments":1,"latest":{"item_1":"4/9"}})",
-              summary);
+    EXPECT_EQ(
+        R"({"level":3001,"score":120,"attempts":1,"item_counts":{"2":1},"increments":1,"latest":{"item_1":"4/9"}})",
+        summary);
     EXPECT_EQ(nullptr, state->get_Data()->pendingLevelEvent);
 }
 

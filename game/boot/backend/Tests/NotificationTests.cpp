@@ -204,8 +204,9 @@ TEST_F(NotificationTest, AKindScheduledTwiceKeepsTwoRecordsAndOneRequestAndCance
     std::vector<std::string> names;
     for (auto it = records[0].MemberBegin(); it != records[0].MemberEnd(); ++it)
         names.push_back(it->name.GetString());
-    EXPECT_EQ((std::vector<std::string>{"ID", "InternalID", "Status", "FireTime", "Priority", "Clicked", "DeliveryTime"}),
-              names);
+    EXPECT_EQ(
+        (std::vector<std::string>{"ID", "InternalID", "Status", "FireTime", "Priority", "Clicked", "DeliveryTime"}),
+        names);
 
     ClearLog();
     scheduler->CancelKind(2);
@@ -215,8 +216,8 @@ TEST_F(NotificationTest, AKindScheduledTwiceKeepsTwoRecordsAndOneRequestAndCance
     EXPECT_EQ((std::vector<std::string>{std::string(Game::IosNotificationPlatform::kCancelledMessage) + "2",
                                         std::string(Game::IosNotificationPlatform::kCancelledMessage) + "2"}),
               Logged());
-    EXPECT_EQ("[]", ZorvaEngine::PlayerPrefs::GetString(Tarvik::String::New(NotificationPlatform::kRecordsKey))
-                        ->ToUtf8());
+    EXPECT_EQ("[]",
+              ZorvaEngine::PlayerPrefs::GetString(Tarvik::String::New(NotificationPlatform::kRecordsKey))->ToUtf8());
 
     // Due but never seen delivered: the record stays.
     scheduler->Schedule(Request(4, 60, 4));
@@ -340,8 +341,9 @@ TEST_F(NotificationTest, UnreadableRecordsStartAnEmptyListAndAStatusUpdateOfAnUn
         const char* identifier;
         bool parsed;
         int32_t kind;
-    } const cases[] = {{"zorva.reminder12", true, 12}, {"zorva.reminder", false, 0}, {"zorva.reminder1a", false, 0},
-                       {"other.reminder2", false, 0},  {"zorva.rem", false, 0},     {"zorva.reminder99999999999", false, 0}};
+    } const cases[] = {{"zorva.reminder12", true, 12}, {"zorva.reminder", false, 0},
+                       {"zorva.reminder1a", false, 0}, {"other.reminder2", false, 0},
+                       {"zorva.rem", false, 0},        {"zorva.reminder99999999999", false, 0}};
     for (const Case& c : cases)
     {
         int32_t kind = 0;
