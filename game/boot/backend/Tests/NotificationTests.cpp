@@ -252,11 +252,15 @@ TEST_F(NotificationTest, OpeningTheGameThroughKindZeroIsReportedOnceAndClearedAt
     EXPECT_TRUE(Delivered().empty());
     EXPECT_EQ(std::vector<std::string>{Identifier(3)}, Pending()) << "the other kind stays pending";
 
-    // The last response stays; the record is gone, so a later refresh reports nothing more.
+    // The last response stays the same until another comes: a kind-0 reminder scheduled again is not taken
+    // for the one the game was opened through, nor reported again.
+    scheduler->Schedule(Request(0, 4 * 3600, 5));
     scheduler->StartDelayedRefresh();
     Frames(6, 0.1);
     EXPECT_EQ(1u, NotificationReports().size());
-    EXPECT_EQ(std::vector<int32_t>{3}, Ids(scheduler));
+    EXPECT_EQ((std::vector<int32_t>{3, 0}), Ids(scheduler));
+    Settle();
+    EXPECT_EQ((std::vector<std::string>{Identifier(3), Identifier(0)}), Pending());
 }
 
 TEST_F(NotificationTest, ANotificationDeliveredWhileFocusedIsReportedOnceAndCancelsItsKind)
