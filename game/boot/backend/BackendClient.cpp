@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace Game
@@ -53,18 +54,44 @@ void LogRefused(Tarvik::HttpResponseMessage* response)
         Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), BackendClient::kRefusedFormat, args, 2));
 }
 
-// Only an absolute http or https address is spoken to; anything else leaves the events queued.
-bool IsWebAddress(Tarvik::String* address)
+// The host of an absolute address from its authority (up to the path, query or fragment), without the port;
+// empty when the authority carries credentials.
+std::string HostOf(const std::string& text, size_t from)
+{
+    const std::string authority = text.substr(from, text.find_first_of("/?#", from) - from);
+    if (authority.find('@') != std::string::npos)
+        return std::string();
+    if (!authority.empty() && authority[0] == '[')
+    {
+        const size_t close = authority.find(']');
+        return close == std::string::npos ? std::string() : authority.substr(0, close + 1);
+    }
+    return authority.substr(0, authority.find(':'));
+}
+
+bool IsLoopbackHost(const std::string& host)
+{
+    if (host == "localhost" || host == "[::1]")
+        return true;
+    // A numeric address in 127.0.0.0/8, never a name that merely starts like one.
+    return host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos;
+}
+} // namespace
+
+bool BackendClient::IsAllowedEndpoint(Tarvik::String* address)
 {
     if (address == nullptr)
         return false;
     const std::string text = address->ToUtf8();
-    for (const char* scheme : {"http://", "https://"})
-        if (text.size() > std::strlen(scheme) && text.compare(0, std::strlen(scheme), scheme) == 0)
-            return true;
-    return false;
+    constexpr std::string_view kSecure = "https://", kPlain = "http://";
+    if (text.rfind(kSecure, 0) == 0)
+        return !HostOf(text, kSecure.size()).empty();
+    // Events carry the player's identifiers: in the clear only to this device.
+    return text.rfind(kPlain, 0) == 0 && IsLoopbackHost(HostOf(text, kPlain.size()));
 }
 
+namespace
+{
 // The failure's class and message; never the request, which carries the player's identifiers.
 void LogFailed(Tarvik::Exception* failure)
 {
@@ -114,7 +141,7 @@ BackendClient::BackendClient(PlayerProfile* profile, bool isEnabled)
     enabled = isEnabled;
     storePath = GameFiles::BackendStorePath();
     if (BackendSettings* settings = get_Settings())
-        endpoint = IsWebAddress(settings->EventsUrl) ? settings->EventsUrl : nullptr;
+        endpoint = IsAllowedEndpoint(settings->EventsUrl) ? settings->EventsUrl : nullptr;
     try
     {
         if (Tarvik::File::Exists(storePath))

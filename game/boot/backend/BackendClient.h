@@ -35,7 +35,8 @@ class BackendSettings final : public ZorvaEngine::ScriptableObject
 public:
     static Tarvik::String* ResourcePath();
 
-    // The absolute http or https address every event is posted to; the only address the client speaks to.
+    // The absolute https address every event is posted to (plain http only to this device); the only address
+    // the client speaks to.
     Tarvik::String* EventsUrl = nullptr;
 };
 
@@ -70,7 +71,7 @@ public:
     // What went wrong: a time-out, no connection, an event that cannot be written.
     static constexpr const char* kFailedFormat = "Backend: the event upload failed: {0}";
     static constexpr const char* kNoEndpointMessage =
-        "Backend: no http or https address is set for events; they stay queued";
+        "Backend: no usable address is set for events (https, or http to this device); they stay queued";
 
     BackendClient() = default;
     // Reads the queue the store file holds (an unreadable file leaves it empty), then builds the request
@@ -88,6 +89,8 @@ public:
     Tarvik::List<BackendEvent*>* CopyQueue();
     bool get_IsSending() const { return sending.load(std::memory_order_acquire); }
 
+    // An https address, or an http one to this device (loopback): events carry the player's identifiers.
+    static bool IsAllowedEndpoint(Tarvik::String* address);
     // What an event's request carries: the standard Base64 text of the UTF-8 bytes of its compact JSON.
     static Tarvik::String* RequestBody(BackendEvent* event);
 
@@ -108,7 +111,7 @@ public:
     // Recorded by the last flush that got past the queue checks; 0 is "not reachable".
     std::atomic<int32_t> reachability{0};
     Tarvik::TimeSpan timeout{};
-    // From the settings, when the client was built; null when they hold no http or https address.
+    // From the settings, when the client was built; null when they hold no allowed address.
     Tarvik::String* endpoint = nullptr;
 
     static std::atomic<bool> s_CoolDownActive;

@@ -159,6 +159,41 @@ TEST_F(BackendClientTest, AFailedConnectionEndsTheBatchWithOneErrorAndKeepsTheQu
     EXPECT_EQ(std::string::npos, lines[0].find("127.0.0.1")) << "no address in the log";
 }
 
+TEST_F(BackendClientTest, OnlyHttpsOrPlainHttpToThisDeviceIsSpokenTo)
+{
+    struct Case
+    {
+        const char* address;
+        bool allowed;
+    } const cases[] = {
+        {"https://backend.example/events", true},
+        {"https://[2001:db8::1]:8443/e", true},
+        {"http://127.0.0.1:9/events", true},
+        {"http://localhost/events", true},
+        {"http://[::1]:80/events", true},
+        {"http://backend.example/events", false},
+        {"http://127.evil.example/events", false},
+        {"http://user:secret@127.0.0.1/e", false},
+        {"https://user@backend.example/e", false},
+        {"https://user:pw@backend.example/e", false},
+        {"ftp://127.0.0.1/events", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.allowed, BackendClient::IsAllowedEndpoint(Tarvik::String::New(c.address))) << c.address;
+
+    // A refused address sends nothing, says so, and keeps the queue.
+    m_Settings->EventsUrl = Tarvik::String::New("http://backend.example/events");
+    BackendClient* client = NewClient();
+    ReportRange(client, 0, 9);
+    Idle();
+    EXPECT_TRUE(m_Server.Requests().empty());
+    EXPECT_EQ(Range(0, 9), QueuedNames(client));
+    EXPECT_EQ(std::vector<std::string>{BackendClient::kNoEndpointMessage}, BackendLines());
+}
+
 TEST_F(BackendClientTest, OfflineABatchSendsNothingChangesNothingAndStillArmsTheCoolDown)
 {
     SetOnline(false);
