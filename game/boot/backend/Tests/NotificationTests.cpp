@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ using Tarvik::DateTime;
 using Zorva::Notifications::iOS::iOSNotificationCenter;
 namespace events = Game::events;
 
-double s_CentreNow = 1.9e9;
+// Read by the centre's worker while the test moves it.
+std::atomic<double> s_CentreNow{1.9e9};
 
 class NotificationTest : public BackendTest
 {
@@ -52,7 +54,7 @@ protected:
     {
         BackendTest::SetUp();
         ResetPackage();
-        Center().SetClock([] { return s_CentreNow; });
+        Center().SetClock([] { return s_CentreNow.load(); });
         ClearPreferences();
         m_WasFocused = IsPlayerFocused();
         SetPlayerFocus(true, true);
@@ -102,7 +104,7 @@ protected:
     void Advance(double seconds)
     {
         m_Time.Advance(seconds);
-        s_CentreNow += seconds;
+        s_CentreNow.store(s_CentreNow.load() + seconds);
     }
     // What the centre's worker had to do is done, and what it posted to the main thread has run.
     static void Settle()
