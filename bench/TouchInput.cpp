@@ -3,7 +3,7 @@
 // allocation of the process is counted while the frames run: the touch path must make none.
 
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TouchDriver.h"
 #include "bench/BenchmarkMain.h"
 #include "iOS/View.h"
@@ -31,7 +31,7 @@ constexpr int kFingers = 10;
 
 void TouchFrameOfTenMovingFingers(benchmark::State& state)
 {
-    ScreenManager screen;
+    TestScreenManager screen;
     screen.SetResolutionImmediate(750, 1334, 0, 60);
     SetScreenManager(&screen);
     InitializeInput();

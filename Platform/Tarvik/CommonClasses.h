@@ -108,6 +108,7 @@ struct TimeSpan
     int64_t _ticks;
 
     double TotalMilliseconds() const { return static_cast<double>(_ticks) / 10000.0; }
+    double TotalSeconds() const { return static_cast<double>(_ticks) / 10000000.0; }
 };
 
 // System.DateTime: 100-nanosecond ticks since 0001-01-01 with the kind in the top two bits.

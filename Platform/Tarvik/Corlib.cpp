@@ -259,6 +259,10 @@ TARVIK_REGISTER(IEnumerator, kCorlib, "System.Collections", "IEnumerator")
     r.Method("get_Current", &IEnumerator::get_Current);
     r.Method("Reset", &IEnumerator::Reset);
 }
+TARVIK_REGISTER(IEnumerable, kCorlib, "System.Collections", "IEnumerable")
+{
+    r.Method("GetEnumerator", &IEnumerable::GetEnumerator);
+}
 TARVIK_REGISTER(IDisposable, kCorlib, "System", "IDisposable")
 {
     r.Method("Dispose", &IDisposable::Dispose);
@@ -308,6 +312,8 @@ TARVIK_REGISTER(ArithmeticException, kCorlib, "System", "ArithmeticException") {
 TARVIK_REGISTER(OverflowException, kCorlib, "System", "OverflowException") {}
 TARVIK_REGISTER(FormatException, kCorlib, "System", "FormatException") {}
 TARVIK_REGISTER(SynchronizationLockException, kCorlib, "System.Threading", "SynchronizationLockException") {}
+TARVIK_REGISTER(InsufficientExecutionStackException, kCorlib, "System", "InsufficientExecutionStackException") {}
+TARVIK_REGISTER(ApplicationException, kCorlib, "System", "ApplicationException") {}
 TARVIK_REGISTER(ArgumentException, kCorlib, "System", "ArgumentException")
 {
     r.Field("m_paramName", &ArgumentException::m_paramName).Flags(FieldAttributes::Private);

@@ -1,5 +1,5 @@
-// System.Collections.IEnumerator, System.IDisposable, and script coroutines: a C++20 coroutine that
-// returns Tarvik::Enumerator is a script enumerator whose MoveNext resumes it until the next co_yield
+// System.Collections.IEnumerator and IEnumerable, System.IDisposable, and script coroutines: a C++20
+// coroutine that returns Tarvik::Enumerator is a script enumerator whose MoveNext resumes it until the next co_yield
 // (Current is the yielded object) or its end. Frames are allocated by the collector, so references in
 // coroutine locals stay alive across yields.
 //
@@ -34,6 +34,18 @@ public:
 
 protected:
     ~IEnumerator() = default;
+};
+
+// A sequence that hands out a new enumerator, from its start, on every call.
+class IEnumerable
+{
+    TARVIK_INTERFACE(IEnumerable)
+
+public:
+    virtual IEnumerator* GetEnumerator() = 0;
+
+protected:
+    ~IEnumerable() = default;
 };
 
 class IDisposable

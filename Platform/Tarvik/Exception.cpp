@@ -84,6 +84,9 @@ TARVIK_DEFINE_EXCEPTION(OverflowException, ArithmeticException, 0x80131516,
 TARVIK_DEFINE_EXCEPTION(FormatException, SystemException, 0x80131537, "One of the identified items was in an invalid format.")
 TARVIK_DEFINE_EXCEPTION(SynchronizationLockException, SystemException, 0x80131518,
                         "Object synchronization method was called from an unsynchronized block of code.")
+TARVIK_DEFINE_EXCEPTION(InsufficientExecutionStackException, SystemException, 0x80131578,
+                        "Insufficient stack to continue executing the program safely.")
+TARVIK_DEFINE_EXCEPTION(ApplicationException, Exception, 0x80131600, "Error in the application.")
 
 ArgumentException::ArgumentException()
 {

@@ -115,6 +115,8 @@ TARVIK_EXCEPTION_CLASS(ArithmeticException, SystemException)
 TARVIK_EXCEPTION_CLASS(OverflowException, ArithmeticException)
 TARVIK_EXCEPTION_CLASS(FormatException, SystemException)
 TARVIK_EXCEPTION_CLASS(SynchronizationLockException, SystemException)
+TARVIK_EXCEPTION_CLASS(InsufficientExecutionStackException, SystemException)
+TARVIK_EXCEPTION_CLASS(ApplicationException, Exception)
 
 // ArgumentException and its kind carry the parameter name.
 class ArgumentException : public SystemException

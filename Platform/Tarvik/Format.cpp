@@ -260,8 +260,28 @@ std::size_t Utf16Length(std::string_view utf8)
 
 const NumberFormat& InvariantNumberFormat()
 {
-    static const NumberFormat kInvariant{".", "-", "NaN", "Infinity", "-Infinity"};
+    static const NumberFormat kInvariant{".", "-", "NaN", "Infinity", "-Infinity", ",", "+"};
     return kInvariant;
+}
+
+void AppendGeneral(const NumberFormat& culture, float value, std::string& out)
+{
+    FormatFloating(culture, value, Specifier{}, out);
+}
+
+void AppendGeneral(const NumberFormat& culture, double value, std::string& out)
+{
+    FormatFloating(culture, value, Specifier{}, out);
+}
+
+void AppendGeneral(const NumberFormat& culture, int64_t value, std::string& out)
+{
+    FormatInteger(culture, true, value, 0, 8, Specifier{}, out);
+}
+
+void AppendGeneral(const NumberFormat& culture, uint64_t value, std::string& out)
+{
+    FormatInteger(culture, false, 0, value, 8, Specifier{}, out);
 }
 
 bool FormatPrimitive(const NumberFormat& culture, Object* boxed, std::string_view formatString, std::string& out)

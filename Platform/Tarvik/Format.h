@@ -31,6 +31,8 @@ struct NumberFormat
     std::string_view nanSymbol;
     std::string_view positiveInfinity;
     std::string_view negativeInfinity;
+    std::string_view groupSeparator;
+    std::string_view positiveSign;
 };
 
 // System.Globalization.CultureInfo.InvariantCulture's number format.
@@ -39,8 +41,14 @@ const NumberFormat& InvariantNumberFormat();
 // String.Format(provider, format, args): ArgumentNullException ("format") for a null format; a null
 // argument array counts as no arguments.
 String* FormatComposite(const NumberFormat& culture, const String* format, const Array<Object*>* args);
-String* FormatComposite(const NumberFormat& culture, std::string_view utf8Format, Object* const* args,
-                        int32_t count);
+String* FormatComposite(const NumberFormat& culture, std::string_view utf8Format, Object* const* args, int32_t count);
+
+// The class library's default text of a number (the general format: shortest round-trip digits for floats)
+// under a culture, appended to `out`.
+void AppendGeneral(const NumberFormat& culture, float value, std::string& out);
+void AppendGeneral(const NumberFormat& culture, double value, std::string& out);
+void AppendGeneral(const NumberFormat& culture, int64_t value, std::string& out);
+void AppendGeneral(const NumberFormat& culture, uint64_t value, std::string& out);
 
 // The text of a boxed primitive (numbers, booleans, characters) under a standard format; false for any
 // other object, whose text is its ToString().

@@ -264,6 +264,10 @@ std::size_t GC::UsedSize()
 {
     return GC_get_heap_size() - GC_get_free_bytes();
 }
+std::size_t GC::TotalAllocatedBytes()
+{
+    return GC_get_total_bytes();
+}
 
 std::size_t GC::RunPendingFinalizers()
 {

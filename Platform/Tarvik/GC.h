@@ -41,6 +41,8 @@ int64_t GetTimeSlice();
 std::size_t HeapSize();
 // Heap size minus free bytes.
 std::size_t UsedSize();
+// Bytes allocated since the runtime started (rounded up to the collector's granules), freed ones included.
+std::size_t TotalAllocatedBytes();
 
 // Runs the finalizers queued by past collections on the calling thread; returns how many ran. An
 // exception a finalizer throws goes to the finalizer exception handler (if any) and ends only that

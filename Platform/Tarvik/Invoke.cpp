@@ -1,5 +1,6 @@
 #include "Tarvik/Invoke.h"
 
+#include "Tarvik/Culture.h"
 #include "Tarvik/Equality.h"
 #include "Tarvik/Exception.h"
 #include "Tarvik/GC.h"
@@ -51,20 +52,21 @@ public:
     String* ToString() override;
 };
 
-template <class T> std::string Format(const void* value)
+template <class T> T Read(const void* value)
 {
     T v;
     std::memcpy(&v, value, sizeof(T));
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof(text), v);
-    return std::string(text, result.ptr);
+    return v;
 }
 
+// Numbers read as the class library's ToString() gives them: the general format in the current culture.
 String* BoxedValue::ToString()
 {
     if (auto toString = GetClass()->Boxed().toString)
         return toString(Value());
     const void* v = Value();
+    const NumberFormat& culture = CurrentNumberFormat();
+    std::string text;
     switch (GetClass()->Code())
     {
     case TypeCode::Boolean:
@@ -72,30 +74,41 @@ String* BoxedValue::ToString()
     case TypeCode::Char:
         return String::NewUtf16(static_cast<const char16_t*>(v), 1);
     case TypeCode::I1:
-        return String::New(Format<int8_t>(v));
+        AppendGeneral(culture, int64_t{Read<int8_t>(v)}, text);
+        break;
     case TypeCode::U1:
-        return String::New(Format<uint8_t>(v));
+        AppendGeneral(culture, uint64_t{Read<uint8_t>(v)}, text);
+        break;
     case TypeCode::I2:
-        return String::New(Format<int16_t>(v));
+        AppendGeneral(culture, int64_t{Read<int16_t>(v)}, text);
+        break;
     case TypeCode::U2:
-        return String::New(Format<uint16_t>(v));
+        AppendGeneral(culture, uint64_t{Read<uint16_t>(v)}, text);
+        break;
     case TypeCode::I4:
-        return String::New(Format<int32_t>(v));
+        AppendGeneral(culture, int64_t{Read<int32_t>(v)}, text);
+        break;
     case TypeCode::U4:
-        return String::New(Format<uint32_t>(v));
+        AppendGeneral(culture, uint64_t{Read<uint32_t>(v)}, text);
+        break;
     case TypeCode::I8:
     case TypeCode::I:
-        return String::New(Format<int64_t>(v));
+        AppendGeneral(culture, Read<int64_t>(v), text);
+        break;
     case TypeCode::U8:
     case TypeCode::U:
-        return String::New(Format<uint64_t>(v));
+        AppendGeneral(culture, Read<uint64_t>(v), text);
+        break;
     case TypeCode::R4:
-        return String::New(Format<float>(v));
+        AppendGeneral(culture, Read<float>(v), text);
+        break;
     case TypeCode::R8:
-        return String::New(Format<double>(v));
+        AppendGeneral(culture, Read<double>(v), text);
+        break;
     default:
         return String::New(GetClass()->FullName());
     }
+    return String::New(std::string_view(text));
 }
 
 std::recursive_mutex& ClassInitMutex()

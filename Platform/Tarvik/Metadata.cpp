@@ -507,7 +507,7 @@ Class* GenericDefinition(const char* image, const char* nameSpace, const char* n
 }
 
 Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, Class* parent, void (*describe)(Class*),
-                         int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer)
+                         int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer, bool isInterface)
 {
     std::lock_guard lock(Registry::Mutex());
     static std::map<std::vector<Class*>, Class*> instances;
@@ -528,6 +528,13 @@ Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, C
     description.construct = construct;
     description.describe = describe;
     description.hasFinalizer = hasFinalizer;
+    if (isInterface)
+    {
+        description.parent = nullptr;
+        description.construct = nullptr;
+        description.isInterface = true;
+        description.flags |= TypeAttributes::Interface | TypeAttributes::Abstract;
+    }
     Class* k = detail::CreateClass(description);
     instances.emplace(std::move(key), k);
     return k;

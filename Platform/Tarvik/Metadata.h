@@ -438,9 +438,11 @@ Image* RegisterImage(std::string_view fileName);
 Image* CorlibImage();
 // The array class of an element class; only one-dimensional arrays are made by this runtime.
 Class* ArrayClassOf(Class* elementClass);
-// The class of generic definition `definition` instantiated with `arguments` (made once).
+// The class of generic definition `definition` instantiated with `arguments` (made once); an interface when
+// `isInterface` is set (parent, size and constructor then play no part).
 Class* GenericInstanceOf(Class* definition, std::span<Class* const> arguments, Class* parent, void (*describe)(Class*),
-                         int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer);
+                         int32_t instanceSize, Object* (*construct)(void*), bool hasFinalizer,
+                         bool isInterface = false);
 // A generic class definition (an open template) registered under an image, namespace and name such as
 // "List`1"; made once.
 Class* GenericDefinition(const char* image, const char* nameSpace, const char* name, Class* parent);

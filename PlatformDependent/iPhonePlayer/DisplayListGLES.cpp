@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 #include "Runtime/GfxDevice/opengles/FrameBufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "iOS/EAGLContext.h"
 
@@ -61,7 +62,8 @@ ShellSurfaceGLES* Shell(RenderSurfaceBase* surface)
     return static_cast<ShellSurfaceGLES*>(surface);
 }
 
-// The engine's lower-resolution texture: an ID of the texture map, made once.
+// The lower-resolution frame's texture ID while no screen manager keeps its texture (a shell without the
+// engine): made once.
 TextureID s_LowerResTexture = 0;
 } // namespace
 
@@ -138,11 +140,19 @@ void ZorvaBlitLowerResTexture(RenderSurfaceBase* source, RenderSurfaceBase* colo
     GfxDeviceGLES* device = GetGLESDevice();
     if (device == nullptr || source == nullptr || color == nullptr)
         return;
-    if (s_LowerResTexture == 0)
-        s_LowerResTexture = CreateTextureID();
     const ShellSurfaceGLES* from = Shell(source);
-    device->BlitShellTexture(s_LowerResTexture, from->glName, from->width, from->height, Shell(color)->framebuffer,
-                             color->width, color->height);
+    TextureID id = s_LowerResTexture;
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        // The engine's hidden texture stands for the frame, with the frame's size.
+        LowerResBlitTexture* texture = screen->GetLowerResBlitTexture();
+        texture->SetSize(from->width, from->height, false);
+        id = texture->GetTextureID();
+    }
+    else if (id == 0)
+        id = s_LowerResTexture = CreateTextureID();
+    device->BlitShellTexture(id, from->glName, from->width, from->height, Shell(color)->framebuffer, color->width,
+                             color->height);
 }
 
 void ZorvaDetachDisplaySurfacesFromCameras(RenderSurfaceBase*, RenderSurfaceBase*)

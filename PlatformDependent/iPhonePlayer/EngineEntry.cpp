@@ -32,8 +32,8 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -111,13 +111,6 @@ void ZorvaPrepareRuntime(int argc, char** argv)
     s_Entry = EntryState();
 }
 
-int32_t ZorvaOrientationFromDefaultSetting(int32_t setting)
-{
-    // The setting counts portrait, upside down, landscape right, landscape left, auto-rotation.
-    static const int32_t kRequests[] = {1, 2, 4, 3, 5};
-    return setting >= 0 && setting < 5 ? kRequests[setting] : 0;
-}
-
 void ZorvaStartScriptingRuntime(const char* bundlePath)
 {
     const core::string managed =
@@ -140,9 +133,12 @@ void ZorvaStartEngineNoGraphics(const char* bundlePath)
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (screen != nullptr && settings != nullptr)
     {
-        screen->InitOrientationsFromPlayerSettings(*settings);
-        if (const int32_t orientation = ZorvaOrientationFromDefaultSetting(settings->defaultScreenOrientation))
-            screen->RequestOrientation(orientation);
+        screen->EnableOrientationsFromPlayerSettings();
+        // The setting's value 4 is automatic rotation.
+        if (settings->defaultScreenOrientation == 4)
+            screen->RequestOrientation(ScreenManager::kAutoRotation);
+        else
+            screen->RequestDefaultOrientation(settings->defaultScreenOrientation);
     }
     s_Entry.engineStarted = true;
 }

@@ -45,6 +45,3 @@ struct ZorvaShellHandlers
     void (*graphicsInitialized)() = nullptr;
 };
 void ZorvaSetShellHandlers(const ZorvaShellHandlers& handlers);
-
-// The player setting "defaultScreenOrientation" as an orientation request; 0 requests nothing.
-int32_t ZorvaOrientationFromDefaultSetting(int32_t setting);

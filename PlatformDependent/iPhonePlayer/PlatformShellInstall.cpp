@@ -14,6 +14,16 @@
 
 namespace
 {
+bool GetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& height)
+{
+    const DisplayRecord* record = GetDisplayRecord(displayIndex);
+    if (record == nullptr || record->screen == nullptr)
+        return false;
+    width = record->targetW;
+    height = record->targetH;
+    return true;
+}
+
 PlatformShell MakePlatformShell()
 {
     PlatformShell shell;
@@ -29,6 +39,7 @@ PlatformShell MakePlatformShell()
     shell.fillAdvertisingIdentifier = &FillAdvertisingIdentifier;
     shell.initScreenManager = &InitScreenManager;
     shell.releaseScreenManager = &ReleaseScreenManager;
+    shell.getDisplayRenderingSize = &GetDisplayRenderingSize;
     shell.createMasterGraphicsContext = &CreateMasterGraphicsContext;
     shell.makeMasterContextCurrent = &MakeMasterContextCurrent;
     shell.clearCurrentGraphicsContext = &ClearCurrentGraphicsContext;

@@ -140,7 +140,7 @@ float ScreenManagerIPhone::GetDPI() const
 
 void ScreenManagerIPhone::RequestOrientation(int32_t orientation)
 {
-    SetRequestedOrientation(orientation);
+    ScreenManager::RequestOrientation(orientation);
     const bool supported = orientation >= 1 && orientation <= 4 && (m_OrientationMask() & (1 << orientation)) != 0;
     if (orientation == 5 || supported)
     {

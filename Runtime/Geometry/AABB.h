@@ -46,6 +46,13 @@ struct MinMaxAABB
     Vector3f GetExtent() const { return (m_Max - m_Min) * 0.5f; }
     // Grows the box to hold the point.
     void Encapsulate(const Vector3f& point);
+
+    static const char* GetTypeString() { return "MinMaxAABB"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Min, "m_Min");
+        transfer.Transfer(m_Max, "m_Max");
+    }
 };
 
 // centre' = M centre, extent'_i = sum_j |M_ij extent_j|.

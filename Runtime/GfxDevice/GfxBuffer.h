@@ -31,6 +31,10 @@ struct GfxBufferDesc
     uint32_t usage = kGfxBufferUsageStatic;
     // Bytes per element; the index size of an index buffer.
     uint32_t stride = 0;
+    // A second usage flag the owner hands over with every request (meshes pass their own).
+    uint32_t usageFlags = 0;
+    // 0, or the real device's CPU fence of a buffer that compute programs read.
+    uint32_t fenceID = 0;
 };
 
 class GfxBuffer

@@ -191,7 +191,8 @@ void GfxDevice::ReloadResources(uint32_t flags)
         ErrorString("Cannot reload shaders on this platform");
     if (flags & kGfxReloadRenderTextures)
     {
-        RecreateAllRenderTextures();
+        // Their surfaces come back on each texture's next use.
+        RenderTexture::ReleaseAllRenderTextures();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
     }
 }
@@ -510,7 +511,7 @@ void GfxDevice::CompleteAllPendingJobFences()
         CompleteFence(m_PendingJobFences[i]);
     m_PendingJobFences.clear();
     if (GPUFenceList* fences = GetGPUFenceList())
-        fences->RetirePassedFences(*this);
+        fences->Poll(*this);
 }
 
 void GfxDevice::RecordSetPass()
@@ -1073,7 +1074,7 @@ bool GfxDevice::HasGPUFencePassed(uint64_t)
     return true;
 }
 
-void GfxDevice::ReleaseGPUFence() {}
+void GfxDevice::ReleaseGPUFence(uint64_t) {}
 
 // ---- GfxThreadableDevice
 

@@ -414,7 +414,7 @@
     X(BASE, void, InvokeDeviceCallbacks, (), ())                                                                      \
     X(ABSTRACT, void, SetRenderTargets, (const RenderTargetSetup& setup), (setup))                                    \
     X(BASE, bool, HasGPUFencePassed, (uint64_t sequence), (sequence))                                                 \
-    X(BASE, void, ReleaseGPUFence, (), ())                                                                            \
+    X(BASE, void, ReleaseGPUFence, (uint64_t handle), (handle))                                                       \
     X(BASE, void, BeginRenderPass, (const RenderPassSetup& setup), (setup))                                           \
     X(BASE, void, NextSubPass, (), ())                                                                                \
     X(BASE, void, EndRenderPass, (), ())

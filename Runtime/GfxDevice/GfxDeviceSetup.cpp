@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -85,7 +86,7 @@ GfxDevice* InitializeGfxDevice()
         SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
     }
     GetGraphicsCaps().FinishInitialization();
-    CreateRenderTextureRegistry();
+    CreateRenderTextureMap();
     if (GetGraphicsCaps().hasGPUFence)
         CreateGPUFenceList();
     RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
@@ -113,7 +114,7 @@ void DestroyGfxDevice()
     s_GfxDevice = nullptr;
     GetGraphicsCaps() = GraphicsCaps();
     GetTextureIDMap().Clear();
-    DestroyRenderTextureRegistry();
+    DestroyRenderTextureMap();
     DestroyGPUFenceList();
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_PreLateUpdate_EndGraphicsJobsAfterScriptUpdate] = nullptr;
@@ -142,7 +143,7 @@ void SyncGraphicsJobsAtPoint(int32_t point)
     RecycleStandaloneDynamicBuffers();
     SyncGeometryJobsAndCallbacks(*device);
     if (GPUFenceList* fences = GetGPUFenceList())
-        fences->RetirePassedFences(*device);
+        fences->Poll(*device);
 }
 
 void SyncClientGraphicsJobs(GfxDevice& client)

@@ -21,6 +21,8 @@ struct GfxDrawStats
     int64_t dynamicBatchingTicks;
     // Draw calls counted once per call, whatever its number of ranges.
     int32_t batches;
+    // Copies of the current target into render textures.
+    int32_t grabIntoRenderTextures;
 };
 
 class GfxDeviceStats
@@ -48,6 +50,9 @@ public:
     float GetRenderThreadTime() const { return m_RenderThreadTime; }
     // Accumulated only by the render thread's own helpers.
     float& RenderThreadTime() { return m_RenderThreadTime; }
+    // Estimated bytes of the render textures whose surfaces exist; kept across frames.
+    void ChangeRenderTextureBytes(int64_t delta) { m_RenderTextureBytes += delta; }
+    int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
 
 private:
     GfxDrawStats m_Draw;
@@ -58,4 +63,5 @@ private:
     float m_RenderThreadTime = 0.0f;
     float m_SavedRenderTime = 0.0f;
     float m_SavedRenderThreadTime = 0.0f;
+    int64_t m_RenderTextureBytes = 0;
 };

@@ -181,8 +181,13 @@ bool UploadOtherDimension(GfxDevice& device, const AsyncTextureUploadRequest& re
     desc.dataSize = ReadBytes(request);
     desc.width = request.width;
     desc.height = request.height;
-    desc.depth = std::max(request.imageCount, 1);
-    desc.sliceDataSize = dimension == kTexDimCube ? request.faceSize : request.imageDataSize;
+    // Volumes name their slices and cube arrays their faces in the layer count; a cube array's upload takes
+    // its cubes and the bytes of one face.
+    desc.depth = dimension == kTexDim3D          ? std::max(request.layerCount, 1)
+                 : dimension == kTexDimCubeArray ? std::max(request.layerCount / 6, 1)
+                                                 : std::max(request.imageCount, 1);
+    desc.sliceDataSize =
+        dimension == kTexDimCube || dimension == kTexDimCubeArray ? request.faceSize : request.imageDataSize;
     desc.mipCount = GetAsyncTextureMipCount(request.settingsWord);
     desc.textureFormat = request.format;
     desc.format = TextureFormatToGraphicsFormat(request.format, (request.flags & kAsyncTexColorSpaceMask) == 1);
@@ -198,13 +203,14 @@ bool UploadOtherDimension(GfxDevice& device, const AsyncTextureUploadRequest& re
         device.UploadTextureCube(request.textureID, desc);
         return true;
     case kTexDim2DArray:
-    case kTexDimCubeArray:
         if (!caps.has2DArrayTextures)
             return false;
-        if (dimension == kTexDim2DArray)
-            device.UploadTexture2DArray(request.textureID, desc);
-        else
-            device.UploadTextureCubeArray(request.textureID, desc);
+        device.UploadTexture2DArray(request.textureID, desc);
+        return true;
+    case kTexDimCubeArray:
+        if ((caps.shaderCaps & kShaderRequireCubeArray) == 0)
+            return false;
+        device.UploadTextureCubeArray(request.textureID, desc);
         return true;
     default:
         return false;

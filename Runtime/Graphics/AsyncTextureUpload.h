@@ -49,8 +49,11 @@ struct AsyncTextureUploadRequest : AtomicNode
     TextureID secondTextureID = 0;
     // Bytes of one image with its chain; for cubes the decoding jobs set it to the six faces and one face.
     uint64_t imageDataSize = 0;
+    // Bytes of one face with its chain (cubes and cube arrays).
     uint64_t faceSize = 0;
     int32_t imageCount = 0;
+    // Slices of a volume, faces of a cube array (six a cube); 1 otherwise.
+    int32_t layerCount = 1;
     int32_t width = 0;
     int32_t height = 0;
     float mipBias = 0.0f;

@@ -278,50 +278,67 @@ void JpegDecoder::ReadHeader()
     m_Height = state.info.image_height;
 }
 
+// Everything the decode reads after its setjmp is fixed before it, so that a longjmp out of the library
+// finds it as it was.
+struct JpegDecoder::Target
+{
+    uint8_t* base;
+    ptrdiff_t rowPitch;
+    size_t texelBytes;
+    uint32_t width, height;
+    bool flipVertically;
+    J_COLOR_SPACE space;
+};
+
 void JpegDecoder::Decode(void* destination, int32_t rowPitch, bool flipVertically, TextureFormat format)
 {
     if (m_Failed || m_State == nullptr)
         return Fail();
-    State& state = *m_State;
-    J_COLOR_SPACE space;
-    size_t texelBytes = 4;
+    Target target = {static_cast<uint8_t*>(destination), rowPitch, 4, m_Width, m_Height, flipVertically, JCS_UNKNOWN};
     switch (format)
     {
-    case kRGB8: space = JCS_RGB, texelBytes = 3; break;
-    case kRGBA8: space = JCS_EXT_RGBA; break;
-    case kARGB8: space = JCS_EXT_ARGB; break;
-    case kBGR8: space = JCS_EXT_BGR, texelBytes = 3; break;
-    case kBGRA8: space = JCS_EXT_BGRA; break;
+    case kRGB8:
+        target.space = JCS_RGB, target.texelBytes = 3;
+        break;
+    case kRGBA8:
+        target.space = JCS_EXT_RGBA;
+        break;
+    case kARGB8:
+        target.space = JCS_EXT_ARGB;
+        break;
+    case kBGR8:
+        target.space = JCS_EXT_BGR, target.texelBytes = 3;
+        break;
+    case kBGRA8:
+        target.space = JCS_EXT_BGRA;
+        break;
     default:
         Destroy();
         return Fail();
     }
+    if (!DecodeRows(*m_State, target))
+        Fail();
+    Destroy();
+}
+
+bool JpegDecoder::DecodeRows(State& state, const Target& target)
+{
     if (setjmp(state.error.jump) != 0)
-    {
-        Destroy();
-        return Fail();
-    }
-    state.info.out_color_space = space;
+        return false;
+    state.info.out_color_space = target.space;
     jpeg_start_decompress(&state.info);
     // The header's size is the destination's; a scaled or other output layout would not fit it.
-    if (state.info.output_width != m_Width || state.info.output_height != m_Height ||
-        size_t(rowPitch) < size_t(m_Width) * texelBytes)
-    {
-        Destroy();
-        return Fail();
-    }
-    uint8_t* base = static_cast<uint8_t*>(destination);
+    if (state.info.output_width != target.width || state.info.output_height != target.height ||
+        size_t(target.rowPitch) < size_t(target.width) * target.texelBytes)
+        return false;
     const uint32_t height = state.info.output_height;
     while (state.info.output_scanline < height)
     {
         const uint32_t y = state.info.output_scanline;
-        JSAMPROW row = base + ptrdiff_t(rowPitch) * ptrdiff_t(flipVertically ? height - 1 - y : y);
+        JSAMPROW row = target.base + target.rowPitch * ptrdiff_t(target.flipVertically ? height - 1 - y : y);
         if (jpeg_read_scanlines(&state.info, &row, 1) != 1)
-        {
-            Destroy();
-            return Fail();
-        }
+            return false;
     }
     jpeg_finish_decompress(&state.info);
-    Destroy();
+    return true;
 }

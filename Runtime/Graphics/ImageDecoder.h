@@ -105,7 +105,9 @@ protected:
 
 private:
     struct State;
+    struct Target;
     void Destroy();
+    static bool DecodeRows(State& state, const Target& target);
 
     State* m_State = nullptr;
 };

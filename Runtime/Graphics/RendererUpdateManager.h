@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class RendererScene;
+struct SceneNode;
 
 // A changed transform of a renderer of the type, with the job data the create callback made.
 typedef void (*RendererUpdateFunction)(void* jobData, const TransformAccess& transform, uint64_t changedBits);
@@ -17,6 +18,18 @@ typedef void* (*RendererUpdateCreateJobDataFunction)(RendererScene& scene, MemLa
 // The job data for bringing one renderer up to date at once.
 typedef void* (*RendererUpdateOneFunction)(BaseRenderer& renderer, RendererScene& scene, MemLabelId label);
 typedef void (*RendererUpdateFinishFunction)(void* jobData);
+// Once per bulk update, before the visits (the skinned-mesh renderer's).
+typedef void (*RendererPreUpdateFunction)(RendererScene& scene);
+
+// The start of every type's job data: the renderer scene's node array (null for one renderer outside the
+// scene), a field the manager hands out as 0, and the bit of the type's change system, which the manager
+// stores. Most types use this record alone.
+struct RendererUpdateJobData
+{
+    SceneNode* nodes;
+    uint32_t reserved;
+    uint64_t systemBit;
+};
 
 class RendererUpdateManager
 {
@@ -30,7 +43,33 @@ public:
         RendererUpdateCreateJobDataFunction createJobData = nullptr;
         RendererUpdateOneFunction updateOne = nullptr;
         RendererUpdateFinishFunction finish = nullptr;
+        RendererPreUpdateFunction preUpdate = nullptr;
     };
+
+    // Registers the type's change system with the transform change dispatch (translation, rotation, scale and
+    // owner marks) under the type's name; its update mask is the extra mask and the system's bit. Null job-data
+    // callbacks take the plain RendererUpdateJobData.
+    void RegisterRendererType(uint32_t type, uint64_t extraMask, RendererUpdateFunction update,
+                              RendererUpdateCreateJobDataFunction createJobData = nullptr,
+                              RendererUpdateOneFunction updateOne = nullptr,
+                              RendererUpdateFinishFunction finish = nullptr);
+    void SetPreUpdateHook(uint32_t type, RendererPreUpdateFunction hook) { GetSlot(type).preUpdate = hook; }
+    void RunPreUpdateHooks(RendererScene& scene);
+    // Visits every registered type's changed transforms (possibly as jobs), each type with its own job data.
+    // Before camera culling, shadow culling and the per-frame renderer update.
+    void UpdateAll(RendererScene& scene);
+    void UpdateType(RendererScene& scene, uint32_t type);
+    // Brings one renderer up to date at once, when its transform has changes the type listens to (or is not
+    // registered with the type's system). Used when a renderer's bounds are asked for.
+    void UpdateOne(BaseRenderer& renderer, const TransformAccess& transform, RendererScene& scene);
+    // Marks every renderer system's bit the transform is interested in as changed and queues its block.
+    void MarkRendererDirty(const TransformAccess& transform);
+    // The transform starts or stops listening to the renderer type's system.
+    void AddRenderer(const BaseRenderer& renderer, const TransformAccess& transform);
+    void RemoveRenderer(const BaseRenderer& renderer, const TransformAccess& transform);
+
+    // The name of a renderer type, as its change system is called.
+    static const char* GetRendererTypeName(uint32_t type);
 
     RendererUpdateManager() = default;
     // Takes every registered type's system out of the transform change dispatch.
@@ -40,7 +79,7 @@ public:
 
     Slot& GetSlot(uint32_t type) { return m_Slots[type & (kRendererTypeCount - 1)]; }
     const Slot& GetSlot(uint32_t type) const { return m_Slots[type & (kRendererTypeCount - 1)]; }
-    // The transform-change systems the manager listens to.
+    // The transform-change systems the manager listens to: every system registered for owner marks.
     uint64_t GetSystemMask() const { return m_SystemMask; }
     void SetSystemMask(uint64_t mask) { m_SystemMask = mask; }
     uint64_t GetSecondMask() const { return m_SecondMask; }

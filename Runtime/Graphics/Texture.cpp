@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/CrunchCompression.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/SharedTextureData.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Threads/LightweightSemaphore.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -265,6 +267,8 @@ void Texture::FillAsyncUploadRequest(AsyncTextureUploadRequest& request, int32_t
     request.notify = keepLink ? this : nullptr;
     request.subUploadIndex = 0;
     request.totalDataSize = 0;
+    request.faceSize = 0;
+    request.layerCount = 1;
     for (AsyncTextureConvertedSet& set : request.converted)
         set = AsyncTextureConvertedSet();
     FillAsyncUploadRequestForClass(request, mipsToSkip);
@@ -406,6 +410,93 @@ int32_t Texture::ChooseMipLevelForSize(int32_t width, int32_t height, int32_t ta
 {
     using texture_base::CeilLog2;
     return std::max({0, CeilLog2(width) - CeilLog2(targetWidth), CeilLog2(height) - CeilLog2(targetHeight)});
+}
+
+uint32_t Texture::ApplyColorSpaceToFormat(uint32_t graphicsFormat, int32_t storedColorSpace)
+{
+    if (!IsValidFormat(graphicsFormat))
+        return graphicsFormat;
+    return GetActiveColorSpace() == 1 && storedColorSpace == 1 ? GetSRGBFormat(graphicsFormat)
+                                                               : GetLinearFormat(graphicsFormat);
+}
+
+uint32_t Texture::GraphicsFormatFromStoredTextureFormat(uint32_t textureFormat, int32_t storedColorSpace)
+{
+    return TextureFormatToGraphicsFormat(textureFormat, storedColorSpace == 1);
+}
+
+uint8_t* Texture::AllocateTexturePixels(uint64_t size)
+{
+    if (size == 0 || size > (uint64_t(1) << 32))
+        return nullptr;
+    return static_cast<uint8_t*>(ZORVA_MALLOC_ALIGNED(kMemTexture, size_t(size), 32));
+}
+
+void Texture::FreeTexturePixels(uint8_t*& pixels)
+{
+    if (pixels != nullptr)
+        ZORVA_FREE(kMemTexture, pixels);
+    pixels = nullptr;
+}
+
+void Texture::DeleteOwnedDeviceTexture(OwnedPixels& pixels, bool freePixels)
+{
+    if (freePixels)
+        FreeTexturePixels(pixels.data);
+    if (!pixels.uploaded)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->DeleteTexture(m_TexID);
+    pixels.uploaded = false;
+}
+
+bool Texture::AwakeOwnedPixels(AwakeFromLoadMode mode, const OwnedPixels& pixels)
+{
+    if ((mode & ~kInstantiateOrCreateFromCodeAwakeFromLoad) == 0 && pixels.data == nullptr)
+        return false;
+    return !AsyncUploadFromStreamData();
+}
+
+bool Texture::ReloadOwnedPixels(const OwnedPixels& pixels)
+{
+    return pixels.data == nullptr && !pixels.readable && ReloadFromDisk();
+}
+
+void Texture::FinishOwnedUpload(GfxDevice& device, OwnedPixels& pixels)
+{
+    InsertTextureID(m_TexID, this);
+    ApplySettings();
+    device.SetTextureName(m_TexID, GetName());
+    pixels.uploaded = true;
+    if (!pixels.readable)
+    {
+        FreeTexturePixels(pixels.data);
+        pixels.size = 0;
+    }
+}
+
+bool Texture::ExtractOwnedImage(const OwnedPixels& pixels, int32_t width, int32_t height, uint32_t graphicsFormat,
+                                ImageReference& destination)
+{
+    if (pixels.data == nullptr)
+        return false;
+    const TextureFormat format = GetTextureFormatFromGraphicsFormat(graphicsFormat);
+    const ImageReference image(width, height, int32_t(GetRowBytesFromWidthAndFormat(width, format)), format,
+                               pixels.data);
+    if (!image.IsValid())
+        return false;
+    destination.BlitImage(image, kBlitBilinear);
+    return true;
+}
+
+void Texture::FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, TextureFormat format) const
+{
+    request.sourceFormat = format;
+    request.format = format;
+    const core::string& path = m_StreamData.path;
+    VirtualFileSystem* fileSystem = GetVirtualFileSystem();
+    request.path = fileSystem != nullptr ? fileSystem->ToAbsolutePath(path.c_str()) : path;
+    request.fileOffset = uint32_t(std::min<uint64_t>(m_StreamData.offset, UINT32_MAX));
 }
 
 void Texture::InitializeClass()

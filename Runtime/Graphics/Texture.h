@@ -83,6 +83,8 @@ public:
     virtual int32_t GetDataWidth() const = 0;
     virtual int32_t GetDataHeight() const = 0;
     virtual int32_t GetDimension() const = 0;
+    // Images the texture holds: faces of cubes, slices of volumes; 1 for a 2D texture.
+    virtual int32_t GetElementCount() const { return 1; }
     virtual bool IsReadable() const { return true; }
     virtual void UnloadFromGfxDevice(bool forceUnloadAll) = 0;
     virtual void UploadToGfxDevice() = 0;
@@ -159,7 +161,44 @@ public:
     static void InitializeClass();
     static void CleanupClass();
 
+    // A stored graphics format made the sRGB twin when the player renders in linear colour space and the
+    // texture is stored as sRGB, else the linear twin.
+    static uint32_t ApplyColorSpaceToFormat(uint32_t graphicsFormat, int32_t storedColorSpace);
+    // The graphics format of a legacy format code stored by older data, in the stored colour space's column
+    // (falling back to the linear one).
+    static uint32_t GraphicsFormatFromStoredTextureFormat(uint32_t textureFormat, int32_t storedColorSpace);
+
 protected:
+    // Pixel buffers of the textures that own theirs: 32-byte aligned, under "Texture". Null for size 0 or
+    // when the memory cannot be had.
+    static uint8_t* AllocateTexturePixels(uint64_t size);
+    static void FreeTexturePixels(uint8_t*& pixels);
+
+    // What the textures that own their pixels (volumes and cube-map arrays) share: the CPU copy, kept only
+    // while readable, and whether the device texture exists.
+    struct OwnedPixels
+    {
+        uint8_t* data = nullptr;
+        uint32_t size = 0;
+        bool uploaded = false;
+        bool readable = true;
+    };
+    // Deletes the device texture once; the CPU copy too when asked (destruction).
+    void DeleteOwnedDeviceTexture(OwnedPixels& pixels, bool freePixels = false);
+    // Loading and creation: with pixels, or any mode but creation by code, the streamed upload is tried
+    // first; true when the caller uploads its pixels itself.
+    bool AwakeOwnedPixels(AwakeFromLoadMode mode, const OwnedPixels& pixels);
+    // Rebuilding on the device: true when the texture was read again from its file instead.
+    bool ReloadOwnedPixels(const OwnedPixels& pixels);
+    // After the device call: listed by ID, settings applied, named, and the CPU copy dropped unless readable.
+    void FinishOwnedUpload(GfxDevice& device, OwnedPixels& pixels);
+    // The first width x height image of the pixels into the destination; false without pixels or for a
+    // compressed format.
+    static bool ExtractOwnedImage(const OwnedPixels& pixels, int32_t width, int32_t height, uint32_t graphicsFormat,
+                                  ImageReference& destination);
+    // The stream source of a request: formats, resource file and offset.
+    void FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, TextureFormat format) const;
+
     // A texture ID from the real device (the process-wide allocator without one), and its release.
     static TextureID AllocateTextureID();
     static void ReleaseTextureID(TextureID id);

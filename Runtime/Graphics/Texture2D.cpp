@@ -778,11 +778,11 @@ template <class TransferFunction> void Texture2D::Transfer(TransferFunction& tra
         // The block is made from the stored layout only when the layout, its mip chain and the stored bytes agree.
         const uint64_t blockBytes = uint64_t(std::max(completeImageSize, 0)) * uint64_t(std::max(imageCount, 0));
         // As for a texture made from code: no side above the limit, and the images with their tail within 32 bits.
-        // A layout with pixels names a format textures are made in and holds the one image of a 2D texture.
+        // A layout with pixels names a format textures are made in and holds the texture's images (one, six faces).
         // Its levels are at most the full chain of its device size, as for a texture made from code.
         const bool formatValid =
             width <= 0 || height <= 0 ||
-            (IsValidTextureFormat(stored) && imageCount == 1 &&
+            (IsValidTextureFormat(stored) && imageCount == GetElementCount() &&
              mipCount <= FullChain(GetDeviceSize(std::min(width, kMaxTextureSize), true, stored),
                                    GetDeviceSize(std::min(height, kMaxTextureSize), true, stored)));
         layoutValid = formatValid && width >= 0 && height >= 0 && width <= kMaxTextureSize &&

@@ -8,6 +8,7 @@
 // texture (usage mode 6) places it into the device size instead of scaling.
 
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Color.h"
 
 #include <cstdint>
 
@@ -110,10 +111,44 @@ public:
         m_MadeNonReadable = true;
     }
 
+    // Pixel access of scripts and engine code. Each checks that the texture is readable and that image and
+    // mip indices are in range, and reports misuse with its message; writes unshare the pixel block first and
+    // count an update. Coordinates wrap or clamp by the texture's U and V wrap modes.
+    // False (after its message, posted once per text) when the texture has no pixels scripts may touch.
+    bool CheckAccessible(int32_t image) const;
+    void SetPixel(int32_t image, int32_t x, int32_t y, const ColorRGBAf& color);
+    bool SetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int64_t colorCount,
+                   const ColorRGBAf* colors, int32_t mip = 0, int32_t image = 0);
+    // White on every failure.
+    ColorRGBAf GetPixelBilinear(int32_t image, float u, float v) const;
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBAf* output,
+                   int32_t image = 0) const;
+    bool GetPixels(int32_t x, int32_t y, int32_t blockWidth, int32_t blockHeight, int32_t mip, ColorRGBA32* output,
+                   int32_t image = 0) const;
+    // A whole level as 32-bit colours, for engine code (no access check); compressed levels are decoded.
+    bool GetPixels32(int32_t mip, ColorRGBA32* buffer, int64_t bufferPixelCount) const;
+    // Only for the 8-bit formats 1, 3, 4, 5, 8, 14 and 63.
+    void SetPixels32(int32_t mip, const ColorRGBA32* colors, int64_t pixelCount);
+    // Copies a rectangle of the active render target into the image at (destX, destY); option bits 0-7 flip
+    // it vertically, bits 8-15 rebuild the mip chain afterwards.
+    void ReadPixels(int32_t image, int32_t x, int32_t y, int32_t width, int32_t height, int32_t destX, int32_t destY,
+                    uint32_t options);
+    // New pixels (each byte 205) of an uncompressed format; false and unchanged on failure.
+    bool Resize(int32_t width, int32_t height, int32_t format, bool mipMaps);
+    // Uploads the changes; makeNoLongerReadable drops the CPU pixels after the upload.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+
     static void InitializeClass();
     static void CleanupClass();
 
 protected:
+    // The pixels of one level of one image (null without a block), and its size.
+    const uint8_t* GetLevelPixels(int32_t image, int32_t mip, int32_t& width, int32_t& height) const;
+    // The highest valid image index in messages.
+    int32_t GetHighestImageIndex() const;
+    // The access, mip and image checks of a level request with their messages; the level or null.
+    const uint8_t* CheckLevelRequest(int32_t image, int32_t mip, const char* operation, int32_t& width,
+                                     int32_t& height) const;
     // The device size of one dimension: rounded to the format's block alignment, and to a power of two when
     // mip-mapped on a device without full non-power-of-two support.
     static int32_t GetDeviceSize(int32_t size, bool mipMapped, TextureFormat format);

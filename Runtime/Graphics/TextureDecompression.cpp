@@ -46,3 +46,15 @@ bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat des
                 destinationWidth, destinationHeight);
     return true;
 }
+
+bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width, int32_t height,
+                             const void* source, int32_t destinationWidth, int32_t destinationHeight, void* destination)
+{
+    if (sourceFormat < 30 || sourceFormat > 71 || (destinationFormat != 4 && destinationFormat != 20))
+        return false;
+    // The decoders here write 8-bit pixels only.
+    if (destinationFormat != 4)
+        return false;
+    return DecompressNativeTextureFormat(sourceFormat, destinationFormat, width, height, source, destinationWidth,
+                                         destinationHeight, destination);
+}

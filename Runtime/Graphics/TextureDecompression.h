@@ -14,3 +14,10 @@
 bool DecompressNativeTextureFormat(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width,
                                    int32_t height, const void* source, int32_t destinationWidth,
                                    int32_t destinationHeight, void* destination);
+
+// The texture decompressor of pixel reads: block-compressed codes 30 to 71 into 8-bit RGBA (4) or float RGBA
+// (20), width x height pixels into rows destinationWidth pixels apart. False, with nothing written, for
+// codes outside 30 to 71 and for blocks no decoder here reads (PVRTC, ASTC, signed EAC, HDR blocks).
+bool DecompressTextureBlocks(TextureFormat sourceFormat, TextureFormat destinationFormat, int32_t width, int32_t height,
+                             const void* source, int32_t destinationWidth, int32_t destinationHeight,
+                             void* destination);

@@ -2,6 +2,8 @@
 // The VR device's services to the player, reached through GetIVRDevice (null while no VR device module is
 // active).
 
+#include "Runtime/Math/Rect.h"
+
 #include <cstdint>
 
 struct RenderSurfaceBase;
@@ -36,6 +38,15 @@ public:
     virtual bool GetRefreshRate(float& rate)
     {
         (void)rate;
+        return false;
+    }
+    // The normalized rectangle of eye 0 or 1 for a normalized reference viewport; false when the device gives
+    // none.
+    virtual bool GetEyeViewport(int32_t eye, const Rectf& reference, Rectf& rect)
+    {
+        (void)eye;
+        (void)reference;
+        (void)rect;
         return false;
     }
 };

@@ -89,6 +89,11 @@ void ShellReleaseScreenManager()
     TellShell(s_Shell.releaseScreenManager);
 }
 
+bool ShellGetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& height)
+{
+    return AskShell(s_Shell.getDisplayRenderingSize, false, displayIndex, width, height);
+}
+
 bool ShellCreateMasterGraphicsContext()
 {
     return AskShell(s_Shell.createMasterGraphicsContext, false);

@@ -38,6 +38,8 @@ struct PlatformShell
     // The platform's screen manager, made at engine initialisation and destroyed at clean-up.
     void (*initScreenManager)() = nullptr;
     void (*releaseScreenManager)() = nullptr;
+    // The rendering size of a display other than the main one; false for a display the shell does not know.
+    bool (*getDisplayRenderingSize)(int32_t displayIndex, int32_t& width, int32_t& height) = nullptr;
 
     // The OpenGL ES device's contexts and frames.
     bool (*createMasterGraphicsContext)() = nullptr;
@@ -81,6 +83,8 @@ bool ShellFillAdvertisingIdentifier(AdvertisingIdentifierAnswer& answer);
 // Without a shell there is no screen manager.
 void ShellInitScreenManager();
 void ShellReleaseScreenManager();
+// False, the size untouched, without a shell.
+bool ShellGetDisplayRenderingSize(int32_t displayIndex, int32_t& width, int32_t& height);
 
 // Without a shell there is no context: creation, switching and validity answer false.
 bool ShellCreateMasterGraphicsContext();

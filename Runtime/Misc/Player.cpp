@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -129,7 +130,7 @@ void GUIClearEvents()
 void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->ApplyResolutionRequest();
+        screen->ApplyRequestedResolution();
 }
 
 // The renderer scene's frame ends: renderers no camera saw become invisible.
@@ -142,6 +143,7 @@ void RendererNotifyInvisible()
 void ClearImmediateRenderers()
 {
     GetRendererScene().ClearIntermediateRenderers();
+    ClearAllCameraIntermediateRenderers();
 }
 
 void PlayerCleanupCachedData()

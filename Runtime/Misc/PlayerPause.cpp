@@ -1,6 +1,5 @@
 #include "Runtime/Misc/PlayerPause.h"
 
-#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageData.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "artifacts/iOS/codegenerator/CoreManagedCallbackInvokers.h"
 #include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
@@ -46,14 +46,14 @@ void SetPlayerPause(int32_t state, bool notify)
     if (screen != nullptr)
     {
         if (state == kPlayerPaused)
-            screen->SetCursorLockState(0);
-        screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhilePaused, state != kPlayerRunning);
+            screen->SetCursorLockMode(0);
+        screen->SetCursorLockSuppressed(state == kPlayerRunning, ScreenManager::kSuppressedWhilePaused);
     }
     if (state == kPlayerRunning)
     {
         ShellInputResumeHook(0);
         if (screen != nullptr)
-            screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhilePaused, false);
+            screen->SetCursorLockSuppressed(true, ScreenManager::kSuppressedWhilePaused);
     }
 
     s_PauseState = state;
@@ -79,7 +79,7 @@ void SetPlayerPauseState(int32_t state)
 void SetPlayerFocus(bool focused, bool force)
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
-        screen->SetCursorLockSuspended(ScreenManager::kSuspendedWhileUnfocused, !focused);
+        screen->SetCursorLockSuppressed(focused, ScreenManager::kSuppressedWhileUnfocused);
     if (GetBuildSettingsPtr() == nullptr || (focused == s_Focused && !force))
         return;
     s_Focused = focused;

@@ -19,8 +19,15 @@ ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(InputManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
+ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
+ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
@@ -89,13 +96,20 @@ void RegisterCoreModuleClasses()
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
+    RegisterClass_Cubemap(kCoreModule);
+    RegisterClass_Texture3D(kCoreModule);
+    RegisterClass_CubemapArray(kCoreModule);
+    RegisterClass_SparseTexture(kCoreModule);
+    RegisterClass_RenderTexture(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);

@@ -116,6 +116,11 @@ struct GraphicsCaps
     bool hasNativeQuad = false;
     bool has3DTextures = false;
     bool hasRenderToDepthCubemap = false;
+    // Volume textures can be render targets (slice by slice).
+    bool hasRenderTo3D = false;
+    // Render textures are stored the way the back buffer is: rendering into one never needs the projection
+    // turned upside down.
+    bool hasNoProjectionFlip = false;
     int32_t npotSupport = 1;
     bool hasSRGBReadWrite = false;
     bool hasWideColorFormats = false;
@@ -131,6 +136,9 @@ struct GraphicsCaps
     uint32_t vertexFormatDimensionMasks[kVertexFormatCount] = {};
     // Position, normal and tangent may stay in non-float formats on vertices with blend indices.
     bool hasNonFloatPositionsWithBlendIndices = false;
+    // Skinning on the device: bit 0 GPU skinning, bit 2 bone weights read from a vertex stream, bit 5 compute
+    // skinning of 1, 2 and 4 bones, bit 6 of variable weights, bit 7 blend shapes.
+    uint8_t skinningCaps = 0;
     // Vertex streams may have a stride of 0 (one value for every vertex).
     bool hasZeroStrideVertexStreams = false;
     // Dynamic buffers may append chunks within a frame; without it each chunk restarts at the buffer's start.

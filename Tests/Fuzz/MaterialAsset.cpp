@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -68,32 +69,6 @@ void CreateQuad()
     s_Device->DeleteBuffer(positions);
     // A white colour after each position, for the shaders that read one.
     CreateWhiteColoredQuadGLES(*s_Device, s_Vertices, s_Declaration);
-}
-
-// The built-in shaders, stored as the data builder stores them and loaded as the loader loads them.
-void LoadShaders()
-{
-    std::vector<BuiltinShaderSource> sources;
-    std::string error;
-    if (!MakeBuiltinShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", sources, error))
-        std::abort();
-    for (const BuiltinShaderSource& entry : sources)
-    {
-        dynamic_array<uint8_t> written(kMemTempAlloc);
-        WriteObjectToArray(*entry.built.shader, written);
-        const std::vector<uint8_t> stored = SpliceShaderBlobSection(
-            *entry.built.shader, std::vector<uint8_t>(written.begin(), written.end()), entry.built.blobs);
-        dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        bytes.assign(stored.data(), stored.data() + stored.size());
-        Shader* shader = static_cast<Shader*>(
-            Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        MemoryCacheReader cache(bytes);
-        ReadObjectFast(*shader, cache, 0, bytes.size());
-        shader->PostRead();
-        shader->AwakeFromLoad(kDidLoadFromDisk);
-        s_Shaders.push_back(shader);
-    }
-    DestroyBuiltinShaders(sources);
 }
 
 void WriteSeeds(const std::string& folder)
@@ -168,7 +143,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     CreateGlobalPassContext();
     CreateQuad();
     s_Device->BeginFrame();
-    LoadShaders();
+    s_Shaders = fuzzshaders::LoadStoredBuiltinShaders();
     s_Texture = CreateObjectFromCode<Texture2D>();
     s_Texture->InitTexture(4, 4, 4, 0);
     s_Renderer = CreateObjectFromCode<CGProgram>();

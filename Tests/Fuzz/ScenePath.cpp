@@ -10,8 +10,12 @@
 // leak check after each input sees what is really lost), and the objects still loaded must be those loaded
 // before it.
 //
+// The frame also renders into the scene's render textures on the OpenGL ES device (Mesa), as cameras would:
+// each is made, bound at its last mip, cleared, resolved and grabbed into, then the back buffer is bound again.
+//
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
-// written at start-up and added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
+// and a scene of render textures of odd sizes, formats, dimensions and sample counts, written at start-up and
+// added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +37,10 @@
 #include "Platform/Tarvik/GC.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "Runtime/BaseClasses/Object.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -45,6 +53,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
+#include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
 
 namespace
@@ -83,7 +92,8 @@ bool InChild(const std::function<bool()>& work)
 }
 
 // Player data built from a copy of the sample sources whose first scene keeps the object lines `keep` accepts.
-bool WriteData(const std::string& sandbox, const std::string& output, const std::function<bool(const std::string&)>& keep)
+bool WriteData(const std::string& sandbox, const std::string& output,
+               const std::function<bool(const std::string&)>& keep)
 {
     namespace fs = std::filesystem;
     const std::string content = sandbox + "/content-copy";
@@ -110,25 +120,117 @@ bool StartsWith(const std::string& line, const char* prefix)
     return line.rfind(prefix, 0) == 0;
 }
 
+// A scene of render textures, one of each kind a frame must cope with: odd and invalid sizes, colour, depth and
+// shadow-map formats, every dimension, anti-aliasing with and without a depth buffer.
+bool WriteRenderTextureSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            struct Kind
+            {
+                int32_t width, height, depth, dimension, samples, depthFormat;
+                uint32_t format, flags;
+            };
+            const uint32_t mips = kRenderTextureMipMap,
+                           manualMips = kRenderTextureMipMap | kRenderTextureAllowVerticalFlip;
+            const Kind kinds[] = {
+                {37, 5, 1, kTexDim2D, 1, kDepthFormat24Stencil, kFormatRGBA8_UNorm, mips | kRenderTextureGenerateMips},
+                {64, 64, 1, kTexDimCube, 1, kDepthFormat16, kFormatRGBA16_SFloat, manualMips},
+                {16, 16, 4, kTexDim3D, 1, kDepthFormatNone, kFormatR8_UNorm, 0},
+                {32, 32, 3, kTexDim2DArray, 1, kDepthFormat24Stencil, kFormatRGBA8_SRGB, kRenderTextureSRGB},
+                {33, 17, 1, kTexDim2D, 4, kDepthFormat24Stencil, kFormatRGBA8_UNorm, 0},
+                {24, 24, 1, kTexDim2D, 8, kDepthFormatNone, kFormatRGB10A2_UNorm, kRenderTextureBindMS},
+                {8, 8, 1, kTexDim2D, 1, kDepthFormatNone, kFormatDepthAuto, 0},
+                {128, 64, 1, kTexDim2D, 1, kDepthFormat16, kFormatShadowAuto, 0},
+                {16, 16, 2, kTexDimCubeArray, 1, kDepthFormat24Stencil, kFormatRGBA8_UNorm, 0},
+                {0, 16, 1, kTexDim2D, 1, kDepthFormat24Stencil, kFormatRGBA8_UNorm, 0},
+                {48, 32, 1, kTexDimCube, 1, kDepthFormatNone, kFormatRGBA_DXT5_UNorm, 0},
+            };
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (const Kind& kind : kinds)
+            {
+                RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
+                RenderTextureDesc desc;
+                desc.width = kind.width;
+                desc.height = kind.height;
+                desc.volumeDepth = kind.depth;
+                desc.dimension = kind.dimension;
+                desc.antiAliasing = kind.samples;
+                desc.depthFormat = kind.depthFormat;
+                desc.colorFormat = kind.format;
+                desc.flags = kind.flags;
+                texture->SetRenderTextureDesc(desc);
+                numbered.emplace_back(int64_t(numbered.size() + 1), texture);
+            }
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            for (const auto& entry : numbered)
+                DeleteObjectAndUnregister(entry.second);
+            std::ofstream out(seeds + "/render-textures", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
 // in the input's own scene; the seed is the sample scene without that start.
 bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
 {
     namespace fs = std::filesystem;
     const bool player = WriteData(sandbox, sandbox,
-                                  [](const std::string& line)
-                                  {
+                                  [](const std::string& line) {
                                       return StartsWith(line, "SceneContext ") || StartsWith(line, "Splash ") ||
                                              StartsWith(line, "GameBootstrap ");
                                   });
     const std::string data = sandbox + "/seed-data";
-    if (!player || !WriteData(sandbox, data, [](const std::string& line) { return !StartsWith(line, "GameBootstrap "); }))
+    if (!player ||
+        !WriteData(sandbox, data, [](const std::string& line) { return !StartsWith(line, "GameBootstrap "); }))
         return false;
     std::error_code failed;
     fs::create_directories(seeds, failed);
     fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
-    return !failed;
+    return !failed && WriteRenderTextureSeed(seeds);
+}
+
+// Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.
+constexpr int32_t kMaxFrameTextureSide = 2048;
+constexpr int32_t kMaxFrameTextureSlices = 64;
+constexpr uint64_t kMaxFrameTextureBytes = 16u << 20;
+
+bool FitsTheFrame(const RenderTexture& texture)
+{
+    const RenderTextureDesc& desc = texture.GetRenderTextureDesc();
+    if (desc.width > kMaxFrameTextureSide || desc.height > kMaxFrameTextureSide ||
+        desc.volumeDepth > kMaxFrameTextureSlices)
+        return false;
+    return uint64_t(RenderTexture::ComputeRenderTextureMemorySize(desc)) * uint64_t(std::max(desc.antiAliasing, 1)) <=
+           kMaxFrameTextureBytes;
+}
+
+// As cameras render into the scene's render textures: made, bound at their last mip (first face and slice),
+// cleared, resolved, grabbed into from the back buffer, their mips made when they ask to make them, released.
+void RenderIntoSceneTextures(ZorvaScene& scene)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const dynamic_array<InstanceID> owned = scene.GetOwnedObjects();
+    for (InstanceID id : owned)
+    {
+        RenderTexture* texture = object_cast<RenderTexture>(Object::IDToPointer(id));
+        if (texture == nullptr || !FitsTheFrame(*texture))
+            continue;
+        const int32_t face = texture->GetDimension() == kTexDimCube ? 0 : -1;
+        RenderTexture::SetActive(texture, texture->CountMipmaps() - 1, face, 0, 0);
+        device.Clear(kGfxClearAll, ColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f), 1.0f, 0);
+        RenderTexture::SetActive(nullptr);
+        texture->ResolveAntiAliasedSurface();
+        texture->GrabPixels(-4, 2, 16, 16);
+        if (texture->GetMipMap() && !texture->GetAutoGenerateMips())
+            texture->GenerateMips();
+        texture->Release();
+    }
 }
 
 bool WriteSceneFile(const uint8_t* data, size_t size)
@@ -335,6 +437,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (scene != nullptr)
         GetSceneManager().SetActiveScene(*scene);
     ZorvaRunPlayerLoopStep();
+    if (scene != nullptr)
+        RenderIntoSceneTextures(*scene);
     GetPreloadManager().WaitForAllAsyncOperationsToComplete();
     if (ZorvaScene* active = GetSceneManager().GetSceneByHandle(activeHandle))
         GetSceneManager().SetActiveScene(*active);

@@ -52,6 +52,12 @@ public:
         if (buffer != nullptr && data != nullptr)
             std::memcpy(AsBuffer(buffer)->bytes.data(), data, buffer->GetSize());
     }
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t) override
+    {
+        ++updatedBuffers;
+        if (buffer != nullptr && data != nullptr)
+            std::memcpy(AsBuffer(buffer)->bytes.data(), data, buffer->GetSize());
+    }
     void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override
     {
         if (refuseWrites || buffer == nullptr || offset + size > buffer->GetSize())
@@ -108,6 +114,7 @@ public:
     std::vector<std::unique_ptr<Declaration>> declarations;
     int createdBuffers = 0;
     int deletedBuffers = 0;
+    int updatedBuffers = 0;
     bool refuseWrites = false;
     bool shaderActive = true;
 };

@@ -50,9 +50,12 @@ std::vector<std::pair<int64_t, Object*>> NumberBuiltinShaders(const std::vector<
     return numbered;
 }
 
-bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders, const std::string& path)
+bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders,
+                           const std::vector<std::pair<int64_t, Object*>>& others, const std::string& path)
 {
-    ObjectFileWriter writer(NumberBuiltinShaders(shaders));
+    std::vector<std::pair<int64_t, Object*>> objects = NumberBuiltinShaders(shaders);
+    objects.insert(objects.end(), others.begin(), others.end());
+    ObjectFileWriter writer(objects);
     // Each shader carries its compiled programs, which its own transfer never writes.
     for (SerializedFileWriter::Object& object : writer.objects)
         for (const BuiltinShaderSource& entry : shaders)

@@ -51,6 +51,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
 #include "Tools/build-player-data/ParticleSystemsSource.h"
@@ -517,7 +518,9 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
-        ok = ok && WriteBuiltinResources(shaders, data + "/zorva default resources");
+        std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+        ok = ok && WriteBuiltinResources(shaders, meshes, data + "/zorva default resources");
+        DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
                                        NumberBuiltinShaders(shaders));

@@ -83,6 +83,8 @@ protected:
         SetHostFolders(folders);
         WriteInfo("");
         InitScreenManager();
+        // As the start-up does: the screen manager starts with no orientation allowed.
+        GetScreenManagerPtr()->EnableOrientationsFromPlayerSettings();
         GetIPhoneScreenState() = {};
         ios::ResetInterfaceOrientation();
         ios::Screen::ResetScreens();

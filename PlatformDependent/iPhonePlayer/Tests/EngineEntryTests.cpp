@@ -16,7 +16,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Export/ShellEvents.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -25,6 +24,7 @@
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TemporaryFolder.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "iOS/UserDefaults.h"
 
 extern MessageIdentifier kOnApplicationPause;
@@ -226,13 +226,6 @@ TEST_F(ShellEntryTest, InputForFrameResetsOnceThenReadsSensorsBeforeTouchesAndWa
     SetTouchInputSteps(TouchInputSteps());
 }
 
-TEST(ShellOrientationTest, DefaultOrientationSettingBecomesARequest)
-{
-    const int32_t expected[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {-1, 0}};
-    for (const auto& row : expected)
-        EXPECT_EQ(row[1], ZorvaOrientationFromDefaultSetting(row[0])) << row[0];
-}
-
 class ShellSettingsTest : public EngineTest
 {
 };
@@ -240,6 +233,8 @@ class ShellSettingsTest : public EngineTest
 TEST_F(ShellSettingsTest, AutoRotationSettingsBecomeTheAllowedOrientationBits)
 {
     PlayerSettings* settings = CreateObjectFromCode<PlayerSettings>(kDefaultAwakeFromLoad);
+    PlayerSettings* previous = GetPlayerSettingsPtr();
+    SetManagerInSlot(ManagerContext::kPlayerSettings, settings);
     struct Case
     {
         bool portrait, upsideDown, landscapeRight, landscapeLeft;
@@ -254,10 +249,11 @@ TEST_F(ShellSettingsTest, AutoRotationSettingsBecomeTheAllowedOrientationBits)
         settings->allowedAutorotateToPortraitUpsideDown = c.upsideDown;
         settings->allowedAutorotateToLandscapeRight = c.landscapeRight;
         settings->allowedAutorotateToLandscapeLeft = c.landscapeLeft;
-        ScreenManager screen;
-        screen.InitOrientationsFromPlayerSettings(*settings);
+        TestScreenManager screen;
+        screen.EnableOrientationsFromPlayerSettings();
         EXPECT_EQ(c.bits, screen.GetAllowedOrientations()) << c.bits;
     }
+    SetManagerInSlot(ManagerContext::kPlayerSettings, previous);
     DeleteObjectAndUnregister(settings);
 }
 

@@ -4,12 +4,12 @@
 
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TouchDriver.h"
 #include "iOS/Touch.h"
 
@@ -69,7 +69,7 @@ protected:
         return touch;
     }
 
-    ScreenManager m_Screen;
+    TestScreenManager m_Screen;
     InputManager* m_Input = nullptr;
     PlayerSettings* m_Settings = nullptr;
     ios::View m_View{ios::Rect{0.0, 0.0, 375.0, 667.0}};

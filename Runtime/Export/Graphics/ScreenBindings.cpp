@@ -41,9 +41,8 @@ void Screen_CUSTOM_get_currentResolution_Injected(ScreenManager::Resolution* res
 bool Screen_CUSTOM_get_fullScreen()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
-    const int32_t mode = screen != nullptr ? screen->GetFullScreenMode() : -1;
     // Exclusive, fullscreen window and maximised window count; windowed (3) and anything else do not.
-    return mode >= -1 && mode <= 2;
+    return ScreenManager::IsFullscreenMode(screen != nullptr ? screen->GetFullscreenMode() : -1);
 }
 
 void Screen_CUSTOM_get_safeArea_Injected(Rectf* result)
@@ -61,16 +60,18 @@ void Screen_CUSTOM_SetResolution(int32_t width, int32_t height, int32_t fullScre
 ScriptingArrayPtr Screen_CUSTOM_get_resolutions()
 {
     // This platform lists no resolutions.
-    return RunInternalCall([&](ScriptingExceptionPtr& exception) {
-        return ScriptingValueArrayResult("ZorvaEngine", "Resolution", nullptr, sizeof(ScreenManager::Resolution), 0,
-                                         exception);
-    });
+    return RunInternalCall(
+        [&](ScriptingExceptionPtr& exception)
+        {
+            return ScriptingValueArrayResult("ZorvaEngine", "Resolution", nullptr, sizeof(ScreenManager::Resolution), 0,
+                                             exception);
+        });
 }
 
 int32_t Cursor_CUSTOM_get_lockState()
 {
     const ScreenManager* screen = GetScreenManagerPtr();
-    return screen != nullptr ? screen->GetCursorLockState() : 0;
+    return screen != nullptr ? screen->GetCursorLockMode() : 0;
 }
 
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Screen, get_width)

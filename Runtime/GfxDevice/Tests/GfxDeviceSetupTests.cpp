@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -156,7 +157,7 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
     EXPECT_TRUE(IsGfxDeviceOwnerThread());
     EXPECT_EQ(kGfxRendererOpenGLES3x, GetGfxDeviceRenderer());
     EXPECT_EQ(kGraphicsJobsSyncAfterScriptLateUpdate, device->GetGraphicsJobsSyncPoint());
-    EXPECT_TRUE(HasRenderTextureRegistry());
+    EXPECT_NE(nullptr, GetRenderTextureMap());
     EXPECT_NE(nullptr, GetGPUFenceList());
     EXPECT_EQ(1, s_GraphicsInitializedNotices);
     PlayerLoopFunction afterUpdate =
@@ -168,9 +169,8 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
 
     // Only the chosen point (and the forced one) synchronises.
     RecordingGfxDevice& recording = *s_CreatedDevice;
-    GPUFence fence;
-    fence.sequence = 3;
-    GetGPUFenceList()->Add(&fence);
+    GPUFence* fence = GetGPUFenceList()->AcquireFence(kGPUFenceTypeAsyncQueue);
+    fence->handle = 3;
     recording.ClearCalls();
     afterUpdate();
     SyncGraphicsJobsAtPoint(kGraphicsJobsSyncEndOfFrame);
@@ -181,8 +181,9 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
     EXPECT_EQ("CompleteAllPendingJobFences()\nHasGPUFencePassed(3)\nSyncAllGeometryJobs(2)\n"
               "InvokeDeviceCallbacks()\nInsertCPUFence()\n",
               recording.Describe());
-    EXPECT_TRUE(fence.passed);
-    EXPECT_EQ(0u, GetGPUFenceList()->GetPendingCount());
+    EXPECT_EQ(2u, fence->completions.load()) << "the poll saw it pass";
+    EXPECT_EQ(0, GetGPUFenceList()->GetPendingCount());
+    GPUFenceRelease(fence);
     recording.ClearCalls();
     SetGfxDeviceOwnerThread(Thread::GetCurrentThreadID());
     EXPECT_EQ(1u, recording.CountCalls(kGfxOpOnOwnerThreadChanged)) << "the real device hears of its new owner";
@@ -192,7 +193,7 @@ TEST_F(GfxDeviceSetupTest, StartUpCreatesTheDirectDeviceAndTeardownUndoesIt)
     DestroyGfxDevice();
     EXPECT_FALSE(HasGfxDevice());
     EXPECT_EQ(nullptr, GetUncheckedRealGfxDevice());
-    EXPECT_FALSE(HasRenderTextureRegistry());
+    EXPECT_EQ(nullptr, GetRenderTextureMap());
     EXPECT_EQ(nullptr, GetGPUFenceList());
     EXPECT_FALSE(GetGraphicsCaps().hasGPUFence);
     EXPECT_EQ(nullptr, GetTextureIDMap().GetResource(texture));
@@ -235,7 +236,7 @@ TEST_F(GfxDeviceSetupTest, StartUpWithoutADeviceLeavesTheGlobalsAlone)
     EXPECT_EQ(nullptr, InitializeGfxDevice());
     EXPECT_EQ(kGfxThreadingModeThreaded, GetGfxThreadingMode());
     EXPECT_FALSE(HasGfxDevice());
-    EXPECT_FALSE(HasRenderTextureRegistry());
+    EXPECT_EQ(nullptr, GetRenderTextureMap());
     EXPECT_EQ(0, s_GraphicsInitializedNotices);
 
     // No rendering interface at all: renderer 4, which has no back end here.

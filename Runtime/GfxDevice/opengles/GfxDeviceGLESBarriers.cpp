@@ -236,7 +236,7 @@ void GfxDeviceGLES::BlendBarrier()
 void GfxDeviceGLES::InsertGPUFence(GPUFence* fence, int32_t)
 {
     if (fence != nullptr)
-        fence->sequence = GetBufferManagerGLES().GetFrame();
+        fence->handle = GetBufferManagerGLES().GetFrame();
 }
 
 bool GfxDeviceGLES::HasGPUFencePassed(uint64_t sequence)

@@ -90,6 +90,12 @@ RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderColorSurface(int32_t index)
     return frameBuffer->GetPendingSetup().color[index];
 }
 
+bool GfxDeviceGLES::IsActiveRenderSurfaceBackBuffer()
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    return color != nullptr && color->backBuffer != 0;
+}
+
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
 {
     const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();

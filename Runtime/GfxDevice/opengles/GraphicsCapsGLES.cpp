@@ -392,6 +392,9 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
     gles.hasRGTextures = es3 || desktop || (free && HasExtension(kGL_EXT_texture_rg));
     caps.has3DTextures = level == 1 ? HasExtension(kGL_OES_texture_3D) : true;
     caps.hasRenderToDepthCubemap = level != 1;
+    caps.hasRenderTo3D = level != 1;
+    // Framebuffer textures keep the back buffer's row order.
+    caps.hasNoProjectionFlip = true;
 
     // 20.
     if (level != 1 && !gles.gpu[kGpuVivante])

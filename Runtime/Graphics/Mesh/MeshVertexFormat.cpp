@@ -308,9 +308,8 @@ void BuildChannelsWithDefaults(const VertexChannelsInfo& channels, uint32_t requ
         const int kind = DefaultKindFor(channel, floatNormals);
         const uint8_t stream = uint8_t(std::min(streamOfKind[kind], kMaxVertexStreams - 1));
         if (kind == kDefaultVertexStreamFloatNormals)
-            out.channels[channel] = channel == kVertexChannelNormal
-                                        ? ChannelInfo{stream, 0, kVertexFormatFloat32, 3}
-                                        : ChannelInfo{stream, 12, kVertexFormatFloat32, 4};
+            out.channels[channel] = channel == kVertexChannelNormal ? ChannelInfo{stream, 0, kVertexFormatFloat32, 3}
+                                                                    : ChannelInfo{stream, 12, kVertexFormatFloat32, 4};
         else
             out.channels[channel] = DefaultStreamChannel(channel, stream, 0);
     }
@@ -327,8 +326,8 @@ void AddDefaultStreams(GfxDevice& device, VertexStreamList& streams, uint32_t ve
                 AppendDefaultStream(device, streams, kind, vertexCount);
 }
 
-VertexDeclaration* GetDeclarationWithDefaults(const VertexChannelsInfo& channels, GfxDevice& device,
-                                              uint32_t requested, int firstFreeStream, bool floatNormals)
+VertexDeclaration* GetDeclarationWithDefaults(const VertexChannelsInfo& channels, GfxDevice& device, uint32_t requested,
+                                              int firstFreeStream, bool floatNormals)
 {
     VertexChannelsInfo table;
     BuildChannelsWithDefaults(channels, requested, firstFreeStream, floatNormals, table);

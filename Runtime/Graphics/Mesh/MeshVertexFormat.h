@@ -56,7 +56,8 @@ public:
     static uint32_t GetRequestClassChannels(int requestClass, uint32_t available);
 
 private:
-    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t requested, const MeshVertexFormat* additional) const;
+    VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t requested,
+                                        const MeshVertexFormat* additional) const;
 
     VertexChannelsInfo m_Channels;
     VertexDeclaration* m_Declarations[kRequestClassCount];
@@ -109,5 +110,5 @@ void BuildChannelsWithDefaults(const VertexChannelsInfo& channels, uint32_t requ
                                bool floatNormals, VertexChannelsInfo& out);
 void AddDefaultStreams(GfxDevice& device, VertexStreamList& streams, uint32_t vertexCount, uint32_t requested,
                        uint32_t available, bool floatNormals);
-VertexDeclaration* GetDeclarationWithDefaults(const VertexChannelsInfo& channels, GfxDevice& device,
-                                              uint32_t requested, int firstFreeStream, bool floatNormals);
+VertexDeclaration* GetDeclarationWithDefaults(const VertexChannelsInfo& channels, GfxDevice& device, uint32_t requested,
+                                              int firstFreeStream, bool floatNormals);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -212,12 +213,43 @@ void WriteInteger(uint8_t* p, uint32_t format, int64_t value)
     std::memcpy(p, &bits, GetVertexFormatSize(format));
 }
 
-// Copies `size` bytes per vertex in the widest unit that divides the sizes and strides.
+// Moves the lowest set bit out of mask and returns its index.
+int TakeLowestChannel(uint32_t& mask)
+{
+    const int channel = __builtin_ctz(mask);
+    mask &= mask - 1;
+    return channel;
+}
+} // namespace vertexdata_detail
+} // namespace
+
+using namespace vertexdata_detail;
+
+// Other sizes copy in the widest unit that divides the sizes and strides.
 void CopyStrided(uint8_t* dest, uint32_t destStride, const uint8_t* source, uint32_t sourceStride, uint32_t size,
                  uint32_t count)
 {
     if (size == 0)
         return;
+    // Whole-channel sizes copy with a constant length the compiler turns into moves.
+    const auto fixed = [&](auto bytes)
+    {
+        for (uint32_t v = 0; v < count; ++v)
+            std::memcpy(dest + size_t(v) * destStride, source + size_t(v) * sourceStride, decltype(bytes)::value);
+    };
+    switch (size)
+    {
+    case 4:
+        return fixed(std::integral_constant<size_t, 4>());
+    case 8:
+        return fixed(std::integral_constant<size_t, 8>());
+    case 12:
+        return fixed(std::integral_constant<size_t, 12>());
+    case 16:
+        return fixed(std::integral_constant<size_t, 16>());
+    default:
+        break;
+    }
     const auto copy = [&](auto unit)
     {
         using Unit = decltype(unit);
@@ -240,18 +272,6 @@ void CopyStrided(uint8_t* dest, uint32_t destStride, const uint8_t* source, uint
     else
         copy(uint8_t());
 }
-
-// Moves the lowest set bit out of mask and returns its index.
-int TakeLowestChannel(uint32_t& mask)
-{
-    const int channel = __builtin_ctz(mask);
-    mask &= mask - 1;
-    return channel;
-}
-} // namespace vertexdata_detail
-} // namespace
-
-using namespace vertexdata_detail;
 
 const StreamLayout SingleStreamLayout = MakeSingleStreamLayout();
 const StreamLayout SplitStreamLayout = MakeSplitStreamLayout();
@@ -460,7 +480,11 @@ StreamLayout VertexData::GetStreamLayout() const
         if (info.IsValid())
             keys[count++] = (uint32_t(info.stream & 3) << 24) | (uint32_t(info.offset) << 8) | uint32_t(channel);
     }
-    std::sort(keys, keys + count);
+    // At most one key per channel: an insertion sort (the library sort's unrolled prefix reads past so short
+    // an array in the optimiser's view).
+    for (int i = 1; i < count; ++i)
+        for (int j = i; j > 0 && keys[j - 1] > keys[j]; --j)
+            std::swap(keys[j - 1], keys[j]);
     int written = 0;
     for (int i = 0; i < count; ++i)
         layout.channels[written++] = uint8_t(((keys[i] >> 24) << 4) | (keys[i] & 0xFF));
@@ -508,6 +532,19 @@ void VertexData::AllocateData(size_t size)
 
 bool VertexData::CheckDataCoversLayout(size_t layoutSize)
 {
+    const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
+    if (layoutSize == 0 || available >= layoutSize)
+        return true;
+    ErrorStringMsg("Vertex data holds %zu bytes, fewer than the %zu its %u vertices need; the vertices are dropped",
+                   available, layoutSize, m_VertexCount);
+    ReleaseData();
+    m_VertexCount = 0;
+    UpdateStreams();
+    return false;
+}
+
+bool VertexData::CheckChannelsFitStreams()
+{
     // A channel of no bytes (no components, or a format without a size) adds nothing to the layout's size, so
     // no stored byte bounds the count; each later re-layout would allocate for it.
     for (uint32_t mask = m_ChannelMask; mask != 0; mask &= mask - 1)
@@ -519,9 +556,7 @@ bool VertexData::CheckDataCoversLayout(size_t layoutSize)
         ErrorStringMsg("Vertex data names channel %d with format %u and %u components, which hold no vertex; the "
                        "vertices are dropped",
                        channel, info.format, info.GetDimension());
-        ReleaseData();
-        m_VertexCount = 0;
-        UpdateStreams();
+        DropChannels();
         return false;
     }
     // A stored channel offset that puts the channel past its stream's stride reaches beyond the last vertex.
@@ -532,20 +567,30 @@ bool VertexData::CheckDataCoversLayout(size_t layoutSize)
         if (uint32_t(info.offset) + info.GetSize() <= m_Streams[info.stream & 3].stride)
             continue;
         ErrorStringMsg("Vertex data places channel %d past its stream's stride; the vertices are dropped", channel);
-        ReleaseData();
-        m_VertexCount = 0;
-        UpdateStreams();
+        DropChannels();
         return false;
     }
-    const size_t available = m_Data != nullptr ? m_AllocatedSize : 0;
-    if (layoutSize == 0 || available >= layoutSize)
+    // A stream number past the four, a stride the conversions cannot step (more than 255 bytes), or vertices of
+    // no bytes at all (a count that nothing bounds).
+    bool fits = m_VertexCount == 0 || m_VertexSize != 0;
+    for (int channel = 0; channel < kVertexChannelCount && fits; ++channel)
+    {
+        const ChannelInfo& info = m_Channels.channels[channel];
+        fits = !info.IsValid() || (info.stream < kMaxVertexStreams && m_Streams[info.stream].stride <= 0xFF);
+    }
+    if (fits)
         return true;
-    ErrorStringMsg("Vertex data holds %zu bytes, fewer than the %zu its %u vertices need; the vertices are dropped",
-                   available, layoutSize, m_VertexCount);
+    ErrorStringMsg("Vertex data channels lie outside their streams or take no bytes; the vertices are dropped");
+    DropChannels();
+    return false;
+}
+
+void VertexData::DropChannels()
+{
     ReleaseData();
+    m_Channels = VertexChannelsInfo();
     m_VertexCount = 0;
     UpdateStreams();
-    return false;
 }
 
 void VertexData::Swap(VertexData& other)

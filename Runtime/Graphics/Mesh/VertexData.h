@@ -76,7 +76,6 @@ public:
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
 private:
-    template <class TransferFunction> static bool StoredMemberExists(TransferFunction& transfer, const char* name);
     // The tolerant reader's conversions of a stored channel list.
     void ApplyLegacyChannels(const ChannelInfo* entries, size_t count, uint32_t legacyMask, bool channelsFound,
                              bool oldVersion, bool olderFormats);
@@ -84,6 +83,10 @@ private:
     // A block read from a file whose bytes do not cover its layout is emptied (logged): readers of the
     // channels would go past the data.
     bool CheckDataCoversLayout(size_t layoutSize);
+    // Channels read from a file must take bytes and lie inside one of the four streams' vertices (strides up
+    // to 255 bytes), and vertices must take bytes; otherwise every channel and vertex is dropped (logged).
+    bool CheckChannelsFitStreams();
+    void DropChannels();
 
     VertexChannelsInfo m_Channels;
     VertexStream m_Streams[kMaxVertexStreams];
@@ -97,6 +100,9 @@ private:
     size_t m_AllocatedSize;
 };
 
+// Copies `size` bytes of each of `count` vertices between two strided channels.
+void CopyStrided(uint8_t* dest, uint32_t destStride, const uint8_t* source, uint32_t sourceStride, uint32_t size,
+                 uint32_t count);
 // Copies `channels` of vertexCount vertices from one layout into another, converting component formats.
 void ConvertVertexData(uint32_t vertexCount, uint32_t channels, const VertexStream* sourceStreams,
                        const ChannelInfo* sourceChannels, const uint8_t* sourceData, const VertexStream* destStreams,
@@ -122,7 +128,9 @@ uint32_t MakeMixedPackedChannelLayout(VertexChannelsInfo& outChannels, const Cha
 // after each other in stream 0 to a multiple of 4 bytes.
 bool IsBatchableVertexLayout(const VertexChannelsInfo& channels);
 
-template <class TransferFunction> bool VertexData::StoredMemberExists(TransferFunction& transfer, const char* name)
+// Whether the open stored member has a child of that name; passes that do not read a stored tree always
+// have it.
+template <class TransferFunction> bool HasStoredMember(TransferFunction& transfer, const char* name)
 {
     if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
     {
@@ -147,7 +155,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
     dynamic_array<ChannelInfo> entries(kMemTempAlloc);
     if (transfer.IsWriting())
         entries.assign(m_Channels.channels, m_Channels.channels + kVertexChannelCount);
-    const bool channelsFound = StoredMemberExists(transfer, "m_Channels");
+    const bool channelsFound = HasStoredMember(transfer, "m_Channels");
     transfer.Transfer(entries, "m_Channels");
     uint32_t legacyMask = 0;
     const bool oldVersion = transfer.IsReading() && transfer.IsVersionAtMost(1);
@@ -157,13 +165,24 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         ApplyLegacyChannels(entries.data(), entries.size(), legacyMask, channelsFound, oldVersion,
                             transfer.IsVersionAtMost(2));
 
-    const bool dataFound = StoredMemberExists(transfer, "m_DataSize");
+    const bool dataFound = HasStoredMember(transfer, "m_DataSize");
     // What the channels and the count need; the stored bytes must cover it.
     const size_t layoutSize = m_DataSize;
-    uint32_t byteCount = transfer.IsWriting() ? uint32_t(m_DataSize) : 0;
+    // A block whose bytes were released (a non-readable mesh after its upload) stores none.
+    uint32_t byteCount = transfer.IsWriting() && m_Data != nullptr ? uint32_t(m_DataSize) : 0;
     transfer.TransferTypeless(byteCount, "m_DataSize");
     if (transfer.IsReading())
     {
+        if (dataFound && byteCount == 0)
+        {
+            // No bytes at all: the owner keeps them elsewhere (a streamed mesh) or has none; the layout stays
+            // for it to judge. Bytes that do not cover the layout are refused below.
+            ReleaseData();
+            m_DataSize = layoutSize;
+            transfer.TransferTypelessData(0, nullptr);
+            CheckChannelsFitStreams();
+            return;
+        }
         if (dataFound)
         {
             AllocateData(byteCount);
@@ -171,7 +190,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
         }
         else
             m_DataSize = m_Data != nullptr ? m_AllocatedSize : 0;
-        if (!CheckDataCoversLayout(layoutSize))
+        if (!CheckChannelsFitStreams() || !CheckDataCoversLayout(layoutSize))
             return;
         if (oldVersion && HasChannel(kVertexChannelTangent))
             RebuildPacked();

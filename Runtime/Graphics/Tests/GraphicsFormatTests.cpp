@@ -290,11 +290,11 @@ TEST(GraphicsFormatTest, ImageSizes)
         uint64_t bytes;
     };
     const Case cases[] = {
-        {5, 5, kFormatRGB_ETC2_UNorm, 32},       // whole 4 x 4 blocks: four of 8 bytes
+        {5, 5, kFormatRGB_ETC2_UNorm, 32}, // whole 4 x 4 blocks: four of 8 bytes
         {5, 5, kFormatRGB_ETC_UNorm, 32},
-        {6, 2, kFormatRGBA_ETC2_UNorm, 32},      // two blocks of 16 bytes
+        {6, 2, kFormatRGBA_ETC2_UNorm, 32}, // two blocks of 16 bytes
         {1, 1, kFormatR_EAC_UNorm, 8},
-        {7, 9, kFormatRG_EAC_SNorm, 96},         // 2 x 3 blocks of 16 bytes
+        {7, 9, kFormatRG_EAC_SNorm, 96}, // 2 x 3 blocks of 16 bytes
         {5, 5, kFormatRGBA_ETC2_Punchthrough_UNorm, 32},
         {5, 5, kFormatRGB_DXT1_UNorm, 32},       // four whole blocks
         {1, 1, kFormatRGB_PVRTC_2BPP_UNorm, 64}, // raised to the minimum size 16

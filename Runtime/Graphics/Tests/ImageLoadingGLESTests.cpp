@@ -10,9 +10,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Tests/Support/EngineTestHarness.h"
 
-#include <png.h>
 #include <cstdio>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ std::vector<uint8_t> EncodePng(const std::vector<uint8_t>& rows, int32_t width, 
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(
         png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
+        [](png_structp p, png_bytep data, png_size_t n)
+        {
             auto* o = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
             o->insert(o->end(), data, data + n);
         },
@@ -185,7 +186,6 @@ protected:
             std::copy_n(&drawn[size_t(height - 1 - y) * rowBytes], rowBytes, &flipped[size_t(y) * rowBytes]);
         return flipped;
     }
-
 
     std::vector<Texture2D*> m_Textures;
     GfxDevice* m_PreviousClient = nullptr;

@@ -31,7 +31,7 @@ TEST(ImageTest, ValidImageFormatsAreTheUncompressedCodesTheBlitterAddresses)
     EXPECT_FALSE(IsValidImageFormat(4, -1, 4));
 
     // A reference in a format that is not valid keeps no pixels, and nothing done to it touches them.
-    uint8_t pixels[16] = {7};
+    uint8_t pixels[64] = {7};
     ImageReference luminance(4, 4, 4, 1001, pixels);
     EXPECT_EQ(nullptr, luminance.GetImageData());
     EXPECT_FALSE(luminance.IsValid());

@@ -3,8 +3,8 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/ColorSpaceScope.h"
-#include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/FixedTexture.h"
 
 #include <gtest/gtest.h>
 

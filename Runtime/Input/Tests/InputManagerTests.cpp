@@ -2,7 +2,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/JoystickNames.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/StoredLayout.h"
+#include "Tests/Support/TestScreenManager.h"
 
 namespace
 {
@@ -287,7 +287,7 @@ protected:
             events.push_back(event);
         return events;
     }
-    ScreenManager screen;
+    TestScreenManager screen;
 };
 
 TEST_F(MouseEmulationTest, TouchesPressMouseButtonsAndQueueEvents)

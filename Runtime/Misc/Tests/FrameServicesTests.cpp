@@ -8,7 +8,6 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/ScriptingTestSupport.h"
+#include "Tests/Support/TestScreenManager.h"
 
 namespace
 {
@@ -374,7 +374,7 @@ TEST_F(PlayerFrameTest, InputIsEvaluatedAndClearedOnceAFrame)
     TimeManager* time = CreateObjectFromCode<TimeManager>(kDefaultAwakeFromLoad);
     SetManagerInSlot(ManagerContext::kInputManager, input);
     SetManagerInSlot(ManagerContext::kTimeManager, time);
-    ScreenManager screen;
+    TestScreenManager screen;
     SetScreenManager(&screen);
     const int32_t kRight = 275;
     static InputManager* s_Input = nullptr;

@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IVRDevice.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/TestScreenManager.h"
 
 extern MessageIdentifier kOnApplicationFocus;
 
@@ -142,19 +142,19 @@ protected:
     AudioDouble m_Audio;
     AnimationDouble m_Animation;
     VRDouble m_VR;
-    ScreenManager m_Screen;
+    TestScreenManager m_Screen;
 };
 
 typedef std::vector<std::string> Journal;
 
 TEST_F(PlayerPauseTest, PauseAndResumeReachAudioPlayablesScreenAndCallbacksInOrder)
 {
-    m_Screen.SetCursorLockState(2);
+    m_Screen.SetCursorLockMode(2);
     SetPlayerPause(kPlayerPaused, true);
     EXPECT_EQ((Journal{"audio:1", "playables:1", "callback:1"}), Take());
     EXPECT_EQ(kPlayerPaused, GetPlayerPause());
-    EXPECT_EQ(0, m_Screen.GetCursorLockState());
-    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhilePaused), m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(0, m_Screen.GetCursorLockMode());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuppressedWhilePaused), m_Screen.GetCursorLockSuppressionMask());
 
     SetPlayerPause(kPlayerPaused, true);       // pausing twice notifies once
     SetPlayerPause(kPlayerPartlyPaused, true); // never replaces a full pause
@@ -163,15 +163,15 @@ TEST_F(PlayerPauseTest, PauseAndResumeReachAudioPlayablesScreenAndCallbacksInOrd
 
     SetPlayerPause(kPlayerRunning, false); // without notify the callbacks hear nothing
     EXPECT_EQ((Journal{"audio:0", "playables:0"}), Take());
-    EXPECT_EQ(0u, m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(0u, m_Screen.GetCursorLockSuppressionMask());
 
     // Partly paused pauses audio and playables, keeps the cursor lock and tells no callback.
-    m_Screen.SetCursorLockState(1);
+    m_Screen.SetCursorLockMode(1);
     SetPlayerPause(kPlayerPartlyPaused, true);
     EXPECT_EQ((Journal{"audio:1", "playables:1"}), Take());
     EXPECT_EQ(kPlayerPartlyPaused, GetPlayerPause());
-    EXPECT_EQ(1, m_Screen.GetCursorLockState());
-    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhilePaused), m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(1, m_Screen.GetCursorLockMode());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuppressedWhilePaused), m_Screen.GetCursorLockSuppressionMask());
 }
 
 TEST_F(PlayerPauseTest, VRDeviceIsOfferedTheChangeFirstAndToldLast)
@@ -208,7 +208,7 @@ TEST_F(PlayerPauseTest, WithoutBuildSettingsPauseDoesNothingAndFocusOnlyMovesThe
     EXPECT_TRUE(Take().empty());
     EXPECT_EQ(kPlayerRunning, GetPlayerPause());
     EXPECT_TRUE(IsPlayerFocused());
-    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhileUnfocused), m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuppressedWhileUnfocused), m_Screen.GetCursorLockSuppressionMask());
     SetManagerInSlot(ManagerContext::kBuildSettings, m_Build);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PlayerPauseTest, FocusLossResetsInputThenTellsEveryGameObject)
     SetPlayerFocus(false, false);
     EXPECT_EQ((Journal{"reset-input", "message:0"}), Take());
     EXPECT_FALSE(IsPlayerFocused());
-    EXPECT_EQ(uint32_t(ScreenManager::kSuspendedWhileUnfocused), m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(uint32_t(ScreenManager::kSuppressedWhileUnfocused), m_Screen.GetCursorLockSuppressionMask());
 
     SetPlayerFocus(false, false); // unchanged: handled once
     EXPECT_TRUE(Take().empty());
@@ -227,7 +227,7 @@ TEST_F(PlayerPauseTest, FocusLossResetsInputThenTellsEveryGameObject)
 
     SetPlayerFocus(true, false); // regaining focus keeps the input
     EXPECT_EQ((Journal{"message:1"}), Take());
-    EXPECT_EQ(0u, m_Screen.GetCursorLockSuspension());
+    EXPECT_EQ(0u, m_Screen.GetCursorLockSuppressionMask());
 }
 
 TEST_F(PlayerPauseTest, LowMemoryRunsNativeCallbacksWithoutScripting)

@@ -1,12 +1,13 @@
 // The screen, display, cursor, device and quality script API over this platform's screen manager and the
 // shell's device facts.
-#include "Runtime/Graphics/DisplaySizes.h"
 #include "PlatformDependent/iPhonePlayer/PlatformQueries.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/DisplaySizes.h"
 #include "ScriptAPI/Core/Display.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Tests/ScriptLoggingFixture.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "iOS/AudioServices.h"
 #include "iOS/Device.h"
 
@@ -98,12 +99,12 @@ TEST_F(ScriptScreenTest, ScreenFactsOfThisPlatform)
     EXPECT_EQ("750 x 1334 @ 30Hz", Text(current.ToString()));
     EXPECT_EQ(0, Cursor::get_lockState());
     // Windowed (3) is the one mode that is not full screen.
-    ScreenManager plain;
+    TestScreenManager plain;
     SetScreenManager(&plain);
     for (int32_t mode : {0, 1, 2, 3, 7})
     {
         plain.RequestResolution(-1, -1, mode, -1);
-        plain.ApplyResolutionRequest();
+        plain.ApplyRequestedResolution();
         EXPECT_EQ(mode <= 2, Screen::get_fullScreen()) << mode;
     }
     SetScreenManager(&m_Screen);

@@ -23,7 +23,7 @@ protected:
     {
         s_Data = std::make_unique<TemporaryFolder>();
         int status = -1;
-        s_BuildOutput = RunProgram({BuiltProgram("zorva-build-player-data"), std::string(ZORVA_SOURCE_DIR) + "/content",
+        s_BuildOutput = RunProgram({BuiltProgram("zorva-build-player-data"), std::string(ZORVA_SOURCE_DIR "/content"),
                                     s_Data->Path("PlayerData")},
                                    status);
         s_Built = status == 0;

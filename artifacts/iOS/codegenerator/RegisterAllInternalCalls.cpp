@@ -9,7 +9,9 @@
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
@@ -32,6 +34,7 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
+#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
@@ -91,6 +94,10 @@ void RegisterAllInternalCalls()
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.CrashReportHandler.CrashReportHandler
     Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
+    // ZorvaEngine.Cubemap
+    Register_ZorvaEngine_Cubemap_Internal_CreateImpl();
+    // ZorvaEngine.CubemapArray
+    Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
@@ -153,6 +160,23 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.Matrix4x4
     Register_ZorvaEngine_Matrix4x4_GetLossyScale_Injected();
     Register_ZorvaEngine_Matrix4x4_TRS_Injected();
+    // ZorvaEngine.Mesh
+    Register_ZorvaEngine_Mesh_GetAllocArrayFromChannelImpl();
+    Register_ZorvaEngine_Mesh_HasChannel();
+    Register_ZorvaEngine_Mesh_get_canAccess();
+    Register_ZorvaEngine_Mesh_get_subMeshCount();
+    Register_ZorvaEngine_Mesh_GetIndicesImpl();
+    Register_ZorvaEngine_Mesh_ClearImpl();
+    Register_ZorvaEngine_Mesh_Internal_Create();
+    Register_ZorvaEngine_Mesh_MarkDynamicImpl();
+    Register_ZorvaEngine_Mesh_PrintErrorCantAccessChannel();
+    Register_ZorvaEngine_Mesh_RecalculateBoundsImpl();
+    Register_ZorvaEngine_Mesh_RecalculateNormalsImpl();
+    Register_ZorvaEngine_Mesh_SetArrayForChannelImpl();
+    Register_ZorvaEngine_Mesh_SetIndicesImpl();
+    Register_ZorvaEngine_Mesh_get_bounds_Injected();
+    Register_ZorvaEngine_Mesh_set_bounds_Injected();
+    Register_ZorvaEngine_Mesh_set_subMeshCount();
     // ZorvaEngine.MonoBehaviour
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();
@@ -254,6 +278,17 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.RenderTexture
+    Register_ZorvaEngine_RenderTexture_get_width();
+    Register_ZorvaEngine_RenderTexture_set_width();
+    Register_ZorvaEngine_RenderTexture_get_height();
+    Register_ZorvaEngine_RenderTexture_set_height();
+    Register_ZorvaEngine_RenderTexture_set_graphicsFormat();
+    Register_ZorvaEngine_RenderTexture_SetSRGBReadWrite();
+    Register_ZorvaEngine_RenderTexture_Internal_Create();
+    Register_ZorvaEngine_RenderTexture_SetRenderTextureDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_GetDescriptor_Injected();
+    Register_ZorvaEngine_RenderTexture_set_depth();
     // ZorvaEngine.Resources
     Register_ZorvaEngine_Resources_FindObjectsOfTypeAll();
     Register_ZorvaEngine_Resources_Load();
@@ -315,6 +350,8 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.Texture3D
+    Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();

@@ -8,12 +8,12 @@
 #include "PlatformDependent/iPhonePlayer/NewInput/NewInputSensors.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IInput.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TouchDriver.h"
 #include "iOS/Device.h"
 #include "iOS/GameController.h"
@@ -161,7 +161,7 @@ protected:
         return out;
     }
 
-    ScreenManager m_Screen;
+    TestScreenManager m_Screen;
     PlayerSettings* m_Settings = nullptr;
     Delivered m_Delivered;
     std::string m_StartConsole;

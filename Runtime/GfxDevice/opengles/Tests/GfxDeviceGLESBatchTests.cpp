@@ -443,16 +443,16 @@ TEST_F(GfxDeviceGLESBatchTest, FrameFencesPassWhenTheirFrameCompletes)
 {
     GPUFence fence;
     m_Device->InsertGPUFence(&fence, 0);
-    EXPECT_FALSE(m_Device->HasGPUFencePassed(fence.sequence));
+    EXPECT_FALSE(m_Device->HasGPUFencePassed(fence.handle));
     // A number never handed out does not hold anyone.
-    EXPECT_TRUE(m_Device->HasGPUFencePassed(fence.sequence + 100));
-    for (int frame = 0; frame < 3 && !m_Device->HasGPUFencePassed(fence.sequence); ++frame)
+    EXPECT_TRUE(m_Device->HasGPUFencePassed(fence.handle + 100));
+    for (int frame = 0; frame < 3 && !m_Device->HasGPUFencePassed(fence.handle); ++frame)
     {
         m_Device->EndFrame();
         m_Device->FinishCommands();
         m_Device->BeginFrame();
     }
-    EXPECT_TRUE(m_Device->HasGPUFencePassed(fence.sequence));
+    EXPECT_TRUE(m_Device->HasGPUFencePassed(fence.handle));
 }
 
 TEST_F(GfxDeviceGLESBatchTest, PresentHandsOverTheFrameAndForcesAlphaOnlyWhenAsked)

@@ -1978,15 +1978,20 @@ TEST_F(GfxDeviceClientTest, QueuedFenceCommandsKeepAReleasedFenceAlive)
     Create(kGfxThreadingModeThreaded);
     m_Client->InvokeOnRenderThread(&RenderThreadGate::Hold);
     RenderThreadGate::s_Entered.Wait();
-    GPUFence* fence = CreateGPUFence();
+    CreateGPUFenceList();
+    GPUFence* fence = GetGPUFenceList()->AcquireFence(kGPUFenceTypeAsyncQueue);
     m_Client->InsertGPUFence(fence, 1);
     m_Client->WaitOnGPUFence(fence, 2);
     m_Client->WaitOnGPUFence(nullptr, 3);
-    EXPECT_EQ(3, fence->references.load());
+    // The caller's, the pending list's and one for each queued command.
+    EXPECT_EQ(4, fence->references.load());
     GPUFenceRelease(fence);
     RenderThreadGate::s_Open.Signal();
     ClientTestDevice& real = static_cast<ClientTestDevice&>(Real());
     EXPECT_EQ("ptr, 1\n", CallsOf(real, kGfxOpInsertGPUFence));
     EXPECT_EQ("ptr, 2\nnull, 3\n", CallsOf(real, kGfxOpWaitOnGPUFence));
-    EXPECT_EQ((std::vector<int32_t>{2, 1, 0}), real.fenceReferences);
+    EXPECT_EQ((std::vector<int32_t>{3, 2, 0}), real.fenceReferences);
+    // Only the pending list holds it now; the pool takes it back once it has passed.
+    EXPECT_EQ(1, fence->references.load());
+    DestroyGPUFenceList();
 }

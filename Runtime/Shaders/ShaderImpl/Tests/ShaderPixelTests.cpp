@@ -52,10 +52,8 @@ protected:
     {
         BuiltShader built;
         std::string error;
-        ASSERT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/"
-                                                                        "Internal-ErrorShader.shader",
-                                        Es3Targets(), built, error))
-            << error;
+        const std::string path = ZORVA_SOURCE_DIR "/content/player/shaders/Internal-ErrorShader.shader";
+        ASSERT_TRUE(BuildShaderFromFile(path, Es3Targets(), built, error)) << error;
         ObjectFileWriter writer({{17, built.shader}});
         writer.objects[0].bytes = SpliceShaderBlobSection(*built.shader, writer.objects[0].bytes, built.blobs);
         const std::vector<uint8_t> file = writer.Write();
