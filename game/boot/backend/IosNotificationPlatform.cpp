@@ -6,6 +6,7 @@
 #include "ScriptAPI/Core/Debug.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/GC.h"
 #include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
@@ -65,7 +66,10 @@ void IosNotificationPlatform::Schedule(NotificationData request)
 
 void IosNotificationPlatform::Initialize()
 {
-    mainContext = Tarvik::SynchronizationContext::get_Current();
+    // Held weakly: a static root on the context would keep the work still queued in it, and what that work
+    // holds, alive past the engine's shutdown.
+    if (Tarvik::SynchronizationContext* current = Tarvik::SynchronizationContext::get_Current())
+        mainContext = Tarvik::NewWeakHandle(current);
     iOSNotificationCenter::add_OnNotificationReceived(
         iOSNotificationCenter::NotificationReceivedCallbackBase::Create<
             iOSNotificationCenter::NotificationReceivedCallback>(this, &IosNotificationPlatform::OnPackageCallback));
@@ -73,12 +77,15 @@ void IosNotificationPlatform::Initialize()
 
 void IosNotificationPlatform::OnPackageCallback(iOSNotification* notification)
 {
-    if (mainContext == nullptr)
+    if (mainContext == Tarvik::kInvalidHandle)
     {
         OnPackageNotificationReceived(notification);
         return;
     }
-    mainContext->Post(
+    auto* context = static_cast<Tarvik::SynchronizationContext*>(Tarvik::HandleTarget(mainContext));
+    if (context == nullptr)
+        return; // the main thread's context is gone: the engine is shutting down
+    context->Post(
         Tarvik::SendOrPostCallbackBase::Create<Tarvik::SendOrPostCallback>(this, &IosNotificationPlatform::OnPosted),
         notification);
 }

@@ -9,6 +9,7 @@
 
 #include "packages/notifications/Runtime/iOSNotificationCenter.h"
 
+#include "Tarvik/GC.h"
 #include "Tarvik/Threading.h"
 
 namespace Game
@@ -42,7 +43,8 @@ public:
     void OnPackageNotificationReceived(Zorva::Notifications::iOS::iOSNotification* notification);
 
     Zorva::Notifications::iOS::iOSNotification* lastResponse = nullptr;
-    Tarvik::SynchronizationContext* mainContext = nullptr;
+    // A weak handle on the main thread's context, taken by Initialize; none when it had no context.
+    Tarvik::GCHandle mainContext = Tarvik::kInvalidHandle;
 
 private:
     void OnPackageCallback(Zorva::Notifications::iOS::iOSNotification* notification);
