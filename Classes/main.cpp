@@ -3,7 +3,7 @@
 // controller that adds what this program offers on its command line:
 //
 //   zorva-player [-bundle <folder>] [-assetbundle <file>] [-frames N] [-batchmode] [-screenshot <file>]
-//                [-window] [boot options...]
+//                [-window] [-input <file>] [-seed N] [boot options...]
 //
 // The application bundle is the folder given with "-bundle", else the executable's folder. An asset bundle
 // given with "-assetbundle" is loaded after the first scene, each of its assets loaded by name and listed,
@@ -11,8 +11,12 @@
 // frames ("-frames"), or on SIGTERM or SIGINT, the application terminates as the system would end it.
 // "-batchmode" runs the frames without rendering. "-screenshot" writes the back buffer after the last
 // frame as a PNG file. "-window" shows the frames in a window of the host (SDL2); resizing it, leaving and
-// coming back to it and closing it reach the application as the system's events would.
+// coming back to it and closing it reach the application as the system's events would. "-input" plays a
+// script of touches, keys and screenshots into the frames (Classes/InputScript.h); a script that cannot be
+// read ends the run with status 1 before the first frame. "-seed" fixes the seed that the board's set-up and
+// play draw from, as the board-play tool takes it, so that a scripted run plays the same game every time.
 
+#include "Classes/InputScript.h"
 #include "Classes/LocalNotificationAppController.h"
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/ScreenshotPNG.h"
@@ -29,6 +33,7 @@
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Tarvik/Domain.h"
+#include "game/board/model/LevelSeed.h"
 #include "iOS/ApplicationMain.h"
 #include "iOS/HostWindow.h"
 #include "iOS/SystemLog.h"
@@ -55,8 +60,10 @@ struct PlayerOptions
     long frameLimit = -1;
     const char* assetBundle = nullptr;
     const char* screenshot = nullptr;
+    bool hasInputScript = false;
 };
 PlayerOptions s_Options;
+InputScript s_InputScript;
 int s_Status = 0;
 // The script modules linked into the program: none are registered statically here.
 const void* const s_StaticModules[1] = {nullptr};
@@ -179,6 +186,26 @@ bool ParseFrameCount(const char* text, long& frames)
     return errno == 0;
 }
 
+// A seed is a decimal integer of 32 bits, as the board-play tool reads it.
+bool ParseSeed(const char* text, int32_t& seed)
+{
+    if (text == nullptr || *text == 0)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != 0 || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return false;
+    seed = static_cast<int32_t>(value);
+    return true;
+}
+
+// An option that takes a value but stands last, without one.
+bool LacksValue(int argc, char** argv, const char* name)
+{
+    return argc > 1 && StrICmp(argv[argc - 1], name) == 0;
+}
+
 int CountLiveObjects(const RuntimeType* type)
 {
     dynamic_array<Object*> objects(kMemTempAlloc);
@@ -248,6 +275,21 @@ public:
         setQuitHandler([] { ios::RequestTerminateApplication(); });
     }
 
+    // The script's input of the frame about to run, before the frame takes its input.
+    static void PlayScriptedInput()
+    {
+        if (s_Options.hasInputScript)
+            s_InputScript.PlayInput(Frames() + 1);
+    }
+
+    static void TakeScriptedScreenshots()
+    {
+        if (s_Options.hasInputScript &&
+            !s_InputScript.TakeScreenshots(Frames(), [](const char* path)
+                                           { return GetShellFlags().graphicsReady && ZorvaWriteScreenshotPNG(path); }))
+            s_Status = 1;
+    }
+
     void showGameUI() override
     {
         PrintConsole("Scene loaded: %d game objects, %d objects\n", CountLiveObjects(TypeOf<GameObject>()),
@@ -255,6 +297,7 @@ public:
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
         // The first frames are run here (one unpresented, then the first repaint), the others by the display link.
+        PlayScriptedInput();
         ZorvaAppController::showGameUI();
     }
 
@@ -262,7 +305,10 @@ public:
     {
         if (FrameLimitReached())
             return;
+        TakeScriptedScreenshots();
+        PlayScriptedInput();
         ZorvaAppController::repaint();
+        TakeScriptedScreenshots();
         if (ios::HostWindow::IsOpen())
             PrintTouches();
         FrameLimitReached();
@@ -315,17 +361,41 @@ int main(int argc, char** argv)
     // other files.
     if (!library.empty())
         ios::UserDefaults::SetStandardPath(library + "/Preferences/com.zorva.player.prefs");
+    static const char* const kUsage = "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] "
+                                      "[-screenshot <file>] [-window] [-input <file>] [-seed N] [boot options...]\n";
     const char* frameText = FindOption(argc, argv, "-frames");
-    const bool framesWithoutCount = argc > 1 && StrICmp(argv[argc - 1], "-frames") == 0;
-    if (framesWithoutCount || (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
+    if (LacksValue(argc, argv, "-frames") ||
+        (frameText != nullptr && !ParseFrameCount(frameText, s_Options.frameLimit)))
     {
-        frameText = frameText != nullptr ? frameText : "";
-        std::fprintf(stderr,
-                     "usage: zorva-player [-bundle <folder>] [-frames N] [-batchmode] [-screenshot <file>] "
-                     "[-window] [boot options...]\n"
-                     "  -frames takes a non-negative whole number, not \"%s\"\n",
-                     frameText);
+        std::fprintf(stderr, "%s  -frames takes a non-negative whole number, not \"%s\"\n", kUsage,
+                     frameText != nullptr ? frameText : "");
         return 2;
+    }
+    const char* seedText = FindOption(argc, argv, "-seed");
+    int32_t seed = 0;
+    if (LacksValue(argc, argv, "-seed") || (seedText != nullptr && !ParseSeed(seedText, seed)))
+    {
+        std::fprintf(stderr, "%s  -seed takes a whole number of 32 bits, not \"%s\"\n", kUsage,
+                     seedText != nullptr ? seedText : "");
+        return 2;
+    }
+    if (seedText != nullptr)
+        Game::LevelSeed::Set(seed);
+    const char* inputPath = FindOption(argc, argv, "-input");
+    if (LacksValue(argc, argv, "-input"))
+    {
+        std::fprintf(stderr, "%s  -input takes a script file\n", kUsage);
+        return 2;
+    }
+    if (inputPath != nullptr)
+    {
+        std::string error;
+        if (!s_InputScript.Load(inputPath, error))
+        {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        s_Options.hasInputScript = true;
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     s_Options.screenshot = FindOption(argc, argv, "-screenshot");

@@ -5,27 +5,17 @@
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Tests/Support/TestScreenManager.h"
 #include "Tests/Support/TouchDriver.h"
+#include "bench/AllocationCounter.h"
 #include "bench/BenchmarkMain.h"
 #include "iOS/View.h"
 
 #include <atomic>
 #include <cstring>
 
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* pointer, size_t size);
-extern "C" void* __libc_memalign(size_t alignment, size_t size);
-
 namespace
 {
-std::atomic<bool> s_Counting{false};
-std::atomic<uint64_t> s_Allocations{0};
-
-void Count()
-{
-    if (s_Counting.load(std::memory_order_relaxed))
-        s_Allocations.fetch_add(1, std::memory_order_relaxed);
-}
+using allocationcounter::s_Allocations;
+using allocationcounter::s_Counting;
 
 constexpr int kFingers = 10;
 
@@ -84,48 +74,5 @@ void CopyTheTouchTable(benchmark::State& state)
 }
 BENCHMARK(CopyTheTouchTable);
 } // namespace
-
-// Every allocation of the process passes here while the benchmark runs.
-extern "C" void* malloc(size_t size)
-{
-    Count();
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(size_t count, size_t size)
-{
-    Count();
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* pointer, size_t size)
-{
-    Count();
-    return __libc_realloc(pointer, size);
-}
-
-extern "C" void* memalign(size_t alignment, size_t size)
-{
-    Count();
-    return __libc_memalign(alignment, size);
-}
-
-extern "C" void* aligned_alloc(size_t alignment, size_t size)
-{
-    Count();
-    return __libc_memalign(alignment, size);
-}
-
-extern "C" int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    Count();
-    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
-        return 22; // EINVAL
-    void* pointer = __libc_memalign(alignment, size);
-    if (pointer == nullptr)
-        return 12; // ENOMEM
-    *out = pointer;
-    return 0;
-}
 
 ZORVA_BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 
+#include "Modules/ParticleSystem/ParticleSystem.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -176,10 +178,10 @@ void ParticleBuffer::CopyParticle(size_t destination, size_t source)
 
 void ParticleBuffer::KillParticle(ParticleSystemUpdateJobData* job, size_t index, size_t& count)
 {
-    // Death sub-emitters fire from here once the sub-emitter module exists; the job data carries its entries.
-    (void)job;
     if (count == 0)
         return;
+    if (job != nullptr && job->kindCounts[kSubEmitterDeath] > 0)
+        ParticleSystem::TriggerDeathSubEmitters(*job, *this, index);
     CopyParticle(index, count - 1);
     --count;
 }

@@ -3,13 +3,18 @@
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectDefines.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopSystems.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -24,7 +29,7 @@ ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystem, 198, kTypeNoFlags, &Partic
 
 namespace
 {
-const char* const kSourceFile = "./Modules/ParticleSystem/ParticleSystem.cpp";
+const char* const kParticleSystemSourceFile = "./Modules/ParticleSystem/ParticleSystem.cpp";
 // The most particles a system reserves room for ahead of emitting them.
 const int64_t kMaxReservedParticles = 50000;
 // The most fixed steps the emission of a pre-warm is walked over.
@@ -53,6 +58,17 @@ int64_t CeilCount(float value)
     if (!(value > 0.0f))
         return 0;
     return value < 1e15f ? static_cast<int64_t>(std::ceil(value)) : int64_t(1e15);
+}
+
+// The complete update once more after a loaded scene has been integrated.
+void UpdateAllParticleSystemsAfterSceneLoad(ZorvaScene*, int)
+{
+    ParticleSystem::UpdateAllNow();
+}
+
+bool IsOnParticlePath(const ParticleSystemList& path, const ParticleSystem* system)
+{
+    return std::find(path.begin(), path.end(), system) != path.end();
 }
 
 void HandPlayOnAwakeDown(Transform& transform, bool value)
@@ -88,9 +104,13 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode)
 
 ParticleSystem::~ParticleSystem()
 {
+    WaitForJobsWritingThis();
     MainThreadCleanup();
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+    {
         manager->RemoveSystem(*this);
+        manager->ForgetUnlisted(*this);
+    }
     const MemLabelId label = GetMemoryLabel();
     ZORVA_DELETE(m_State, label);
     ZORVA_DELETE(m_ReadOnlyState, label);
@@ -108,6 +128,8 @@ void ParticleSystem::ReleaseParticleData(ParticleBuffer* buffer, ParticleSystemM
 
 void ParticleSystem::InitializeClass()
 {
+    RegisterAllowNameConversion("ParticleSystem", "speed", "simulationSpeed");
+    // The force fields' list and the animation bindings' tables are made here once those exist.
     CreateParticleSystemManager();
     if (TransformChangeDispatch* dispatch = TransformChangeDispatch::Get())
         s_TRSInterest = dispatch->RegisterSystem(
@@ -118,10 +140,21 @@ void ParticleSystem::InitializeClass()
         s_HierarchyInterest = dispatch->RegisterSystem("gParticleSystemHierarchyInterest",
                                                        TransformHierarchyChangeDispatch::kInterestedInChildHierarchy,
                                                        &OnHierarchyChanged);
+    // The shape module's handlers of the mesh messages join here with meshes and that module.
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_PreLateUpdate_ParticleSystemBeginUpdateAll] = &BeginUpdateAll;
+    loop.systems[kPlayerLoop_PostLateUpdate_ParticleSystemEndUpdateAll] = &EndUpdateAll;
+    CallbackArray<ZorvaScene*, int>& sceneLoaded = GetModuleCallbackRecord().sceneLoadedAfterAwake;
+    if (!sceneLoaded.IsRegistered(&UpdateAllParticleSystemsAfterSceneLoad))
+        sceneLoaded.Register(&UpdateAllParticleSystemsAfterSceneLoad);
 }
 
 void ParticleSystem::CleanupClass()
 {
+    GetModuleCallbackRecord().sceneLoadedAfterAwake.Unregister(&UpdateAllParticleSystemsAfterSceneLoad);
+    PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
+    loop.systems[kPlayerLoop_PreLateUpdate_ParticleSystemBeginUpdateAll] = nullptr;
+    loop.systems[kPlayerLoop_PostLateUpdate_ParticleSystemEndUpdateAll] = nullptr;
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
         if (s_HierarchyInterest >= 0)
             dispatch->UnregisterSystem(s_HierarchyInterest);
@@ -165,6 +198,7 @@ void ParticleSystem::Reset()
         m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
     m_Modules->initial.Reset();
     m_Modules->emission.Reset();
+    m_Modules->sub.Reset();
 }
 
 void ParticleSystem::EnsureRenderer()
@@ -174,7 +208,7 @@ void ParticleSystem::EnsureRenderer()
         return;
     core::string error(kMemTempAlloc);
     if (AddComponent(*gameObject, TypeOf<ParticleSystemRenderer>(), nullptr, &error) == nullptr)
-        DebugStringToFilePrintf(kSourceFile, __LINE__, kLogModeLog, "%s", error.c_str());
+        DebugStringToFilePrintf(kParticleSystemSourceFile, __LINE__, kLogModeLog, "%s", error.c_str());
 }
 
 void ParticleSystem::CheckConsistency()
@@ -193,6 +227,8 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         !gameObject->IsActive())
         return;
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->noise.ResetScrollOffset();
     ParticleSystemState& state = *m_State;
     state.maxScriptParticleSize = 0.0f;
     state.noProcedural = false;
@@ -209,6 +245,7 @@ void ParticleSystem::Deactivate(int operation)
 {
     Super::Deactivate(operation);
     SyncJobs(true);
+    WaitForJobsWritingThis();
     MarkStopped();
     Clear();
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
@@ -297,7 +334,9 @@ void ParticleSystem::Play(bool allowPrewarm)
     if (Transform* own = gameObject->GetTransformPtr())
         RefreshTransform(kind, *own, extra);
     SetTransformInterests(true);
-    // The closed-form bounds of a fresh start join with the bounds computation.
+    // A fresh start in closed form predicts the box once for the whole life of the system.
+    if (state.restartPending && state.procedural && !state.noProcedural && m_ScriptJob == nullptr)
+        UpdateBounds();
     if (!state.culled)
     {
         if (manager != nullptr)
@@ -324,6 +363,7 @@ void ParticleSystem::Clear()
     if (m_State->stoppedEmitting)
         m_State->playState = 0;
     m_State->procedural = ComputeProceduralMode();
+    UpdateBounds();
 }
 
 void ParticleSystem::ClearParticles()
@@ -381,6 +421,7 @@ void ParticleSystem::Simulate(uint32_t flags, float t)
         {
             MarkStopped();
             Clear();
+            RefreshSubEmitterBounds();
             return;
         }
         uint32_t updateFlags = fixed;
@@ -394,6 +435,7 @@ void ParticleSystem::Simulate(uint32_t flags, float t)
     state.restartPending = false;
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->RemoveSystem(*this);
+    RefreshSubEmitterBounds();
 }
 
 std::pair<bool, float> ParticleSystem::CalculatePrewarm(float t)
@@ -425,7 +467,7 @@ std::pair<bool, float> ParticleSystem::CalculatePrewarm(float t)
     {
         DebugStringToFile("Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely "
                           "a too large value.",
-                          kSourceFile, __LINE__, kLogModeError, GetInstanceID());
+                          kParticleSystemSourceFile, __LINE__, kLogModeError, GetInstanceID());
         return {false, 0.0f};
     }
     float f = 0.0f;
@@ -453,18 +495,101 @@ std::pair<bool, float> ParticleSystem::CalculatePrewarm(float t)
     return {true, out};
 }
 
-float ParticleSystem::SubEmitterChainLifetime(float) const
+float ParticleSystem::SubEmitterChainLifetime(float x) const
 {
-    // A system without sub-emitters adds nothing to its own lifetime.
-    return 0.0f;
+    ParticleSystemList path(kMemTempAlloc);
+    return SubEmitterChainLifetime(x, path);
+}
+
+float ParticleSystem::SubEmitterChainLifetime(float x, ParticleSystemList& path) const
+{
+    SubEmitterSystems subs(*this);
+    if (subs.size() == 0)
+        return 0.0f;
+    path.push_back(const_cast<ParticleSystem*>(this));
+    float longest = 0.0f;
+    for (ParticleSystem* sub : subs)
+    {
+        if (IsOnParticlePath(path, sub))
+            continue;
+        const float h = x + sub->m_Modules->initial.startLifetime.ValueRange().second;
+        longest = std::max(longest, std::max(h, sub->SubEmitterChainLifetime(h, path)));
+    }
+    path.pop_back();
+    return longest;
+}
+
+SubEmitterSystems::SubEmitterSystems(const ParticleSystem& system)
+    : ParticleTempArray<ParticleSystem*>(system.GetModules().sub.enabled ? system.GetModules().sub.CountSubEmitters()
+                                                                         : 0)
+{
+    int counts[kSubEmitterTypeCount];
+    shrink(size() > 0 ? size_t(system.GetModules().sub.CollectSubEmitters(data(), nullptr, nullptr, counts)) : 0);
+}
+
+void ParticleSystem::MarkSubEmitters()
+{
+    ParticleSystemList path(kMemTempAlloc);
+    MarkSubEmitters(path);
+}
+
+void ParticleSystem::MarkSubEmitters(ParticleSystemList& path)
+{
+    if (!m_Modules->sub.enabled)
+        return;
+    SubEmitterSystems subs(*this);
+    path.push_back(this);
+    for (ParticleSystem* sub : subs)
+    {
+        if (IsOnParticlePath(path, sub))
+            continue;
+        ParticleSystemState& state = *sub->m_State;
+        state.stoppedEmitting = true;
+        state.noProcedural = true;
+        state.isSubEmitter = true;
+        if (sub->m_ManagerIndex == -1)
+            sub->MarkSubEmitters(path);
+    }
+    path.pop_back();
+}
+
+void ParticleSystem::RefreshSubEmitterBounds()
+{
+    SubEmitterSystems subs(*this);
+    for (ParticleSystem* sub : subs)
+        if (sub != this)
+            sub->UpdateBounds();
 }
 
 void ParticleSystem::RestartRandomState()
+{
+    RestartOwnRandomState();
+    SubEmitterSystems subs(*this);
+    for (ParticleSystem* sub : subs)
+        sub->RestartOwnRandomState();
+}
+
+void ParticleSystem::RestartOwnRandomState()
 {
     if (m_ReadOnlyState->autoRandomSeed)
         if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
             m_ReadOnlyState->randomSeed = manager->NextRandomSeed();
     m_Modules->initial.ResetSeed(*m_ReadOnlyState);
+    m_Modules->force.SeedRandom(*m_ReadOnlyState);
+    m_Modules->noise.ResetScrollOffset();
+}
+
+void ParticleSystem::WaitForJobsWritingThis()
+{
+    if (m_Scheduled)
+    {
+        CompleteFence(m_JobFence);
+        m_JobFence.Clear();
+    }
+    // A parent's update may still emit into a sub-emitter that is not its own child in this frame's schedule.
+    if (m_State->isSubEmitter)
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->CompleteAllScheduledJobs();
 }
 
 void ParticleSystem::StartSubEmitter()
@@ -496,8 +621,9 @@ void ParticleSystem::SyncJobs(bool flush)
         if (FrameDeltaTime(m_ReadOnlyState->useUnscaledTime) != 0.0f)
             ApplyUpdateResult();
     }
-    // Render fences exist once particles are drawn; until then the flush has nothing to wait for.
-    (void)flush;
+    if (flush)
+        if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+            manager->FlushRenderFences();
 }
 
 void ParticleSystem::SetTransformInterests(bool on)
@@ -606,9 +732,32 @@ bool ParticleSystem::ComputeProceduralMode() const
         return false;
     if (m_Modules->emission.data.rateOverDistance.scalar != 0.0f)
         return false;
+    if (m_Modules->sub.enabled || m_Modules->clampVelocity.enabled || m_Modules->noise.enabled)
+        return false;
     const InitialModule& initial = m_Modules->initial;
     if (initial.enabled &&
         (initial.gravityModifier.minMaxState != MinMaxCurveMode::Scalar || std::isinf(initial.startLifetime.scalar)))
+        return false;
+    // The closed forms integrate curves that fit the segmented polynomial form.
+    auto safe = [](const MinMaxCurve& curve)
+    {
+        const uint16_t mode = curve.minMaxState;
+        if (mode == MinMaxCurveMode::Scalar || mode == MinMaxCurveMode::ScalarPair)
+            return true;
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        const CurveSlot* minSlot = curve.FindMinSlot();
+        if (maxSlot == nullptr || SegmentedPolynomialCurve::CheckSupported(maxSlot->curve) != 0)
+            return false;
+        return mode != MinMaxCurveMode::CurvePair ||
+               (minSlot != nullptr && SegmentedPolynomialCurve::CheckSupported(minSlot->curve) == 0);
+    };
+    const VelocityModule& velocity = m_Modules->velocity;
+    if (velocity.enabled &&
+        (!safe(velocity.x) || !safe(velocity.y) || !safe(velocity.z) || velocity.orbitalX.scalar != 0.0f ||
+         velocity.orbitalY.scalar != 0.0f || velocity.orbitalZ.scalar != 0.0f || velocity.radial.scalar != 0.0f))
+        return false;
+    const ForceModule& force = m_Modules->force;
+    if (force.enabled && (!safe(force.x) || !safe(force.y) || !safe(force.z) || force.randomizePerFrame))
         return false;
     return true;
 }
@@ -811,12 +960,19 @@ template <class TransferFunction> void ParticleSystem::Transfer(TransferFunction
     transfer.SetVersion(6);
     // Only the tolerant read sees a stored version; older data chose its culling mode differently.
     const bool oldCullingLayout = transfer.IsReading() && transfer.IsVersionAtMost(5);
+    const bool legacyInheritVelocity = transfer.IsReading() && transfer.IsVersionAtMost(1);
     const int32_t moveWithTransformBefore = m_ReadOnlyState->moveWithTransform;
     const int32_t scalingModeBefore = m_ReadOnlyState->scalingMode;
     const int32_t cullingModeBefore = m_ReadOnlyState->cullingMode;
     m_ReadOnlyState->Transfer(transfer);
     m_State->Transfer(transfer);
     m_Modules->Transfer(transfer);
+    // Very old data kept the inherited share in the main module.
+    if (legacyInheritVelocity && m_Modules->initial.legacyInheritVelocity > 0.0f)
+    {
+        m_Modules->inheritVelocity.enabled = true;
+        m_Modules->inheritVelocity.curve.Reset(MinMaxCurveMode::Scalar, m_Modules->initial.legacyInheritVelocity);
+    }
     if (transfer.IsReading())
         AfterRead(oldCullingLayout, moveWithTransformBefore, scalingModeBefore, cullingModeBefore);
 }

@@ -8,14 +8,40 @@
 #include "Modules/ParticleSystem/ParticleSystemModuleSet.h"
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Modules/ParticleSystem/ParticleSystemUpdateJobData.h"
+#include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobTypes.h"
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 class ParticleSystemManager;
 class Transform;
+
+// What one parent particle hands to a sub-emitter emission.
+struct SubEmitterEmitParams
+{
+    ParticleSystemEmissionState* emission = nullptr;
+    Vector3f position = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f velocity = Vector3f(0.0f, 0.0f, 0.0f);
+    uint32_t color = 0xFFFFFFFFu;
+    Vector3f size = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f rotation = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f axisOfRotation = Vector3f(0.0f, 0.0f, 1.0f);
+    float lifetimeFactor = 1.0f;
+    float durationFactor = std::numeric_limits<float>::infinity();
+    uint32_t randomSeed = 0;
+    uint64_t count = 0;
+    uint64_t rateCount = 0;
+    float stepLength = 0.0f;
+    float normalizedStart = 0.0f;
+    float normalizedEnd = 0.0f;
+    float remainingTime = 0.0f;
+};
+
+// The sub-emitters met by one hierarchy-wide script call.
+typedef dynamic_array<ParticleSystem*> ParticleSystemList;
 
 class ParticleSystem : public Component
 {
@@ -79,6 +105,9 @@ public:
     const ParticleBuffer& GetParticles() const { return *m_Buffer; }
     size_t GetParticleCount() const { return m_Buffer->GetCount(); }
     int32_t GetManagerIndex() const { return m_ManagerIndex; }
+    // Set while this frame's update job is scheduled and not yet synced.
+    bool IsJobScheduled() const { return m_Scheduled; }
+    const JobFence& GetJobFence() const { return m_JobFence; }
 
     // Single-system operations; each needs the system's job finished (SyncJobs).
     void Play(bool allowPrewarm = true);
@@ -103,6 +132,8 @@ public:
     // The longest chain of start lifetimes through the sub-emitters, from x.
     float SubEmitterChainLifetime(float x) const;
     void EnsureRenderer();
+    // Flags every sub-emitter as driven by a parent, and the sub-emitters of those that are not listed.
+    void MarkSubEmitters();
 
     // Culling while the renderer is not visible.
     int32_t GetEffectiveCullingMode() const;
@@ -171,6 +202,50 @@ public:
     void ApplyUpdateResult();
     void SendScriptMessages();
 
+    // The frame of every listed system (ParticleSystemManager.cpp): scheduling in the PreLateUpdate phase,
+    // completion, retirement and stop actions in the PostLateUpdate phase, and both at once.
+    static void BeginUpdateAll();
+    static void EndUpdateAll();
+    static void UpdateAllNow();
+
+    // Bounds (ParticleSystemBounds.cpp): measured from the particles or predicted from the settings, with the
+    // size margin, in simulation space; centre and half size in world space.
+    static void ComputeBounds(const ParticleSystem& system, ParticleBuffer& buffer, ParticleSystemState& state,
+                              const ParticleSystemReadOnlyState& settings);
+    static void GetBoundsCenterExtents(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state,
+                                       Vector3f& center, Vector3f& extents);
+    void UpdateBounds() { ComputeBounds(*this, *m_Buffer, *m_State, *m_ReadOnlyState); }
+
+    // Script emits and reads (ParticleSystemEmit.cpp); each needs the system's job finished.
+    void EmitCount(int32_t count);
+    void EmitWithParams(const ParticleSystemEmitParams& params, int32_t count);
+    void EmitParticleRecord(const ParticleSystemParticle& record);
+    // The particles [first, first + count) as records; returns how many were read.
+    size_t GetParticles(ParticleSystemParticle* records, size_t count, size_t first);
+    // Sub-emitter emission from inside a parent's update.
+    static void TriggerDeathSubEmitters(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t index);
+    static void TriggerSubEmitter(ParticleSystemEmissionState& emission, ParticleSystemUpdateJobData& job,
+                                  ParticleBuffer& buffer, int kind, size_t entryIndex, size_t index, float t0, float t1,
+                                  float c, float d, float duration);
+    static void EmitIntoSubEmitter(ParticleSystem& sub, ParticleSystemUpdateJobData* subJob,
+                                   const SubEmitterEmitParams& params);
+    static void GetParentParticleWorldState(const ParticleSystemUpdateJobData& job, const ParticleBuffer& buffer,
+                                            size_t index, Vector3f& position, Vector3f& velocity);
+    static void ApplyInheritedProperties(uint32_t properties, const SubEmitterEmitParams& parent, float d,
+                                         SubEmitterEmitParams& out);
+
+    // The walks of the hierarchy-wide script calls (ParticleSystemHierarchy.cpp): the system at the transform,
+    // the sub-emitters of the systems met and, with recurse, every system below.
+    static void PlayHierarchy(Transform& transform, bool recurse, ParticleSystemList& visited);
+    static void StopHierarchy(Transform& transform, bool recurse, int32_t behavior, ParticleSystemList& visited);
+    static void ClearHierarchy(Transform& transform, bool recurse, ParticleSystemList& visited);
+    static bool IsAliveHierarchy(Transform& transform, bool recurse, ParticleSystemList& visited);
+    // The script calls with their with-children flag: a fresh list, this system's job finished, then the walk.
+    void PlayWithChildren(bool withChildren);
+    void StopWithChildren(bool withChildren, int32_t behavior);
+    void ClearWithChildren(bool withChildren);
+    bool IsAliveWithChildren(bool withChildren);
+
     // The holder that drops the last reference of a buffer destroys it and its module set.
     static void ReleaseParticleData(ParticleBuffer* buffer, ParticleSystemModuleSet* modules, MemLabelId label);
     // 1 shifted by the particle systems' transform-change interest bit; 0 without it.
@@ -192,6 +267,17 @@ private:
     void SeedEmission(ParticleSystemEmissionState& emission) const;
     void UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, Transform& transform);
     static void OnHierarchyChanged(const TransformAccess* accesses, uint32_t count);
+    // The sub-emitter entries of a job, grouped by kind, each sub-emitter made ready to be emitted into.
+    static void BuildSubEmitterEntries(ParticleSystemUpdateJobData& job);
+    // The walks over sub-emitters skip systems already on their path, so lists that form cycles end.
+    void MarkSubEmitters(ParticleSystemList& path);
+    float SubEmitterChainLifetime(float x, ParticleSystemList& path) const;
+    // The bounds of every sub-emitter other than this system, after a simulation from the script.
+    void RefreshSubEmitterBounds();
+    // This system's seed and its modules' random states, without its sub-emitters.
+    void RestartOwnRandomState();
+    // Before the system goes away or drops its particles: its own job and any job that may emit into it.
+    void WaitForJobsWritingThis();
 
     ParticleBuffer* m_Buffer;
     ParticleSystemReadOnlyState* m_ReadOnlyState;
@@ -206,6 +292,14 @@ private:
     JobFence m_JobFence;
     void* m_ScriptJobData;
     void* m_ScriptJob;
+};
+
+// The distinct live systems that a system's sub-emitter module lists (none while it is disabled), for one
+// call.
+class SubEmitterSystems : public ParticleTempArray<ParticleSystem*>
+{
+public:
+    explicit SubEmitterSystems(const ParticleSystem& system);
 };
 
 // The time manager's current time, 0 without one.

@@ -1,18 +1,75 @@
 #include "Modules/ParticleSystem/ParticleSystemManager.h"
 
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/IRaycast.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/ModuleMessages.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
 
 namespace
 {
+const char* const kManagerSourceFile = "./Modules/ParticleSystem/ParticleSystemManager.cpp";
 ParticleSystemManager* s_Manager = nullptr;
+
+bool ListContains(const dynamic_array<ParticleSystem*>& list, const ParticleSystem* system)
+{
+    return std::find(list.begin(), list.end(), system) != list.end();
 }
 
-ParticleSystemManager::ParticleSystemManager(MemLabelId label) : m_ActiveSystems(label)
+// The stop actions of a retired system.
+enum StopAction : int32_t
+{
+    kStopActionNone = 0,
+    kStopActionDisable = 1,
+    kStopActionDestroy = 2,
+    kStopActionCallback = 3,
+};
+} // namespace
+
+// What one frame's schedule keeps while it runs: the batch, the current tree and the path to the system being
+// expanded.
+struct ParticleSystemManager::FrameSchedule
+{
+    explicit FrameSchedule(JobKickBatch& kickBatch) : batch(kickBatch), list(kMemTempAlloc), path(kMemTempAlloc)
+    {
+        list.reserve(16);
+    }
+
+    JobKickBatch& batch;
+    dynamic_array<ScheduleEntry> list;
+    dynamic_array<ParticleSystem*> path;
+    double now = 0.0;
+    float dt = 0.0f;
+    float udt = 0.0f;
+};
+
+ParticleSystemManager::ParticleSystemManager(MemLabelId label)
+    : m_ActiveSystems(label), m_UnlistedScheduled(label), m_PendingRenderFence(0),
+      m_DeferredFences(AtomicStack::Create()), m_ActiveBatch(nullptr)
 {
     m_ActiveSystems.reserve(32);
     // Seeds differ from run to run: the generator starts from a hash of the time, the process and the device.
     GenerateRandomSeedFromSystemFacts(m_SeedGenerator);
+}
+
+ParticleSystemManager::~ParticleSystemManager()
+{
+    CompleteDeferredFences(false);
+    AtomicStack::Destroy(m_DeferredFences);
 }
 
 void ParticleSystemManager::AddSystem(ParticleSystem& system)
@@ -33,6 +90,346 @@ void ParticleSystemManager::RemoveSystem(ParticleSystem& system)
     last->m_ManagerIndex = index;
     m_ActiveSystems.pop_back();
     system.m_ManagerIndex = -1;
+}
+
+void ParticleSystemManager::SyncAllJobs()
+{
+    for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
+        m_ActiveSystems[i]->SyncJobs(false);
+    SyncUnlistedJobs();
+}
+
+void ParticleSystemManager::DeferFence(const JobFence& fence)
+{
+    AtomicNode* node = static_cast<AtomicNode*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(AtomicNode), 16));
+    node->SetNext(nullptr);
+    node->SetData(0, fence.group);
+    node->SetData(1, reinterpret_cast<void*>(uintptr_t(fence.version)));
+    node->SetData(2, nullptr);
+    m_DeferredFences->Push(node);
+}
+
+void ParticleSystemManager::FlushRenderFences()
+{
+    if (m_PendingRenderFence != 0)
+    {
+        if (HasGfxDevice())
+            GetGfxDevice().WaitOnCPUFence(uint32_t(m_PendingRenderFence));
+        m_PendingRenderFence = 0;
+    }
+    CompleteDeferredFences(true);
+}
+
+void ParticleSystemManager::CompleteDeferredFences(bool wait)
+{
+    AtomicNode* node = m_DeferredFences->PopAll();
+    while (node != nullptr)
+    {
+        AtomicNode* next = node->Next();
+        JobFence fence;
+        fence.group = static_cast<JobGroup*>(node->Data(0));
+        fence.version = uint32_t(reinterpret_cast<uintptr_t>(node->Data(1)));
+        if (wait)
+            CompleteFence(fence);
+        ZORVA_FREE(kMemTempJobAlloc, node);
+        node = next;
+    }
+}
+
+void ParticleSystemManager::PrepareFrame()
+{
+    // The renderers of particle systems whose transforms changed are refreshed here once particles are drawn.
+    for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
+    {
+        ParticleSystem& system = *m_ActiveSystems[i];
+        ParticleSystemState& state = system.GetState();
+        GameObject* gameObject = system.GetGameObjectPtr();
+        Transform* own = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr;
+        Transform* extra = nullptr;
+        const int kind = system.GetExtraTransform(&extra, true);
+        if (own != nullptr &&
+            (kind != ParticleSystem::kExtraTransformNone || state.needsTransformRefresh || state.needsRendererBounds))
+            system.RefreshTransform(kind, *own, extra);
+        if (state.needsRendererBounds)
+        {
+            if (ParticleSystemRenderer* renderer =
+                    gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
+                renderer->SetTransformDirty();
+            state.needsRendererBounds = false;
+        }
+    }
+}
+
+float ParticleSystemManager::DeltaTimeOf(const ParticleSystem& system, float dt, float udt)
+{
+    if (system.GetState().playState != 1)
+        return 0.0f;
+    return system.GetReadOnlyState().useUnscaledTime ? udt : dt;
+}
+
+ParticleSystemUpdateJobData* ParticleSystemManager::CreateUpdateJobData(ParticleSystem& system, float deltaTime)
+{
+    ParticleSystemUpdateJobData* job = ZORVA_NEW_ALIGNED(ParticleSystemUpdateJobData, kMemTempJobAlloc, 16)();
+    job->system = &system;
+    job->settings = &system.GetReadOnlyState();
+    job->state = &system.GetState();
+    job->deltaTime = deltaTime;
+    GameObject* gameObject = system.GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->GetTransformPtr() : nullptr)
+        ParticleSystem::PrepareJobData(*job, *transform);
+    else
+        ParticleSystem::BuildSubEmitterEntries(*job);
+    return job;
+}
+
+void ParticleSystemManager::BuildSubEmitterTree(FrameSchedule& frame, ParticleSystemUpdateJobData& parent,
+                                                int32_t depth)
+{
+    frame.path.push_back(parent.system);
+    for (uint64_t j = 0; j < parent.subEmitterCount; ++j)
+    {
+        SubEmitterJobEntry& entry = parent.subEmitters[j];
+        ParticleSystem* sub = entry.system;
+        if (sub == nullptr)
+            continue;
+        // A system on the path to this one already runs before it: emitting into it would write into a system
+        // whose update is under way, and following it would never end.
+        if (ListContains(frame.path, sub))
+        {
+            entry.system = nullptr;
+            continue;
+        }
+        size_t found = frame.list.size();
+        for (size_t k = 0; k < frame.list.size(); ++k)
+            if (frame.list[k].system == sub && frame.list[k].jobData != nullptr)
+                found = k;
+        if (found < frame.list.size())
+        {
+            if (frame.list[found].depth >= depth)
+                continue;
+            // The deeper place wins. The parent entry that held the earlier job data forgets it too.
+            ParticleSystemUpdateJobData* dropped = frame.list[found].jobData;
+            for (const ScheduleEntry& other : frame.list)
+                if (other.jobData != nullptr)
+                    for (uint64_t e = 0; e < other.jobData->subEmitterCount; ++e)
+                        if (other.jobData->subEmitters[e].jobData == dropped)
+                            other.jobData->subEmitters[e].jobData = nullptr;
+            ZORVA_DELETE(dropped, kMemTempJobAlloc);
+            frame.list[found].jobData = nullptr;
+        }
+        ParticleSystemUpdateJobData* job = CreateUpdateJobData(*sub, DeltaTimeOf(*sub, frame.dt, frame.udt));
+        frame.list.push_back(ScheduleEntry{sub, job, &parent.system->m_JobFence, depth});
+        entry.jobData = job;
+        BuildSubEmitterTree(frame, *job, depth + 1);
+    }
+    frame.path.pop_back();
+}
+
+void ParticleSystemManager::Schedule(FrameSchedule& frame, ParticleSystem& system, ParticleSystemUpdateJobData* job,
+                                     const JobFence* dependency)
+{
+    system.m_Scheduled = true;
+    // Without workers the update runs here, in the schedule's order, which puts parents first.
+    if (GetJobQueue() == nullptr)
+    {
+        ParticleSystem::UpdateJob(job);
+        return;
+    }
+    frame.batch.ScheduleJobDepends(system.m_JobFence, &ParticleSystem::UpdateJob, job,
+                                   dependency != nullptr ? *dependency : JobFence());
+}
+
+void ParticleSystemManager::ScheduleTree(FrameSchedule& frame, ParticleSystem& root)
+{
+    frame.list.resize_uninitialized(0);
+    frame.path.resize_uninitialized(0);
+    ParticleSystemUpdateJobData* rootJob = CreateUpdateJobData(root, DeltaTimeOf(root, frame.dt, frame.udt));
+    frame.list.push_back(ScheduleEntry{&root, rootJob, nullptr, 0});
+    BuildSubEmitterTree(frame, *rootJob, 0);
+    for (size_t k = 0; k < frame.list.size(); ++k)
+    {
+        const ScheduleEntry entry = frame.list[k];
+        if (entry.jobData == nullptr)
+            continue;
+        ParticleSystem& system = *entry.system;
+        if (k > 0)
+        {
+            // A sub-emitter counts as having stopped emitting at the start of every frame of its parent: it lives
+            // only while it has particles.
+            system.StartSubEmitter();
+            system.GetState().stoppedEmitting = true;
+            system.GetState().stopTime = frame.now;
+            if (system.m_ManagerIndex == -1 && !ListContains(m_UnlistedScheduled, &system))
+                m_UnlistedScheduled.push_back(&system);
+        }
+        for (uint64_t e = 0; e < entry.jobData->subEmitterCount; ++e)
+        {
+            ParticleSystem* sub = entry.jobData->subEmitters[e].system;
+            if (sub == nullptr || !sub->m_Scheduled)
+                continue;
+            DebugStringToFile("Sub-emitters must be children of the system that spawns them", kManagerSourceFile,
+                              __LINE__, kLogModeError, system.GetInstanceID());
+            sub->m_Scheduled = false;
+            // Its job may still wait in this batch: hand the batch over before waiting for it.
+            frame.batch.Kick();
+            CompleteFence(sub->m_JobFence);
+        }
+        Schedule(frame, system, entry.jobData, entry.parentFence);
+    }
+}
+
+void ParticleSystemManager::ScheduleUpdates(float multiplier)
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    const float dt = time != nullptr ? time->GetDeltaTime() * multiplier : 0.0f;
+    const float udt = time != nullptr ? time->GetUnscaledDeltaTime() * multiplier : 0.0f;
+    for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
+    {
+        m_ActiveSystems[i]->SyncJobs(false);
+        m_ActiveSystems[i]->GetState().isSubEmitter = false;
+    }
+    for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
+        m_ActiveSystems[i]->MarkSubEmitters();
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    roots.reserve(m_ActiveSystems.size());
+    for (ParticleSystem* system : m_ActiveSystems)
+        if (!system->GetState().isSubEmitter)
+            roots.push_back(system);
+    // The collision module's share of the raycast budget is handed out here once that module exists.
+    FlushRenderFences();
+
+    JobKickBatch batch(0, kKickLimit);
+    m_ActiveBatch = &batch;
+    FrameSchedule frame(batch);
+    frame.now = GetParticleSystemTimeNow();
+    frame.dt = dt;
+    frame.udt = udt;
+    for (ParticleSystem* root : roots)
+        ScheduleTree(frame, *root);
+    // Systems that reach each other only through a cycle of sub-emitter lists have no root of their own; the
+    // first of them in list order is one, so that each still updates once.
+    for (size_t i = 0; i < m_ActiveSystems.size(); ++i)
+        if (!m_ActiveSystems[i]->m_Scheduled)
+            ScheduleTree(frame, *m_ActiveSystems[i]);
+    batch.Kick();
+    m_ActiveBatch = nullptr;
+}
+
+void ParticleSystemManager::ApplyColliderForces()
+{
+    for (ParticleSystem* system : m_ActiveSystems)
+    {
+        dynamic_array<ColliderForceRecord>& forces = system->GetState().colliderForces;
+        if (forces.empty())
+            continue;
+        // Only the collision module's 2D mode hands its records to the 2D physics; until that module exists
+        // every record is a 3D one.
+        if (IRaycast* raycast = GetIRaycast())
+            raycast->ApplyParticleForces(forces.data(), forces.size());
+        forces.resize_uninitialized(0);
+    }
+}
+
+void ParticleSystemManager::WaitForScheduledJob(ParticleSystem& system)
+{
+    if (!system.m_Scheduled)
+        return;
+    if (m_ActiveBatch != nullptr)
+        m_ActiveBatch->Kick();
+    CompleteFence(system.m_JobFence);
+}
+
+void ParticleSystemManager::CompleteAllScheduledJobs()
+{
+    for (dynamic_array<ParticleSystem*>* list : {&m_ActiveSystems, &m_UnlistedScheduled})
+        for (size_t i = 0; i < list->size(); ++i)
+            WaitForScheduledJob(*(*list)[i]);
+}
+
+void ParticleSystemManager::SyncUnlistedJobs()
+{
+    for (size_t i = 0; i < m_UnlistedScheduled.size(); ++i)
+        m_UnlistedScheduled[i]->SyncJobs(false);
+    m_UnlistedScheduled.resize_uninitialized(0);
+}
+
+void ParticleSystemManager::ForgetUnlisted(ParticleSystem& system)
+{
+    dynamic_array<ParticleSystem*>& list = m_UnlistedScheduled;
+    list.erase(std::remove(list.begin(), list.end(), &system), list.end());
+}
+
+void ParticleSystem::BeginUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    manager->PrepareFrame();
+    manager->ScheduleUpdates(1.0f);
+    manager->ApplyColliderForces();
+}
+
+void ParticleSystem::EndUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    const dynamic_array<ParticleSystem*>& list = manager->GetActiveSystems();
+    // The list's length is read again before every step: retirement swaps the last entry into the slot, and
+    // stop actions may add or remove systems.
+    for (size_t i = 0; i < list.size();)
+    {
+        ParticleSystem& system = *list[i];
+        system.SyncJobs(false);
+        // Applying the result may cull the system, which takes it off the list: its slot holds another now.
+        if (i >= list.size() || list[i] != &system)
+            continue;
+        ParticleSystemState& state = system.GetState();
+        if (system.GetParticleCount() > 0 || !state.stoppedEmitting)
+        {
+            ++i;
+            continue;
+        }
+        state.playState = 0;
+        manager->RemoveSystem(system);
+        GameObject* gameObject = system.GetGameObjectPtr();
+        if (ParticleSystemRenderer* renderer =
+                gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
+            renderer->UpdateActive(false, system);
+        const int32_t action = system.GetReadOnlyState().stopAction;
+        if (action == kStopActionNone || state.isSubEmitter || !IsWorldPlaying() || gameObject == nullptr)
+            continue;
+        switch (action)
+        {
+        case kStopActionDisable:
+            gameObject->Deactivate(0);
+            break;
+        case kStopActionDestroy:
+            // Due at the delayed calls' next run.
+            DestroyObjectDelayed(gameObject, -100.0f);
+            break;
+        case kStopActionCallback:
+        {
+            MessageData data;
+            system.SendMessage(kParticleSystemStopped, data);
+            break;
+        }
+        default:
+            DebugStringToFile("Unexpected ParticleSystemStopAction", kManagerSourceFile, __LINE__, kLogModeError,
+                              system.GetInstanceID());
+            break;
+        }
+    }
+    // A stop action may move a system not yet examined into a slot already passed.
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->SyncJobs(false);
+    manager->SyncUnlistedJobs();
+}
+
+void ParticleSystem::UpdateAllNow()
+{
+    BeginUpdateAll();
+    EndUpdateAll();
 }
 
 ParticleSystemManager* GetParticleSystemManagerPtr()

@@ -4,7 +4,9 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemManager.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ParticleSystem/ParticleTempArray.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
@@ -162,6 +164,54 @@ void ParticleSystem::UpdateNow(uint32_t flags, int32_t budget, float dt)
 void ParticleSystem::PrepareJobData(ParticleSystemUpdateJobData& job, Transform& transform)
 {
     job.system->UpdateRigidbodyVelocity(job, transform);
+    BuildSubEmitterEntries(job);
+}
+
+void ParticleSystem::BuildSubEmitterEntries(ParticleSystemUpdateJobData& job)
+{
+    job.ReleaseSubEmitters();
+    ParticleSystem& system = *job.system;
+    const SubModule& module = system.m_Modules->sub;
+    if (!module.enabled)
+        return;
+    const size_t capacity = module.CountSubEmitters();
+    if (capacity == 0)
+        return;
+    ParticleTempArray<ParticleSystem*> systems(capacity);
+    ParticleTempArray<int32_t> properties(capacity);
+    ParticleTempArray<float> probabilities(capacity);
+    int counts[kSubEmitterTypeCount];
+    const int n = module.CollectSubEmitters(systems.data(), properties.data(), probabilities.data(), counts);
+    // A system never emits into itself: its own update is the one under way.
+    int kept = 0;
+    for (int k = 0; k < n; ++k)
+        kept += systems[k] != &system ? 1 : 0;
+    SubEmitterJobEntry* entries = job.AllocateSubEmitters(uint64_t(kept));
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    int at = 0, out = 0;
+    for (int kind = 0; kind < kSubEmitterTypeCount; ++kind)
+    {
+        job.kindStarts[kind] = entries != nullptr ? entries + out : nullptr;
+        for (int k = at; k < at + counts[kind]; ++k)
+        {
+            ParticleSystem& sub = *systems[k];
+            if (&sub == &system)
+                continue;
+            entries[out++] = SubEmitterJobEntry{uint32_t(properties[k]), probabilities[k], &sub, nullptr};
+            ++job.kindCounts[kind];
+            // Its update of this frame, when already scheduled elsewhere, finishes before anything of it changes.
+            if (manager != nullptr)
+                manager->WaitForScheduledJob(sub);
+            sub.UpdateBufferRequirements();
+            ParticleSystemState& state = *sub.m_State;
+            state.stoppedEmitting = true;
+            state.noProcedural = true;
+            state.isSubEmitter = true;
+        }
+        at += counts[kind];
+    }
+    if (job.kindCounts[kSubEmitterBirth] > 0)
+        system.m_Buffer->SetEmitAccumulatorCount(int(std::min<uint64_t>(job.kindCounts[kSubEmitterBirth], 2)));
 }
 
 void ParticleSystem::UpdateRigidbodyVelocity(ParticleSystemUpdateJobData& job, Transform&)
@@ -219,6 +269,7 @@ void ParticleSystem::RunUpdate(ParticleSystemUpdateJobData& job, uint32_t flags,
     system.RunScriptJob();
     // Kernels and the bounds read whole groups of four.
     buffer.FillSpareElements();
+    ComputeBounds(system, buffer, state, settings);
 }
 
 float ParticleSystem::GetStepLength(bool fixed, bool unscaled, float dt)
@@ -328,14 +379,25 @@ void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuff
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                 size_t end, const float dt[4], bool wholeStep)
 {
-    // Of the modules that run before the integration only the main module exists so far; the shape module's
-    // whole-step update comes first and the force, velocity and rotation modules follow it as they join.
-    (void)wholeStep;
+    // The shape module's whole-step update comes first, and the external forces, rotation, rotation by speed and
+    // custom data modules take their places in this order as they join.
     if (first >= end)
         return;
-    const ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    ParticleSystemModuleSet& modules = *job.system->m_Modules;
+    const ParticleSystemReadOnlyState& settings = *job.settings;
+    const ParticleSystemState& state = *job.state;
     if (modules.initial.enabled)
-        job.system->m_Modules->initial.Update(*job.settings, *job.state, buffer, first, end, dt, false);
+        modules.initial.Update(settings, state, buffer, first, end, dt, false);
+    if (modules.velocity.enabled)
+        modules.velocity.Update(settings, state, buffer, first, end, dt);
+    if (modules.noise.enabled)
+        modules.noise.Update(settings, buffer, first, end, dt, wholeStep, state.systemTime);
+    if (modules.inheritVelocity.enabled)
+        modules.inheritVelocity.Update(settings, state, buffer, first, end);
+    if (modules.force.enabled)
+        modules.force.Update(settings, state, buffer, first, end, dt);
+    if (modules.clampVelocity.enabled)
+        modules.clampVelocity.Update(settings, state, buffer, first, end, dt);
 }
 
 void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
@@ -386,15 +448,17 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
 void ParticleSystem::UpdateModulesPostSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                  size_t end, const float dt[4])
 {
-    // Collision, trigger, lights, trails and sub-emitters run here as they join; without the trail module
-    // every trail slot is empty.
-    (void)dt;
+    // Collision, trigger, lights and trails run here as they join; without the trail module every trail slot
+    // is empty.
     end = std::min(end, buffer.GetCount());
     if (buffer.hasTrails)
         for (size_t i = first; i < end; ++i)
             buffer.trails.ResetSlot(i);
     if (NeedsSizesEachStep(*job.system))
         UpdateSizes(*job.system, buffer, first, end);
+    const SubModule& sub = job.system->m_Modules->sub;
+    if (sub.enabled)
+        sub.Update(job, buffer, first, end, dt);
 }
 
 void ParticleSystem::EmitParticles(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, uint64_t rate,
@@ -474,6 +538,8 @@ void ParticleSystem::StartNewParticles(ParticleSystemUpdateJobData& job, Particl
         }
         if (sizesEachStep)
             UpdateSizes(system, buffer, group, std::min(end, group + 4));
+        if (system.m_Modules->sub.enabled)
+            system.m_Modules->sub.Update(job, buffer, group, std::min(end, group + 4), age);
     }
     const float* ages = buffer.agePercent.data();
     KillDeadParticles(&job, buffer, first, end, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
@@ -484,21 +550,21 @@ void ParticleSystem::ApplyStartSpeed(const ParticleSystem& system, ParticleBuffe
                                      const Vector3f& emitterVelocity, const float* birthTimes, bool applySpeed,
                                      bool allowInherit)
 {
-    // The inherit velocity module adds the emitter's velocity here once it joins.
-    (void)emitterVelocity;
-    (void)allowInherit;
-    if (!applySpeed)
-        return;
-    const MinMaxCurve& startSpeed = system.m_Modules->initial.startSpeed;
-    for (size_t group = first; group < end; group += 4)
+    if (applySpeed)
     {
-        float r[4], speed[4];
-        PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
-        EvaluateMinMaxCurve4(startSpeed, birthTimes + (group - first), r, speed);
-        for (int axis = 0; axis < 3; ++axis)
-            for (int k = 0; k < 4; ++k)
-                buffer.velocity[axis].data()[group + k] *= speed[k];
+        const MinMaxCurve& startSpeed = system.m_Modules->initial.startSpeed;
+        for (size_t group = first; group < end; group += 4)
+        {
+            float r[4], speed[4];
+            PropertyRandom(buffer.randomSeed.data() + group, kStartSpeedSalt, 1, r);
+            EvaluateMinMaxCurve4(startSpeed, birthTimes + (group - first), r, speed);
+            for (int axis = 0; axis < 3; ++axis)
+                for (int k = 0; k < 4; ++k)
+                    buffer.velocity[axis].data()[group + k] *= speed[k];
+        }
     }
+    if (allowInherit)
+        system.m_Modules->inheritVelocity.ApplyAtBirth(buffer, first, end, emitterVelocity);
 }
 
 void ParticleSystem::QueueProceduralEmission(ParticleSystemUpdateJobData& job, uint64_t rate, uint64_t count, float t,
@@ -599,20 +665,26 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
     float* ages = buffer.agePercent.data();
     KillDeadParticles(&job, buffer, 0, count, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
     buffer.SetCount(count);
-    // The rotation, velocity and force modules' closed forms follow here as they join.
+    // The rotation module's closed form comes first once it joins.
+    if (system.m_Modules->velocity.enabled)
+        system.m_Modules->velocity.UpdateClosedForm(settings, state, buffer);
+    if (system.m_Modules->force.enabled)
+        system.m_Modules->force.UpdateProcedural(settings, state, buffer);
     UpdateSizes(system, buffer, 0, count);
 }
 
-void ParticleSystem::UpdateSizes(const ParticleSystem&, ParticleBuffer&, size_t, size_t)
+void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end)
 {
-    // The size over lifetime, size by speed and noise size passes write currentSize here, in that order, once
-    // those modules join; until then every particle keeps its start size.
+    // The size over lifetime and size by speed passes write currentSize before the noise once they join.
+    const NoiseModule& noise = system.m_Modules->noise;
+    if (noise.enabled)
+        noise.ApplySizeAmount(buffer, false, first, end);
 }
 
-bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem&)
+bool ParticleSystem::NeedsSizesEachStep(const ParticleSystem& system)
 {
-    // Only the limit velocity, collision, lights, trail and trigger modules read sizes inside a step.
-    return false;
+    // The collision, lights, trail and trigger modules also read sizes inside a step once they join.
+    return system.m_Modules->clampVelocity.NeedsSizesEachStep();
 }
 
 void ParticleSystem::UpdateBufferRequirements()
@@ -632,6 +704,16 @@ void ParticleSystem::UpdateBufferRequirements()
         wants3DRotation = initial.rotation3D;
         wants3DSize = initial.size3D;
     }
+    const ParticleSystemModuleSet& modules = *m_Modules;
+    if (modules.inheritVelocity.NeedsInitialVelocity())
+        buffer.EnsureInitialVelocity();
+    if (modules.noise.NeedsNoiseSample())
+    {
+        buffer.EnsureNoiseSample();
+        buffer.EnsureCurrentSize();
+    }
+    if (modules.velocity.NeedsSpeedModifier())
+        buffer.EnsureSpeedModifier();
     if (wants3DRotation)
         buffer.Ensure3DRotation();
     if (wants3DSize)
@@ -714,7 +796,9 @@ void ParticleSystem::CompactNewParticles(ParticleSystemUpdateJobData& job, Parti
     {
         for (size_t i = maxParticles; i < count; ++i)
         {
-            // The replaced particle's death sub-emitters fire here once the sub-emitter module joins.
+            // The replaced particle dies.
+            if (job.kindCounts[kSubEmitterDeath] > 0)
+                TriggerDeathSubEmitters(job, buffer, at);
             buffer.CopyParticle(at, i);
             at = (at + 1) % maxParticles;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // What one update of one particle system works on: the system, its settings and runtime state, the delta
 // time, the sub-emitters it spawns into, and scratch space of the modules that need it. A job data record is
-// made per system and update, under "TempJobAlloc", and freed when the update ends.
+// made per system and update, under "TempJobAlloc", and freed when the update ends; it owns its sub-emitter
+// entries, which the manager's schedule fills with the sub-emitters' own job data.
 
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -12,7 +13,8 @@ class ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 struct ParticleSystemUpdateJobData;
 
-// One sub-emitter of the job's system.
+// One sub-emitter of the job's system. A null system is an entry that must not be emitted into this frame
+// (the system itself, or one on the schedule path that leads to this system).
 struct SubEmitterJobEntry
 {
     uint32_t properties;
@@ -27,6 +29,14 @@ struct ParticleSystemUpdateJobData
     static constexpr int kSubEmitterKindCount = 5;
 
     ParticleSystemUpdateJobData() : scratch(kMemTempJobAlloc) {}
+    ParticleSystemUpdateJobData(ParticleSystemUpdateJobData&& other) noexcept;
+    ParticleSystemUpdateJobData(const ParticleSystemUpdateJobData&) = delete;
+    ParticleSystemUpdateJobData& operator=(const ParticleSystemUpdateJobData&) = delete;
+    ~ParticleSystemUpdateJobData() { ReleaseSubEmitters(); }
+
+    // count entries under "TempJobAlloc", zeroed; the per-kind starts are the caller's to set.
+    SubEmitterJobEntry* AllocateSubEmitters(uint64_t count);
+    void ReleaseSubEmitters();
 
     ParticleSystem* system = nullptr;
     ParticleSystemReadOnlyState* settings = nullptr;

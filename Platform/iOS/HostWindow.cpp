@@ -2,6 +2,7 @@
 
 #include "Platform/iOS/ApplicationMain.h"
 #include "Platform/iOS/Device.h"
+#include "Platform/iOS/Fingers.h"
 #include "Platform/iOS/KeyCommand.h"
 #include "Platform/iOS/RunLoop.h"
 #include "Platform/iOS/Screen.h"
@@ -23,9 +24,8 @@ namespace
 SDL_Window* s_Window = nullptr;
 uint64_t s_Presented = 0;
 
-// The touches on the window: the left mouse button is one finger, each SDL touch finger another.
+// The left mouse button is one finger of the window, each SDL touch finger another.
 constexpr SDL_FingerID kMouseFinger = -1;
-std::vector<std::pair<SDL_FingerID, Touch*>> s_Touches;
 
 // SDL stamps events in milliseconds since its start; touches carry the system uptime, as on the device.
 double Seconds(uint32_t milliseconds)
@@ -33,78 +33,19 @@ double Seconds(uint32_t milliseconds)
     return SystemUptime() - static_cast<uint32_t>(SDL_GetTicks() - milliseconds) / 1000.0;
 }
 
-// Hands one changed touch to its view with every touch on the window; an ended one is forgotten after.
-void DispatchTouch(Touch* touch)
-{
-    std::vector<Touch*> all;
-    all.reserve(s_Touches.size());
-    for (const auto& entry : s_Touches)
-        all.push_back(entry.second);
-    Touch* const changed[1] = {touch};
-    const TouchSet set{changed, 1};
-    const Event event{TouchSet{all.data(), all.size()}};
-    if (View* view = touch->view())
-        switch (touch->phase())
-        {
-        case kTouchPhaseBegan:
-            view->touchesBegan(set, event);
-            break;
-        case kTouchPhaseMoved:
-        case kTouchPhaseStationary:
-            view->touchesMoved(set, event);
-            break;
-        case kTouchPhaseEnded:
-            view->touchesEnded(set, event);
-            break;
-        case kTouchPhaseCancelled:
-            view->touchesCancelled(set, event);
-            break;
-        }
-}
-
-Touch* FindTouch(SDL_FingerID finger)
-{
-    for (const auto& entry : s_Touches)
-        if (entry.first == finger)
-            return entry.second;
-    return nullptr;
-}
-
 void FingerDown(SDL_FingerID finger, double x, double y, uint32_t time)
 {
-    Window* window = GetKeyWindow();
-    View* view = window != nullptr && FindTouch(finger) == nullptr ? window->hitTest(Point{x, y}) : nullptr;
-    if (view == nullptr)
-        return;
-    Touch* touch = new Touch(view, ConvertPoint(Point{x, y}, window, view), Seconds(time));
-    s_Touches.emplace_back(finger, touch);
-    DispatchTouch(touch);
+    Fingers::Down(finger, Point{x, y}, Seconds(time));
 }
 
 void FingerMoved(SDL_FingerID finger, double x, double y, uint32_t time)
 {
-    Touch* touch = FindTouch(finger);
-    Window* window = GetKeyWindow();
-    if (touch == nullptr || window == nullptr)
-        return;
-    touch->moveTo(ConvertPoint(Point{x, y}, window, touch->view()), Seconds(time));
-    DispatchTouch(touch);
+    Fingers::Move(finger, Point{x, y}, Seconds(time));
 }
 
 void FingerUp(SDL_FingerID finger, TouchPhase phase, uint32_t time)
 {
-    Touch* touch = FindTouch(finger);
-    if (touch == nullptr)
-        return;
-    touch->finish(phase, Seconds(time));
-    DispatchTouch(touch);
-    for (auto it = s_Touches.begin(); it != s_Touches.end(); ++it)
-        if (it->first == finger)
-        {
-            s_Touches.erase(it);
-            break;
-        }
-    touch->release();
+    Fingers::Up(finger, phase, Seconds(time));
 }
 
 // The first view of the key window's tree, front-most first, that offers key commands.
@@ -278,8 +219,7 @@ void HostWindow::Close()
     if (s_Window == nullptr)
         return;
     RunLoop::Main().SetInputSource(nullptr);
-    while (!s_Touches.empty())
-        FingerUp(s_Touches.back().first, kTouchPhaseCancelled, SDL_GetTicks());
+    Fingers::CancelAll(Seconds(SDL_GetTicks()));
     SDL_DestroyWindow(s_Window);
     s_Window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

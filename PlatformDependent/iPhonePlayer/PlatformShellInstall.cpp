@@ -6,8 +6,10 @@
 #include "PlatformDependent/iPhonePlayer/DisplayList.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
+#include "PlatformDependent/iPhonePlayer/KeyboardBridge.h"
 #include "PlatformDependent/iPhonePlayer/NotificationHolders.h"
 #include "PlatformDependent/iPhonePlayer/SystemFacts.h"
+#include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlatformShell.h"
@@ -56,6 +58,15 @@ PlatformShell MakePlatformShell()
     shell.destroyLocalNotification = &ZorvaDestroyLocalNotification;
     shell.destroyRemoteNotification = &ZorvaDestroyRemoteNotification;
     shell.reportNativeUnhandledException = &ReportNativeUnhandledException;
+    shell.getSystemFonts = [](void (*visit)(const SystemFontInfo& font, void* user), void* user) {
+        for (const SystemFontInfo& font : ZorvaGetSystemFonts())
+            visit(font, user);
+    };
+    shell.findSystemFont = [](const core::string& family, bool bold, bool italic, SystemFontInfo& font) {
+        font = ZorvaFindSystemFont(family, bold, italic);
+    };
+    shell.fallbackFontNames = &ZorvaGetFallbackFontNames;
+    FillKeyboardAndTouchSlots(shell);
     return shell;
 }
 

@@ -5,6 +5,7 @@
 #include "PlatformDependent/iPhonePlayer/DeviceInfo.h"
 #include "PlatformDependent/iPhonePlayer/PlatformQueries.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -79,7 +80,9 @@ void SetScreenSize(int32_t width, int32_t height)
 {
     s_State.screenWidth = width;
     s_State.screenHeight = height;
-    // The cameras that follow the screen take the new aspect here once the render manager exists.
+    // The cameras that follow the screen take the new aspect.
+    if (RenderManager* cameras = GetRenderManagerPtr())
+        cameras->UpdateImplicitAspects();
 }
 
 ScreenManagerIPhone::ScreenManagerIPhone(OrientationMaskSource orientationMask)

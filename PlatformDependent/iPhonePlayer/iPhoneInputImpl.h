@@ -7,6 +7,8 @@
 // that the sensors fill, and the input start-up and shut-down. Main thread only, except the acceleration
 // store, which has its own lock. Nothing on the touch path allocates.
 
+#include "Runtime/Input/TouchRecord.h"
+
 #include <cstdint>
 
 namespace ios
@@ -16,26 +18,6 @@ class View;
 struct TouchSet;
 struct Event;
 } // namespace ios
-
-// The record scripts receive as a touch: 68 bytes, no gaps.
-struct TouchRecord
-{
-    int32_t fingerId;
-    float position[2];    // engine pixels, bottom-left origin
-    float rawPosition[2]; // points in the reference view, top-left origin
-    float deltaPosition[2];
-    float deltaTime;
-    int32_t tapCount;
-    int32_t phase; // the platform's touch phases
-    int32_t type;
-    float pressure;
-    float maximumPossiblePressure;
-    float radius;
-    float radiusVariance;
-    float altitudeAngle;
-    float azimuthAngle;
-};
-static_assert(sizeof(TouchRecord) == 68, "scripts read touches as 68-byte records");
 
 struct TouchSlot
 {

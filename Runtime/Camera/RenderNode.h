@@ -35,6 +35,13 @@ struct StaticBatchInfo
     uint16_t firstSubMesh;
     // 0: not statically batched.
     uint16_t subMeshCount;
+
+    static const char* GetTypeString() { return "StaticBatchInfo"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(firstSubMesh, "firstSubMesh");
+        transfer.Transfer(subMeshCount, "subMeshCount");
+    }
 };
 
 // The block from the static-batch range to the renderer priority, copied into a node in one piece.

@@ -69,6 +69,16 @@ RenderNodePrepareInfo RenderNodeQueuePrepareContext::GetPrepareInfo(float lodFad
     return RenderNodePrepareInfo{lodFade, uint32_t(nodeIndex), &allocator, batch->GetLighting()};
 }
 
+float RenderNodeQueuePrepareContext::GetLODFade(const SceneNode& node) const
+{
+    const RenderNodeQueueSources& sources = batch->sources;
+    const uint32_t group = node.GetLODGroupIndex();
+    if (group == 0 || node.lodMask == 0 || node.lodDataIndex >= sources.lodDataCount)
+        return 0.0f;
+    const LODDataArray& lod = sources.lodData[node.lodDataIndex];
+    return group < lod.count ? ComputeLODFade(node.lodMask, lod.activeMasks[group], lod.fades[group]) : 0.0f;
+}
+
 void RenderNodeQueuePrepareContext::AppendPendingRenderer()
 {
     pending.push_back(PendingRenderNode{uint32_t(rangeIndex), position});
@@ -287,21 +297,13 @@ void RenderNodeQueue::DefaultJobFill(RenderNodeQueuePrepareContext& context)
 void RenderNodeQueue::DefaultMainThreadFill(RenderNodeQueuePrepareContext& context)
 {
     const uint32_t type = context.GetRendererType(context.position);
-    const RenderNodeQueueSources& sources = context.batch->sources;
     for (; context.position < context.end && context.GetRendererType(context.position) == type; ++context.position)
     {
         const SceneNode& node = context.GetSceneNode(context.position);
         if (node.renderer == nullptr || node.IsPendingRemoval())
             continue;
-        float lodFade = 0.0f;
-        const uint32_t group = node.GetLODGroupIndex();
-        if (group != 0 && node.lodMask != 0 && node.lodDataIndex < sources.lodDataCount)
-        {
-            const LODDataArray& lod = sources.lodData[node.lodDataIndex];
-            if (group < lod.count)
-                lodFade = ComputeLODFade(node.lodMask, lod.activeMasks[group], lod.fades[group]);
-        }
-        const uint32_t written = node.renderer->AddAsRenderNode(*context.batch->queue, context.GetPrepareInfo(lodFade));
+        const uint32_t written =
+            node.renderer->AddAsRenderNode(*context.batch->queue, context.GetPrepareInfo(context.GetLODFade(node)));
         if (written != kRenderNodeNone)
             context.nodeIndex = int32_t(written) + 1;
     }

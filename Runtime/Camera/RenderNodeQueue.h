@@ -59,6 +59,8 @@ struct RenderNodeQueuePrepareContext
     uint32_t GetRendererType(int32_t at) const;
     // What AddAsRenderNode receives for the next node.
     RenderNodePrepareInfo GetPrepareInfo(float lodFade);
+    // The cross-fade of the scene node's LOD levels: 0 without a LOD group or mask.
+    float GetLODFade(const SceneNode& node) const;
     // Leaves the renderer at the current position to the main thread.
     void AppendPendingRenderer();
 };

@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstdio>
 
 ZORVA_IMPLEMENT_OBJECT(Cubemap, 89, kTypeNoFlags)
 
@@ -71,8 +72,9 @@ void Cubemap::UploadTexture(int32_t)
 {
     if (GetGPUWidth() != GetGPUHeight() || m_TexData == nullptr || m_TexData->GetImageCount() != 6)
         ErrorStringObject("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6", GetInstanceID());
-    // Without six faces of pixels there is nothing the device could read.
-    if (m_TexData == nullptr || !m_TexData->HasData() || m_TexData->GetImageCount() != 6 || !HasGfxDevice())
+    // Without six square faces of pixels there is nothing the device could read.
+    if (m_TexData == nullptr || !m_TexData->HasData() || m_TexData->GetImageCount() != 6 ||
+        m_TexData->GetWidth() != m_TexData->GetHeight() || !HasGfxDevice())
         return;
     UnshareTextureData();
     SharedTextureData* data = AcquireSharedTextureData();
@@ -102,6 +104,22 @@ void Cubemap::UploadTexture(int32_t)
         graphicsFormat =
             TextureFormatToGraphicsFormat(uploadFormat, GetActiveColorSpace() == 1 && GetStoredColorSpace() == 1);
     }
+    const int32_t mipCount = std::clamp(m_MipCount, 1, std::max(data->GetMipCount(), 1));
+    // The device reads every face's chain at the face stride: faces that do not hold it are not handed over.
+    const uint64_t needed = ComputeMipChainSize(data->GetWidth(), data->GetWidth(), graphicsFormat, mipCount);
+    if (needed > faceSize || faceSize * 6 > total)
+    {
+        char text[192];
+        std::snprintf(text, sizeof(text),
+                      "Texture data of %dx%d format %d with %d mips is larger than the %llu bytes given",
+                      int(data->GetWidth()), int(data->GetWidth()), int(uploadFormat), int(mipCount),
+                      (unsigned long long)faceSize);
+        ErrorStringObject(text, GetInstanceID());
+        if (decrunched != nullptr)
+            ZORVA_FREE(kMemTempAlloc, decrunched);
+        data->Release();
+        return;
+    }
     GfxDevice& device = GetGfxDevice();
     TextureUploadDesc desc;
     desc.textureID = m_TexID;
@@ -112,7 +130,7 @@ void Cubemap::UploadTexture(int32_t)
     desc.dimension = kTexDimCube;
     desc.format = graphicsFormat;
     desc.textureFormat = uploadFormat;
-    desc.mipCount = std::clamp(m_MipCount, 1, std::max(data->GetMipCount(), 1));
+    desc.mipCount = mipCount;
     desc.uploadFlags = flags;
     device.UploadTextureCube(m_TexID, desc);
     if (decrunched != nullptr)

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureBlockUtilities.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
@@ -21,17 +22,6 @@ namespace
 {
 namespace cubemap_array_rules
 {
-int32_t FloorLog2(int32_t value)
-{
-    int32_t n = 0;
-    while (value > 1)
-    {
-        value >>= 1;
-        ++n;
-    }
-    return n;
-}
-
 bool HasCubeArrays()
 {
     return (GetGraphicsCaps().shaderCaps & kShaderRequireCubeArray) != 0;
@@ -135,7 +125,7 @@ bool CubemapArray::InitCubemapArray(int32_t width, int32_t height, int32_t cubem
         ErrorStringObject(text, GetInstanceID());
         return false;
     }
-    const int32_t mipCount = mipChain ? FloorLog2(width) + 1 : 1;
+    const int32_t mipCount = mipChain ? CalculateMipMapCount3D(width, width, 1) : 1;
     const uint64_t faceSize = ComputeMipChainSize(width, width, graphicsFormat, mipCount);
     const uint64_t total = faceSize * uint64_t(cubemapCount) * 6;
     if (total >= (uint64_t(1) << 31))
@@ -260,9 +250,9 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
     m_TexelSizeX = m_TexelSizeY = width > 0 ? 1.0f / float(width) : 1.0f;
     // The upload reads every face's stored chain: a layout the stored bytes do not hold keeps no pixels.
     const bool layoutValid =
-        (width == 0 && count == 0 && length == 0) ||
+        (width == 0 && count == 0 && length == 0 && mipCount == 1) ||
         (width >= 1 && width <= 65536 && count >= 1 && count <= 65536 && IsValidFormat(graphicsFormat) &&
-         mipCount >= 1 && mipCount <= cubemap_array_rules::FloorLog2(width) + 1 &&
+         mipCount >= 1 && mipCount <= CalculateMipMapCount3D(width, width, 1) &&
          uint64_t(m_FaceSize) >= ComputeMipChainSize(width, width, graphicsFormat, mipCount) &&
          (length == 0 || uint64_t(length) >= uint64_t(m_FaceSize) * 6 * uint64_t(count)));
     if (!layoutValid)
@@ -270,6 +260,10 @@ template <class TransferFunction> void CubemapArray::Transfer(TransferFunction& 
         ErrorStringObject("CubemapArray data does not match its stored size, format and mip count: the texture keeps "
                           "no pixels",
                           GetInstanceID());
+        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
+        // from them.
+        m_Width = m_CubemapCount = 0;
+        m_MipCount = 1;
         m_FaceSize = 0;
         m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);

@@ -103,9 +103,8 @@ void RenderTexture::Unlink()
     m_Listed = false;
 }
 
-void RenderTexture::SanitizeDesc()
+void RenderTexture::NormalizeDesc(RenderTextureDesc& d)
 {
-    RenderTextureDesc& d = m_Desc;
     d.width = std::max(d.width, 1);
     d.height = std::max(d.height, 1);
     d.volumeDepth = std::max(d.volumeDepth, 1);
@@ -114,6 +113,11 @@ void RenderTexture::SanitizeDesc()
         d.flags &= ~uint32_t(kRenderTextureMipMap);
     if (d.dimension == kTexDimCube)
         d.height = d.width;
+}
+
+void RenderTexture::SanitizeDesc()
+{
+    NormalizeDesc(m_Desc);
 }
 
 void RenderTexture::UpdateTexelSizeAndMipCount(bool mipMapped)

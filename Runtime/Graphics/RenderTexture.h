@@ -19,6 +19,7 @@
 #include <cstdint>
 
 struct GraphicsCaps;
+struct RenderBufferTextureEntry;
 
 // Creation flags of the descriptor.
 enum RenderTextureFlags : uint32_t
@@ -129,6 +130,12 @@ public:
     bool IsMultisampled() const override { return GetBindTextureMS(); }
     TextureID GetSecondaryTextureID() const override { return m_SecondaryTexIDUsed ? m_SecondaryTexID : 0; }
     bool IsSecondaryMultisampled() const override { return m_DepthSurfaceBindMS; }
+
+    // Sizes and volume depth at least 1, samples 1..32, no mips for a depth format, cube height = width.
+    static void NormalizeDesc(RenderTextureDesc& desc);
+    // The temporary pool's entry while the texture belongs to the pool; null for any other texture.
+    RenderBufferTextureEntry* GetTemporaryEntry() const { return m_TemporaryEntry; }
+    void SetTemporaryEntry(RenderBufferTextureEntry* entry) { m_TemporaryEntry = entry; }
 
     // Estimates: the bytes of one sample's surfaces, and that times the samples.
     static size_t ComputeRenderTextureMemorySize(const RenderTextureDesc& desc);
@@ -272,6 +279,7 @@ private:
     // False while rendered upside down.
     bool m_Upright = true;
     bool m_Listed = false;
+    RenderBufferTextureEntry* m_TemporaryEntry = nullptr;
     RenderTexture* m_PreviousListed = nullptr;
     RenderTexture* m_NextListed = nullptr;
 

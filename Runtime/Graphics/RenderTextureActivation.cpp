@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderTextureMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/IVRDevice.h"
@@ -56,31 +57,12 @@ int32_t RoundHalfUp(float value)
     return int32_t(std::floor(value + 0.5f));
 }
 
-// A memoryless surface's contents never live in memory: loading or storing them is turned off.
-void IgnoreMemorylessActions(const RenderSurfaceBase* surface, uint8_t& load, uint8_t& store, const char* loadWarning,
-                             const char* storeWarning)
-{
-    if (surface == nullptr || (surface->flags & kSurfaceMemoryless) == 0)
-        return;
-    if (load == kLoadActionLoad)
-    {
-        WarningString(loadWarning);
-        load = kLoadActionDontCare;
-    }
-    if (store == kStoreActionStore)
-    {
-        WarningString(storeWarning);
-        store = kStoreActionDontCare;
-    }
-}
-
-// Takes the surface's pending actions into the setup; they are used up unless the surface is memoryless.
+// Takes the surface's pending actions into the setup; flag bits may still refuse the load.
 void ConsumePendingActions(RenderSurfaceBase& surface, bool dontLoad, uint8_t& load, uint8_t& store)
 {
-    load = dontLoad ? uint8_t(kLoadActionDontCare) : surface.loadAction;
-    store = surface.storeAction;
-    if ((surface.flags & kSurfaceMemoryless) == 0)
-        surface.loadAction = surface.storeAction = 0;
+    GraphicsHelper::TakePendingActions(surface, load, store);
+    if (dontLoad)
+        load = kLoadActionDontCare;
 }
 
 bool NeedsResolveOnSwitch(const RenderTexture* texture)
@@ -155,13 +137,7 @@ bool RenderTexture::SetActive(int32_t count, RenderSurfaceBase* const* colors, R
                   (flags & (kSetActiveDeviceFlag | kSetActiveSkipResolve));
 
     // 3. Memoryless surfaces neither load nor store.
-    for (int32_t i = 0; i < count; ++i)
-        IgnoreMemorylessActions(setup.color[i], setup.colorLoadAction[i], setup.colorStoreAction[i],
-                                "Ignoring color surface load action as it is memoryless",
-                                "Ignoring color surface store action as it is memoryless");
-    IgnoreMemorylessActions(setup.depth, setup.depthLoadAction, setup.depthStoreAction,
-                            "Ignoring depth surface load action as it is memoryless",
-                            "Ignoring depth surface store action as it is memoryless");
+    GraphicsHelper::ValidateMemorylessActions(setup);
 
     // 4. Anti-aliased targets switched away from (or kept, when asked) are resolved first.
     if ((setup.flags & kSetupSkipResolve) == 0)

@@ -1,37 +1,185 @@
 #pragma once
-// The component side of a drawable: what the renderer scene asks of a renderer that owns a node in it. It
-// keeps the renderer's materials and its scene handle, hears when culling starts or stops seeing it, and
-// re-evaluates its scene membership when the scene applies a pending addition.
+// The component base of everything drawable on a game object. A Renderer is a Component and, as its second
+// base, a BaseRenderer, through which culling and the render-node queue see it. It owns its materials (one
+// per sub-mesh), optional property sheets per material slot, its sorting layer and order, its probe anchor
+// and light-probe override, and the serialized values of the renderer data block. It sits in the renderer
+// scene exactly while it is enabled, system-enabled and its game object is active in the hierarchy.
+//
+// Abstract: only the derived renderers are made, each passing its renderer type number.
 
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Core/Containers/String.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+class GameObject;
+class LODGroup;
 class Material;
+class MessageIdentifier;
+class Transform;
 
-class Renderer : public BaseRenderer
+// Sent to the game object when some camera starts or stops seeing one of its renderers.
+extern MessageIdentifier kBecameVisible;
+extern MessageIdentifier kBecameInvisible;
+
+class Renderer : public Component, public BaseRenderer
 {
+    ZORVA_DECLARE_OBJECT(Renderer, Component)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
-    explicit Renderer(uint32_t type);
+    Renderer(uint32_t type, MemLabelId label, ObjectCreationMode mode);
+    // Releases the renderer-wide sheet and every per-material sheet.
+    ~Renderer() override;
 
+    static void InitializeClass();
+    static void PostInitializeClass();
+    static void CleanupClass();
+
+    // ---- Object and component operations
+    // Leaves the LOD group.
+    virtual void MainThreadCleanup();
+    void PrepareDestroy() override;
+    // Scene registration and sorting, then the probe-anchor reference moved to the loaded anchor.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    // The game object left the active hierarchy.
+    void Deactivate(int operation) override;
+    void SupportedMessagesDidChange(uint32_t mask) override;
+    bool HasEnabledFlag() const override { return true; }
+    bool GetEnabled() const override { return m_Enabled != 0; }
+    void SetEnabled(bool enabled) override;
+    bool GetSystemEnabled() const { return m_SystemEnabled != 0; }
+    void SetSystemEnabled(bool enabled);
+
+    // ---- Scene registration (the renderer scene calls these)
     // -1 exactly while the renderer has no node in the renderer scene.
     SceneHandle GetSceneHandle() const { return m_SceneHandle; }
     void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
     bool IsInScene() const { return m_SceneHandle != kInvalidSceneHandle; }
-
+    // Registration brought up to date, then sorting, then the shadow and occludee bits copied to the node.
+    virtual void ApplySceneState();
+    // Registered renderers leave the scene; an unregistered one is only taken off the pending additions.
+    virtual void RemoveFromScene();
     // Some camera started seeing the renderer in this frame, or none saw it in the frame after one did.
     virtual void BecameVisible();
     virtual void BecameInvisible();
-    // Adds the renderer to the scene when it should be there and is not, or takes it out in the other case.
-    virtual void ApplySceneState() = 0;
+    virtual void AddProbeAnchorReference();
+    virtual void RemoveProbeAnchorReference();
+    void OnLayersChanged();
 
+    // ---- Render nodes
+    uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+    // One sheet reference per material slot, falling back to the renderer-wide sheet.
+    bool FlattenCustomPropertiesPerMaterial(PageAllocatorBlock& allocator, RenderNode& node) const;
+    // 0 without a LOD group; else bit i for every level i of the group that lists this renderer.
+    uint8_t GetLODMask() const;
+    void GetLODInfo(int32_t& index, uint8_t& mask) const;
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
+
+    // ---- Materials
+    int32_t GetLayer() const override;
     int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
     InstanceID GetMaterial(int32_t index) const override { return m_Materials[size_t(index)].GetInstanceID(); }
-    // The index lies below the material count.
-    void SetMaterial(InstanceID material, int32_t index) { m_Materials[size_t(index)].SetInstanceID(material); }
+    // The index lies below the material count (callers size the list first).
+    virtual void SetMaterial(InstanceID material, int32_t index) { m_Materials[size_t(index)].SetInstanceID(material); }
+    void SetMaterialCount(int32_t count);
+    // A material that belongs to this renderer alone, stored in the slot (the list grows to index + 1).
+    Material* GetMaterialInstance(int32_t index, bool quiet);
+    // Sheets per material slot; empty when only the renderer-wide sheet is used. Takes a reference on each.
+    void SetCustomPropertiesPerMaterial(ShaderPropertySheet* const* sheets, int32_t count);
+    ShaderPropertySheet* GetCustomPropertiesOfMaterial(int32_t index) const;
+    size_t GetPerMaterialPropertyCount() const { return m_PerMaterialProperties.size(); }
+
+    // ---- Custom properties
+    ShaderPropertySheet* GetWritableCustomProperties();
+    // A sheet with the same content hash changes nothing; null clears.
+    void SetCustomProperties(ShaderPropertySheet* sheet);
+    void ClearCustomProperties();
+
+    // ---- Sorting
+    void SetSortingLayerID(int32_t id);
+    int32_t GetSortingLayerID() const;
+    core::string GetSortingLayerName() const;
+    void SetSortingLayerName(const core::string& name);
+    int16_t GetSortingLayer() const { return m_SortingLayer; }
+    int16_t GetSortingOrder() const { return m_SortingOrder; }
+    void SetSortingOrder(int16_t order);
+    int32_t GetSerializedSortingLayerID() const { return m_SortingLayerID; }
+    // The packed key from layer and order; a renderer in a sorting group has that group re-sorted.
+    virtual void UpdateSortingOrderAndGroup();
+    static uint32_t PackSortingKey(int16_t layer, int16_t order);
+
+    // ---- Other settings
+    void SetShadowCastingMode(uint32_t mode);
+    bool GetReceiveShadows() const { return (m_RendererData.flags & kRendererReceiveShadows) != 0; }
+    void SetReceiveShadows(bool receive);
+    uint32_t GetMotionVectorGenerationMode() const
+    {
+        return (m_RendererData.flags & kRendererMotionVectorMask) >> kRendererMotionVectorShift;
+    }
+    void SetMotionVectorGenerationMode(uint32_t mode);
+    void SetLightProbeUsage(uint32_t usage);
+    uint32_t GetReflectionProbeUsage() const
+    {
+        return (m_RendererData.flags & kRendererReflectionProbeUsageMask) >> kRendererReflectionProbeUsageShift;
+    }
+    void SetReflectionProbeUsage(uint32_t usage);
+    bool GetDynamicOccludee() const { return (m_RendererData.flags & kRendererDynamicOccludee) != 0; }
+    InstanceID GetProbeAnchor() const { return m_ProbeAnchor.GetInstanceID(); }
+    void SetProbeAnchor(InstanceID anchor);
+    InstanceID GetLightProbeVolumeOverride() const { return m_LightProbeVolumeOverride.GetInstanceID(); }
+    void SetLightProbeVolumeOverride(InstanceID gameObject) { m_LightProbeVolumeOverride.SetInstanceID(gameObject); }
+    InstanceID GetStaticBatchRoot() const { return m_StaticBatchRoot.GetInstanceID(); }
+    void SetStaticBatchRoot(InstanceID root) { m_StaticBatchRoot.SetInstanceID(root); }
+    void SetStaticBatchInfo(uint16_t first, uint16_t count);
+    void ClearStaticBatchInfo();
+    int32_t& GetLightProbeLookupHint() { return m_LightProbeHint; }
+
+    // ---- Transform and bounds
+    // When registered, the renderer-update systems recompute matrices and bounds before their next use.
+    void SetTransformDirty();
+    void UpdateTransformInfo();
+    const TransformInfo& GetUpdatedTransformInfo();
+    void GetWorldAABB(AABB& out);
+    void GetLocalAABB(AABB& out);
+    // A static-batched renderer draws in its batch root's space (or the identity transform's).
+    Transform& GetRenderingTransform() const;
+    Matrix4x4f GetRenderingMatrix() const;
+    int32_t GetLastUpdateFrame() const { return m_LastUpdateFrame; }
+    void SetLastUpdateFrame(int32_t frame) { m_LastUpdateFrame = frame; }
+
+    // ---- Class data
+    static Transform* GetIdentityTransform();
+    // How many of the game object's renderers are in the renderer scene.
+    static int32_t GetSceneRendererCount(InstanceID gameObject);
+    static int32_t GetParentHierarchySystem();
 
 protected:
-    dynamic_array<PPtr<Material>> m_Materials{kMemRenderer};
+    // Adds to or leaves the scene as enabled, system-enabled and active say.
+    void UpdateSceneRegistration();
+    void AddToScene();
+    void RemoveFromRendererScene();
+    // Node flag bit 28: the game object handles "OnWillRenderObject".
+    bool WantsWillRenderObject() const;
+
+    dynamic_array<PPtr<Material>> m_Materials;
     SceneHandle m_SceneHandle = kInvalidSceneHandle;
+    dynamic_array<ShaderPropertySheet*> m_PerMaterialProperties;
+    PPtr<Transform> m_StaticBatchRoot;
+    int32_t m_LightProbeHint = -1;
+    PPtr<Transform> m_ProbeAnchor;
+    PPtr<Transform> m_PreviousProbeAnchor;
+    PPtr<GameObject> m_LightProbeVolumeOverride;
+    LODGroup* m_LODGroup = nullptr;
+    int32_t m_TextureStreamingIndex = -1;
+    uint8_t m_Enabled = 1;
+    uint8_t m_SystemEnabled = 1;
+    int32_t m_LastUpdateFrame = -1;
+    int32_t m_SortingLayerID = 0;
+    int16_t m_SortingOrder = 0;
+    int16_t m_SortingLayer = 0;
 };

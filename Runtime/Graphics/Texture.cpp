@@ -501,8 +501,11 @@ void Texture::FillAsyncUploadRequestSource(AsyncTextureUploadRequest& request, T
 
 void Texture::InitializeClass()
 {
-    texture_base::s_IDMap = ZORVA_NEW(texture_base::TextureIDMap, kMemTexture)();
-    texture_base::s_UploadCompleteEvent = ZORVA_NEW(LightweightSemaphore, kMemTexture)(0, 1);
+    // A second start-up without a clean-up between keeps the first ones instead of losing them.
+    if (texture_base::s_IDMap == nullptr)
+        texture_base::s_IDMap = ZORVA_NEW(texture_base::TextureIDMap, kMemTexture)();
+    if (texture_base::s_UploadCompleteEvent == nullptr)
+        texture_base::s_UploadCompleteEvent = ZORVA_NEW(LightweightSemaphore, kMemTexture)(0, 1);
 }
 
 void Texture::CleanupClass()

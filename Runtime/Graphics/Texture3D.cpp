@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/AsyncTextureUpload.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureBlockUtilities.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
@@ -28,13 +29,7 @@ bool IsPowerOfTwo(int32_t value)
 
 int32_t FullChain(int32_t width, int32_t height, int32_t depth)
 {
-    int32_t largest = std::max({width, height, depth, 1}), n = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++n;
-    }
-    return n;
+    return std::max(CalculateMipMapCount3D(width, height, depth), 1);
 }
 
 int32_t LevelSize(int32_t size, int32_t mip)
@@ -304,7 +299,7 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
     m_TexelSizeY = height > 0 ? 1.0f / float(height) : 1.0f;
     // The upload reads the whole chain of the stored extents: a layout the stored bytes do not hold keeps
     // no pixels.
-    const bool empty = width == 0 && height == 0 && depth == 0 && length == 0;
+    const bool empty = width == 0 && height == 0 && depth == 0 && length == 0 && mipCount == 1;
     const bool extentsValid = width >= 1 && height >= 1 && depth >= 1 && width <= kMaxSize && height <= kMaxSize &&
                               depth <= kMaxSize && IsValidFormat(graphicsFormat) &&
                               !IsCompressedFormat(graphicsFormat) && mipCount >= 1 &&
@@ -317,6 +312,10 @@ template <class TransferFunction> void Texture3D::Transfer(TransferFunction& tra
         ErrorStringObject("Texture3D data does not match its stored size, format and mip count: the texture keeps no "
                           "pixels",
                           GetInstanceID());
+        // Sizes that the data does not back are not kept either: a later streamed upload sizes its read
+        // from them.
+        m_Width = m_Height = m_Depth = 0;
+        m_MipCount = 1;
         m_Pixels.size = 0;
         transfer.TransferTypelessData(length, nullptr);
         transfer.Transfer(GetStreamData(), "m_StreamData");

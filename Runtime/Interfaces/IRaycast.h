@@ -1,8 +1,21 @@
 #pragma once
-// Box queries that the raycast module's implementation shares with the core.
+// The 3D raycast interface of the physics module (null while no physics module is in the program), and box
+// queries that its implementation shares with the core.
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+
+#include <cstddef>
+
+struct ColliderForceRecord;
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+    // Adds each record's force at its point to its rigid body.
+    virtual void ApplyParticleForces(const ColliderForceRecord* forces, size_t count) = 0;
+};
 
 struct BoxCentreExtent
 {

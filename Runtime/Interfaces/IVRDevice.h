@@ -49,4 +49,11 @@ public:
         (void)rect;
         return false;
     }
+    // Whether a clear of the active target covers all of it, when the device decides that for its eye
+    // targets; false leaves the decision to the viewport.
+    virtual bool IsFullTargetClear(bool& whole)
+    {
+        (void)whole;
+        return false;
+    }
 };

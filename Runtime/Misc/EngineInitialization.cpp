@@ -13,6 +13,7 @@
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -92,9 +93,9 @@ void DeleteObjectsExceptManagers(bool includeMarked)
 
 bool InitializeEngine()
 {
-    // The main thread was recorded at runtime start. The execution-order and managed-attribute managers,
-    // the class-ID alias table and the render-buffer manager join these steps as they are built; the
-    // batch-delete and asynchronous-read threads are started by the player.
+    // The main thread was recorded at runtime start. The execution-order and managed-attribute managers and
+    // the class-ID alias table join these steps as they are built; the batch-delete and asynchronous-read
+    // threads are started by the player.
     (void)Thread::GetMainThreadID();
     if (GetJobQueue() == nullptr)
         CreateJobSystem();
@@ -110,6 +111,7 @@ bool InitializeEngine()
 
     TypeManager::Get().CallInitializeClass();
     InitPlayerLoopCallbacks();
+    InitializeRenderBufferManager();
     return true;
 }
 
@@ -138,6 +140,8 @@ void CleanupEngine()
 {
     // Loading operations finish and integrate before the objects go.
     DestroyPreloadManager();
+    // The temporary textures go while the device that holds their surfaces and buffers is still there.
+    CleanupRenderBufferManager();
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
     TypeManager::Get().CallCleanupClass();

@@ -174,3 +174,71 @@ void ShellReportNativeUnhandledException(const char* typeName, const char* messa
 {
     TellShell(s_Shell.reportNativeUnhandledException, typeName, message, stackTrace);
 }
+
+uint32_t ShellTouchCount()
+{
+    return AskShell(s_Shell.touchCount, 0u);
+}
+
+bool ShellFetchTouch(uint32_t index, TouchRecord& record)
+{
+    return AskShell(s_Shell.fetchTouch, false, index, record);
+}
+
+void ShellOpenKeyboard(uint32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                       const char* placeholder, int32_t characterLimit)
+{
+    TellShell(s_Shell.openKeyboard, type, autocorrection, multiline, secure, alert, text, placeholder, characterLimit);
+}
+
+core::string ShellKeyboardText()
+{
+    return AskShell(s_Shell.keyboardText, core::string());
+}
+
+void ShellSetKeyboardText(const char* text)
+{
+    TellShell(s_Shell.setKeyboardText, text);
+}
+
+void ShellSetKeyboardInputHidden(bool hidden)
+{
+    TellShell(s_Shell.setKeyboardInputHidden, hidden);
+}
+
+bool ShellKeyboardActive()
+{
+    return AskShell(s_Shell.keyboardActive, false);
+}
+
+void ShellShowKeyboard()
+{
+    TellShell(s_Shell.showKeyboard);
+}
+
+void ShellKeyboardLoseFocus()
+{
+    TellShell(s_Shell.keyboardLoseFocus);
+}
+
+int32_t ShellKeyboardStatus()
+{
+    return AskShell(s_Shell.keyboardStatus, 2);
+}
+
+void ShellSetKeyboardCharacterLimit(int32_t limit)
+{
+    TellShell(s_Shell.setKeyboardCharacterLimit, limit);
+}
+
+void ShellKeyboardSelection(int32_t& start, int32_t& length)
+{
+    start = 0;
+    length = 0;
+    TellShell(s_Shell.keyboardSelection, &start, &length);
+}
+
+void ShellSetKeyboardSelection(int32_t start, int32_t length)
+{
+    TellShell(s_Shell.setKeyboardSelection, start, length);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // What the engine asks of the application shell that hosts it: device and application facts, the screen
 // manager, the OpenGL ES contexts and the hand-off of presented frames, the advertising identifier, opening
-// URLs, the debug alert, touch input around a pause, notification records and the last word on an uncaught
-// script exception. The shell fills the table at start-up; a slot it leaves empty answers as a player
-// without a shell would (empty texts, 0, false, nothing shown), so the engine builds and runs on its own.
+// URLs, the debug alert, touch input around a pause, the frame's touches, the on-screen keyboard, notification
+// records and the last word on an uncaught script exception. The shell fills the table at start-up; a slot it leaves
+// empty answers as a player without a shell would (empty texts, 0, false, nothing shown), so the engine builds and runs
+// on its own.
 
 #include "Runtime/Core/Containers/String.h"
 
@@ -13,6 +14,8 @@ struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
+struct SystemFontInfo;
+struct TouchRecord;
 
 // The answer to an advertising-identifier request.
 struct AdvertisingIdentifierAnswer
@@ -62,6 +65,32 @@ struct PlatformShell
     void (*destroyLocalNotification)(LocalNotificationHolder* holder) = nullptr;
     void (*destroyRemoteNotification)(RemoteNotificationRecord* record) = nullptr;
     void (*reportNativeUnhandledException)(const char* typeName, const char* message, const char* stackTrace) = nullptr;
+
+    // The touches of the current frame: their count and a copy of one (false when the shell has none there).
+    uint32_t (*touchCount)() = nullptr;
+    bool (*fetchTouch)(uint32_t index, TouchRecord& record) = nullptr;
+
+    // The application's single on-screen keyboard. Open fills it (type index, autocorrection, multiline,
+    // secure, alert, UTF-8 text and placeholder, character limit); losing the focus ends an edit with status 3.
+    void (*openKeyboard)(uint32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                         const char* placeholder, int32_t characterLimit) = nullptr;
+    core::string (*keyboardText)() = nullptr;
+    void (*setKeyboardText)(const char* text) = nullptr;
+    void (*setKeyboardInputHidden)(bool hidden) = nullptr;
+    bool (*keyboardActive)() = nullptr;
+    void (*showKeyboard)() = nullptr;
+    void (*keyboardLoseFocus)() = nullptr;
+    int32_t (*keyboardStatus)() = nullptr;
+    void (*setKeyboardCharacterLimit)(int32_t limit) = nullptr;
+    void (*keyboardSelection)(int32_t* start, int32_t* length) = nullptr;
+    void (*setKeyboardSelection)(int32_t start, int32_t length) = nullptr;
+
+    // The installed fonts, for dynamic fonts' system faces: every face, and the best face of a family for a
+    // style (an empty path when the family is not installed).
+    void (*getSystemFonts)(void (*visit)(const SystemFontInfo& font, void* user), void* user) = nullptr;
+    void (*findSystemFont)(const core::string& family, bool bold, bool italic, SystemFontInfo& font) = nullptr;
+    // Null-terminated family names to fall back on, for the preferred language.
+    const char** (*fallbackFontNames)() = nullptr;
 };
 
 // Replaces the whole table; the shell calls it once at start-up.
@@ -106,3 +135,22 @@ int ShellInputResumeHook(int value);
 void ShellDestroyLocalNotification(LocalNotificationHolder* holder);
 void ShellDestroyRemoteNotification(RemoteNotificationRecord* record);
 void ShellReportNativeUnhandledException(const char* typeName, const char* message, const char* stackTrace);
+
+// Without a shell there are no touches: the count is 0 and no record is fetched.
+uint32_t ShellTouchCount();
+bool ShellFetchTouch(uint32_t index, TouchRecord& record);
+
+// Without a shell there is no keyboard: empty text, not active, status 2 (cancelled), selection 0 and 0;
+// the other calls do nothing.
+void ShellOpenKeyboard(uint32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                       const char* placeholder, int32_t characterLimit);
+core::string ShellKeyboardText();
+void ShellSetKeyboardText(const char* text);
+void ShellSetKeyboardInputHidden(bool hidden);
+bool ShellKeyboardActive();
+void ShellShowKeyboard();
+void ShellKeyboardLoseFocus();
+int32_t ShellKeyboardStatus();
+void ShellSetKeyboardCharacterLimit(int32_t limit);
+void ShellKeyboardSelection(int32_t& start, int32_t& length);
+void ShellSetKeyboardSelection(int32_t start, int32_t length);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Export/ShellEvents.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Misc/BeforeRenderStep.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerPause.h"
@@ -92,6 +95,17 @@ void ScriptRunDelayedTasks()
 {
     if (GetMonoManager() != nullptr && CoreScriptingClasses::IsBuilt())
         Invoke_ZorvaSynchronizationContext_ExecuteTasks();
+}
+
+// Mouse messages reach the objects under the pointer only while the world plays and the build uses them;
+// cameras rendering into textures take no part.
+void SendMouseEvents()
+{
+    if (!IsWorldPlayingThisFrame() || GetMonoManager() == nullptr || !CoreScriptingClasses::IsBuilt())
+        return;
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    if (settings != nullptr && settings->usesOnMouseEvents)
+        Invoke_SendMouseEvents_DoSendMouseEvents(1);
 }
 
 void UpdateInputManager()
@@ -197,6 +211,8 @@ void FinishFrameRendering()
 {
     if (Rendering() && !IsBatchmode())
         PlayerRenderFrame(false);
+    // Once the frame has drawn, the temporary textures and buffers it did not use age by a frame.
+    RenderBufferManagerFrameMaintenance();
 }
 
 void PlayerSendFrameComplete()
@@ -286,6 +302,7 @@ const CoreBinding kCoreBindings[] = {
     {kPlayerLoop_FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate},
     {kPlayerLoop_FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate},
     {kPlayerLoop_PreUpdate_CheckTexFieldInput, &CheckTexFieldInput},
+    {kPlayerLoop_PreUpdate_SendMouseEvents, &SendMouseEvents},
     {kPlayerLoop_Update_ScriptRunBehaviourUpdate, &ScriptRunBehaviourUpdate},
     {kPlayerLoop_Update_ScriptRunDelayedDynamicFrameRate, &ScriptRunDelayedDynamicFrameRate},
     {kPlayerLoop_Update_ScriptRunDelayedTasks, &ScriptRunDelayedTasks},
@@ -354,10 +371,16 @@ void PlayerRenderFrame(bool present)
     if (device != nullptr)
     {
         device->SetSRGBWrite(GetActiveColorSpace() == 1);
-        // Cameras render here once they exist; then the back buffer takes the overlays.
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
         if (!device->GetFrameStats().IsInsideFrame())
             device->BeginFrame();
+        // Off-screen cameras first, then the back buffer and the cameras of display 0; then the overlays.
+        RenderManager* cameras = GetRenderManagerPtr();
+        if (cameras != nullptr)
+            cameras->RenderOffscreenCameras();
+        RenderTexture::SetActive(nullptr, 0, -1, 0, 0);
+        if (cameras != nullptr)
+            cameras->RenderCameras(0);
     }
     // The render manager's overlays and the shell's display list join here; until then the frame has the
     // main display only.

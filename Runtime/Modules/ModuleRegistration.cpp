@@ -32,6 +32,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
@@ -43,6 +46,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
+ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -50,6 +54,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
 
 // The "ParticleSystem" module (Modules/ParticleSystem).
 void RegisterParticleSystemClasses();
+void RegisterParticlesModule();
 // The "AssetBundle" module (Modules/AssetBundle).
 void RegisterAssetBundleModuleClasses();
 void InitializeAssetBundleModule();
@@ -60,6 +65,10 @@ void CleanupJSONSerializeModule();
 // The "CrashReporting" module (Modules/CrashReporting): no engine classes.
 void InitializeCrashReportingModule();
 void CleanupCrashReportingModule();
+// The "Localization" module (Modules/Localization).
+void RegisterLocalizationClasses();
+// The "TextRendering" module (Modules/TextRendering).
+void RegisterTextRenderingClasses();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -93,9 +102,13 @@ void RegisterFirstCoreGroup()
 // The "Core" entry of the module list, last of all.
 void RegisterCoreModuleClasses()
 {
+    RegisterClass_Camera(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
+    RegisterClass_Renderer(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
@@ -139,7 +152,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Cloth", nullptr},
     {"Director", nullptr},
     {"Grid", nullptr},
-    {"Localization", nullptr},
+    {"Localization", &RegisterLocalizationClasses},
     {"Physics", nullptr},
     {"Physics2D", nullptr},
     {"SpriteMask", nullptr},
@@ -148,7 +161,7 @@ const ModuleClassEntry kModuleClassOrder[] = {
     {"Substance", &RegisterSubstanceClasses},
     {"Terrain", nullptr},
     {"TerrainPhysics", nullptr},
-    {"TextRendering", nullptr},
+    {"TextRendering", &RegisterTextRenderingClasses},
     {"Tilemap", nullptr},
     {"Umbra", nullptr},
     {"ZorvaConnect", nullptr},
@@ -230,6 +243,8 @@ void RegisterModules()
         events.moduleInitialize.Register(module.initialize, nullptr, nullptr);
         events.moduleCleanup.Register(module.cleanup, nullptr, nullptr);
     }
+    // Modules that add their own record.
+    RegisterParticlesModule();
 }
 
 void RegisterAllClasses()

@@ -151,6 +151,12 @@ struct GraphicsCaps
     bool supportsDeferredLighting = false;
     bool supportsDeferredShading = false;
     int32_t singlePassStereoSupport = 0;
+    // Single-pass stereo by instancing: both eyes in one instanced draw.
+    bool hasInstancedSinglePassStereo = false;
+    // The device's clear honours the scissor rectangle, so a clear of part of a target can be scissored.
+    bool hasScissoredClear = false;
+    // Every clear draws the clear shader's quad instead of asking the device.
+    bool forceShaderClear = false;
     int32_t hasSparseTextures = 0;
     uint32_t copyTextureSupport = 0;
     bool hasSetConstantBufferOffset = false;

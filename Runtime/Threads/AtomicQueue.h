@@ -40,6 +40,18 @@ struct alignas(16) AtomicPointerPair
 
 namespace atomic_pair
 {
+#if defined(__SANITIZE_THREAD__)
+// The race checker pairs a release with an acquire only at the same address and size: a half of the pair read
+// on its own would not see the 16-byte exchange that wrote it, so under it every read is a 16-byte one.
+inline AtomicPointerPair Load(const AtomicPointerPair* p)
+{
+    unsigned __int128* word = reinterpret_cast<unsigned __int128*>(const_cast<AtomicPointerPair*>(p));
+    const unsigned __int128 v = __sync_val_compare_and_swap(word, 0, 0);
+    AtomicPointerPair pair;
+    __builtin_memcpy(&pair, &v, 16);
+    return pair;
+}
+#else
 inline AtomicPointerPair Load(const AtomicPointerPair* p)
 {
     AtomicPointerPair v;
@@ -47,6 +59,7 @@ inline AtomicPointerPair Load(const AtomicPointerPair* p)
     v.pointer = __atomic_load_n(&p->pointer, __ATOMIC_ACQUIRE);
     return v;
 }
+#endif
 inline bool CompareExchange(AtomicPointerPair* p, AtomicPointerPair expected, AtomicPointerPair desired)
 {
     unsigned __int128 e, d;
@@ -99,10 +112,30 @@ class AtomicTaggedPointer
 {
 public:
     AtomicPointerPair Load() const { return atomic_pair::Load(&m_Pair); }
-    void* LoadPointer() const { return __atomic_load_n(&m_Pair.pointer, __ATOMIC_ACQUIRE); }
-    uint64_t LoadTag() const { return __atomic_load_n(&m_Pair.tag, __ATOMIC_ACQUIRE); }
+#if defined(__SANITIZE_THREAD__)
+    void* LoadPointer() const
+    {
+        return Load().pointer;
+    }
+    uint64_t LoadTag() const
+    {
+        return Load().tag;
+    }
+#else
+    void* LoadPointer() const
+    {
+        return __atomic_load_n(&m_Pair.pointer, __ATOMIC_ACQUIRE);
+    }
+    uint64_t LoadTag() const
+    {
+        return __atomic_load_n(&m_Pair.tag, __ATOMIC_ACQUIRE);
+    }
+#endif
     void Store(void* pointer, uint64_t tag);
-    void Clear() { Store(nullptr, 0); }
+    void Clear()
+    {
+        Store(nullptr, 0);
+    }
     // Exchanges the pair with {null, tag}; returns the old pointer.
     void* StoreTag(uint64_t tag);
     bool CompareExchange(AtomicPointerPair expected, AtomicPointerPair desired)

@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -71,6 +72,11 @@ struct TransformHierarchy
     static uint8_t ComputeTransformType(const Vector3f& scale);
     static uint8_t CombineScaleFlags(uint8_t parent, uint8_t child);
 };
+
+// The element's local-to-world matrix and combined scale classification, read from the block alone (jobs
+// that own the block's fence use these instead of the Transform's).
+void CalculateLocalToWorldMatrix(const TransformHierarchy& h, uint32_t index, Matrix4x4f& out);
+uint8_t CalculateTransformType(const TransformHierarchy& h, uint32_t index);
 
 // Waits for the job that may still write the block, then forgets it.
 void CompleteFenceAndClear(TransformHierarchy& hierarchy);

@@ -229,12 +229,10 @@ void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation
     rotation = q;
 }
 
-void Transform::GetLocalToWorldMatrix(Matrix4x4f& out)
+void CalculateLocalToWorldMatrix(const TransformHierarchy& h, uint32_t index, Matrix4x4f& out)
 {
-    const TransformAccess a = GetTransformAccess();
-    const TransformHierarchy& h = *a.hierarchy;
-    out = TRSMatrix(h.localTRS[a.index]);
-    for (int32_t i = h.parentIndices[a.index]; i >= 0; i = h.parentIndices[i])
+    out = TRSMatrix(h.localTRS[index]);
+    for (int32_t i = h.parentIndices[index]; i >= 0; i = h.parentIndices[i])
     {
         const Matrix4x4f level = TRSMatrix(h.localTRS[i]);
         Matrix4x4f product;
@@ -243,6 +241,20 @@ void Transform::GetLocalToWorldMatrix(Matrix4x4f& out)
     }
     out[3] = out[7] = out[11] = 0.0f;
     out[15] = 1.0f;
+}
+
+uint8_t CalculateTransformType(const TransformHierarchy& h, uint32_t index)
+{
+    uint8_t type = h.transformType[index];
+    for (int32_t i = h.parentIndices[index]; i >= 0; i = h.parentIndices[i])
+        type = TransformHierarchy::CombineScaleFlags(h.transformType[i], type);
+    return type;
+}
+
+void Transform::GetLocalToWorldMatrix(Matrix4x4f& out)
+{
+    const TransformAccess a = GetTransformAccess();
+    CalculateLocalToWorldMatrix(*a.hierarchy, a.index, out);
 }
 
 Matrix4x4f Transform::GetLocalToWorldMatrix()
@@ -368,11 +380,7 @@ Vector3f Transform::GetLocalEulerAngles(int order)
 uint8_t Transform::GetTransformType()
 {
     const TransformAccess a = GetTransformAccess();
-    const TransformHierarchy& h = *a.hierarchy;
-    uint8_t type = h.transformType[a.index];
-    for (int32_t i = h.parentIndices[a.index]; i >= 0; i = h.parentIndices[i])
-        type = TransformHierarchy::CombineScaleFlags(h.transformType[i], type);
-    return type;
+    return CalculateTransformType(*a.hierarchy, a.index);
 }
 
 // Writes -------------------------------------------------------------------------------------------------------

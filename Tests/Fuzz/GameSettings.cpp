@@ -76,8 +76,8 @@ void UseQuests(Game::QuestEconomy* quests)
         Guarded(
             [&]
             {
-                if (Game::QuestTemplate* quest = Game::RewardRolls::RollTemplate(nullptr, level, level == 1004))
-                    Game::RewardRolls::RollChanceRewards(quest->chances);
+                if (Game::TimedQuestTemplate* quest = Game::RewardRolls::RollTemplate(nullptr, level, level == 1004))
+                    Game::RewardRolls::RollChanceRewards(quest->RewardOptions);
             });
     Game::RewardRolls::set_Economy(nullptr);
 }

@@ -2,14 +2,21 @@
 // from memory; every particle system in it is produced and read by the file (the tolerant pass when its stored
 // tree differs from the running one, else the fast pass), written and read again through the fast pass, put on
 // an active game object of its own, then published, repaired and awakened (which plays a system that plays on
-// awake, pre-warm included). The frame then simulates every system: the settings' curves and colours
-// evaluated, one update of a frame and one of a long frame, the render-time colours, a script emit and the
-// particles read and written back as script records, a restarted simulation of a quarter second, a stop
-// and one more update; then all are unloaded with their game objects.
+// awake, pre-warm included). References between the file's systems (sub-emitter lists) resolve to the systems
+// loaded; references to anything else name no object. The frame then simulates every system: the settings'
+// curves and colours evaluated, one update of a frame and one of a long frame, the render-time colours, the
+// script emits and the particles read and written back as script records, a restarted simulation of a quarter
+// second, a stop and one more update; then three frames of the player loop's particle systems run every system
+// through the manager on the job system (sub-emitter trees, retirement, stop actions), the hierarchy-wide play,
+// alive test, stop and clear run on the first system, and the delayed calls run; then all are unloaded with
+// their game objects.
 // Only particle systems are taken from the file: the game objects they name are not loaded.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
-// sample systems, a system with out-of-range values, and a system stored by an older build (version 1).
+// sample systems, a system with out-of-range values, two systems moved by the velocity, inherit velocity,
+// force, limit velocity and noise modules in mixed curve modes, systems whose sub-emitter lists refer to themselves, to
+// each other in a cycle and to objects of another file, and a system stored by an older build (version 1,
+// with the legacy sub-emitter references).
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,14 +33,21 @@
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/FastBinaryWrite.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -44,6 +59,34 @@ namespace
 std::string s_Seeds;
 std::vector<std::string> s_Arguments;
 std::vector<char*> s_ArgumentPointers;
+TimeManager* s_Time = nullptr;
+DelayedCallManager* s_Calls = nullptr;
+double s_Clock = 0.0;
+// The instance each particle system of the file being loaded gets, by its local identifier.
+std::map<int64_t, InstanceID> s_LoadedIDs;
+// What a reference to an object that is not loaded resolves to: an instance naming no object.
+const InstanceID kUnloadedInstanceID = 2000000001;
+
+double FuzzClock()
+{
+    return s_Clock;
+}
+
+InstanceID LoadedInstanceID(const LocalSerializedObjectIdentifier& identifier, TransferInstructionFlags)
+{
+    if (identifier.localIdentifierInFile == 0)
+        return kInstanceIDNone;
+    const auto found = s_LoadedIDs.find(identifier.localIdentifierInFile);
+    return identifier.localSerializedFileIndex == 0 && found != s_LoadedIDs.end() ? found->second : kUnloadedInstanceID;
+}
+
+void NoLocalIdentifier(InstanceID, LocalSerializedObjectIdentifier& identifier)
+{
+    identifier.localSerializedFileIndex = 0;
+    identifier.localIdentifierInFile = 0;
+}
+
+const PersistentReferenceConversion kLoadConversion = {&NoLocalIdentifier, &LoadedInstanceID, nullptr};
 
 bool Quiet(LogType, const char*, va_list)
 {
@@ -64,16 +107,33 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     const uint32_t seeds[4] = {1u, 2u, 3u, static_cast<uint32_t>(settings.randomSeed)};
     float randoms[4], values[4];
     PropertyRandom(seeds, 0x9E3779B9u, 1, randoms);
-    for (const MinMaxCurve* curve : std::initializer_list<const MinMaxCurve*>{
-             &main.startLifetime, &main.startSpeed, &main.startSize, &main.startSizeY, &main.startSizeZ,
-             &main.startRotationX, &main.startRotationY, &main.startRotation, &main.gravityModifier,
-             &emission.rateOverTime, &settings.startDelay})
+    for (const MinMaxCurve* curve : std::initializer_list<const MinMaxCurve*>{&main.startLifetime,
+                                                                              &main.startSpeed,
+                                                                              &main.startSize,
+                                                                              &main.startSizeY,
+                                                                              &main.startSizeZ,
+                                                                              &main.startRotationX,
+                                                                              &main.startRotationY,
+                                                                              &main.startRotation,
+                                                                              &main.gravityModifier,
+                                                                              &emission.rateOverTime,
+                                                                              &settings.startDelay,
+                                                                              &modules.velocity.x,
+                                                                              &modules.velocity.radial,
+                                                                              &modules.velocity.speedModifier,
+                                                                              &modules.inheritVelocity.curve,
+                                                                              &modules.force.x,
+                                                                              &modules.clampVelocity.magnitude,
+                                                                              &modules.clampVelocity.drag,
+                                                                              &modules.noise.strength,
+                                                                              &modules.noise.remap,
+                                                                              &modules.noise.sizeAmount})
         EvaluateMinMaxCurve4(*curve, times, randoms, values);
     uint32_t colors[4];
     EvaluateMinMaxGradient4(main.startColor, times, randoms, colors);
     SampledGradient baked[2];
     main.startColor.Bake(baked);
-    for (const MinMaxCurve* curve : {&main.startSize, &emission.rateOverDistance})
+    for (const MinMaxCurve* curve : {&main.startSize, &emission.rateOverDistance, &modules.force.y})
     {
         curve->IntegralRange();
         curve->SecondIntegralRange();
@@ -86,13 +146,21 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     std::vector<uint32_t> drawn(RoundUpToGroup(buffer.GetCount()) + 4);
     ParticleSystem::UpdateModulesRenderTime(modules, buffer, drawn.data(), nullptr, true, 0);
 
-    // A script emit, then every particle read and written back as script records.
-    ParticleSystemUpdateJobData job;
-    job.system = &system;
-    job.settings = &system.GetReadOnlyState();
-    job.state = &system.GetState();
-    ParticleSystem::EmitParticles(job, buffer, 0, 5, system.GetState().systemTime, 0.0f, 0.0f);
+    // The script emits, then every particle read and written back as script records.
+    system.EmitCount(5);
+    ParticleSystemEmitParams params = {};
+    params.particle.velocity = Vector3f(0.0f, 1.0f, 0.0f);
+    params.particle.angularVelocity = Vector3f(0.0f, 0.0f, 2.0f);
+    params.particle.flags = ParticleSystemParticle::kFlag3DSize;
+    params.velocitySet = true;
+    system.EmitWithParams(params, 3);
     std::vector<ParticleSystemParticle> records(buffer.GetCount());
+    if (!records.empty())
+    {
+        system.GetParticles(records.data(), records.size(), 0);
+        system.EmitParticleRecord(records[0]);
+    }
+    records.resize(buffer.GetCount());
     buffer.ReadScriptParticles(records.data(), records.size(), 0);
     buffer.WriteScriptParticles(records.data(), records.size(), 0);
 
@@ -101,6 +169,20 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     system.Stop(ParticleSystem::kStopEmitting);
     system.UpdateNow(0, 16, dt);
     system.IsAlive();
+    Vector3f centre, extents;
+    ParticleSystem::GetBoundsCenterExtents(settings, system.GetState(), centre, extents);
+}
+
+// Frames of the player loop's two particle systems: a short one, a long one, a short one.
+void RunManagerFrames()
+{
+    for (const double dt : {1.0 / 30.0, 0.5, 1.0 / 30.0})
+    {
+        s_Clock += dt;
+        s_Time->Update();
+        ParticleSystem::BeginUpdateAll();
+        ParticleSystem::EndUpdateAll();
+    }
 }
 
 // The file's particle systems, read as the persistent manager reads them, each then through the fast pass.
@@ -108,14 +190,24 @@ void LoadParticleSystems(SerializedFile& file, std::vector<ParticleSystem*>& loa
 {
     dynamic_array<int64_t> objects(kMemTempAlloc);
     file.CollectCreatableObjects(objects);
-    InstanceID nextID = 2;
+    // The instances are known before the first read, so that references between the systems resolve.
+    s_LoadedIDs.clear();
+    InstanceID plannedID = 2;
+    for (size_t i = 0; i < objects.size() && s_LoadedIDs.size() < 16; ++i)
+        if (file.GetObjectType(objects[i]) == TypeOf<ParticleSystem>())
+        {
+            s_LoadedIDs[objects[i]] = plannedID;
+            plannedID += 2;
+        }
+    const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
+    SetPersistentReferenceConversion(&kLoadConversion);
     for (size_t i = 0; i < objects.size() && loaded.size() < 16; ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
-        if (type != TypeOf<ParticleSystem>())
+        const auto planned = s_LoadedIDs.find(objects[i]);
+        if (type != TypeOf<ParticleSystem>() || planned == s_LoadedIDs.end())
             continue;
-        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
-        nextID += 2;
+        Object* object = Object::Produce(type, type, planned->second, kMemBaseObject, kCreateObjectFromNonMainThread);
         if (object == nullptr)
             continue;
         ParticleSystem* system = static_cast<ParticleSystem*>(object);
@@ -129,20 +221,58 @@ void LoadParticleSystems(SerializedFile& file, std::vector<ParticleSystem*>& loa
         system->SetGameObjectInternal(nullptr);
         loaded.push_back(system);
     }
+    SetPersistentReferenceConversion(previous);
 }
 
-// An active game object of its own for each system, as the scene would give it.
-void AttachToGameObjects(const std::vector<ParticleSystem*>& systems, std::vector<GameObject*>& gameObjects)
+// An active game object of its own for each system, as the scene would give it; the second lies below the
+// first, so that the hierarchy-wide calls have a child to walk.
+void AttachToGameObjects(const std::vector<ParticleSystem*>& systems, std::vector<InstanceID>& gameObjects)
 {
-    for (ParticleSystem* system : systems)
+    for (size_t i = 0; i < systems.size(); ++i)
     {
+        ParticleSystem* system = systems[i];
         GameObject& gameObject = CreateGameObject("Particles", "Transform", nullptr);
         gameObject.AppendComponentNoSetup(system);
         system->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
-        gameObjects.push_back(&gameObject);
+        if (i == 1)
+            gameObject.GetTransformPtr()->SetParent(systems[0]->GetGameObject().GetTransformPtr());
+        gameObjects.push_back(gameObject.GetInstanceID());
     }
 }
+
+// A reference as stored: the file (0 for this one) and the local identifier.
+struct StoredReference
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    static const char* GetTypeString() { return "PPtr<ParticleSystem>"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+// The sub-emitters as a version-1 build stored them: references per event; the system itself as its birth
+// sub-emitter, an object of another file as its second death sub-emitter, the other fields absent.
+struct StoredVersion1SubModule
+{
+    static const char* GetTypeString() { return "SubModule"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        bool enabled = true;
+        StoredReference self, elsewhere;
+        self.pathID = 1;
+        elsewhere.fileID = 1;
+        elsewhere.pathID = 5;
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(self, "subEmitterBirth");
+        transfer.Transfer(elsewhere, "subEmitterDeath1");
+    }
+};
 
 // A system as a version-1 build stored it: a float start delay and gravity, the seed without its automatic
 // flag, the legacy inherited velocity, one emission rate with its type and bursts as counts.
@@ -197,6 +327,7 @@ struct StoredVersion1System
         bool flag = true;
         StoredVersion1Main main;
         StoredVersion1Emission emission;
+        StoredVersion1SubModule sub;
         transfer.SetVersion(1);
         transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(length, "lengthInSec");
@@ -208,6 +339,7 @@ struct StoredVersion1System
         transfer.Transfer(seed, "randomSeed");
         transfer.Transfer(main, "InitialModule");
         transfer.Transfer(emission, "EmissionModule");
+        transfer.Transfer(sub, "SubModule");
     }
 };
 
@@ -272,6 +404,91 @@ bool WriteSeeds(const std::string& folder)
     }
     const ObjectFileWriter all({{1, systems[0]}, {2, systems[1]}, {3, systems[2]}});
     ok = ok && WriteFile(folder + "/systems", all.Write());
+    // The motion modules with their vector settings in mixed modes and values outside their ranges, once in
+    // local space (closed form allowed) and once in world space with noise and limits.
+    for (int world = 0; world < 2; ++world)
+    {
+        ParticleSystem* moving = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*moving, "looping");
+        moving->GetReadOnlyState().moveWithTransform = world;
+        ParticleSystemModuleSet& modules = moving->GetModules();
+        VelocityModule& velocity = modules.velocity;
+        velocity.enabled = true;
+        velocity.inWorldSpace = world == 0;
+        velocity.x.Reset(MinMaxCurveMode::ScalarPair, 2.0f);
+        velocity.y.Reset(MinMaxCurveMode::ScalarPair, -1.0f);
+        velocity.z.Reset(MinMaxCurveMode::ScalarPair, 1e9f);
+        velocity.orbitalX.Reset(MinMaxCurveMode::Curve, 3.0f);
+        velocity.orbitalY.Reset(MinMaxCurveMode::ScalarPair, 1.0f);
+        velocity.orbitalOffsetX.Reset(MinMaxCurveMode::CurvePair, 0.5f);
+        velocity.orbitalOffsetY.Reset(MinMaxCurveMode::Curve, 0.5f);
+        velocity.radial.Reset(MinMaxCurveMode::CurvePair, -4.0f);
+        velocity.speedModifier.Reset(MinMaxCurveMode::Curve, 2.0f);
+        InheritVelocityModule& inherit = modules.inheritVelocity;
+        inherit.enabled = true;
+        inherit.mode = world != 0 ? 7 : 0;
+        inherit.curve.Reset(MinMaxCurveMode::Curve, 200000.0f);
+        ForceModule& force = modules.force;
+        force.enabled = true;
+        force.inWorldSpace = world != 0;
+        force.randomizePerFrame = world != 0;
+        force.x.Reset(MinMaxCurveMode::CurvePair, 1.0f);
+        force.y.Reset(MinMaxCurveMode::Curve, -2.0f);
+        force.z.Reset(MinMaxCurveMode::Scalar, 3.0f);
+        if (world != 0)
+        {
+            ClampVelocityModule& limit = modules.clampVelocity;
+            limit.enabled = true;
+            limit.separateAxis = true;
+            limit.dampen = 4.0f;
+            limit.x.Reset(MinMaxCurveMode::CurvePair, -1.0f);
+            limit.y.Reset(MinMaxCurveMode::Curve, 2.0f);
+            limit.drag.Reset(MinMaxCurveMode::ScalarPair, 1e7f);
+            NoiseModule& noise = modules.noise;
+            noise.enabled = true;
+            noise.separateAxes = true;
+            noise.octaves = 9;
+            noise.quality = 7;
+            noise.frequency = -3.0f;
+            noise.octaveScale = 0.0f;
+            noise.remapEnabled = true;
+            noise.remapY.Reset(MinMaxCurveMode::ScalarPair, 3.0f);
+            noise.strength.Reset(MinMaxCurveMode::CurvePair, 250000.0f);
+            noise.rotationAmount.Reset(MinMaxCurveMode::Curve, 2.0f);
+            noise.sizeAmount.Reset(MinMaxCurveMode::ScalarPair, 4.0f);
+            noise.scrollSpeed.Reset(MinMaxCurveMode::Curve, -1.0f);
+        }
+        const ObjectFileWriter writer({{1, moving}});
+        ok = ok && WriteFile(folder + "/moving" + std::to_string(world), writer.Write());
+        DeleteObjectAndUnregister(moving);
+    }
+    // Sub-emitter lists: the first lists itself and the second, which lists the first back (a cycle); the
+    // third lists an object of another file, a null entry and the first twice; the births emit over time.
+    ParticleSystem* elsewhere = CreateObjectFromCode<ParticleSystem>();
+    const int32_t types[3] = {kSubEmitterBirth, kSubEmitterDeath, kSubEmitterBirth};
+    for (int i = 0; i < 3; ++i)
+    {
+        SubModule& sub = systems[size_t(i)]->GetModules().sub;
+        sub.enabled = true;
+        sub.subEmitters.clear();
+        ParticleSystem* targets[3][3] = {
+            {systems[0], systems[1], nullptr}, {systems[0], nullptr, nullptr}, {elsewhere, nullptr, systems[0]}};
+        for (ParticleSystem* target : targets[i])
+        {
+            SubEmitterData entry;
+            entry.emitter = target;
+            entry.type = types[sub.subEmitters.size() % 3];
+            entry.properties = 31;
+            entry.emitProbability = 0.75f;
+            sub.subEmitters.push_back(entry);
+        }
+    }
+    systems[1]->GetReadOnlyState().stopAction = 2;
+    systems[2]->GetReadOnlyState().stopAction = 3;
+    const ObjectFileWriter linked({{1, systems[0]}, {2, systems[1]}, {3, systems[2]}},
+                                  {ObjectFileReference{"other.assets", {{5, elsewhere}}}});
+    ok = ok && WriteFile(folder + "/sub-emitters", linked.Write());
+    DeleteObjectAndUnregister(elsewhere);
     ok = ok && WriteFile(folder + "/old-system", OldSystemFile());
     for (ParticleSystem* system : systems)
         DeleteObjectAndUnregister(system);
@@ -299,6 +516,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     BringUpObjectModel();
     SetConsoleLogCallback(&Quiet);
+    // The manager's frames run on the job system, with a clock of the fuzzer's own and the delayed calls that
+    // destroy a finished system's game object.
+    SetJobQueueProcessorCountOverride(3);
+    CreateJobSystem();
+    SetJobQueueProcessorCountOverride(0);
+    TimeManager::SetRealTimeSource(&FuzzClock);
+    s_Time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, s_Time);
+    s_Calls = CreateObjectFromCode<DelayedCallManager>();
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, s_Calls);
+    s_Time->ResetTime(true);
     s_Seeds = fuzzsandbox::Make("zorva-fuzz-particles") + "/seeds";
     if (!WriteSeeds(s_Seeds))
     {
@@ -320,7 +548,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LoadParticleSystems(*file, loaded);
     file->Release();
 
-    std::vector<GameObject*> gameObjects;
+    std::vector<InstanceID> gameObjects;
     AttachToGameObjects(loaded, gameObjects);
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (ParticleSystem* system : loaded)
@@ -330,7 +558,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
     for (ParticleSystem* system : loaded)
         RunParticleFrame(*system, 1.0f / 30.0f);
-    for (GameObject* gameObject : gameObjects)
-        DestroyObjectHighLevel(gameObject);
+    if (!loaded.empty())
+    {
+        ParticleSystem& first = *loaded[0];
+        first.PlayWithChildren(true);
+        RunManagerFrames();
+        first.IsAliveWithChildren(true);
+        first.StopWithChildren(true, ParticleSystem::kStopEmitting);
+        RunManagerFrames();
+        first.StopWithChildren(true, ParticleSystem::kStopEmittingAndClear);
+        first.ClearWithChildren(true);
+    }
+    // A finished system's stop action may have queued the destruction of its game object.
+    s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    for (InstanceID id : gameObjects)
+        if (Object* gameObject = Object::IDToPointer(id))
+            DestroyObjectHighLevel(gameObject);
     return 0;
 }

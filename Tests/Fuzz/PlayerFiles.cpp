@@ -1,7 +1,8 @@
 // Fuzzes the files and answers the game's time and profile code reads, each the whole way a player takes it.
 // The first byte picks the reader, the rest is the data:
 //   0: the profile file under the persistent data path: load (migration and write-back included), then a
-//      few changes, each saved, and a second load of what was written;
+//      few changes, each saved, the timed bonuses and timed quests loaded from it and played a little, and a
+//      second load of what was written;
 //   1: the old "progress.json": the bonus-box migration of the old level groups;
 //   2: the content's chapter-flag file: the feature switch and a few chapters;
 //   3: an NTP answer datagram;
@@ -17,6 +18,7 @@
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
 #include "Platform/iOS/NetworkReachability.h"
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -35,6 +37,12 @@
 #include "game/boot/profile/LevelIds.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/GameTime.h"
+#include "game/meta/MetaSignals.h"
+#include "game/meta/rewards/BonusTimers.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestBoard.h"
+#include "game/meta/timedquests/TimedQuestGenerator.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/util/GameImage.h"
 
@@ -89,6 +97,51 @@ void WriteData(const char* name, const std::string& bytes)
     Tarvik::File::WriteUtf8(s_Folder + "/" + name, bytes, false);
 }
 
+// What a start does with the profile's timed bonuses and quests: the bonuses load and end on the clock, the
+// saved quests come back as quest objects that count signals, file their rewards and expire.
+void UseMetaGame(Game::PlayerProfile* profile)
+{
+    auto* bonuses = Tarvik::New<Game::BonusTimerService>();
+    Guarded([&] { bonuses->Construct(profile, nullptr); });
+    for (int32_t key : {0, 1, 3, 6})
+        Guarded([&] { bonuses->GetMultiplier(1, key); });
+    Guarded([&] { bonuses->units->CheckAll(Game::GameTime::Now()); });
+
+    auto* generator = Tarvik::New<Game::TimedQuestGenerator>();
+    generator->profile = profile;
+    auto* bus = Tarvik::New<Zorva::Kits::SignalBus>();
+    Tarvik::List<Game::TimedQuest*>* daily = nullptr;
+    Game::TimedQuest* weekly = nullptr;
+    Guarded([&] { daily = generator->GetDailyQuests(0, 1); });
+    Guarded([&] { weekly = generator->GetWeeklyQuest(1); });
+    auto* quests = Tarvik::New<Tarvik::List<Game::TimedQuest*>>();
+    if (daily != nullptr)
+        quests->AddRange(daily);
+    if (weekly != nullptr)
+        quests->Add(weekly);
+    for (int32_t i = 0; i < quests->Count(); ++i)
+        Guarded([&] { (*quests)[i]->Subscribe(bus); });
+    auto* result = Tarvik::New<Game::LevelResultSignal>();
+    result->Won = true;
+    result->Stars = 3;
+    result->LevelId = profile->get_LastLevelUnlocked();
+    Guarded([&] { bus->Fire(Tarvik::New<Game::LevelStartedSignal>()); });
+    Guarded([&] { bus->Fire(Tarvik::New<Game::CountSignalC>()); });
+    Guarded([&] { bus->Fire(result); });
+
+    auto* catalog = Tarvik::New<Game::QuestRewardCatalog>();
+    catalog->profile = profile;
+    Guarded([&] { catalog->Fill(1); });
+    for (int32_t i = 0; i < quests->Count(); ++i)
+        Guarded([&] { catalog->GetBundle((*quests)[i]->get_State()->Id); });
+
+    auto* watcher = Tarvik::New<Game::QuestExpiryWatcher>(profile);
+    const Tarvik::DateTime later = Game::GameTime::Now().AddTicks(8 * 24 * Tarvik::DateTime::kTicksPerHour);
+    Guarded([&] { watcher->Refresh(daily, weekly, later, later); });
+    for (int32_t i = 0; i < quests->Count(); ++i)
+        Guarded([&] { (*quests)[i]->Unsubscribe(); });
+}
+
 void UseProfile()
 {
     auto* profile = Tarvik::New<Game::PlayerProfile>();
@@ -103,6 +156,7 @@ void UseProfile()
     tallies->Set(1, std::numeric_limits<int32_t>::max());
     tallies->Set(2, std::numeric_limits<int32_t>::min());
     Guarded([&] { profile->AddTallies(tallies); });
+    UseMetaGame(profile);
     Tarvik::New<Game::PlayerProfile>();
 }
 

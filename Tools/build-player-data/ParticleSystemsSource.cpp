@@ -20,12 +20,15 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
     }
     if (kind == "bursts")
     {
-        settings.lengthInSec = 3.0f;
+        // A one-shot effect: one short cycle from the scene's start, then the stopped message once its
+        // particles are gone.
+        settings.lengthInSec = 0.6f;
         settings.looping = false;
-        // A one-shot effect that the game starts when it wants it.
-        settings.playOnAwake = false;
+        settings.stopAction = 3;
         settings.autoRandomSeed = false;
         settings.randomSeed = 1234;
+        main.startLifetime.Reset(MinMaxCurveMode::ScalarPair, 0.5f);
+        main.startLifetime.minScalar = 0.3f;
         main.startSpeed.Reset(MinMaxCurveMode::ScalarPair, 6.0f);
         main.startSpeed.minScalar = 2.0f;
         main.startColor.Reset(MinMaxGradientMode::ColorPair);
@@ -36,12 +39,24 @@ bool ConfigureSampleParticleSystem(ParticleSystem& system, const std::string& ki
         first.time = 0.0f;
         first.countCurve.Reset(MinMaxCurveMode::Scalar, 20.0f);
         ParticleSystemEmissionBurst& repeated = emission.data.bursts[1];
-        repeated.time = 1.0f;
+        repeated.time = 0.2f;
         repeated.countCurve.Reset(MinMaxCurveMode::ScalarPair, 8.0f);
         repeated.countCurve.minScalar = 4.0f;
-        repeated.cycleCount = 3;
-        repeated.repeatInterval = 0.5f;
+        repeated.cycleCount = 2;
+        repeated.repeatInterval = 0.2f;
         repeated.probability = 0.75f;
+        return true;
+    }
+    if (kind == "sparks")
+    {
+        // Driven by a parent: it waits, and each firing is one burst of small, quick particles.
+        settings.playOnAwake = false;
+        main.startLifetime.Reset(MinMaxCurveMode::Scalar, 0.3f);
+        main.startSpeed.Reset(MinMaxCurveMode::Scalar, 3.0f);
+        main.startSize.Reset(MinMaxCurveMode::Scalar, 0.2f);
+        emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        emission.data.m_BurstCount = 1;
+        emission.data.bursts[0].countCurve.Reset(MinMaxCurveMode::Scalar, 6.0f);
         return true;
     }
     return false;

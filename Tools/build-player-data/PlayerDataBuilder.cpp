@@ -2,8 +2,8 @@
 // "Data/globalgamemanagers.assets" (their preload data and the script assets of the component and
 // settings-asset classes of the sample, the kits and the game, which the scripting manager lists),
 // "Data/resources.assets" (the game's settings assets, which the resource manager lists by path),
-// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their transforms, rect transforms and script
-// components), "Data/sharedassets0.assets" (the scene's assets),
+// "Data/zorva default resources" (the built-in shaders), "Data/level0" (the first scene's game objects with their
+// transforms, rect transforms and script components), "Data/sharedassets0.assets" (the scene's assets),
 // "Data/boot.config", the sample asset bundle "Data/Raw/sample.bundle" and the localisation table
 // "Data/Raw/localization.txt", the content shipped in the application package below "Data/Raw/content"
 // (from "<content>/game/app-package"); beside "Data", the bundle's information property list "Info.plist" and its
@@ -15,9 +15,12 @@
 
 #include "Modules/AssetBundle/Public/AssetBundle.h"
 #include "Modules/AssetBundle/Public/AssetBundleManifest.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -36,13 +39,11 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
-#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -51,6 +52,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 #include "Tools/build-player-data/GameSettingsSource.h"
@@ -259,6 +261,24 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     return written;
 }
 
+// The sub-emitter event of a scene line's "<event>=<name>" word, or -1.
+int32_t SubEmitterTypeByName(const std::string& name)
+{
+    static const char* const kNames[] = {"birth", "collision", "death", "trigger"};
+    for (int32_t type = 0; type < int32_t(sizeof(kNames) / sizeof(kNames[0])); ++type)
+        if (name == kNames[type])
+            return type;
+    return -1;
+}
+
+// A particle system of a scene line that lists the particle system of another line as a sub-emitter.
+struct SubEmitterLink
+{
+    std::string owner;
+    int32_t type;
+    std::string emitter;
+};
+
 // The listed script asset of a class named "Namespace.Class", or null.
 MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& name)
 {
@@ -282,6 +302,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     }
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
+    std::vector<SubEmitterLink> links;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -299,19 +320,48 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             ok = static_cast<bool>(first >> x) && static_cast<bool>(fields >> y >> z);
         }
         // A trailing "script Namespace.Class" adds a script component of that listed class; "name=value"
-        // words after it set its serialized fields. A trailing "particles <kind>" adds a sample particle system.
+        // words after it set its serialized fields. A trailing "particles <kind>" adds a sample particle system;
+        // "<event>=<name>" words after it list the particle system of line <name> as its sub-emitter for that
+        // event (birth, collision, death, trigger), and a "script" part may follow them.
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
+        bool camera = false;
         if (ok && fields >> keyword)
         {
-            if (keyword == "particles")
-                ok = static_cast<bool>(fields >> particleKind);
-            else
+            // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
+            if (keyword == "camera")
             {
-                script = keyword == "script" && fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
+                camera = true;
+                keyword.clear();
+                fields >> keyword;
+            }
+            if (keyword == "particles")
+            {
+                ok = static_cast<bool>(fields >> particleKind);
+                keyword.clear();
+                for (std::string word; ok && fields >> word;)
+                {
+                    if (word == "script")
+                    {
+                        keyword = word;
+                        break;
+                    }
+                    const size_t equals = word.find('=');
+                    const int32_t type =
+                        equals != std::string::npos ? SubEmitterTypeByName(word.substr(0, equals)) : -1;
+                    ok = type >= 0 && equals + 1 < word.size();
+                    if (ok)
+                        links.push_back(SubEmitterLink{name, type, word.substr(equals + 1)});
+                }
+            }
+            if (ok && keyword == "script")
+            {
+                script = fields >> scriptName ? FindSampleScript(scripts, scriptName) : nullptr;
                 ok = script != nullptr;
             }
+            else if (ok && !keyword.empty())
+                ok = false;
             for (std::string word; ok && fields >> word;)
                 values.push_back(word);
         }
@@ -345,13 +395,25 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         byName[name] = &gameObject;
         objects.push_back(&gameObject);
         objects.push_back(&transform);
+        if (camera)
+        {
+            Camera* view = static_cast<Camera*>(AddComponent(gameObject, TypeOf<Camera>(), nullptr, nullptr));
+            if (view == nullptr)
+                return false;
+            view->SetOrthographic(true);
+            view->SetOrthographicSize(5.0f);
+            view->SetClearFlags(Camera::kSolidColor);
+            view->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
+            objects.push_back(view);
+        }
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
-            if (particles == nullptr || !values.empty() ||
+            if (particles == nullptr || (script == nullptr && !values.empty()) ||
                 !ConfigureSampleParticleSystem(*static_cast<ParticleSystem*>(particles), particleKind))
             {
-                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n", line.c_str());
+                std::fprintf(stderr, "zorva-build-player-data: bad particle system on scene line \"%s\"\n",
+                             line.c_str());
                 return false;
             }
             objects.push_back(particles);
@@ -393,6 +455,24 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             }
             objects.push_back(behaviour);
         }
+    }
+    for (const SubEmitterLink& link : links)
+    {
+        const auto emitter = byName.find(link.emitter);
+        ParticleSystem* sub = emitter != byName.end() ? emitter->second->QueryComponent<ParticleSystem>() : nullptr;
+        if (sub == nullptr)
+        {
+            std::fprintf(stderr,
+                         "zorva-build-player-data: \"%s\" has no particle system to be a sub-emitter of \"%s\"\n",
+                         link.emitter.c_str(), link.owner.c_str());
+            return false;
+        }
+        SubModule& module = byName[link.owner]->QueryComponent<ParticleSystem>()->GetModules().sub;
+        module.enabled = true;
+        SubEmitterData entry;
+        entry.emitter = sub;
+        entry.type = link.type;
+        module.subEmitters.push_back(entry);
     }
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
@@ -506,7 +586,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         ok = ok && BuildFirstScene(content, data + "/level0", scripts);
         // The content shipped in the application package, in the streaming-assets folder.
         mkdir((data + "/Raw").c_str(), 0755);
-        if (ok && !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
+        if (ok &&
+            !WriteAppPackage(contentFolder + "/game", data + "/Raw/content", scripts, kGlobalManagersAssets, error))
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
@@ -519,6 +600,13 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+        std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
+        if (ok && font.empty())
+        {
+            std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
+            ok = false;
+        }
+        meshes.insert(meshes.end(), font.begin(), font.end());
         ok = ok && WriteBuiltinResources(shaders, meshes, data + "/zorva default resources");
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.

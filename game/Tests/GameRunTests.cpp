@@ -19,6 +19,8 @@
 #include "game/meta/GameTime.h"
 #include "game/meta/SocialSdk.h"
 #include "game/ui/map/LevelProgressStore.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestFactory.h"
 
 #include "Platform/Kits/Sdk/SdkCallLog.h"
 #include "Platform/Kits/Sdk/SocialSdkKit.h"
@@ -268,15 +270,16 @@ TEST_F(GameRunTest, RewardBundlesGiveOneKeyPerPartThatGivesSomething)
 TEST_F(GameRunTest, QuestListsAreNumberedFromOneAndStateNamesComeFromTheFlow)
 {
     auto* events = Game::EventParameters::get_Instance();
-    auto* quests = Tarvik::New<Tarvik::List<Game::QuestRecord*>>();
+    auto* quests = Tarvik::New<Tarvik::List<Game::TimedQuest*>>();
     EXPECT_EQ(0, events->FromQuestList(quests)->Count());
     for (int32_t i = 0; i < 3; ++i)
     {
-        auto* quest = Tarvik::New<Game::QuestRecord>();
-        quest->Kind = 7 + i;
-        quest->Target = 10 * (i + 1);
-        quest->State->Count = i;
-        quests->Add(quest);
+        auto* questTemplate = Tarvik::New<Game::TimedQuestTemplate>();
+        questTemplate->Type = 7 + i;
+        questTemplate->Target = 10 * (i + 1);
+        auto* state = Tarvik::New<Game::TimedQuestState>(questTemplate, 1);
+        state->Progress = i;
+        quests->Add(Game::TimedQuestFactory::Create(nullptr, state, 0));
     }
     Game::EventDictionary* list = events->FromQuestList(quests);
     ASSERT_EQ(3, list->Count());

@@ -7,18 +7,31 @@
 
 #include "game/board/config/Economy.h"
 #include "game/boot/EnergyMeter.h"
+#include "game/boot/MenuState.h"
+#include "game/boot/SceneLoader.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
 #include "game/boot/profile/GameClock.h"
-#include "game/boot/MenuState.h"
-#include "game/boot/SceneLoader.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/ProfileRecords.h"
+#include "game/meta/MetaSignals.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/meta/services/PointsSource.h"
+#include "game/meta/services/ProgressTracker.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestBoard.h"
+#include "game/meta/timedquests/TimedQuestGenerator.h"
+#include "game/meta/timedquests/TimedQuestState.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/menu/ReminderSetup.h"
+#include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
+#include "game/ui/windows/PopupController.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/ProgressBarView.h"
 
+#include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
@@ -170,5 +183,94 @@ TEST_F(MenuStateTest, TheOptionalFeatureFollowsTheMenuOnlyWhenItsSwitchIsOn)
         EXPECT_EQ(expected, seen) << on;
     }
     FeatureFlags::ResetForTests();
+}
+
+TEST_F(MenuStateTest, TheMapFilesItsRewardsRaisesTheTimedQuestsAndWaitsForThePointsPresentation)
+{
+    // The meta game's services of the chapter map, as the container gives them to the state.
+    auto* economy = Tarvik::Cast<GlobalEconomy>(m_Assets[0]);
+    for (int64_t threshold : {100, 250})
+    {
+        auto* level = Tarvik::New<ProgressLevel>();
+        level->Threshold = threshold;
+        economy->ProgressTable->Add(level);
+    }
+    auto* loader = Tarvik::New<ChapterRewardLoader>();
+    loader->registry = Tarvik::New<RewardCatalogRegistry>();
+    loader->mapItems = Tarvik::New<MapItemRewardCatalog>();
+    loader->coins = Tarvik::New<CoinRewardCatalog>();
+    loader->global = Tarvik::New<GlobalRewardCatalog>();
+    loader->daily = Tarvik::New<DailyRewardCatalog>();
+    loader->chapterList = Tarvik::New<ChapterListRewardCatalog>();
+    loader->quests = Tarvik::New<QuestRewardCatalog>();
+    loader->chapterReward = Tarvik::New<ChapterRewardCatalog>();
+    loader->bonusOffers = Tarvik::New<BonusOfferCatalog>();
+    loader->quests->profile = m_Profile;
+    loader->bonusOffers->profile = m_Profile;
+    m_State->rewardLoader = loader;
+
+    m_Profile->SetLastLevelUnlocked(1010);
+    auto* questTemplate = Tarvik::New<TimedQuestTemplate>();
+    questTemplate->Type = 3;
+    questTemplate->Target = 5;
+    auto* saved = Tarvik::New<TimedQuestState>(questTemplate, 1);
+    saved->Rewards = Tarvik::New<RewardBundle>();
+    saved->SetExpiresAt(m_Clock.now.AddTicks(Tarvik::DateTime::kTicksPerHour));
+    m_Profile->get_QuestSlots()->Add(saved, 2);
+    auto* reminder = Tarvik::New<ReminderSetup>();
+    auto* bus = Tarvik::New<Zorva::Kits::SignalBus>();
+    auto* board = Tarvik::New<TimedQuestBoard>();
+    board->bus = bus;
+    board->profile = m_Profile;
+    board->reminder = reminder;
+    board->generator = Tarvik::New<TimedQuestGenerator>();
+    board->generator->profile = m_Profile;
+    m_State->questBoard = board;
+
+    auto* bar = Tarvik::New<ProgressBarView>();
+    m_Popups->Register(ProgressBarView::kId, bar);
+    auto* rewards = Tarvik::New<PopupController>();
+    rewards->profile = m_Profile;
+    rewards->popups = m_Popups;
+    auto* points = Tarvik::New<PointsSource>();
+    auto* tracker = Tarvik::New<ProgressTracker>();
+    tracker->Construct(points, m_Profile, rewards, m_Popups);
+    m_State->progressTracker = tracker;
+
+    EnterWithEnergy(10);
+    EXPECT_TRUE(loader->loaded->Contains(m_Profile->get_CurrentChapter()));
+    EXPECT_TRUE(loader->registry->IsRegistered(5));
+    EXPECT_NE(nullptr, loader->registry->GetBundle(5, saved->Id)) << "the saved quest's reward is filed";
+    EXPECT_TRUE(board->Unlocked);
+    ASSERT_EQ(1, board->daily->Count());
+    EXPECT_EQ(TimedQuestState::kActive, (*board->daily)[0]->get_Status());
+    EXPECT_TRUE(bar->Initialized);
+
+    // The entry sequence waits while the points gained are presented.
+    m_Progress->SetMaxUnlockedLevel(1);
+    m_Progress->SetShownLevel(1);
+    m_Profile->SetRewardCycleDone(1);
+    points->Earn(30);
+    bool finished = false;
+    m_State->EntrySequenceFinished = Tarvik::Action<>::FromLambda([&] { finished = true; });
+    m_State->Run(nullptr);
+    m_Tasks.Advance(MenuState::kEntryDelayMs);
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_FALSE(finished);
+    ASSERT_NE(nullptr, bar->ShownRecord);
+    EXPECT_EQ(30, bar->ShownRecord->Gain);
+    bar->CloseGainPopup();
+    for (int i = 0; i < 6; ++i)
+        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+    EXPECT_TRUE(finished);
+
+    // The board follows the refresh request only while the map is shown.
+    bus->Fire(Tarvik::New<QuestRefreshSignal>());
+    EXPECT_EQ(-1, reminder->questNotice);
+    reminder->questNotice = 0;
+    m_State->Exit();
+    bus->Fire(Tarvik::New<QuestRefreshSignal>());
+    EXPECT_EQ(0, reminder->questNotice);
 }
 } // namespace

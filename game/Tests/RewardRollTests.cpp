@@ -28,14 +28,14 @@ protected:
         ZorvaEngine::Object::DestroyImmediate(m_Economy);
         GameTest::TearDown();
     }
-    static QuestTemplate* Template(int32_t id, int32_t category, float weight, int32_t minLevel, int32_t maxLevel)
+    static TimedQuestTemplate* Template(int32_t type, int32_t stage, float weight, int32_t minLevel, int32_t maxLevel)
     {
-        auto* quest = Tarvik::New<QuestTemplate>();
-        quest->id = id;
-        quest->category = category;
-        quest->weight = weight;
-        quest->minLevel = minLevel;
-        quest->maxLevel = maxLevel;
+        auto* quest = Tarvik::New<TimedQuestTemplate>();
+        quest->Type = type;
+        quest->Stage = stage;
+        quest->Weight = weight;
+        quest->MinLevelId = minLevel;
+        quest->MaxLevelId = maxLevel;
         return quest;
     }
     static RewardBundle* Coins(int32_t amount)
@@ -44,11 +44,11 @@ protected:
         bundle->Coins->Amount = amount;
         return bundle;
     }
-    static ChanceEntry* Chance(float chance, RewardBundle* reward)
+    static RewardOption* Chance(float chance, RewardBundle* reward)
     {
-        auto* entry = Tarvik::New<ChanceEntry>();
-        entry->chance = chance;
-        entry->reward = reward;
+        auto* entry = Tarvik::New<RewardOption>();
+        entry->Chance = chance;
+        entry->Rewards = reward;
         return entry;
     }
 
@@ -73,8 +73,8 @@ TEST_F(RewardRollTest, TemplateIsDrawnByWeightAmongTheEligibleCandidatesOfThePic
 {
     // Category 1 only: the first weighs 1, the second 3; the others are excluded, out of level range or of
     // another list.
-    QuestTemplate* light = Template(10, 1, 1.0f, 1001, 0);
-    QuestTemplate* heavy = Template(11, 1, 3.0f, 1, 5000);
+    TimedQuestTemplate* light = Template(10, 1, 1.0f, 1001, 0);
+    TimedQuestTemplate* heavy = Template(11, 1, 3.0f, 1, 5000);
     m_Economy->Templates->Add(light);
     m_Economy->Templates->Add(Template(12, 1, 50.0f, 1, 1001));
     m_Economy->Templates->Add(heavy);
@@ -92,12 +92,12 @@ TEST_F(RewardRollTest, TemplateIsDrawnByWeightAmongTheEligibleCandidatesOfThePic
             Random::Range(0.0f, 1.0f);
         const float draw = Random::Range(0.0f, 4.0f);
         Random::set_state(before);
-        QuestTemplate* rolled = RewardRolls::RollTemplate(excluded, 2002, false);
+        TimedQuestTemplate* rolled = RewardRolls::RollTemplate(excluded, 2002, false);
         EXPECT_EQ(draw <= 1.0f ? light : heavy, rolled) << "draw " << draw;
-        seen.insert(rolled->id);
+        seen.insert(rolled->Type);
     }
     EXPECT_EQ((std::set<int32_t>{10, 11}), seen);
-    EXPECT_EQ(20, RewardRolls::RollTemplate(nullptr, 2002, true)->id) << "the second list when asked for";
+    EXPECT_EQ(20, RewardRolls::RollTemplate(nullptr, 2002, true)->Type) << "the second list when asked for";
     EXPECT_EQ(light, RewardRolls::RollTemplate(excluded, 100000, false))
         << "maxLevel 0 keeps a template eligible at every later level";
 }
@@ -114,7 +114,7 @@ TEST_F(RewardRollTest, NoEligibleTemplateIsAnInvalidOperation)
 
 TEST_F(RewardRollTest, CertainChancesAreAlwaysGrantedAndZeroChancesNever)
 {
-    auto* entries = Tarvik::New<Tarvik::List<ChanceEntry*>>();
+    auto* entries = Tarvik::New<Tarvik::List<RewardOption*>>();
     entries->Add(Chance(1.0f, Coins(10)));
     entries->Add(Chance(0.0f, Coins(1000)));
     entries->Add(Chance(1.0f, Coins(5)));

@@ -8,6 +8,8 @@
 #include "game/boot/profile/GameClock.h"
 #include "game/ui/menu/ReminderSetup.h"
 #include "game/meta/GameTime.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestFactory.h"
 
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "Tests/Support/LoopbackHttpServer.h"
@@ -344,10 +346,11 @@ TEST_F(TimeTest, CalendarRulesOfTheGameDayWeekAndReminders)
     const DateTime later = m_Time.local.AddTicks(5 * DateTime::kTicksPerHour);
     EXPECT_EQ(later.Ticks(), GameClock::AtLeastHoursAhead(later, 3.0).Ticks());
 
-    auto* item = Tarvik::New<TimedItem>();
+    auto* questTemplate = Tarvik::New<TimedQuestTemplate>();
+    questTemplate->Type = 1;
+    TimedQuest* item = TimedQuestFactory::Create(nullptr, Tarvik::New<TimedQuestState>(questTemplate, 1), 0);
     EXPECT_EQ("InvalidOperationException", RaisedBy([&] { GameClock::TimeLeft(item, past); }).substr(0, 25));
-    item->State->HasEndTime = true;
-    item->State->EndTime = past;
+    item->State->SetExpiresAt(past);
     EXPECT_EQ(-DateTime::kTicksPerHour, GameClock::TimeLeft(item, past.AddTicks(DateTime::kTicksPerHour))._ticks);
 }
 

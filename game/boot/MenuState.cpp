@@ -9,6 +9,9 @@
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/meta/services/ProgressTracker.h"
+#include "game/meta/timedquests/TimedQuestBoard.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/MenuViews.h"
 #include "game/ui/windows/LockCounter.h"
@@ -75,6 +78,13 @@ void MenuState::Enter(Tarvik::Object*)
         optionalFeature->Attach();
     if (bonusBoxes != nullptr)
         bonusBoxes->Initialize();
+    // The chapter map is entered: its rewards are filed, the timed quests come up, the points bar is bound.
+    if (rewardLoader != nullptr)
+        rewardLoader->LoadChapter(profile->get_CurrentChapter());
+    if (questBoard != nullptr)
+        questBoard->Initialize();
+    if (progressTracker != nullptr)
+        progressTracker->Init();
     if (levelPopup != nullptr)
         levelPopup->add_PlayRequested(m_PlayHandler);
 }
@@ -89,6 +99,8 @@ void MenuState::Exit()
     mainScreen->remove_ReplayRequested(m_ReplayHandler);
     if (FeatureFlags::FirstFeatureEnabled())
         optionalFeature->Detach();
+    if (questBoard != nullptr)
+        questBoard->Dispose();
 }
 
 void MenuState::Run(StateTransition* action)
@@ -115,6 +127,8 @@ Tarvik::Async<> MenuState::EntrySequence()
     co_await noticeGate->Open()->get_Notifier();
     if (levelProgress->get_ShownLevel() < levelProgress->get_MaxUnlockedLevel())
         co_await unlockPresenter->Present(levelProgress->get_ShownLevel())->get_Notifier();
+    if (progressTracker != nullptr)
+        co_await progressTracker->Present()->get_Notifier();
     mainScreen->Refresh();
     if (questService->get_PendingCount() > 0)
         co_await questPopupView->Show()->get_Notifier();
@@ -194,6 +208,9 @@ TARVIK_REGISTER(MenuState, kGameImage, "Game", "MenuState")
     r.Field("levelInfoPopup", &MenuState::levelInfoPopup);
     r.Field("bonusBoxes", &MenuState::bonusBoxes);
     r.Field("profile", &MenuState::profile);
+    Zorva::Kits::InjectField(r, "rewardLoader", &MenuState::rewardLoader);
+    Zorva::Kits::InjectField(r, "questBoard", &MenuState::questBoard);
+    Zorva::Kits::InjectField(r, "progressTracker", &MenuState::progressTracker);
     r.Field("firstRunPending", &MenuState::firstRunPending);
     r.Field("EntrySequenceFinished", &MenuState::EntrySequenceFinished);
     r.Method("TryStartLevel", &MenuState::TryStartLevel);

@@ -12,6 +12,7 @@
 namespace Game
 {
 class BonusBoxIndex;
+class ChapterRewardLoader;
 class EnergyMeter;
 class LevelInfoPopup;
 class LevelPopup;
@@ -24,9 +25,11 @@ class NoticeGate;
 class OptionalFeature;
 class PlayerProfile;
 class PopupService;
+class ProgressTracker;
 class QuestPopupView;
 class QuestService;
 class ReviewPrompt;
+class TimedQuestBoard;
 class UnlockPresenter;
 
 class MenuState final : public GameState
@@ -76,6 +79,10 @@ public:
     LevelInfoPopup* levelInfoPopup = nullptr;
     BonusBoxIndex* bonusBoxes = nullptr;
     PlayerProfile* profile = nullptr;
+    // The chapter map's rewards, timed quests and points progress; each is skipped when absent.
+    ChapterRewardLoader* rewardLoader = nullptr;
+    TimedQuestBoard* questBoard = nullptr;
+    ProgressTracker* progressTracker = nullptr;
     bool firstRunPending = false;
     // Raised when the entry sequence has run to its end.
     Tarvik::Action<>* EntrySequenceFinished = nullptr;

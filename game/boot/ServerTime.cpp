@@ -103,6 +103,13 @@ void ServerTime::ResetForTests()
     s_Settings = nullptr;
 }
 
+void ServerTime::SynchroniseForTests(DateTime serverTime)
+{
+    s_hasServerTime = true;
+    s_serverTime = serverTime;
+    s_realtimeAtSync = TimeSource::Get().RealtimeSinceStartup();
+}
+
 uint32_t ServerTime::SwapEndianness(uint32_t value)
 {
     return ((value & 0x000000ffu) << 24) | ((value & 0x0000ff00u) << 8) | ((value & 0x00ff0000u) >> 8) |

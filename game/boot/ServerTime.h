@@ -71,6 +71,8 @@ public:
     static void set_Settings(ServerTimeSettings* settings) { s_Settings = settings; }
     // Forgets the synchronisation, the handlers and the settings, as a new run would.
     static void ResetForTests();
+    // As a synchronisation that received the time just now would leave it.
+    static void SynchroniseForTests(Tarvik::DateTime serverTime);
 
 private:
     static bool s_hasServerTime;

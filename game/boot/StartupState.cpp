@@ -6,6 +6,7 @@
 #include "game/boot/content/ContentPopups.h"
 #include "game/boot/content/ContentUpdater.h"
 #include "game/boot/profile/PlayerProfile.h"
+#include "game/meta/services/RewardedAdService.h"
 #include "game/ui/windows/ConsentPopup.h"
 #include "game/ui/windows/ContentOptions.h"
 #include "game/ui/windows/LockCounter.h"
@@ -209,6 +210,8 @@ void StartupState::ContinueAfterPopupAction()
 
 void StartupState::Finish()
 {
+    if (rewardedAds != nullptr)
+        rewardedAds->Init();
     if (menuLoad != nullptr)
         menuLoad->set_allowSceneActivation(true);
     SceneLoader::SetActive(SceneId::Menu);
@@ -229,6 +232,7 @@ TARVIK_REGISTER(StartupState, kGameImage, "Game", "StartupState")
     r.Field("consentPopup", &StartupState::consentPopup);
     r.Field("consentGate", &StartupState::consentGate);
     r.Field("attempts", &StartupState::attempts);
+    Zorva::Kits::InjectField(r, "rewardedAds", &StartupState::rewardedAds);
     r.Method("Construct", &StartupState::Construct).Attribute<Zorva::Kits::InjectAttribute>();
     r.Method("Retry", &StartupState::Retry);
     r.Method("Finish", &StartupState::Finish);

@@ -24,6 +24,7 @@ class ContentUpdater;
 class LockCounter;
 class PlayerProfile;
 class PopupService;
+class RewardedAdService;
 
 class StartupState final : public GameState
 {
@@ -64,6 +65,8 @@ public:
     ContentUpdater* contentService = nullptr;
     ConsentPopup* consentPopup = nullptr;
     LockCounter* consentGate = nullptr;
+    // Started when the start-up finishes, once per run; skipped when absent.
+    RewardedAdService* rewardedAds = nullptr;
     int32_t attempts = 0;
 
 private:

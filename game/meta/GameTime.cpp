@@ -4,9 +4,13 @@
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Time.h"
 
+#include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+
+#include <cstdio>
 
 namespace Game
 {
@@ -56,7 +60,21 @@ Tarvik::DateTime GameTime::Now()
 {
     if (!ServerTime::HasServerTime() && !TimeSource::Get().IsInternetReachable())
         return TimeSource::Get().UtcNow();
-    return ServerTime::Now();
+    try
+    {
+        return ServerTime::Now();
+    }
+    catch (const Tarvik::ThrownException& e)
+    {
+        // Any failure of the synchronised clock falls back to the device's clock.
+        const Tarvik::DateTime utc = TimeSource::Get().UtcNow();
+        char stamp[32];
+        std::snprintf(stamp, sizeof(stamp), "%04d-%02d-%02d %02d:%02d:%02d", utc.Year(), utc.Month(), utc.Day(),
+                      utc.Hour(), utc.Minute(), utc.Second());
+        ZorvaEngine::Debug::LogError(Tarvik::String::New("Game clock: " + e.Get()->GetMessage()->ToUtf8() +
+                                                         "; device time " + stamp + " is used"));
+        return utc;
+    }
 }
 } // namespace Game
 

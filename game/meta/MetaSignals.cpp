@@ -44,3 +44,16 @@ TARVIK_REGISTER(LevelCoinsSignal, kGameImage, "Game", "LevelCoinsSignal")
 {
     r.Field("Amount", &LevelCoinsSignal::Amount);
 }
+TARVIK_REGISTER(LevelStartedSignal, kGameImage, "Game", "LevelStartedSignal")
+{
+    r.Field("LevelId", &LevelStartedSignal::LevelId);
+}
+TARVIK_REGISTER(AmountSignal, kGameImage, "Game", "AmountSignal")
+{
+    r.Field("Amount", &AmountSignal::Amount);
+}
+TARVIK_REGISTER(CountSignalA, kGameImage, "Game", "CountSignalA") {}
+TARVIK_REGISTER(CountSignalB, kGameImage, "Game", "CountSignalB") {}
+TARVIK_REGISTER(CountSignalC, kGameImage, "Game", "CountSignalC") {}
+TARVIK_REGISTER(CountSignalD, kGameImage, "Game", "CountSignalD") {}
+TARVIK_REGISTER(QuestRefreshSignal, kGameImage, "Game", "QuestRefreshSignal") {}

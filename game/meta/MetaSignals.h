@@ -1,6 +1,6 @@
 #pragma once
-// Records the meta logic reads from the board: the turns left after a move or a grant, and the size of each
-// attack group of a turn.
+// Records the meta logic reads from the board and the screens: the turns left after a move or a grant, the
+// size of each attack group of a turn, a level's start and result, and the counts the timed quests take.
 
 #include "game/board/config/GameSignals.h"
 
@@ -70,6 +70,37 @@ public:
     Tarvik::Dictionary<int32_t, int32_t>* Totals = nullptr;  // the profile's running totals
     Tarvik::Object* Missions = nullptr;                      // the level's mission handlers
 };
+
+// A level begins, with its level id.
+class LevelStartedSignal final : public SignalBase
+{
+    TARVIK_CLASS(LevelStartedSignal, SignalBase)
+
+public:
+    int32_t LevelId = 0;
+};
+
+// An amount the timed quests add up as it comes.
+class AmountSignal final : public SignalBase
+{
+    TARVIK_CLASS(AmountSignal, SignalBase)
+
+public:
+    int32_t Amount = 0;
+};
+
+// Four events of play that timed quests count, one per record, and the request to renew the timed quests.
+#define GAME_META_EMPTY_SIGNAL(Name)                                                                                   \
+    class Name final : public SignalBase                                                                               \
+    {                                                                                                                  \
+        TARVIK_CLASS(Name, SignalBase)                                                                                 \
+    };
+GAME_META_EMPTY_SIGNAL(CountSignalA)
+GAME_META_EMPTY_SIGNAL(CountSignalB)
+GAME_META_EMPTY_SIGNAL(CountSignalC)
+GAME_META_EMPTY_SIGNAL(CountSignalD)
+GAME_META_EMPTY_SIGNAL(QuestRefreshSignal)
+#undef GAME_META_EMPTY_SIGNAL
 
 // The coins a won level pays.
 class LevelCoinsSignal final : public SignalBase

@@ -9,21 +9,48 @@
 
 namespace Game
 {
+namespace
+{
+// The span's whole components, truncated toward zero as the class library's are.
+struct SpanParts
+{
+    long long days;
+    long long hours;
+    long long minutes;
+    long long seconds;
+};
+
+SpanParts PartsOf(Tarvik::TimeSpan span)
+{
+    const int64_t ticks = span._ticks;
+    return {ticks / Tarvik::DateTime::kTicksPerDay, ticks / Tarvik::DateTime::kTicksPerHour % 24,
+            ticks / (60 * Tarvik::DateTime::kTicksPerSecond) % 60, ticks / Tarvik::DateTime::kTicksPerSecond % 60};
+}
+} // namespace
+
 Tarvik::String* TimeFormat::Remaining(Tarvik::TimeSpan span)
 {
-    // The span's whole components, truncated toward zero as the class library's are.
-    const int64_t ticks = span._ticks;
-    const long long days = ticks / Tarvik::DateTime::kTicksPerDay;
-    const long long hours = ticks / Tarvik::DateTime::kTicksPerHour % 24;
-    const long long minutes = ticks / (60 * Tarvik::DateTime::kTicksPerSecond) % 60;
-    const long long seconds = ticks / Tarvik::DateTime::kTicksPerSecond % 60;
+    const SpanParts p = PartsOf(span);
     char text[64];
-    if (days > 0)
-        std::snprintf(text, sizeof(text), "%lldd %02lld:%02lld:%02lld", days, hours, minutes, seconds);
-    else if (hours <= 0)
-        std::snprintf(text, sizeof(text), "%02lld:%02lld", minutes, seconds);
+    if (p.days > 0)
+        std::snprintf(text, sizeof(text), "%lldd %02lld:%02lld:%02lld", p.days, p.hours, p.minutes, p.seconds);
+    else if (p.hours <= 0)
+        std::snprintf(text, sizeof(text), "%02lld:%02lld", p.minutes, p.seconds);
     else
-        std::snprintf(text, sizeof(text), "%02lld:%02lld:%02lld", hours, minutes, seconds);
+        std::snprintf(text, sizeof(text), "%02lld:%02lld:%02lld", p.hours, p.minutes, p.seconds);
+    return Tarvik::String::New(text);
+}
+
+Tarvik::String* TimeFormat::FormatDurationShort(Tarvik::TimeSpan span)
+{
+    const SpanParts p = PartsOf(span);
+    char text[64];
+    if (p.days > 0)
+        std::snprintf(text, sizeof(text), "%lldd %lldh", p.days, p.hours);
+    else if (p.hours <= 0)
+        std::snprintf(text, sizeof(text), "%lldm %llds", p.minutes, p.seconds);
+    else
+        std::snprintf(text, sizeof(text), "%lldh %lldm", p.hours, p.minutes);
     return Tarvik::String::New(text);
 }
 } // namespace Game
@@ -31,4 +58,5 @@ Tarvik::String* TimeFormat::Remaining(Tarvik::TimeSpan span)
 TARVIK_REGISTER(Game::TimeFormat, Game::kGameImage, "Game", "TimeFormat")
 {
     r.Method("Remaining", &Game::TimeFormat::Remaining);
+    r.Method("FormatDurationShort", &Game::TimeFormat::FormatDurationShort);
 }

@@ -4,13 +4,12 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Classes/UI/ZorvaView.h"
-#include "PlatformDependent/iPhonePlayer/KeyboardBridge.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/FeatureUsageFlags.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/MainViewHarness.h"
 #include "Tests/Support/TouchDriver.h"
@@ -199,27 +198,32 @@ TEST_F(KeyboardTest, TouchesOnTheKeyboardToolbarNeverReachTheEngine)
     ASSERT_EQ(1u, GetTouchCount());
 }
 
-TEST_F(KeyboardTest, TheBridgeCreatesTheKeyboardAndKeepsItsRecord)
+TEST_F(KeyboardTest, TheEngineReachesTheKeyboardThroughTheShellSlots)
 {
-    TouchScreenKeyboardState state;
-    TouchScreenKeyboard_InternalConstructorHelper(state, 0, true, false, false, false, "hello", "name", 3);
-    EXPECT_TRUE(GetFeatureUsageFlags().keyboardUsed);
-    EXPECT_STREQ("name", state.placeholder);
-    TouchScreenKeyboard_set_active(true);
-    EXPECT_TRUE(TouchScreenKeyboard_get_active());
-    TouchScreenKeyboard_SetSelection(1, 2);
+    ShellOpenKeyboard(0, true, false, false, false, "hello", "name", 3);
+    ASSERT_TRUE(KeyboardDelegate::HasInstance());
+    EXPECT_EQ(3, Keyboard().characterLimit());
+    ShellShowKeyboard();
+    EXPECT_TRUE(ShellKeyboardActive());
+    EXPECT_EQ(kKeyboardVisible, ShellKeyboardStatus());
+    ShellSetKeyboardSelection(1, 2);
     int32_t start = 0, length = 0;
-    TouchScreenKeyboard_GetSelection(start, length);
+    ShellKeyboardSelection(start, length);
     EXPECT_EQ(1, start);
     EXPECT_EQ(2, length);
-    TouchScreenKeyboard_set_characterLimit(state, 6);
-    EXPECT_EQ(6, state.characterLimit);
-    TouchScreenKeyboard_set_text("héllo");
-    EXPECT_STREQ("héllo", TouchScreenKeyboard_get_text().c_str());
-    TouchScreenKeyboard_Internal_Destroy(state);
-    EXPECT_EQ(nullptr, state.placeholder);
+    ShellSetKeyboardCharacterLimit(6);
+    EXPECT_EQ(6, Keyboard().characterLimit());
+    ShellSetKeyboardText("héllo");
+    EXPECT_STREQ("héllo", ShellKeyboardText().c_str());
+    // Losing the focus while editing ends the edit with its own status.
+    ShellKeyboardLoseFocus();
+    EXPECT_EQ(kKeyboardLostFocus, ShellKeyboardStatus());
     KeyboardDelegate::Destroy();
-    EXPECT_EQ(kKeyboardCanceled, ZorvaKeyboardGetStatus());
+    EXPECT_EQ(kKeyboardCanceled, ShellKeyboardStatus());
+    EXPECT_FALSE(ShellKeyboardActive());
+    ShellKeyboardSelection(start, length);
+    EXPECT_EQ(0, start);
+    EXPECT_EQ(0, length);
 }
 
 TEST_F(KeyboardTest, KeyCommandsPressOneKeyAtATimeAndNoneWhileEditing)

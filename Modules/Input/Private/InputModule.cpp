@@ -35,7 +35,9 @@ void RecordInputFrameTime()
 
 void InitializeInputModule()
 {
-    s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
+    // A second start-up without a shut-down between keeps the first interface instead of losing it.
+    if (s_InputInterface == nullptr)
+        s_InputInterface = ZORVA_NEW(InputModuleInterfaceImpl, kMemInput)(GetInputModuleState());
     SetIInput(s_InputInterface);
     PlayerLoopCallbacks& loop = GetPlayerLoopCallbacks();
     loop.systems[kPlayerLoop_FixedUpdate_NewInputFixedUpdate] = &UpdateInputFixed;

@@ -4,13 +4,19 @@
 // life), the evaluation of curve and colour settings for four particles at once, and a four-wide sine and
 // cosine that is exact at zero.
 
+#include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
 #include "Modules/ParticleSystem/ParticleSystemGradients.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random/Random.h"
+#include "Runtime/Math/Simd/SimdMath.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Output n (1 to 3) of a generator seeded with seed + property, mapped to [0, 1], for four particles.
 inline void PropertyRandom(const uint32_t seeds[4], uint32_t property, int output, float out[4])
@@ -82,32 +88,303 @@ inline void EvaluateMinMaxGradient4(const MinMaxGradient& gradient, const float 
         out[k] = gradient.EvaluatePacked(t[k], r[k]);
 }
 
-// Sine and cosine of four angles in radians; about 7e-6 off for angles up to 50, exact at 0.
-inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
+// Sine and cosine of four angles in radians; about 7e-6 off for angles up to 50, exact at 0. One polynomial per
+// value of the fraction of a turn.
+inline void FastSinCos(__m128 angles, __m128& sines, __m128& cosines)
 {
     auto bits = [](uint32_t b)
     {
         float f;
         std::memcpy(&f, &b, sizeof f);
-        return f;
+        return _mm_set1_ps(f);
     };
-    const float c1 = bits(0x40C90FDAu), c3 = bits(0xC2255DDCu), c5 = bits(0x42A33422u), c7 = bits(0xC2992322u),
-                c9 = bits(0x421EA0CDu), turn = bits(0x3E22F983u);
-    auto nearest = [](float v)
+    const __m128 c1 = bits(0x40C90FDAu), c3 = bits(0xC2255DDCu), c5 = bits(0x42A33422u), c7 = bits(0xC2992322u),
+                 c9 = bits(0x421EA0CDu), turn = bits(0x3E22F983u);
+    const __m128 sign = _mm_set1_ps(-0.0f), big = _mm_set1_ps(8388608.0f), quarter = _mm_set1_ps(0.25f);
+    // Adding and removing 2^23 with the value's sign rounds it to the nearest whole turn.
+    auto nearest = [&](__m128 v)
     {
-        const float s = std::copysign(8388608.0f, v);
-        return (v + s) - s;
+        const __m128 s = _mm_or_ps(_mm_and_ps(v, sign), big);
+        return _mm_sub_ps(_mm_add_ps(v, s), s);
     };
-    auto poly = [&](float x)
+    auto poly = [&](__m128 x)
     {
-        const float u = x * x, q = u * u;
-        return x * ((c1 + c3 * u) + q * (c5 + c7 * u) + q * q * c9);
+        const __m128 u = _mm_mul_ps(x, x), q = _mm_mul_ps(u, u);
+        const __m128 low = _mm_add_ps(c1, _mm_mul_ps(c3, u));
+        const __m128 mid = _mm_mul_ps(q, _mm_add_ps(c5, _mm_mul_ps(c7, u)));
+        return _mm_mul_ps(x, _mm_add_ps(_mm_add_ps(low, mid), _mm_mul_ps(_mm_mul_ps(q, q), c9)));
     };
+    const __m128 x = _mm_mul_ps(angles, turn);
+    const __m128 y = _mm_sub_ps(x, quarter);
+    cosines = poly(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(x, nearest(x)))));
+    sines = poly(_mm_sub_ps(quarter, _mm_andnot_ps(sign, _mm_sub_ps(y, nearest(y)))));
+}
+
+inline void FastSinCos(const float angles[4], float sines[4], float cosines[4])
+{
+    __m128 s, c;
+    FastSinCos(_mm_loadu_ps(angles), s, c);
+    _mm_storeu_ps(sines, s);
+    _mm_storeu_ps(cosines, c);
+}
+
+// How a step evaluates a group of curve settings (the three axes of a vector, or one setting alone), chosen
+// once per call so that the particle loop tests no mode.
+enum class CurveVariant
+{
+    ScalarPair,
+    Scalar,
+    PolyPair,
+    Poly,
+    Generic,
+};
+
+// By the first member's mode, then by whether every member has its polynomial form.
+inline CurveVariant ClassifyCurveGroup(const MinMaxCurve* const* members, int count)
+{
+    const uint16_t mode = members[0]->minMaxState;
+    if (mode == MinMaxCurveMode::ScalarPair)
+        return CurveVariant::ScalarPair;
+    if (mode == MinMaxCurveMode::Scalar)
+        return CurveVariant::Scalar;
+    bool allReady = true;
+    for (int i = 0; i < count; ++i)
+        allReady = allReady && members[i]->IsPolynomialReady();
+    if (!allReady)
+        return CurveVariant::Generic;
+    return mode == MinMaxCurveMode::CurvePair ? CurveVariant::PolyPair : CurveVariant::Poly;
+}
+
+inline CurveVariant ClassifyCurve(const MinMaxCurve& curve)
+{
+    const MinMaxCurve* members[1] = {&curve};
+    return ClassifyCurveGroup(members, 1);
+}
+
+// One member of a group in the group's variant. The constant variants read the member's own scalars, so a
+// curve beside a constant first member acts as its multiplier. A member that lacks the data the variant needs
+// is read in its own mode: a single curve serves as both ends of a pair, and the generic variant gives a
+// constant member its constants.
+template <CurveVariant V>
+inline void EvaluateCurveInVariant(const MinMaxCurve& curve, const float t[4], const float r[4], float out[4])
+{
+    if constexpr (V == CurveVariant::Scalar)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.scalar;
+    }
+    else if constexpr (V == CurveVariant::ScalarPair)
+    {
+        for (int k = 0; k < 4; ++k)
+            out[k] = curve.minScalar + r[k] * (curve.scalar - curve.minScalar);
+    }
+    else if constexpr (V == CurveVariant::Poly || V == CurveVariant::PolyPair)
+    {
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        const CurveSlot* minSlot = curve.minMaxState == MinMaxCurveMode::CurvePair ? curve.FindMinSlot() : maxSlot;
+        if (maxSlot == nullptr || minSlot == nullptr)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = curve.Evaluate(t[k], r[k]);
+            return;
+        }
+        for (int k = 0; k < 4; ++k)
+        {
+            const float b = maxSlot->poly.Evaluate(t[k]);
+            if constexpr (V == CurveVariant::PolyPair)
+            {
+                const float a = minSlot->poly.Evaluate(t[k]);
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
+        }
+    }
+    else
+    {
+        const uint16_t mode = curve.minMaxState;
+        const CurveSlot* maxSlot = curve.FindMaxSlot();
+        if (mode == MinMaxCurveMode::Scalar || mode == MinMaxCurveMode::ScalarPair || maxSlot == nullptr)
+        {
+            for (int k = 0; k < 4; ++k)
+                out[k] = curve.Evaluate(t[k], r[k]);
+            return;
+        }
+        const CurveSlot* minSlot = mode == MinMaxCurveMode::CurvePair ? curve.FindMinSlot() : nullptr;
+        for (int k = 0; k < 4; ++k)
+        {
+            const float b = maxSlot->curve.Evaluate(t[k]) * curve.scalar;
+            if (minSlot != nullptr)
+            {
+                const float a = minSlot->curve.Evaluate(t[k]) * curve.scalar;
+                out[k] = a + r[k] * (b - a);
+            }
+            else
+                out[k] = b;
+        }
+    }
+}
+
+// Calls f with the variant as a compile-time constant.
+template <class F> inline void DispatchCurveVariant(CurveVariant v, F&& f)
+{
+    switch (v)
+    {
+    case CurveVariant::ScalarPair:
+        f(std::integral_constant<CurveVariant, CurveVariant::ScalarPair>());
+        break;
+    case CurveVariant::Scalar:
+        f(std::integral_constant<CurveVariant, CurveVariant::Scalar>());
+        break;
+    case CurveVariant::PolyPair:
+        f(std::integral_constant<CurveVariant, CurveVariant::PolyPair>());
+        break;
+    case CurveVariant::Poly:
+        f(std::integral_constant<CurveVariant, CurveVariant::Poly>());
+        break;
+    case CurveVariant::Generic:
+        f(std::integral_constant<CurveVariant, CurveVariant::Generic>());
+        break;
+    }
+}
+
+// The first (and, when asked for, the second) integral over normalised time of one member of a group, built once
+// per call in the group's variant: a constant's, or the member's polynomial form integrated (the two-segment form
+// in the polynomial variants, the segmented one of its keys times "scalar" in the generic variant). A member in a
+// constant mode integrates as its own constant; a single curve serves as both ends of a pair.
+struct IntegratedCurve
+{
+    CurveVariant kind;
+    float lo, hi;
+    TwoSegmentPolyPair first, second;
+    MultiSegmentPolyPair segmentedFirst, segmentedSecond;
+
+    void Build(const MinMaxCurve& curve, CurveVariant group, bool withSecond)
+    {
+        lo = curve.minScalar;
+        hi = curve.scalar;
+        kind = group;
+        if (group != CurveVariant::Scalar && group != CurveVariant::ScalarPair &&
+            (curve.minMaxState == MinMaxCurveMode::Scalar || curve.minMaxState == MinMaxCurveMode::ScalarPair))
+            kind = curve.minMaxState == MinMaxCurveMode::Scalar ? CurveVariant::Scalar : CurveVariant::ScalarPair;
+        if (kind == CurveVariant::Poly || kind == CurveVariant::PolyPair)
+        {
+            first.CopyFrom(curve);
+            first.ToFirstIntegral();
+            if (withSecond)
+            {
+                second.CopyFrom(curve);
+                second.ToSecondIntegral();
+            }
+        }
+        else if (kind == CurveVariant::Generic)
+        {
+            segmentedFirst.BuildFrom(curve);
+            segmentedFirst.ToFirstIntegral();
+            if (withSecond)
+            {
+                segmentedSecond.BuildFrom(curve);
+                segmentedSecond.ToSecondIntegral();
+            }
+        }
+    }
+
+    float First(float t, float r) const
+    {
+        switch (kind)
+        {
+        case CurveVariant::Scalar:
+            return hi * t;
+        case CurveVariant::ScalarPair:
+            return (lo + r * (hi - lo)) * t;
+        case CurveVariant::Poly:
+        case CurveVariant::PolyPair:
+            return Mix(first.min.EvaluateIntegrated(t), first.max.EvaluateIntegrated(t), r);
+        case CurveVariant::Generic:
+            return Mix(segmentedFirst.min.EvaluateIntegrated(t), segmentedFirst.max.EvaluateIntegrated(t), r);
+        }
+        return 0.0f;
+    }
+
+    float Second(float t, float r) const
+    {
+        switch (kind)
+        {
+        case CurveVariant::Scalar:
+            return hi * t * t * 0.5f;
+        case CurveVariant::ScalarPair:
+            return (lo + r * (hi - lo)) * t * t * 0.5f;
+        case CurveVariant::Poly:
+        case CurveVariant::PolyPair:
+            return Mix(second.min.EvaluateDoubleIntegrated(t), second.max.EvaluateDoubleIntegrated(t), r);
+        case CurveVariant::Generic:
+            return Mix(segmentedSecond.min.EvaluateDoubleIntegrated(t), segmentedSecond.max.EvaluateDoubleIntegrated(t),
+                       r);
+        }
+        return 0.0f;
+    }
+
+private:
+    static float Mix(float a, float b, float r) { return a + r * (b - a); }
+};
+
+// Curve time of four particles from their ages in percent.
+inline void CurveTimes(const float* agePercent, float t[4])
+{
     for (int k = 0; k < 4; ++k)
+        t[k] = agePercent[k] * 0.01f;
+}
+
+// arrays[row] += (M v)[row] for the four particles of the group at i: the columns of M weighted by v.
+inline void AddTransformed4(ParticleFloats* arrays, size_t i, const Matrix3x3f& m, const float v[3][4])
+{
+    for (int row = 0; row < 3; ++row)
     {
-        const float x = angles[k] * turn;
-        const float y = x - 0.25f;
-        cosines[k] = poly(0.25f - std::fabs(x - nearest(x)));
-        sines[k] = poly(0.25f - std::fabs(y - nearest(y)));
+        float* out = arrays[row].data() + i;
+        for (int k = 0; k < 4; ++k)
+            out[k] += v[0][k] * m.Get(row, 0) + v[1][k] * m.Get(row, 1) + v[2][k] * m.Get(row, 2);
+    }
+}
+
+// The closed forms of a vector setting: for each group of the buffer's particles, their curve times, the members'
+// random values (outputs 1 to 3 of the salt), and the first (and, when asked for, second) integral of each member
+// over the age reached, in seconds (times the lifetime, and its square). f(i, t, r, first, second).
+template <class F>
+void ForEachClosedFormGroup(const ParticleBuffer& buffer, const MinMaxCurve* const members[3], uint32_t salt,
+                            bool withSecond, F&& f)
+{
+    const CurveVariant group = ClassifyCurveGroup(members, 3);
+    IntegratedCurve integrals[3];
+    for (int a = 0; a < 3; ++a)
+        integrals[a].Build(*members[a], group, withSecond);
+    const size_t count = buffer.GetCount();
+    for (size_t i = 0; i < count; i += 4)
+    {
+        float t[4], r[3][4], first[3][4], second[3][4] = {};
+        CurveTimes(buffer.agePercent.data() + i, t);
+        for (int a = 0; a < 3; ++a)
+        {
+            PropertyRandom(buffer.randomSeed.data() + i, salt, a + 1, r[a]);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float lifetime = 1.0f / buffer.invStartLifetime.data()[i + k];
+                first[a][k] = lifetime * integrals[a].First(t[k], r[a][k]);
+                if (withSecond)
+                    second[a][k] = lifetime * lifetime * integrals[a].Second(t[k], r[a][k]);
+            }
+        }
+        f(i, t, r, first, second);
+    }
+}
+
+// A displacement box (min x, y, z then max x, y, z) replaced by the box of its corners through the matrix.
+inline void TransformDisplacementBox(float box[6], const Matrix4x4f& matrix)
+{
+    const MinMaxAABB moved =
+        TransformAABBSlow(MinMaxAABB(Vector3f(box[0], box[1], box[2]), Vector3f(box[3], box[4], box[5])), matrix);
+    for (int a = 0; a < 3; ++a)
+    {
+        box[a] = moved.m_Min[a];
+        box[a + 3] = moved.m_Max[a];
     }
 }

@@ -53,7 +53,46 @@ struct StoredVersion5System
         transfer.Transfer(moveWithTransform, "moveWithTransform");
     }
 };
+// A component of the first version, whose main module kept the inherited share of the emitter velocity.
+struct StoredVersion1Initial
+{
+    float inheritVelocity = 0.0f;
+    static const char* GetTypeString() { return "InitialModule"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(inheritVelocity, "inheritVelocity");
+    }
+};
+
+struct StoredVersion1System
+{
+    StoredVersion1Initial initial;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(initial, "InitialModule");
+    }
+};
 } // namespace
+
+TEST_F(ParticleSystemComponentTest, FirstVersionInheritVelocityTurnsOnItsModule)
+{
+    for (float share : {0.3f, 0.0f})
+    {
+        SCOPED_TRACE(share);
+        StoredVersion1System stored;
+        stored.initial.inheritVelocity = share;
+        ParticleSystem& system = NewSystem();
+        system.GetModules().inheritVelocity.mode = 1;
+        ReadFromStoredLayout(stored, system, "ParticleSystem");
+        const InheritVelocityModule& module = system.GetModules().inheritVelocity;
+        EXPECT_EQ(share > 0.0f, module.enabled);
+        EXPECT_EQ(1, module.mode);
+        EXPECT_EQ(MinMaxCurveMode::Scalar, module.curve.minMaxState);
+        EXPECT_EQ(share, module.curve.scalar);
+    }
+}
 
 TEST_F(ParticleSystemComponentTest, FreshSystemHasItsDefaults)
 {

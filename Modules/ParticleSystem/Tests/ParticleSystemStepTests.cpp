@@ -259,3 +259,28 @@ TEST_F(ParticleSystemStepTest, ModulesMeetTheSystemInTheSpaceEachWorksIn)
     EXPECT_FLOAT_EQ(3.0f, GetCurveRangeScaleOffset(3.0f, 3.0f).first);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleSystemStepTest, MotionModulesRunInTheStepBeforeTheIntegration)
+{
+    ParticleSystem& system = NewPlayingSystem();
+    ParticleSystemModuleSet& modules = system.GetModules();
+    modules.velocity.enabled = true;
+    modules.velocity.x.Reset(MinMaxCurveMode::Scalar, 2.0f);
+    modules.velocity.speedModifier.Reset(MinMaxCurveMode::Scalar, 3.0f);
+    modules.force.enabled = true;
+    modules.force.y.Reset(MinMaxCurveMode::Scalar, -1.0f);
+    modules.clampVelocity.enabled = true;
+    modules.clampVelocity.dampen = 1.0f;
+    modules.clampVelocity.magnitude.Reset(MinMaxCurveMode::Scalar, 100.0f);
+    EmitNow(system, 1);
+    system.UpdateNow(0, 0, 0.02f);
+    const ParticleBuffer& buffer = system.GetParticles();
+    ASSERT_TRUE(buffer.hasSpeedModifier);
+    EXPECT_EQ(3.0f, buffer.speedModifier[0]);
+    EXPECT_NEAR(2.0f * 3.0f * 0.02f, buffer.position[0][0], 1e-6f);
+    EXPECT_NEAR(-0.02f, buffer.velocity[1][0], 1e-6f);
+    EXPECT_NEAR(-0.02f * 3.0f * 0.02f, buffer.position[1][0], 1e-7f);
+}
+} // namespace

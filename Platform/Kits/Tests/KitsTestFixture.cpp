@@ -19,12 +19,21 @@
 #include "Tarvik/Format.h"
 #include "Tarvik/Registration.h"
 
+#include <mutex>
+
 namespace kitstest
 {
 std::vector<std::string>& LoggedLines()
 {
     static std::vector<std::string> s_Lines;
     return s_Lines;
+}
+
+// Kits log from their own threads as well (the ad SDK's callbacks): the lines are appended under a lock.
+std::mutex& LoggedLinesLock()
+{
+    static std::mutex s_Lock;
+    return s_Lock;
 }
 
 // Keeps each script log line as its formatted text.
@@ -36,11 +45,15 @@ public:
     void LogFormat(ZorvaEngine::LogType, ZorvaEngine::Object*, Tarvik::String* format,
                    Tarvik::Array<Tarvik::Object*>* args) override
     {
-        LoggedLines().push_back(Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), format, args)->ToUtf8());
+        std::string line = Tarvik::FormatComposite(Tarvik::InvariantNumberFormat(), format, args)->ToUtf8();
+        std::lock_guard<std::mutex> hold(LoggedLinesLock());
+        LoggedLines().push_back(std::move(line));
     }
     void LogException(Tarvik::Exception* exception, ZorvaEngine::Object*) override
     {
-        LoggedLines().push_back("exception: " + exception->ToString()->ToUtf8());
+        std::string line = "exception: " + exception->ToString()->ToUtf8();
+        std::lock_guard<std::mutex> hold(LoggedLinesLock());
+        LoggedLines().push_back(std::move(line));
     }
 };
 

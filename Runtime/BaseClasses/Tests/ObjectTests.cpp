@@ -25,12 +25,15 @@ TEST_F(ObjectTest, FirstRunTimeIDIsMinusTwelveAndIDsAreNeverReused)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // The class set-up made the renderers' identity transform first: its game object took -12 and
+            // its transform -14.
             Object* first = CreateObjectFromCode<TestNamedObject>();
             Object* second = CreateObjectFromCode<TestNamedObject>();
-            const bool ok = first->GetInstanceID() == -12 && second->GetInstanceID() == -14;
+            const bool ok = Object::IDToPointer(-12) != nullptr && Object::IDToPointer(-14) != nullptr &&
+                            first->GetInstanceID() == -16 && second->GetInstanceID() == -18;
             DeleteObjectAndUnregister(first);
             Object* third = CreateObjectFromCode<TestNamedObject>();
-            std::exit(ok && third->GetInstanceID() == -16 ? 0 : 1);
+            std::exit(ok && third->GetInstanceID() == -20 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

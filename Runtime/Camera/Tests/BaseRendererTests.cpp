@@ -25,7 +25,8 @@ TEST(BaseRenderer, ConstructionWritesItsDefaultsAndKeepsTheHighFlagBits)
     std::memset(storage, 0xA5, sizeof(storage));
     TestRenderer* renderer = new (storage) TestRenderer(kRendererSprite);
     const RendererData& data = renderer->GetRendererData();
-    EXPECT_EQ((0xA5A5A5A5u & ~0x7FFFFu) | kRendererSprite | 0x40540u, data.flags);
+    // The Renderer part then puts reflection-probe and light-probe usage at 1 (bits 13 and 15).
+    EXPECT_EQ((0xA5A5A5A5u & ~0x7FFFFu) | kRendererSprite | 0x40540u | 0xA000u, data.flags);
     EXPECT_EQ(1u, renderer->GetShadowCastingMode());
     EXPECT_EQ(0x80008000u, data.sortingKey);
     EXPECT_EQ(0xFFFFF000u, data.sortingGroupWord);
@@ -82,9 +83,9 @@ TEST(BaseRenderer, SortingGroupWordsAndCustomSheets)
     EXPECT_EQ(kInstanceIDNone, renderer.GetStaticBatchMeshID());
 
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
-    renderer.SetCustomProperties(sheet);
+    renderer.BaseRenderer::SetCustomProperties(sheet);
     EXPECT_EQ(2, sheet->GetRefCount());
-    renderer.SetCustomProperties(sheet); // the same sheet: nothing
+    renderer.BaseRenderer::SetCustomProperties(sheet); // the same sheet: nothing
     EXPECT_EQ(2, sheet->GetRefCount());
 
     // A shared sheet is copied before it is written; one held once is written in place.
@@ -102,7 +103,7 @@ TEST(BaseRenderer, SortingGroupWordsAndCustomSheets)
     EXPECT_EQ(1, fresh->GetRefCount());
     fresh->Release();
 
-    renderer.SetCustomProperties(nullptr);
+    renderer.BaseRenderer::SetCustomProperties(nullptr);
     EXPECT_EQ(1, sheet->GetRefCount());
     sheet->Release();
 }
@@ -130,13 +131,13 @@ TEST(BaseRenderer, WillRenderCallbacksOfItsTypeOnly)
     WillRenderRecord sprites, meshes;
     GlobalCallbacks& record = GetModuleCallbackRecord();
     record.willRender[kRendererSprite].Register(&RecordWillRender, &sprites);
-    record.willRender[kRendererMesh].Register(&RecordWillRender, &meshes);
+    record.willRender[kRendererBillboard].Register(&RecordWillRender, &meshes);
     TestRenderer renderer(kRendererSprite);
     WillRenderCameraInfo camera{};
     camera.nearPlane = 0.3f;
     renderer.InvokeWillRenderCallbacks(camera);
     record.willRender[kRendererSprite].Unregister(&RecordWillRender, &sprites);
-    record.willRender[kRendererMesh].Unregister(&RecordWillRender, &meshes);
+    record.willRender[kRendererBillboard].Unregister(&RecordWillRender, &meshes);
     EXPECT_EQ(1, sprites.calls);
     EXPECT_EQ(&renderer, sprites.first);
     EXPECT_EQ(1u, sprites.count);

@@ -253,7 +253,7 @@ TEST_F(PixelMatrixTest, AQuadOfPixelRectangle2244CoversExactlyThose16Pixels)
 TEST_F(PixelMatrixTest, ARenderNodeDrawsWhereItsRendererStandsWithItsMaterial)
 {
     Material* material = ColoredMaterial(ColorRGBAf(0, 1, 0, 1));
-    TestRenderer renderer(kRendererMesh);
+    TestRenderer renderer(kRendererBillboard);
     renderer.SetMaterials({material->GetInstanceID()});
     renderer.GetTransformInfo().worldMatrix = PixelRect(1, 3, 3);
     TestCulling culling;

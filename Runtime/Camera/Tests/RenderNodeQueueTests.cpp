@@ -155,7 +155,7 @@ protected:
     {
         m_Queue.reset();
         RegisterRenderNodePrepareCallbacks(kRendererSprite, nullptr, nullptr, nullptr, nullptr, nullptr);
-        RegisterRenderNodePrepareCallbacks(kRendererMesh, nullptr, nullptr, nullptr, nullptr, nullptr);
+        RegisterRenderNodePrepareCallbacks(kRendererBillboard, nullptr, nullptr, nullptr, nullptr, nullptr);
         m_Renderers.clear();
         MaterialTest::TearDown();
     }
@@ -200,10 +200,10 @@ TEST_F(RenderNodeQueueTest, NothingVisibleBuildsNothing)
 
 TEST_F(RenderNodeQueueTest, RangesThatBecomeRecordsAndTypesWithoutCallbacks)
 {
-    QueueRenderer& tree = Make(kRendererMesh, kSceneRangeTerrainTrees);
-    QueueRenderer& patch = Make(kRendererMesh, kSceneRangeTerrainPatches);
+    QueueRenderer& tree = Make(kRendererBillboard, kSceneRangeTerrainTrees);
+    QueueRenderer& patch = Make(kRendererBillboard, kSceneRangeTerrainPatches);
     QueueRenderer& intermediate = Make(kRendererIntermediate, kSceneRangeCameraIntermediate);
-    QueueRenderer& leaving = Make(kRendererMesh, kSceneRangeDynamic, kSceneNodePendingRemoval);
+    QueueRenderer& leaving = Make(kRendererBillboard, kSceneRangeDynamic, kSceneNodePendingRemoval);
     EXPECT_TRUE(Build());
     // A type without callbacks is deferred by the jobs and asked for its node on the main thread.
     EXPECT_EQ((std::vector<BaseRenderer*>{&intermediate, &tree}), Records());
@@ -292,7 +292,7 @@ TEST_F(RenderNodeQueueTest, ClearCallsEachCleanupAndEachReleaseSlotOnce)
     RegisterJobType(&FillWithCleanup, &BeginWithReleases);
     for (int i = 0; i < 5; ++i)
         Make(kRendererSprite).deferInJob = true;
-    Make(kRendererMesh);
+    Make(kRendererBillboard);
     EXPECT_TRUE(Build());
     ASSERT_EQ(6, m_Queue->GetNodeCount());
     m_Queue->Clear(true);
@@ -310,10 +310,10 @@ TEST_F(RenderNodeQueueTest, ClearCallsEachCleanupAndEachReleaseSlotOnce)
 TEST_F(RenderNodeQueueTest, NodesHoldTheirMaterialsUntilTheQueueIsCleared)
 {
     Material* material = New(Load(ColorShaderSource()));
-    QueueRenderer& renderer = Make(kRendererMesh);
+    QueueRenderer& renderer = Make(kRendererBillboard);
     renderer.SetMaterials({material->GetInstanceID(), kInstanceIDNone});
     ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
-    renderer.SetCustomProperties(sheet);
+    renderer.BaseRenderer::SetCustomProperties(sheet);
     EXPECT_TRUE(Build());
     const RenderNode& node = m_Queue->GetNode(0);
     ASSERT_EQ(2, node.materialCount);
@@ -324,20 +324,20 @@ TEST_F(RenderNodeQueueTest, NodesHoldTheirMaterialsUntilTheQueueIsCleared)
     m_Queue->Clear(true);
     EXPECT_EQ(held - 1, data->GetRefCount());
     EXPECT_EQ(2, sheet->GetRefCount());
-    renderer.SetCustomProperties(nullptr);
+    renderer.BaseRenderer::SetCustomProperties(nullptr);
     sheet->Release();
 }
 
 TEST_F(RenderNodeQueueTest, LODFadeFromTheNodesGroupAndExtraSources)
 {
-    QueueRenderer& fading = Make(kRendererMesh);
+    QueueRenderer& fading = Make(kRendererBillboard);
     SceneNode& node = m_Culling.Node(kSceneRangeDynamic, 0);
     node.flags |= 1; // LOD group 1
     node.lodMask = 1;
     const uint8_t masks[2] = {0, 3};
     const float fades[2] = {0, 0.3f};
     const LODDataArray lod{masks, fades, 2};
-    QueueRenderer& plain = Make(kRendererMesh);
+    QueueRenderer& plain = Make(kRendererBillboard);
     ExtraNodes extra(plain);
     ExtraRenderNodeSource* sources[1] = {&extra};
     m_Sources = m_Culling.Sources();
@@ -359,9 +359,9 @@ TEST_F(RenderNodeQueueTest, ARendererWithoutScratchAddsNoRecordAndTheBuildGoesOn
     PageAllocator& pages = m_Queue->GetPageAllocator();
     for (uint32_t i = 0; i < PageAllocator::kMaxPages; ++i)
         ASSERT_NE(nullptr, pages.AllocatePage(16));
-    QueueRenderer& needsScratch = Make(kRendererMesh);
+    QueueRenderer& needsScratch = Make(kRendererBillboard);
     needsScratch.SetMaterials({kInstanceIDNone, kInstanceIDNone});
-    QueueRenderer& needsNone = Make(kRendererMesh);
+    QueueRenderer& needsNone = Make(kRendererBillboard);
     LogCapture log;
     EXPECT_TRUE(Build());
     EXPECT_EQ((std::vector<BaseRenderer*>{&needsNone}), Records());

@@ -23,7 +23,7 @@ class SceneFixture
 public:
     TestRenderer& Make(bool inScene = true)
     {
-        m_Renderers.push_back(std::make_unique<TestRenderer>(kRendererMesh, &m_Scene));
+        m_Renderers.push_back(std::make_unique<TestRenderer>(kRendererBillboard, &m_Scene));
         TestRenderer& renderer = *m_Renderers.back();
         if (inScene)
             renderer.SetWantsScene(true);
@@ -221,7 +221,7 @@ TEST_F(RendererSceneTest, ARendererRemovedDuringANotificationLeavesAfterward)
             SetWantsScene(false);
         }
     };
-    m_Renderers.push_back(std::make_unique<Leaving>(kRendererMesh, &m_Scene));
+    m_Renderers.push_back(std::make_unique<Leaving>(kRendererBillboard, &m_Scene));
     TestRenderer& leaving = *m_Renderers.back();
     leaving.SetWantsScene(true);
     Make();
@@ -317,7 +317,7 @@ TEST(RendererScenePlayerLoop, TheFrameEndsOutsideAPauseAndIntermediateRenderersG
     if (!bound)
         InitPlayerLoopCallbacks();
     RendererScene& scene = GetRendererScene();
-    TestRenderer renderer(kRendererMesh, &scene);
+    TestRenderer renderer(kRendererBillboard, &scene);
     renderer.SetWantsScene(true);
     std::vector<int32_t> visible = {int32_t(size_t(renderer.GetSceneHandle()) - scene.GetStaticNodeCount())};
     IndexList lists[2] = {IndexList{}, IndexList{visible.data(), 1, 1}};

@@ -16,8 +16,8 @@ namespace renderertest
 class TestRenderer : public Renderer
 {
 public:
-    explicit TestRenderer(uint32_t type = kRendererMesh, RendererScene* scene = nullptr, int32_t layer = 0)
-        : Renderer(type), m_Scene(scene), m_Layer(layer)
+    explicit TestRenderer(uint32_t type = kRendererBillboard, RendererScene* scene = nullptr, int32_t layer = 0)
+        : Renderer(type, kMemRenderer, kCreateObjectDefault), m_Scene(scene), m_Layer(layer)
     {
     }
     ~TestRenderer() override

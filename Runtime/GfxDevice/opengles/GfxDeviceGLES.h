@@ -144,6 +144,9 @@ public:
     void DiscardContents(RenderSurfaceBase* surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
     bool IsActiveRenderSurfaceBackBuffer() override;
+    // The first colour target's size at mip 0 (the depth target's without one), 0 with neither.
+    int32_t GetActiveRenderSurfaceWidth() override;
+    int32_t GetActiveRenderSurfaceHeight() override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int32_t GetActiveRenderTargetCount() override;
     uint32_t GetRenderSurfaceRecordSize(bool color) override;

@@ -96,6 +96,22 @@ bool GfxDeviceGLES::IsActiveRenderSurfaceBackBuffer()
     return color != nullptr && color->backBuffer != 0;
 }
 
+int32_t GfxDeviceGLES::GetActiveRenderSurfaceWidth()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    if (surface == nullptr)
+        surface = GetActiveRenderDepthSurface();
+    return surface != nullptr ? int32_t(surface->width) : 0;
+}
+
+int32_t GfxDeviceGLES::GetActiveRenderSurfaceHeight()
+{
+    const RenderSurfaceBase* surface = GetActiveRenderColorSurface(0);
+    if (surface == nullptr)
+        surface = GetActiveRenderDepthSurface();
+    return surface != nullptr ? int32_t(surface->height) : 0;
+}
+
 RenderSurfaceBase* GfxDeviceGLES::GetActiveRenderDepthSurface()
 {
     const FrameBufferGLES* frameBuffer = GetCurrentFrameBuffer();

@@ -638,4 +638,7 @@ void InitGraphicsCapsGLES(ApiGLES& api, GraphicsCaps& caps, int32_t& level, cons
         caps.singlePassStereoSupport = 3;
     else
         caps.singlePassStereoSupport = caps.hasRenderTargetArrayIndexFromAnyShader ? 2 : 0;
+    caps.hasInstancedSinglePassStereo = caps.hasRenderTargetArrayIndexFromAnyShader;
+    // glClear is limited by the scissor test.
+    caps.hasScissoredClear = true;
 }

@@ -368,6 +368,7 @@ public:
 
     // ---- Users
     void AddObjectUser(IntrusiveListNode<Object>& node) { m_ObjectUsers.push_back(node); }
+    void AddObjectUserAtFront(IntrusiveListNode<Object>& node) { m_ObjectUsers.push_front(node); }
     void AddAssetUser(IntrusiveListNode<AssetUser>& node) { m_AssetUsers.push_back(node); }
     bool HasObjectUsers() const { return !m_ObjectUsers.empty(); }
 

@@ -3,6 +3,7 @@
 // sets the change flags and tells the users; the device copy follows at the next upload.
 
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/TriangleStrips.h"
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -528,19 +529,18 @@ void Mesh::AppendTriangles(dynamic_array<uint32_t>& out, const SubMesh& subMesh,
         }
         break;
     case kPrimitiveTriangleStrip:
-        for (size_t j = 0; j + 2 < count; ++j)
-        {
-            uint32_t a = index(j), b = index(j + 1);
-            const uint32_t c = index(j + 2);
-            if (a == b || b == c || a == c)
-                continue;
-            if (j & 1)
-                std::swap(a, b);
-            out.push_back(a + base);
-            out.push_back(b + base);
-            out.push_back(c + base);
-        }
+    {
+        const size_t start = out.size();
+        const size_t indexSize = m_SharedData->GetIndexSize();
+        const uint8_t* strip = m_SharedData->m_IndexBuffer.data() + first * indexSize;
+        if (indexSize == 4)
+            AppendStripAsTriangles(reinterpret_cast<const uint32_t*>(strip), count, out);
+        else
+            AppendStripAsTriangles(reinterpret_cast<const uint16_t*>(strip), count, out);
+        for (size_t i = start; i < out.size(); ++i)
+            out[i] += base;
         break;
+    }
     default:
         break;
     }

@@ -3,6 +3,7 @@
 // mip generation, grabs of the back buffer, discards and clears.
 
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Utilities/LogStringOnce.h"
 #include "Tests/Support/GLCallCounter.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -354,6 +355,8 @@ TEST_F(RenderTextureActivationTest, AMemorylessColourSurfaceNeitherLoadsNorStore
     color->storeAction = kStoreActionStore;
     RenderSurfaceBase* depth = texture.GetDepthSurface();
     depth->loadAction = kLoadActionClear;
+    // The warnings are posted once in the run.
+    ClearLogStringOnce();
     LogCapture log;
     ASSERT_TRUE(RenderTexture::SetActive(&texture));
     EXPECT_EQ(1, log.Count("Ignoring color surface load action as it is memoryless"));

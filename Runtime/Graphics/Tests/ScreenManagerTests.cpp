@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/GfxDevice/GfxResourceIDMap.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Misc/Player.h"

@@ -256,6 +256,22 @@ TEST_F(TexturePixelAccessTest, CubemapsAreSquareAndClampAfterTheirUpload)
     EXPECT_TRUE(cube.IsUploaded());
 }
 
+// Faces that are not square, as a stored 2D layout may give them, would be read past their end.
+TEST_F(TexturePixelAccessTest, CubemapsWithoutSixSquareFacesAreNotUploaded)
+{
+    LogCapture log;
+    Cubemap& cube = New<Cubemap>();
+    cube.SetIsReadable(true);
+    ASSERT_TRUE(cube.InitTexture(8, 4, 4, 0, 6));
+    cube.Apply(false, false);
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCube));
+    EXPECT_FALSE(cube.IsUploaded());
+    ASSERT_TRUE(cube.InitTexture(4, 4, 4, 0, 5));
+    cube.Apply(false, false);
+    EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCube));
+    EXPECT_EQ(2, log.Count("GetGPUWidth() != GetGPUHeight() || GetImageCount() != 6")) << "posted each time";
+}
+
 TEST_F(TexturePixelAccessTest, CubemapArraysCheckTheirLimitsAndStartAllOnes)
 {
     LogCapture log;
@@ -418,8 +434,35 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     }
     EXPECT_EQ(1, log.Count("CubemapArray data does not match its stored size, format and mip count"));
     EXPECT_EQ(nullptr, patched.GetPixelData());
+    EXPECT_EQ(0, patched.GetCubemapCount()) << "no sizes the data does not back";
+    EXPECT_EQ(1, patched.CountMipmaps());
     patched.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_EQ(0u, m_Device.CountCalls(kGfxOpUploadTextureCubeArray));
+
+    // An empty cube array with a stored mip count no size backs: the count is not kept.
+    CubemapArray& empty = New<CubemapArray>();
+    dynamic_array<uint8_t> emptyBytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter writer(emptyBytes);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(writer);
+        empty.TransferFastBinaryWrite(write);
+        write.GetCachedWriter().FinishWriting();
+    }
+    const size_t mipAt = ((4 + std::strlen(empty.GetName()) + 3) & ~size_t(3)) + 8 + 4 + 4 + 4 + 4;
+    int32_t mips = 0;
+    std::memcpy(&mips, &emptyBytes[mipAt], 4);
+    ASSERT_EQ(1, mips);
+    mips = 0x0F000001;
+    std::memcpy(&emptyBytes[mipAt], &mips, 4);
+    CubemapArray& emptyRead = New<CubemapArray>();
+    {
+        MemoryCacheReader cache(emptyBytes);
+        FastBinaryRead read;
+        read.GetCachedReader().InitRead(cache, 0, emptyBytes.size());
+        emptyRead.TransferFastBinaryRead(read);
+    }
+    EXPECT_EQ(1, emptyRead.CountMipmaps());
 
     // A volume whose stored extents need more bytes than it holds.
     Texture3D& volume = New<Texture3D>();
@@ -453,6 +496,7 @@ TEST_F(TexturePixelAccessTest, StoredFormsWithFewerBytesThanTheirUploadKeepNoPix
     }
     EXPECT_EQ(1, log.Count("Texture3D data does not match its stored size, format and mip count"));
     EXPECT_EQ(nullptr, patchedVolume.GetPixelData());
+    EXPECT_EQ(0, patchedVolume.GetDepth());
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -492,6 +493,31 @@ TEST_F(PlayerFrameTest, CoreBindsOnlyCoreSystems)
     CleanupPlayerLoopCallbacks();
     for (int system = 0; system < kPlayerLoopSystemCount; ++system)
         EXPECT_EQ(nullptr, GetPlayerLoopCallbacks().systems[system]) << GetPlayerLoopSystemInfo(system).name;
+}
+
+TEST_F(PlayerFrameTest, EachFrameAgesTheTemporaryTexturesAndASceneLoadDropsTheFreeOnes)
+{
+    InitializeRenderBufferManager();
+    RenderBufferManager& pool = GetRenderBufferManager();
+    // Surfaces made on first use: no device is needed.
+    const auto lend = [&pool]
+    { return pool.GetTempBuffer(8, 8, kDepthFormatNone, kFormatRGBA8_UNorm, kRenderBufferCreatedFromScript, 1, 0); };
+    RenderTexture* aged = lend();
+    ASSERT_NE(nullptr, aged);
+    const InstanceID agedID = aged->GetInstanceID();
+    pool.ReleaseTempBuffer(aged);
+    for (int frame = 0; frame < 15; ++frame)
+        PlayerLoop();
+    EXPECT_NE(nullptr, Object::IDToPointer(agedID));
+    PlayerLoop();
+    EXPECT_EQ(nullptr, Object::IDToPointer(agedID));
+
+    RenderTexture* kept = lend();
+    const InstanceID keptID = kept->GetInstanceID();
+    pool.ReleaseTempBuffer(kept);
+    GetModuleCallbackRecord().sceneLoadedAfterAwake.Invoke(nullptr, 0);
+    EXPECT_EQ(nullptr, Object::IDToPointer(keptID));
+    CleanupRenderBufferManager();
 }
 } // namespace
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,6 +302,10 @@ TEST_F(SceneOperationTest, ObjectsOutsideEveryRootAreTakenByTheUnload)
     ZorvaScene& scene = load.GetScene();
     dynamic_array<InstanceID> gameObjects(kMemTempAlloc), components(kMemTempAlloc);
     FindObjectIDsOfType(TypeOf<GameObject>(), gameObjects, true);
+    // Game objects the engine keeps for its whole life (the renderers' identity transform) are not the scene's.
+    gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
+                                     [](InstanceID id) { return Object::IDToPointer(id)->GetTemporaryFlag(); }),
+                      gameObjects.end());
     FindObjectIDsOfType(TypeOf<TestAwakeComponent>(), components, true);
     ASSERT_EQ(1u, gameObjects.size());
     ASSERT_EQ(1u, components.size());

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
@@ -104,24 +105,12 @@ void SetPrograms(GfxDevice& device, SubProgram* const programs[kShaderProgramSlo
     if (device.IsThreadable())
     {
         // The real device takes prepared value streams, one per stage.
-        GpuProgram* gpuPrograms[kGfxShaderStageCount] = {};
-        const GpuProgramParameters* parameters[kGfxShaderStageCount] = {};
-        const uint8_t* data[kGfxShaderStageCount] = {};
-        dynamic_array<uint8_t> streams[kGfxShaderStageCount] = {
-            dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc),
-            dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc),
-            dynamic_array<uint8_t>(kMemTempAlloc), dynamic_array<uint8_t>(kMemTempAlloc)};
-        for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
-        {
-            SubProgram* program = programs[slot];
-            if (program == nullptr || program->GetGpuProgram() == nullptr)
-                continue;
-            gpuPrograms[slot] = program->GetGpuProgram();
-            parameters[slot] = program->GetParameters();
-            program->GetParameters()->PrepareValues(materialSheet.Get(), globalSheet.Get(), streams[slot], 0, nullptr,
-                                                     nullptr);
-            data[slot] = streams[slot].data();
-        }
+        GpuProgram* gpuPrograms[kGfxShaderStageCount];
+        const GpuProgramParameters* parameters[kGfxShaderStageCount];
+        const uint8_t* data[kGfxShaderStageCount];
+        dynamic_array<uint8_t> values(kMemTempAlloc);
+        GraphicsHelper::CollectStageParameters(values, gpuPrograms, parameters, data, programs, materialSheet.Get(),
+                                               globalSheet.Get());
         static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(gpuPrograms, parameters, data);
         return;
     }
@@ -232,8 +221,8 @@ int32_t ShaderPass::ApplyPass(ShaderPass& pass, uint32_t stateKey, const ShaderP
             for (int32_t slot = 0; slot < kShaderProgramSlots; ++slot)
             {
                 Program* program = state->GetProgram(slot);
-                programs[slot] = program != nullptr && program->GetSubProgramCount() > 0 ? program->GetSubProgram(0)
-                                                                                         : nullptr;
+                programs[slot] =
+                    program != nullptr && program->GetSubProgramCount() > 0 ? program->GetSubProgram(0) : nullptr;
                 if (programs[slot] != nullptr)
                     programs[slot]->EnsureGpuProgram();
             }

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <limits>
 
+// In a namespace of its own: test files share compile units.
+namespace RotationAndMathfTests
+{
 using namespace ZorvaEngine;
 
 namespace
@@ -46,9 +49,9 @@ TEST_F(RotationTest, EulerAnglesComeBackWrappedIntoPositiveDegrees)
     ExpectNear(Vector3(0, 270, 0), Quaternion::Euler(0, -90, 0).get_eulerAngles(), 1e-3f);
     ExpectNear(Vector3(30, 45, 60), Quaternion::Euler(30, 45, 60).get_eulerAngles(), 1e-3f);
     // ZXY order: z first, then x, then y.
-    const Quaternion composed =
-        Quaternion::AngleAxis(45, Vector3(0, 1, 0)) * Quaternion::AngleAxis(30, Vector3(1, 0, 0)) *
-        Quaternion::AngleAxis(60, Vector3(0, 0, 1));
+    const Quaternion composed = Quaternion::AngleAxis(45, Vector3(0, 1, 0)) *
+                                Quaternion::AngleAxis(30, Vector3(1, 0, 0)) *
+                                Quaternion::AngleAxis(60, Vector3(0, 0, 1));
     EXPECT_NEAR(1.0f, std::fabs(Quaternion::Dot(composed, Quaternion::Euler(30, 45, 60))), 1e-6f);
 
     EXPECT_TRUE(Quaternion::Internal_ToEulerRad(Quaternion(0, 0, 0, 0)).Equals(Vector3(0, 0, 0)));
@@ -106,7 +109,8 @@ TEST_F(RotationTest, BlendsClampTheirParameterAndTakeTheShortArc)
 
 TEST_F(RotationTest, MatrixTransformsPointsAndReadsScale)
 {
-    const Matrix4x4 trs = Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::AngleAxis(90, Vector3(0, 0, 1)), Vector3(2, 2, 2));
+    const Matrix4x4 trs =
+        Matrix4x4::TRS(Vector3(1, 2, 3), Quaternion::AngleAxis(90, Vector3(0, 0, 1)), Vector3(2, 2, 2));
     ExpectNear(Vector3(1, 4, 3), trs.MultiplyPoint(Vector3(1, 0, 0)), 1e-5f);
     ExpectNear(Vector3(1, 4, 3), trs.MultiplyPoint3x4(Vector3(1, 0, 0)), 1e-5f);
     ExpectNear(Vector3(2, 2, 2), trs.get_lossyScale(), 1e-5f);
@@ -174,7 +178,8 @@ TEST_F(MathfTest, AnglesRepeatAndApproximateEquality)
     EXPECT_TRUE(Mathf::Approximately(1e-38f, 2e-38f));
     EXPECT_FALSE(Mathf::Approximately(0, 1e-36f));
     EXPECT_TRUE(Mathf::Approximately(0, 0));
-    EXPECT_FALSE(Mathf::Approximately(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_FALSE(
+        Mathf::Approximately(std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::quiet_NaN()));
     EXPECT_EQ(1.17549435e-38f, Mathf::get_Epsilon());
     EXPECT_EQ(1.0f, Mathf::Sign(0.0f));
     EXPECT_EQ(1.0f, Mathf::Sign(-0.0f));
@@ -218,3 +223,4 @@ TEST_F(MathfTest, MaxOfArraysAndLogarithms)
     EXPECT_FALSE(std::isnan(Mathf::Log(1, 0)));
 }
 } // namespace
+} // namespace RotationAndMathfTests

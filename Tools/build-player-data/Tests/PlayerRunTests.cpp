@@ -10,9 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <vector>
 #include <sstream>
 #include <string>
-#include <thread>
-#include <climits>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
@@ -37,16 +37,16 @@
 #include "Classes/Zorva/DisplayManager.h"
 #include "Classes/Zorva/GlesHelper.h"
 #include "Classes/ZorvaAppController.h"
+#include "Modules/AssetBundle/Public/AssetBundle.h"
+#include "Modules/CrashReporting/Public/CrashReporter.h"
+#include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
 #include "PlatformDependent/iPhonePlayer/GLESHooks.h"
 #include "PlatformDependent/iPhonePlayer/PlayerPrefs.h"
 #include "PlatformDependent/iPhonePlayer/iPhoneInputImpl.h"
-#include "Modules/AssetBundle/Public/AssetBundle.h"
-#include "Modules/CrashReporting/Public/CrashReporter.h"
-#include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -55,18 +55,13 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerPause.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderImpl/Program.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
-#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
-#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -74,6 +69,12 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/Program.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -89,6 +90,8 @@
 #include "game/board/model/UnitStatsTable.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/content/ContentUrls.h"
+#include "game/meta/rewards/HardCodedQuests.h"
+#include "game/meta/rewards/RewardSprites.h"
 #include "game/ui/ChapterAsset.h"
 
 #include "Platform/Kits/Json/JsonSerializer.h"
@@ -99,10 +102,10 @@
 #include "game/boot/SceneLoader.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "iOS/ApplicationMain.h"
-#include "iOS/HostWindow.h"
-#include "iOS/RunLoop.h"
 #include "iOS/Bundle.h"
+#include "iOS/HostWindow.h"
 #include "iOS/NotificationCenter.h"
+#include "iOS/RunLoop.h"
 #include "iOS/UserDefaults.h"
 #include "iOS/UserNotificationCenter.h"
 #include "iOS/ViewController.h"
@@ -336,7 +339,7 @@ TEST_F(PlayerRunTest, SampleProbeReachesTheEngineThroughTheScriptApi)
         },
         ::testing::ExitedWithCode(0),
         "Probe: active scene changed from \"none\" to \"Board\"\n(.|\n)*Probe: scene loaded: \"Board\", mode 2\n(.|\n)*"
-        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 27 game objects\n(.|\n)*"
+        "Probe: found Row1, cloned Row1\\(Clone\\) with a ProbeMark, 28 game objects\n(.|\n)*"
         "Probe: forward turned a quarter about up is \\(1\\.000, -?0\\.000, -?0\\.000\\), seed 42 draws 3 2 5 7 4 2 5 "
         "6\n"
         "(.|\n)*Probe: moved Row1\\(Clone\\) under Row1 to \\([^)]*\\), facing \\([^)]*\\), child [0-9]+ of [0-9]+\n"
@@ -395,12 +398,22 @@ TEST_F(PlayerRunTest, TheFirstSceneStartsTheProjectContextWhoseSettingsAssetsLoa
             std::fprintf(stderr, "settings: %d customizables, capacity %d, level 1 costs %d and pays %d\n",
                          customizables->Items->Count(), global->EnergyCapacityFor(9), chapter->FindLevel(1)->EnergyCost,
                          chapter->FindLevel(1)->CoinReward);
+            // The meta game's data assets: the built-in quests and the quest and reward pictures.
+            auto* builtIn = Tarvik::Cast<Game::HardCodedQuests>(ZorvaEngine::Resources::Load(
+                Tarvik::String::New(Game::HardCodedQuests::kResourcePath), Tarvik::TypeOf<Game::HardCodedQuests>()));
+            Game::QuestSpriteResolver* questSprites = container->Resolve<Game::QuestSpriteProvider>()->m_Resolver;
+            Game::RewardSpriteResolver* rewardSprites =
+                container->Resolve<Game::RewardSpriteProvider>()->get_Resolver();
+            std::fprintf(stderr, "meta: %d built-in quests (first of target %d), %d quest types, %d bonus pictures\n",
+                         builtIn->Quests->Count(), (*builtIn->Quests)[0]->Template->Target,
+                         questSprites->TypeSprites->Count(), rewardSprites->BonusSprites->Count());
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0),
-        "Project context started with 40 registrations\n(.|\n)*"
-        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n");
+        "Project context started with 62 registrations\n(.|\n)*"
+        "settings: 4 customizables, capacity 45, level 1 costs 5 and pays 40\n"
+        "meta: 4 built-in quests \\(first of target 1\\), 14 quest types, 6 bonus pictures\n");
 }
 
 // Installs every package of the shipped manifest through the content storage, as a content update from the
@@ -455,16 +468,15 @@ TEST_F(PlayerRunTest, TheShippedContentInstallsIntoTheCacheAndItsAssetsLoad)
             Game::ChapterEconomy* economy = Game::ContentCache::LoadChapterKind3(0);
             Game::ChapterAsset* info = Game::ContentCache::LoadChapterInfo(0);
             Check(global != nullptr && economy != nullptr && info != nullptr, 5, "typed assets");
-            std::fprintf(stderr,
-                         "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
-                         "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
-                         Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
-                         economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
-                         Game::ContentCache::LoadChapterKind2(0) != nullptr,
-                         Game::ContentCache::LoadChapterKind6(0) != nullptr,
-                         Game::ContentCache::LoadSharedKind8() != nullptr,
-                         Game::ContentCache::GetChapterFlags()->IsSet(1),
-                         Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
+            std::fprintf(
+                stderr,
+                "content: chapter 0 installed %d, capacity %d, level 1 costs %d, next chapter from level %d, "
+                "board %d, extras %d, art %d, chapter 1 flagged %d, level 3 file %s\n",
+                Game::ContentCache::IsChapterInstalled(0), global->EnergyCapacityFor(9),
+                economy->FindLevel(1)->EnergyCost, info->get_DownloadLevel(),
+                Game::ContentCache::LoadChapterKind2(0) != nullptr, Game::ContentCache::LoadChapterKind6(0) != nullptr,
+                Game::ContentCache::LoadSharedKind8() != nullptr, Game::ContentCache::GetChapterFlags()->IsSet(1),
+                Game::ContentCache::FindLevelFileNumber(3)->ToUtf8().c_str());
             Game::UnitStatsTable* stats = Game::UnitStatsTable::get_Instance();
             std::fprintf(stderr, "stats: unit 2 tier 3 has %d, an unlisted unit %d, colour 4 at level 2 hits %d\n",
                          stats->GetHealth(2, 3, false), stats->GetHealth(40, 3, false), stats->GetFriendlyDamage(4, 2));
@@ -516,19 +528,22 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             Check(scenes.GetSceneCount() == 1, 2, "one scene");
             Check(scenes.GetActiveScene() != nullptr && scenes.GetActiveScene()->GetName() == "Board", 3,
                   "the first build scene active");
-            // The sample scene's twenty game objects (the scene context, the splash and the bootstrap last), each
-            // with its transform; four of them lay out a UI; and the project context's object.
-            Check(CountLive(TypeOf<GameObject>()) == 23, 4, "game objects");
+            // The sample scene's twenty-one game objects (the scene context, the splash and the bootstrap among the
+            // last), each with its transform; four of them lay out a UI; and the project context's object.
+            // One more than the scene holds: the renderers' identity transform.
+            Check(CountLive(TypeOf<GameObject>()) == 25, 4, "game objects");
             // The spinner's script asset, listed by the scripting manager in the other file, resolved; the
-            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game and
-            // the UI and text packages.
+            // scripting manager lists the component and settings-asset classes of the sample, the kits, the game
+            // (the unit pictures, the built-in quests and the quest and reward pictures among them) and the UI and
+            // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 34,
+                      GetMonoManager()->GetScripts().size() == 39,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 10, 13, "the spinner's, the pulse's and the probe's components");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 11, 13,
+                  "the spinner's, the pulse's, the probe's and the particle listener's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -536,15 +551,25 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                       static_cast<UI::RectTransform*>(score)->GetRect() == Rectf(-260, -50, 520, 100),
                   10, "the score box laid out in the top bar");
             Check(GetInputManagerPtr() != nullptr && GetInputManager().GetAxes().size() == 18, 11, "input axes");
-            // The looping particle system plays on awake, each with its renderer; the one-shot waits.
+            // The looping particle system and the one-shot play on awake, each with its renderer; the one-shot's
+            // sparks wait for its particles to die, listed as its death sub-emitter.
             GameObject* sparkles = FindRoot(*scenes.GetActiveScene(), "Sparkles");
             GameObject* confetti = FindRoot(*scenes.GetActiveScene(), "Confetti");
             ParticleSystem* looping = sparkles != nullptr ? sparkles->QueryComponent<ParticleSystem>() : nullptr;
             ParticleSystem* oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
-            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && !oneShot->IsPlaying() &&
+            Transform* sparksTransform =
+                confetti != nullptr ? confetti->GetTransformPtr()->FindDescendantByName("ConfettiSparks") : nullptr;
+            ParticleSystem* sparks = sparksTransform != nullptr
+                                         ? sparksTransform->GetGameObject().QueryComponent<ParticleSystem>()
+                                         : nullptr;
+            Check(looping != nullptr && looping->IsPlaying() && oneShot != nullptr && oneShot->IsPlaying() &&
+                      oneShot->GetReadOnlyState().stopAction == 3 && sparks != nullptr && !sparks->IsPlaying() &&
+                      oneShot->GetModules().sub.enabled && oneShot->GetModules().sub.subEmitters.size() == 1 &&
+                      oneShot->GetModules().sub.subEmitters[0].emitter.Dereference() == sparks &&
+                      oneShot->GetModules().sub.subEmitters[0].type == kSubEmitterDeath &&
                       sparkles->QueryComponent<ParticleSystemRenderer>() != nullptr &&
                       confetti->QueryComponent<ParticleSystemRenderer>() != nullptr,
-                  15, "the looping particle system playing on awake");
+                  15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
@@ -560,6 +585,65 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The one-shot system's listener line, how often it came and how many particles the one-shot held then.
+struct StopNoticeWatch
+{
+    ParticleSystem* oneShot = nullptr;
+    int lines = 0;
+    size_t particlesAtLine = 0;
+};
+StopNoticeWatch s_StopNotice;
+
+bool WatchStopNotice(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "ParticleStopNotice: the one-shot particles are gone") != nullptr)
+    {
+        ++s_StopNotice.lines;
+        s_StopNotice.particlesAtLine = s_StopNotice.oneShot != nullptr ? s_StopNotice.oneShot->GetParticleCount() : 0;
+    }
+    return ConsoleToStandardError(type, format, args);
+}
+
+TEST_F(PlayerRunTest, TheOneShotParticleListenerLogsOnceAfterItsParticlesAreGone)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            StartPlayer(Bundle());
+            SetConsoleLogCallback(&WatchStopNotice);
+            GameObject* confetti = FindRoot(*GetSceneManager().GetActiveScene(), "Confetti");
+            s_StopNotice.oneShot = confetti != nullptr ? confetti->QueryComponent<ParticleSystem>() : nullptr;
+            Check(s_StopNotice.oneShot != nullptr && s_StopNotice.oneShot->IsPlaying(), 2, "the one-shot playing");
+            int lastLiveFrame = -1;
+            int lineFrame = -1;
+            // Frames follow the clock: two seconds of play are well past the one-shot's cycle and its particles'
+            // lives, and later frames must not repeat the line.
+            const double end = GetTimeManager().GetCurTime() + 2.0;
+            for (int frame = 0; frame < 100000 && GetTimeManager().GetCurTime() < end; ++frame)
+            {
+                ZorvaRunPlayerLoopStep();
+                if (s_StopNotice.oneShot->GetParticleCount() > 0)
+                    lastLiveFrame = frame;
+                if (s_StopNotice.lines > 0 && lineFrame < 0)
+                    lineFrame = frame;
+            }
+            Check(lastLiveFrame >= 0, 3, "the one-shot emitted");
+            Check(s_StopNotice.lines == 1, 4, "one listener line");
+            Check(s_StopNotice.particlesAtLine == 0 && lineFrame > lastLiveFrame, 5,
+                  "the line after the last particle died");
+            Check(!s_StopNotice.oneShot->IsAlive(), 6, "the one-shot retired");
+            s_StopNotice.oneShot = nullptr;
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "ParticleStopNotice: the one-shot particles are gone, stopped in frame");
 }
 
 // The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
@@ -752,7 +836,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 45, 3, "both scenes' objects and the project context's");
+            Check(CountLive(TypeOf<GameObject>()) == 48, 3, "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
@@ -793,7 +877,7 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             LoadBuildScene(RuntimeSceneManager::kLoadSingle);
             Check(scenes.GetSceneCount() == 1, 13, "single load replaces");
             Check(Object::IDToPointer(lightID) != nullptr, 14, "kept object survives");
-            Check(CountLive(TypeOf<GameObject>()) == 24, 15, "new scene plus the kept roots");
+            Check(CountLive(TypeOf<GameObject>()) == 26, 15, "new scene, the kept roots, the identity");
             ZorvaShutdownEngine();
             std::_Exit(0);
         },
@@ -860,18 +944,18 @@ class CorruptDataTest : public PlayerRunTest, public ::testing::WithParamInterfa
 {
 };
 
-// Sample scene: local identifiers 1, 2 the camera's game object and transform, 3, 4 the board's, 5, 6 its
-// first row's. Global managers: each under its manager slot + 1.
+// Sample scene: local identifiers 1, 2, 3 the camera's game object, transform and camera, 4, 5 the board's, 6,
+// 7 its first row's. Global managers: each under its manager slot + 1.
 const ByteCorruption kCorruptions[] = {
-    {"UnresolvedComponent", "level0", 3, &FirstComponentPathID, 4, 0x7F, 0,
+    {"UnresolvedComponent", "level0", 4, &FirstComponentPathID, 5, 0x7F, 0,
      "Component could not be loaded when loading game object. Cleaning up!", ""},
-    {"UnresolvedChild", "level0", 4, &FirstChildPathID, 6, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
+    {"UnresolvedChild", "level0", 5, &FirstChildPathID, 7, 0x7F, 0, "CheckConsistency: Transform child can't be loaded",
      "Scene roots: 10"},
-    {"FatherIsOwnChild", "level0", 4, &FatherPathID, 0, 6, 0,
+    {"FatherIsOwnChild", "level0", 5, &FatherPathID, 0, 7, 0,
      "CheckConsistency: Transform parent is the transform itself or one of its children; the transform becomes a "
      "root",
      "Scene roots: 10"},
-    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 23", "Scene roots: 10"},
+    {"ActiveFlagByte108", "level0", 1, &GameObjectActiveFlag, 1, 108, 0, "Scene objects: 25", "Scene roots: 10"},
     {"OldBuildSettingsVersion", "globalgamemanagers", ManagerContext::kBuildSettings + 1, &BuildSettingsVersionLength,
      10, 1, 1, "Incompatible build settings.", ""},
 };
@@ -1004,9 +1088,9 @@ TEST_F(PlayerRunTest, SampleSpinnerLoadsTheFieldsOfItsSceneLine)
         "the same object\n");
 }
 
-const char* const kBuiltinShaderNames[] = {"Hidden/InternalErrorShader",  "Hidden/InternalClear",
-                                           "Hidden/Internal-Colored",     "Hidden/Internal-GUITexture",
-                                           "Hidden/BlitCopy",             "Hidden/Internal-StencilWrite"};
+const char* const kBuiltinShaderNames[] = {
+    "Hidden/InternalErrorShader", "Hidden/InternalClear", "Hidden/Internal-Colored",
+    "Hidden/Internal-GUITexture", "Hidden/BlitCopy",      "Hidden/Internal-StencilWrite"};
 
 // The variant of pass 0 of a shader's active sub-shader, applied with the global context; null when none.
 SubProgram* AppliedVertexVariant(Shader& shader)
@@ -1234,18 +1318,23 @@ public:
         }
         if (s_WindowPresents == 3)
         {
-            // A drag with the left button: one finger on the main view.
+            // A drag with the left button over three frames: one finger on the main view.
             PushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
-            PushMouse(SDL_MOUSEMOTION, 110, 100);
         }
         if (s_WindowPresents == 4)
         {
             TouchRecord touch = {};
             Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 0 && touch.fingerId == 0, 16,
                   "a click is a touch");
-            PushMouse(SDL_MOUSEBUTTONUP, 110, 100);
+            PushMouse(SDL_MOUSEMOTION, 110, 100);
         }
         if (s_WindowPresents == 5)
+        {
+            TouchRecord touch = {};
+            Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 1, 18, "the drag moves the touch");
+            PushMouse(SDL_MOUSEBUTTONUP, 110, 100);
+        }
+        if (s_WindowPresents == 6)
         {
             TouchRecord touch = {};
             Check(GetTouchCount() == 1 && GetTouch(0, touch) && touch.phase == 3, 17, "the touch ends with the click");
@@ -1300,8 +1389,13 @@ void RunWindowedApplication(const std::function<void()>& prepareHost)
 TEST_F(PlayerRunTest, AWindowShowsTheFramesAndItsResizeFocusAndCloseReachTheApplication)
 {
     BuildSampleData();
+    // The scripts read the drag through Input as the probe logs it, frame by frame.
     EXPECT_EXIT(RunWindowedApplication([this] { PrepareHost(Bundle()); }), ::testing::ExitedWithCode(0),
-                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*-> applicationWillResignActive\\(\\)\n(.|\n)*"
+                "-> applicationDidFinishLaunching\\(\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Began at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Moved at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "Probe: touch count 1; touch 0 Ended at \\([0-9.]+, [0-9.]+\\)\n(.|\n)*"
+                "-> applicationWillResignActive\\(\\)\n(.|\n)*"
                 "-> applicationDidBecomeActive\\(\\)\n(.|\n)*-> applicationWillTerminate\\(\\)\n");
 }
 
@@ -1327,21 +1421,86 @@ class GameRunTest : public PlayerRunTest
 protected:
     // The player on the sample data, as `./zorva run` starts it: its files in the test's folders, the consent
     // already in the preferences, frames enough for the start-up's waits.
-    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300")
+    std::string PlayGame(const std::vector<std::string>& options, int& status, const char* frames = "300",
+                         bool batchmode = true)
     {
         BuildSampleData();
         m_Folder.MakeFolder("Library");
         m_Folder.MakeFolder("Library/Preferences");
         m_Folder.WriteFile("Library/Preferences/com.zorva.player.prefs", "ni\tconsent.given\t1\n");
-        std::vector<std::string> args = {BuiltProgram("zorva-player"), "-bundle", Bundle(),
-                                         "-batchmode",        "-frames",  frames,
-                                         "-documents",        m_Folder.Path("Documents"),
-                                         "-library",          m_Folder.Path("Library"),
-                                         "-caches",           m_Folder.Path("Caches")};
+        std::vector<std::string> args = {BuiltProgram("zorva-player"),
+                                         "-bundle",
+                                         Bundle(),
+                                         "-batchmode",
+                                         "-frames",
+                                         frames,
+                                         "-documents",
+                                         m_Folder.Path("Documents"),
+                                         "-library",
+                                         m_Folder.Path("Library"),
+                                         "-caches",
+                                         m_Folder.Path("Caches")};
+        if (!batchmode)
+            args.erase(std::find(args.begin(), args.end(), "-batchmode"));
         args.insert(args.end(), options.begin(), options.end());
         return RunProgram(args, status);
     }
 };
+
+TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreenshot)
+{
+    m_Folder.WriteFile("swipe.txt", "3 down 100 200\n4 move 150 220\n5 up 160 230\n5 screenshot swipe.png\n");
+    int status = -1;
+    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "8", false);
+    EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
+                                 "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
+                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 8 frames\n"}))
+        << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
+    size_t lines = 0;
+    for (size_t at = output.find("Probe: touch count"); at != std::string::npos;
+         at = output.find("Probe: touch count", at + 1))
+        ++lines;
+    EXPECT_EQ(3u, lines) << "the touch lasts three frames and is gone after";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels;
+    EXPECT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+
+    // Frames that go backwards stop the run before its first frame and name the line.
+    m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
+    const std::string refused = RunProgram({BuiltProgram("zorva-player"), "-bundle", Bundle(), "-batchmode", "-frames",
+                                            "8", "-input", m_Folder.Path("back.txt")},
+                                           status);
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, refused.find("back.txt, line 2: frame 2 comes after frame 3")) << refused;
+    EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
+}
+
+TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
+{
+    const struct
+    {
+        std::vector<std::string> options;
+        const char* message;
+    } cases[] = {
+        {{"-seed", "abc"}, "-seed takes a whole number of 32 bits, not \"abc\""},
+        {{"-seed", "4294967296"}, "-seed takes a whole number of 32 bits, not \"4294967296\""},
+        {{"-seed", "1.5"}, "-seed takes a whole number of 32 bits"},
+        {{"-seed"}, "-seed takes a whole number of 32 bits"},
+        {{"-input"}, "-input takes a script file"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> args = {BuiltProgram("zorva-player")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        int status = -1;
+        const std::string output = RunProgram(args, status);
+        EXPECT_EQ(2, status) << output;
+        EXPECT_NE(std::string::npos, output.find("usage: zorva-player")) << output;
+        EXPECT_NE(std::string::npos, output.find(c.message)) << output;
+    }
+}
 
 TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
 {
@@ -1351,11 +1510,11 @@ TEST_F(GameRunTest, TheFirstSceneBootsTheGameThroughTheStartUpIntoTheMenu)
     // The start-up scene is active while the menu scene loads beside it; chapter 0 and the next one come from
     // the application package (the server cannot be reached here), which answers Succeeded, so the start-up
     // finishes at once: only then does the menu scene become active and the flow enter the menu.
-    EXPECT_TRUE(InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"",
-                                 "Probe: scene loaded: \"Menu\"",
-                                 "Content update pass (application package) ended: manifest installed.",
-                                 "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
-                                 "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
+    EXPECT_TRUE(
+        InOrder(output, {"Probe: active scene changed from \"Board\" to \"Startup\"", "Probe: scene loaded: \"Menu\"",
+                         "Content update pass (application package) ended: manifest installed.",
+                         "Content update finished", "Probe: active scene changed from \"Startup\" to \"Menu\"",
+                         "GameFlow.StateChanged: Menu", "Menu: buttons refreshed", "Ran 300 frames"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     EXPECT_EQ(std::string::npos, output.find("Start-up: content check")) << "no second check";
     EXPECT_EQ(std::string::npos, output.find("GameFlow.StateChanged: Battle")) << "without -level the menu stays";
@@ -1408,9 +1567,10 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
     int status = -1;
     const std::string output = PlayGame({"-level", "1"}, status);
     EXPECT_EQ(0, status);
-    EXPECT_TRUE(InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
-                                 "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
-                                 "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
+    EXPECT_TRUE(
+        InOrder(output, {"GameFlow.StateChanged: Menu", "Menu: level popup plays level 1 of chapter 0 at cost 5",
+                         "Board:\n", "Menu: HUD shows level 1 with", "Menu: result popup reset",
+                         "Menu: level start popup opened for level 1", "GameFlow.StateChanged: Battle"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     // The level's placeholders were drawn: 9 rows of 7 colours, the enemy in its cell, and no ready line.
     const size_t at = output.find("Board:\n");
@@ -1435,7 +1595,8 @@ TEST_F(GameRunTest, TheLevelOptionPlaysThatLevelFromTheMenuAndTheBattlePrintsIts
             }
             else
             {
-                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6') << row << "," << column << ": " << cell;
+                EXPECT_TRUE(cell.size() == 1 && cell[0] >= '1' && cell[0] <= '6')
+                    << row << "," << column << ": " << cell;
             }
             const bool rowRun = column >= 2 && cell == board[row][column - 1] && cell == board[row][column - 2];
             const bool columnRun = row >= 2 && cell == board[row - 1][column] && cell == board[row - 2][column];

@@ -1,8 +1,13 @@
-// The built-in meshes of the player data: written into the built-in resource file with the shaders, found
-// by name from it, readable, and drawn on Mesa with the built-in coloured shader.
+// The built-in meshes and font of the player data: written into the built-in resource file with the
+// shaders, found by name from it, readable, and drawn on Mesa with the built-in coloured shader; the font
+// dynamic over DejaVu Sans, rendering into its own built-in texture.
 
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontImpl.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
@@ -26,6 +31,9 @@ protected:
         ASSERT_TRUE(MakeBuiltinShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", shaders, error))
             << error;
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
+        const std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
+        ASSERT_EQ(2u, font.size()) << error;
+        meshes.insert(meshes.end(), font.begin(), font.end());
         m_Folder.MakeFolder("Library");
         ASSERT_TRUE(WriteBuiltinResources(shaders, meshes, m_Folder.Path("Library/zorva default resources")));
         DestroyBuiltinMeshes(meshes);
@@ -86,4 +94,32 @@ TEST_F(BuiltinMeshesTest, TheBuiltinQuadAndCubeDrawWithTheBuiltinColouredShader)
     EXPECT_EQ(green, frame[16 * 64 + 16]);
     EXPECT_EQ(green, frame[47 * 64 + 47]);
     EXPECT_NE(green, frame[15 * 64 + 16]);
+}
+
+TEST_F(BuiltinMeshesTest, TheDefaultFontIsTheDynamicArialOverDejaVuSans)
+{
+    std::string error;
+    EXPECT_TRUE(MakeBuiltinFont("/no/such/font.ttf", error).empty());
+    EXPECT_NE(std::string::npos, error.find("/no/such/font.ttf"));
+
+    TextRendering::Font* font = TextRendering::Font::GetDefaultFont();
+    ASSERT_NE(nullptr, font);
+    EXPECT_STREQ("Arial.ttf", font->GetName());
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(16, font->GetFontSize());
+    const TextRendering::FontImpl& impl = font->GetImpl();
+    ASSERT_EQ(2u, impl.m_FontNames.size());
+    EXPECT_EQ(core::string("DejaVu Sans"), impl.m_FontNames[0]) << "the file's own family leads";
+    EXPECT_EQ(core::string("Arial"), impl.m_FontNames[1]);
+    EXPECT_GT(impl.m_Ascent, 10.0f);
+
+    Texture2D* texture = GetBuiltinResourceStore().GetResource<Texture2D>("Arial.ttf");
+    ASSERT_NE(nullptr, texture);
+    EXPECT_EQ(texture->GetInstanceID(), font->GetAtlasTexture());
+    EXPECT_EQ(256, texture->GetDataWidth());
+    const std::u16string text = u"Ag";
+    ASSERT_TRUE(font->GetImpl().PrepareCharacters(reinterpret_cast<const uint16_t*>(text.data()), 2, 0, 0,
+                                                  dynamic_array<TextRendering::TextFormatChange>(kMemTempAlloc), 1.0f));
+    EXPECT_EQ(2u, impl.m_CharacterRects.size());
+    EXPECT_GT(font->GetImpl().GetCharacterAdvance('A', 16, 0, nullptr, 1.0f), 5.0f);
 }

@@ -83,6 +83,25 @@ bool Invoke_Debug_CallOverridenDebugHandler(ScriptingObjectPtr exceptionObject, 
     return RunBool(invocation, exception);
 }
 
+void Invoke_SendMouseEvents_DoSendMouseEvents(int32_t skipTextureCameras, ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().sendMouseEvents_DoSendMouseEvents;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(skipTextureCameras);
+    RunVoid(invocation, exception);
+}
+
+void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception)
+{
+    ScriptingMethodPtr method = CoreScriptingClasses::Get().sendMouseEvents_SetMouseMoved;
+    if (Missing(method, exception))
+        return;
+    ScriptingInvocation invocation(method);
+    RunVoid(invocation, exception);
+}
+
 void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception)
 {
     ScriptingMethodPtr method = CoreScriptingClasses::Get().zorvaSynchronizationContext_ExecuteTasks;
@@ -143,4 +162,3 @@ void Invoke_AsyncOperation_InvokeCompletionEvent(ScriptingObjectPtr operation, S
     ScriptingInvocation invocation(operation, method);
     RunVoid(invocation, exception);
 }
-

@@ -13,6 +13,9 @@ void Invoke_Application_Internal_ApplicationQuit(ScriptingExceptionPtr* exceptio
 void Invoke_Application_InvokeFocusChanged(bool hasFocus, ScriptingExceptionPtr* exception = nullptr);
 bool Invoke_Debug_CallOverridenDebugHandler(ScriptingObjectPtr exceptionObject, ScriptingObjectPtr context,
                                             ScriptingExceptionPtr* exception = nullptr);
+// The mouse messages of the frame to the objects under the pointer; the GUI took the mouse for the next frame.
+void Invoke_SendMouseEvents_DoSendMouseEvents(int32_t skipTextureCameras, ScriptingExceptionPtr* exception = nullptr);
+void Invoke_SendMouseEvents_SetMouseMoved(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_ExecuteTasks(ScriptingExceptionPtr* exception = nullptr);
 void Invoke_ZorvaSynchronizationContext_InitializeSynchronizationContext(ScriptingExceptionPtr* exception = nullptr);
 // Scene events: scenes travel as their handle (0: none); the load mode as the script enumeration's value.

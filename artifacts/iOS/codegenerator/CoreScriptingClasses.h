@@ -214,6 +214,8 @@
            "Internal_ActiveSceneChanged")                                                                              \
     CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
+    METHOD(sendMouseEvents_DoSendMouseEvents, true, "ZorvaEngine", "SendMouseEvents", "DoSendMouseEvents")             \
+    METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                     \
     CLASS(formerlySerializedAsAttribute, true, "ZorvaEngine.Serialization", "FormerlySerializedAsAttribute")           \
     CLASS(serializeField, true, "ZorvaEngine", "SerializeField")                                                       \
     CLASS(serializePrivateVariables, true, "ZorvaEngine", "SerializePrivateVariables")                                 \

@@ -7,11 +7,15 @@
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
+#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
+#include "Runtime/Export/Graphics/RendererBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
+#include "Runtime/Export/Input/InputBindings.h"
+#include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
@@ -142,6 +146,30 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Gradient_get_colorKeys();
     // ZorvaEngine.Handheld
     Register_ZorvaEngine_Handheld_Vibrate();
+    // ZorvaEngine.Input
+    Register_ZorvaEngine_Input_GetKeyInt();
+    Register_ZorvaEngine_Input_GetKeyUpInt();
+    Register_ZorvaEngine_Input_GetKeyDownInt();
+    Register_ZorvaEngine_Input_GetAxis();
+    Register_ZorvaEngine_Input_GetAxisRaw();
+    Register_ZorvaEngine_Input_GetButton();
+    Register_ZorvaEngine_Input_GetButtonDown();
+    Register_ZorvaEngine_Input_GetButtonUp();
+    Register_ZorvaEngine_Input_GetMouseButton();
+    Register_ZorvaEngine_Input_GetMouseButtonDown();
+    Register_ZorvaEngine_Input_GetMouseButtonUp();
+    Register_ZorvaEngine_Input_GetTouch_Injected();
+    Register_ZorvaEngine_Input_set_simulateMouseWithTouches();
+    Register_ZorvaEngine_Input_get_mousePosition_Injected();
+    Register_ZorvaEngine_Input_get_mouseScrollDelta_Injected();
+    Register_ZorvaEngine_Input_get_imeCompositionMode();
+    Register_ZorvaEngine_Input_set_imeCompositionMode();
+    Register_ZorvaEngine_Input_get_compositionString();
+    Register_ZorvaEngine_Input_get_compositionCursorPos_Injected();
+    Register_ZorvaEngine_Input_set_compositionCursorPos_Injected();
+    Register_ZorvaEngine_Input_get_mousePresent();
+    Register_ZorvaEngine_Input_get_touchCount();
+    Register_ZorvaEngine_Input_get_touchSupported();
     // ZorvaEngine.iOS.NotificationHelper
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyLocal();
     Register_ZorvaEngine_iOS_NotificationHelper_DestroyRemote();
@@ -177,6 +205,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Mesh_get_bounds_Injected();
     Register_ZorvaEngine_Mesh_set_bounds_Injected();
     Register_ZorvaEngine_Mesh_set_subMeshCount();
+    // ZorvaEngine.MeshFilter
+    Register_ZorvaEngine_MeshFilter_get_sharedMesh();
+    Register_ZorvaEngine_MeshFilter_set_sharedMesh();
+    Register_ZorvaEngine_MeshFilter_set_mesh();
     // ZorvaEngine.MonoBehaviour
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged();
     Register_ZorvaEngine_MonoBehaviour_StartCoroutineManaged2();
@@ -278,6 +310,32 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.Renderer
+    Register_ZorvaEngine_Renderer_get_enabled();
+    Register_ZorvaEngine_Renderer_set_enabled();
+    Register_ZorvaEngine_Renderer_get_shadowCastingMode();
+    Register_ZorvaEngine_Renderer_set_shadowCastingMode();
+    Register_ZorvaEngine_Renderer_get_receiveShadows();
+    Register_ZorvaEngine_Renderer_set_receiveShadows();
+    Register_ZorvaEngine_Renderer_get_motionVectorGenerationMode();
+    Register_ZorvaEngine_Renderer_set_motionVectorGenerationMode();
+    Register_ZorvaEngine_Renderer_get_lightProbeUsage();
+    Register_ZorvaEngine_Renderer_set_lightProbeUsage();
+    Register_ZorvaEngine_Renderer_get_reflectionProbeUsage();
+    Register_ZorvaEngine_Renderer_set_reflectionProbeUsage();
+    Register_ZorvaEngine_Renderer_get_sortingLayerName();
+    Register_ZorvaEngine_Renderer_set_sortingLayerName();
+    Register_ZorvaEngine_Renderer_get_sortingLayerID();
+    Register_ZorvaEngine_Renderer_set_sortingLayerID();
+    Register_ZorvaEngine_Renderer_get_sortingOrder();
+    Register_ZorvaEngine_Renderer_set_sortingOrder();
+    Register_ZorvaEngine_Renderer_get_probeAnchor();
+    Register_ZorvaEngine_Renderer_set_probeAnchor();
+    Register_ZorvaEngine_Renderer_GetMaterial();
+    Register_ZorvaEngine_Renderer_GetSharedMaterial();
+    Register_ZorvaEngine_Renderer_SetMaterial();
+    Register_ZorvaEngine_Renderer_SetMaterialArray();
+    Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();
@@ -361,6 +419,18 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Time_get_timeScale();
     Register_ZorvaEngine_Time_set_timeScale();
     Register_ZorvaEngine_Time_get_realtimeSinceStartup();
+    // ZorvaEngine.TouchScreenKeyboard
+    Register_ZorvaEngine_TouchScreenKeyboard_TouchScreenKeyboard_InternalConstructorHelper();
+    Register_ZorvaEngine_TouchScreenKeyboard_Internal_Destroy();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_text();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_text();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_hideInput();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_active();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_active();
+    Register_ZorvaEngine_TouchScreenKeyboard_get_status();
+    Register_ZorvaEngine_TouchScreenKeyboard_set_characterLimit();
+    Register_ZorvaEngine_TouchScreenKeyboard_GetSelection();
+    Register_ZorvaEngine_TouchScreenKeyboard_SetSelection();
     // ZorvaEngine.Transform
     Register_ZorvaEngine_Transform_get_position_Injected();
     Register_ZorvaEngine_Transform_set_position_Injected();

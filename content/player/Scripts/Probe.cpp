@@ -1,16 +1,17 @@
 // The sample's probe of the script API: at Start it runs one step per area of the API and logs one line per
 // step, so that a run of the player shows script code reaching the engine through its internal calls. Each
-// area adds its own step to Start.
+// area adds its own step to Start. Each frame that has touches it logs them as Input reports them.
 #include "ScriptAPI/AssetBundle/AssetBundle.h"
 #include "ScriptAPI/Core/AnimationCurve.h"
 #include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/AsyncOperation.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
+#include "ScriptAPI/Core/Input.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Quaternion.h"
-#include "ScriptAPI/Core/AsyncOperation.h"
 #include "ScriptAPI/Core/Random.h"
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/SceneManager.h"
@@ -26,6 +27,7 @@
 #include "Tarvik/String.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cstdio>
 #include <string>
 
 namespace Sample
@@ -77,6 +79,28 @@ public:
         ProbeDevice();
         ProbeBundle();
         StartCoroutine(Ticks());
+    }
+
+    // Input: the frame's touch count, then each touch's id, phase and position, read one by one.
+    void Update()
+    {
+        using namespace ZorvaEngine;
+        static const char* const kPhases[] = {"Began", "Moved", "Stationary", "Ended", "Canceled"};
+        const int32_t count = Input::get_touchCount();
+        if (count == 0)
+            return;
+        std::string line = "touch count " + std::to_string(count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const Touch touch = Input::GetTouch(i);
+            const int32_t phase = static_cast<int32_t>(touch.get_phase());
+            const Vector2 at = touch.get_position();
+            char text[96];
+            std::snprintf(text, sizeof(text), "; touch %d %s at (%.1f, %.1f)", touch.get_touchId(),
+                          phase >= 0 && phase <= 4 ? kPhases[phase] : "?", at.x, at.y);
+            line += text;
+        }
+        Say(line);
     }
 
     // Called by the persistent listener that "level0" stores on the relay's event, with its stored integer.
@@ -248,6 +272,7 @@ TARVIK_REGISTER(Sample::Probe, "SampleScripts.dll", "Sample", "Probe")
     r.Field("relayed", &Sample::Probe::relayed);
     r.Method("Awake", &Sample::Probe::Awake);
     r.Method("Start", &Sample::Probe::Start);
+    r.Method("Update", &Sample::Probe::Update);
     r.Method("OnDestroy", &Sample::Probe::OnDestroy);
     r.Method("Ticks", &Sample::Probe::Ticks);
     r.Method("OnRelayed", &Sample::Probe::OnRelayed);

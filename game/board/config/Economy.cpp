@@ -87,7 +87,9 @@ ChanceTable::ChanceTable()
 
 GlobalEconomy::GlobalEconomy()
     : UnitUpgrades(Tarvik::New<UnitUpgradeTable>()), FightingData(Tarvik::New<UnitStatsTable>()),
-      Shop(Tarvik::New<ShopData>()), Chances(Tarvik::New<ChanceTable>()), EnergyCapacity(Tarvik::New<Tarvik::List<int32_t>>())
+      Shop(Tarvik::New<ShopData>()), Chances(Tarvik::New<ChanceTable>()), EnergyCapacity(Tarvik::New<Tarvik::List<int32_t>>()),
+      Rewards(Tarvik::New<Tarvik::List<StageReward*>>()), ProgressTable(Tarvik::New<Tarvik::List<ProgressLevel*>>()),
+      AdCaps(Tarvik::New<RewardedAdCaps>())
 {
 }
 
@@ -99,8 +101,8 @@ int32_t GlobalEconomy::EnergyCapacityFor(int32_t chapter)
 }
 
 QuestEconomy::QuestEconomy()
-    : Templates(Tarvik::New<Tarvik::List<QuestTemplate*>>()),
-      SecondTemplates(Tarvik::New<Tarvik::List<QuestTemplate*>>())
+    : Templates(Tarvik::New<Tarvik::List<TimedQuestTemplate*>>()),
+      SecondTemplates(Tarvik::New<Tarvik::List<TimedQuestTemplate*>>())
 {
 }
 } // namespace Game
@@ -156,6 +158,11 @@ TARVIK_REGISTER(TierReward, kGameImage, "Game", "TierReward")
     r.Field("Tier", &TierReward::Tier);
     r.Field("Reward", &TierReward::Reward);
 }
+TARVIK_REGISTER(ChapterRewardRecord, kGameImage, "Game", "ChapterRewardRecord")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Reward", &ChapterRewardRecord::Reward);
+}
 TARVIK_REGISTER(ChapterEconomy, kGameImage, "Game", "ChapterEconomy")
 {
     r.Attribute<AssetCreationMenuAttribute>(&AssetMenu<kChapterEconomyMenu, kChapterEconomyName>);
@@ -176,8 +183,8 @@ TARVIK_REGISTER(UpgradeRequirement, kGameImage, "Game", "UpgradeRequirement")
     r.Field("UnitId", &UpgradeRequirement::UnitId);
     r.Field("Cards", &UpgradeRequirement::Cards);
     r.Field("Coins", &UpgradeRequirement::Coins);
-    r.Field("Fourth", &UpgradeRequirement::Fourth);
-    r.Field("Fifth", &UpgradeRequirement::Fifth);
+    r.Field("RequiredLevelId", &UpgradeRequirement::RequiredLevelId);
+    r.Field("BonusMinutes", &UpgradeRequirement::BonusMinutes);
 }
 TARVIK_REGISTER(UpgradeStep, kGameImage, "Game", "UpgradeStep")
 {
@@ -226,6 +233,18 @@ TARVIK_REGISTER(ShopData, kGameImage, "Game", "ShopData")
     r.Field("Offers", &ShopData::Offers);
     r.Field("Packs", &ShopData::Packs);
 }
+TARVIK_REGISTER(ProgressLevel, kGameImage, "Game", "ProgressLevel")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Threshold", &ProgressLevel::Threshold);
+    r.Field("Reward", &ProgressLevel::Reward);
+}
+TARVIK_REGISTER(RewardedAdCaps, kGameImage, "Game", "RewardedAdCaps")
+{
+    r.Flags(Tarvik::TypeAttributes::Serializable);
+    r.Field("Threshold", &RewardedAdCaps::Threshold);
+    r.Field("DailyLimit", &RewardedAdCaps::DailyLimit);
+}
 TARVIK_REGISTER(GlobalEconomy, kGameImage, "Game", "GlobalEconomy")
 {
     r.Attribute<AssetCreationMenuAttribute>(&AssetMenu<kGlobalEconomyMenu, kGlobalEconomyName>);
@@ -238,6 +257,9 @@ TARVIK_REGISTER(GlobalEconomy, kGameImage, "Game", "GlobalEconomy")
     r.Field("m_ShopData", &GlobalEconomy::Shop).Attribute<FormerlySerializedAsAttribute>(&FormerlyNamed<kShopData>);
     r.Field("ChanceTable", &GlobalEconomy::Chances);
     r.Field("EnergyCapacity", &GlobalEconomy::EnergyCapacity);
+    r.Field("Rewards", &GlobalEconomy::Rewards);
+    r.Field("ProgressTable", &GlobalEconomy::ProgressTable);
+    r.Field("AdCaps", &GlobalEconomy::AdCaps);
     r.Method("EnergyCapacityFor", &GlobalEconomy::EnergyCapacityFor);
 }
 TARVIK_REGISTER(QuestEconomy, kGameImage, "Game", "QuestEconomy")

@@ -1,11 +1,13 @@
 #pragma once
 // The game's economy as data: settings assets shipped with the content, with the few lookups they offer.
-// `ChapterEconomy` holds a chapter's levels, buildings and rewards; `GlobalEconomy` the unit upgrades, the
-// shop, the chance table and the energy capacity per chapter; `QuestEconomy` the quest templates. Fields
-// renamed since they were first stored keep their former names, which readers accept.
+// `ChapterEconomy` holds a chapter's levels, buildings and rewards; `GlobalEconomy` the unit upgrades (which
+// are also the table of the timed bonus offers), the shop, the chance table, the energy capacity per
+// chapter, the chapter-independent rewards, the points progress table and the caps of rewarded videos;
+// `QuestEconomy` the timed quest templates. Fields renamed since they were first stored keep their former
+// names, which readers accept.
 
 #include "game/board/config/RewardBundle.h"
-#include "game/meta/Quests.h"
+#include "game/meta/timedquests/TimedQuestTemplate.h"
 
 #include "ScriptAPI/Core/ScriptableObject.h"
 
@@ -72,6 +74,15 @@ public:
     RewardBundle* Reward = nullptr;
 };
 
+// The reward of a whole chapter; a record may come without one.
+class ChapterRewardRecord final : public Tarvik::Object
+{
+    TARVIK_CLASS(ChapterRewardRecord, Tarvik::Object)
+
+public:
+    RewardBundle* Reward = nullptr;
+};
+
 class ChapterEconomy final : public ZorvaEngine::ScriptableObject
 {
     TARVIK_CLASS(ChapterEconomy, ZorvaEngine::ScriptableObject)
@@ -91,7 +102,7 @@ public:
     Tarvik::List<BuildingEconomy*>* Buildings = nullptr;
     Tarvik::List<StageReward*>* StageRewards = nullptr;
     Tarvik::List<TierReward*>* TierRewards = nullptr;
-    ZorvaEngine::Object* ChapterReward = nullptr; // read by the meta logic
+    ChapterRewardRecord* ChapterReward = nullptr; // may be missing
 };
 
 struct UpgradeRequirement
@@ -101,8 +112,9 @@ struct UpgradeRequirement
     int32_t UnitId; // 0 in a step's default
     int32_t Cards;  // to reach the next level
     int32_t Coins;  // what the upgrade costs
-    int32_t Fourth; // read by the meta logic
-    int32_t Fifth;  // read by the meta logic
+    // The bonus offer of this unit and level: the player's current level id it needs, and its minutes.
+    int32_t RequiredLevelId;
+    int32_t BonusMinutes;
 };
 
 struct UpgradeStep
@@ -181,6 +193,29 @@ public:
     Tarvik::List<ShopPackOffer*>* Packs = nullptr;
 };
 
+// A level of the points progress: the total that reaches it and the reward of that level.
+class ProgressLevel final : public Tarvik::Object
+{
+    TARVIK_CLASS(ProgressLevel, Tarvik::Object)
+
+public:
+    ProgressLevel() : Reward(Tarvik::New<RewardBundle>()) {}
+
+    int64_t Threshold = 0;
+    RewardBundle* Reward = nullptr;
+};
+
+// How often rewarded videos are offered: the offer tests needed before the first offer, then the shows per
+// day and placement kind.
+class RewardedAdCaps final : public Tarvik::Object
+{
+    TARVIK_CLASS(RewardedAdCaps, Tarvik::Object)
+
+public:
+    int32_t Threshold = 0;
+    int32_t DailyLimit = 0;
+};
+
 class GlobalEconomy final : public ZorvaEngine::ScriptableObject
 {
     TARVIK_CLASS(GlobalEconomy, ZorvaEngine::ScriptableObject)
@@ -199,9 +234,14 @@ public:
     ShopData* Shop = nullptr;
     ChanceTable* Chances = nullptr;
     Tarvik::List<int32_t>* EnergyCapacity = nullptr;
+    // Rewards that belong to no chapter, by id.
+    Tarvik::List<StageReward*>* Rewards = nullptr;
+    // Ascending thresholds.
+    Tarvik::List<ProgressLevel*>* ProgressTable = nullptr;
+    RewardedAdCaps* AdCaps = nullptr;
 };
 
-// The quest templates the weighted rolls draw from.
+// The timed quest templates the weighted rolls draw from: the daily ones, then the weekly ones.
 class QuestEconomy final : public ZorvaEngine::ScriptableObject
 {
     TARVIK_CLASS(QuestEconomy, ZorvaEngine::ScriptableObject)
@@ -209,7 +249,7 @@ class QuestEconomy final : public ZorvaEngine::ScriptableObject
 public:
     QuestEconomy();
 
-    Tarvik::List<QuestTemplate*>* Templates = nullptr;
-    Tarvik::List<QuestTemplate*>* SecondTemplates = nullptr;
+    Tarvik::List<TimedQuestTemplate*>* Templates = nullptr;
+    Tarvik::List<TimedQuestTemplate*>* SecondTemplates = nullptr;
 };
 } // namespace Game

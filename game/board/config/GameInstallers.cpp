@@ -20,6 +20,17 @@
 #include "game/meta/SocialSdk.h"
 #include "game/boot/profile/SharedConstants.h"
 #include "game/meta/MissionDefinitions.h"
+#include "game/meta/rewards/BonusTimers.h"
+#include "game/meta/rewards/RewardCatalogs.h"
+#include "game/meta/rewards/RewardSprites.h"
+#include "game/meta/services/PointsSource.h"
+#include "game/meta/services/ProgressTracker.h"
+#include "game/meta/services/RewardedAdService.h"
+#include "game/meta/timedquests/TimedQuestBoard.h"
+#include "game/meta/timedquests/TimedQuestGenerator.h"
+#include "game/board/config/UnitSprites.h"
+#include "game/ui/windows/PopupController.h"
+#include "game/ui/windows/QuestPanel.h"
 #include "game/ui/map/ChapterView.h"
 #include "game/ui/map/LevelProgressStore.h"
 #include "game/ui/menu/ReminderSetup.h"
@@ -87,6 +98,29 @@ void GameSettingsInstaller::InstallBindings()
     Container->Bind<AttributionSdk>()->AsSingle();
     Container->Bind<AttributionCallbackReceiver>()->AsSingle();
     Container->BindInterfacesAndSelfTo<GamePopups>()->AsSingle();
+    // Group 7: rewards, timed bonuses and quests, points progress and rewarded videos.
+    Container->Bind<RewardSpriteProvider>()->AsSingle();
+    Container->Bind<QuestSpriteProvider>()->AsSingle();
+    Container->Bind<UnitSpriteLookup>()->AsSingle();
+    Container->Bind<BonusTimerService>()->AsSingle();
+    Container->Bind<RewardApplier>()->AsSingle();
+    Container->Bind<RewardCatalogRegistry>()->AsSingle();
+    Container->Bind<MapItemRewardCatalog>()->AsSingle();
+    Container->Bind<CoinRewardCatalog>()->AsSingle();
+    Container->Bind<GlobalRewardCatalog>()->AsSingle();
+    Container->Bind<DailyRewardCatalog>()->AsSingle();
+    Container->Bind<ChapterListRewardCatalog>()->AsSingle();
+    Container->Bind<QuestRewardCatalog>()->AsSingle();
+    Container->Bind<ChapterRewardCatalog>()->AsSingle();
+    Container->Bind<BonusOfferCatalog>()->AsSingle();
+    Container->Bind<ChapterRewardLoader>()->AsSingle();
+    Container->Bind<TimedQuestGenerator>()->AsSingle();
+    Container->Bind<QuestPopup>()->AsSingle();
+    Container->Bind<TimedQuestBoard>()->AsSingle();
+    Container->Bind<PointsSource>()->AsSingle();
+    Container->Bind<PopupController>()->AsSingle();
+    Container->Bind<ProgressTracker>()->AsSingle();
+    Container->Bind<RewardedAdService>()->AsSingle();
 }
 
 void InterfaceInstaller::InstallBindings()

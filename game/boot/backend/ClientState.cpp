@@ -4,6 +4,7 @@
 #include "game/boot/profile/GameFiles.h"
 #include "game/boot/profile/LevelIds.h"
 #include "game/meta/GameTime.h"
+#include "game/meta/timedquests/TimedQuest.h"
 #include "game/util/GameImage.h"
 
 #include "ScriptAPI/Core/Debug.h"
@@ -448,4 +449,5 @@ TARVIK_REGISTER(Game::ClientState, Game::kGameImage, "Game", "ClientState")
     r.Method("ReportExternalData", &ClientState::ReportExternalData);
     r.Method("ReportNotificationOpened", &ClientState::ReportNotificationOpened);
     r.Method("ReportNotificationReceived", &ClientState::ReportNotificationReceived);
+    r.Method("ReportQuestStateChanged", &ClientState::ReportQuestStateChanged);
 }

@@ -12,7 +12,6 @@
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/BackendEvent.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/meta/Quests.h"
 
 #include "Tarvik/Delegate.h"
 #include "Tarvik/Dictionary.h"
@@ -24,6 +23,8 @@
 
 namespace Game
 {
+class TimedQuest;
+
 // An item of an in-level panel whose text the level's report keeps: its current text, and a change
 // callback (no arguments) that can be extended.
 class IWatchedItem
@@ -181,9 +182,12 @@ public:
     void ReportQuestProgress(int32_t questId, Tarvik::String* status);
     void ReportQuestStatus();
     void ReportQuestFinished(int32_t questId);
-    void ReportQuestAssigned(QuestRecord* quest);
-    void ReportQuestsAssigned(Tarvik::List<QuestRecord*>* quests);
-    void ReportQuestsReplaced(Tarvik::List<QuestRecord*>* quests, QuestRecord* quest, bool flag);
+    // The timed quests: one ended (with its category), one weekly or several daily quests were handed out,
+    // the quest board was shown (its daily quests, its weekly quest or null, and the caller's flag).
+    void ReportQuestStateChanged(TimedQuest* quest);
+    void ReportQuestAssigned(TimedQuest* quest);
+    void ReportQuestsAssigned(Tarvik::List<TimedQuest*>* quests);
+    void ReportQuestsReplaced(Tarvik::List<TimedQuest*>* quests, TimedQuest* quest, bool flag);
     void ReportBoosterBought(Tarvik::String* kindName, int32_t price, int32_t count);
     // The two coin-offer popups, each with its item text and event.
     void ReportOfferClosed(int32_t price, int32_t count, int32_t amount, bool flag);

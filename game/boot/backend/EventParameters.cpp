@@ -1,5 +1,6 @@
 #include "game/boot/backend/EventParameters.h"
 
+#include "game/meta/timedquests/TimedQuest.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -75,16 +76,17 @@ EventDictionary* EventParameters::FromReward(RewardBundle* reward)
     return entries;
 }
 
-EventDictionary* EventParameters::FromQuest(QuestRecord* quest)
+EventDictionary* EventParameters::FromQuest(TimedQuest* quest)
 {
     auto* entries = Tarvik::New<EventDictionary>();
-    AddCount(entries, Key(kQuestKindKey), quest->Kind);
-    AddCount(entries, Key(kQuestTargetKey), quest->Target);
-    AddCount(entries, Key(kQuestCountKey), quest->State->Count);
+    TimedQuest* q = Tarvik::Ref<TimedQuest>(quest).operator->();
+    AddCount(entries, Key(kQuestKindKey), q->get_QuestType());
+    AddCount(entries, Key(kQuestTargetKey), q->get_Target());
+    AddCount(entries, Key(kQuestCountKey), q->get_Progress());
     return entries;
 }
 
-EventDictionary* EventParameters::FromQuestList(Tarvik::List<QuestRecord*>* quests)
+EventDictionary* EventParameters::FromQuestList(Tarvik::List<TimedQuest*>* quests)
 {
     auto* entries = Tarvik::New<EventDictionary>();
     for (int32_t i = 0; i < quests->Count(); ++i)

@@ -6,13 +6,14 @@
 #include "game/board/config/RewardBundle.h"
 #include "game/boot/GameFlow.h"
 #include "game/boot/backend/BackendEvent.h"
-#include "game/meta/Quests.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
 
 namespace Game
 {
+class TimedQuest;
+
 class EventParameters final : public Tarvik::Object
 {
     TARVIK_CLASS(EventParameters, Tarvik::Object)
@@ -36,8 +37,9 @@ public:
 
     // One entry per part of the bundle that gives something; parts of unknown kinds are skipped.
     EventDictionary* FromReward(RewardBundle* reward);
-    EventDictionary* FromQuest(QuestRecord* quest);
-    EventDictionary* FromQuestList(Tarvik::List<QuestRecord*>* quests);
+    // The quest's type, its target and its progress.
+    EventDictionary* FromQuest(TimedQuest* quest);
+    EventDictionary* FromQuestList(Tarvik::List<TimedQuest*>* quests);
 
     GameFlow* gameFlow = nullptr;
 

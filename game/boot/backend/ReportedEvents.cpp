@@ -7,6 +7,7 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/meta/GameTime.h"
+#include "game/meta/timedquests/TimedQuest.h"
 
 #include "Tarvik/Invoke.h"
 
@@ -174,26 +175,37 @@ void ClientState::ReportQuestFinished(int32_t questId)
 
 // ---- quests of the profile's slots ----
 
-void ClientState::ReportQuestAssigned(QuestRecord* quest)
+void ClientState::ReportQuestStateChanged(TimedQuest* quest)
+{
+    const int32_t category = Tarvik::Ref<TimedQuest>(quest)->get_Category();
+    Report(events::kQuestStateChanged, Parameters()
+                                           .Of(events::kQuestKey, EventParameters::get_Instance()->FromQuest(quest))
+                                           .Of(events::kQuestStateKey, category)
+                                           .Get());
+}
+
+void ClientState::ReportQuestAssigned(TimedQuest* quest)
 {
     Report(events::kQuestAssigned,
            Parameters().Of(events::kQuestKey, EventParameters::get_Instance()->FromQuest(quest)).Get());
 }
 
-void ClientState::ReportQuestsAssigned(Tarvik::List<QuestRecord*>* quests)
+void ClientState::ReportQuestsAssigned(Tarvik::List<TimedQuest*>* quests)
 {
     Report(events::kQuestsAssigned,
            Parameters().Of(events::kQuestListKey, EventParameters::get_Instance()->FromQuestList(quests)).Get());
 }
 
-void ClientState::ReportQuestsReplaced(Tarvik::List<QuestRecord*>* quests, QuestRecord* quest, bool flag)
+void ClientState::ReportQuestsReplaced(Tarvik::List<TimedQuest*>* quests, TimedQuest* quest, bool flag)
 {
     EventParameters* builders = EventParameters::get_Instance();
-    Report(events::kQuestsReplaced, Parameters()
-                                        .Of(events::kReplacedQuestListKey, builders->FromQuestList(quests))
-                                        .Of(events::kReplacedQuestKey, builders->FromQuest(quest))
-                                        .Of(events::kReplacedFlagKey, flag)
-                                        .Get());
+    Report(events::kQuestsReplaced,
+           Parameters()
+               .Of(events::kReplacedQuestListKey, builders->FromQuestList(quests))
+               // The board may have no weekly quest: the entry is then null.
+               .Of(events::kReplacedQuestKey, quest != nullptr ? builders->FromQuest(quest) : nullptr)
+               .Of(events::kReplacedFlagKey, flag)
+               .Get());
 }
 
 // ---- coins, offers and rewards ----

@@ -16,6 +16,7 @@ constexpr const char* kLevelAbandoned = "level_abandoned";
 constexpr const char* kItemUsed = "item_used";
 // Quests.
 constexpr const char* kQuestProgress = "quest_progress";
+constexpr const char* kQuestStateChanged = "quest_state_changed";
 constexpr const char* kQuestAssigned = "quest_assigned";
 constexpr const char* kQuestsAssigned = "quests_assigned";
 constexpr const char* kQuestsReplaced = "quests_replaced";
@@ -89,6 +90,7 @@ constexpr const char* kPromptText2Key = "prompt_2";
 constexpr const char* kPromptValueKey = "prompt_value";
 constexpr const char* kRequiredVersionKey = "required_version";
 constexpr const char* kQuestKey = "quest";
+constexpr const char* kQuestStateKey = "quest_state";
 constexpr const char* kQuestListKey = "quest_list";
 constexpr const char* kReplacedQuestListKey = "replaced_quest_list";
 constexpr const char* kReplacedQuestKey = "replaced_quest";

@@ -2,6 +2,7 @@
 
 #include "game/boot/content/ContentCache.h"
 #include "game/meta/GameTime.h"
+#include "game/meta/timedquests/TimedQuest.h"
 #include "game/util/GameImage.h"
 
 #include "Tarvik/Exception.h"
@@ -81,13 +82,13 @@ DateTime GameClock::EndOfGameWeek(DateTime time)
     return BoundaryOf(time.AddTicks(days * DateTime::kTicksPerDay).Date());
 }
 
-Tarvik::TimeSpan GameClock::TimeLeft(TimedItem* item, DateTime now)
+Tarvik::TimeSpan GameClock::TimeLeft(TimedQuest* item, DateTime now)
 {
     if (item == nullptr || item->State == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>("Object reference not set to an instance of an object.");
-    if (!item->State->HasEndTime)
+    if (!item->State->HasExpiresAt)
         Tarvik::Throw<Tarvik::InvalidOperationException>("Nullable object must have a value.");
-    return item->State->EndTime - now;
+    return item->State->ExpiresAt - now;
 }
 
 bool GameClock::ExistsLowerEarlyEntry(NotificationData request, Tarvik::List<NotificationRecord*>* entries)

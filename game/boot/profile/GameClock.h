@@ -5,7 +5,6 @@
 // content's feature list.
 
 #include "game/boot/backend/NotificationRecords.h"
-#include "game/meta/TimedItem.h"
 
 #include "Tarvik/List.h"
 
@@ -13,6 +12,8 @@
 
 namespace Game
 {
+class TimedQuest;
+
 class GameClock final : public Tarvik::Object
 {
     TARVIK_CLASS(GameClock, Tarvik::Object)
@@ -25,8 +26,8 @@ public:
     static Tarvik::DateTime EndOfGameDay(Tarvik::DateTime time);
     // 03:59:59 of the next Monday (a week later on a Monday, also before 04:00).
     static Tarvik::DateTime EndOfGameWeek(Tarvik::DateTime time);
-    // The item's end time minus now; InvalidOperationException when the item has no end time.
-    static Tarvik::TimeSpan TimeLeft(TimedItem* item, Tarvik::DateTime now);
+    // The quest's end time minus now; InvalidOperationException when the quest has no end time.
+    static Tarvik::TimeSpan TimeLeft(TimedQuest* item, Tarvik::DateTime now);
     // An entry on the same day of the month, at 08:xx or earlier, with a lower priority than the request.
     static bool ExistsLowerEarlyEntry(NotificationData request, Tarvik::List<NotificationRecord*>* entries);
 };

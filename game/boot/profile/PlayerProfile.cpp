@@ -249,7 +249,7 @@ void PlayerProfile::SetSecondaryOfferWindow(TimeWindow* window)
     Save();
 }
 
-void PlayerProfile::SetRewardCycleData(RewardCycleData* record)
+void PlayerProfile::SetRewardCycleData(ProgressSnapshot* record)
 {
     Data->RewardCycle = record;
     Save();

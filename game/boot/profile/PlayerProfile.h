@@ -44,7 +44,9 @@ public:
     BoosterInventory* Boosters = nullptr;
     UnitSelection* Selection = nullptr;
     UnitUpgradeProgress* UnitUpgrades = nullptr;
-    RewardCycleData* RewardCycle = nullptr;
+    // The points progress: its snapshot, the last level whose reward was claimed, and whether the reward of
+    // the level reached last was claimed (1) or not (0).
+    ProgressSnapshot* RewardCycle = nullptr;
     int32_t RewardCycleIndex = 0;
     int32_t RewardCycleDone = 1;
     UnlimitedEnergy* Unlimited = nullptr;
@@ -100,7 +102,7 @@ public:
     TimeWindow* get_PrimaryOfferWindow() { return Data->PrimaryOfferWindow; }
     TimeWindow* get_SecondaryOfferWindow() { return Data->SecondaryOfferWindow; }
     UnitUpgradeProgress* get_UnitUpgrades() { return Data->UnitUpgrades; }
-    RewardCycleData* get_RewardCycleData() { return Data->RewardCycle; }
+    ProgressSnapshot* get_RewardCycleData() { return Data->RewardCycle; }
     int32_t get_RewardCycleIndex() { return Data->RewardCycleIndex; }
     int32_t get_RewardCycleDone() { return Data->RewardCycleDone; }
     UnlimitedEnergy* get_UnlimitedEnergy() { return Data->Unlimited; }
@@ -114,7 +116,7 @@ public:
     void SetLastLevelUnlocked(int32_t value);
     void SetPrimaryOfferWindow(TimeWindow* window);
     void SetSecondaryOfferWindow(TimeWindow* window);
-    void SetRewardCycleData(RewardCycleData* record);
+    void SetRewardCycleData(ProgressSnapshot* record);
     void SetRewardCycleIndex(int32_t value);
     void SetRewardCycleDone(int32_t value);
     void SetUnlimitedEnergy(UnlimitedEnergy* record);

@@ -128,7 +128,7 @@ void UnitUpgradeProgress::ClampToTable()
     }
 }
 
-Tarvik::List<Tarvik::Object*>* QuestSlots::ListFor(int32_t kind)
+Tarvik::List<TimedQuestState*>* QuestSlots::ListFor(int32_t kind)
 {
     if (kind == 2)
         return Kind2;
@@ -137,9 +137,9 @@ Tarvik::List<Tarvik::Object*>* QuestSlots::ListFor(int32_t kind)
     Tarvik::Throw<Tarvik::ArgumentException>(("No quest list of kind " + std::to_string(kind)).c_str(), "kind");
 }
 
-Tarvik::List<Tarvik::Object*>* QuestSlots::All()
+Tarvik::List<TimedQuestState*>* QuestSlots::All()
 {
-    auto* all = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
+    auto* all = Tarvik::New<Tarvik::List<TimedQuestState*>>();
     all->AddRange(Kind2);
     all->AddRange(Kind3);
     return all;
@@ -204,12 +204,18 @@ TARVIK_REGISTER(UnitUpgradeProgress, kGameImage, "Game", "UnitUpgradeProgress")
     r.Method("ClampToTable", &UnitUpgradeProgress::ClampToTable);
     r.Method("GetEntry", &UnitUpgradeProgress::GetEntry);
 }
-TARVIK_REGISTER(RewardCycleData, kGameImage, "Game", "RewardCycleData")
+TARVIK_REGISTER(ProgressSnapshot, kGameImage, "Game", "ProgressSnapshot")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
-    r.Field("First", &RewardCycleData::First);
-    r.Field("Second", &RewardCycleData::Second);
-    r.Field("Third", &RewardCycleData::Third);
+    r.Field("Previous", &ProgressSnapshot::Previous);
+    r.Field("Current", &ProgressSnapshot::Current);
+    r.Field("Next", &ProgressSnapshot::Next);
+    r.Method("get_Previous", &ProgressSnapshot::get_Previous);
+    r.Method("set_Previous", &ProgressSnapshot::set_Previous);
+    r.Method("get_Current", &ProgressSnapshot::get_Current);
+    r.Method("set_Current", &ProgressSnapshot::set_Current);
+    r.Method("get_Next", &ProgressSnapshot::get_Next);
+    r.Method("set_Next", &ProgressSnapshot::set_Next);
 }
 TARVIK_REGISTER(UnlimitedEnergy, kGameImage, "Game", "UnlimitedEnergy")
 {
@@ -234,8 +240,8 @@ TARVIK_REGISTER(PromptCounter, kGameImage, "Game", "PromptCounter")
 TARVIK_REGISTER(QuestSlots, kGameImage, "Game", "QuestSlots")
 {
     r.Flags(Tarvik::TypeAttributes::Serializable);
-    r.Field("First", &QuestSlots::First);
-    r.Field("Second", &QuestSlots::Second);
+    r.Field("DailyRefresh", &QuestSlots::DailyRefresh);
+    r.Field("WeeklyRefresh", &QuestSlots::WeeklyRefresh);
     r.Field("Kind2", &QuestSlots::Kind2);
     r.Field("Kind3", &QuestSlots::Kind3);
     r.Method("Add", &QuestSlots::Add);

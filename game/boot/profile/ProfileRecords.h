@@ -4,6 +4,7 @@
 
 #include "game/board/config/Boosters.h"
 #include "game/board/config/Economy.h"
+#include "game/meta/timedquests/TimedQuestState.h"
 
 #include "Tarvik/ClassOf.h"
 #include "Tarvik/CommonClasses.h"
@@ -138,15 +139,23 @@ private:
     static GlobalEconomy* s_Economy;
 };
 
-// Owned by the meta logic's reward cycle; kept as it is.
-class RewardCycleData final : public Tarvik::Object
+// The points progress: the threshold crossed last (0 before the first), the points total and the next
+// threshold to cross. Owned by the points progress tracker.
+class ProgressSnapshot final : public Tarvik::Object
 {
-    TARVIK_CLASS(RewardCycleData, Tarvik::Object)
+    TARVIK_CLASS(ProgressSnapshot, Tarvik::Object)
 
 public:
-    int32_t First = 0;
-    int32_t Second = 0;
-    int32_t Third = 0;
+    int64_t get_Previous() const { return Previous; }
+    void set_Previous(int64_t value) { Previous = value; }
+    int64_t get_Current() const { return Current; }
+    void set_Current(int64_t value) { Current = value; }
+    int64_t get_Next() const { return Next; }
+    void set_Next(int64_t value) { Next = value; }
+
+    int64_t Previous = 0;
+    int64_t Current = 0;
+    int64_t Next = 0;
 };
 
 // A running unlimited-energy period, owned by the energy meter.
@@ -181,28 +190,29 @@ public:
     bool Done = false;
 };
 
-// The quests of kinds 2 and 3.
+// The saved timed quests of kinds 2 (daily) and 3 (weekly), and when each kind was last refreshed on the
+// synchronised clock.
 class QuestSlots final : public Tarvik::Object
 {
     TARVIK_CLASS(QuestSlots, Tarvik::Object)
 
 public:
     QuestSlots()
-        : Kind2(Tarvik::New<Tarvik::List<Tarvik::Object*>>()), Kind3(Tarvik::New<Tarvik::List<Tarvik::Object*>>())
+        : Kind2(Tarvik::New<Tarvik::List<TimedQuestState*>>()), Kind3(Tarvik::New<Tarvik::List<TimedQuestState*>>())
     {
     }
 
-    void Add(Tarvik::Object* quest, int32_t kind) { ListFor(kind)->Add(quest); }
-    void Remove(Tarvik::Object* quest, int32_t kind) { ListFor(kind)->Remove(quest); }
+    void Add(TimedQuestState* quest, int32_t kind) { ListFor(kind)->Add(quest); }
+    void Remove(TimedQuestState* quest, int32_t kind) { ListFor(kind)->Remove(quest); }
     // ArgumentException naming the kind for any kind but 2 and 3.
-    Tarvik::List<Tarvik::Object*>* ListFor(int32_t kind);
+    Tarvik::List<TimedQuestState*>* ListFor(int32_t kind);
     // A new list: kind 2's quests, then kind 3's.
-    Tarvik::List<Tarvik::Object*>* All();
+    Tarvik::List<TimedQuestState*>* All();
 
-    Tarvik::Object* First = nullptr;
-    Tarvik::Object* Second = nullptr;
-    Tarvik::List<Tarvik::Object*>* Kind2 = nullptr;
-    Tarvik::List<Tarvik::Object*>* Kind3 = nullptr;
+    Tarvik::DateTime DailyRefresh{};
+    Tarvik::DateTime WeeklyRefresh{};
+    Tarvik::List<TimedQuestState*>* Kind2 = nullptr;
+    Tarvik::List<TimedQuestState*>* Kind3 = nullptr;
 };
 
 class ActiveBoost final : public Tarvik::Object

@@ -5,9 +5,11 @@
 #include "ScriptAPI/Core/Debug.h"
 #include "ScriptAPI/Core/Mathf.h"
 #include "ScriptAPI/Core/Random.h"
+#include "ScriptAPI/Core/Resources.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+#include "Tarvik/TypeOf.h"
 
 #include <string>
 #include <vector>
@@ -16,9 +18,17 @@ namespace Game
 {
 QuestEconomy* RewardRolls::s_Economy = nullptr;
 
+QuestEconomy* RewardRolls::get_Economy()
+{
+    if (s_Economy == nullptr)
+        s_Economy = Tarvik::As<QuestEconomy>(
+            ZorvaEngine::Resources::Load(Tarvik::String::New(kEconomyPath), Tarvik::TypeOf<QuestEconomy>()));
+    return s_Economy;
+}
+
 namespace
 {
-Tarvik::List<QuestTemplate*>* TemplateList(bool second)
+Tarvik::List<TimedQuestTemplate*>* TemplateList(bool second)
 {
     QuestEconomy* economy = RewardRolls::get_Economy();
     if (economy == nullptr)
@@ -54,12 +64,12 @@ int32_t RewardRolls::IndexOfDraw(const float* starts, const float* ends, int32_t
 
 int32_t RewardRolls::PickCategory(int32_t level)
 {
-    Tarvik::List<QuestTemplate*>* templates = TemplateList(false);
-    QuestTemplate* first = nullptr;
+    Tarvik::List<TimedQuestTemplate*>* templates = TemplateList(false);
+    TimedQuestTemplate* first = nullptr;
     float firstKey = 0.0f;
     for (int32_t i = 0; templates != nullptr && i < templates->Count(); ++i)
     {
-        QuestTemplate* quest = (*templates)[i];
+        TimedQuestTemplate* quest = (*templates)[i];
         if (quest == nullptr || !quest->IsEligible(level))
             continue;
         // Every eligible template draws its key, so the sequence of draws does not depend on the order.
@@ -72,38 +82,38 @@ int32_t RewardRolls::PickCategory(int32_t level)
     }
     if (first == nullptr)
         Tarvik::Throw<Tarvik::InvalidOperationException>("Sequence contains no elements");
-    return first->category;
+    return first->Stage;
 }
 
-QuestTemplate* RewardRolls::RollTemplate(Tarvik::List<int32_t>* excludedIds, int32_t level, bool useSecondList)
+TimedQuestTemplate* RewardRolls::RollTemplate(Tarvik::List<int32_t>* excludedTypes, int32_t level, bool useSecondList)
 {
     const int32_t category = PickCategory(level);
-    Tarvik::List<QuestTemplate*>* templates = TemplateList(useSecondList);
+    Tarvik::List<TimedQuestTemplate*>* templates = TemplateList(useSecondList);
     auto* ranges = Tarvik::New<Tarvik::List<WeightRange*>>();
     std::vector<float> starts, ends;
     float total = 0.0f;
     for (int32_t i = 0; templates != nullptr && i < templates->Count(); ++i)
     {
-        QuestTemplate* quest = (*templates)[i];
-        if (quest == nullptr || quest->category != category || !quest->IsEligible(level) ||
-            (excludedIds != nullptr && excludedIds->Contains(quest->id)))
+        TimedQuestTemplate* quest = (*templates)[i];
+        if (quest == nullptr || quest->Stage != category || !quest->IsEligible(level) ||
+            (excludedTypes != nullptr && excludedTypes->Contains(quest->Type)))
             continue;
         auto* range = Tarvik::New<WeightRange>();
         range->start = total;
-        range->end = total + quest->weight;
-        range->weight = quest->weight;
+        range->end = total + quest->Weight;
+        range->weight = quest->Weight;
         range->quest = quest;
         ranges->Add(range);
         starts.push_back(range->start);
         ends.push_back(range->end);
-        total += quest->weight;
+        total += quest->Weight;
     }
     const float draw = ZorvaEngine::Random::Range(0.0f, total);
     const int32_t picked = IndexOfDraw(starts.data(), ends.data(), ranges->Count(), draw);
     return picked >= 0 ? (*ranges)[picked]->quest : nullptr;
 }
 
-RewardBundle* RewardRolls::RollChanceRewards(Tarvik::List<ChanceEntry*>* entries)
+RewardBundle* RewardRolls::RollChanceRewards(Tarvik::List<RewardOption*>* entries)
 {
     auto* guaranteed = Tarvik::New<Tarvik::List<RewardBundle*>>();
     auto* ranges = Tarvik::New<Tarvik::List<ChanceRange>>();
@@ -111,18 +121,18 @@ RewardBundle* RewardRolls::RollChanceRewards(Tarvik::List<ChanceEntry*>* entries
     float total = 0.0f;
     for (int32_t i = 0; entries != nullptr && i < entries->Count(); ++i)
     {
-        ChanceEntry* entry = (*entries)[i];
-        if (entry == nullptr || ZorvaEngine::Mathf::Approximately(entry->chance, 0.0f))
+        RewardOption* entry = (*entries)[i];
+        if (entry == nullptr || ZorvaEngine::Mathf::Approximately(entry->Chance, 0.0f))
             continue;
-        if (ZorvaEngine::Mathf::Approximately(entry->chance, 1.0f))
+        if (ZorvaEngine::Mathf::Approximately(entry->Chance, 1.0f))
         {
-            guaranteed->Add(entry->reward);
+            guaranteed->Add(entry->Rewards);
             continue;
         }
-        ranges->Add(ChanceRange{total, total + entry->chance, entry->chance, entry->reward});
+        ranges->Add(ChanceRange{total, total + entry->Chance, entry->Chance, entry->Rewards});
         starts.push_back(total);
-        ends.push_back(total + entry->chance);
-        total += entry->chance;
+        ends.push_back(total + entry->Chance);
+        total += entry->Chance;
     }
     const float draw = ZorvaEngine::Random::Range(0.0f, total);
     const int32_t picked = IndexOfDraw(starts.data(), ends.data(), ranges->Count(), draw);

@@ -12,6 +12,7 @@
 #include "game/ui/windows/LockCounter.h"
 #include "game/ui/windows/NotEnoughEnergyPopup.h"
 #include "game/ui/windows/PopupService.h"
+#include "game/ui/windows/ProgressBarView.h"
 #include "game/ui/windows/RatingPopup.h"
 #include "game/util/GameImage.h"
 
@@ -149,6 +150,8 @@ void GamePopups::Initialize()
     popups->Register(NotEnoughEnergyPopup::kPopupId, Tarvik::New<NotEnoughEnergyPopup>());
     popups->Register(ConsentPopup::kId, Tarvik::New<ConsentPopup>());
     popups->Register(ReviewPrompt::kRatingPopup, Tarvik::New<RatingPopup>());
+    // The main screen's points bar, which the progress tracker binds.
+    popups->Register(ProgressBarView::kId, Tarvik::New<ProgressBarView>());
     if (const int32_t level = LevelPopup::LevelOption(); level > 0)
         levelPopup->PlayAfterEntry(menu, profile, level);
 }

@@ -113,4 +113,6 @@ TARVIK_REGISTER(Game::ReminderSetup, Game::kGameImage, "Game", "ReminderSetup")
     r.Method("ScheduleTimedReward", &ReminderSetup::ScheduleTimedReward);
     r.Method("ScheduleReminder", &ReminderSetup::ScheduleReminder);
     r.Method("CancelReminder", &ReminderSetup::CancelReminder);
+    r.Field("questNotice", &ReminderSetup::questNotice);
+    r.Method("NotifyQuests", &ReminderSetup::NotifyQuests);
 }

@@ -54,10 +54,15 @@ public:
     // Twelve hours ahead.
     void ScheduleReminder();
     void CancelReminder();
+    // The timed quest board tells it after every refresh (with -1); it keeps the last code and schedules
+    // nothing for it.
+    void NotifyQuests(int32_t code) { questNotice = code; }
 
     ZorvaEngine::Color accentColour{};
     LocalNotificationScheduler* scheduler = nullptr;
     Zorva::Kits::SignalBus* messageBus = nullptr;
+    // The last code of the quest board, 0 before any.
+    int32_t questNotice = 0;
 
 private:
     // Cancels the id, then schedules it at the time moved into daytime.

@@ -9,6 +9,9 @@
 #include "game/boot/backend/EventParameters.h"
 #include "game/boot/backend/ReportedEvents.h"
 #include "game/boot/profile/LevelIds.h"
+#include "game/meta/timedquests/TimedQuest.h"
+#include "game/meta/timedquests/TimedQuestFactory.h"
+#include "game/meta/timedquests/TimedQuestState.h"
 
 #include "Tests/Support/LoopbackBackendServer.h"
 
@@ -409,6 +412,15 @@ TEST_F(ReportedEventsTest, QuestCountersCarryTheWholeSecondsSinceThePreviousOne)
 TEST_F(ReportedEventsTest, SettingsShopAndNotificationReportsCarryTheirValuesInTheirForms)
 {
     ClientState* state = Initialized();
+    // A daily quest of type 7, target 20, progress 3.
+    auto* questTemplate = Tarvik::New<Game::TimedQuestTemplate>();
+    questTemplate->Type = 7;
+    questTemplate->Target = 20;
+    auto* questState = Tarvik::New<Game::TimedQuestState>(questTemplate, 1);
+    questState->Progress = 3;
+    Game::TimedQuest* quest = Game::TimedQuestFactory::Create(nullptr, questState, Game::TimedQuest::kDaily);
+    auto* quests = Tarvik::New<Tarvik::List<Game::TimedQuest*>>();
+    quests->Add(quest);
     struct Case
     {
         std::function<void()> report;
@@ -426,6 +438,12 @@ TEST_F(ReportedEventsTest, SettingsShopAndNotificationReportsCarryTheirValuesInT
          R"({"level":0,"item":"Bomb","price":300,"count":3,"state":"Startup"})"},
         {[&] { state->ReportNotificationOpened(Tarvik::String::New("reminder_2")); }, events::kNotificationOpened,
          R"({"notification":"reminder_2"})"},
+        {[&] { state->ReportQuestStateChanged(quest); }, events::kQuestStateChanged,
+         R"({"quest":{"quest_kind":7,"quest_target":20,"quest_count":3},"quest_state":2})"},
+        {[&] { state->ReportQuestsAssigned(quests); }, events::kQuestsAssigned,
+         R"({"quest_list":{"quest_1":{"quest_kind":7,"quest_target":20,"quest_count":3}}})"},
+        {[&] { state->ReportQuestsReplaced(quests, nullptr, true); }, events::kQuestsReplaced,
+         R"({"replaced_quest_list":{"quest_1":{"quest_kind":7,"quest_target":20,"quest_count":3}},"replaced_quest":null,"replaced_flag":true})"},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,120 @@
+// The player's input scripts: what a line may say, how a fault is named with its line, and screenshots that
+// are taken once each, after their frame.
+#include "Classes/InputScript.h"
+#include "Tests/Support/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct ParseCase
+{
+    const char* text;
+    const char* error; // nullptr: the script is read
+};
+
+std::string ParseError(const char* text)
+{
+    InputScript script;
+    std::string error;
+    return script.Parse(text, "shots", error) ? "" : error;
+}
+} // namespace
+
+TEST(InputScript, ASwipeWithKeysAndAScreenshotIsReadEventByEvent)
+{
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("1 down 10 20.5\r\n\n  2 move 30 40\n2 key 32 down\n3 up 50 60\n3 key 32 up\n"
+                             "4 screenshot swipe/end.png\n",
+                             "shots", error))
+        << error;
+    const std::vector<InputScriptEvent>& events = script.Events();
+    ASSERT_EQ(6u, events.size());
+    EXPECT_EQ(InputScriptEvent::kDown, events[0].kind);
+    EXPECT_EQ(1, events[0].frame);
+    EXPECT_FLOAT_EQ(20.5f, events[0].y);
+    EXPECT_EQ(InputScriptEvent::kMove, events[1].kind);
+    EXPECT_EQ(3, events[1].line) << "lines count blank ones too";
+    EXPECT_EQ(InputScriptEvent::kKey, events[2].kind);
+    EXPECT_EQ(32, events[2].keyCode);
+    EXPECT_TRUE(events[2].keyDown);
+    EXPECT_EQ(InputScriptEvent::kUp, events[3].kind);
+    EXPECT_FALSE(events[4].keyDown);
+    EXPECT_EQ(InputScriptEvent::kScreenshot, events[5].kind);
+    EXPECT_EQ("shots/swipe/end.png", events[5].file);
+}
+
+TEST(InputScript, EveryFaultNamesItsLine)
+{
+    const ParseCase cases[] = {
+        {"2 down 1 1\n1 up 1 1\n", "line 2: frame 1 comes after frame 2"},
+        {"0 down 1 1\n", "line 1: \"0\" is not a frame number"},
+        {"-3 down 1 1\n", "line 1: \"-3\" is not a frame number"},
+        {"1x down 1 1\n", "line 1: \"1x\" is not a frame number"},
+        {"99999999999999999999 down 1 1\n", "line 1: \"99999999999999999999\" is not a frame number"},
+        {"1 tap 1 1\n", "line 1: \"tap\" is not down, move, up, key or screenshot"},
+        {"1 down 1\n", "line 1: a touch takes x and y"},
+        {"1 down -1 5\n", "line 1: a touch takes x and y"},
+        {"1 down 1e3 5\n", "line 1: a touch takes x and y"},
+        {"1 down nan 5\n", "line 1: a touch takes x and y"},
+        {"1 down 1 2 3\n", "line 1: more than the event's values"},
+        {"1 move 1 1\n", "line 1: no finger is down"},
+        {"1 down 1 1\n2 down 1 1\n", "line 2: the finger is already down"},
+        {"1 down 1 1\n2 up 1 1\n3 up 1 1\n", "line 3: no finger is down"},
+        {"1 key 0 down\n", "line 1: a key takes a key code from 1 to 669"},
+        {"1 key 670 down\n", "line 1: a key takes a key code from 1 to 669"},
+        {"1 key 32 pressed\n", "line 1: a key takes a key code from 1 to 669"},
+        {"1 screenshot ../out.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
+        {"1 screenshot /tmp/out.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
+        {"1 screenshot a//b.png\n", "line 1: a screenshot takes a file name inside the script's folder"},
+        {"1 screenshot\n", "line 1: a screenshot takes a file name inside the script's folder"},
+        {"1 key 669 down\n1 key 669 up\n3 down 0 0\n3 up 1000000 1000000\n", nullptr},
+    };
+    for (const ParseCase& c : cases)
+    {
+        const std::string error = ParseError(c.text);
+        if (c.error == nullptr)
+            EXPECT_EQ("", error) << c.text;
+        else
+            EXPECT_NE(std::string::npos, error.find(c.error)) << c.text << " gave: " << error;
+    }
+    std::string longLine = "1 key 32 down" + std::string(2000, ' ') + "\n";
+    EXPECT_NE(std::string::npos, ParseError(longLine.c_str()).find("line 1: longer than 1024 characters"));
+}
+
+TEST(InputScript, AFileIsReadWithItsNameAndItsScreenshotsAreTakenOnceAfterTheirFrame)
+{
+    TemporaryFolder folder;
+    InputScript missing;
+    std::string error;
+    EXPECT_FALSE(missing.Load(folder.Path("none.txt"), error));
+    EXPECT_NE(std::string::npos, error.find("none.txt could not be opened")) << error;
+
+    folder.WriteFile("script.txt", "2 screenshot a.png\n2 screenshot b.png\n5 screenshot c.png\n");
+    InputScript script;
+    ASSERT_TRUE(script.Load(folder.Path("script.txt"), error)) << error;
+    static std::vector<std::string> s_Written;
+    s_Written.clear();
+    auto write = [](const char* path)
+    {
+        s_Written.push_back(path);
+        return std::string(path).find("b.png") == std::string::npos;
+    };
+    EXPECT_TRUE(script.TakeScreenshots(1, write));
+    EXPECT_TRUE(s_Written.empty());
+    EXPECT_FALSE(script.TakeScreenshots(3, write)) << "a failed write is reported";
+    EXPECT_EQ((std::vector<std::string>{folder.Path("a.png"), folder.Path("b.png")}), s_Written);
+    EXPECT_TRUE(script.TakeScreenshots(4, write));
+    EXPECT_EQ(2u, s_Written.size()) << "each is taken once";
+    EXPECT_TRUE(script.TakeScreenshots(9, write));
+    EXPECT_EQ(folder.Path("c.png"), s_Written.back());
+
+    folder.WriteFile("bad.txt", "1 down 5 5\n\n4 up 5 5\n2 down 5 5\n");
+    InputScript bad;
+    EXPECT_FALSE(bad.Load(folder.Path("bad.txt"), error));
+    EXPECT_EQ("Input script " + folder.Path("bad.txt") + ", line 4: frame 2 comes after frame 4", error);
+}

@@ -1,0 +1,254 @@
+#pragma once
+// The behaviour that defines a view of the scene: where it looks from (its transform), how it projects
+// (perspective, orthographic, a physical lens or an explicit matrix), which part of which target it covers and
+// how that target starts each frame. It registers with the render manager while enabled and converts points
+// between world, screen and viewport space.
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+
+#include <cstdint>
+
+class RenderTexture;
+struct RenderSurfaceBase;
+
+class Camera : public Behaviour
+{
+    ZORVA_DECLARE_OBJECT(Camera, Behaviour)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
+public:
+    enum ClearFlags : uint32_t
+    {
+        kSkybox = 1,
+        kSolidColor = 2,
+        kDepthOnly = 3,
+        kDontClear = 4,
+    };
+    enum ProjectionMode : int32_t
+    {
+        kProjectionExplicit = 0,
+        kProjectionImplicit = 1,
+        kProjectionPhysical = 2,
+    };
+    enum GateFitMode : int32_t
+    {
+        kGateFitNone = 0,
+        kGateFitVertical = 1,
+        kGateFitHorizontal = 2,
+        kGateFitFill = 3,
+        kGateFitOverscan = 4,
+    };
+    enum Eye
+    {
+        kEyeLeft = 0,
+        kEyeRight = 1,
+        kEyeMono = 2,
+    };
+    static constexpr int kMaxColorBuffers = 8;
+
+    Camera(MemLabelId label, ObjectCreationMode mode);
+    ~Camera() override;
+
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void Reset() override;
+    void CheckConsistency() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void PrepareDestroy() override;
+
+    // Plain fields.
+    float GetNear() const { return m_NearClip; }
+    float GetFar() const { return m_FarClip; }
+    float GetAspect() const { return m_Aspect; }
+    float GetFocalLength() const { return m_FocalLength; }
+    float GetDepth() const { return m_Depth; }
+    float GetOrthographicSize() const { return m_OrthographicSize; }
+    bool GetOrthographic() const { return m_Orthographic; }
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    uint32_t GetEventMask() const { return m_EventMask; }
+    int32_t GetTargetDisplay() const { return m_TargetDisplay; }
+    int32_t GetTargetEye() const { return m_TargetEye; }
+    int32_t GetProjectionMatrixMode() const { return m_ProjectionMatrixMode; }
+    int32_t GetGateFitMode() const { return m_GateFitMode; }
+    const Vector2f& GetSensorSize() const { return m_SensorSize; }
+    const Vector2f& GetLensShift() const { return m_LensShift; }
+    const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+    bool GetHDR() const { return m_HDR; }
+    bool GetAllowMSAA() const { return m_AllowMSAA; }
+    bool GetAllowDynamicResolution() const { return m_AllowDynamicResolution; }
+    bool GetForceIntoRT() const { return m_ForceIntoRT; }
+    int32_t GetRenderingPathSetting() const { return m_RenderingPath; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    bool GetImplicitAspect() const { return m_ImplicitAspect; }
+    bool GetNonJitteredImplicit() const { return m_NonJitteredImplicit; }
+    RenderTexture* GetTargetTexture() const;
+    RenderSurfaceBase* GetTargetColorBuffer(int index) const { return m_TargetColorBuffers[index]; }
+    int32_t GetTargetColorBufferCount() const { return m_TargetColorBufferCount; }
+    RenderSurfaceBase* GetTargetDepthBuffer() const { return m_TargetDepthBuffer; }
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
+    void SetNear(float value);
+    void SetFar(float value);
+    void SetOrthographicSize(float value);
+    void SetOrthographic(bool value);
+    void SetFieldOfView(float value);
+    float GetFieldOfView() const { return m_FieldOfView; }
+    void SetFocalLength(float value);
+    void SetSensorSize(const Vector2f& value);
+    void SetLensShift(const Vector2f& value);
+    void SetGateFitMode(int32_t value);
+    void SetProjectionMatrixMode(int32_t value);
+    void SetAspect(float value);
+    void ResetAspect();
+    void SetDepth(float value) { m_Depth = value; }
+    void SetNormalizedViewportRect(const Rectf& rect);
+    void SetScreenViewportRect(const Rectf& pixels);
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
+    void SetEventMask(uint32_t mask) { m_EventMask = mask; }
+    void SetTargetEye(int32_t eye) { m_TargetEye = eye; }
+    void SetHDR(bool value) { m_HDR = value; }
+    void SetAllowMSAA(bool value) { m_AllowMSAA = value; }
+    void SetAllowDynamicResolution(bool value) { m_AllowDynamicResolution = value; }
+    void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
+    void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+
+    // Matrices.
+    void SetProjectionMatrix(const Matrix4x4f& matrix);
+    void ResetProjectionMatrix();
+    void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+    void ResetWorldToCameraMatrix() { m_WorldToCameraImplicit = true; }
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    const Matrix4x4f& GetProjectionMatrix() const;
+    const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
+    Matrix4x4f GetWorldToClipMatrix() const;
+    // The orthographic projection from the size and aspect when orthographic, else the perspective one.
+    Matrix4x4f CalculateProjection(float nearPlane, float farPlane, float fieldOfView, float aspect) const;
+    static bool IsObliqueProjection(const Matrix4x4f& matrix);
+    Vector3f GetPhysicalLensOffset() const;
+    float GetGateFittedFieldOfView() const { return m_GateFittedFieldOfView; }
+
+    // Target.
+    void SetTargetTexture(RenderTexture* texture);
+    void SetTargetBuffers(RenderTexture* texture, RenderSurfaceBase* const* colorBuffers, int32_t colorCount,
+                          RenderSurfaceBase* depthBuffer);
+    // The render texture the camera renders into this frame (null for the back buffer).
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
+
+    // Viewports.
+    Vector2f GetRenderTargetSize() const;
+    Rectf GetScreenViewportRect() const;
+    RectInt GetScreenViewportRectInt() const;
+    Rectf GetCameraRect() const;
+
+    // Conversions.
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point) const;
+    Vector2f GetFrustumSizeAtDistance(float distance) const;
+
+    // Clears the active target over the camera's pixel rectangle as its clear flags say: colour (the
+    // background, also for a skybox, which is drawn by the render loop over it), depth and stencil; depth
+    // only; or nothing.
+    void ClearTarget();
+
+    bool IsValidToRender() const;
+    // No stereo device exists on this platform.
+    bool IsStereoEnabled() const { return false; }
+    // The resolved path: the tier value for -1, forward in place of a deferred path the camera cannot take.
+    int32_t GetRenderingPath() const;
+    void UpdateVelocity();
+    bool IsRegistered() const { return m_IsRegistered; }
+    bool IsRendering() const { return m_IsRendering; }
+    void SetIsRendering(bool value) { m_IsRendering = value; }
+
+    // Release checks of the render-texture code.
+    void OnRenderTextureReleased(RenderTexture& texture);
+    void OnRenderSurfaceReleased(RenderSurfaceBase* surface);
+
+protected:
+    void AddToManager() override;
+    void RemoveFromManager() override;
+
+private:
+    void SetDirty()
+    {
+        m_ProjectionDirty = true;
+        m_NonJitteredDirty = true;
+    }
+    void ComputeProjection(Matrix4x4f& out) const;
+    void UpdateGateFittedValues();
+    void FieldOfViewFromFocalLength();
+    // Remove and add again so that the camera moves between lists and takes its depth anew.
+    void Reregister();
+    bool ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const;
+    Vector3f GetPosition() const;
+    Vector3f GetForward() const;
+
+    uint32_t m_ClearFlags;
+    ColorRGBAf m_BackGroundColor;
+    int32_t m_ProjectionMatrixMode;
+    int32_t m_GateFitMode;
+    Vector2f m_SensorSize;
+    Vector2f m_LensShift;
+    float m_FocalLength;
+    Rectf m_NormalizedViewPortRect;
+    float m_NearClip;
+    float m_FarClip;
+    float m_FieldOfView;
+    bool m_Orthographic;
+    float m_OrthographicSize;
+    float m_Depth;
+    uint32_t m_CullingMask;
+    uint32_t m_EventMask;
+    int32_t m_RenderingPath;
+    PPtr<RenderTexture> m_TargetTexture;
+    int32_t m_TargetDisplay;
+    int32_t m_TargetEye;
+    bool m_HDR;
+    bool m_AllowMSAA;
+    bool m_AllowDynamicResolution;
+    bool m_ForceIntoRT;
+    bool m_OcclusionCulling;
+    float m_StereoConvergence;
+    float m_StereoSeparation;
+
+    float m_Aspect;
+    uint32_t m_DepthTextureMode;
+    bool m_ImplicitAspect;
+    bool m_WorldToCameraImplicit;
+    bool m_NonJitteredImplicit;
+    mutable bool m_ProjectionDirty;
+    mutable bool m_NonJitteredDirty;
+    bool m_IsRegistered;
+    bool m_IsRendering;
+    float m_GateFittedFieldOfView;
+    Vector2f m_GateFittedLensShift;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+
+    mutable Matrix4x4f m_WorldToCameraMatrix;
+    mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_NonJitteredProjectionMatrix;
+
+    RenderSurfaceBase* m_TargetColorBuffers[kMaxColorBuffers];
+    int32_t m_TargetColorBufferCount;
+    RenderSurfaceBase* m_TargetDepthBuffer;
+    RenderTexture* m_CurrentTargetTexture;
+};

@@ -1,0 +1,315 @@
+#include "Runtime/Camera/CameraStack.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+// The tier's HDR switch: on in every tier.
+constexpr bool kTierHDR = true;
+
+bool IsActiveAndEnabledCamera(const Camera* camera)
+{
+    return camera != nullptr && camera->IsActiveAndEnabled();
+}
+
+// Image-effect and command-buffer lists are not attached to cameras yet.
+bool HasImageFilters(const Camera&)
+{
+    return false;
+}
+
+uint32_t CameraTargetFormat(bool hdr)
+{
+    return hdr ? uint32_t(kFormatRGBA16_SFloat) : uint32_t(kFormatRGBA8_UNorm);
+}
+} // namespace
+
+CameraStackTargetKey CameraStackTargetKey::Of(const Camera& camera)
+{
+    CameraStackTargetKey key;
+    key.viewport = camera.GetNormalizedViewportRect();
+    key.targetTexture = camera.GetTargetTexture();
+    RenderSurfaceBase* backBuffer = HasGfxDevice() ? GetGfxDevice().GetBackBufferColorSurface() : nullptr;
+    for (int i = 0; i < 8; ++i)
+    {
+        key.colorBuffers[i] = camera.GetTargetColorBuffer(i);
+        if (key.colorBuffers[i] != nullptr && key.colorBuffers[i] != backBuffer)
+            ++key.offscreenColorBufferCount;
+    }
+    key.depthBuffer = camera.GetTargetDepthBuffer();
+    key.targetDisplay = 0;
+    key.stereoEnabled = camera.IsStereoEnabled();
+    return key;
+}
+
+bool CameraStackTargetKey::operator==(const CameraStackTargetKey& other) const
+{
+    if (targetDisplay != other.targetDisplay || stereoEnabled != other.stereoEnabled)
+        return false;
+    if (!(viewport.x == other.viewport.x && viewport.y == other.viewport.y && viewport.width == other.viewport.width &&
+          viewport.height == other.viewport.height))
+        return false;
+    if (targetTexture != other.targetTexture || depthBuffer != other.depthBuffer)
+        return false;
+    return std::equal(colorBuffers, colorBuffers + 8, other.colorBuffers);
+}
+
+int32_t GetCameraMSAASamples()
+{
+    if (!GetGraphicsCaps().hasMultiSample)
+        return 1;
+    QualitySettings* quality = GetQualitySettingsPtr();
+    const int32_t samples = quality != nullptr ? quality->GetCurrent().antiAliasing : 1;
+    return std::clamp(samples, 1, 8);
+}
+
+void BuildCameraStacks(const dynamic_array<InstanceID>& cameraList, dynamic_array<CameraStack>& stacks)
+{
+    stacks.clear();
+    CameraStackTargetKey previous;
+    for (InstanceID id : cameraList)
+    {
+        Camera* camera = PPtr<Camera>::FromInstanceID(id);
+        if (!IsActiveAndEnabledCamera(camera))
+            continue;
+        const CameraStackTargetKey key = CameraStackTargetKey::Of(*camera);
+        if (stacks.empty() || key != previous)
+            stacks.emplace_back();
+        previous = key;
+        CameraStack& stack = stacks.back();
+        stack.cameras.push_back(PPtr<Camera>(camera));
+        stack.needsIntermediate |= HasImageFilters(*camera) || camera->GetForceIntoRT();
+        stack.hdr |= camera->GetHDR();
+        const int32_t path = camera->GetRenderingPath();
+        stack.deferred |= path == 2 || path == 3;
+        stack.msaa |= camera->GetAllowMSAA();
+        stack.dynamicResolution |= camera->GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
+        stack.key = key;
+    }
+    const int32_t samples = GetCameraMSAASamples();
+    for (CameraStack& stack : stacks)
+    {
+        if (stack.deferred || samples <= 1)
+            stack.msaa = false;
+        stack.hdr = stack.hdr && kTierHDR;
+    }
+}
+
+void CameraStackRenderingState::Reset()
+{
+    ReleaseTemporaries();
+    m_TargetType = kStackTargetIntermediate;
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = nullptr;
+    m_Key = CameraStackTargetKey();
+    m_NeedsIntermediate = m_HasCommandBufferEffects = m_Hdr = m_Deferred = m_Msaa = m_DynamicResolution = false;
+    m_FirstStack = m_HasCommandBuffers = false;
+    m_EyeIndex = 0;
+}
+
+void CameraStackRenderingState::BeginStack(const CameraStack& stack, bool isFirstStack)
+{
+    m_NeedsIntermediate = stack.needsIntermediate;
+    m_HasCommandBufferEffects = stack.hasCommandBufferEffects;
+    m_Hdr = stack.hdr;
+    m_Deferred = stack.deferred;
+    m_Msaa = stack.msaa;
+    m_DynamicResolution = stack.dynamicResolution;
+    m_HasCommandBuffers = stack.hasCommandBuffers;
+    m_Key = stack.key;
+    m_FirstStack = isFirstStack;
+    m_FirstCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.front());
+    m_LastCamera = stack.cameras.empty() ? nullptr : static_cast<Camera*>(stack.cameras.back());
+    m_TargetType = ComputeTargetType();
+}
+
+RenderTexture* CameraStackRenderingState::BeginSingleCamera(Camera& camera)
+{
+    m_FirstStack = true;
+    m_NeedsIntermediate = HasImageFilters(camera) || camera.GetForceIntoRT();
+    const int32_t path = camera.GetRenderingPath();
+    m_Deferred = path == 2 || path == 3;
+    m_Hdr = camera.GetHDR() && kTierHDR;
+    m_Msaa = !m_Deferred && camera.GetAllowMSAA() && GetCameraMSAASamples() > 1;
+    m_DynamicResolution = camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
+    m_Key = CameraStackTargetKey::Of(camera);
+    m_CurrentCamera = m_FirstCamera = m_LastCamera = &camera;
+    m_TargetType = ComputeTargetType();
+    RenderTexture* target = GetCurrentTarget();
+    camera.SetCurrentTargetTexture(target);
+    return target;
+}
+
+CameraStackTargetType CameraStackRenderingState::ComputeTargetType() const
+{
+    // No stereo device exists, so the stereo choice is never taken.
+    if (RenderTexture* texture = m_Key.targetTexture)
+    {
+        if (m_HasCommandBufferEffects)
+            return kStackTargetIntermediate;
+        if (m_Hdr && !IsFloatFormat(texture->GetColorFormat()) && !IsDepthFormat(texture->GetColorFormat()))
+            return kStackTargetIntermediate;
+        if (!m_Deferred)
+            return kStackTargetCamera;
+        return texture->GetAntiAliasing() > 1 ? kStackTargetIntermediate : kStackTargetCamera;
+    }
+    if (!m_Deferred && m_Key.offscreenColorBufferCount > 0)
+        return kStackTargetCamera;
+    if (m_NeedsIntermediate || m_Hdr || m_Deferred || m_DynamicResolution)
+        return kStackTargetIntermediate;
+    if (m_Msaa || GetCameraMSAASamples() == 1)
+        return kStackTargetBackBuffer;
+    return kStackTargetIntermediate;
+}
+
+RenderTexture* CameraStackRenderingState::GetCurrentTarget()
+{
+    switch (m_TargetType)
+    {
+    case kStackTargetCamera:
+        return m_Key.targetTexture;
+    case kStackTargetBackBuffer:
+    case kStackTargetStereoEye:
+        return nullptr;
+    default:
+        break;
+    }
+    if (!m_StereoTarget.IsAllocated())
+    {
+        RenderTextureDesc desc;
+        desc.width = -1;
+        desc.height = -1;
+        desc.antiAliasing = m_Msaa ? GetCameraMSAASamples() : 1;
+        desc.colorFormat = CameraTargetFormat(m_Hdr);
+        desc.depthFormat = kDepthFormat24Stencil;
+        desc.dimension = kTexDim2D;
+        desc.flags = IsDynamicallyScaled() ? 0x486u : 0x86u;
+        m_StereoTarget.Allocate(desc);
+    }
+    return m_StereoTarget.GetTexture(int32_t(m_EyeIndex));
+}
+
+RenderTexture* CameraStackRenderingState::GetTargetTexture(bool intermediate)
+{
+    switch (m_TargetType)
+    {
+    case kStackTargetBackBuffer:
+        return nullptr;
+    case kStackTargetCamera:
+        return m_Key.targetTexture;
+    case kStackTargetIntermediate:
+        if (!intermediate && IsLastCamera())
+            return m_CurrentCamera != nullptr ? m_CurrentCamera->GetTargetTexture() : nullptr;
+        return GetCurrentTarget();
+    default:
+        return GetCurrentTarget();
+    }
+}
+
+RenderTexture* CameraStackRenderingState::GetLastEffectTarget() const
+{
+    if (m_TargetType == kStackTargetBackBuffer)
+        return nullptr;
+    return m_CurrentCamera != nullptr ? m_CurrentCamera->GetTargetTexture() : nullptr;
+}
+
+bool CameraStackRenderingState::FirstCameraKeepsPreviousContents() const
+{
+    if (m_TargetType == kStackTargetCamera || m_TargetType == kStackTargetBackBuffer)
+        return false;
+    return m_CurrentCamera != nullptr && m_CurrentCamera == m_FirstCamera &&
+           (m_CurrentCamera->GetClearFlags() == Camera::kDepthOnly ||
+            m_CurrentCamera->GetClearFlags() == Camera::kDontClear);
+}
+
+RenderTexture* CameraStackRenderingState::GetTemporary(int type) const
+{
+    if (type == kStackTemporaryActive)
+        return RenderTexture::GetActive(0);
+    if (type < 0 || type >= kStackTemporaryCount)
+        return nullptr;
+    return m_Temporaries[type];
+}
+
+RenderTexture* CameraStackRenderingState::GetOrCreateTemporary(int type, int32_t width, int32_t height,
+                                                               int32_t depthFormat, uint32_t colorFormat,
+                                                               uint32_t flags, int32_t samples, uint32_t memoryless)
+{
+    if (type == kStackTemporaryActive)
+        return RenderTexture::GetActive(0);
+    if (type < 0 || type >= kStackTemporaryCount)
+        return nullptr;
+    if (m_Temporaries[type] != nullptr)
+        return m_Temporaries[type];
+    if (IsDynamicallyScaled())
+        flags |= kRenderBufferDynamicScale;
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    RenderTexture* texture = pool != nullptr ? pool->GetTempBuffer(width, height, depthFormat, colorFormat, flags,
+                                                                   samples, memoryless & 0xFFFFu)
+                                             : nullptr;
+    if (texture == nullptr)
+        ErrorStringMsg("Failed to create temporary builtin render texture (type %i size %ix%i color format %i depth "
+                       "format %i)",
+                       type, width, height, int(colorFormat), depthFormat);
+    m_Temporaries[type] = texture;
+    return texture;
+}
+
+bool CameraStackRenderingState::IsDynamicallyScaled() const
+{
+    if (RenderTexture* texture = m_Key.targetTexture)
+        return texture->GetUseDynamicScale() && GetGraphicsCaps().hasDynamicResolution;
+    if (m_Key.colorBuffers[0] != nullptr)
+        return (m_Key.colorBuffers[0]->flags & kSurfaceCreateDynamicScale) != 0;
+    if (m_Key.depthBuffer != nullptr)
+        return (m_Key.depthBuffer->flags & kSurfaceCreateDynamicScale) != 0;
+    return m_DynamicResolution;
+}
+
+void CameraStackRenderingState::ReleaseTemporaries()
+{
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    for (RenderTexture*& texture : m_Temporaries)
+    {
+        if (texture != nullptr && pool != nullptr)
+            pool->ReleaseTempBuffer(texture);
+        texture = nullptr;
+    }
+    if (m_StereoTarget.IsAllocated())
+        m_StereoTarget.Release();
+}
+
+CameraStackScope::CameraStackScope(Camera& camera)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    m_SavedCamera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    m_SavedState = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+    if (manager != nullptr)
+    {
+        manager->SetCurrentCamera(&camera);
+        manager->SetCurrentCameraStack(&m_State);
+    }
+    m_State.BeginSingleCamera(camera);
+}
+
+CameraStackScope::~CameraStackScope()
+{
+    m_State.ReleaseTemporaries();
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        manager->SetCurrentCamera(m_SavedCamera);
+        manager->SetCurrentCameraStack(m_SavedState);
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Drawing helpers of the render loops. DrawMeshNodeCallback is the draw operation of mesh render nodes: it
+// binds the mesh references the node keeps, applies the node's custom properties for the sub-mesh and draws
+// the sub-mesh on the current device, after the caller has applied the material's pass and world matrix.
+
+#include <cstdint>
+
+class GfxDevice;
+class RenderNodeQueue;
+struct RenderNode;
+
+namespace DrawUtil
+{
+void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
+// The node's property sheet for the sub-mesh (its per-material entry, or its single sheet) to the device.
+void ApplyRenderNodeCustomProperties(GfxDevice& device, const RenderNode& node, uint32_t subMeshIndex);
+} // namespace DrawUtil

@@ -1,0 +1,291 @@
+// Fuzzes scene data of drawn meshes the way a player takes it: the input is opened as a serialized file from
+// memory; its meshes, materials, mesh filters and mesh renderers are produced and read by the file (the
+// tolerant pass when a stored tree differs from the running one, else the fast pass), as the persistent
+// manager reads them. Each filter and renderer pair is put on an active game object of its own; the
+// references the pair holds are resolved to the file's own objects by position (the first mesh, the
+// materials in order), as the scene's loader would resolve them to the loaded objects. Everything is then
+// published, repaired and awakened. The frame brings the renderers' matrices and bounds up to date, builds
+// a render-node queue over them (job and main-thread fills), and draws every node through each material's
+// first pass on Mesa's headless OpenGL ES device; then all is unloaded.
+//
+// Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
+// empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzBuiltinShaders.h"
+#include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ObjectFileWriter.h"
+// The data builder's sources are compiled into the target.
+#include "Tools/build-player-data/BuiltinShadersSource.h"
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace rendererscenefuzz
+{
+GfxDeviceGLES* s_Device = nullptr;
+Shader* s_Shader = nullptr;
+
+const size_t kMaxObjectsOfAKind = 8;
+
+bool Quiet(LogType, const char*, va_list)
+{
+    return false;
+}
+
+void LoadShader()
+{
+    for (Shader* shader : fuzzshaders::LoadStoredBuiltinShaders())
+    {
+        if (s_Shader == nullptr && std::strcmp(shader->GetName(), "Hidden/Internal-Colored") == 0)
+            s_Shader = shader;
+        else
+            DeleteObjectAndUnregister(shader);
+    }
+    if (s_Shader == nullptr)
+        std::abort();
+}
+
+struct Loaded
+{
+    std::vector<Mesh*> meshes;
+    std::vector<Material*> materials;
+    std::vector<MeshFilter*> filters;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<GameObject*> gameObjects;
+};
+
+void LoadObjects(SerializedFile& file, Loaded& loaded)
+{
+    dynamic_array<int64_t> objects(kMemTempAlloc);
+    file.CollectCreatableObjects(objects);
+    InstanceID nextID = 2;
+    for (size_t i = 0; i < objects.size() && i < 64; ++i)
+    {
+        const RuntimeType* type = file.GetObjectType(objects[i]);
+        const bool wanted = (type == TypeOf<Mesh>() && loaded.meshes.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<MeshFilter>() && loaded.filters.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind);
+        if (!wanted)
+            continue;
+        Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
+        nextID += 2;
+        if (object == nullptr)
+            continue;
+        TypeTree* tree = nullptr;
+        bool tolerant = false;
+        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+        if (type == TypeOf<Mesh>())
+            loaded.meshes.push_back(static_cast<Mesh*>(object));
+        else if (type == TypeOf<Material>())
+            loaded.materials.push_back(static_cast<Material*>(object));
+        else if (type == TypeOf<MeshFilter>())
+            loaded.filters.push_back(static_cast<MeshFilter*>(object));
+        else
+            loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
+    }
+}
+
+// Each filter with the renderer of the same position (when there is one) on an active game object.
+void Assemble(Loaded& loaded)
+{
+    const size_t pairs = std::max(loaded.filters.size(), loaded.renderers.size());
+    const InstanceID mesh = loaded.meshes.empty() ? kInstanceIDNone : loaded.meshes[0]->GetInstanceID();
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        GameObject& gameObject = CreateGameObject("Drawn", "Transform", static_cast<const char*>(nullptr));
+        gameObject.GetTransformPtr()->SetLocalScale(Vector3f(0.5f, 0.5f, 1));
+        if (i < loaded.filters.size())
+        {
+            MeshFilter* filter = loaded.filters[i];
+            filter->SetGameObjectInternal(nullptr);
+            filter->SetSharedMesh(mesh);
+            gameObject.AppendComponentNoSetup(filter);
+            filter->SetGameObjectInternal(&gameObject);
+        }
+        if (i < loaded.renderers.size())
+        {
+            MeshRenderer* renderer = loaded.renderers[i];
+            renderer->SetGameObjectInternal(nullptr);
+            if (renderer->GetMaterialCount() > 64)
+                renderer->SetMaterialCount(64);
+            for (int32_t slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+                renderer->SetMaterial(loaded.materials.empty()
+                                          ? kInstanceIDNone
+                                          : loaded.materials[size_t(slot) % loaded.materials.size()]->GetInstanceID(),
+                                      slot);
+            renderer->SetAdditionalVertexStreams(kInstanceIDNone);
+            renderer->SetProbeAnchor(kInstanceIDNone);
+            renderer->SetStaticBatchRoot(kInstanceIDNone);
+            renderer->SetLightProbeVolumeOverride(kInstanceIDNone);
+            gameObject.AppendComponentNoSetup(renderer);
+            renderer->SetGameObjectInternal(&gameObject);
+        }
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    // Stored shaders are not part of the file's objects: a material without one draws with the coloured one.
+    for (Material* material : loaded.materials)
+        if (material->GetShaderPPtr().Dereference() == nullptr)
+            material->SetShader(s_Shader);
+}
+
+void DrawFrame(Loaded& loaded)
+{
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    renderertest::TestCulling culling;
+    for (MeshRenderer* renderer : loaded.renderers)
+        if (renderer->IsInScene())
+            culling.Add(kSceneRangeDynamic, *renderer);
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(culling.Sources(), kRenderNodeQueueLightProbes);
+
+    RenderTargetSetup setup;
+    std::memset(&setup, 0, sizeof(setup));
+    setup.color[0] = s_Device->GetBackBufferColorSurface();
+    setup.colorCount = 1;
+    setup.depth = s_Device->GetBackBufferDepthSurface();
+    setup.cubemapFace = -1;
+    setup.flags = 0x10;
+    s_Device->SetRenderTargets(setup);
+    s_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    for (int32_t n = 0; n < queue.GetNodeCount(); ++n)
+    {
+        const RenderNode& node = queue.GetNode(uint32_t(n));
+        if (node.draw == nullptr)
+            continue;
+        for (int32_t slot = 0; slot < std::max(node.materialCount, 1) && slot < 4; ++slot)
+        {
+            Material* material =
+                slot < node.materialCount
+                    ? node.renderer != nullptr
+                          ? static_cast<Material*>(Object::IDToPointer(
+                                static_cast<MeshRenderer*>(static_cast<Renderer*>(node.renderer))->GetMaterial(slot)))
+                          : nullptr
+                    : nullptr;
+            if (material == nullptr)
+                continue;
+            Shader* shader = material->GetShader();
+            const int32_t channels = material->SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
+            if (channels < 0)
+                continue;
+            s_Device->SetWorldMatrix(node.transformInfo.worldMatrix);
+            node.draw(queue, uint32_t(n), uint32_t(channels), uint32_t(slot));
+        }
+    }
+    queue.Clear(false);
+}
+
+// A coloured quad on a filter and a renderer with one material, and a second renderer with two slots.
+void WriteSeeds(const std::string& folder)
+{
+    Mesh* mesh = CreateObjectFromCode<Mesh>();
+    const Vector3f positions[4] = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}};
+    mesh->SetVertices(positions, 4);
+    const ColorRGBA32 colors[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    mesh->SetColors32(colors, 4);
+    mesh->SetSubMeshCount(2, false);
+    const uint32_t first[3] = {0, 3, 1};
+    const uint32_t second[3] = {3, 0, 2};
+    mesh->SetIndices(first, 3, 0, kPrimitiveTriangles);
+    mesh->SetIndices(second, 3, 1, kPrimitiveTriangles);
+    Material* material = Material::CreateMaterial(s_Shader, 0);
+    material->SetFloat(GetPropertyID("_Cull"), 0.0f);
+    GameObject& gameObject =
+        CreateGameObject("Seed", "Transform", "MeshFilter", "MeshRenderer", static_cast<const char*>(nullptr));
+    MeshFilter* filter = gameObject.QueryComponent<MeshFilter>();
+    MeshRenderer* renderer = gameObject.QueryComponent<MeshRenderer>();
+    filter->SetSharedMesh(mesh);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    renderer->SetMaterial(material->GetInstanceID(), 1);
+    renderer->SetSortingOrder(3);
+    const std::vector<uint8_t> file =
+        ObjectFileWriter({{1, mesh}, {2, material}, {3, filter}, {4, renderer}, {5, &gameObject}}).Write();
+    std::ofstream out(folder + "/seed-scene", std::ios::binary);
+    out.put('\0');
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    DestroyObjectHighLevel(&gameObject);
+    DeleteObjectAndUnregister(material);
+    DeleteObjectAndUnregister(mesh);
+}
+} // namespace rendererscenefuzz
+} // namespace
+
+using namespace rendererscenefuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    BringUpObjectModel();
+    SetConsoleLogCallback(&Quiet);
+    s_Device = fuzzdevice::StartGLESDevice();
+    if (s_Device == nullptr)
+        std::abort();
+    CreateGlobalPassContext();
+    s_Device->BeginFrame();
+    LoadShader();
+    const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
+    if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
+        WriteSeeds(corpus);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
+    SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
+    Loaded loaded;
+    if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
+        LoadObjects(*file, loaded);
+    file->Release();
+
+    Assemble(loaded);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    for (Mesh* mesh : loaded.meshes)
+        queue.Add(*mesh);
+    for (Material* material : loaded.materials)
+        queue.Add(*material);
+    for (MeshFilter* filter : loaded.filters)
+        queue.Add(*filter);
+    for (MeshRenderer* renderer : loaded.renderers)
+        queue.Add(*renderer);
+    queue.PublishInstanceIDs();
+    queue.CheckConsistencyAll();
+    queue.AwakeFromLoadAll(kDidLoadFromDisk);
+
+    DrawFrame(loaded);
+
+    for (GameObject* gameObject : loaded.gameObjects)
+        DestroyObjectHighLevel(gameObject);
+    for (Material* material : loaded.materials)
+        DeleteObjectAndUnregister(material);
+    for (Mesh* mesh : loaded.meshes)
+        DeleteObjectAndUnregister(mesh);
+    return 0;
+}

@@ -1,0 +1,26 @@
+#include "game/meta/LayoutHelpers.h"
+
+#include "game/util/GameImage.h"
+
+#include "ScriptAPI/Core/RectTransform.h"
+
+#include "Tarvik/Registration.h"
+
+namespace Game
+{
+void LayoutHelpers::CopyRectLayout(ZorvaEngine::RectTransform* target, ZorvaEngine::RectTransform* source)
+{
+    ZorvaEngine::RectTransform* to = Tarvik::Ref<ZorvaEngine::RectTransform>(target).operator->();
+    ZorvaEngine::RectTransform* from = Tarvik::Ref<ZorvaEngine::RectTransform>(source).operator->();
+    to->set_anchorMin(from->get_anchorMin());
+    to->set_anchorMax(from->get_anchorMax());
+    to->set_pivot(from->get_pivot());
+    to->set_localScale(from->get_localScale());
+    to->set_anchoredPosition(from->get_anchoredPosition());
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::LayoutHelpers, Game::kGameImage, "Game", "LayoutHelpers")
+{
+    r.Method("CopyRectLayout", &Game::LayoutHelpers::CopyRectLayout);
+}
