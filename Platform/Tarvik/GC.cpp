@@ -68,12 +68,16 @@ void RunFinalizer(void* object, void*)
 
 #if TARVIK_LEAK_CHECKED
 // The leak checker scans only malloc'd memory, globals and stacks, so native memory that only script
-// objects point at would be reported as leaked. Every section of the collector's heap is a root for it:
-// garbage awaiting its finalizer is not a leak either. Called with the collector's lock held whenever the
-// heap grows.
+// objects point at would be reported as leaked. Every page of the collector's heap that holds objects is a
+// root for it: garbage awaiting its finalizer is not a leak either. Called with the collector's lock held.
+//
+// The collector marks only the first page of a free block as heap, so a walk sees the pages in use at the
+// time of the walk, not whole sections: objects put later into the rest of a section would not be roots.
+// The walk runs whenever the heap grows and once more right before the exit's leak check.
 void RegisterHeapWithLeakChecker(GC_word)
 {
-    static std::vector<std::pair<uintptr_t, uintptr_t>>* registered = new std::vector<std::pair<uintptr_t, uintptr_t>>();
+    static std::vector<std::pair<uintptr_t, uintptr_t>>* registered =
+        new std::vector<std::pair<uintptr_t, uintptr_t>>();
     FILE* maps = std::fopen("/proc/self/maps", "r");
     if (maps == nullptr)
         return;
@@ -117,6 +121,19 @@ void RegisterHeapWithLeakChecker(GC_word)
     }
     std::fclose(maps);
 }
+
+void* RegisterHeapWithLeakCheckerLocked(void*)
+{
+    RegisterHeapWithLeakChecker(0);
+    return nullptr;
+}
+
+// Exit handlers run in the reverse order of their registration, and the leak checker installs its own
+// before any of the program's: this one runs first.
+void RegisterHeapBeforeExitLeakCheck()
+{
+    GC_call_with_alloc_lock(&RegisterHeapWithLeakCheckerLocked, nullptr);
+}
 #endif
 
 [[noreturn]] void Fatal(const char* message)
@@ -145,6 +162,7 @@ void InitializeRuntime()
 #if TARVIK_LEAK_CHECKED
                        GC_set_on_heap_resize(&RegisterHeapWithLeakChecker);
                        RegisterHeapWithLeakChecker(0);
+                       std::atexit(&RegisterHeapBeforeExitLeakCheck);
 #endif
                        t_registered = true; // GC_INIT registers the calling thread
                        g_initialized.store(true, std::memory_order_release);

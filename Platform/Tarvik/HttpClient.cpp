@@ -482,6 +482,35 @@ StringContent::StringContent(String* content, String* mediaType)
     m_mediaType = mediaType != nullptr ? mediaType : String::New("text/plain");
 }
 
+const char* HttpResponseMessage::StandardReasonPhrase(int32_t statusCode)
+{
+    switch (statusCode)
+    {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 304: return "Not Modified";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 413: return "Request Entity Too Large";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    default: return "";
+    }
+}
+
 HttpResponseMessage* HttpResponseMessage::EnsureSuccessStatusCode()
 {
     if (!get_IsSuccessStatusCode())
@@ -630,6 +659,7 @@ Async<HttpResponseMessage*> HttpClient::SendAsync(String* method, String* uri, H
     }
     auto* response = New<HttpResponseMessage>();
     response->m_statusCode = status;
+    response->m_reasonPhrase = String::New(HttpResponseMessage::StandardReasonPhrase(status));
     response->m_content = New<HttpContent>();
     response->m_content->m_exchange = exchange; // the routine's hold passes to the content
     {
@@ -695,6 +725,7 @@ TARVIK_REGISTER(HttpResponseMessage, "System.Net.Http.dll", "System.Net.Http", "
 {
     r.Method("get_StatusCode", &HttpResponseMessage::get_StatusCode);
     r.Method("get_IsSuccessStatusCode", &HttpResponseMessage::get_IsSuccessStatusCode);
+    r.Method("get_ReasonPhrase", &HttpResponseMessage::get_ReasonPhrase);
     r.Method("EnsureSuccessStatusCode", &HttpResponseMessage::EnsureSuccessStatusCode);
     r.Method("get_Content", &HttpResponseMessage::get_Content);
     r.Method("Dispose", &HttpResponseMessage::Dispose);

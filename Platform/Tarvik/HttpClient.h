@@ -82,13 +82,19 @@ public:
     int32_t get_StatusCode() const { return m_statusCode; }
     // A status from 200 to 299.
     bool get_IsSuccessStatusCode() const { return m_statusCode >= 200 && m_statusCode <= 299; }
+    // The standard description of the status ("Internal Server Error"), as the platform's URL sessions
+    // give it; empty for a status without one.
+    String* get_ReasonPhrase() const { return m_reasonPhrase; }
     // HttpRequestException naming the status unless it is a success; the message itself otherwise.
     HttpResponseMessage* EnsureSuccessStatusCode();
     HttpContent* get_Content() const { return m_content; }
     void Dispose();
 
     int32_t m_statusCode = 0;
+    String* m_reasonPhrase = nullptr;
     HttpContent* m_content = nullptr;
+
+    static const char* StandardReasonPhrase(int32_t statusCode);
 };
 
 class HttpClient final : public Object

@@ -9,17 +9,28 @@
 //   4: the time endpoint's HTTP answer body;
 //   5: the level-progress file "progressData.json": the store's load, the first level unlocked, results
 //      saved and counted, and a second load of what was written;
-//   6: the old "progress.json": the store's conversion of it, then a second start on the new file.
+//   6: the old "progress.json": the store's conversion of it, then a second start on the new file;
+//   7: the backend's event queue file: the client state's start (which reads it and uploads offline), a
+//      session, reports, the request body of every queued event and a focus loss;
+//   8: the client-state file: its load and migration, the start, a session, a level started and lost;
+//   9: the reminder records of the preferences: the scheduler's start, a reminder scheduled and
+//      cancelled, and the refresh.
 // Only the script errors of the readers themselves may come out; files stay inside the temporary folder.
 
+#include "Platform/iOS/NetworkReachability.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
 #include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "game/boot/ServerTime.h"
+#include "game/boot/backend/BackendClient.h"
+#include "game/boot/backend/ClientState.h"
+#include "game/boot/backend/LocalNotificationScheduler.h"
+#include "game/boot/backend/NotificationPlatform.h"
 #include "game/boot/content/ContentCache.h"
 #include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/GameFiles.h"
@@ -159,6 +170,54 @@ void UseLevelProgress()
     Guarded([&] { store->SetShownLevel(store->get_MaxUnlockedLevel() - 1); });
     Tarvik::New<Game::LevelProgressStore>(Tarvik::New<Game::PlayerProfile>())->GetTotalStars();
 }
+// A new run of the game on the files of the folder: the client state starts, reports, and goes away.
+void UseClientState(bool level)
+{
+    Game::ClientState::ResetForTests();
+    Game::BackendClient::ResetForTests();
+    auto* profile = Tarvik::New<Game::PlayerProfile>();
+    Game::ClientState* state = nullptr;
+    Guarded([&] { state = Game::ClientState::get_Instance(); });
+    if (state == nullptr)
+        return;
+    Guarded([&] { state->Initialize(profile, true); });
+    Guarded([&] { state->OnFocusChanged(true); });
+    Guarded([&] { state->ReportSoundToggled(true); });
+    if (level)
+    {
+        Guarded([&] { state->OnLevelStarted(1002, nullptr); });
+        Guarded([&] { state->get_Counters()->Increment(3); });
+        Guarded([&] { state->ReportLevelLost(); });
+    }
+    if (auto* client = static_cast<Game::BackendClient*>(state->get_Backend()))
+        for (Game::BackendEvent* event : *client->CopyQueue())
+            Guarded([&] { Game::BackendClient::RequestBody(event); });
+    Guarded([&] { state->OnFocusChanged(false); });
+    // The offline batches end before the next input clears the folder.
+    if (!Game::BackendClient::WaitUntilIdle(10000))
+        __builtin_trap();
+}
+
+void UseReminders(const std::string& text)
+{
+    ZorvaEngine::PlayerPrefs::SetString(Tarvik::String::New(Game::NotificationPlatform::kRecordsKey),
+                                        Tarvik::String::New(text));
+    Game::LocalNotificationScheduler* scheduler = nullptr;
+    Guarded([&] { scheduler = Tarvik::New<Game::LocalNotificationScheduler>(); });
+    if (scheduler == nullptr)
+        return;
+    Game::NotificationData request{};
+    request.Kind = 2;
+    request.Title = Tarvik::String::New("Zorva");
+    request.Text = Tarvik::String::New("Come back");
+    request.FireTime = s_Clock.LocalNow().AddTicks(Tarvik::DateTime::kTicksPerDay);
+    request.Priority = 1;
+    Guarded([&] { scheduler->Schedule(request); });
+    Guarded([&] { scheduler->CancelKind(2); });
+    Guarded([&] { scheduler->CancelKind(5); });
+    Guarded([&] { scheduler->platform->RefreshAll(); });
+    Guarded([&] { scheduler->platform->CheckLastScheduled(); });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -176,6 +235,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Game::TimeSource::Set(&s_Clock);
     // No endpoint: a profile without an offer window starts a synchronisation that fails at once, offline.
     Game::ServerTime::set_Settings(ZorvaEngine::ScriptableObject::CreateInstance<Game::ServerTimeSettings>());
+    // Offline: the backend's batches send nothing.
+    ios::NetworkReachability::SetAnswer(true, 0);
     if (Game::GameFiles::ProfilePath()->ToUtf8() != s_Folder + "/profile.json")
         __builtin_trap();
     return 0;
@@ -189,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(s_Folder, ignored))
         std::filesystem::remove_all(entry.path(), ignored);
-    switch (data[0] % 7)
+    switch (data[0] % 10)
     {
     case 0:
         WriteData("profile.json", bytes);
@@ -227,9 +288,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WriteData("progressData.json", bytes);
         Guarded(&UseLevelProgress);
         break;
-    default:
+    case 6:
         WriteData("progress.json", bytes);
         Guarded(&UseLevelProgress);
+        break;
+    case 7:
+        std::filesystem::create_directories(s_Folder + "/state", ignored);
+        WriteData("state/backend.json", bytes);
+        UseClientState(false);
+        break;
+    case 8:
+        std::filesystem::create_directories(s_Folder + "/state", ignored);
+        WriteData("state/client.json", bytes);
+        UseClientState(true);
+        break;
+    default:
+        UseReminders(bytes);
         break;
     }
     TriggerEndOfFrameCallbacks();

@@ -13,6 +13,8 @@
 #include "game/board/steps/BoardDelay.h"
 #include "game/board/steps/TurnOutcomeStep.h"
 #include "game/board/ui/BoardSignals.h"
+#include "game/boot/backend/ClientState.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/MetaSignals.h"
 #include "game/util/DataFileLoader.h"
 #include "game/views/BoardView.h"
@@ -20,6 +22,8 @@
 #include "game/views/UnitViews.h"
 #include "game/views/steps/SwapStep.h"
 
+#include "Platform/Kits/Injection/DiContainer.h"
+#include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/ZorvaSynchronizationContext.h"
 #include "ScriptAPI/JSONSerialize/JsonUtility.h"
@@ -287,6 +291,15 @@ BoardRun BoardDriver::Play(Game::LevelData* level, int32_t levelNumber, int32_t 
     };
     try
     {
+        // The level's start is reported through the client state, which the game's start-up has started by
+        // then; here it runs with its events dropped.
+        // Its equipped boosters are the player's: a fresh profile where the run binds none.
+        if (Game::GameServices::s_Profile == nullptr &&
+            !Zorva::Kits::ProjectContext::Get()->get_Container()->HasBinding(Tarvik::TypeOf<Game::PlayerProfile>()))
+            Game::GameServices::s_Profile = Tarvik::New<Game::PlayerProfile>();
+        Game::ClientState* client = Game::ClientState::get_Instance();
+        if (!client->get_IsInitialized())
+            client->Initialize(Game::GameServices::get_Profile(), false);
         task = controller->StartLevel(level, levelNumber);
     }
     catch (const Tarvik::ThrownException& e)

@@ -7,10 +7,12 @@
 //
 // A test tool: the seed is the one the level-seed service hands to the level's set-up.
 
-#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 #include "Tests/Support/ToolConsole.h"
@@ -24,7 +26,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -64,7 +68,19 @@ int main(int argc, char** argv)
     Zorva::Kits::DiContainer* container = Zorva::Kits::ProjectContext::Get()->get_Container();
     container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
     container->Bind<Game::PlayerProfile>()->AsSingle();
+    // The client state keeps its record under the persistent data path: a folder of this run's own.
+    std::error_code ignored;
+    const std::filesystem::path documents =
+        std::filesystem::temp_directory_path() / ("zorva-board-play-" + std::to_string(getpid()));
+    std::filesystem::create_directories(documents, ignored);
+    if (GetVirtualFileSystem() == nullptr)
+        CreateVirtualFileSystem();
+    const std::string documentsPath = documents.string();
+    HostFolders folders;
+    folders.documents = documentsPath.c_str();
+    SetHostFolders(folders);
     const BoardRun run = BoardDriver::Autoplay(level, 1, static_cast<int32_t>(seed), kTurnCap);
+    std::filesystem::remove_all(documents, ignored);
     std::fputs(BoardPlayTrace(seed, level->get_Runtime()->Assist, run).c_str(), stdout);
     if (!run.error.empty())
     {

@@ -11,6 +11,7 @@
 #include "game/boot/EnergyMeter.h"
 #include "game/boot/content/ContentNames.h"
 #include "game/boot/profile/CoroutineTask.h"
+#include "game/boot/profile/GameClock.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/meta/TimeFormat.h"
 #include "game/ui/menu/ReminderSetup.h"
@@ -87,9 +88,12 @@ protected:
         RecordingListener::timerVisible = false;
         RecordingListener::timerText.clear();
         m_Profile = Tarvik::New<PlayerProfile>();
+        LocalNotificationScheduler::ClearStoredRecords();
+        m_Reminders = Tarvik::New<ReminderSetup>();
     }
     void TearDown() override
     {
+        LocalNotificationScheduler::ClearStoredRecords();
         if (ZorvaEngine::Object::op_Implicit(TaskRunner::instance))
             ZorvaEngine::Object::DestroyImmediate(TaskRunner::instance->get_gameObject());
         TaskRunner::instance = nullptr;
@@ -118,7 +122,17 @@ protected:
 
     GlobalEconomy* m_Economy = nullptr;
     PlayerProfile* m_Profile = nullptr;
-    ReminderSetup* m_Reminders = Tarvik::New<ReminderSetup>();
+    // The fire times of the refill reminders scheduled.
+    std::vector<int64_t> RefillTimes() const
+    {
+        std::vector<int64_t> times;
+        for (NotificationRecord* record : *m_Reminders->scheduler->platform->get_Records())
+            if (record->InternalID == ReminderSetup::kRefillId)
+                times.push_back(record->FireTime.Ticks());
+        return times;
+    }
+
+    ReminderSetup* m_Reminders = nullptr;
 };
 
 TEST_F(EnergyMeterTest, WithoutTheSharedEconomyTheSetUpRaisesANullReferenceInsteadOfCrashing)
@@ -133,9 +147,12 @@ TEST_F(EnergyMeterTest, TheReminderWaitsForEveryMissingUnitAndGoesAtFull)
     m_Profile->SetEnergy(3);
     EnergyMeter* meter = NewMeter(m_Profile);
     EXPECT_EQ(15, meter->get_MaxEnergy());
-    EXPECT_EQ(12 * 5 * kMinute * 1000, m_Reminders->energyReminderDelay);
+    // Twelve units of five minutes: an hour, then the four-hour minimum, in daytime.
+    EXPECT_EQ((std::vector<int64_t>{
+                  GameClock::ClampToDaytime(m_Clock.now.AddTicks(4 * Tarvik::DateTime::kTicksPerHour)).Ticks()}),
+              RefillTimes());
     meter->RefillToFull();
-    EXPECT_EQ(ReminderSetup::kNone, m_Reminders->energyReminderDelay);
+    EXPECT_TRUE(RefillTimes().empty());
     EXPECT_TRUE(meter->IsFull());
 }
 
@@ -212,7 +229,7 @@ TEST_F(EnergyMeterTest, UnlimitedPeriodsAddUpReadFullAndCostNothing)
     EXPECT_TRUE(meter->HasEnough(15));
     meter->Spend(5);
     EXPECT_EQ(4, meter->get_Energy());
-    EXPECT_EQ(ReminderSetup::kNone, m_Reminders->energyReminderDelay);
+    EXPECT_TRUE(RefillTimes().empty());
 
     // The period's end puts the stored count back and regeneration counts from then.
     auto* listener = Tarvik::New<RecordingListener>();

@@ -5,25 +5,27 @@
 #include "game/Tests/FramesFixture.h"
 
 #include "game/board/config/GameSignals.h"
+#include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/AttributionCallbackReceiver.h"
 #include "game/boot/GameBootstrap.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/backend/EventParameters.h"
 #include "game/boot/profile/ErrorLogReplay.h"
 #include "game/boot/profile/FileLogger.h"
 #include "game/boot/profile/PlayerProfile.h"
-#include "game/ui/map/LevelProgressStore.h"
-#include "game/board/ui/ReviewPrompt.h"
 #include "game/meta/AttributionSdk.h"
 #include "game/meta/GameTime.h"
 #include "game/meta/SocialSdk.h"
+#include "game/ui/map/LevelProgressStore.h"
 #include "game/meta/timedquests/TimedQuest.h"
 #include "game/meta/timedquests/TimedQuestFactory.h"
 
 #include "Platform/Kits/Sdk/SdkCallLog.h"
 #include "Platform/Kits/Sdk/SocialSdkKit.h"
 #include "Platform/Kits/Tweening/TweenKit.h"
+#include "Platform/iOS/NetworkReachability.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "ScriptAPI/Core/Application.h"
@@ -71,16 +73,37 @@ protected:
         FramesTest::SetUp();
         Game::TimeSource::Set(&m_Fixed);
         Game::ClientState::ResetForTests();
+        Game::BackendClient::ResetForTests();
+        // Offline: a forced flush uploads nothing.
+        ios::NetworkReachability::SetAnswer(true, 0);
     }
     void TearDown() override
     {
         // Loggers never unsubscribe; a later test must not write into this test's folder.
         ZorvaEngine::Application::s_LogCallbackHandler = nullptr;
+        EXPECT_TRUE(Game::BackendClient::WaitUntilIdle(10000));
         Game::ClientState::ResetForTests();
+        ios::NetworkReachability::UseHostInterfaces();
         FramesTest::TearDown();
     }
     Strings SdkCalls() { return Texts(Zorva::Kits::SdkCallLog::Calls()); }
-    Strings ClientCalls() { return Texts(Game::ClientState::get_Instance()->Calls); }
+    // The events the client state queued, oldest first; an external-data event with its data.
+    static Strings Queued()
+    {
+        Strings names;
+        auto* client = static_cast<Game::BackendClient*>(Game::ClientState::get_Instance()->get_Backend());
+        if (client == nullptr)
+            return names;
+        for (Game::BackendEvent* event : *client->CopyQueue())
+        {
+            std::string name = event->get_name()->ToUtf8();
+            Tarvik::Object* data = nullptr;
+            if (event->get_parameters()->TryGetValue(Str("data"), data))
+                name += "(" + Tarvik::Cast<Tarvik::String>(data)->ToUtf8() + ")";
+            names.push_back(name);
+        }
+        return names;
+    }
 
     FixedClock m_Fixed;
 };
@@ -349,28 +372,24 @@ TEST_F(GameRunTest, ConversionDataWaitsForTheClientStateAndIsForwardedOnce)
     receiver->OnConversionData(Str("campaign=a"));
     receiver->OnConversionData(Str("campaign=b"));
     auto* state = Game::ClientState::get_Instance();
-    EXPECT_TRUE(ClientCalls().empty()) << "not ready: nothing is reported yet";
-    EXPECT_EQ(1, state->get_PendingActions()->Count());
+    EXPECT_FALSE(state->get_IsInitialized()) << "not ready: nothing is reported yet";
+    EXPECT_EQ(1, state->get_DeferredActions()->Count());
 
-    ClearLog();
-    state->Initialize(nullptr, true);
-    EXPECT_EQ((Strings{"Initialize(True)", "ReportAttribution(campaign=a)"}), ClientCalls());
-    EXPECT_EQ(0, state->get_PendingActions()->Count());
-    // The client state says once that it sends nothing.
-    state->FlushEvents();
-    EXPECT_EQ((Strings{Game::ClientState::kNoBackendMessage}), Logged());
+    state->Initialize(Tarvik::New<Game::PlayerProfile>(), true);
+    EXPECT_EQ((Strings{"external_data(campaign=a)"}), Queued());
+    EXPECT_EQ(0, state->get_DeferredActions()->Count());
 
     receiver->OnConversionData(Str("campaign=c"));
-    EXPECT_EQ(3u, ClientCalls().size());
+    EXPECT_EQ((Strings{"external_data(campaign=a)"}), Queued()) << "forwarded once";
 }
 
 TEST_F(GameRunTest, ConversionDataForAReadyClientStateIsReportedAtOnce)
 {
-    Game::ClientState::get_Instance()->Initialize(nullptr, false);
+    Game::ClientState::get_Instance()->Initialize(Tarvik::New<Game::PlayerProfile>(), true);
     auto* receiver = Tarvik::New<Game::AttributionCallbackReceiver>();
     Tarvik::New<Game::AttributionSdk>()->Initialize(receiver);
     receiver->OnConversionData(Str("organic"));
-    EXPECT_EQ((Strings{"Initialize(False)", "ReportAttribution(organic)"}), ClientCalls());
+    EXPECT_EQ((Strings{"external_data(organic)"}), Queued());
 }
 
 // ---- bootstrap ----
@@ -418,6 +437,7 @@ protected:
         boot->set_enabled(false);
         boot->socialSdk = Tarvik::New<Game::SocialSdk>();
         boot->signalBus = Tarvik::New<Zorva::Kits::SignalBus>();
+        boot->profile = Tarvik::New<Game::PlayerProfile>();
         return boot;
     }
 
@@ -473,13 +493,15 @@ TEST_F(BootstrapTest, FocusLostThenGainedEndsTheSessionWithAFlushAndBeginsItAgai
     boot->OnApplicationFocus(false);
     boot->EndSession(); // no session open: nothing
     boot->OnApplicationFocus(true);
-    EXPECT_EQ((Strings{"Initialize(True)", "OnFocusChanged(True)", "OnFocusChanged(False)", "FlushEvents",
-                       "OnFocusChanged(True)"}),
-              ClientCalls());
+    // One session: the focus came back within the half hour, so its end stays pending.
+    EXPECT_EQ((Strings{"session_start"}), Queued());
+    EXPECT_NE(nullptr, Game::ClientState::get_Instance()->get_Data()->pendingSessionEnd);
+    EXPECT_EQ(1, Game::ClientState::get_Instance()->get_Data()->get_sessionCount());
     EXPECT_EQ((Strings{"gained", "lost", "gained"}), signals);
     EXPECT_TRUE(boot->sessionActive);
     // The focus flag is the social SDK's pause flag: only the loss starts (or activates) it.
-    EXPECT_EQ((Strings{"Social.IsInitialized", "Social.Init"}), SdkCalls());
+    // The client state's start asks the attribution SDK for its install id.
+    EXPECT_EQ((Strings{"Attribution.GetInstallId", "Social.IsInitialized", "Social.Init"}), SdkCalls());
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
 
@@ -515,7 +537,7 @@ TEST_F(BootstrapTest, AMissingServiceStopsTheStartWithANullReferenceAfterTheStep
     // Without the level progress: the session opens, then the fifth step raises and nothing after it runs.
     EXPECT_EQ(0u, RaisedBy([&] { boot->Initialize(); }).find("NullReferenceException"));
     EXPECT_TRUE(boot->sessionActive);
-    EXPECT_TRUE(SdkCalls().empty()) << "the SDK steps come later";
+    EXPECT_EQ((Strings{"Attribution.GetInstallId"}), SdkCalls()) << "the SDK steps come later";
     ZorvaEngine::Object::DestroyImmediate(boot->get_gameObject());
 }
 
@@ -529,6 +551,7 @@ TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlow
     boot->levelProgress = Tarvik::New<Game::LevelProgressStore>(profile);
     boot->errorLogReplay = Tarvik::New<Game::ErrorLogReplay>(Tarvik::New<Game::FileLogger>());
     boot->reminderSetup = Tarvik::New<Game::ReminderSetup>();
+    boot->reminderSetup->messageBus = boot->signalBus;
     boot->reviewPrompt = Tarvik::New<Game::ReviewPrompt>();
     boot->reviewPrompt->profile = profile;
     boot->reviewPrompt->signalBus = boot->signalBus;
@@ -542,14 +565,15 @@ TEST_F(BootstrapTest, InitializeOpensTheSessionUnlocksTheFirstLevelStartsTheFlow
     boot->Initialize();
     EXPECT_EQ((std::vector<std::vector<int32_t>>{{810, 1753, 1, 0}}), m_Screen.requests);
     EXPECT_TRUE(boot->sessionActive);
-    EXPECT_EQ((Strings{"Initialize(True)", "OnFocusChanged(True)"}), ClientCalls());
+    EXPECT_EQ((Strings{"session_start"}), Queued());
+    EXPECT_EQ(1, Game::ClientState::get_Instance()->get_Data()->get_launchCount());
     EXPECT_EQ(1, boot->levelProgress->get_MaxUnlockedLevel());
     EXPECT_EQ((Strings{"Startup.Enter()", "Startup.Run"}), Texts(f.journal));
-    EXPECT_EQ((Strings{"Social.IsInitialized", "Social.Init", "Attribution.Init", "Attribution.SetIsDebug(False)",
-                       "Attribution.StartSdk"}),
+    EXPECT_EQ((Strings{"Attribution.GetInstallId", "Social.IsInitialized", "Social.Init", "Attribution.Init",
+                       "Attribution.SetIsDebug(False)", "Attribution.StartSdk"}),
               SdkCalls());
     EXPECT_EQ(f.flow, Game::EventParameters::get_Instance()->gameFlow);
-    EXPECT_NE(0, boot->reminderSetup->dayReminder.Ticks()) << "the start reminders are set";
+    EXPECT_EQ(2, boot->reminderSetup->scheduler->platform->get_Records()->Count()) << "the start reminders are set";
 
     // Each change of state is logged with the new state's name; the first one also removes the splash.
     ClearLog();

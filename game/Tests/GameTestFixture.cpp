@@ -4,6 +4,8 @@
 #include "Platform/Kits/Tests/KitsTestFixture.cpp"
 
 #include "game/board/steps/BoardDelay.h"
+#include "game/boot/backend/BackendClient.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/content/SmallHelpers.h"
 #include "game/boot/profile/RewardRolls.h"
 #include "game/boot/profile/SharedConstants.h"
@@ -43,6 +45,9 @@ void GameTest::TearDown()
     Game::DeviceIdentity::Reset();
     Game::DeviceIdentity::Reader = nullptr;
     Game::GameServices::Reset();
+    // The client state of this test's run goes with its files; a batch it started ends first.
+    EXPECT_TRUE(Game::BackendClient::WaitUntilIdle(10000));
+    Game::ClientState::ResetForTests();
     SetManagerInSlot(ManagerContext::kResourceManager, nullptr);
     DeleteObjectAndUnregister(m_Resources);
     SerializationCache::Clear();

@@ -537,11 +537,11 @@ TEST_F(SettleTest, QuickPlayTurnsTheTurnsLeftIntoTokensStrikesAndHops)
     Bus()->Subscribe<TurnsShownSignal>(onShown);
     Bus()->Subscribe<CarrierMovedSignal>(onHop);
     ZorvaEngine::Random::InitState(9);
-    ClientState::get_Instance()->get_Counters()->MovesLeft = 0;
+    ClientState::get_Instance()->get_Counters()->set_turnLimit(0);
     Tarvik::Task* run = bonus->Execute();
     Advance(10000);
     ASSERT_TRUE(run->get_IsCompleted());
-    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->MovesLeft) << "the turns left as the bonus began";
+    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->get_turnLimit()) << "the turns left as the bonus began";
     ASSERT_EQ(3u, shown.size());
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(static_cast<int32_t>(2 - i), shown[i].first);

@@ -363,7 +363,9 @@ TEST_F(TimeTest, AnEarlyLowerPriorityEntryOnTheSameDayBlocksAReminder)
         record->Priority = priority;
         return record;
     };
-    const NotificationData request{Local(2030, 5, 6, 18, 0, 0), 5};
+    NotificationData request{};
+    request.FireTime = Local(2030, 5, 6, 18, 0, 0);
+    request.Priority = 5;
     const struct
     {
         NotificationRecord* entry;
@@ -409,15 +411,24 @@ TEST_F(TimeTest, TierMultipliersAndTheFeatureSwitchKeptForTheRun)
 
 TEST_F(TimeTest, TheStartRemindersFallADayAndSixDaysAheadInDaytime)
 {
+    LocalNotificationScheduler::ClearStoredRecords();
     auto* reminders = Tarvik::New<ReminderSetup>();
+    const auto fireTimes = [reminders]
+    {
+        std::vector<int64_t> times;
+        for (NotificationRecord* record : *reminders->scheduler->platform->get_Records())
+            times.push_back(record->FireTime.Ticks());
+        return times;
+    };
     m_Time.local = Local(2030, 5, 6, 23, 30, 0);
-    reminders->Initialize();
-    EXPECT_EQ(Local(2030, 5, 8, 8, 30, 0).Ticks(), reminders->dayReminder.Ticks());
-    EXPECT_EQ(Local(2030, 5, 13, 8, 30, 0).Ticks(), reminders->weekReminder.Ticks());
+    reminders->ScheduleReturnReminders();
+    EXPECT_EQ((std::vector<int64_t>{Local(2030, 5, 8, 8, 30, 0).Ticks(), Local(2030, 5, 13, 8, 30, 0).Ticks()}),
+              fireTimes());
     // A later start replaces both.
     m_Time.local = Local(2030, 5, 6, 10, 0, 0);
-    reminders->Initialize();
-    EXPECT_EQ(Local(2030, 5, 7, 10, 0, 0).Ticks(), reminders->dayReminder.Ticks());
-    EXPECT_EQ(Local(2030, 5, 12, 10, 0, 0).Ticks(), reminders->weekReminder.Ticks());
+    reminders->ScheduleReturnReminders();
+    EXPECT_EQ((std::vector<int64_t>{Local(2030, 5, 7, 10, 0, 0).Ticks(), Local(2030, 5, 12, 10, 0, 0).Ticks()}),
+              fireTimes());
+    LocalNotificationScheduler::ClearStoredRecords();
 }
 } // namespace

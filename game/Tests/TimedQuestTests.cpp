@@ -7,6 +7,7 @@
 #include "game/board/config/Economy.h"
 #include "game/board/config/RewardBundle.h"
 #include "game/boot/ServerTime.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileRecords.h"
 #include "game/boot/profile/ProfileStore.h"
@@ -53,6 +54,9 @@ protected:
         m_Generator = Tarvik::New<TimedQuestGenerator>();
         m_Generator->profile = m_Profile;
         m_Generator->builtIn = ZorvaEngine::ScriptableObject::CreateInstance<HardCodedQuests>();
+        // The quests report to the client state; it runs as after the game's start-up, its events dropped.
+        ClientState::ResetForTests();
+        ClientState::get_Instance()->Initialize(m_Profile, false);
     }
     void TearDown() override
     {

@@ -18,6 +18,7 @@
 #include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/LevelEndStep.h"
 #include "game/meta/MetaSignals.h"
 #include "game/meta/MissionHandlers.h"
@@ -107,6 +108,13 @@ protected:
         Bus()->Subscribe<StarsReached>(Tarvik::Action<StarsReached*>::FromLambda(
             [this](StarsReached* s) { m_Heard.push_back("Stars " + std::to_string(s->Stars)); }));
     }
+    // The answered intro starts the level's record: the client state runs, as after the game's start-up, with
+    // its events dropped, and the boosters taken in are a fresh profile's.
+    static void StartClientState()
+    {
+        GameServices::s_Profile = Tarvik::New<PlayerProfile>();
+        ClientState::get_Instance()->Initialize(GameServices::s_Profile, false);
+    }
     // The score keeper's signals among those heard.
     std::vector<std::string> TakeScores()
     {
@@ -157,7 +165,7 @@ TEST_F(TurnFlowTest, TheScoreGivesStarsAndAnnouncesTheTopStarsOnce)
     {
         keeper->AddScore(c.delta);
         EXPECT_EQ(c.stars, level->get_Runtime()->Stars) << level->get_Runtime()->Score;
-        EXPECT_EQ(level->get_Runtime()->Score, ClientState::get_Instance()->get_Counters()->BattleScore);
+        EXPECT_EQ(level->get_Runtime()->Score, ClientState::get_Instance()->get_Counters()->get_score());
         EXPECT_EQ(c.heard, TakeScores());
     }
 }
@@ -233,6 +241,7 @@ TEST_F(TurnFlowTest, AnAnswerBeforeRunLetsTheIntroEndRightAfterTheBoardIsAnnounc
     gametest::RecordingAudio audio;
     gametest::TurnFlowResponders screens;
     screens.AnswerIntro = false;
+    StartClientState();
     LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
     auto* step = Tarvik::New<IntroWaitStep>(level, nullptr);
     step->Enter();
@@ -243,18 +252,18 @@ TEST_F(TurnFlowTest, AnAnswerBeforeRunLetsTheIntroEndRightAfterTheBoardIsAnnounc
     EXPECT_TRUE(run->get_IsCompletedSuccessfully());
     EXPECT_EQ(std::vector<std::string>{"Ready"}, screens.Log);
     EXPECT_EQ(std::vector<std::string>{std::string(IntroWaitStep::kAnswerSound) + " 0 1"}, audio.Played);
-    Tarvik::List<Tarvik::String*>* calls = ClientState::get_Instance()->Calls;
-    ASSERT_GE(calls->Count(), 1);
-    EXPECT_EQ("StartLevel(4, False)", (*calls)[calls->Count() - 1]->ToUtf8()) << "the level's record starts";
-    EXPECT_EQ(4, ClientState::get_Instance()->CurrentLevel);
+    ClientState* state = ClientState::get_Instance();
+    EXPECT_EQ(4, state->get_Counters()->get_levelId()) << "the level's record starts";
+    EXPECT_EQ(1, state->get_Data()->AttemptsOf(4));
     Fire(answer);
-    EXPECT_EQ("StartLevel(4, True)", (*calls)[calls->Count() - 1]->ToUtf8()) << "a second answer starts it again";
+    EXPECT_EQ(2, state->get_Data()->AttemptsOf(4)) << "a second answer starts it again";
 }
 
 TEST_F(TurnFlowTest, AnUnansweredIntroHoldsTheLevelUntilTheAnswerComes)
 {
     gametest::TurnFlowResponders screens;
     screens.AnswerIntro = false;
+    StartClientState();
     LevelData* level = Level(3, 3, Vector2Int(0, 0), Vector2Int(3, 3));
     auto* step = Tarvik::New<IntroWaitStep>(level, nullptr);
     step->Enter();
@@ -664,7 +673,7 @@ TEST_F(LevelEndTest, TheCollectorPaysInProportionUpToOneAndAHalfRewards)
         LevelEndStep* step = Step(level);
         step->Execute();
         EXPECT_EQ(before + c.coins, m_Profile->get_Coins()) << c.amount;
-        EXPECT_EQ(c.coins, ClientState::get_Instance()->get_Counters()->CoinAward) << c.amount;
+        EXPECT_EQ(c.coins, ClientState::get_Instance()->get_Counters()->get_bonus()) << c.amount;
         EXPECT_EQ("Coins " + std::to_string(c.coins + 30), TakeHeard().back()) << c.amount;
         step->CleanUp();
     }
@@ -692,7 +701,7 @@ TEST_F(LevelEndTest, TheEndBonusPaysTheMovesLeftIntoScoreAndCollector)
     EXPECT_EQ(2 * 4 + 3, Collector(level)->Amount);
     EXPECT_EQ(0, level->Turns->Turns);
     EXPECT_EQ(7, session->ChanceCounter);
-    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->MovesLeft) << "the moves left at the end bonus";
+    EXPECT_EQ(3, ClientState::get_Instance()->get_Counters()->get_turnLimit()) << "the moves left at the end bonus";
     step->CleanUp();
 
     // A row that always matches: the first roll pays its bonus and the moves twice, the second roll its

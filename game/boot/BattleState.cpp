@@ -25,8 +25,8 @@
 #include "Platform/Kits/Signals/SignalBus.h"
 #include "ScriptAPI/Core/Transform.h"
 
-#include "Tarvik/Invoke.h"
 #include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 #include "Tarvik/TypeOf.h"
 
@@ -180,7 +180,7 @@ void BattleState::Retry()
     SceneLoader::Unload(SceneId::Battle);
     SceneLoader::Load(SceneId::Battle, Tarvik::Action<>::Create(this, &BattleState::OnBattleSceneReloaded),
                       SceneLoader::Mode::Additive);
-    ClientState::get_Instance()->get_Counters()->restarted = true;
+    ClientState::get_Instance()->get_Counters()->set_restarted(true);
 }
 
 void BattleState::OnBattleSceneReloaded()

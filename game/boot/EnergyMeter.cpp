@@ -63,10 +63,10 @@ void EnergyMeter::CreateRegenTimer()
 void EnergyMeter::UpdateReminder()
 {
     if (get_Current() < maxEnergy)
-        reminders->ScheduleEnergyReminder(static_cast<int64_t>(regenInterval.TotalMilliseconds()) *
-                                          (maxEnergy - get_Current()));
+        reminders->ScheduleRefill(static_cast<int64_t>(regenInterval.TotalMilliseconds()) *
+                                  (maxEnergy - get_Current()));
     else
-        reminders->CancelEnergyReminder();
+        reminders->CancelRefill();
 }
 
 IEnergyListener* EnergyMeter::ListenerAt(int32_t index) const

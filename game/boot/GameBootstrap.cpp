@@ -68,7 +68,8 @@ void GameBootstrap::Initialize()
     gameFlow->Start();
     ListenForFirstStateChange();
     Ref<ErrorLogReplay>(errorLogReplay)->Run();
-    Ref<ReminderSetup>(reminderSetup)->Initialize();
+    Ref<ReminderSetup>(reminderSetup)->ScheduleReturnReminders();
+    reminderSetup->Attach();
     Ref<ReviewPrompt>(reviewPrompt)->Initialize();
     Ref<SocialSdk>(socialSdk)->InitializeOrActivate();
     Ref<AttributionSdk>(attributionSdk)->Initialize(attributionListener);

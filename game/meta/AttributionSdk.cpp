@@ -39,12 +39,12 @@ void AttributionSdk::OnConversionData(Tarvik::String* data)
 {
     ZorvaEngine::Debug::Log(Tarvik::String::New(kConversionMessage));
     ClientState* state = ClientState::get_Instance();
-    if (state->get_IsReady())
-        state->ReportAttribution(data);
+    if (state->get_IsInitialized())
+        state->ReportExternalData(data);
     else
         // The closure lives in collector memory, so it keeps the data alive until the report runs.
-        state->get_PendingActions()->Add(
-            Tarvik::Action<>::FromLambda([data] { ClientState::get_Instance()->ReportAttribution(data); }));
+        state->get_DeferredActions()->Add(
+            Tarvik::Action<>::FromLambda([data] { ClientState::get_Instance()->ReportExternalData(data); }));
     receiver->remove_ConversionDataReceived(m_Handler);
 }
 } // namespace Game

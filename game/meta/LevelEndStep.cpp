@@ -110,7 +110,7 @@ Tarvik::Async<> LevelEndStep::Run()
         }
         coins += share * static_cast<float>(goal->Reward);
         Log("Collector coins " + std::to_string(coins) + " at share " + std::to_string(share));
-        ClientState::get_Instance()->get_Counters()->CoinAward = static_cast<int32_t>(coins);
+        ClientState::get_Instance()->get_Counters()->set_bonus(static_cast<int32_t>(coins));
     }
     const int32_t paid = static_cast<int32_t>(coins);
     // The tallies and the coins in one save.
@@ -175,7 +175,7 @@ void LevelEndStep::EndBonus(ElementKind15* collector)
     const int32_t roll1 = ZorvaEngine::Random::Range(1, 101);
     if (!session->FastMode)
     {
-        ClientState::get_Instance()->get_Counters()->MovesLeft = moves->Turns;
+        ClientState::get_Instance()->get_Counters()->set_turnLimit(moves->Turns);
         session->ChanceCounter = std::min(session->ChanceCounter, kBonusFactorCap);
         for (EndBonusRow* row : *table)
         {

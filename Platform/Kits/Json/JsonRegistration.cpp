@@ -49,6 +49,8 @@ TARVIK_REGISTER(Zorva::Kits::JsonNode, kImage, kJsonNamespace, "JsonNode")
     r.Method("get_Item", &JsonNode::get_Item);
     r.Method("get_Count", &JsonNode::get_Count);
     r.Method("At", &JsonNode::At);
+    r.Method("NameAt", &JsonNode::NameAt);
+    r.Method("MemberAt", &JsonNode::MemberAt);
     r.Method("ToInt32", &JsonNode::ToInt32);
     r.Method("ToInt64", &JsonNode::ToInt64);
     r.Method("ToDouble", &JsonNode::ToDouble);

@@ -1395,6 +1395,28 @@ JsonNode* JsonNode::At(int32_t index)
     return NodeOf(m_scope, v[static_cast<rapidjson::SizeType>(index)]);
 }
 
+namespace
+{
+const JValue& MemberValue(const JValue& v, int32_t index, bool name)
+{
+    if (!v.IsObject() || index < 0 || static_cast<uint32_t>(index) >= v.MemberCount())
+        Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>("index");
+    auto member = v.MemberBegin() + index;
+    return name ? member->name : member->value;
+}
+} // namespace
+
+String* JsonNode::NameAt(int32_t index)
+{
+    const JValue& name = MemberValue(ValueAt(m_scope, m_value), index, true);
+    return String::NewLen(name.GetString(), name.GetStringLength());
+}
+
+JsonNode* JsonNode::MemberAt(int32_t index)
+{
+    return NodeOf(m_scope, MemberValue(ValueAt(m_scope, m_value), index, false));
+}
+
 int32_t JsonNode::ToInt32()
 {
     const JValue& v = ValueAt(m_scope, m_value);

@@ -142,6 +142,10 @@ public:
     int32_t get_Count();
     // An array's element; ArgumentOutOfRangeException past the end or for a node that is no array.
     JsonNode* At(int32_t index);
+    // An object's member by position, in document order: its name and its value; ArgumentOutOfRangeException
+    // past the end or for a node that is no object.
+    Tarvik::String* NameAt(int32_t index);
+    JsonNode* MemberAt(int32_t index);
     // Conversions: JsonSerializationException for another kind or a number out of range.
     int32_t ToInt32();
     int64_t ToInt64();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -331,4 +332,29 @@ TEST(CollectorDeathTest, AllocationOnAnUnattachedThreadStops)
             rogue.join();
         },
         "not attached");
+}
+
+namespace
+{
+void** g_leakCheckedObjects = nullptr; // static data: a collector root
+} // namespace
+
+// Native blocks that only script objects point at are not leaks at exit, wherever in the collector's heap
+// those objects were put: also in the pages of a heap section first used after the heap last grew.
+TEST(CollectorDeathTest, NativeMemoryHeldOnlyByScriptObjectsIsNoLeakAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            constexpr int kObjects = 20000;
+            g_leakCheckedObjects = static_cast<void**>(GC::Alloc(kObjects * sizeof(void*)));
+            for (int i = 0; i < kObjects; ++i)
+            {
+                auto* object = static_cast<void**>(GC::Alloc(4 * sizeof(void*)));
+                object[0] = std::malloc(24);
+                g_leakCheckedObjects[i] = object;
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -5,15 +5,19 @@
 #include "Tools/board-play/BoardPlayTrace.h"
 
 #include "Tests/Support/BoardDriver.h"
+#include "Tests/Support/TemporaryFolder.h"
 
 #include "game/board/config/BattleRecords.h"
 #include "game/board/config/Economy.h"
 #include "game/board/model/LevelData.h"
+#include "game/boot/backend/ClientState.h"
 #include "game/boot/profile/PlayerProfile.h"
 #include "game/boot/profile/ProfileStore.h"
 
 #include "Platform/Kits/Injection/DiContainer.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
+#include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Runtime/VirtualFileSystem/VirtualFileSystem.h"
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/TypeOf.h"
@@ -69,6 +73,22 @@ protected:
             container->Bind<Game::ProfileStore>()->To<Game::MemoryProfileStore>()->AsSingle();
             container->Bind<Game::PlayerProfile>()->AsSingle();
         }
+        // The client state keeps its record under the persistent data path: this test's own folder.
+        if (GetVirtualFileSystem() == nullptr)
+        {
+            CreateVirtualFileSystem();
+            m_OwnsFileSystem = true;
+        }
+        HostFolders folders;
+        folders.documents = m_Folder.Path().c_str();
+        SetHostFolders(folders);
+    }
+    void TearDown() override
+    {
+        Game::ClientState::ResetForTests();
+        SetHostFolders(HostFolders());
+        if (m_OwnsFileSystem)
+            DestroyVirtualFileSystem();
     }
 
     // Every seed of the level, as the tool prints it, against the recorded trace.
@@ -95,6 +115,8 @@ protected:
     }
 
     static Game::GlobalEconomy* s_Economy;
+    TemporaryFolder m_Folder;
+    bool m_OwnsFileSystem = false;
 };
 
 Game::GlobalEconomy* TraceReplayTest::s_Economy = nullptr;

@@ -56,7 +56,7 @@ void ScoreKeeperStep::AddScore(int32_t delta)
     const int32_t score = progress->Score;
     StarThresholds* stars = Tarvik::Ref<StarThresholds>(Tarvik::Ref<LevelData>(Grid)->Stars).operator->();
     progress->Stars = score >= stars->Three ? 3 : score >= stars->Two ? 2 : score >= stars->One ? 1 : 0;
-    ClientState::get_Instance()->get_Counters()->BattleScore = score;
+    ClientState::get_Instance()->get_Counters()->set_score(score);
 
     auto* changed = Tarvik::New<ScoreChanged>();
     changed->Score = score;

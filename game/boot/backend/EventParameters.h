@@ -5,6 +5,7 @@
 
 #include "game/board/config/RewardBundle.h"
 #include "game/boot/GameFlow.h"
+#include "game/boot/backend/BackendEvent.h"
 
 #include "Tarvik/Dictionary.h"
 #include "Tarvik/List.h"
@@ -12,8 +13,6 @@
 namespace Game
 {
 class TimedQuest;
-
-using EventDictionary = Tarvik::Dictionary<Tarvik::String*, Tarvik::Object*>;
 
 class EventParameters final : public Tarvik::Object
 {

@@ -110,10 +110,10 @@ void CountSignalCQuest::OnSignal(CountSignalC*)
 
 void LevelCounterQuest::OnSignal(LevelResultSignal* signal)
 {
-    int32_t counter = 0;
     const int32_t level = Tarvik::Ref<LevelResultSignal>(signal)->LevelId;
-    Tarvik::Dictionary<int32_t, int32_t>* counters = ClientState::get_Instance()->LevelCounters;
-    if (counters != nullptr && counters->TryGetValue(level, counter) && counter == 1 && IsNewestLevel(profile, signal))
+    // The client state's starts of the level; none before it has started.
+    ClientStateData* record = ClientState::get_Instance()->get_Data();
+    if (record != nullptr && record->AttemptsOf(level) == 1 && IsNewestLevel(profile, signal))
         AddProgress(1);
 }
 

@@ -3,6 +3,8 @@
 #include "game/board/model/LevelData.h"
 #include "game/board/ui/BoardSignals.h"
 #include "game/boot/backend/ClientState.h"
+#include "game/boot/profile/PlayerProfile.h"
+#include "game/boot/profile/UnitColors.h"
 #include "game/meta/AudioManager.h"
 #include "game/util/GameImage.h"
 
@@ -55,7 +57,9 @@ void IntroWaitStep::OnIntroAnswer(IntroAnswerSignal* signal)
 {
     AudioManager::PlaySound(Tarvik::String::New(kAnswerSound), 0, 1.0f);
     Gate->Release();
-    ClientState::get_Instance()->StartLevel(Tarvik::Ref<IntroAnswerSignal>(signal)->Level);
+    // The boosters taken into the level are the profile's equipped ones.
+    ClientState::get_Instance()->OnLevelStarted(Tarvik::Ref<IntroAnswerSignal>(signal)->Level,
+                                                GameServices::get_Profile()->GetEquippedBoosters());
 }
 
 TARVIK_REGISTER(IntroWaitStep, kGameImage, "Game", "IntroWaitStep")

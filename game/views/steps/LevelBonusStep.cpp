@@ -117,7 +117,7 @@ Tarvik::Async<> LevelBonusStep::RunBonus()
     co_await BoardDelay::Wait(kCarrierWaitMs);
 
     auto* marked = Tarvik::New<Tarvik::List<BoardCell*>>();
-    ClientState::get_Instance()->get_Counters()->MovesLeft = model->Turns;
+    ClientState::get_Instance()->get_Counters()->set_turnLimit(model->Turns);
     int32_t remaining = model->Turns;
     const Vector3 start = Camera()->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 0.0f));
     while (remaining > 0 && candidates->Count() > 0 && !Finished())

@@ -1,0 +1,197 @@
+#include "game/boot/backend/RequestContext.h"
+
+#include "game/boot/backend/ClientState.h"
+#include "game/boot/profile/UnitColors.h"
+#include "game/util/GameImage.h"
+
+#include "Platform/Kits/Json/JsonSerializer.h"
+#include "Platform/Kits/Sdk/AttributionSdkKit.h"
+#include "ScriptAPI/Core/Application.h"
+#include "ScriptAPI/Core/SystemInfo.h"
+
+#include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
+#include "Tarvik/Registration.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace Game
+{
+namespace
+{
+constexpr const char* kUnitKindNames[RequestContext::kUnitKindCount] = {"none",   "red",    "green", "blue",
+                                                                        "yellow", "purple", "orange"};
+constexpr const char* kPlatformNames[] = {"Editor", "Android", "iOS"};
+constexpr char kAddressSeparator = '.';
+
+Tarvik::String* Text(const char* text)
+{
+    return Tarvik::String::New(text);
+}
+
+// The address's parts as numbers, empty parts dropped; false when a part is no decimal number.
+bool ParseOctets(const std::string& address, std::vector<int64_t>& octets)
+{
+    size_t start = 0;
+    while (start <= address.size())
+    {
+        size_t end = address.find(kAddressSeparator, start);
+        if (end == std::string::npos)
+            end = address.size();
+        const std::string part = address.substr(start, end - start);
+        if (!part.empty())
+        {
+            if (part.size() > 9)
+                return false;
+            int64_t value = 0;
+            for (char c : part)
+            {
+                if (c < '0' || c > '9')
+                    return false;
+                value = value * 10 + (c - '0');
+            }
+            octets.push_back(value);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
+RequestContext::RequestContext(PlayerProfile* playerProfile)
+{
+    profile = playerProfile;
+    platformName = PlatformName(kPlatformValue);
+    appVersion = ZorvaEngine::Application::get_version();
+    operatingSystem = ZorvaEngine::SystemInfo::get_operatingSystem();
+    unitKindCount = kUnitKindCount;
+    publicAddress = FindPublicAddress();
+    deviceId = DeviceIdentity::DeviceId();
+    deviceLabel = Tarvik::String::Concat(
+        Tarvik::String::Concat(ZorvaEngine::SystemInfo::get_deviceModel(), Text(kDeviceLabelSeparator)),
+        ZorvaEngine::SystemInfo::get_deviceName());
+    // The client is built once per run, so this counts runs.
+    ClientStateData* data = ClientState::get_Instance()->get_Data();
+    data->set_launchCount(data->get_launchCount() + 1);
+    attributionId = Zorva::Kits::AttributionSdkKit::GetInstallId();
+    advertisingId = Tarvik::Ref<PlayerProfile>(profile)->get_AdvertisingId();
+}
+
+BackendEvent* RequestContext::BuildEvent(Tarvik::String* name)
+{
+    auto* event = Tarvik::New<BackendEvent>(name);
+    if (advertisingId == nullptr)
+        advertisingId = Tarvik::Ref<PlayerProfile>(profile)->get_AdvertisingId();
+    ClientStateData* data = ClientState::get_Instance()->get_Data();
+    EventDictionary* p = event->get_parameters();
+    p->Set(Text(kDeviceIdKey), deviceId);
+    p->Set(Text(kDeviceLabelKey), deviceLabel);
+    p->Set(Text(kPlatformKey), platformName);
+    p->Set(Text(kOperatingSystemKey), operatingSystem);
+    p->Set(Text(kAddressKey), publicAddress);
+    p->Set(Text(kAppVersionKey), appVersion);
+    p->Set(Text(kSessionCountKey), Tarvik::Box(data->get_sessionCount()));
+    p->Set(Text(kLaunchCountKey), Tarvik::Box(data->get_launchCount()));
+    p->Set(Text(kCoinsKey), Tarvik::Box(profile->get_Coins()));
+    p->Set(Text(kLastLevelKey), Tarvik::Box(profile->get_LastLevelUnlocked()));
+    p->Set(Text(kUserIdKey), profile->get_UserId());
+    p->Set(Text(kTestGroupKey), Tarvik::Box(profile->get_TestGroup()));
+    p->Set(Text(kEnergyKey), Tarvik::Box(profile->get_Energy()));
+    p->Set(Text(kDaysPlayedKey), Tarvik::Box(profile->GetDaysPlayed()));
+    p->Set(Text(kUnitsKey), UnitsText());
+    p->Set(Text(kAttributionIdKey), attributionId);
+    p->Set(Text(kAdvertisingIdKey), advertisingId);
+    return event;
+}
+
+Tarvik::String* RequestContext::UnitsText()
+{
+    auto* units = Tarvik::New<Tarvik::Dictionary<Tarvik::String*, EventDictionary*>>();
+    UnitUpgradeProgress* upgrades = Tarvik::Ref<UnitUpgradeProgress>(profile->get_UnitUpgrades());
+    for (int32_t kind = 1; kind < unitKindCount; ++kind)
+    {
+        auto* entry = Tarvik::New<EventDictionary>();
+        entry->Set(Text(kUnitLevelKey), Tarvik::Box(upgrades->GetLevel(kind)));
+        entry->Set(Text(kUnitCardsKey), Tarvik::Box(upgrades->GetCards(kind)));
+        units->Set(UnitKindName(kind), entry);
+    }
+    return Zorva::Kits::JsonConvert::SerializeObject(units);
+}
+
+Tarvik::String* RequestContext::UnitKindName(int32_t kind)
+{
+    if (kind < 0 || kind >= kUnitKindCount)
+        Tarvik::Throw<Tarvik::ArgumentOutOfRangeException>(
+            "kind", ("Unit kind " + std::to_string(kind) + " is not one of the kinds 0 to 6").c_str());
+    return Text(kUnitKindNames[kind]);
+}
+
+Tarvik::String* RequestContext::PlatformName(int32_t value)
+{
+    if (value < 0 || value >= static_cast<int32_t>(std::size(kPlatformNames)))
+        return Tarvik::String::New(std::to_string(value));
+    return Text(kPlatformNames[value]);
+}
+
+Tarvik::String* RequestContext::FindPublicAddress()
+{
+    try
+    {
+        return FindPublicAddressIn(Tarvik::NetworkInterface::GetAllNetworkInterfaces());
+    }
+    catch (const Tarvik::ThrownException&)
+    {
+        return Text("");
+    }
+}
+
+Tarvik::String* RequestContext::FindPublicAddressIn(Tarvik::Array<Tarvik::NetworkInterface*>* interfaces)
+{
+    if (interfaces == nullptr)
+        return Text("");
+    for (int32_t i = 0; i < interfaces->Length(); ++i)
+    {
+        Tarvik::NetworkInterface* device = (*interfaces)[i];
+        if (device == nullptr || (device->NetworkInterfaceType != Tarvik::NetworkInterface::kEthernet &&
+                                  device->NetworkInterfaceType != Tarvik::NetworkInterface::kWireless80211))
+            continue;
+        Tarvik::List<Tarvik::UnicastAddress*>* addresses = device->UnicastAddresses;
+        for (int32_t k = 0; addresses != nullptr && k < addresses->Count(); ++k)
+        {
+            Tarvik::UnicastAddress* address = (*addresses)[k];
+            if (address == nullptr || address->AddressFamily != Tarvik::UnicastAddress::kInterNetwork ||
+                address->Address == nullptr)
+                continue;
+            std::vector<int64_t> octets;
+            // A part that is no number, or a single part, ends the walk as an error would.
+            if (!ParseOctets(address->Address->ToUtf8(), octets) || octets.size() < 2)
+                return Text("");
+            const int64_t o0 = octets[0], o1 = octets[1];
+            const bool isPrivate = o0 == 10 || (o0 == 192 && o1 == 168) || (o0 == 172 && o1 >= 16 && o1 < 32);
+            if (!isPrivate)
+                return address->Address;
+        }
+    }
+    return Text("");
+}
+} // namespace Game
+
+TARVIK_REGISTER(Game::RequestContext, Game::kGameImage, "Game", "RequestContext")
+{
+    using Game::RequestContext;
+    r.Field("attributionId", &RequestContext::attributionId);
+    r.Field("advertisingId", &RequestContext::advertisingId);
+    r.Field("profile", &RequestContext::profile);
+    r.Field("platformName", &RequestContext::platformName);
+    r.Field("operatingSystem", &RequestContext::operatingSystem);
+    r.Field("appVersion", &RequestContext::appVersion);
+    r.Field("unitKindCount", &RequestContext::unitKindCount);
+    r.Field("publicAddress", &RequestContext::publicAddress);
+    r.Field("deviceId", &RequestContext::deviceId);
+    r.Field("deviceLabel", &RequestContext::deviceLabel);
+    r.Method("BuildEvent", &RequestContext::BuildEvent);
+    r.Method("UnitKindName", &RequestContext::UnitKindName);
+    r.Method("FindPublicAddress", &RequestContext::FindPublicAddress);
+}
