@@ -81,7 +81,8 @@ void BM_ColorOverLifetimePerParticle(benchmark::State& state)
         for (size_t i = 0; i < kParticles; ++i)
         {
             const float r = ParticleRandomFactor(buffer->randomSeed[i], ColorModule::kRandomSalt);
-            colors[i] = MultiplyPackedRounded(colors[i], module.gradient.EvaluatePacked(buffer->agePercent[i] * 0.01f, r));
+            colors[i] =
+                MultiplyPackedRounded(colors[i], module.gradient.EvaluatePacked(buffer->agePercent[i] * 0.01f, r));
         }
         benchmark::DoNotOptimize(Sum(colors));
     }
@@ -142,12 +143,16 @@ void BM_LifetimeFramePerParticle(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * kParticles));
 }
 
-BENCHMARK(BM_ColorOverLifetimeKernel)->Name("ParticleAppearance/colour_over_lifetime_kernel")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColorOverLifetimeKernel)
+    ->Name("ParticleAppearance/colour_over_lifetime_kernel")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ColorOverLifetimePerParticle)
     ->Name("ParticleAppearance/colour_over_lifetime_per_particle")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LifetimeFrameKernel)->Name("ParticleAppearance/sheet_frames_kernel")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LifetimeFramePerParticle)->Name("ParticleAppearance/sheet_frames_per_particle")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LifetimeFramePerParticle)
+    ->Name("ParticleAppearance/sheet_frames_per_particle")
+    ->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

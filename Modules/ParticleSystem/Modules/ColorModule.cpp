@@ -78,16 +78,15 @@ void TintByGradient(const MinMaxGradient& gradient, uint32_t salt, const Particl
                              { TintSingleGradient<decltype(hi)::value>(baked[0], buffer, colors, times); });
         return;
     case MinMaxGradientMode::GradientPair:
-        DispatchGradientRead(
-            minRead,
-            [&](auto lo)
-            {
-                DispatchGradientRead(maxRead, [&](auto hi)
-                                     {
-                                         TintGradientPair<decltype(lo)::value, decltype(hi)::value>(baked, salt, buffer,
-                                                                                                    colors, times);
-                                     });
-            });
+        DispatchGradientRead(minRead,
+                             [&](auto lo)
+                             {
+                                 DispatchGradientRead(maxRead,
+                                                      [&](auto hi) {
+                                                          TintGradientPair<decltype(lo)::value, decltype(hi)::value>(
+                                                              baked, salt, buffer, colors, times);
+                                                      });
+                             });
         return;
     default:
         TintGeneric(gradient, salt, buffer, colors, times);
@@ -114,8 +113,8 @@ void ColorModule::ApplyOverLifetime(const ParticleBuffer& buffer, uint32_t* colo
 
 void ColorModule::ApplyToParticle(const ParticleSystemParticle& particle, uint32_t& color) const
 {
-    const uint32_t c =
-        gradient.EvaluatePacked(NormalizedParticleAge(particle), ParticleRandomFactor(particle.randomSeed, kRandomSalt));
+    const uint32_t c = gradient.EvaluatePacked(NormalizedParticleAge(particle),
+                                               ParticleRandomFactor(particle.randomSeed, kRandomSalt));
     color = MultiplyPackedTruncated(color, c);
 }
 

@@ -70,9 +70,10 @@ void EvaluateColor4(const MinMaxGradient& gradient, const float t[4], const floa
 } // namespace
 
 CustomDataModule::CustomDataModule(MemLabelId label)
-    : mode{kModeDisabled, kModeDisabled}, vectorComponentCount{4, 4},
-      vectors{{MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)},
-              {MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label), MinMaxCurve(label)}},
+    : mode{kModeDisabled, kModeDisabled}, vectorComponentCount{4, 4}, vectors{{MinMaxCurve(label), MinMaxCurve(label),
+                                                                               MinMaxCurve(label), MinMaxCurve(label)},
+                                                                              {MinMaxCurve(label), MinMaxCurve(label),
+                                                                               MinMaxCurve(label), MinMaxCurve(label)}},
       colors{MinMaxGradient(label), MinMaxGradient(label)}
 {
     Reset();
@@ -103,8 +104,9 @@ void CustomDataModule::Update(ParticleBuffer& buffer, size_t first, size_t end) 
             {
                 const MinMaxCurve& curve = vectors[s][c];
                 const uint32_t salt = kVectorSalt + uint32_t(4 * s + c);
-                DispatchCurveVariant(ClassifyCurve(curve), [&](auto v)
-                                     { WriteComponent<decltype(v)::value>(curve, salt, buffer, buffer.customData[s][c], first, end); });
+                DispatchCurveVariant(
+                    ClassifyCurve(curve), [&](auto v)
+                    { WriteComponent<decltype(v)::value>(curve, salt, buffer, buffer.customData[s][c], first, end); });
             }
             continue;
         }

@@ -335,7 +335,8 @@ inline void ParticleSpeeds4(const ParticleBuffer& buffer, size_t i, float speed[
 {
     __m128 v[3];
     for (int a = 0; a < 3; ++a)
-        v[a] = _mm_add_ps(_mm_loadu_ps(buffer.velocity[a].data() + i), _mm_loadu_ps(buffer.animatedVelocity[a].data() + i));
+        v[a] = _mm_add_ps(_mm_loadu_ps(buffer.velocity[a].data() + i),
+                          _mm_loadu_ps(buffer.animatedVelocity[a].data() + i));
     const __m128 q = _mm_add_ps(_mm_mul_ps(v[0], v[0]), _mm_add_ps(_mm_mul_ps(v[1], v[1]), _mm_mul_ps(v[2], v[2])));
     const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
     __m128 e = _mm_rsqrt_ps(q);
@@ -468,8 +469,7 @@ template <GradientRead R> inline void EvaluateSampled4(const SampledGradient& g,
 
 inline GradientRead ReadOf(const Gradient* gradient)
 {
-    return gradient != nullptr && gradient->m_Mode == Gradient::kModeFixed ? GradientRead::Fixed
-                                                                              : GradientRead::Blend;
+    return gradient != nullptr && gradient->m_Mode == Gradient::kModeFixed ? GradientRead::Fixed : GradientRead::Blend;
 }
 
 // Calls f with the read as a compile-time constant.

@@ -45,8 +45,9 @@ void AddSpinAllAxes(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurv
     for (int a = separate && buffer.has3DRotation ? 0 : 2; a < 3; ++a)
     {
         const MinMaxCurve& c = *curves[a];
-        DispatchCurveVariant(ClassifyCurve(c), [&](auto v)
-                             { AddSpin<decltype(v)::value>(c, salt, buffer, buffer.angularVelocity[a], reverse, first, end, times); });
+        DispatchCurveVariant(
+            ClassifyCurve(c), [&](auto v)
+            { AddSpin<decltype(v)::value>(c, salt, buffer, buffer.angularVelocity[a], reverse, first, end, times); });
     }
 }
 

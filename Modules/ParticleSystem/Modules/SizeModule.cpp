@@ -47,8 +47,9 @@ void ScaleAllAxes(const MinMaxCurve& curve, const MinMaxCurve& y, const MinMaxCu
     {
         const MinMaxCurve& c = AxisCurve(curve, y, z, separate, a);
         const ParticleFloats& source = fromCurrent ? buffer.currentSize[a] : buffer.startSize[a];
-        DispatchCurveVariant(ClassifyCurve(c), [&](auto v)
-                             { ScaleSizes<decltype(v)::value>(c, salt, buffer, source, buffer.currentSize[a], first, end, times); });
+        DispatchCurveVariant(
+            ClassifyCurve(c), [&](auto v)
+            { ScaleSizes<decltype(v)::value>(c, salt, buffer, source, buffer.currentSize[a], first, end, times); });
     }
 }
 

@@ -57,7 +57,8 @@ inline void TimeTerm(const UVModule& module, const ParticleBuffer& buffer, size_
     }
 }
 
-template <CurveVariant S> inline void StartFrames(const UVModule& module, const ParticleBuffer& buffer, size_t i, float out[4])
+template <CurveVariant S>
+inline void StartFrames(const UVModule& module, const ParticleBuffer& buffer, size_t i, float out[4])
 {
     const float t[4] = {};
     float r[4] = {};
@@ -83,8 +84,7 @@ struct RowSettings
     int meshCount;
 };
 
-template <RowSource Row>
-inline void Rows(const RowSettings& rows, const ParticleBuffer& buffer, size_t i, float out[4])
+template <RowSource Row> inline void Rows(const RowSettings& rows, const ParticleBuffer& buffer, size_t i, float out[4])
 {
     if constexpr (Row == RowSource::Fixed)
     {
@@ -164,30 +164,30 @@ void RunFamily(const UVModule& module, const ParticleBuffer& buffer, float* fram
     rows.fixedRow = float(std::clamp(module.rowIndex, 0, std::max(module.tilesY - 1, 0)));
     rows.meshCount = meshCount;
     rows.inverseMeshCount = meshCount >= 1 ? FastReciprocal(float(meshCount)) : 0.0f;
-    const CurveVariant frameForm = Time == FrameTime::Lifetime ? ClassifyCurve(module.frameOverTime) : CurveVariant::Scalar;
-    DispatchCurveVariant(
-        frameForm,
-        [&](auto f)
-        {
-            DispatchCurveVariant(
-                ClassifyCurve(module.startFrame),
-                [&](auto s)
-                {
-                    constexpr CurveVariant F = decltype(f)::value, S = decltype(s)::value;
-                    if (!singleRow)
-                        FramesKernel<Time, F, S, false, RowSource::Fixed>(module, buffer, frames, c, remap.first,
-                                                                          remap.second, rows);
-                    else if (module.rowMode == UVModule::kRowFixed)
-                        FramesKernel<Time, F, S, true, RowSource::Fixed>(module, buffer, frames, c, remap.first,
-                                                                         remap.second, rows);
-                    else if (module.rowMode == UVModule::kRowRandom)
-                        FramesKernel<Time, F, S, true, RowSource::Random>(module, buffer, frames, c, remap.first,
-                                                                          remap.second, rows);
-                    else
-                        FramesKernel<Time, F, S, true, RowSource::Mesh>(module, buffer, frames, c, remap.first,
-                                                                        remap.second, rows);
-                });
-        });
+    const CurveVariant frameForm =
+        Time == FrameTime::Lifetime ? ClassifyCurve(module.frameOverTime) : CurveVariant::Scalar;
+    DispatchCurveVariant(frameForm,
+                         [&](auto f)
+                         {
+                             DispatchCurveVariant(
+                                 ClassifyCurve(module.startFrame),
+                                 [&](auto s)
+                                 {
+                                     constexpr CurveVariant F = decltype(f)::value, S = decltype(s)::value;
+                                     if (!singleRow)
+                                         FramesKernel<Time, F, S, false, RowSource::Fixed>(
+                                             module, buffer, frames, c, remap.first, remap.second, rows);
+                                     else if (module.rowMode == UVModule::kRowFixed)
+                                         FramesKernel<Time, F, S, true, RowSource::Fixed>(
+                                             module, buffer, frames, c, remap.first, remap.second, rows);
+                                     else if (module.rowMode == UVModule::kRowRandom)
+                                         FramesKernel<Time, F, S, true, RowSource::Random>(
+                                             module, buffer, frames, c, remap.first, remap.second, rows);
+                                     else
+                                         FramesKernel<Time, F, S, true, RowSource::Mesh>(
+                                             module, buffer, frames, c, remap.first, remap.second, rows);
+                                 });
+                         });
 }
 
 // The full 32-bit output of the seed's draw for a salt.
