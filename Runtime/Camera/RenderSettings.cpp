@@ -506,5 +506,6 @@ RenderSettings& GetRenderSettings()
 
 RenderSettings* GetRenderSettingsPtr()
 {
-    return static_cast<RenderSettings*>(GetManagerBySlot(ManagerContext::kRenderSettings));
+    // Checked: a slot may hold another class while the program lacks this one's data.
+    return object_cast<RenderSettings>(GetManagerBySlot(ManagerContext::kRenderSettings));
 }
