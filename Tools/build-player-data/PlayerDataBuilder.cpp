@@ -490,6 +490,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
     const bool written = WriteNumberedObjects(numbered, path, {{kGlobalManagersAssets, scripts}});
+    objects.pop_back();
     DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
     std::vector<InstanceID> roots;
