@@ -62,16 +62,16 @@ void WriteSeed(const std::string& folder, const char* name, const std::vector<ui
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
-// One font of an older layout, with its own type tree, as file ID 1.
-std::vector<uint8_t> StoredFontFile(StoredFont& stored)
+// One object of an older layout, with its own type tree, as file ID 1.
+template <class StoredLayout> std::vector<uint8_t> StoredLayoutFile(StoredLayout& stored, const RuntimeType* objectType)
 {
     TypeTree tree;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteStoredLayout(stored, "Font", tree, bytes);
+    WriteStoredLayout(stored, objectType->className, tree, bytes);
 
     SerializedFileWriter file;
     SerializedFileWriter::Type type;
-    type.classID = TypeOf<TextRendering::Font>()->GetPersistentTypeID();
+    type.classID = objectType->GetPersistentTypeID();
     type.tree = &tree;
     file.types.push_back(type);
     SerializedFileWriter::Object object;
@@ -128,23 +128,6 @@ struct StoredRenderSettings
     }
 };
 
-std::vector<uint8_t> StoredRenderSettingsFile(StoredRenderSettings& stored)
-{
-    TypeTree tree;
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteStoredLayout(stored, "RenderSettings", tree, bytes);
-    SerializedFileWriter file;
-    SerializedFileWriter::Type type;
-    type.classID = TypeOf<RenderSettings>()->GetPersistentTypeID();
-    type.tree = &tree;
-    file.types.push_back(type);
-    SerializedFileWriter::Object object;
-    object.localIdentifier = 1;
-    object.bytes.assign(bytes.begin(), bytes.end());
-    file.objects.push_back(object);
-    return file.Write();
-}
-
 void WriteLightingSeeds(const std::string& folder)
 {
     for (int version = 1; version <= 8; ++version)
@@ -154,7 +137,7 @@ void WriteLightingSeeds(const std::string& folder)
         for (int i = 0; i < 27; ++i)
             stored.probe.sh[i] = 0.01f * float(i);
         const std::string name = "render-settings-v" + std::to_string(version) + ".assets";
-        WriteSeed(folder, name.c_str(), StoredRenderSettingsFile(stored));
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<RenderSettings>()));
     }
     // The running version with the classes' own trees, and light probes with and without a mesh.
     RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
@@ -196,7 +179,7 @@ void WriteSeeds(const std::string& folder)
             stored.countY = grid ? 8 : 0;
             stored.perCharacterKerning = {{33, 0.25f}};
             const std::string name = "font-v" + std::to_string(version) + (grid ? "-grid" : "") + ".assets";
-            WriteSeed(folder, name.c_str(), StoredFontFile(stored));
+            WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<TextRendering::Font>()));
         }
 
     std::string error;
