@@ -394,7 +394,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         ::testing::ExitedWithCode(0),
         "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
         "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
-        "(.|\n)*Probe: crash reports keep the last 30 log messages\n");
+        "(.|\n)*Probe: crash reports keep the last 30 log messages\n"
+        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
@@ -866,7 +867,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 48, 3, "both scenes' objects, the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 48, 3,
+                  "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
