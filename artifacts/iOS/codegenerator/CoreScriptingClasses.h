@@ -143,14 +143,14 @@
 // CLASS(member, required, nameSpace, className) and METHOD(member, required, nameSpace, className, methodName).
 #define ZORVA_CORE_SCRIPTING_CLASSES(CLASS, METHOD)                                                                    \
     CLASS(animationCurve, false, "ZorvaEngine", "AnimationCurve")                                                      \
-    METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                            \
+    METHOD(application_Internal_ApplicationWantsToQuit, true, "ZorvaEngine", "Application",                           \
            "Internal_ApplicationWantsToQuit")                                                                          \
     METHOD(application_CallLowMemory, true, "ZorvaEngine", "Application", "CallLowMemory")                             \
     METHOD(application_Internal_ApplicationQuit, true, "ZorvaEngine", "Application", "Internal_ApplicationQuit")       \
     METHOD(application_InvokeFocusChanged, true, "ZorvaEngine", "Application", "InvokeFocusChanged")                   \
     METHOD(application_InvokeOnBeforeRender, true, "ZorvaEngine", "Application", "InvokeOnBeforeRender")               \
     CLASS(asyncOperation, true, "ZorvaEngine", "AsyncOperation")                                                       \
-    METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")       \
+    METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")      \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
     CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
@@ -161,8 +161,8 @@
     CLASS(contextMenu, true, "ZorvaEngine", "ContextMenu")                                                             \
     CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                 \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
-    CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                        \
-    CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                 \
+    CLASS(defaultExecutionOrder, false, "ZorvaEngine", "DefaultExecutionOrder")                                       \
+    CLASS(disallowMultipleComponent, true, "ZorvaEngine", "DisallowMultipleComponent")                                \
     CLASS(excludeFromObjectFactoryAttribute, true, "ZorvaEngine", "ExcludeFromObjectFactoryAttribute")                 \
     CLASS(excludeFromPresetAttribute, true, "ZorvaEngine", "ExcludeFromPresetAttribute")                               \
     CLASS(executeAlways, true, "ZorvaEngine", "ExecuteAlways")                                                         \
@@ -183,23 +183,23 @@
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(mesh, true, "ZorvaEngine", "Mesh")                                                                           \
     METHOD(meshFilter_DontStripMeshFilter, true, "ZorvaEngine", "MeshFilter", "DontStripMeshFilter")                   \
-    CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                         \
-    CLASS(object, true, "ZorvaEngine", "Object")                                                                       \
+    CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
+    CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(playableAsset, true, "ZorvaEngine.Playables", "PlayableAsset")                                               \
     METHOD(playableAsset_Internal_CreatePlayable, true, "ZorvaEngine.Playables", "PlayableAsset",                      \
            "Internal_CreatePlayable")                                                                                  \
     METHOD(playableAsset_Internal_GetPlayableAssetDuration, true, "ZorvaEngine.Playables", "PlayableAsset",            \
            "Internal_GetPlayableAssetDuration")                                                                        \
     CLASS(propertyName, true, "ZorvaEngine", "PropertyName")                                                           \
-    METHOD(memoryProfiler_PrepareMetadata, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",        \
+    METHOD(memoryProfiler_PrepareMetadata, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",       \
            "PrepareMetadata")                                                                                          \
-    METHOD(memoryProfiler_FinalizeSnapshot, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",       \
+    METHOD(memoryProfiler_FinalizeSnapshot, true, "ZorvaEngine.Profiling.Memory.Experimental", "MemoryProfiler",      \
            "FinalizeSnapshot")                                                                                         \
-    METHOD(playerConnection_ConnectedCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                \
+    METHOD(playerConnection_ConnectedCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",               \
            "PlayerConnection", "ConnectedCallbackInternal")                                                            \
     METHOD(playerConnection_DisconnectedCallback, true, "ZorvaEngine.Networking.PlayerConnection", "PlayerConnection", \
            "DisconnectedCallback")                                                                                     \
-    METHOD(playerConnection_MessageCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                  \
+    METHOD(playerConnection_MessageCallbackInternal, true, "ZorvaEngine.Networking.PlayerConnection",                 \
            "PlayerConnection", "MessageCallbackInternal")                                                              \
     CLASS(quaternion, true, "ZorvaEngine", "Quaternion")                                                               \
     CLASS(rect, true, "ZorvaEngine", "Rect")                                                                           \
@@ -208,15 +208,15 @@
     METHOD(rectTransform_SendReapplyDrivenProperties, true, "ZorvaEngine", "RectTransform",                            \
            "SendReapplyDrivenProperties")                                                                              \
     CLASS(sphericalHarmonicsL2, true, "ZorvaEngine.Rendering", "SphericalHarmonicsL2")                                 \
-    CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                   \
+    CLASS(requireComponent, true, "ZorvaEngine", "RequireComponent")                                                  \
     CLASS(runtimeInitializeOnLoadMethodAttribute, true, "ZorvaEngine", "RuntimeInitializeOnLoadMethodAttribute")       \
-    METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                     \
+    METHOD(sceneManager_Internal_SceneLoaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                    \
            "Internal_SceneLoaded")                                                                                     \
-    METHOD(sceneManager_Internal_SceneUnloaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                   \
+    METHOD(sceneManager_Internal_SceneUnloaded, true, "ZorvaEngine.SceneManagement", "SceneManager",                  \
            "Internal_SceneUnloaded")                                                                                   \
-    METHOD(sceneManager_Internal_ActiveSceneChanged, true, "ZorvaEngine.SceneManagement", "SceneManager",              \
+    METHOD(sceneManager_Internal_ActiveSceneChanged, true, "ZorvaEngine.SceneManagement", "SceneManager",             \
            "Internal_ActiveSceneChanged")                                                                              \
-    CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                   \
+    CLASS(scriptableObject, true, "ZorvaEngine", "ScriptableObject")                                                  \
     CLASS(preserveAttribute, true, "ZorvaEngine.Scripting", "PreserveAttribute")                                       \
     METHOD(sendMouseEvents_DoSendMouseEvents, true, "ZorvaEngine", "SendMouseEvents", "DoSendMouseEvents")             \
     METHOD(sendMouseEvents_SetMouseMoved, true, "ZorvaEngine", "SendMouseEvents", "SetMouseMoved")                     \
@@ -227,9 +227,9 @@
     METHOD(setupCoroutine_InvokeMoveNext, true, "ZorvaEngine", "SetupCoroutine", "InvokeMoveNext")                     \
     METHOD(setupCoroutine_InvokeMember, true, "ZorvaEngine", "SetupCoroutine", "InvokeMember")                         \
     METHOD(stackTraceUtility_PostprocessStacktrace, true, "ZorvaEngine", "StackTraceUtility", "PostprocessStacktrace") \
-    METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",             \
+    METHOD(stackTraceUtility_ExtractStringFromExceptionInternal, true, "ZorvaEngine", "StackTraceUtility",            \
            "ExtractStringFromExceptionInternal")                                                                       \
-    METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")          \
+    METHOD(stackTraceUtility_SetProjectFolder, false, "ZorvaEngine", "StackTraceUtility", "SetProjectFolder")         \
     CLASS(trackedReference, true, "ZorvaEngine", "TrackedReference")                                                   \
     CLASS(vector2, true, "ZorvaEngine", "Vector2")                                                                     \
     CLASS(vector2Int, true, "ZorvaEngine", "Vector2Int")                                                               \
@@ -240,9 +240,9 @@
     CLASS(waitForFixedUpdate, true, "ZorvaEngine", "WaitForFixedUpdate")                                               \
     CLASS(waitForSeconds, true, "ZorvaEngine", "WaitForSeconds")                                                       \
     CLASS(zorvaException, true, "ZorvaEngine", "ZorvaException")                                                       \
-    METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",               \
+    METHOD(zorvaSynchronizationContext_ExecuteTasks, true, "ZorvaEngine", "ZorvaSynchronizationContext",              \
            "ExecuteTasks")                                                                                             \
-    METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                          \
+    METHOD(zorvaSynchronizationContext_InitializeSynchronizationContext, true, "ZorvaEngine",                         \
            "ZorvaSynchronizationContext", "InitializeSynchronizationContext")
 
 struct CoreScriptingClasses

@@ -11,7 +11,6 @@
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/MaterialBindings.h"
-#include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Runtime/Export/Graphics/NoAllocHelpersBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/RendererBindings.h"
@@ -19,6 +18,7 @@
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
+#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
@@ -40,6 +40,7 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
+#include "Runtime/Export/Graphics/MeshBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
