@@ -140,11 +140,12 @@ void PlainCopyOfThePositions(benchmark::State& state)
     World& world = Shared();
     AllocationCounters counters(state);
     float shift = 0;
+    // From the list's own items, as the list form reads them.
+    ZorvaEngine::Vector3* source = world.list->Items()->Items();
     for (auto _ : state)
     {
-        world.positions[0].x = shift += 1.0f;
-        std::memcpy(Opaque(world.copy.data()), Opaque(world.positions.data()),
-                    sizeof(ZorvaEngine::Vector3) * kVertices);
+        source[0].x = shift += 1.0f;
+        std::memcpy(Opaque(world.copy.data()), Opaque(source), sizeof(ZorvaEngine::Vector3) * kVertices);
         benchmark::ClobberMemory();
     }
     counters.Report(state);

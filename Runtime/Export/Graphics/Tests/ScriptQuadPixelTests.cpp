@@ -15,7 +15,6 @@
 #include "ScriptAPI/Core/Shader.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
-#include "Tests/Support/ShaderAssetWriter.h"
 
 #include "Tarvik/List.h"
 
@@ -36,14 +35,8 @@ protected:
         MeshDrawGLESTest::SetUp();
         m_Mapper = CreateObjectFromCode<ScriptMapper>();
         SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
-        BuiltShader built;
-        std::string error;
-        ASSERT_TRUE(
-            BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-GUITexture.shader",
-                                shadertest::Es3Targets(), built, error))
-            << error;
-        Shader* shader = shadertest::LoadBuilt(built);
-        m_Objects.push_back(shader);
+        Shader* shader = LoadPlayerDataShader("Internal-GUITexture.shader");
+        ASSERT_NE(nullptr, shader);
         m_Mapper->AddShader(*shader);
         m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>("Script Quad Pixel Tests Domain");
     }
