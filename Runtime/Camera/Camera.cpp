@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -10,9 +11,11 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
@@ -22,8 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr,
-                                      &Camera::CleanupClass)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -97,12 +99,6 @@ Camera::~Camera()
 void Camera::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "is ortho graphic", "orthographic");
-    CreateRenderManager();
-}
-
-void Camera::CleanupClass()
-{
-    DestroyRenderManager();
 }
 
 void Camera::Reset()
@@ -181,6 +177,12 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & 1) == 0 && m_IsRegistered)
         Reregister();
+    // A camera added to a game object whose script components are already running takes their effects.
+    if ((mode & 4) != 0 && m_GameObject != nullptr)
+        for (int i = 0; i < m_GameObject->GetComponentCount(); ++i)
+            if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&m_GameObject->GetComponentAtIndex(i)))
+                if (behaviour->IsAddedToManager())
+                    behaviour->AddImageEffectToCamera();
     SetDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -203,6 +205,7 @@ void Camera::AddToManager()
         ResetAspect();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0, 0, 0);
+    ResetPreviousViewProjectionMatrix();
 }
 
 void Camera::RemoveFromManager()
@@ -506,6 +509,116 @@ Matrix4x4f Camera::GetWorldToClipMatrix() const
     return clip;
 }
 
+Camera::SavedMatrices Camera::SaveMatrices() const
+{
+    SavedMatrices saved;
+    saved.worldToCamera = m_WorldToCameraMatrix;
+    saved.projection = m_ProjectionMatrix;
+    saved.nonJitteredProjection = m_NonJitteredProjectionMatrix;
+    saved.worldToCameraImplicit = m_WorldToCameraImplicit;
+    saved.projectionMatrixMode = m_ProjectionMatrixMode;
+    saved.nonJitteredImplicit = m_NonJitteredImplicit;
+    return saved;
+}
+
+void Camera::RestoreMatrices(const SavedMatrices& saved)
+{
+    m_WorldToCameraMatrix = saved.worldToCamera;
+    m_ProjectionMatrix = saved.projection;
+    m_NonJitteredProjectionMatrix = saved.nonJitteredProjection;
+    m_WorldToCameraImplicit = saved.worldToCameraImplicit;
+    m_ProjectionMatrixMode = saved.projectionMatrixMode;
+    m_NonJitteredImplicit = saved.nonJitteredImplicit;
+    SetDirty();
+}
+
+Matrix4x4f Camera::GetStereoViewMatrix(int32_t eye) const
+{
+    if (m_StereoViewMode != 0 && (eye == kEyeLeft || eye == kEyeRight))
+        return m_StereoViewMatrices[eye];
+    return GetWorldToCameraMatrix();
+}
+
+Matrix4x4f Camera::GetStereoProjectionMatrix(int32_t eye) const
+{
+    if ((eye == kEyeLeft || eye == kEyeRight) && m_StereoProjectionExplicit[eye])
+        return m_StereoProjectionMatrices[eye];
+    return GetProjectionMatrix();
+}
+
+Matrix4x4f Camera::GetStereoWorldToClipMatrix(int32_t eye) const
+{
+    Matrix4x4f clip = GetStereoProjectionMatrix(eye);
+    MultiplyMatrices4x4InPlace(clip, GetStereoViewMatrix(eye));
+    return clip;
+}
+
+void Camera::SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return;
+    if (m_StereoViewMode == 0)
+        m_StereoViewMatrices[0] = m_StereoViewMatrices[1] = GetWorldToCameraMatrix();
+    m_StereoViewMatrices[eye] = matrix;
+    m_StereoViewMode = 1;
+}
+
+void Camera::SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return;
+    m_StereoProjectionMatrices[eye] = matrix;
+    m_StereoProjectionExplicit[eye] = true;
+}
+
+void Camera::ResetStereoProjectionMatrices()
+{
+    m_StereoProjectionExplicit[0] = m_StereoProjectionExplicit[1] = false;
+}
+
+const Matrix4x4f& Camera::GetPreviousViewProjectionMatrix(int32_t eye) const
+{
+    return m_PreviousViewProjection[std::clamp(eye, 0, 2)];
+}
+
+void Camera::SetNonJitteredViewProjection(const Matrix4x4f& matrix, int32_t eye)
+{
+    m_NonJitteredViewProjection[std::clamp(eye, 0, 2)] = matrix;
+}
+
+void Camera::ResetPreviousViewProjectionMatrix()
+{
+    // The projection as the device clips it: its depth range and the current target's orientation.
+    auto viewProjection = [](Matrix4x4f projection, const Matrix4x4f& view)
+    {
+        if (HasGfxDevice())
+        {
+            GfxDevice& device = GetGfxDevice();
+            device.CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth,
+                                                   device.IsInvertProjectionMatrix());
+        }
+        MultiplyMatrices4x4InPlace(projection, view);
+        return projection;
+    };
+    m_PreviousViewProjection[kEyeMono] = viewProjection(GetProjectionMatrix(), GetWorldToCameraMatrix());
+    m_NonJitteredViewProjection[kEyeMono] = m_PreviousViewProjection[kEyeMono];
+    if (!IsStereoEnabled())
+        return;
+    for (int32_t eye = kEyeLeft; eye <= kEyeRight; ++eye)
+    {
+        m_PreviousViewProjection[eye] = viewProjection(GetStereoProjectionMatrix(eye), GetStereoViewMatrix(eye));
+        m_NonJitteredViewProjection[eye] = m_PreviousViewProjection[eye];
+    }
+}
+
+void Camera::UpdatePreviousViewProjectionMatrix()
+{
+    m_PreviousViewProjection[kEyeMono] = m_NonJitteredViewProjection[kEyeMono];
+    if (IsStereoEnabled())
+        for (int32_t eye = kEyeLeft; eye <= kEyeRight; ++eye)
+            m_PreviousViewProjection[eye] = m_NonJitteredViewProjection[eye];
+}
+
 Vector3f Camera::GetPhysicalLensOffset() const
 {
     if (m_ProjectionMatrixMode != kProjectionPhysical)
@@ -715,6 +828,49 @@ Vector2f Camera::GetFrustumSizeAtDistance(float distance) const
     return Vector2f(height * m_Aspect, height);
 }
 
+void Camera::CalculateFrustumCorners(const Rectf& viewport, float z, int32_t eye, Vector3f corners[4]) const
+{
+    Matrix4x4f inverse;
+    const Matrix4x4f projection = eye == kEyeMono ? GetProjectionMatrix() : GetStereoProjectionMatrix(eye);
+    const bool invertible = projection.InvertFull(inverse);
+    const float xs[4] = {viewport.x, viewport.x, viewport.x + viewport.width, viewport.x + viewport.width};
+    const float ys[4] = {viewport.y, viewport.y + viewport.height, viewport.y + viewport.height, viewport.y};
+    for (int i = 0; i < 4; ++i)
+    {
+        const float nx = 2.0f * xs[i] - 1.0f, ny = 2.0f * ys[i] - 1.0f, nz = 0.95f;
+        const float w = inverse[3] * nx + inverse[7] * ny + inverse[11] * nz + inverse[15];
+        if (!invertible || !(std::fabs(w) > 0.0000001f))
+        {
+            corners[i] = Vector3f(0, 0, 0);
+            continue;
+        }
+        Vector3f corner((inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12]) / w,
+                        (inverse[1] * nx + inverse[5] * ny + inverse[9] * nz + inverse[13]) / w,
+                        -(inverse[2] * nx + inverse[6] * ny + inverse[10] * nz + inverse[14]) / w);
+        // Scaled along its ray (perspective) or moved along the axis (orthographic) to the distance.
+        if (m_Orthographic)
+            corner.z = z;
+        else if (corner.z != 0.0f)
+            corner = corner * (z / corner.z);
+        corners[i] = corner;
+    }
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& point, int32_t eye) const
+{
+    const Matrix4x4f projection = eye == kEyeMono ? GetProjectionMatrix() : GetStereoProjectionMatrix(eye);
+    Matrix4x4f inverse;
+    const float nx = 2.0f * point.x - 1.0f, ny = 2.0f * point.y - 1.0f;
+    const float nz = 2.0f * ((point.z - m_NearClip) / m_FarClip) - 1.0f;
+    if (!projection.InvertFull(inverse))
+        return Vector3f(0, 0, point.z);
+    const float w = inverse[3] * nx + inverse[7] * ny + inverse[11] * nz + inverse[15];
+    if (!(std::fabs(w) > 0.0000001f))
+        return Vector3f(0, 0, point.z);
+    return Vector3f((inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12]) / w,
+                    (inverse[1] * nx + inverse[5] * ny + inverse[9] * nz + inverse[13]) / w, point.z);
+}
+
 bool Camera::IsValidToRender() const
 {
     const Rectf& r = m_NormalizedViewPortRect;
@@ -750,8 +906,9 @@ void Camera::ClearTarget()
 
 int32_t Camera::GetRenderingPath() const
 {
-    // The tier's path is forward in every tier.
-    int32_t path = m_RenderingPath == -1 ? 1 : m_RenderingPath;
+    // The active tier's path; forward while no graphics settings are loaded.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    int32_t path = m_RenderingPath != -1 ? m_RenderingPath : tier != nullptr ? tier->renderingPath : 1;
     if ((path == 2 || path == 3) && (m_Orthographic || IsObliqueProjection(GetProjectionMatrix())))
         path = 1;
     // This device offers no deferred path.
