@@ -714,9 +714,33 @@ Vector3f Camera::GetForward() const
     return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
 }
 
-Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const
+Matrix4x4f Camera::GetEyeWorldToClipMatrix(int32_t eye) const
 {
-    const Matrix4x4f clip = GetWorldToClipMatrix();
+    return eye == kEyeLeft || eye == kEyeRight ? GetStereoWorldToClipMatrix(eye) : GetWorldToClipMatrix();
+}
+
+Vector3f Camera::GetEyePosition(int32_t eye) const
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetPosition();
+    Matrix4x4f cameraToWorld;
+    GetStereoViewMatrix(eye).InvertFull(cameraToWorld);
+    return cameraToWorld.GetPosition();
+}
+
+Vector3f Camera::GetEyeForward(int32_t eye) const
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetForward();
+    // Camera space looks down -z.
+    Matrix4x4f cameraToWorld;
+    GetStereoViewMatrix(eye).InvertFull(cameraToWorld);
+    return Normalize(cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1)));
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject, int32_t eye) const
+{
+    const Matrix4x4f clip = GetEyeWorldToClipMatrix(eye);
     const float cx = clip[0] * point.x + clip[4] * point.y + clip[8] * point.z + clip[12];
     const float cy = clip[1] * point.x + clip[5] * point.y + clip[9] * point.z + clip[13];
     const float cw = clip[3] * point.x + clip[7] * point.y + clip[11] * point.z + clip[15];
@@ -726,18 +750,19 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) con
         return Vector3f(0, 0, 0);
     const Rectf viewport = GetScreenViewportRect();
     return Vector3f((cx / cw + 1.0f) * viewport.width * 0.5f + viewport.x,
-                    (cy / cw + 1.0f) * viewport.height * 0.5f + viewport.y, Dot(point - GetPosition(), GetForward()));
+                    (cy / cw + 1.0f) * viewport.height * 0.5f + viewport.y,
+                    Dot(point - GetEyePosition(eye), GetEyeForward(eye)));
 }
 
-Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point, int32_t eye) const
 {
-    const Vector3f screen = WorldToScreenPoint(point);
+    const Vector3f screen = WorldToScreenPoint(point, nullptr, eye);
     const Rectf viewport = GetScreenViewportRect();
     return Vector3f(viewport.width != 0.0f ? (screen.x - viewport.x) / viewport.width : 0.0f,
                     viewport.height != 0.0f ? (screen.y - viewport.y) / viewport.height : 0.0f, screen.z);
 }
 
-bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
+bool Camera::ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const
 {
     const RectInt viewport = GetScreenViewportRectInt();
     if (viewport.width <= 0 || viewport.height <= 0)
@@ -745,7 +770,7 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     const float nx = 2.0f * (point.x - float(viewport.x)) / float(viewport.width) - 1.0f;
     const float ny = 2.0f * (point.y - float(viewport.y)) / float(viewport.height) - 1.0f;
     Matrix4x4f inverse;
-    if (!GetWorldToClipMatrix().InvertFull(inverse))
+    if (!GetEyeWorldToClipMatrix(eye).InvertFull(inverse))
         return false;
     const float nz = 0.95f;
     const float wx = inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12];
@@ -755,8 +780,8 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     if (!(std::fabs(ww) > 0.0000001f))
         return false;
     const Vector3f unprojected(wx / ww, wy / ww, wz / ww);
-    const Vector3f position = GetPosition();
-    const Vector3f forward = GetForward();
+    const Vector3f position = GetEyePosition(eye);
+    const Vector3f forward = GetEyeForward(eye);
     const float distance = Dot(unprojected - position, forward);
     if (!(distance >= 0.000001f))
         return false;
@@ -767,10 +792,10 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     return true;
 }
 
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, int32_t eye) const
 {
     Vector3f out;
-    if (ScreenToWorldInternal(point, out))
+    if (ScreenToWorldInternal(point, eye, out))
         return out;
     const RectInt r = GetScreenViewportRectInt();
     ErrorStringMsg("Screen position out of view frustum (screen pos %f, %f, %f) (Camera rect %d %d %d %d)", point.x,
@@ -778,11 +803,11 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
     return Vector3f(0, 0, 0);
 }
 
-Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point, int32_t eye) const
 {
     const Rectf viewport = GetScreenViewportRect();
     return ScreenToWorldPoint(
-        Vector3f(viewport.x + point.x * viewport.width, viewport.y + point.y * viewport.height, point.z));
+        Vector3f(viewport.x + point.x * viewport.width, viewport.y + point.y * viewport.height, point.z), eye);
 }
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
@@ -792,13 +817,13 @@ Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
                     viewport.height != 0.0f ? (point.y - viewport.y) / viewport.height : 0.0f, point.z);
 }
 
-Ray Camera::ScreenPointToRay(const Vector2f& point) const
+Ray Camera::ScreenPointToRay(const Vector2f& point, int32_t eye) const
 {
     Vector3f nearPoint, farPoint;
-    bool ok = ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip), nearPoint);
+    bool ok = ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip), eye, nearPoint);
     if (ok && m_Orthographic)
-        return Ray(nearPoint, GetForward());
-    ok = ok && ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip + 1000.0f), farPoint);
+        return Ray(nearPoint, GetEyeForward(eye));
+    ok = ok && ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip + 1000.0f), eye, farPoint);
     if (ok)
         return Ray(nearPoint, Normalize(farPoint - nearPoint));
     const RectInt r = GetScreenViewportRectInt();

@@ -190,12 +190,13 @@ public:
     Rectf GetCameraRect() const;
 
     // Conversions.
-    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
-    Vector3f WorldToViewportPoint(const Vector3f& point) const;
-    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
-    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // Conversions of one eye (kEyeMono: the camera's own matrices; an eye: its view and projection).
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr, int32_t eye = kEyeMono) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
-    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point, int32_t eye = kEyeMono) const;
     Vector2f GetFrustumSizeAtDistance(float distance) const;
     // The four corners of the viewport rectangle (0..1) in camera space at distance z, in the order bottom
     // left, top left, top right, bottom right.
@@ -245,9 +246,13 @@ private:
     void FieldOfViewFromFocalLength();
     // Remove and add again so that the camera moves between lists and takes its depth anew.
     void Reregister();
-    bool ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const;
+    bool ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const;
+    Matrix4x4f GetEyeWorldToClipMatrix(int32_t eye) const;
     Vector3f GetPosition() const;
     Vector3f GetForward() const;
+    // The position and forward axis of an eye's view (the camera's own for kEyeMono).
+    Vector3f GetEyePosition(int32_t eye) const;
+    Vector3f GetEyeForward(int32_t eye) const;
 
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;

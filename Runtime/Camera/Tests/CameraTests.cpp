@@ -445,8 +445,26 @@ TEST_F(CameraTest, EyeMatricesAndPreviousViewProjections)
     Matrix4x4f rightClip = rightProjection;
     MultiplyMatrices4x4InPlace(rightClip, camera.GetWorldToCameraMatrix());
     EXPECT_TRUE(CompareApproximately(rightClip, camera.GetStereoWorldToClipMatrix(Camera::kEyeRight), 1e-6f));
-    camera.ResetStereoViewMatrices();
     camera.ResetStereoProjectionMatrices();
+
+    // The left eye one unit to the left: a point on its axis is at its viewport's centre, not at the camera's.
+    Matrix4x4f eyeView = camera.GetWorldToCameraMatrix();
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f(1, 0, 0));
+    MultiplyMatrices4x4InPlace(eyeView, shift);
+    camera.SetStereoViewMatrix(Camera::kEyeLeft, eyeView);
+    const Vector3f onEyeAxis(-1, 0, 7);
+    const Vector3f seen = camera.WorldToViewportPoint(onEyeAxis, Camera::kEyeLeft);
+    EXPECT_NEAR(0.5f, seen.x, 1e-5f);
+    EXPECT_NEAR(0.5f, seen.y, 1e-5f);
+    EXPECT_NEAR(10.0f, seen.z, 1e-4f);
+    EXPECT_LT(camera.WorldToViewportPoint(onEyeAxis).x, 0.49f);
+    EXPECT_TRUE(CompareApproximately(onEyeAxis, camera.ViewportToWorldPoint(Vector3f(0.5f, 0.5f, 10), Camera::kEyeLeft),
+                                     1e-3f));
+    const Ray ray = camera.ScreenPointToRay(Vector2f(100, 50), Camera::kEyeLeft);
+    EXPECT_NEAR(-1.0f, ray.origin.x, 1e-3f);
+    EXPECT_NEAR(1.0f, ray.direction.z, 1e-5f);
+    camera.ResetStereoViewMatrices();
     EXPECT_TRUE(CompareApproximately(camera.GetWorldToClipMatrix(),
                                      camera.GetStereoWorldToClipMatrix(Camera::kEyeRight), 1e-6f));
 }
