@@ -4,6 +4,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -666,10 +667,20 @@ void Camera::SetTargetBuffers(RenderTexture* texture, RenderSurfaceBase* const* 
 
 Vector2f Camera::GetRenderTargetSize() const
 {
+    // Sizes as rendered: dynamically scaled targets at the current scale, rounded up.
     if (RenderTexture* texture = GetTargetTexture())
-        return Vector2f(float(texture->GetWidth()), float(texture->GetHeight()));
+        return Vector2f(float(texture->GetScaledWidth()), float(texture->GetScaledHeight()));
     if (const RenderSurfaceBase* buffer = m_TargetColorBuffers[0])
+    {
+        if (buffer->backBuffer == 0 && (buffer->flags & kSurfaceCreateDynamicScale) != 0 &&
+            GetGraphicsCaps().hasDynamicResolution)
+        {
+            const DynamicScaleManager& scale = GetDynamicScaleManager();
+            return Vector2f(std::ceil(float(buffer->width) * scale.GetWidthScale()),
+                            std::ceil(float(buffer->height) * scale.GetHeightScale()));
+        }
         return Vector2f(float(buffer->width), float(buffer->height));
+    }
     if (ScreenManager* screen = GetScreenManagerPtr())
         return Vector2f(float(screen->GetWidth()), float(screen->GetHeight()));
     return Vector2f(0, 0);
