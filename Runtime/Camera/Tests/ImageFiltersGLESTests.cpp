@@ -80,6 +80,28 @@ protected:
         texture->Apply(false, false);
         return *texture;
     }
+    // The checker's texels seen through a texture stored upside down; destroyed by the caller.
+    LowerResBlitTexture* UpsideDown(Texture2D& checker)
+    {
+        LowerResBlitTexture* flipped = m_Screen.GetLowerResBlitTexture();
+        EXPECT_NE(nullptr, flipped);
+        if (flipped == nullptr)
+            return nullptr;
+        m_Device->RegisterNativeTexture(flipped->GetTextureID(),
+                                        m_Device->GetNativeTexturePointer(checker.GetTextureID()));
+        flipped->SetSize(2, 2, true);
+        return flipped;
+    }
+    // The four quadrants a copy of the checker shows, upright and through the upside-down texture.
+    struct QuadrantCase
+    {
+        Texture* source;
+        Pixel bottomLeft, topLeft, bottomRight, topRight;
+    };
+    static std::array<QuadrantCase, 2> QuadrantCases(Texture2D& checker, Texture* flipped)
+    {
+        return {{{&checker, kRed, kGreen, kBlue, kWhite}, {flipped, kGreen, kRed, kWhite, kBlue}}};
+    }
     RenderTexture& NewTarget(int32_t width, int32_t height)
     {
         RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
@@ -121,19 +143,9 @@ TEST_F(ImageFiltersGLESTest, BuiltinCopyOfAPointFilteredTextureFillsFourQuadrant
 {
     LoadBlitShader();
     Texture2D& checker = Checker();
-    // The same texels seen through a texture stored upside down.
-    LowerResBlitTexture* flipped = m_Screen.GetLowerResBlitTexture();
+    LowerResBlitTexture* flipped = UpsideDown(checker);
     ASSERT_NE(nullptr, flipped);
-    m_Device->RegisterNativeTexture(flipped->GetTextureID(), m_Device->GetNativeTexturePointer(checker.GetTextureID()));
-    flipped->SetSize(2, 2, true);
-
-    struct Case
-    {
-        Texture* source;
-        Pixel bottomLeft, topLeft, bottomRight, topRight;
-    };
-    const Case cases[] = {{&checker, kRed, kGreen, kBlue, kWhite}, {flipped, kGreen, kRed, kWhite, kBlue}};
-    for (const Case& c : cases)
+    for (const QuadrantCase& c : QuadrantCases(checker, flipped))
     {
         RenderTexture& target = NewTarget(64, 64);
         ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), c.source, &target, -1, 0, Vector2f(1, 1),
@@ -422,17 +434,9 @@ TEST_F(ImageEffectsGLESTest, RectangleBlitDrawsTheSourceIntoPartOfTheTargetUprig
 {
     LoadBlitShader();
     Texture2D& checker = Checker();
-    LowerResBlitTexture* flipped = m_Screen.GetLowerResBlitTexture();
+    LowerResBlitTexture* flipped = UpsideDown(checker);
     ASSERT_NE(nullptr, flipped);
-    m_Device->RegisterNativeTexture(flipped->GetTextureID(), m_Device->GetNativeTexturePointer(checker.GetTextureID()));
-    flipped->SetSize(2, 2, true);
-    struct Case
-    {
-        Texture* source;
-        Pixel bottomLeft, topLeft, bottomRight, topRight;
-    };
-    const Case cases[] = {{&checker, kRed, kGreen, kBlue, kWhite}, {flipped, kGreen, kRed, kWhite, kBlue}};
-    for (const Case& c : cases)
+    for (const QuadrantCase& c : QuadrantCases(checker, flipped))
     {
         RenderTexture& target = Filled(64, ColorRGBAf(0, 0, 0, 1));
         // The whole source into the upper right quarter.
