@@ -105,6 +105,11 @@ void Camera::InitializeClass()
 void Camera::Reset()
 {
     Super::Reset();
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        m_TransparencySortMode = settings->GetTransparencySortMode();
+        m_TransparencySortAxis = settings->GetTransparencySortAxis();
+    }
     m_SensorSize = Vector2f(36.0f, 24.0f);
     m_LensShift = Vector2f(0.0f, 0.0f);
     m_FocalLength = 50.0f;

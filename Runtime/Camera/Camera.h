@@ -123,6 +123,11 @@ public:
     void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    // 0 default, 1 perspective, 2 orthographic, 3 along the axis; taken from the graphics settings.
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
 
     // The matrices a temporary change replaces, with their implicit flags and the projection mode.
     struct SavedMatrices
@@ -306,6 +311,8 @@ private:
     RenderTexture* m_CurrentTargetTexture;
     ImageFilters m_ImageFilters;
 
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);
     int32_t m_StereoViewMode = 0;
     bool m_StereoProjectionExplicit[2] = {false, false};
     Matrix4x4f m_StereoViewMatrices[2];

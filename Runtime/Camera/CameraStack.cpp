@@ -38,7 +38,17 @@ bool HasImageFilters(const Camera& camera)
 
 uint32_t GetCameraTargetFormat(bool hdr)
 {
-    return hdr ? uint32_t(kFormatRGBA16_SFloat) : uint32_t(kFormatRGBA8_UNorm);
+    if (!hdr)
+        return kFormatRGBA8_UNorm;
+    // The tier may prefer a format: 1 half floats, 2 the packed small floats, each when it can be rendered into.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    if (tier != nullptr && tier->useHDR && (tier->hdrMode == 1 || tier->hdrMode == 2))
+    {
+        const uint32_t preferred = tier->hdrMode == 2 ? kFormatRG11B10_UFloat : kFormatRGBA16_SFloat;
+        if (GetGraphicsCaps().IsFormatSupported(preferred, kUsageRender, kFormatSupportExact))
+            return preferred;
+    }
+    return kFormatRGBA16_SFloat;
 }
 
 CameraStackTargetKey CameraStackTargetKey::Of(const Camera& camera)

@@ -1,11 +1,17 @@
 // Graphics settings: stored data of older versions and the lights' refresh, the built-in shader kinds, the
 // preparation of built-in shader materials, and what a reset keeps.
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/CopySerialized.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -36,7 +42,10 @@ protected:
     {
         GraphicsSettings::SetLightRefreshFunction(nullptr);
         for (GraphicsSettings* settings : m_Settings)
+        {
+            RemoveFromManagerContext(settings);
             DeleteObjectAndUnregister(settings);
+        }
         MaterialTest::TearDown();
     }
     GraphicsSettings& NewSettings()
@@ -183,4 +192,37 @@ TEST_F(GraphicsSettingsTest, ResetKeepsTheIncludedShadersAndEmptiesThePreloadedO
     EXPECT_EQ(Vector3f(0, 0, 1), settings.GetTransparencySortAxis());
 }
 
+TEST_F(GraphicsSettingsTest, CamerasTakeSortingPathAndHDRFormatFromTheLoadedSettings)
+{
+    GraphicsSettings& settings = NewSettings();
+    settings.SetTransparencySortMode(3);
+    settings.SetTransparencySortAxis(Vector3f(1, 0, 0));
+    GraphicsCaps& caps = GetGraphicsCaps();
+    TierGraphicsSettings& tier = settings.GetTierSettings(caps.activeTier);
+    tier.renderingPath = 0;
+    tier.useHDR = true;
+    tier.hdrMode = 2;
+    SetManagerInSlot(ManagerContext::kGraphicsSettings, &settings);
+    ASSERT_EQ(&settings, GetGraphicsSettingsPtr());
+
+    GameObject& go = NewGameObject("camera");
+    Camera& camera = AddComponent<Camera>(go);
+    EXPECT_EQ(3, camera.GetTransparencySortMode());
+    EXPECT_EQ(Vector3f(1, 0, 0), camera.GetTransparencySortAxis());
+    // Path -1 follows the tier (vertex-lit here); an explicit path stays.
+    EXPECT_EQ(0, camera.GetRenderingPath());
+    camera.SetRenderingPath(1);
+    EXPECT_EQ(1, camera.GetRenderingPath());
+
+    // The tier's preferred HDR format where it can be rendered into, else half floats; 8-bit without HDR.
+    const uint32_t savedUsage = caps.formatUsage[kFormatRG11B10_UFloat];
+    caps.formatUsage[kFormatRG11B10_UFloat] |= 1u << kUsageRender;
+    EXPECT_EQ(uint32_t(kFormatRG11B10_UFloat), GetCameraTargetFormat(true));
+    caps.formatUsage[kFormatRG11B10_UFloat] &= ~(1u << kUsageRender);
+    EXPECT_EQ(uint32_t(kFormatRGBA16_SFloat), GetCameraTargetFormat(true));
+    caps.formatUsage[kFormatRG11B10_UFloat] = savedUsage;
+    EXPECT_EQ(uint32_t(kFormatRGBA8_UNorm), GetCameraTargetFormat(false));
+
+    DestroyGameObject(go);
+}
 } // namespace graphicssettingstest
