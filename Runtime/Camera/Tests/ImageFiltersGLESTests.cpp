@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
@@ -453,3 +454,32 @@ TEST_F(ImageEffectsGLESTest, RectangleBlitDrawsTheSourceIntoPartOfTheTargetUprig
     DestroyObjectHighLevel(flipped);
 }
 } // namespace imageeffectstest
+
+namespace graphicssettingsglestest
+{
+using namespace imagefilterstest;
+
+TEST_F(ImageFiltersGLESTest, PlatformDefinesOfTheDevicesShaderPlatformAreSelected)
+{
+    GraphicsSettings* settings = CreateObjectFromCode<GraphicsSettings>();
+    m_Owned.push_back(settings);
+    const uint32_t platform = GetShaderCompilerPlatform(int32_t(GetGfxDevice().GetRenderer()));
+    PlatformShaderDefines other;
+    other.shaderPlatform = int32_t(platform + 1);
+    other.defines[0].bits = 7;
+    settings->GetShaderDefinesPerShaderCompiler().push_back(other);
+    // No entry of the device's platform: the current defines keep their value.
+    settings->SelectPlatformShaderDefines();
+    EXPECT_EQ(0u, settings->GetCurrentPlatformShaderDefines().defines[0].bits);
+
+    PlatformShaderDefines mine;
+    mine.shaderPlatform = int32_t(platform);
+    mine.defines[1].bits = 0x30u;
+    settings->GetShaderDefinesPerShaderCompiler().push_back(mine);
+    settings->GetShaderDefinesPerShaderCompiler().push_back(other);
+    settings->SelectPlatformShaderDefines();
+    EXPECT_EQ(int32_t(platform), settings->GetCurrentPlatformShaderDefines().shaderPlatform);
+    EXPECT_EQ(0x30u, settings->GetCurrentPlatformShaderDefines().defines[1].bits);
+    EXPECT_EQ(0u, settings->GetCurrentPlatformShaderDefines().defines[0].bits);
+}
+} // namespace graphicssettingsglestest
