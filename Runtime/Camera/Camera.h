@@ -5,6 +5,7 @@
 // between world, screen and viewport space.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
@@ -56,7 +57,6 @@ public:
     ~Camera() override;
 
     static void InitializeClass();
-    static void CleanupClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -123,8 +123,27 @@ public:
     void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    // 0 default, 1 perspective, 2 orthographic, 3 along the axis; taken from the graphics settings.
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
+
+    // The matrices a temporary change replaces, with their implicit flags and the projection mode.
+    struct SavedMatrices
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f nonJitteredProjection;
+        bool worldToCameraImplicit;
+        int32_t projectionMatrixMode;
+        bool nonJitteredImplicit;
+    };
 
     // Matrices.
+    SavedMatrices SaveMatrices() const;
+    // Puts saved matrices back; both projections are computed again where implicit.
+    void RestoreMatrices(const SavedMatrices& saved);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
@@ -134,6 +153,27 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
     Matrix4x4f GetWorldToClipMatrix() const;
+    // Eye matrices: set explicitly, else the mono ones (no XR device supplies eye views here).
+    Matrix4x4f GetStereoViewMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoProjectionMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoWorldToClipMatrix(int32_t eye) const;
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices() { m_StereoViewMode = 0; }
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoProjectionMatrices();
+    int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    // Motion vectors: the view-projection of the previous frame, and the current non-jittered one that
+    // becomes it when the render manager steps the frame.
+    const Matrix4x4f& GetPreviousViewProjectionMatrix(int32_t eye = kEyeMono) const;
+    void SetNonJitteredViewProjection(const Matrix4x4f& matrix, int32_t eye = kEyeMono);
+    // Previous and current are the device projection times the view, per eye for a stereo camera.
+    void ResetPreviousViewProjectionMatrix();
+    // Previous = current.
+    void UpdatePreviousViewProjectionMatrix();
     // The orthographic projection from the size and aspect when orthographic, else the perspective one.
     Matrix4x4f CalculateProjection(float nearPlane, float farPlane, float fieldOfView, float aspect) const;
     static bool IsObliqueProjection(const Matrix4x4f& matrix);
@@ -155,18 +195,32 @@ public:
     Rectf GetCameraRect() const;
 
     // Conversions.
-    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
-    Vector3f WorldToViewportPoint(const Vector3f& point) const;
-    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
-    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // Conversions of one eye (kEyeMono: the camera's own matrices; an eye: its view and projection).
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr, int32_t eye = kEyeMono) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
-    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point, int32_t eye = kEyeMono) const;
     Vector2f GetFrustumSizeAtDistance(float distance) const;
+    // The four corners of the viewport rectangle (0..1) in camera space at distance z, in the order bottom
+    // left, top left, top right, bottom right.
+    void CalculateFrustumCorners(const Rectf& viewport, float z, int32_t eye, Vector3f corners[4]) const;
+    // A viewport point with a depth into camera space, through the eye's projection (mono for 2).
+    Vector3f ViewportToCameraPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
 
     // Clears the active target over the camera's pixel rectangle as its clear flags say: colour (the
     // background, also for a skybox, which is drawn by the render loop over it), depth and stencil; depth
     // only; or nothing.
     void ClearTarget();
+
+    // Image effects of script components on the camera's game object.
+    void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.AddImageFilter(filter); }
+    void RemoveImageFilter(const Object* target, ImageFilterCallback callback)
+    {
+        m_ImageFilters.RemoveImageFilter(target, callback);
+    }
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
 
     bool IsValidToRender() const;
     // No stereo device exists on this platform.
@@ -197,9 +251,13 @@ private:
     void FieldOfViewFromFocalLength();
     // Remove and add again so that the camera moves between lists and takes its depth anew.
     void Reregister();
-    bool ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const;
+    bool ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const;
+    Matrix4x4f GetEyeWorldToClipMatrix(int32_t eye) const;
     Vector3f GetPosition() const;
     Vector3f GetForward() const;
+    // The position and forward axis of an eye's view (the camera's own for kEyeMono).
+    Vector3f GetEyePosition(int32_t eye) const;
+    Vector3f GetEyeForward(int32_t eye) const;
 
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
@@ -251,4 +309,15 @@ private:
     int32_t m_TargetColorBufferCount;
     RenderSurfaceBase* m_TargetDepthBuffer;
     RenderTexture* m_CurrentTargetTexture;
+    ImageFilters m_ImageFilters;
+
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);
+    int32_t m_StereoViewMode = 0;
+    bool m_StereoProjectionExplicit[2] = {false, false};
+    Matrix4x4f m_StereoViewMatrices[2];
+    Matrix4x4f m_StereoProjectionMatrices[2];
+    // Indexed by eye: left, right, mono.
+    Matrix4x4f m_PreviousViewProjection[3];
+    Matrix4x4f m_NonJitteredViewProjection[3];
 };

@@ -184,6 +184,14 @@ bool RenderManager::HasCameraWithMotionVectors() const
     return false;
 }
 
+void RenderManager::UpdatePreviousViewProjectionMatrices()
+{
+    for (const dynamic_array<InstanceID>* list : {&m_OnScreenCameras, &m_OffScreenCameras})
+        for (InstanceID id : *list)
+            if (Camera* camera = Resolve(id))
+                camera->UpdatePreviousViewProjectionMatrix();
+}
+
 void RenderManager::UpdateImplicitAspects()
 {
     for (InstanceID id : m_OnScreenCameras)

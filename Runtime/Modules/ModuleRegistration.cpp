@@ -35,6 +35,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
@@ -113,6 +114,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Material(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
+    RegisterClass_GraphicsSettings(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);

@@ -3,7 +3,8 @@
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
 // descent-less version 4, the built-in dynamic font of version 5), a localization asset, render settings as
-// every stored version wrote them (1 to 9) and light-probe assets.
+// every stored version wrote them (1 to 9), light-probe assets, and graphics settings with cameras of extreme
+// planes, viewports and sensors.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
@@ -191,6 +193,15 @@ void WriteSeeds(const std::string& folder)
     WriteSeed(folder, "font-builtin-and-localization.assets", ObjectFileWriter(objects).Write());
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
+
+    std::vector<GameObject*> gameObjects;
+    std::vector<std::pair<int64_t, Object*>> cameras = {{1, fuzzcameras::MakeGraphicsSettings()}};
+    for (Object* object : fuzzcameras::MakeExtremeCameras(gameObjects))
+        cameras.emplace_back(int64_t(cameras.size() + 1), object);
+    WriteSeed(folder, "graphics-settings-and-cameras.assets", ObjectFileWriter(cameras).Write());
+    DestroyObjectHighLevel(cameras[0].second);
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
 }
 } // namespace
 

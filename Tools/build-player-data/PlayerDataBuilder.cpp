@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -237,6 +238,20 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
     // The built-in quality levels, "Ultra" in force.
     QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
+    GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
+    for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+    {
+        graphics->GetTierSettings(tier).renderingPath = 1;
+        graphics->GetTierSettings(tier).useHDR = true;
+    }
+    for (const auto& shader : builtinShaders)
+    {
+        const std::string name = static_cast<Shader*>(shader.second)->GetName();
+        if (name.rfind("Hidden/Blit", 0) == 0 || name.rfind("Hidden/VR/Blit", 0) == 0 ||
+            name == "Hidden/ConvertTexture")
+            graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
+    }
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -248,6 +263,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kDelayedCallManager + 1, delayed},
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
+        {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
     bool written = WriteNumberedObjects(managers, path,

@@ -51,6 +51,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -603,6 +604,17 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy always included.
+            GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+            bool forward = graphics != nullptr;
+            for (int32_t tier = 0; forward && tier < GraphicsSettings::kTierCount; ++tier)
+                forward = graphics->GetTierSettings(tier).renderingPath == 1 && graphics->GetTierSettings(tier).useHDR;
+            const Shader* included = forward && graphics->GetAlwaysIncludedShaders().size() == 1
+                                         ? object_cast<Shader>(LoadObjectByInstanceID(
+                                               graphics->GetAlwaysIncludedShaders()[0].GetInstanceID()))
+                                         : nullptr;
+            Check(included != nullptr && included->GetName() == std::string("Hidden/BlitCopy"), 16,
+                  "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
             Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
@@ -867,7 +879,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 48, 3, "both scenes' objects, the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 48, 3,
+                  "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");
