@@ -375,6 +375,31 @@ TEST_F(CameraCullingTest, ResultsBuildTheQueueOnceAndCallOnlyTypesWithVisibleRen
     EXPECT_EQ((std::vector<size_t>{2}), s_WillRenderCalls);
 }
 
+std::vector<int32_t> s_AfterCullingSizes;
+void OnAfterCulling(const CullingOutput& output, const SceneRange* ranges)
+{
+    EXPECT_NE(nullptr, ranges);
+    int32_t sum = 0;
+    for (int32_t i = 0; i < output.totalVisibleListsCount; ++i)
+        sum += output.visible[i].size;
+    s_AfterCullingSizes.push_back(sum);
+}
+
+TEST_F(CameraCullingTest, AMaskExcludingEveryLayerStillRunsTheAfterCullingFunctionsWithEmptyLists)
+{
+    Viewer view = MakeCamera("cam", 0);
+    Tile tile = MakeTile("tile", Vector3f(0, 0, 0));
+    GetModuleCallbackRecord().afterCulling.Register(&OnAfterCulling);
+    s_AfterCullingSizes.clear();
+    view.camera->SetCullingMask(0);
+    Frame();
+    view.camera->SetCullingMask(~0u);
+    Frame();
+    GetModuleCallbackRecord().afterCulling.Unregister(&OnAfterCulling);
+    EXPECT_EQ((std::vector<int32_t>{0, 1}), s_AfterCullingSizes);
+    EXPECT_EQ(1, tile.probe->visible);
+}
+
 TEST_F(CameraCullingTest, CullingParametersAsATable)
 {
     Viewer view = MakeCamera("cam", 0);
