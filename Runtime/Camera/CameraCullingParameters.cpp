@@ -48,6 +48,21 @@ bool ProjectionStrays(const Matrix4x4f& actual, const Matrix4x4f& rebuilt)
 }
 } // namespace
 
+void GetProjectionNearFar(const Matrix4x4f& projection, float& nearPlane, float& farPlane)
+{
+    const float a = projection.Get(2, 2), b = projection.Get(2, 3);
+    if (projection.IsOrthographic())
+    {
+        nearPlane = (b + 1.0f) / a;
+        farPlane = (b - 1.0f) / a;
+    }
+    else
+    {
+        nearPlane = b / (a - 1.0f);
+        farPlane = b / (a + 1.0f);
+    }
+}
+
 bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCullingParameters& out)
 {
     (void)stereo;
@@ -76,20 +91,7 @@ bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCulling
         out.farPlane = camera.GetFar();
     }
     else
-    {
-        // Near and far of the matrix: where clip depth -1 and 1 map in camera space.
-        const float a = projection.Get(2, 2), b = projection.Get(2, 3);
-        if (projection.IsOrthographic())
-        {
-            out.nearPlane = (b + 1.0f) / a;
-            out.farPlane = (b - 1.0f) / a;
-        }
-        else
-        {
-            out.nearPlane = b / (a - 1.0f);
-            out.farPlane = b / (a + 1.0f);
-        }
-    }
+        GetProjectionNearFar(projection, out.nearPlane, out.farPlane);
     out.fieldOfView = camera.GetFieldOfView();
     out.aspect = camera.GetAspect();
     out.orthographicSize = camera.GetOrthographicSize();

@@ -62,6 +62,9 @@ struct CameraCullingParameters
     bool layerCullSpherical = false;
 };
 
+// The camera-space distances of the near and far planes of a projection matrix (clip depth -1 and 1).
+void GetProjectionNearFar(const Matrix4x4f& projection, float& nearPlane, float& farPlane);
+
 // False, leaving the parameters untouched, when the camera's normalized viewport is at most 1e-5 wide or
 // high. No stereo device exists on this platform: the stereo option changes nothing.
 bool GetCameraCullingParameters(const Camera& camera, bool stereo, CameraCullingParameters& out);

@@ -502,11 +502,7 @@ void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrice
     float nearPlane = m_NearClip, farPlane = m_FarClip;
     const Matrix4x4f& projection = matrices.projection;
     if (m_ProjectionMatrixMode == kProjectionExplicit)
-    {
-        const float a = projection.Get(2, 2), b = projection.Get(2, 3);
-        nearPlane = projection.IsOrthographic() ? (b + 1.0f) / a : b / (a - 1.0f);
-        farPlane = projection.IsOrthographic() ? (b - 1.0f) / a : b / (a + 1.0f);
-    }
+        GetProjectionNearFar(projection, nearPlane, farPlane);
     SetVector(values, ids.projectionParams, device.IsInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
               1.0f / farPlane);
     const Rectf pixels = GetScreenViewportRect();
