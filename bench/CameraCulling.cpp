@@ -86,6 +86,61 @@ void BM_CameraCullAndPrepare(benchmark::State& state)
 }
 BENCHMARK(BM_CameraCullAndPrepare)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The culling alone: Camera::Cull, and the plain loop's tests without the fills.
+void BM_CameraCull(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    int32_t visible = 0;
+    for (auto _ : state)
+    {
+        CullResults results;
+        scene.camera->Cull(results);
+        visible = results.cullingOutput.visible[kSceneRangeDynamic].size;
+        Keep(visible);
+    }
+    state.counters["visible"] = double(visible);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_CameraCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The tests of a node, as scene culling makes them, in one plain loop.
+int32_t PlainCull(const Plane (&planes)[6], uint32_t mask, std::vector<int32_t>& visible)
+{
+    RendererScene& rendererScene = GetRendererScene();
+    const SceneNode* sceneNodes = rendererScene.GetNodes();
+    const AABB* bounds = rendererScene.GetBounds();
+    const size_t count = rendererScene.GetNodeCount();
+    int32_t size = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const SceneNode& node = sceneNodes[i];
+        if (node.flags >= 0xC0000000u || (mask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
+            node.IsPendingRemoval() || node.GetLODGroupIndex() != 0)
+            continue;
+        if (IntersectAABBFrustum(bounds[i], planes))
+            visible[size_t(size++)] = int32_t(i);
+    }
+    return size;
+}
+
+void BM_PlainLoopCull(benchmark::State& state)
+{
+    Scene& scene = Shared();
+    Plane planes[6];
+    ExtractProjectionPlanes(scene.camera->GetCullingMatrix(), planes);
+    std::vector<int32_t> visible(GetRendererScene().GetNodeCount());
+    int32_t size = 0;
+    for (auto _ : state)
+    {
+        size = PlainCull(planes, Opaque(scene.camera->GetCullingMask()), visible);
+        benchmark::ClobberMemory();
+        Keep(size);
+    }
+    state.counters["visible"] = double(size);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+BENCHMARK(BM_PlainLoopCull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 void BM_PlainLoopCullAndFill(benchmark::State& state)
 {
     Scene& scene = Shared();
@@ -101,16 +156,7 @@ void BM_PlainLoopCullAndFill(benchmark::State& state)
         const SceneNode* sceneNodes = rendererScene.GetNodes();
         const AABB* bounds = rendererScene.GetBounds();
         const size_t count = rendererScene.GetNodeCount();
-        int32_t size = 0;
-        for (size_t i = 0; i < count; ++i)
-        {
-            const SceneNode& node = sceneNodes[i];
-            if (node.flags >= 0xC0000000u || (mask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
-                node.IsPendingRemoval() || node.GetLODGroupIndex() != 0)
-                continue;
-            if (IntersectAABBFrustum(bounds[i], planes))
-                visible[size_t(size++)] = int32_t(i);
-        }
+        const int32_t size = PlainCull(planes, Opaque(mask), visible);
         // The same fills, inline on the main thread.
         CullingOutput output;
         IndexList lists[2] = {IndexList{}, IndexList{visible.data(), size, int32_t(visible.size())}};
@@ -131,4 +177,5 @@ void BM_PlainLoopCullAndFill(benchmark::State& state)
 BENCHMARK(BM_PlainLoopCullAndFill)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 } // namespace
 
-ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"});
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"BM_PlainLoopCullAndFill", "BM_CameraCullAndPrepare"},
+                                 {"BM_PlainLoopCull", "BM_CameraCull"});
