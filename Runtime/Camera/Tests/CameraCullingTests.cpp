@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Support/TestScreenManager.h"
 
@@ -373,6 +374,32 @@ TEST_F(CameraCullingTest, ResultsBuildTheQueueOnceAndCallOnlyTypesWithVisibleRen
     callbacks.willRender[kRendererMesh].Unregister(&OnMeshesWillRender);
     callbacks.willRender[kRendererSprite].Unregister(&OnSpritesWillRender);
     EXPECT_EQ((std::vector<size_t>{2}), s_WillRenderCalls);
+}
+
+TEST_F(CameraCullingTest, AStandaloneRenderDrawsADisabledCameraAndGivesTheManagerBack)
+{
+    Viewer current = MakeCamera("current", 0);
+    Viewer view = MakeCamera("script", 1);
+    Tile tile = MakeTile("tile", Vector3f(0, 0, 0));
+    view.camera->SetEnabled(false);
+    GetRenderManager().SetCurrentCamera(current.camera);
+    Camera* currentDuringRender = nullptr;
+    view.probe->onPreRender = [&] { currentDuringRender = GetRenderManager().GetCurrentCamera(); };
+    view.camera->StandaloneRenderDefault(0, nullptr, nullptr);
+    EXPECT_EQ(1, view.probe->preCull);
+    EXPECT_EQ(1, view.probe->preRender);
+    EXPECT_EQ(1, view.probe->postRender);
+    EXPECT_EQ(view.camera, currentDuringRender);
+    EXPECT_EQ(current.camera, GetRenderManager().GetCurrentCamera());
+    EXPECT_EQ(nullptr, GetRenderManager().GetCurrentCameraStack());
+    EXPECT_FALSE(view.camera->IsStandaloneRendering());
+    EXPECT_EQ(1, tile.probe->visible);
+    // A replacement-shader render sends no render messages.
+    Shader* replacement = CreateObjectFromCode<Shader>();
+    view.camera->StandaloneRender(0, replacement, "RenderType", Camera::DefaultPerformRenderFunction::Instance());
+    EXPECT_EQ(1, view.probe->preRender);
+    EXPECT_EQ(2, view.probe->preCull);
+    DestroyObjectHighLevel(replacement);
 }
 
 std::vector<int32_t> s_AfterCullingSizes;
