@@ -927,24 +927,6 @@ bool Camera::IsValidToRender() const
     return m_NearClip > 0.0f && std::isfinite(m_FieldOfView) && std::fabs(m_FieldOfView) >= 0.000001f;
 }
 
-void Camera::ClearTarget()
-{
-    if (!HasGfxDevice())
-        return;
-    uint32_t flags = 0;
-    if (m_ClearFlags == kSkybox || m_ClearFlags == kSolidColor)
-        flags = kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
-    else if (m_ClearFlags == kDepthOnly)
-        flags = kGfxClearDepth | kGfxClearStencil;
-    if (flags == 0)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    const Rectf r = GetCameraRect();
-    const int32_t x0 = int32_t(std::floor(r.x + 0.5f)), y0 = int32_t(std::floor(r.y + 0.5f));
-    device.SetViewport(RectInt(x0, y0, int32_t(r.x + r.width + 0.5f) - x0, int32_t(r.y + r.height + 0.5f) - y0));
-    GraphicsHelper::Clear(flags, m_BackGroundColor, 1.0f, 0, GetGlobalPassContext());
-}
-
 int32_t Camera::GetRenderingPath() const
 {
     // The active tier's path; forward while no graphics settings are loaded.

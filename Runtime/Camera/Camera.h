@@ -16,7 +16,10 @@
 
 #include <cstdint>
 
+class CullResults;
 class RenderTexture;
+class Shader;
+class ShaderPassContext;
 struct RenderSurfaceBase;
 
 class Camera : public Behaviour
@@ -209,11 +212,6 @@ public:
     // A viewport point with a depth into camera space, through the eye's projection (mono for 2).
     Vector3f ViewportToCameraPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
 
-    // Clears the active target over the camera's pixel rectangle as its clear flags say: colour (the
-    // background, also for a skybox, which is drawn by the render loop over it), depth and stencil; depth
-    // only; or nothing.
-    void ClearTarget();
-
     // Image effects of script components on the camera's game object.
     void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.AddImageFilter(filter); }
     void RemoveImageFilter(const Object* target, ImageFilterCallback callback)
@@ -231,6 +229,92 @@ public:
     bool IsRegistered() const { return m_IsRegistered; }
     bool IsRendering() const { return m_IsRendering; }
     void SetIsRendering(bool value) { m_IsRendering = value; }
+
+    // ---- Culling and rendering (CameraRendering.cpp)
+    enum RenderFlags : uint32_t
+    {
+        // Render even when the camera is disabled.
+        kRenderFlagExplicitlyRendered = 1u << 0,
+        kRenderFlagSetRenderTarget = 1u << 2,
+        kRenderFlagDontRestoreRenderState = 1u << 4,
+        // No "OnPreRender" and "OnPostRender" (replacement-shader renders).
+        kRenderFlagDontSendMessages = 1u << 6,
+    };
+    struct CullingRequest
+    {
+        Camera* camera = nullptr;
+        uint32_t flags = 0;
+        Shader* replacementShader = nullptr;
+        const char* replacementTag = nullptr;
+        uint64_t occlusionRequestHandle = 0;
+        int32_t occlusionRequestValue = 0;
+    };
+    // The matrices a render sets up in place of the camera's own.
+    struct Matrices
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+    };
+    // What draws the culled camera: the built-in render loop by default.
+    class PerformRenderFunction
+    {
+    public:
+        virtual ~PerformRenderFunction() = default;
+        virtual void Render(Camera* camera, int32_t renderingPath, CullResults* results) const = 0;
+    };
+    class DefaultPerformRenderFunction : public PerformRenderFunction
+    {
+    public:
+        static const DefaultPerformRenderFunction& Instance();
+        void Render(Camera* camera, int32_t renderingPath, CullResults* results) const override;
+    };
+    typedef void (*RenderHook)(Camera& camera);
+
+    // Culls with flags 12 | extra (+2 with occlusion culling) and script messages.
+    void Cull(CullResults& results, uint32_t extraCullingFlags = 0);
+    static void CullWithParameters(Camera& camera, const CullingRequest& request, CullResults& results,
+                                   bool sendMessages);
+    void PrepareSceneCullingParameters(const CullingRequest& request, int32_t renderingPath, CullResults& results);
+    void ScheduleSceneCulling(CullResults& results);
+    void Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
+                const PerformRenderFunction& perform, RenderHook preFlare = nullptr, RenderHook postDraw = nullptr);
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
+                          const PerformRenderFunction& perform);
+    void StandaloneRenderDefault(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
+    void SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags);
+    void SetupRenderAsCurrent();
+    void SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices);
+    // Clears the active target over `viewport` by the clear flags: SolidColor colour, depth and stencil;
+    // DepthOnly depth and stencil; Nothing nothing; Skybox depth and stencil under a skybox, else everything.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkybox, bool colorOnly, const Rectf& viewport);
+    void ClearWithSkybox(bool colorOnly);
+    void UpdateDepthTextures(CullResults& results, uint32_t renderFlags);
+    void RenderDepthTexture(CullResults& results);
+    void RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
+                                         const char* lastGlobalName, const ColorRGBAf& clearColor);
+    // The colour format of intermediate targets.
+    static uint32_t GetDefaultHDRFormat(bool hdr, bool msaa, bool option);
+    // 2 the current target, 3 the depth texture, 4 the depth-normals texture; others from the camera stack.
+    RenderTexture* GetBuiltinRenderTarget(int32_t type) const;
+    // Releases the depth textures of the last render.
+    void ReleaseTemporaryTextures();
+
+    const Matrix4x4f& GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix() { m_CullingMatrixImplicit = true; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    uint64_t GetOverrideSceneCullingMask() const { return m_OverrideSceneCullingMask; }
+    void SetOverrideSceneCullingMask(uint64_t mask) { m_OverrideSceneCullingMask = mask; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    float GetFarPlaneWidth() const;
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsStandaloneRendering() const { return m_IsStandaloneRender; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -320,4 +404,15 @@ private:
     // Indexed by eye: left, right, mono.
     Matrix4x4f m_PreviousViewProjection[3];
     Matrix4x4f m_NonJitteredViewProjection[3];
+
+    // Culling and rendering.
+    mutable Matrix4x4f m_CullingMatrix = Matrix4x4f::identity;
+    float m_LayerCullDistances[32] = {};
+    uint64_t m_OverrideSceneCullingMask = 0;
+    RenderTexture* m_DepthTexture = nullptr;
+    int32_t m_CameraType = 1;
+    bool m_CullingMatrixImplicit = true;
+    bool m_LayerCullSpherical = false;
+    bool m_IsCulling = false;
+    bool m_IsStandaloneRender = false;
 };

@@ -24,6 +24,9 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -327,6 +330,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
+    // The board tiles' mesh, a square of 0.9 in the scene itself, made for the first "mesh" line.
+    Mesh* tileMesh = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -350,13 +355,20 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false;
+        bool camera = false, mesh = false;
         if (ok && fields >> keyword)
         {
             // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
             if (keyword == "camera")
             {
                 camera = true;
+                keyword.clear();
+                fields >> keyword;
+            }
+            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer.
+            if (keyword == "mesh")
+            {
+                mesh = true;
                 keyword.clear();
                 fields >> keyword;
             }
@@ -430,6 +442,28 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             view->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
             objects.push_back(view);
         }
+        if (mesh)
+        {
+            if (tileMesh == nullptr)
+            {
+                tileMesh = CreateObjectFromCode<Mesh>();
+                tileMesh->SetName("Tile");
+                const Vector3f corners[4] = {
+                    {-0.45f, -0.45f, 0}, {0.45f, -0.45f, 0}, {0.45f, 0.45f, 0}, {-0.45f, 0.45f, 0}};
+                const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+                tileMesh->SetVertices(corners, 4);
+                tileMesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+                tileMesh->RecalculateBounds();
+            }
+            MeshFilter* filter =
+                static_cast<MeshFilter*>(AddComponent(gameObject, TypeOf<MeshFilter>(), nullptr, nullptr));
+            Component* renderer = AddComponent(gameObject, TypeOf<MeshRenderer>(), nullptr, nullptr);
+            if (filter == nullptr || renderer == nullptr)
+                return false;
+            filter->SetSharedMesh(tileMesh);
+            objects.push_back(filter);
+            objects.push_back(renderer);
+        }
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
@@ -498,6 +532,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    if (tileMesh != nullptr)
+        objects.push_back(tileMesh);
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
@@ -516,6 +552,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 roots.push_back(gameObject->GetInstanceID());
     for (InstanceID root : roots)
         DestroyObjectHighLevel(Object::IDToPointer(root));
+    if (tileMesh != nullptr)
+        DestroyObjectHighLevel(tileMesh);
     return written;
 }
 
