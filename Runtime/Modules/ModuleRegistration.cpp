@@ -22,6 +22,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
@@ -112,6 +113,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
+    RegisterClass_Sprite(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);
     RegisterClass_Texture3D(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
