@@ -215,7 +215,7 @@ void FuzzPixels(uint8_t options, const uint8_t* data, size_t size)
     const Rectf rect(float(int8_t(data[2])), float(int8_t(data[3])), float(data[4] % 80), float(data[5] % 80));
     const int32_t extrude = int8_t(data[6]);
     const float detail = data[7] == 0xFF ? -1.0f : float(data[7]) / 200.0f;
-    const Vector2f size(float(data[8]) / 8.0f - 4.0f, float(data[9]) / 8.0f);
+    const Vector2f tilingSize(float(data[8]) / 8.0f - 4.0f, float(data[9]) / 8.0f);
     Texture2D* texture = MakeTexture(width, height, data + 10, size - 10);
     Polygon2DPaths paths(kMemTempAlloc);
     SpriteRenderData rd;
@@ -233,7 +233,7 @@ void FuzzPixels(uint8_t options, const uint8_t* data, size_t size)
     {
         sprite->PrepareRenderData(true);
         DrawFrame(*sprite);
-        LayOut(*sprite, size, (options & 0x10) != 0, float(data[7]) / 255.0f);
+        LayOut(*sprite, tilingSize, (options & 0x10) != 0, float(data[7]) / 255.0f);
         DeleteObjectAndUnregister(sprite);
     }
     DeleteObjectAndUnregister(texture);
