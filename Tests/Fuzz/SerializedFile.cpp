@@ -2,7 +2,8 @@
 // class is produced unpublished and read with the fast or tolerant pass, as the persistent manager reads
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
-// descent-less version 4, the built-in dynamic font of version 5) and a localization asset.
+// descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2 and a
+// localization asset.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Tests/StoredSpriteLayout.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -57,16 +60,16 @@ void WriteSeed(const std::string& folder, const char* name, const std::vector<ui
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
-// One font of an older layout, with its own type tree, as file ID 1.
-std::vector<uint8_t> StoredFontFile(StoredFont& stored)
+// One object of an older layout, with its own type tree, as file ID 1.
+template <class Stored> std::vector<uint8_t> StoredObjectFile(Stored& stored, const char* className, int32_t classID)
 {
     TypeTree tree;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteStoredLayout(stored, "Font", tree, bytes);
+    WriteStoredLayout(stored, className, tree, bytes);
 
     SerializedFileWriter file;
     SerializedFileWriter::Type type;
-    type.classID = TypeOf<TextRendering::Font>()->GetPersistentTypeID();
+    type.classID = classID;
     type.tree = &tree;
     file.types.push_back(type);
     SerializedFileWriter::Object object;
@@ -95,8 +98,19 @@ void WriteSeeds(const std::string& folder)
             stored.countY = grid ? 8 : 0;
             stored.perCharacterKerning = {{33, 0.25f}};
             const std::string name = "font-v" + std::to_string(version) + (grid ? "-grid" : "") + ".assets";
-            WriteSeed(folder, name.c_str(), StoredFontFile(stored));
+            WriteSeed(folder, name.c_str(),
+                      StoredObjectFile(stored, "Font", TypeOf<TextRendering::Font>()->GetPersistentTypeID()));
         }
+
+    // Sprites whose render data older builds wrote: version 1 (vertices and indices) and 2 (a separate skin).
+    for (int version : {1, 2})
+    {
+        storedsprite::StoredSprite stored;
+        stored.rd.version = version;
+        stored.rd.MakeTriangle();
+        const std::string name = "sprite-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredObjectFile(stored, "Sprite", TypeOf<Sprite>()->GetPersistentTypeID()));
+    }
 
     std::string error;
     std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 ZORVA_IMPLEMENT_OBJECT(Sprite, 213, kTypeNoFlags)
 
@@ -382,6 +383,47 @@ void Sprite::GeneratePhysicsShape(int32_t alphaTolerance, bool holeDetection, Po
     for (Polygon2DPath& path : paths)
         for (Vector2f& point : path)
             point = Vector2f(point.x / m_PixelsToUnits, point.y / m_PixelsToUnits);
+}
+
+namespace
+{
+namespace sprite_arrays
+{
+void CopyChannel2D(const SharedMeshData& data, int32_t channel, dynamic_array<Vector2f>& out)
+{
+    out.clear();
+    const VertexChannelPointer pointer = data.m_VertexData.GetChannelPointer(channel);
+    if (pointer.data == nullptr)
+        return;
+    out.resize_uninitialized(data.GetVertexCount());
+    for (uint32_t i = 0; i < data.GetVertexCount(); ++i)
+        std::memcpy(&out[i], pointer.data + size_t(i) * pointer.stride, sizeof(Vector2f));
+}
+} // namespace sprite_arrays
+} // namespace
+
+void Sprite::GetVertices(dynamic_array<Vector2f>& out) const
+{
+    SharedMeshData* data = m_RD.AcquireSharedData();
+    sprite_arrays::CopyChannel2D(*data, kVertexChannelPosition, out);
+    data->Release();
+}
+
+void Sprite::GetTriangles(dynamic_array<uint16_t>& out) const
+{
+    SharedMeshData* data = m_RD.AcquireSharedData();
+    out.resize_uninitialized(data->m_IndexBuffer.size() / 2);
+    if (!out.empty())
+        std::memcpy(out.data(), data->m_IndexBuffer.data(), out.size() * 2);
+    data->Release();
+}
+
+void Sprite::GetUVs(dynamic_array<Vector2f>& out)
+{
+    PrepareRenderData(true);
+    SharedMeshData* data = m_RD.AcquireSharedData();
+    sprite_arrays::CopyChannel2D(*data, kVertexChannelTexCoord0, out);
+    data->Release();
 }
 
 Vector4f Sprite::GetPadding() const

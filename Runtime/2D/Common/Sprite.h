@@ -109,6 +109,14 @@ public:
     uint32_t GetSpriteID() const { return m_SpriteID; }
     const SpriteUserList& GetUsers() const { return m_Users; }
 
+    // The script calls' geometry arrays: positions (x, y), the 16-bit indices, and the first texture
+    // coordinates after the render data was prepared.
+    void GetVertices(dynamic_array<Vector2f>& out) const;
+    void GetTriangles(dynamic_array<uint16_t>& out) const;
+    void GetUVs(dynamic_array<Vector2f>& out);
+    // The pivot in pixels, as scripts read it.
+    Vector2f GetPivotInPixels() const { return Vector2f(m_Rect.width * m_Pivot.x, m_Rect.height * m_Pivot.y); }
+
     // The script calls' packed settings.
     uint32_t GetPackingMode() const { return (m_RD.settingsRaw >> 1) & 1; }
     uint32_t GetPackingRotation() const { return (m_RD.settingsRaw >> 2) & 15; }

@@ -3,6 +3,7 @@
 
 #include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/2D/Tests/SpriteTestSupport.h"
+#include "Runtime/2D/Tests/StoredSpriteLayout.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -162,52 +163,10 @@ TEST_F(SpriteRenderDataTest, ChannelWritesAddTheChannelAndRefuseUnknownChannels)
     data->Release();
 }
 
-// The stored form of a sprite whose render data predates sub-meshes (version 1).
-struct LegacySpriteVertex
-{
-    Vector3f pos;
-    Vector2f uv;
-    static const char* GetTypeString() { return "SpriteVertex"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(1);
-        transfer.Transfer(pos, "pos");
-        transfer.Transfer(uv, "uv");
-    }
-};
-struct LegacyRenderData
-{
-    dynamic_array<LegacySpriteVertex> vertices{kMemTempAlloc};
-    dynamic_array<uint16_t> indices{kMemTempAlloc};
-    Rectf textureRect = Rectf(1, 2, 3, 4);
-    static const char* GetTypeString() { return "SpriteRenderData"; }
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.SetVersion(1);
-        transfer.Transfer(vertices, "vertices");
-        transfer.Transfer(indices, "indices");
-        transfer.Transfer(textureRect, "textureRect");
-    }
-};
-struct LegacySprite
-{
-    core::string name = "old";
-    LegacyRenderData rd;
-    template <class T> void Transfer(T& transfer)
-    {
-        transfer.Transfer(name, "m_Name");
-        transfer.Align();
-        transfer.Transfer(rd, "m_RD");
-    }
-};
-
 TEST_F(SpriteRenderDataTest, VersionOneGeometryBecomesOneTriangleSubMesh)
 {
-    LegacySprite stored;
-    const Vector3f corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    for (int i = 0; i < 3; ++i)
-        stored.rd.vertices.push_back(LegacySpriteVertex{corners[i], Vector2f(float(i), 0.5f)});
-    stored.rd.indices = {0, 2, 1};
+    storedsprite::StoredSprite stored;
+    stored.rd.MakeTriangle();
     Sprite* sprite = Track(CreateObjectFromCode<Sprite>());
     ReadFromStoredLayout(stored, *sprite, "Sprite");
 
@@ -215,14 +174,35 @@ TEST_F(SpriteRenderDataTest, VersionOneGeometryBecomesOneTriangleSubMesh)
     EXPECT_EQ((std::vector<uint16_t>{0, 2, 1}), Indices(data));
     ASSERT_EQ(3u, data.GetVertexCount());
     EXPECT_EQ(kSpriteVertexChannels, data.m_VertexData.GetChannelMask());
-    EXPECT_EQ(corners[1], Positions(data)[1]);
+    EXPECT_EQ(Vector3f(1, 0, 0), Positions(data)[1]);
     EXPECT_EQ(Vector2f(2, 0.5f), UVs(data)[2]);
     ASSERT_EQ(1u, data.m_SubMeshes.size());
     EXPECT_EQ(3u, data.m_SubMeshes[0].indexCount);
     EXPECT_EQ(3u, data.m_SubMeshes[0].vertexCount);
     EXPECT_EQ(kPrimitiveTriangles, data.m_SubMeshes[0].topology);
     EXPECT_EQ(Rectf(1, 2, 3, 4), sprite->GetRenderData().textureRect);
+    EXPECT_EQ(Rectf(0, 0, 16, 16), sprite->GetRect());
     EXPECT_EQ("old", std::string(sprite->GetName()));
+}
+
+TEST_F(SpriteRenderDataTest, VersionTwoSkinOfTheVertexCountAddsBoneChannels)
+{
+    for (size_t skinCount : {size_t(3), size_t(2)})
+    {
+        storedsprite::StoredSprite stored;
+        stored.rd.version = 2;
+        stored.rd.MakeTriangle();
+        stored.rd.skin.resize_uninitialized(skinCount);
+        Sprite* sprite = Track(CreateObjectFromCode<Sprite>());
+        ReadFromStoredLayout(stored, *sprite, "Sprite");
+        const SharedMeshData& data = *sprite->GetRenderData().GetSharedData();
+        ASSERT_EQ(3u, data.GetVertexCount());
+        EXPECT_EQ((std::vector<uint16_t>{0, 2, 1}), Indices(data));
+        const bool skinned = skinCount == 3;
+        EXPECT_EQ(skinned, data.m_VertexData.HasChannel(kVertexChannelBlendWeights)) << skinCount;
+        EXPECT_EQ(skinned, data.m_VertexData.HasChannel(kVertexChannelBlendIndices)) << skinCount;
+        EXPECT_EQ(Vector3f(0, 1, 0), Positions(data)[2]) << "the positions survive the added channels";
+    }
 }
 
 TEST_F(SpriteRenderDataTest, TheFastStoredFormRoundTripsAndACloneRebuildsItsUVs)

@@ -174,6 +174,48 @@ TEST_F(SpriteAssetTest, OuterAndInnerUVsComeFromTheTextureRectAndBorder)
     EXPECT_FALSE(sprite->PrepareRenderData(true)) << "nothing to prepare without the texture";
 }
 
+TEST_F(SpriteAssetTest, ScriptArraysAndPolygonsComeFromTheSpritesGeometryAndShape)
+{
+    Texture2D* texture = NewOpaqueTexture(64, 32);
+    Sprite* sprite = NewSprite(texture, Rectf(0, 0, 64, 32), Vector2f(0.25f, 0.5f), 32);
+    dynamic_array<Vector2f> vertices(kMemTempAlloc), uvs(kMemTempAlloc);
+    dynamic_array<uint16_t> triangles(kMemTempAlloc);
+    sprite->GetVertices(vertices);
+    sprite->GetTriangles(triangles);
+    ASSERT_EQ(4u, vertices.size());
+    EXPECT_EQ(Vector2f(-0.5f, 0.5f), vertices[0]);
+    EXPECT_EQ(6u, triangles.size());
+    EXPECT_TRUE(sprite->GetRenderData().NeedsUVRefresh());
+    sprite->GetUVs(uvs);
+    EXPECT_FALSE(sprite->GetRenderData().NeedsUVRefresh()) << "the UVs are prepared first";
+    ASSERT_EQ(4u, uvs.size());
+    EXPECT_EQ(Vector2f(0, 1), uvs[0]);
+    EXPECT_EQ(Vector2f(1, 0), uvs[3]);
+    EXPECT_EQ(Vector2f(16, 16), sprite->GetPivotInPixels());
+
+    // A polygon takes the sprite's physics shape, moved by the offset.
+    Polygon2DPaths shape(kMemTempAlloc);
+    shape.push_back(Polygon2DPath(kMemTempAlloc));
+    shape[0].push_back(Vector2f(16, 16));
+    shape[0].push_back(Vector2f(48, 16));
+    shape[0].push_back(Vector2f(48, 24));
+    Sprite* shaped = Track(CreateObjectFromCode<Sprite>());
+    shaped->Initialize(texture, Rectf(0, 0, 64, 32), Vector2f(0.5f, 0.5f), 32, 0, Sprite::kMeshFullRect,
+                       Vector4f(0, 0, 0, 0), false, -1, nullptr, &shape, false);
+    Polygon2D polygon;
+    polygon.GenerateFromSprite(*shaped, Vector2f(1, 0), 0, true, 0.5f);
+    ASSERT_EQ(1u, polygon.GetPathCount());
+    EXPECT_EQ(Vector2f(1.5f, 0.5f), polygon.GetPath(0)[0]);
+    // Without a shape the outline of the pixels, in units around the pivot.
+    polygon.GenerateFromSprite(*sprite, Vector2f(0, 0), 0, true, 1.0f);
+    ASSERT_EQ(1u, polygon.GetPathCount());
+    for (const Vector2f& p : polygon.GetPath(0))
+    {
+        EXPECT_GE(p.x, -0.5f - 1e-5f);
+        EXPECT_LE(p.x, 1.5f + 1e-5f);
+    }
+}
+
 class CountingUser : public SpriteUser
 {
 public:
