@@ -433,24 +433,31 @@ Vector4f Sprite::GetPadding() const
     return Vector4f(o.x, o.y, m_Rect.width - (t.width + o.x), m_Rect.height - (t.height + o.y));
 }
 
+// The texture's texel size times the downscale multiplier; false when the texture does not resolve.
+static bool GetSpriteTexelScale(const SpriteRenderData& rd, float& tx, float& ty)
+{
+    const Texture2D* texture = rd.GetTexture();
+    if (texture == nullptr)
+        return false;
+    tx = texture->GetTexelSizeX() * rd.downscaleMultiplier;
+    ty = texture->GetTexelSizeY() * rd.downscaleMultiplier;
+    return true;
+}
+
 Vector4f Sprite::GetOuterUVs() const
 {
-    const Texture2D* texture = m_RD.GetTexture();
-    if (texture == nullptr)
+    float tx, ty;
+    if (!GetSpriteTexelScale(m_RD, tx, ty))
         return Vector4f(0, 0, 1, 1);
-    const float tx = texture->GetTexelSizeX() * m_RD.downscaleMultiplier;
-    const float ty = texture->GetTexelSizeY() * m_RD.downscaleMultiplier;
     const Rectf& t = m_RD.textureRect;
     return Vector4f(t.x * tx, t.y * ty, (t.x + t.width) * tx, (t.y + t.height) * ty);
 }
 
 Vector4f Sprite::GetInnerUVs() const
 {
-    const Texture2D* texture = m_RD.GetTexture();
-    if (texture == nullptr)
+    float tx, ty;
+    if (!GetSpriteTexelScale(m_RD, tx, ty))
         return Vector4f(0, 0, 1, 1);
-    const float tx = texture->GetTexelSizeX() * m_RD.downscaleMultiplier;
-    const float ty = texture->GetTexelSizeY() * m_RD.downscaleMultiplier;
     const Rectf& t = m_RD.textureRect;
     const Vector2f& o = m_RD.textureRectOffset;
     const float minX = tx * (t.x + m_Border.x - o.x);

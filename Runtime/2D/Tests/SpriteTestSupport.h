@@ -76,29 +76,25 @@ protected:
         return sprite;
     }
 
-    static std::vector<Vector3f> Positions(const SharedMeshData& data)
+    template <class T> static std::vector<T> ReadChannel(const SharedMeshData& data, int32_t channel)
     {
-        std::vector<Vector3f> out;
-        const VertexChannelPointer p = data.m_VertexData.GetChannelPointer(kVertexChannelPosition);
+        std::vector<T> out;
+        const VertexChannelPointer p = data.m_VertexData.GetChannelPointer(channel);
         for (uint32_t i = 0; p.data != nullptr && i < data.GetVertexCount(); ++i)
         {
-            Vector3f v;
+            T v;
             std::memcpy(&v, p.data + size_t(i) * p.stride, sizeof(v));
             out.push_back(v);
         }
         return out;
     }
+    static std::vector<Vector3f> Positions(const SharedMeshData& data)
+    {
+        return ReadChannel<Vector3f>(data, kVertexChannelPosition);
+    }
     static std::vector<Vector2f> UVs(const SharedMeshData& data)
     {
-        std::vector<Vector2f> out;
-        const VertexChannelPointer p = data.m_VertexData.GetChannelPointer(kVertexChannelTexCoord0);
-        for (uint32_t i = 0; p.data != nullptr && i < data.GetVertexCount(); ++i)
-        {
-            Vector2f v;
-            std::memcpy(&v, p.data + size_t(i) * p.stride, sizeof(v));
-            out.push_back(v);
-        }
-        return out;
+        return ReadChannel<Vector2f>(data, kVertexChannelTexCoord0);
     }
     static std::vector<uint16_t> Indices(const SharedMeshData& data)
     {
