@@ -543,6 +543,9 @@ void GetSpriteMeshOutline(const SharedMeshData& mesh, uint32_t indexCount, Polyg
                 break;
             }
     path.clear();
+    const ChannelInfo& channel = mesh.m_VertexData.GetChannel(kVertexChannelPosition);
+    if (channel.format != kVertexFormatFloat32 || channel.GetDimension() < 2)
+        return;
     const VertexChannelPointer positions = mesh.m_VertexData.GetChannelPointer(kVertexChannelPosition);
     for (const Edge& edge : boundary)
     {

@@ -113,7 +113,6 @@ void RegisterCoreModuleClasses()
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
-    RegisterClass_Sprite(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);
     RegisterClass_Texture3D(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
@@ -128,6 +127,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_Sprite(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.

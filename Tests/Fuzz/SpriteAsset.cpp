@@ -191,8 +191,7 @@ void FuzzStoredSprite(uint8_t options, const uint8_t* data, size_t size)
     if (std::isfinite(sprite->GetPixelsToUnits()) && sprite->GetPixelsToUnits() > 0.01f)
     {
         sprite->GeneratePhysicsShape(0, true, shape, -1, 0.5f);
-        if (std::fabs(sprite->GetBorder().x) < 1e4f && std::fabs(sprite->GetRect().width) < 1e4f)
-            LayOut(*sprite, Vector2f(float(options >> 4) * 0.37f, 1.5f), (options & 4) != 0, 0.5f);
+        LayOut(*sprite, Vector2f(float(options >> 4) * 0.37f, 1.5f), (options & 4) != 0, 0.5f);
     }
     dynamic_array<uint8_t> written(kMemTempAlloc);
     WriteObjectToArray(*sprite, written);

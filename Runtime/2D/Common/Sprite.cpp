@@ -1,5 +1,6 @@
 #include "Runtime/2D/Common/Sprite.h"
 
+#include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/SpriteUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -393,7 +394,7 @@ void CopyChannel2D(const SharedMeshData& data, int32_t channel, dynamic_array<Ve
 {
     out.clear();
     const VertexChannelPointer pointer = data.m_VertexData.GetChannelPointer(channel);
-    if (pointer.data == nullptr)
+    if (pointer.data == nullptr || !HasSpriteChannelFormats(data.m_VertexData))
         return;
     out.resize_uninitialized(data.GetVertexCount());
     for (uint32_t i = 0; i < data.GetVertexCount(); ++i)

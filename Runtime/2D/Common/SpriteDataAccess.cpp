@@ -46,11 +46,25 @@ uint32_t IndexCountOf(const SharedMeshData& data)
 
 using namespace sprite_data_access;
 
+bool HasSpriteChannelFormats(const VertexData& vertices)
+{
+    const ChannelInfo& position = vertices.GetChannel(kVertexChannelPosition);
+    const ChannelInfo& uv = vertices.GetChannel(kVertexChannelTexCoord0);
+    return vertices.HasChannel(kVertexChannelPosition) && vertices.HasChannel(kVertexChannelTexCoord0) &&
+           position.format == kVertexFormatFloat32 && position.GetDimension() == 3 &&
+           uv.format == kVertexFormatFloat32 && uv.GetDimension() == 2;
+}
+
 void ResizeSpriteGeometryVertices(SharedMeshData& data, uint32_t count)
 {
     VertexData& vertices = data.m_VertexData;
-    const uint32_t remove = vertices.GetChannelMask() & ~kSpriteVertexChannels;
-    vertices.Resize(count, kSpriteVertexChannels, remove, SingleStreamLayout, DefaultChannelFormats);
+    uint32_t remove = vertices.GetChannelMask() & ~kSpriteVertexChannels;
+    // A loaded position or texture coordinate of another format is laid out again in the sprite's.
+    if (!HasSpriteChannelFormats(vertices))
+        remove |= vertices.GetChannelMask() & kSpriteVertexChannels;
+    if (remove != 0)
+        vertices.Resize(vertices.GetVertexCount(), 0, remove, SingleStreamLayout, DefaultChannelFormats);
+    vertices.Resize(count, kSpriteVertexChannels, 0, SingleStreamLayout, DefaultChannelFormats);
 }
 
 void ResizeSpriteGeometryIndices(SharedMeshData& data, uint32_t count)

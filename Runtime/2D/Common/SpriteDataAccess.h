@@ -9,12 +9,16 @@
 
 class MeshBuffers;
 class SharedMeshData;
+class VertexData;
 struct MeshDrawBuffers;
 struct MeshDrawRange;
 
 // The channel mask of a sprite mesh: position and the first texture coordinate.
 constexpr uint32_t kSpriteVertexChannels = (1u << 0) | (1u << 4);
 
+// Whether position (Float32 x 3) and TexCoord0 (Float32 x 2) are laid out as sprite code writes and reads
+// them; loaded data may hold other formats.
+bool HasSpriteChannelFormats(const VertexData& vertices);
 // Vertex count `count` with exactly position and TexCoord0 in the default layout and formats.
 void ResizeSpriteGeometryVertices(SharedMeshData& data, uint32_t count);
 // Index bytes for `count` 16-bit indices.

@@ -168,7 +168,7 @@ void SpriteRenderData::UpdateUVs(const Vector2f& pivot, const Rectf& spriteRect)
     const VertexData& vertices = data->m_VertexData;
     const VertexChannelPointer uvs = vertices.GetChannelPointer(kVertexChannelTexCoord0);
     const VertexChannelPointer positions = vertices.GetChannelPointer(kVertexChannelPosition);
-    if (uvs.data != nullptr && positions.data != nullptr)
+    if (uvs.data != nullptr && positions.data != nullptr && HasSpriteChannelFormats(vertices))
         GenerateSpriteUVs(uvs.data, uvs.data + size_t(uvs.stride) * vertices.GetVertexCount(), uvs.stride,
                           positions.data, positions.stride, *source, pivot, spriteRect, uvTransform, textureRect,
                           textureRectOffset, downscaleMultiplier, GetPackingRotation());

@@ -42,8 +42,17 @@ int32_t WalkSpans(const float source[3], const float drawn[3], Span out[3])
     return kept;
 }
 
+// Counts past this many tiles are refused by the vertex limit anyway; NaN counts as none.
+constexpr float kMaxTileCount = 1e7f;
+
+float ClampTileRatio(float n)
+{
+    return n > 0.0f ? std::min(n, kMaxTileCount) : 0.0f;
+}
+
 int32_t AdaptiveCount(float n, float sourceSize, float threshold)
 {
+    n = ClampTileRatio(n);
     const float f = std::floor(n);
     int32_t count = (n - f > sourceSize * threshold) ? int32_t(f) + 1 : int32_t(f);
     return std::max(count, 1);
@@ -51,6 +60,7 @@ int32_t AdaptiveCount(float n, float sourceSize, float threshold)
 
 int32_t ContinuousCount(float n)
 {
+    n = ClampTileRatio(n);
     const int32_t truncated = int32_t(n);
     return n > float(truncated) ? truncated + 1 : truncated;
 }
@@ -276,8 +286,8 @@ void FillTilingGeometry(const SpriteTilingData& data)
             }
             else
             {
-                cx = s.drawnSize.x / s.sourceSize.x;
-                cy = s.drawnSize.y / s.sourceSize.y;
+                cx = ClampTileRatio(s.drawnSize.x / s.sourceSize.x);
+                cy = ClampTileRatio(s.drawnSize.y / s.sourceSize.y);
                 tx = s.sourceSize.x;
                 ty = s.sourceSize.y;
             }

@@ -140,6 +140,22 @@ TEST_F(SpriteRenderDataTest, LoadedIndicesOutsideTheVerticesOrRangesPastTheIndic
     }
 }
 
+TEST_F(SpriteRenderDataTest, LoadedPositionsOfAnotherFormatAreLaidOutAgainBeforeSpriteCodeWrites)
+{
+    SpriteRenderData rd;
+    SharedMeshData* data = rd.GetWritableSharedData();
+    ChannelFormats halfFormats = DefaultChannelFormats;
+    halfFormats.channels[kVertexChannelPosition] = FormatAndDimension{kVertexFormatFloat16, 3};
+    data->m_VertexData.Resize(3, kSpriteVertexChannels | (1u << kVertexChannelNormal), 0, SingleStreamLayout,
+                              halfFormats);
+    EXPECT_FALSE(HasSpriteChannelFormats(data->m_VertexData));
+    ResizeSpriteGeometryVertices(*data, 4);
+    EXPECT_TRUE(HasSpriteChannelFormats(data->m_VertexData));
+    EXPECT_EQ(kSpriteVertexChannels, data->m_VertexData.GetChannelMask());
+    EXPECT_EQ(20u, data->m_VertexData.GetStream(0).stride);
+    data->Release();
+}
+
 TEST_F(SpriteRenderDataTest, ChannelWritesAddTheChannelAndRefuseUnknownChannels)
 {
     SpriteRenderData rd;
