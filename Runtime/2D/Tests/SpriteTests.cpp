@@ -216,6 +216,21 @@ TEST_F(SpriteAssetTest, ScriptArraysAndPolygonsComeFromTheSpritesGeometryAndShap
     }
 }
 
+TEST_F(SpriteAssetTest, ReloadingTexturesForANewLimitMarksEverySpriteForRefresh)
+{
+    Texture2D* texture = NewOpaqueTexture(16, 16);
+    Sprite* sprite = NewSprite(texture, Rectf(0, 0, 16, 16), Vector2f(0.5f, 0.5f), 16);
+    ASSERT_TRUE(sprite->PrepareRenderData(true));
+    ASSERT_TRUE(sprite->IsRenderDataReady());
+    const int32_t previous = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(previous + 1, false);
+    EXPECT_TRUE(sprite->IsRenderDataReady()) << "no reload, no refresh";
+    Texture::SetMasterTextureLimit(previous, true);
+    EXPECT_FALSE(sprite->IsRenderDataReady());
+    EXPECT_TRUE(sprite->GetRenderData().NeedsUVRefresh());
+    EXPECT_TRUE(sprite->GetRenderData().NeedsUpload());
+}
+
 class CountingUser : public SpriteUser
 {
 public:
