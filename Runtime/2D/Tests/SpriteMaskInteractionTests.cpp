@@ -197,4 +197,22 @@ TEST_F(SpriteStencilGLESTest, InsideDrawsWhereTheStencilIsSetAndOutsideWhereItIs
         EXPECT_EQ(blue, Pixel(0, 0)) << "the quad covers the middle half only";
     }
 }
+TEST_F(SpriteStencilGLESTest, ATightMeshCoversItsPictureButNotTheRectCorners)
+{
+    Texture2D* texture = NewTexture(
+        64, 64, [](int32_t x, int32_t y) { return uint8_t(std::abs(x - 32) + std::abs(y - 32) < 24 ? 255 : 0); });
+    const std::array<uint8_t, 4> red = {255, 0, 0, 255}, blue = {0, 0, 255, 255};
+    for (int32_t meshType : {Sprite::kMeshFullRect, Sprite::kMeshTight})
+    {
+        // 32 pixels per unit: the sprite spans -1 .. 1, the whole target.
+        Sprite* sprite = NewSprite(texture, Rectf(0, 0, 64, 64), Vector2f(0.5f, 0.5f), 32, meshType);
+        ASSERT_TRUE(sprite->PrepareRenderData(true));
+        DrawWithStencil(*sprite, 0, kMaskInteractionNone);
+        EXPECT_EQ(red, Pixel(4, 4)) << meshType;
+        EXPECT_EQ(red, Pixel(4, 1)) << meshType;
+        const bool tight = meshType == Sprite::kMeshTight;
+        EXPECT_EQ(tight ? blue : red, Pixel(0, 0)) << meshType;
+        EXPECT_EQ(tight ? blue : red, Pixel(7, 7)) << meshType;
+    }
+}
 } // namespace
