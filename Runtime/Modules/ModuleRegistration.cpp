@@ -22,6 +22,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
@@ -132,6 +133,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_Sprite(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.

@@ -57,6 +57,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -648,6 +649,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         std::vector<GameSettingsAsset> settings;
         std::string error;
         ok = MakeGameSettingsAssets(contentFolder + "/game/settings", scripts, settings, error);
+        // The board's sprites and their sheet are listed with them.
+        ok = ok && MakeBoardSprites(settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
