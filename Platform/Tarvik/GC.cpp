@@ -21,6 +21,11 @@
 #if TARVIK_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
+#if ZORVA_TSAN
+#include <csignal>
+#include <pthread.h>
+#include <ucontext.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -136,6 +141,41 @@ void RegisterHeapBeforeExitLeakCheck()
 }
 #endif
 
+#if ZORVA_TSAN
+// The race checker holds back a signal that comes while the thread runs and calls its handler later with
+// every signal blocked. The collector's suspend handler waits in there for the restart signal, which the
+// checker holds back as well; after the two nested handlers the checker leaves the thread with every signal
+// blocked, so the next collection can never stop it ("Signals delivery fails constantly"). The collector's
+// handler runs under the mask the thread had when the signal came instead, which is what the thread keeps.
+struct sigaction g_collectorSuspend;
+int g_collectorRestartSignal = 0;
+
+void SuspendUnderThreadMask(int sig, siginfo_t* info, void* context)
+{
+    sigset_t during = static_cast<ucontext_t*>(context)->uc_sigmask;
+    sigaddset(&during, g_collectorRestartSignal); // held until the collector's handler waits for it
+    pthread_sigmask(SIG_SETMASK, &during, nullptr);
+    if ((g_collectorSuspend.sa_flags & SA_SIGINFO) != 0)
+        g_collectorSuspend.sa_sigaction(sig, info, context);
+    else
+        g_collectorSuspend.sa_handler(sig);
+}
+
+void WrapCollectorSuspendHandler()
+{
+    const int sig = GC_get_suspend_signal();
+    g_collectorRestartSignal = GC_get_thr_restart_signal();
+    if (sigaction(sig, nullptr, &g_collectorSuspend) != 0 ||
+        ((g_collectorSuspend.sa_flags & SA_SIGINFO) == 0 &&
+         (g_collectorSuspend.sa_handler == SIG_DFL || g_collectorSuspend.sa_handler == SIG_IGN)))
+        return;
+    struct sigaction wrapped = g_collectorSuspend;
+    wrapped.sa_sigaction = &SuspendUnderThreadMask;
+    wrapped.sa_flags |= SA_SIGINFO;
+    sigaction(sig, &wrapped, nullptr);
+}
+#endif
+
 [[noreturn]] void Fatal(const char* message)
 {
     std::fprintf(stderr, "Tarvik: %s\n", message);
@@ -159,6 +199,9 @@ void InitializeRuntime()
                        GC_set_markers_count(1);
                        GC_INIT();
                        GC_allow_register_threads();
+#if ZORVA_TSAN
+                       WrapCollectorSuspendHandler();
+#endif
 #if TARVIK_LEAK_CHECKED
                        GC_set_on_heap_resize(&RegisterHeapWithLeakChecker);
                        RegisterHeapWithLeakChecker(0);
