@@ -149,7 +149,10 @@ LivenessWalk* LivenessBegin(Class* filter, int32_t batchCapacity, LivenessBatchC
     walk->onBatch = onBatch;
     walk->onEnd = onEnd;
     walk->userData = userData;
-    walk->batch = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * walk->capacity));
+    {
+        detail::CollectorGate gate;
+        walk->batch = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * walk->capacity));
+    }
     walk->count = 0;
     {
         std::lock_guard lock(Registry::Mutex());
@@ -205,7 +208,10 @@ void LivenessEnd(LivenessWalk* walk)
     Flush(walk);
     if (walk->onEnd != nullptr)
         walk->onEnd(walk->userData);
-    GC_FREE(walk->batch);
+    {
+        detail::CollectorGate gate;
+        GC_FREE(walk->batch);
+    }
     delete walk;
 }
 

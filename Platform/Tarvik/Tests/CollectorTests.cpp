@@ -306,6 +306,35 @@ TEST(Collector, AThreadStoppedWhileRunningIsStoppedAgain)
     EXPECT_EQ(1, maskKept.load());
 }
 
+// Threads that allocate while another one collects wait for the collector and are stopped meanwhile.
+TEST(Collector, ThreadsAllocatingDuringCollectionsAreStopped)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> allocated{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                ThreadAttach(nullptr);
+                Node* chain = nullptr;
+                for (int i = 0; !done.load(); ++i)
+                {
+                    Node* node = New<Node>(i);
+                    node->next = i % 64 == 0 ? nullptr : chain;
+                    chain = node;
+                    allocated.fetch_add(1, std::memory_order_relaxed);
+                }
+                ThreadDetach();
+            });
+    for (int i = 0; i < 40; ++i)
+        GC::Collect();
+    done = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_GT(allocated.load(), 0);
+}
+
 TEST(Collector, HandlesFromManyThreads)
 {
     std::vector<std::thread> threads;
