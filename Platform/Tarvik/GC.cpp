@@ -21,6 +21,17 @@
 #if TARVIK_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
+#if ZORVA_TSAN
+#include <cerrno>
+#include <csignal>
+#include <pthread.h>
+#include <semaphore.h>
+#include <ucontext.h>
+
+// The race checker's annotations: the gate's semaphore orders nothing between the threads it lets through.
+extern "C" void AnnotateIgnoreSyncBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreSyncEnd(const char* file, int line);
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +57,7 @@ std::atomic<void (*)(Exception*)> g_finalizerExceptionHandler{nullptr};
 
 void RunFinalizer(void* object, void*)
 {
+    detail::CollectorGate::Released outside; // script code: it may wait for threads that wait for the gate
     auto* o = static_cast<Object*>(object);
     try
     {
@@ -136,12 +148,109 @@ void RegisterHeapBeforeExitLeakCheck()
 }
 #endif
 
+#if ZORVA_TSAN
+// The race checker holds back a signal that comes while the thread runs and calls its handler later with
+// every signal blocked. The collector's suspend handler waits in there for the restart signal, which the
+// checker holds back as well; after the two nested handlers the checker leaves the thread with every signal
+// blocked, so the next collection can never stop it ("Signals delivery fails constantly"). The collector's
+// handler runs under the mask the thread had when the signal came instead, which is what the thread keeps.
+struct sigaction g_collectorSuspend;
+int g_collectorRestartSignal = 0;
+
+void SuspendUnderThreadMask(int sig, siginfo_t* info, void* context)
+{
+    sigset_t during = static_cast<ucontext_t*>(context)->uc_sigmask;
+    sigaddset(&during, g_collectorRestartSignal); // held until the collector's handler waits for it
+    pthread_sigmask(SIG_SETMASK, &during, nullptr);
+    if ((g_collectorSuspend.sa_flags & SA_SIGINFO) != 0)
+        g_collectorSuspend.sa_sigaction(sig, info, context);
+    else
+        g_collectorSuspend.sa_handler(sig);
+}
+
+void WrapCollectorSuspendHandler()
+{
+    const int sig = GC_get_suspend_signal();
+    g_collectorRestartSignal = GC_get_thr_restart_signal();
+    if (sigaction(sig, nullptr, &g_collectorSuspend) != 0 ||
+        ((g_collectorSuspend.sa_flags & SA_SIGINFO) == 0 &&
+         (g_collectorSuspend.sa_handler == SIG_DFL || g_collectorSuspend.sa_handler == SIG_IGN)))
+        return;
+    struct sigaction wrapped = g_collectorSuspend;
+    wrapped.sa_sigaction = &SuspendUnderThreadMask;
+    wrapped.sa_flags |= SA_SIGINFO;
+    sigaction(sig, &wrapped, nullptr);
+}
+#endif
+
+#if ZORVA_TSAN
+sem_t& GateSemaphore()
+{
+    static sem_t* const gate = []
+    {
+        static sem_t semaphore;
+        sem_init(&semaphore, 0, 1);
+        return &semaphore;
+    }();
+    return *gate;
+}
+thread_local int t_gateDepth = 0;
+
+void PassGate()
+{
+    AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    while (sem_wait(&GateSemaphore()) != 0 && errno == EINTR)
+    {
+    }
+    AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+}
+
+void LeaveGate()
+{
+    AnnotateIgnoreSyncBegin(__FILE__, __LINE__);
+    sem_post(&GateSemaphore());
+    AnnotateIgnoreSyncEnd(__FILE__, __LINE__);
+}
+#endif
+
 [[noreturn]] void Fatal(const char* message)
 {
     std::fprintf(stderr, "Tarvik: %s\n", message);
     std::abort();
 }
 } // namespace
+
+#if ZORVA_TSAN
+detail::CollectorGate::CollectorGate()
+{
+    if (t_gateDepth++ == 0)
+        PassGate();
+}
+
+detail::CollectorGate::~CollectorGate()
+{
+    if (--t_gateDepth == 0)
+        LeaveGate();
+}
+
+detail::CollectorGate::Released::Released() : m_depth(t_gateDepth)
+{
+    if (m_depth > 0)
+    {
+        t_gateDepth = 0;
+        LeaveGate();
+    }
+}
+
+detail::CollectorGate::Released::~Released()
+{
+    if (m_depth > 0)
+    {
+        PassGate();
+        t_gateDepth = m_depth;
+    }
+}
+#endif
 
 void InitializeRuntime()
 {
@@ -159,6 +268,9 @@ void InitializeRuntime()
                        GC_set_markers_count(1);
                        GC_INIT();
                        GC_allow_register_threads();
+#if ZORVA_TSAN
+                       WrapCollectorSuspendHandler();
+#endif
 #if TARVIK_LEAK_CHECKED
                        GC_set_on_heap_resize(&RegisterHeapWithLeakChecker);
                        RegisterHeapWithLeakChecker(0);
@@ -192,6 +304,7 @@ void detail::RegisterCurrentThreadWithCollector()
     GC_stack_base base;
     if (GC_get_stack_base(&base) != GC_SUCCESS)
         Fatal("cannot find the stack of a thread being attached");
+    detail::CollectorGate gate;
     GC_register_my_thread(&base);
     t_registered = true;
 }
@@ -210,7 +323,10 @@ void detail::UnregisterCurrentThreadFromCollector()
 {
     if (!t_registered)
         return;
-    GC_unregister_my_thread();
+    {
+        detail::CollectorGate gate;
+        GC_unregister_my_thread();
+    }
     t_registered = false;
 }
 
@@ -226,6 +342,7 @@ void CheckAttached()
 void* detail::AllocateObject(Class* klass, std::size_t size)
 {
     CheckAttached();
+    detail::CollectorGate gate;
     void* memory = GC_MALLOC(size);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -252,6 +369,7 @@ String* Object::ToString()
 
 void GC::Collect()
 {
+    detail::CollectorGate gate;
     GC_gcollect();
 }
 
@@ -259,6 +377,7 @@ bool GC::CollectALittle()
 {
     if (!GC_is_incremental_mode())
         return false;
+    detail::CollectorGate gate;
     return GC_collect_a_little() != 0;
 }
 
@@ -276,19 +395,23 @@ int64_t GC::GetTimeSlice()
 }
 std::size_t GC::HeapSize()
 {
+    detail::CollectorGate gate;
     return GC_get_heap_size();
 }
 std::size_t GC::UsedSize()
 {
+    detail::CollectorGate gate;
     return GC_get_heap_size() - GC_get_free_bytes();
 }
 std::size_t GC::TotalAllocatedBytes()
 {
+    detail::CollectorGate gate;
     return GC_get_total_bytes();
 }
 
 std::size_t GC::RunPendingFinalizers()
 {
+    detail::CollectorGate gate;
     return static_cast<std::size_t>(GC_invoke_finalizers());
 }
 bool GC::HasPendingFinalizers()
@@ -302,19 +425,24 @@ void GC::SetFinalizerExceptionHandler(void (*handler)(Exception*))
 
 void GC::SuppressFinalize(Object* object)
 {
-    if (object != nullptr)
-        GC_REGISTER_FINALIZER_NO_ORDER(object, nullptr, nullptr, nullptr, nullptr);
+    if (object == nullptr)
+        return;
+    detail::CollectorGate gate;
+    GC_REGISTER_FINALIZER_NO_ORDER(object, nullptr, nullptr, nullptr, nullptr);
 }
 
 void GC::ReRegisterForFinalize(Object* object)
 {
-    if (object != nullptr && object->GetClass()->HasFinalizer())
-        GC_REGISTER_FINALIZER_NO_ORDER(object, &RunFinalizer, nullptr, nullptr, nullptr);
+    if (object == nullptr || !object->GetClass()->HasFinalizer())
+        return;
+    detail::CollectorGate gate;
+    GC_REGISTER_FINALIZER_NO_ORDER(object, &RunFinalizer, nullptr, nullptr, nullptr);
 }
 
 void* GC::Alloc(std::size_t bytes)
 {
     CheckAttached();
+    detail::CollectorGate gate;
     void* memory = GC_MALLOC(bytes);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -324,6 +452,7 @@ void* GC::Alloc(std::size_t bytes)
 void* GC::AllocAtomic(std::size_t bytes)
 {
     CheckAttached();
+    detail::CollectorGate gate;
     void* memory = GC_MALLOC_ATOMIC(bytes);
     if (memory == nullptr)
         Fatal("out of memory");
@@ -411,6 +540,7 @@ void* ReadWeak(void* slot)
 GCHandle NewStrongHandle(Object* object)
 {
     HandleTable& table = Handles();
+    detail::CollectorGate gate; // before the table's mutex, which is held while the collector allocates
     std::lock_guard lock(table.mutex);
     uint32_t index = TakeSlot(table.strong, true);
     Slot(table.strong, index)->store(object, std::memory_order_release);
@@ -420,6 +550,7 @@ GCHandle NewStrongHandle(Object* object)
 GCHandle NewWeakHandle(Object* object)
 {
     HandleTable& table = Handles();
+    detail::CollectorGate gate;
     std::lock_guard lock(table.mutex);
     uint32_t index = TakeSlot(table.weak, false);
     std::atomic<void*>* slot = Slot(table.weak, index);
@@ -454,6 +585,7 @@ Object* HandleTarget(GCHandle handle)
         return nullptr;
     // Under the collector's lock, so a collection cannot free the object between reading the
     // disguised address and holding the real one.
+    detail::CollectorGate gate;
     return static_cast<Object*>(GC_call_with_alloc_lock(&ReadWeak, slot));
 }
 
@@ -462,6 +594,7 @@ void FreeHandle(GCHandle handle)
     if (handle == kInvalidHandle)
         return;
     HandleTable& table = Handles();
+    detail::CollectorGate gate;
     std::lock_guard lock(table.mutex);
     uint32_t index = handle >> 2;
     HandleKind* kind = (handle & 3) == kStrong ? &table.strong : (handle & 3) == kWeak ? &table.weak : nullptr;

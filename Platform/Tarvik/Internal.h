@@ -66,6 +66,46 @@ void UnregisterCurrentThreadFromCollector();
 // Ends the thread that fires delays on the monotonic clock and waits for it; the next such delay starts
 // it again. Pending delays stay pending.
 void StopDelayTimer();
+
+// Held around each call into the collector that may take the collector's lock (allocation, collection,
+// finalizer and link registration, thread registration). Under the race checker a thread waiting for a plain
+// mutex takes no signal until it has it, so a thread waiting for the collector's lock while another thread
+// collects could never be stopped; waiters for this gate sleep in a semaphore wait instead, where the
+// checker hands signals over at once. A thread may enter it again; elsewhere it costs nothing.
+#if ZORVA_TSAN
+class CollectorGate
+{
+public:
+    CollectorGate();
+    ~CollectorGate();
+    CollectorGate(const CollectorGate&) = delete;
+    CollectorGate& operator=(const CollectorGate&) = delete;
+
+    // Leaves the gate for the scope, however often the thread entered it (finalizers run outside it).
+    class Released
+    {
+    public:
+        Released();
+        ~Released();
+        Released(const Released&) = delete;
+        Released& operator=(const Released&) = delete;
+
+    private:
+        int m_depth;
+    };
+};
+#else
+class CollectorGate
+{
+public:
+    CollectorGate() {}
+    class Released
+    {
+    public:
+        Released() {}
+    };
+};
+#endif
 } // namespace detail
 
 } // namespace Tarvik

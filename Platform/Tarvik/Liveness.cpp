@@ -3,6 +3,7 @@
 #include "Tarvik/Internal.h"
 #include "Tarvik/Metadata.h"
 #include "Tarvik/Object.h"
+#include "Tarvik/Threading.h"
 
 #include <gc/gc.h>
 #include <gc/gc_mark.h>
@@ -26,6 +27,7 @@ struct LivenessWalk
     Object** batch;
     int32_t count;
     std::unordered_set<const void*> classes; // every class record: tells objects from raw blocks
+    std::unordered_set<const void*> guarded; // classes whose objects are read under their monitor
     std::unordered_set<const void*> visited;
     std::vector<void*> pending;
 };
@@ -34,6 +36,17 @@ namespace
 {
 constexpr int32_t kMinBatchCapacity = 1000;
 constexpr int kPointerFreeKind = 0; // the collector's kind of blocks without references
+
+std::mutex& GuardedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::unordered_set<const void*>& GuardedClasses()
+{
+    static auto* const classes = new std::unordered_set<const void*>(); // outlives threads that still exit
+    return *classes;
+}
 
 void Flush(LivenessWalk* walk)
 {
@@ -71,6 +84,45 @@ Class* ClassOfBlock(LivenessWalk* walk, void* base, std::size_t size)
     return walk->classes.count(klass) != 0 ? klass : nullptr;
 }
 
+// Hands the block to the batch when it is an object the filter matches, and queues what it points to.
+void Visit(LivenessWalk* walk, void* base, Class* klass, int kind, std::size_t size)
+{
+    if (klass != nullptr && (walk->filter == nullptr || klass->IsSubclassOf(walk->filter)))
+    {
+        walk->batch[walk->count++] = static_cast<Object*>(base);
+        if (walk->count == walk->capacity)
+            Flush(walk);
+    }
+    if (kind != kPointerFreeKind)
+        ScanWords(walk, base, size);
+}
+
+bool IsGuarded(LivenessWalk* walk, Class* klass)
+{
+    return klass != nullptr && walk->guarded.count(klass) != 0;
+}
+
+// The object and its storage are read while no other thread can change them or swap the storage for a new
+// block; what the storage points to is queued and read after the monitor is left.
+void VisitGuarded(LivenessWalk* walk, void* base, Class* klass, int kind, std::size_t size)
+{
+    Monitor::Lock lock(static_cast<Object*>(base));
+    const std::size_t first = walk->pending.size();
+    Visit(walk, base, klass, kind, size);
+    std::vector<void*> storage(walk->pending.begin() + static_cast<std::ptrdiff_t>(first), walk->pending.end());
+    walk->pending.resize(first);
+    for (void* block : storage)
+    {
+        std::size_t blockSize = 0;
+        int blockKind = GC_get_kind_and_size(block, &blockSize);
+        Class* blockClass = ClassOfBlock(walk, block, blockSize);
+        if (IsGuarded(walk, blockClass))
+            walk->pending.push_back(block); // under its own monitor, once this one is left
+        else
+            Visit(walk, block, blockClass, blockKind, blockSize);
+    }
+}
+
 void Drain(LivenessWalk* walk)
 {
     while (!walk->pending.empty())
@@ -79,17 +131,11 @@ void Drain(LivenessWalk* walk)
         walk->pending.pop_back();
         std::size_t size = 0;
         int kind = GC_get_kind_and_size(base, &size);
-        if (Class* klass = ClassOfBlock(walk, base, size))
-        {
-            if (walk->filter == nullptr || klass->IsSubclassOf(walk->filter))
-            {
-                walk->batch[walk->count++] = static_cast<Object*>(base);
-                if (walk->count == walk->capacity)
-                    Flush(walk);
-            }
-        }
-        if (kind != kPointerFreeKind)
-            ScanWords(walk, base, size);
+        Class* klass = ClassOfBlock(walk, base, size);
+        if (IsGuarded(walk, klass))
+            VisitGuarded(walk, base, klass, kind, size);
+        else
+            Visit(walk, base, klass, kind, size);
     }
 }
 } // namespace
@@ -103,12 +149,19 @@ LivenessWalk* LivenessBegin(Class* filter, int32_t batchCapacity, LivenessBatchC
     walk->onBatch = onBatch;
     walk->onEnd = onEnd;
     walk->userData = userData;
-    walk->batch = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * walk->capacity));
+    {
+        detail::CollectorGate gate;
+        walk->batch = static_cast<Object**>(GC_MALLOC_UNCOLLECTABLE(sizeof(Object*) * walk->capacity));
+    }
     walk->count = 0;
     {
         std::lock_guard lock(Registry::Mutex());
         for (Class* k : Registry::AllClasses())
             walk->classes.insert(k);
+    }
+    {
+        std::lock_guard lock(GuardedMutex());
+        walk->guarded = GuardedClasses();
     }
     if (onBegin != nullptr)
         onBegin(userData);
@@ -155,8 +208,19 @@ void LivenessEnd(LivenessWalk* walk)
     Flush(walk);
     if (walk->onEnd != nullptr)
         walk->onEnd(walk->userData);
-    GC_FREE(walk->batch);
+    {
+        detail::CollectorGate gate;
+        GC_FREE(walk->batch);
+    }
     delete walk;
+}
+
+void LivenessGuardWithMonitor(Class* klass)
+{
+    if (klass == nullptr)
+        return;
+    std::lock_guard lock(GuardedMutex());
+    GuardedClasses().insert(klass);
 }
 
 } // namespace Tarvik

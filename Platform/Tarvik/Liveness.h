@@ -27,4 +27,10 @@ void LivenessFromStatics(LivenessWalk* walk);
 // Hands over the last batch, calls onEnd and frees the walk.
 void LivenessEnd(LivenessWalk* walk);
 
+// Objects of the class (not its subclasses) are changed by other threads only while they hold the object's
+// monitor, and no thread blocks while holding it, so a walk may wait for it: walks read such an object, and
+// the blocks it points to directly (its storage, such as a list's items array), under that monitor. Walks
+// begun later honour it.
+void LivenessGuardWithMonitor(Class* klass);
+
 } // namespace Tarvik

@@ -4,6 +4,7 @@
 #include "ScriptAPI/Core/Object.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/Liveness.h"
 #include "Tarvik/Registration.h"
 
 namespace ZorvaEngine
@@ -11,15 +12,27 @@ namespace ZorvaEngine
 using Tarvik::List;
 using Tarvik::Monitor;
 
+namespace
+{
+using WorkList = List<ZorvaSynchronizationContext::WorkRequest>;
+
+// Other threads add to the pending queue only under its monitor and never wait while holding it, so the
+// walk that finds what scripts still reference (unloading unused assets) reads the queue under that lock.
+WorkList* NewWorkList()
+{
+    static const bool guarded = (Tarvik::LivenessGuardWithMonitor(WorkList::StaticClass()), true);
+    static_cast<void>(guarded);
+    return Tarvik::New<WorkList>(ZorvaSynchronizationContext::kInitialCapacity);
+}
+} // namespace
+
 ZorvaSynchronizationContext::ZorvaSynchronizationContext(int32_t mainThreadID)
-    : m_AsyncWorkQueue(Tarvik::New<List<WorkRequest>>(kInitialCapacity)),
-      m_CurrentFrameWork(Tarvik::New<List<WorkRequest>>(kInitialCapacity)), m_MainThreadID(mainThreadID)
+    : m_AsyncWorkQueue(NewWorkList()), m_CurrentFrameWork(NewWorkList()), m_MainThreadID(mainThreadID)
 {
 }
 
 ZorvaSynchronizationContext::ZorvaSynchronizationContext(List<WorkRequest>* queue, int32_t mainThreadID)
-    : m_AsyncWorkQueue(queue), m_CurrentFrameWork(Tarvik::New<List<WorkRequest>>(kInitialCapacity)),
-      m_MainThreadID(mainThreadID)
+    : m_AsyncWorkQueue(queue), m_CurrentFrameWork(NewWorkList()), m_MainThreadID(mainThreadID)
 {
 }
 

@@ -7,15 +7,21 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 using namespace Tarvik;
 using namespace Samples;
+
+// The collector's signal for stopping a thread; its header declares it only to users built with its thread
+// calls, as the runtime is.
+extern "C" int GC_get_suspend_signal(void);
 
 // The collector scans stacks conservatively: a dead object whose address lingers in a stack slot or
 // register stays alive. So these tests make their objects in separate frames, wipe the stack, and
@@ -250,6 +256,83 @@ TEST(Collector, AttachedThreadsAreScanned)
     EXPECT_TRUE(intact);
     EXPECT_NE(workerThread, nullptr);
     FreeHandle(weak);
+}
+
+// A thread stopped for a collection while it runs can still take the collector's suspend signal, so the next
+// collection stops it again. Under the race checker, whose held-back signals are handled with every signal blocked, the
+// thread was left with every signal blocked, and the next collection gave up ("Signals delivery fails constantly").
+TEST(Collector, AThreadStoppedWhileRunningIsStoppedAgain)
+{
+    std::atomic<int> stage{0};
+    std::atomic<int> maskKept{-1};
+    std::thread worker(
+        [&]
+        {
+            ThreadAttach(nullptr);
+            sigset_t before;
+            pthread_sigmask(SIG_BLOCK, nullptr, &before);
+            stage = 1;
+            // Busy between allocations (calls the checker intercepts) while the collection stops it.
+            for (int round = 1; round <= 2; ++round)
+            {
+                while (stage.load() == round)
+                {
+                    std::vector<int> work(64, round);
+                    volatile int sum = 0;
+                    for (int v : work)
+                        sum = sum + v;
+                }
+                sigset_t after;
+                pthread_sigmask(SIG_BLOCK, nullptr, &after);
+                const bool same =
+                    sigismember(&before, GC_get_suspend_signal()) == sigismember(&after, GC_get_suspend_signal());
+                if (round == 1)
+                    maskKept = same ? 1 : 0;
+                if (!same)
+                    break;
+            }
+            ThreadDetach();
+        });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    GC::Collect();
+    stage = 2;
+    while (maskKept.load() < 0)
+        std::this_thread::yield();
+    if (maskKept.load() == 1)
+        GC::Collect(); // the worker must answer the collector's signal again
+    stage = 3;
+    worker.join();
+    EXPECT_EQ(1, maskKept.load());
+}
+
+// Threads that allocate while another one collects wait for the collector and are stopped meanwhile.
+TEST(Collector, ThreadsAllocatingDuringCollectionsAreStopped)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> allocated{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 3; ++t)
+        workers.emplace_back(
+            [&]
+            {
+                ThreadAttach(nullptr);
+                Node* chain = nullptr;
+                for (int i = 0; !done.load(); ++i)
+                {
+                    Node* node = New<Node>(i);
+                    node->next = i % 64 == 0 ? nullptr : chain;
+                    chain = node;
+                    allocated.fetch_add(1, std::memory_order_relaxed);
+                }
+                ThreadDetach();
+            });
+    for (int i = 0; i < 40; ++i)
+        GC::Collect();
+    done = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_GT(allocated.load(), 0);
 }
 
 TEST(Collector, HandlesFromManyThreads)
