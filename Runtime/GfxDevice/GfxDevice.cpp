@@ -942,7 +942,7 @@ void GfxDevice::DestroyComputeProgram(void*&) {}
 void GfxDevice::ResolveComputeProgramResources(void*, void*, void*, void*, bool) {}
 void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, void**) {}
 void GfxDevice::DestroyComputeConstantBuffers(int32_t, void**) {}
-void GfxDevice::UpdateComputeConstantBuffers(int32_t, void**, const void*) {}
+void GfxDevice::SetComputeUniform(void*, const void*, uint32_t, const void*) {}
 void GfxDevice::SetComputeResourceBindings(int32_t, const GfxComputeResourceBinding*, int32_t, uint32_t, const void*) {}
 void GfxDevice::UpdateComputeResources(const void*) {}
 void GfxDevice::SetComputeProgram(void*) {}

@@ -96,6 +96,16 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         BlitProgramGLES::Destroy(m_BlitProgram);
     m_ConstantBuffers.Clear();
+    if (initialised)
+    {
+        // Pooled buffers the device still holds go back before the pool is destroyed.
+        for (auto& entry : m_ComputeConstantBuffers)
+            GetBufferManagerGLES().ReleaseBuffer(entry.second);
+        if (m_SharedCounters != nullptr)
+            GetBufferManagerGLES().ReleaseBuffer(m_SharedCounters);
+    }
+    m_ComputeConstantBuffers.clear();
+    m_SharedCounters = nullptr;
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         DestroyBufferManagerGLES();
     ZORVA_DELETE(m_FrameTimingManager, kMemGfxDevice);
