@@ -189,6 +189,9 @@ void GfxDeviceGLES::ResolveComputeProgramResources(void* handle, void* kernelDes
     else
         for (const BufferParameter& buffer : buffers)
         {
+            // Bindings below the highest one that no block uses are holes in the reflected list.
+            if (buffer.name == -1)
+                continue;
             ComputeShaderResource resource = MakeResource(buffer.name, buffer.index, -1, -1);
             resource.resourceWords[0] = buffer.counterIndex;
             resource.resourceWords[1] = buffer.counterOffset;

@@ -11,6 +11,7 @@
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/StoredLayout.h"
@@ -495,6 +496,69 @@ TEST_F(ComputeShaderTest, ComputeBuffersMapTheirTypesAndForwardOnlyWhatTheyMay)
     none.SetData(&value, 4, 0);
     none.SetCounterValue(1);
     EXPECT_EQ(0u, m_Device.GetCalls().size()) << m_Device.Describe();
+}
+
+// values[i] = i * _Scale + _Offset, both in a uniform block.
+constexpr const char* kBufferKernel = "#version 310 es\n"
+                                      "layout(local_size_x = 4) in;\n"
+                                      "layout(std140, binding = 0) uniform Params { highp float _Scale; highp float "
+                                      "_Offset; };\n"
+                                      "layout(std430, binding = 1) buffer Result { highp float values[]; };\n"
+                                      "void main() {\n"
+                                      "  uint i = gl_GlobalInvocationID.x;\n"
+                                      "  values[i] = float(i) * _Scale + _Offset;\n"
+                                      "}\n";
+
+int32_t SelectHighestGLESLevel()
+{
+    return 6;
+}
+
+class ComputeShaderGLESTest : public EngineTest
+{
+};
+
+TEST_F(ComputeShaderGLESTest, AKernelWritesABufferThatReadsBackExactly)
+{
+    GLESTestDevice gles(8, 8, &SelectHighestGLESLevel);
+    ASSERT_TRUE(gles.IsValid());
+    ASSERT_EQ(5, GetGraphicsCaps().gles.level);
+    ComputeShader* shader = NewComputeShader();
+    shader->SetName("Buffers");
+    ComputeShaderVariant& variant = shader->GetVariants().emplace_back();
+    variant.targetRenderer = int32_t(gles.Device().GetRenderer());
+    variant.targetLevel = 5;
+    ComputeShaderKernel& kernel = variant.kernels.emplace_back();
+    kernel.name = ID("CSMain");
+    kernel.code.assign(reinterpret_cast<const uint8_t*>(kBufferKernel),
+                       reinterpret_cast<const uint8_t*>(kBufferKernel) + std::strlen(kBufferKernel));
+    shader->AwakeFromLoad(kDidLoadFromDisk);
+    {
+        ComputeBuffer output(16, 4, 16, 0);
+        ASSERT_NE(nullptr, output.GetBuffer());
+        const int32_t index = shader->FindKernel(ID("CSMain"));
+        ASSERT_EQ(0, index);
+        ASSERT_EQ(1, shader->GetConstantBufferCount()) << "the reflected uniform block";
+        EXPECT_NE(nullptr, shader->GetConstantBufferHandle(0));
+        EXPECT_EQ(4u, shader->GetVariants()[0].kernels[0].threadGroupSize[0]);
+        shader->SetFloat(ID("_Scale"), 2.0f);
+        ShaderPropertySheet& sheet = GetGlobalPassContext().m_Properties;
+        sheet.SetFloat(ID("_Offset"), 0.5f);
+        shader->SetBuffer(index, ID("Result"), output.GetID());
+        ASSERT_TRUE(shader->Dispatch(index, 4, 1, 1));
+        std::vector<float> values(16, -1.0f);
+        gles.Device().GetComputeBufferData(output.GetBuffer(), values.data(), 64, 0);
+        for (size_t i = 0; i < 16; ++i)
+            EXPECT_EQ(float(i) * 2.0f + 0.5f, values[i]) << i;
+
+        sheet.SetFloat(ID("_Offset"), 3.0f);
+        ASSERT_TRUE(shader->Dispatch(index, 4, 1, 1));
+        gles.Device().GetComputeBufferData(output.GetBuffer(), values.data(), 64, 0);
+        EXPECT_EQ(3.0f, values[0]);
+        EXPECT_EQ(33.0f, values[15]);
+    }
+    DeleteObjectAndUnregister(shader);
+    EXPECT_TRUE(gles.Device().GetApi().CheckError(nullptr, __FILE__, __LINE__));
 }
 } // namespace computetest
 } // namespace
