@@ -188,8 +188,10 @@ public:
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
 
-    // Resolves and readback (GfxDeviceGLESReadback.cpp).
+    // Resolves and readback (GfxDeviceGLESReadback.cpp). Asynchronous readbacks complete at once: compute
+    // buffers and RGBA8 levels of 2D textures.
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
 
     // FrameBufferDeviceGLES.
     void ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
