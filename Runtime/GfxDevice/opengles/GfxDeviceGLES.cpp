@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -89,6 +90,8 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelId label) : GfxThreadableDevice(label), m_S
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    if (m_SentInitializeEvent)
+        SendGfxDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
     const bool initialised = m_ContextManager != nullptr;
     if (initialised)
         ShellMakeMasterContextCurrent();
@@ -172,6 +175,9 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     m_StereoSupport.Attach(&m_Stereo, this);
     // 16. The default-value streams; the dynamic buffers restart at zero for every chunk (no append feature).
     CreateDefaultVertexBuffers();
+    // Plug-ins hear that the device runs, with its renderer.
+    SendGfxDeviceEvent(m_Renderer, kGfxDeviceEventInitialize);
+    m_SentInitializeEvent = true;
     return true;
 }
 

@@ -373,6 +373,7 @@ private:
     std::map<uint32_t, DataBufferGLES*> m_ComputeConstantBuffers;
     DataBufferGLES* m_SharedCounters = nullptr;
     BufferGLES* m_CounterSlots[kCounterSlots] = {};
+    bool m_SentInitializeEvent = false;
     dynamic_array<uint8_t> m_PropertyScratch;
 };
 
