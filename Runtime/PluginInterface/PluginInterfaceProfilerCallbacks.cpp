@@ -81,22 +81,38 @@ void OnFrame(void*)
     state.current = other;
 }
 
+// Takes the first empty slot for the callback; null when all four are used.
+Slot* TakeSlot(ReadWriteSpinLock& lock, Slot (&slots)[kSlots], void* callback, void* userData)
+{
+    ReadWriteSpinLock::AutoWriteLock hold(lock);
+    for (Slot& slot : slots)
+        if (slot.callback == nullptr)
+        {
+            slot = Slot{callback, userData};
+            return &slot;
+        }
+    return nullptr;
+}
+
+// Empties the slot holding both; null when none does. The other slots do not move.
+Slot* ReleaseSlot(ReadWriteSpinLock& lock, Slot (&slots)[kSlots], void* callback, void* userData)
+{
+    ReadWriteSpinLock::AutoWriteLock hold(lock);
+    for (Slot& slot : slots)
+        if (slot.callback == callback && slot.userData == userData)
+        {
+            slot = Slot{nullptr, nullptr};
+            return &slot;
+        }
+    return nullptr;
+}
+
 int32_t AddCategoryCallback(PluginProfilerCategoryCallback callback, void* userData)
 {
     ProfilerManager* manager = GetProfilerManager();
     if (manager == nullptr || s_State == nullptr)
         return kFailure;
-    Slot* slot = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(s_State->categoryLock);
-        for (Slot& candidate : s_State->categories)
-            if (candidate.callback == nullptr)
-            {
-                candidate = Slot{reinterpret_cast<void*>(callback), userData};
-                slot = &candidate;
-                break;
-            }
-    }
+    Slot* slot = TakeSlot(s_State->categoryLock, s_State->categories, reinterpret_cast<void*>(callback), userData);
     if (slot == nullptr)
         return kFailure;
     manager->RegisterCreateCategoryCallback(&OnCategory, slot);
@@ -108,17 +124,7 @@ int32_t RemoveCategoryCallback(PluginProfilerCategoryCallback callback, void* us
     ProfilerManager* manager = GetProfilerManager();
     if (manager == nullptr || s_State == nullptr)
         return kFailure;
-    Slot* slot = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(s_State->categoryLock);
-        for (Slot& candidate : s_State->categories)
-            if (candidate.callback == reinterpret_cast<void*>(callback) && candidate.userData == userData)
-            {
-                candidate = Slot{nullptr, nullptr};
-                slot = &candidate;
-                break;
-            }
-    }
+    Slot* slot = ReleaseSlot(s_State->categoryLock, s_State->categories, reinterpret_cast<void*>(callback), userData);
     if (slot == nullptr)
         return kFailure;
     manager->UnregisterCreateCategoryCallback(&OnCategory, slot);
@@ -130,17 +136,8 @@ int32_t AddMarkerCreatedCallback(PluginProfilerMarkerCreatedCallback callback, v
     ProfilerManager* manager = GetProfilerManager();
     if (manager == nullptr || s_State == nullptr)
         return kFailure;
-    Slot* slot = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(s_State->markerCreatedLock);
-        for (Slot& candidate : s_State->markerCreated)
-            if (candidate.callback == nullptr)
-            {
-                candidate = Slot{reinterpret_cast<void*>(callback), userData};
-                slot = &candidate;
-                break;
-            }
-    }
+    Slot* slot =
+        TakeSlot(s_State->markerCreatedLock, s_State->markerCreated, reinterpret_cast<void*>(callback), userData);
     if (slot == nullptr)
         return kFailure;
     manager->RegisterCreateMarkerCallback(&OnMarkerCreated, slot);
@@ -152,17 +149,8 @@ int32_t RemoveMarkerCreatedCallback(PluginProfilerMarkerCreatedCallback callback
     ProfilerManager* manager = GetProfilerManager();
     if (manager == nullptr || s_State == nullptr)
         return kFailure;
-    Slot* slot = nullptr;
-    {
-        ReadWriteSpinLock::AutoWriteLock lock(s_State->markerCreatedLock);
-        for (Slot& candidate : s_State->markerCreated)
-            if (candidate.callback == reinterpret_cast<void*>(callback) && candidate.userData == userData)
-            {
-                candidate = Slot{nullptr, nullptr};
-                slot = &candidate;
-                break;
-            }
-    }
+    Slot* slot =
+        ReleaseSlot(s_State->markerCreatedLock, s_State->markerCreated, reinterpret_cast<void*>(callback), userData);
     if (slot != nullptr)
         manager->UnregisterCreateMarkerCallback(&OnMarkerCreated, slot);
     return kSuccess;

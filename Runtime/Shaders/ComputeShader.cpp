@@ -252,8 +252,7 @@ bool ComputeShader::HasKernel(int32_t name)
 
 void ComputeShader::CreateGPUData()
 {
-    GetActiveVariant();
-    // Found again by value: the look-up may have appended an empty variant.
+    // Kept by index: later look-ups may append empty variants and move the array.
     ComputeShaderVariant* found = &GetActiveVariant();
     m_ActiveVariant = int32_t(found - m_Variants.data());
     ComputeShaderVariant& variant = *found;

@@ -4,7 +4,7 @@
 // The same records are the kernel description a device fills when it reflects a compute program, so the
 // back ends include this header without the asset class.
 
-#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Shaders/SerializedShaderRecord.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 #include <cstdint>
@@ -99,32 +99,22 @@ struct ComputeLooseUniform
 };
 static_assert(sizeof(ComputeLooseUniform) == 24, "loose uniforms are six 32-bit words");
 
-template <class T> struct SerializeTraitsForComputeRecord
-{
-    static const char* GetTypeString() { return T::GetTypeString(); }
-    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
-    {
-        data.Transfer(transfer);
-    }
-    static constexpr bool kIsBasicType = false;
-    static constexpr bool kMightContainPPtr = false;
-};
-template <> struct SerializeTraits<ComputeShaderParam> : SerializeTraitsForComputeRecord<ComputeShaderParam>
+template <> struct SerializeTraits<ComputeShaderParam> : SerializeTraitsForShaderRecord<ComputeShaderParam>
 {
 };
-template <> struct SerializeTraits<ComputeShaderCB> : SerializeTraitsForComputeRecord<ComputeShaderCB>
+template <> struct SerializeTraits<ComputeShaderCB> : SerializeTraitsForShaderRecord<ComputeShaderCB>
 {
 };
-template <> struct SerializeTraits<ComputeShaderResource> : SerializeTraitsForComputeRecord<ComputeShaderResource>
+template <> struct SerializeTraits<ComputeShaderResource> : SerializeTraitsForShaderRecord<ComputeShaderResource>
 {
 };
 template <>
-struct SerializeTraits<ComputeShaderBuiltinSampler> : SerializeTraitsForComputeRecord<ComputeShaderBuiltinSampler>
+struct SerializeTraits<ComputeShaderBuiltinSampler> : SerializeTraitsForShaderRecord<ComputeShaderBuiltinSampler>
 {
 };
-template <> struct SerializeTraits<ComputeShaderKernel> : SerializeTraitsForComputeRecord<ComputeShaderKernel>
+template <> struct SerializeTraits<ComputeShaderKernel> : SerializeTraitsForShaderRecord<ComputeShaderKernel>
 {
 };
-template <> struct SerializeTraits<ComputeShaderVariant> : SerializeTraitsForComputeRecord<ComputeShaderVariant>
+template <> struct SerializeTraits<ComputeShaderVariant> : SerializeTraitsForShaderRecord<ComputeShaderVariant>
 {
 };
