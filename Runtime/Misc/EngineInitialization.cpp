@@ -122,10 +122,8 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     // "Initialize engine version: %s" is printed here once the engine carries its version text.
+    // The render-settings class builds the built-in textures in its post-initialise step.
     TypeManager::Get().CallPostInitializeClass();
-    // The render-settings class builds the built-in textures in its post-initialise step once it exists.
-    if (HasGfxDevice())
-        InitializeBuiltinTextures();
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
     CreateGlobalPassContext();
@@ -149,8 +147,8 @@ void CleanupEngine()
     CleanupRenderBufferManager();
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
+    // The render-settings class releases the built-in textures.
     TypeManager::Get().CallCleanupClass();
-    CleanupBuiltinTextures();
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
     ShellReleaseScreenManager();

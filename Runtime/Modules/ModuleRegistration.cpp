@@ -48,6 +48,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
+ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -104,8 +106,10 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
+    RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Renderer(kCoreModule);
+    RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);

@@ -21,6 +21,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
@@ -481,10 +482,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
+    RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
+    lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
+    objects.push_back(lighting);
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
     const bool written = WriteNumberedObjects(numbered, path, {{kGlobalManagersAssets, scripts}});
+    objects.pop_back();
+    DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
     std::vector<InstanceID> roots;
     for (Object* object : objects)

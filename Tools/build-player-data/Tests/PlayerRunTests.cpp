@@ -394,7 +394,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         ::testing::ExitedWithCode(0),
         "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
         "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
-        "(.|\n)*Probe: crash reports keep the last 30 log messages\n");
+        "(.|\n)*Probe: crash reports keep the last 30 log messages\n"
+        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
