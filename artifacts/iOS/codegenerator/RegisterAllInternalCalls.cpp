@@ -20,7 +20,7 @@
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
-#include "Runtime/Export/Shaders/ComputeShaderBindings.h"
+#include "Runtime/Export/Graphics/ComputeShaderBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
 #include "Runtime/Export/Misc/LayerBindings.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Export/Shaders/ComputeShaderBindings.h"
+#include "Runtime/Export/Graphics/ComputeShaderBindings.h"
 
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/Scripting.h"
