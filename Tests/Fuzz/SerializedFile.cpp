@@ -2,8 +2,9 @@
 // class is produced unpublished and read with the fast or tolerant pass, as the persistent manager reads
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
-// descent-less version 4, the built-in dynamic font of version 5), a localization asset, render settings as
-// every stored version wrote them (1 to 9) and light-probe assets.
+// descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
+// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, and graphics settings
+// with cameras of extreme planes, viewports and sensors.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Tests/StoredSpriteLayout.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
@@ -182,6 +186,16 @@ void WriteSeeds(const std::string& folder)
             WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<TextRendering::Font>()));
         }
 
+    // Sprites whose render data older builds wrote: version 1 (vertices and indices) and 2 (a separate skin).
+    for (int version : {1, 2})
+    {
+        storedsprite::StoredSprite stored;
+        stored.rd.version = version;
+        stored.rd.MakeTriangle();
+        const std::string name = "sprite-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<Sprite>()));
+    }
+
     std::string error;
     std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);
     LocalizationAsset* localization = CreateObjectFromCode<LocalizationAsset>();
@@ -191,6 +205,15 @@ void WriteSeeds(const std::string& folder)
     WriteSeed(folder, "font-builtin-and-localization.assets", ObjectFileWriter(objects).Write());
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
+
+    std::vector<GameObject*> gameObjects;
+    std::vector<std::pair<int64_t, Object*>> cameras = {{1, fuzzcameras::MakeGraphicsSettings()}};
+    for (Object* object : fuzzcameras::MakeExtremeCameras(gameObjects))
+        cameras.emplace_back(int64_t(cameras.size() + 1), object);
+    WriteSeed(folder, "graphics-settings-and-cameras.assets", ObjectFileWriter(cameras).Write());
+    DestroyObjectHighLevel(cameras[0].second);
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
 }
 } // namespace
 

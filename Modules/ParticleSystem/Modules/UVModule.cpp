@@ -3,7 +3,8 @@
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
 
 #include <cstring>
 
@@ -283,6 +284,28 @@ void UVModule::UpdateFramesFrameRate(const ParticleBuffer& buffer, float* frames
     // The tile product in integers as stored data gives it; wide enough not to wrap.
     const int64_t tiles = int64_t(tilesX) * int64_t(tilesY);
     RunFamily<FrameTime::FrameRate>(*this, buffer, frames, meshCount, fps / float(tiles));
+}
+
+TextureID UVModule::BuildSpriteFrames()
+{
+    if (!enabled || mode != kModeSprites)
+        return 0;
+    dynamic_array<SpriteFrameSource> resolved(kMemTempAlloc);
+    dynamic_array<const SpriteFrameSource*> sources(kMemTempAlloc);
+    resolved.resize_uninitialized(sprites.size());
+    sources.resize_initialized(sprites.size(), nullptr);
+    for (size_t i = 0; i < sprites.size(); ++i)
+    {
+        const Sprite* sprite = object_cast<Sprite>(sprites[i].sprite.Dereference());
+        if (sprite == nullptr)
+            continue;
+        const SpriteRenderData& data = sprite->GetRenderData();
+        resolved[i] = {data.textureRect.x,      data.textureRect.y,       data.textureRect.width,
+                       data.textureRect.height, data.downscaleMultiplier, data.texture.Dereference(),
+                       sprite->GetPivot()};
+        sources[i] = &resolved[i];
+    }
+    return BuildSpriteFrames(sources.data(), sources.size());
 }
 
 TextureID UVModule::BuildSpriteFrames(const SpriteFrameSource* const* sources, size_t count)

@@ -90,8 +90,10 @@ public:
     void UpdateFramesSpeed(const ParticleBuffer& buffer, float* frames, int meshCount) const;
     void UpdateFramesFrameRate(const ParticleBuffer& buffer, float* frames, int meshCount) const;
 
-    // Rebuilds the sprite list's frame records from the resolved entries of sprites (null for an entry that is
-    // not a usable sprite) and answers the texture the renderer binds (0 for none).
+    // Rebuilds the sprite list's frame records from `sprites` and answers the texture the renderer binds (0 for
+    // none); unless the module is enabled in sprite mode the records stay as they were and 0 is answered.
+    TextureID BuildSpriteFrames();
+    // The same from the resolved entries of the list (null for an entry that is not a usable sprite).
     TextureID BuildSpriteFrames(const SpriteFrameSource* const* sources, size_t count);
     const dynamic_array<SpriteFrameRecord>& GetSpriteFrames() const { return m_SpriteFrames; }
 

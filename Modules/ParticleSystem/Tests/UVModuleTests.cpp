@@ -7,6 +7,7 @@
 #include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/Tests/ParticleModuleSupport.h"
 #include "Modules/ParticleSystem/Tests/ParticleTestSupport.h"
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Support/EngineTestHarness.h"
 
@@ -188,10 +189,19 @@ class SpriteFramesTest : public EngineTest
 protected:
     void TearDown() override
     {
+        for (Sprite* sprite : m_Sprites)
+            DestroyObjectHighLevel(sprite);
         for (Texture2D* texture : m_Textures)
             DestroyObjectHighLevel(texture);
         EngineTest::TearDown();
     }
+    Sprite& NewSprite(Texture2D& texture, const Rectf& rect, const Vector2f& pivot)
+    {
+        m_Sprites.push_back(Sprite::CreateSprite(&texture, rect, pivot, 100.0f, 0, 0, Vector4f(0, 0, 0, 0), false));
+        EXPECT_NE(nullptr, m_Sprites.back());
+        return *m_Sprites.back();
+    }
+    std::vector<Sprite*> m_Sprites;
     Texture2D& NewTexture(int width, int height)
     {
         m_Textures.push_back(CreateObjectFromCode<Texture2D>());
@@ -238,5 +248,28 @@ TEST_F(SpriteFramesTest, RecordsFollowTheUsableSprites)
         const float neutral[8] = {0, 0, 0, 0, 0, 0, 1, 1};
         EXPECT_EQ(0, std::memcmp(neutral, &frames[0], sizeof neutral));
     }
+}
+
+TEST_F(SpriteFramesTest, TheListResolvesItsSpritesAndSkipsOtherObjects)
+{
+    Texture2D& sheet = NewTexture(64, 32);
+    Sprite& a = NewSprite(sheet, Rectf(0, 0, 16, 8), Vector2f(0.5f, 0.5f));
+    Sprite& b = NewSprite(sheet, Rectf(16, 8, 32, 8), Vector2f(0.0f, 1.0f));
+    UVModule module(kMemParticles);
+    module.sprites.resize_initialized(4, SpriteData(), true);
+    module.sprites[1].sprite.SetInstanceID(sheet.GetInstanceID());
+    module.sprites[2].sprite.SetInstanceID(a.GetInstanceID());
+    module.sprites[3].sprite.SetInstanceID(b.GetInstanceID());
+    EXPECT_EQ(0u, module.BuildSpriteFrames()) << "a disabled module keeps its records";
+    EXPECT_TRUE(module.GetSpriteFrames().empty());
+    module.enabled = true;
+    module.mode = UVModule::kModeSprites;
+    EXPECT_EQ(sheet.GetTextureID(), module.BuildSpriteFrames());
+    const dynamic_array<SpriteFrameRecord>& frames = module.GetSpriteFrames();
+    ASSERT_EQ(2u, frames.size()) << "the texture and the null entry take no frame";
+    EXPECT_EQ(0.25f, frames[0].uvMax[0]);
+    EXPECT_EQ(0.25f, frames[1].uvMin[0]);
+    EXPECT_EQ(-0.5f, frames[1].pivotOffset[1]);
+    EXPECT_EQ(2.0f, frames[1].sizeScale[0]);
 }
 } // namespace
