@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Graphics/GPUFenceList.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -924,6 +925,21 @@ void GfxDevice::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncR
 }
 
 void GfxDevice::UpdateAsyncReadbackData(GfxAsyncReadbackData*, bool) {}
+
+bool IsValidReadbackRegion(const AsyncReadbackDescription& d, uint32_t sourceWidth, uint32_t sourceHeight,
+                           uint32_t sourceDepth, uint32_t mipCount)
+{
+    if (d.source == 0 || d.destination == nullptr || (d.format == 0) != (d.dimension == 0))
+        return false;
+    if (d.format != 0 && IsCompressedFormat(d.format))
+        return false;
+    if (d.mip >= mipCount || d.mip >= 32)
+        return false;
+    const uint64_t width = std::max<uint64_t>(sourceWidth >> d.mip, 1);
+    const uint64_t height = std::max<uint64_t>(sourceHeight >> d.mip, 1);
+    const uint64_t depth = d.dimension == 2 ? std::max<uint64_t>(sourceDepth >> d.mip, 1) : sourceDepth;
+    return width >= uint64_t(d.x) + d.width && height >= uint64_t(d.y) + d.height && depth >= uint64_t(d.z) + d.depth;
+}
 void GfxDevice::SetRandomWriteTargetTexture(int32_t, TextureID) {}
 void GfxDevice::SetRandomWriteTargetBuffer(int32_t, GfxBuffer*) {}
 void GfxDevice::ClearRandomWriteTargets() {}
@@ -942,7 +958,7 @@ void GfxDevice::DestroyComputeProgram(void*&) {}
 void GfxDevice::ResolveComputeProgramResources(void*, void*, void*, void*, bool) {}
 void GfxDevice::CreateComputeConstantBuffers(int32_t, const uint32_t*, void**) {}
 void GfxDevice::DestroyComputeConstantBuffers(int32_t, void**) {}
-void GfxDevice::UpdateComputeConstantBuffers(int32_t, void**, const void*) {}
+void GfxDevice::SetComputeUniform(void*, const void*, uint32_t, const void*) {}
 void GfxDevice::SetComputeResourceBindings(int32_t, const GfxComputeResourceBinding*, int32_t, uint32_t, const void*) {}
 void GfxDevice::UpdateComputeResources(const void*) {}
 void GfxDevice::SetComputeProgram(void*) {}

@@ -363,8 +363,8 @@
     X(BASE, void, CreateComputeConstantBuffers, (int32_t count, const uint32_t* sizes, void** outBuffers),            \
       (count, sizes, outBuffers))                                                                                     \
     X(BASE, void, DestroyComputeConstantBuffers, (int32_t count, void** buffers), (count, buffers))                   \
-    X(BASE, void, UpdateComputeConstantBuffers, (int32_t count, void** buffers, const void* data),                    \
-      (count, buffers, data))                                                                                         \
+    X(BASE, void, SetComputeUniform, (void* program, const void* uniform, uint32_t size, const void* data),          \
+      (program, uniform, size, data))                                                                                 \
     X(BASE, void, SetComputeResourceBindings,                                                                         \
       (int32_t count, const GfxComputeResourceBinding* bindings, int32_t value, uint32_t dataSize, const void* data), \
       (count, bindings, value, dataSize, data))                                                                       \

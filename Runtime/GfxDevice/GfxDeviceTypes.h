@@ -131,7 +131,9 @@ struct GfxShaderStageBinding
 };
 
 // One resource of a compute binding set: its handle and three values; a handle whose third value is not
-// negative is a compute constant-buffer handle the device gave out.
+// negative is a compute constant-buffer handle the device gave out. The constant buffers of a dispatch pass
+// (bind point, size, offset in the data block); an outside buffer has bit 31 in its bind point and a
+// negative third value.
 struct GfxComputeResourceBinding
 {
     void* handle;

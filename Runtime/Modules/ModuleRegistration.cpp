@@ -46,6 +46,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
@@ -129,6 +130,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_ComputeShader(kCoreModule);
     RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);

@@ -16,15 +16,21 @@ inline int32_t SelectGLES()
     return 3;
 }
 
+// Any interface choice beyond 2 to 5 asks for the highest OpenGL ES level (compute shaders).
+inline int32_t SelectHighestGLES()
+{
+    return 6;
+}
+
 // Null when no context can be made.
-inline GfxDeviceGLES* StartGLESDevice()
+inline GfxDeviceGLES* StartGLESDevice(int32_t (*select)() = &SelectGLES)
 {
     static GLTestContext* context = new GLTestContext(3);
     if (!context->IsValid())
         return nullptr;
     ZorvaSetEAGLContext(context->Context());
     ZorvaSetMainScreenSize(64, 64);
-    SetGfxDeviceShellCallbacks({&SelectGLES, nullptr});
+    SetGfxDeviceShellCallbacks({select, nullptr});
     GfxDeviceGLES* device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
     if (device != nullptr)
     {

@@ -22,7 +22,9 @@
 class GLESTestDevice
 {
 public:
-    GLESTestDevice(int32_t width, int32_t height) : m_Width(width), m_Height(height)
+    // selectInterface: the shell's interface choice (OpenGL ES 3.0 by default; 6 asks for the highest level).
+    GLESTestDevice(int32_t width, int32_t height, int32_t (*selectInterface)() = &SelectOpenGLES3)
+        : m_Width(width), m_Height(height)
     {
         if (!m_Context.IsValid())
             return;
@@ -30,7 +32,7 @@ public:
         m_PreviousDevice = GetUncheckedGfxDevice();
         ZorvaSetEAGLContext(m_Context.Context());
         ZorvaSetMainScreenSize(width, height);
-        SetGfxDeviceShellCallbacks({&SelectOpenGLES3, nullptr});
+        SetGfxDeviceShellCallbacks({selectInterface, nullptr});
         m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
         if (m_Device == nullptr)
             return;

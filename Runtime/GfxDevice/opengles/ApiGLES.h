@@ -232,6 +232,11 @@ public:
     uint32_t CreateRenderbuffer(int32_t samples, uint32_t format, int32_t width, int32_t height);
     void DeleteRenderbuffer(uint32_t& name);
 
+    // Binding points the cache keeps; bindings at or past them are refused by the callers.
+    static constexpr int kMaxUniformBuffers = 64;
+    static constexpr int kMaxStorageBuffers = 24;
+    static constexpr int kMaxAtomicCounterBuffers = 8;
+
     // Buffers. BindBuffer answers the GL target used, for the data call that follows.
     uint32_t BindBuffer(uint32_t name, BufferKindGLES kind);
     // True when the binding changed (a GL call was made).
@@ -349,10 +354,7 @@ private:
         uint64_t offset;
     };
     static constexpr int kMaxTextureUnits = 32;
-    static constexpr int kMaxUniformBuffers = 64;
     static constexpr int kMaxTransformFeedbackBuffers = 4;
-    static constexpr int kMaxStorageBuffers = 24;
-    static constexpr int kMaxAtomicCounterBuffers = 8;
     static constexpr int kMaxVertexAttributes = 15;
 
     uint32_t m_Program = 0;

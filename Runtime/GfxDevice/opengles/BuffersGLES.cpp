@@ -72,6 +72,14 @@ void BufferGLES::Initialize(const void* initialData)
         m_Data->Upload(0, m_Desc.size, initialData);
 }
 
+DataBufferGLES* BufferGLES::EnsureStorage()
+{
+    if (m_Data == nullptr)
+        Initialize(nullptr);
+    m_Data->EnsureStorage(m_Desc.size);
+    return m_Data;
+}
+
 void BufferGLES::Update(const void* data)
 {
     EnsureDataBuffer(m_Desc.size);

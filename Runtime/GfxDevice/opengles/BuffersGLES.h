@@ -37,6 +37,26 @@ public:
     uint64_t GetWriteStamp() const { return m_WriteStamp; }
     void SetWriteStamp(uint64_t stamp) { m_WriteStamp = stamp; }
 
+    // What compute binding keeps of a compute buffer: its counter's binding and byte offset in the shared
+    // counter buffer, the shared slot it occupies (-1 none), the stamp of the last counter use and the
+    // texture-buffer view (0 none).
+    struct ComputeBinding
+    {
+        int32_t counterBinding = -1;
+        int32_t counterOffset = -1;
+        int32_t sharedSlot = -1;
+        uint64_t counterStamp = 0;
+        uint32_t textureView = 0;
+    };
+    // Null for buffers that are not compute buffers.
+    ComputeBinding* GetComputeBinding()
+    {
+        return (m_Desc.target & kGfxBufferTargetComputeKinds) != 0 ? &m_ComputeBinding : nullptr;
+    }
+    bool HasCounter() const { return (m_Desc.target & kGfxBufferTargetCounterKinds) != 0; }
+    // The storage written in place (never orphaned: the GPU may hold results in it).
+    DataBufferGLES* EnsureStorage();
+
 private:
     void EnsureDataBuffer(uint64_t size);
 
@@ -47,6 +67,7 @@ private:
     bool m_Mapped = false;
     uint64_t m_WriteOffset = 0;
     uint64_t m_WriteStamp = 0;
+    ComputeBinding m_ComputeBinding;
 };
 
 // The usage kind of a buffer description.

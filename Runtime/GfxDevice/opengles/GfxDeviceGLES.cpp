@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/DataBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -89,6 +90,8 @@ GfxDeviceGLES::GfxDeviceGLES(MemLabelId label) : GfxThreadableDevice(label), m_S
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    if (m_SentInitializeEvent)
+        SendGfxDeviceEvent(m_Renderer, kGfxDeviceEventShutdown);
     const bool initialised = m_ContextManager != nullptr;
     if (initialised)
         ShellMakeMasterContextCurrent();
@@ -96,6 +99,16 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         BlitProgramGLES::Destroy(m_BlitProgram);
     m_ConstantBuffers.Clear();
+    if (initialised)
+    {
+        // Pooled buffers the device still holds go back before the pool is destroyed.
+        for (auto& entry : m_ComputeConstantBuffers)
+            GetBufferManagerGLES().ReleaseBuffer(entry.second);
+        if (m_SharedCounters != nullptr)
+            GetBufferManagerGLES().ReleaseBuffer(m_SharedCounters);
+    }
+    m_ComputeConstantBuffers.clear();
+    m_SharedCounters = nullptr;
     if (initialised && GetCurrentNativeContext() != kNoNativeContext)
         DestroyBufferManagerGLES();
     ZORVA_DELETE(m_FrameTimingManager, kMemGfxDevice);
@@ -162,6 +175,9 @@ bool GfxDeviceGLES::Init(ContextLevelGLES level)
     m_StereoSupport.Attach(&m_Stereo, this);
     // 16. The default-value streams; the dynamic buffers restart at zero for every chunk (no append feature).
     CreateDefaultVertexBuffers();
+    // Plug-ins hear that the device runs, with its renderer.
+    SendGfxDeviceEvent(m_Renderer, kGfxDeviceEventInitialize);
+    m_SentInitializeEvent = true;
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/TextureIdMapGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -187,8 +188,10 @@ public:
     void* GetNativeBufferPointer(GfxBuffer* buffer) override;
     void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateCallback callback, void* request) override;
 
-    // Resolves and readback (GfxDeviceGLESReadback.cpp).
+    // Resolves and readback (GfxDeviceGLESReadback.cpp). Asynchronous readbacks complete at once: compute
+    // buffers and RGBA8 levels of 2D textures.
     void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
 
     // FrameBufferDeviceGLES.
     void ClearBuffers(bool color, bool depth, bool stencil, const float colorValue[4], int32_t stencilValue,
@@ -241,6 +244,40 @@ public:
     void RequireBarrier(int kind, uint64_t stamp);
     uint32_t GetPendingBarriers() const { return m_Barriers.pending; }
     uint64_t GetBarrierStamp() const { return m_Barriers.counter; }
+
+    // Compute (GfxDeviceGLESCompute.cpp): programs and their reflection, constant buffers, loose uniforms,
+    // resource binding, dispatches and compute-buffer data. Compute buffers are found by the id their
+    // description carries.
+    void* CreateComputeProgram(const uint8_t* data, size_t size) override;
+    void DestroyComputeProgram(void*& program) override;
+    void ResolveComputeProgramResources(void* program, void* kernel, void* constantBuffers, void* uniforms,
+                                        bool resolved) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, void** outBuffers) override;
+    void DestroyComputeConstantBuffers(int32_t count, void** buffers) override;
+    void SetComputeUniform(void* program, const void* uniform, uint32_t size, const void* data) override;
+    void SetComputeResourceBindings(int32_t count, const GfxComputeResourceBinding* bindings, int32_t dirtyMask,
+                                    uint32_t dataSize, const void* data) override;
+    void UpdateComputeResources(const void* resources) override;
+    void SetComputeProgram(void* program) override;
+    void DispatchComputeProgram(void* program, uint32_t groupsX, uint32_t groupsY, uint32_t groupsZ) override;
+    void DispatchComputeProgramIndirect(void* program, GfxBuffer* arguments, uint32_t offset) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, size_t size, size_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t offset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
+    // The compute buffer registered under id, or null.
+    BufferGLES* FindComputeBuffer(uint32_t id) const;
+    // The shared counter buffer (null until a counter was first bound) and the buffer whose counter a slot holds.
+    DataBufferGLES* GetSharedCounterBuffer() const { return m_SharedCounters; }
+    const BufferGLES* GetCounterSlot(int32_t slot) const
+    {
+        return slot >= 0 && slot < kCounterSlots ? m_CounterSlots[slot] : nullptr;
+    }
+    // Binds a texture as image on unit at mip (through a linear view for sRGB textures); binds a compute
+    // buffer at binding with its counter (low word binding, high word byte offset; negative: none).
+    void BindTextureAsImage(TextureID texture, int32_t unit, int32_t mip);
+    void BindComputeBuffer(BufferGLES* buffer, int32_t binding, int64_t counter, bool markUsed, bool markWritten);
 
     ApiGLES& GetApi() { return m_Api; }
     DeviceStateGLES& GetState() { return m_State; }
@@ -330,6 +367,13 @@ private:
     TextureID m_RandomWriteTextures[8] = {};
     GfxBuffer* m_RandomWriteBuffers[8] = {};
     int32_t m_RandomWriteHighest = -1;
+    // Compute buffers by id, compute constant buffers by id, the shared counter buffer and its slots.
+    static constexpr int32_t kCounterSlots = 256;
+    std::map<uint32_t, BufferGLES*> m_ComputeBuffers;
+    std::map<uint32_t, DataBufferGLES*> m_ComputeConstantBuffers;
+    DataBufferGLES* m_SharedCounters = nullptr;
+    BufferGLES* m_CounterSlots[kCounterSlots] = {};
+    bool m_SentInitializeEvent = false;
     dynamic_array<uint8_t> m_PropertyScratch;
 };
 

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -105,54 +106,248 @@ bool GfxDeviceGLES::HasActiveRandomWriteTargets()
     return m_RandomWriteHighest != -1;
 }
 
+// Images and compute buffers bound for a draw or a dispatch. Each marks the barriers its reads need and
+// stamps what the coming work writes.
+
+void GfxDeviceGLES::BindTextureAsImage(TextureID id, int32_t unit, int32_t mip)
+{
+    if (id == 0 || id >= 0x100000 || unit < 0 || m_Api.gl.glBindImageTexture == nullptr)
+        return;
+    GLESTexture* texture = m_Textures.Get(id);
+    if (texture == nullptr || texture->texture == 0)
+        return;
+    uint32_t format = m_Api.GetFormatDesc(texture->format).internalFormat;
+    uint32_t name = texture->texture;
+    if (format == 0)
+        return;
+    // Images cannot be sRGB: they are written through a linear view, made once; without views nothing is
+    // bound.
+    if (format == GL_SRGB8 || format == GL_SRGB8_ALPHA8)
+    {
+        format = format == GL_SRGB8 ? GL_RGB8 : GL_RGBA8;
+        if (texture->linearView == 0)
+        {
+            if (!GetGraphicsCaps().gles.hasTextureView || m_Api.gl.glTextureView == nullptr)
+                return;
+            texture->linearView = m_Api.GenTexture();
+            m_Api.gl.glTextureView(texture->linearView, texture->target, texture->texture, format, GLuint(mip), 1, 0,
+                                   GLuint(std::max(1, texture->depth)));
+        }
+        name = texture->linearView;
+    }
+    RequireBarrier(kBarrierImageAccess, texture->imageWriteStamp);
+    texture->imageWriteStamp = m_Barriers.counter + 1;
+    m_Api.gl.glBindImageTexture(GLuint(unit), name, GLint(mip), GL_TRUE, 0, GL_WRITE_ONLY, format);
+}
+
+namespace
+{
+constexpr int kBarrierCommand = 5;
+constexpr int kBarrierBufferUpdate = 8;
+constexpr int kBarrierAtomicCounter = 11;
+constexpr uint32_t kNoBinding = 0x7FFFFFFF;
+constexpr uint32_t kBufferAsTexture = 0x80000000u;
+constexpr uint32_t kBufferAsImage = 0x40000000u;
+// Graphics format of a texture-buffer view: one 32-bit float.
+constexpr uint32_t kTextureBufferFormat = 49;
+} // namespace
+
+void GfxDeviceGLES::BindComputeBuffer(BufferGLES* buffer, int32_t binding, int64_t counter, bool markUsed,
+                                      bool markWritten)
+{
+    BufferGLES::ComputeBinding* record = buffer != nullptr ? buffer->GetComputeBinding() : nullptr;
+    if (record == nullptr)
+        return;
+    DataBufferGLES* data = buffer->EnsureStorage();
+    const uint32_t bits = uint32_t(binding);
+    if (bits == kNoBinding)
+    {
+    }
+    else if ((bits & (kBufferAsTexture | kBufferAsImage)) != 0)
+    {
+        // A typed view of the buffer, read as a texture or read and written as an image.
+        if (!GetGraphicsCaps().gles.hasTextureBuffer)
+            return;
+        if (record->textureView == 0)
+        {
+            record->textureView = CreateTextureID();
+            GLESTexture* view = m_Textures.GetOrCreate(record->textureView);
+            if (view == nullptr)
+                return;
+            view->texture = m_Api.GenTexture();
+            view->target = GL_TEXTURE_BUFFER;
+            view->format = kTextureBufferFormat;
+            m_Api.SetTextureBuffer(view->texture, kTextureBufferFormat, data->GetName());
+        }
+        const GLESTexture* view = m_Textures.Get(record->textureView);
+        if (view == nullptr)
+            return;
+        if ((bits & kBufferAsTexture) != 0)
+        {
+            RequireBarrier(kBarrierTextureFetch, buffer->GetWriteStamp());
+            m_State.SetTexture(int(bits & 0xFFFF), view->texture, GL_TEXTURE_BUFFER, -1);
+        }
+        else
+            BindTextureAsImage(record->textureView, int32_t(bits & 0x3FFFFFFF), 0);
+    }
+    else if (binding >= 0 && binding < ApiGLES::kMaxStorageBuffers)
+        m_Api.BindStorageBuffer(binding, data->GetName());
+    if (markUsed)
+        data->MarkUsed();
+    RequireBarrier(kBarrierStorage, buffer->GetWriteStamp());
+    if (buffer->HasCounter())
+        RequireBarrier(kBarrierCommand, buffer->GetWriteStamp());
+    if (markWritten)
+    {
+        buffer->SetWriteStamp(m_Barriers.counter + 1);
+        data->MarkWritten();
+    }
+
+    const int32_t counterBinding = int32_t(uint64_t(counter) & 0xFFFFFFFFu);
+    const int32_t counterOffset = int32_t(uint64_t(counter) >> 32);
+    DataBufferGLES* own = buffer->GetCounterBuffer();
+    if (counterBinding < 0 || counterOffset < 0 || own == nullptr)
+        return;
+    // The shared buffer holds 256 counters: an offset past it would write outside the table and the buffer.
+    if (counterOffset >= kCounterSlots * 4 || counterBinding >= ApiGLES::kMaxAtomicCounterBuffers)
+    {
+        ErrorStringMsg("Compute buffer counter at offset %d (binding %d) lies outside the shared counter buffer; "
+                       "it is not bound",
+                       int(counterOffset), int(counterBinding));
+        return;
+    }
+    record->counterBinding = counterBinding;
+    record->counterOffset = counterOffset;
+    if (m_SharedCounters == nullptr)
+        m_SharedCounters = GetBufferManagerGLES().AcquireBuffer(uint64_t(kCounterSlots) * 4, kDataBufferInternal, true);
+    const int32_t slot = counterOffset / 4;
+    const uint64_t at = uint64_t(slot) * 4;
+    // Another buffer's counter goes back to its own buffer first.
+    BufferGLES* other = m_CounterSlots[slot];
+    if (other != nullptr && other != buffer)
+    {
+        BufferGLES::ComputeBinding* otherRecord = other->GetComputeBinding();
+        IssueBarrierNow(kBarrierAtomicCounter, otherRecord->counterStamp);
+        if (DataBufferGLES* otherOwn = other->GetCounterBuffer())
+            otherOwn->CopyFrom(*m_SharedCounters, at, 0, 4);
+        otherRecord->sharedSlot = -1;
+        m_CounterSlots[slot] = nullptr;
+    }
+    const int32_t previous = record->sharedSlot;
+    if (m_CounterSlots[slot] != buffer)
+    {
+        IssueBarrierNow(kBarrierAtomicCounter, record->counterStamp);
+        if (previous >= 0 && m_CounterSlots[previous] == buffer)
+            m_SharedCounters->CopyFrom(*m_SharedCounters, uint64_t(previous) * 4, at, 4);
+        else
+            m_SharedCounters->CopyFrom(*own, 0, at, 4);
+    }
+    else
+        RequireBarrier(kBarrierAtomicCounter, record->counterStamp);
+    record->counterStamp = m_Barriers.counter;
+    if (previous >= 0 && previous != slot && m_CounterSlots[previous] == buffer)
+        m_CounterSlots[previous] = nullptr;
+    m_CounterSlots[slot] = buffer;
+    record->sharedSlot = slot;
+    m_Api.BindAtomicCounterBuffer(counterBinding, m_SharedCounters->GetName());
+}
+
 // Before a draw: every target up to the highest index is bound for writing (a texture as an image, a buffer
 // as a storage buffer where the program has that binding), then the pending barriers go out.
 void GfxDeviceGLES::BindRandomWriteTargets()
 {
-    const int32_t bufferBindings = m_Parameters != nullptr ? int32_t(m_Parameters->GetBuffers().size()) : 0;
+    const dynamic_array<BufferParameter>* parameters = m_Parameters != nullptr ? &m_Parameters->GetBuffers() : nullptr;
+    const int32_t bufferBindings = parameters != nullptr ? int32_t(parameters->size()) : 0;
     for (int32_t i = 0; i <= m_RandomWriteHighest; ++i)
     {
         if (m_RandomWriteTextures[i] != 0)
-        {
-            GLESTexture* texture = m_Textures.Get(m_RandomWriteTextures[i]);
-            if (texture == nullptr || texture->texture == 0 || m_Api.gl.glBindImageTexture == nullptr)
-                continue;
-            uint32_t format = m_Api.GetFormatDesc(texture->format).internalFormat;
-            uint32_t name = texture->texture;
-            if (format == 0)
-                continue;
-            // Images cannot be sRGB: they are written through a linear view, made once; without views nothing
-            // is bound.
-            if (format == GL_SRGB8 || format == GL_SRGB8_ALPHA8)
-            {
-                format = format == GL_SRGB8 ? GL_RGB8 : GL_RGBA8;
-                if (texture->linearView == 0)
-                {
-                    if (!GetGraphicsCaps().gles.hasTextureView || m_Api.gl.glTextureView == nullptr)
-                        continue;
-                    texture->linearView = m_Api.GenTexture();
-                    m_Api.gl.glTextureView(texture->linearView, texture->target, texture->texture, format, 0, 1, 0,
-                                           GLuint(std::max(1, texture->depth)));
-                }
-                name = texture->linearView;
-            }
-            RequireBarrier(kBarrierImageAccess, texture->imageWriteStamp);
-            texture->imageWriteStamp = m_Barriers.counter + 1;
-            m_Api.gl.glBindImageTexture(GLuint(i), name, 0, GL_TRUE, 0, GL_WRITE_ONLY, format);
-        }
+            BindTextureAsImage(m_RandomWriteTextures[i], i, 0);
         else if (m_RandomWriteBuffers[i] != nullptr && i < bufferBindings)
         {
-            BufferGLES* buffer = static_cast<BufferGLES*>(m_RandomWriteBuffers[i]);
-            DataBufferGLES* data = buffer->GetDataBuffer();
-            if (data == nullptr)
-                continue;
-            m_Api.BindStorageBuffer(i, data->GetName());
-            RequireBarrier(kBarrierStorage, buffer->GetWriteStamp());
-            buffer->SetWriteStamp(m_Barriers.counter + 1);
-            data->MarkWritten();
+            const BufferParameter& parameter = (*parameters)[size_t(i)];
+            const int64_t counter =
+                int64_t((uint64_t(uint32_t(parameter.counterOffset)) << 32) | uint32_t(parameter.counterIndex));
+            BindComputeBuffer(static_cast<BufferGLES*>(m_RandomWriteBuffers[i]), i, counter, false, true);
         }
     }
     IssuePendingBarriers();
+}
+
+// Compute buffers: data in and out, counters and copies. Each first issues the barrier that makes earlier
+// shader writes visible to it.
+
+void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* target, const void* data, size_t size, size_t offset)
+{
+    BufferGLES* buffer = static_cast<BufferGLES*>(target);
+    if (buffer == nullptr || buffer->GetComputeBinding() == nullptr || data == nullptr)
+        return;
+    const size_t total = buffer->GetSize();
+    if (size == 0)
+        size = total;
+    if (offset > total || size > total - offset)
+        return;
+    IssueBarrierNow(kBarrierBufferUpdate, buffer->GetWriteStamp());
+    buffer->EnsureStorage()->Upload(offset, size, data);
+    buffer->SetWriteStamp(m_Barriers.counter);
+    RequireBarrier(kBarrierBufferUpdate, buffer->GetWriteStamp());
+}
+
+void GfxDeviceGLES::GetComputeBufferData(GfxBuffer* source, void* destination, size_t size, size_t offset)
+{
+    BufferGLES* buffer = static_cast<BufferGLES*>(source);
+    if (buffer == nullptr || buffer->GetComputeBinding() == nullptr || destination == nullptr)
+        return;
+    const size_t total = buffer->GetSize();
+    if (offset > total || size > total - offset || size == 0)
+        return;
+    IssueBarrierNow(kBarrierBufferUpdate, buffer->GetWriteStamp());
+    DataBufferGLES* data = buffer->EnsureStorage();
+    const void* mapped = data->Map(offset, size, GL_MAP_READ_BIT);
+    if (mapped == nullptr)
+        return;
+    std::memcpy(destination, mapped, size);
+    data->Unmap();
+}
+
+void GfxDeviceGLES::SetComputeBufferCounterValue(GfxBuffer* target, uint32_t value)
+{
+    BufferGLES* buffer = static_cast<BufferGLES*>(target);
+    BufferGLES::ComputeBinding* record = buffer != nullptr ? buffer->GetComputeBinding() : nullptr;
+    if (record == nullptr || buffer->GetCounterBuffer() == nullptr)
+        return;
+    buffer->GetCounterBuffer()->Upload(0, 4, &value);
+    if (record->sharedSlot >= 0 && m_CounterSlots[record->sharedSlot] == buffer && m_SharedCounters != nullptr)
+        m_SharedCounters->Upload(uint64_t(record->sharedSlot) * 4, 4, &value);
+}
+
+void GfxDeviceGLES::CopyComputeBufferCount(GfxBuffer* from, GfxBuffer* to, uint32_t offset)
+{
+    BufferGLES* source = static_cast<BufferGLES*>(from);
+    BufferGLES* destination = static_cast<BufferGLES*>(to);
+    BufferGLES::ComputeBinding* record = source != nullptr ? source->GetComputeBinding() : nullptr;
+    if (record == nullptr || destination == nullptr || destination->GetComputeBinding() == nullptr ||
+        record->counterBinding < 0 || m_SharedCounters == nullptr)
+        return;
+    if (uint64_t(offset) + 4 > destination->GetSize())
+        return;
+    IssueBarrierNow(kBarrierBufferUpdate, source->GetWriteStamp());
+    IssueBarrierNow(kBarrierAtomicCounter, source->GetWriteStamp());
+    IssueBarrierNow(kBarrierBufferUpdate, destination->GetWriteStamp());
+    DataBufferGLES* target = destination->EnsureStorage();
+    if (record->sharedSlot >= 0 && m_CounterSlots[record->sharedSlot] == source)
+        target->CopyFrom(*m_SharedCounters, uint64_t(record->counterOffset), offset, 4);
+    else if (source->GetCounterBuffer() != nullptr)
+        target->CopyFrom(*source->GetCounterBuffer(), 0, offset, 4);
+}
+
+void GfxDeviceGLES::CopyBuffer(GfxBuffer* from, GfxBuffer* to)
+{
+    BufferGLES* source = static_cast<BufferGLES*>(from);
+    BufferGLES* destination = static_cast<BufferGLES*>(to);
+    if (source == nullptr || destination == nullptr || source->GetSize() != destination->GetSize() ||
+        source->GetDataBuffer() == nullptr || !source->GetDataBuffer()->HasStorage())
+        return;
+    destination->EnsureStorage()->CopyFrom(*source->GetDataBuffer(), 0, 0, source->GetSize());
 }
 
 // Constants.

@@ -408,9 +408,13 @@ void GfxDeviceGLES::CountUpload(const GfxBuffer& buffer, uint64_t bytes)
     }
 }
 
+// Compute buffers carry the id their owner took from the device; dispatches find them by it.
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
 {
-    return ZORVA_NEW(BufferGLES, kMemGfxDevice)(desc);
+    BufferGLES* buffer = ZORVA_NEW(BufferGLES, kMemGfxDevice)(desc);
+    if (desc.fenceID != 0 && buffer->GetComputeBinding() != nullptr)
+        m_ComputeBuffers[desc.fenceID] = buffer;
+    return buffer;
 }
 
 void GfxDeviceGLES::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t)
@@ -439,7 +443,27 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
-    ZORVA_DELETE(static_cast<BufferGLES*>(buffer), kMemGfxDevice);
+    if (buffer == nullptr)
+        return;
+    BufferGLES* gles = static_cast<BufferGLES*>(buffer);
+    if (BufferGLES::ComputeBinding* record = gles->GetComputeBinding())
+    {
+        auto found = m_ComputeBuffers.find(buffer->GetDesc().fenceID);
+        if (found != m_ComputeBuffers.end() && found->second == gles)
+            m_ComputeBuffers.erase(found);
+        if (record->sharedSlot >= 0 && m_CounterSlots[record->sharedSlot] == gles)
+            m_CounterSlots[record->sharedSlot] = nullptr;
+        if (record->textureView != 0)
+        {
+            DeleteTexture(record->textureView);
+            FreeTextureID(record->textureView);
+        }
+    }
+    // A target that goes is no longer bound for draws.
+    for (GfxBuffer*& target : m_RandomWriteBuffers)
+        if (target == buffer)
+            target = nullptr;
+    ZORVA_DELETE(gles, kMemGfxDevice);
 }
 
 VertexDeclaration* GfxDeviceGLES::CreateVertexDeclaration(const VertexChannelsInfo& channels)

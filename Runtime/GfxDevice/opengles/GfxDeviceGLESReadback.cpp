@@ -4,6 +4,8 @@
 // the render-target setups as it found them, and releases its temporary surface before it returns.
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
+#include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
+
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Graphics/BlitOperations/BlitterRemap.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -447,4 +449,43 @@ bool GfxDeviceGLES::BlitShellTexture(TextureID id, uint32_t texture, int32_t wid
                             RectInt(0, 0, framebufferWidth, framebufferHeight));
     m_Api.BindFramebuffer(0, previous);
     return made;
+}
+
+// The copy is made now, after the barrier that makes shader writes visible to it; the status says whether
+// it could be made.
+void GfxDeviceGLES::RequestAsyncReadback(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    AsyncReadbackDescription d;
+    std::memcpy(&d, &request, sizeof(d));
+    data->SetStatus(GfxAsyncReadbackData::kStatusNone);
+    if (d.format == 0 && d.dimension == 0)
+    {
+        BufferGLES* buffer = FindComputeBuffer(uint32_t(d.source));
+        if (buffer == nullptr || !IsValidReadbackRegion(d, buffer->GetSize(), 1, 1, 1))
+            return;
+        GetComputeBufferData(buffer, d.destination, d.width, d.x);
+        data->SetStatus(GfxAsyncReadbackData::kStatusDone);
+        return;
+    }
+    // Two-dimensional RGBA8 levels only: one layer, read through a framebuffer of their own.
+    const bool rgba8 = d.format == kFormatRGBA8_UNorm || d.format == kFormatRGBA8_SRGB;
+    const GLESTexture* texture = d.source < 0x100000 ? m_Textures.Get(TextureID(d.source)) : nullptr;
+    if (!rgba8 || d.dimension != 1 || d.depth != 1 || texture == nullptr || texture->texture == 0 ||
+        texture->target != GL_TEXTURE_2D ||
+        !IsValidReadbackRegion(d, uint32_t(texture->width), uint32_t(texture->height), 1,
+                               uint32_t(std::max(texture->mipCount, 1))))
+        return;
+    IssueBarrierNow(kBarrierKindFramebuffer, texture->imageWriteStamp);
+    const FramebufferHandle previous = m_Api.GetFramebufferBinding(1);
+    FramebufferHandle framebuffer = m_Api.GenFramebuffer();
+    m_Api.BindFramebuffer(1, framebuffer);
+    m_Api.gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->texture,
+                                    GLint(d.mip));
+    m_Api.gl.glReadPixels(GLint(d.x), GLint(d.y), GLsizei(d.width), GLsizei(d.height), GL_RGBA, GL_UNSIGNED_BYTE,
+                          d.destination);
+    m_Api.BindFramebuffer(1, previous);
+    m_Api.DeleteFramebuffer(framebuffer, previous);
+    data->SetStatus(GfxAsyncReadbackData::kStatusDone);
 }

@@ -289,7 +289,6 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_GpuProfilerHookG ~, BASE
 #define ZORVA_CLIENT_KIND_CreateAsyncFence ~, BASE
 #define ZORVA_CLIENT_KIND_ReleaseAsyncFence ~, BASE
-#define ZORVA_CLIENT_KIND_UpdateComputeConstantBuffers ~, BASE
 #define ZORVA_CLIENT_KIND_QueryDisplayValue ~, BASE
 #define ZORVA_CLIENT_KIND_GetBuiltinParamState ~, BASE
 #define ZORVA_CLIENT_KIND_SetBuiltinParamState ~, BASE
@@ -434,6 +433,7 @@ GfxDeviceClient::OwnershipScope::~OwnershipScope()
 #define ZORVA_CLIENT_KIND_ResolveComputeProgramResources ~, HAND
 #define ZORVA_CLIENT_KIND_CreateComputeConstantBuffers ~, HAND
 #define ZORVA_CLIENT_KIND_DestroyComputeConstantBuffers ~, HAND
+#define ZORVA_CLIENT_KIND_SetComputeUniform ~, HAND
 #define ZORVA_CLIENT_KIND_SetComputeResourceBindings ~, HAND
 #define ZORVA_CLIENT_KIND_UpdateComputeResources ~, INTERIM
 #define ZORVA_CLIENT_KIND_SetComputeProgram ~, HAND
@@ -1099,6 +1099,13 @@ void GfxDeviceClient::ResolveComputeProgramResources(void* program, void* resour
     GfxComputeProgramRecord* record = static_cast<GfxComputeProgramRecord*>(program);
     if (!ZORVA_CLIENT_RECORD(ResolveComputeProgramResources, record, resources, constantBuffers, buffers, flag))
         m_RealDevice->ResolveComputeProgramResources(record->real, resources, constantBuffers, buffers, flag);
+}
+
+// Loose uniforms are set only on a device driven directly; a recording keeps none.
+void GfxDeviceClient::SetComputeUniform(void* program, const void* uniform, uint32_t size, const void* data)
+{
+    if (program != nullptr && !m_Serialize)
+        m_RealDevice->SetComputeUniform(static_cast<GfxComputeProgramRecord*>(program)->real, uniform, size, data);
 }
 
 void GfxDeviceClient::SetComputeProgram(void* program)

@@ -20,6 +20,7 @@
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
+#include "Runtime/Export/Graphics/ComputeShaderBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
 #include "Runtime/Export/Misc/LayerBindings.h"
@@ -100,6 +101,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Component_get_gameObject();
     Register_ZorvaEngine_Component_GetComponentFastPath();
     Register_ZorvaEngine_Component_GetComponentsForListInternal();
+    // ZorvaEngine.ComputeShader
+    Register_ZorvaEngine_ComputeShader_FindKernel();
     // ZorvaEngine.Coroutine
     ScriptingApi::AddInternalCall("ZorvaEngine.Coroutine::ReleaseCoroutine", &Coroutine_CUSTOM_ReleaseCoroutine);
     // ZorvaEngine.CrashReportHandler.CrashReportHandler

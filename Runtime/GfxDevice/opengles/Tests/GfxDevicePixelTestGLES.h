@@ -66,7 +66,7 @@ protected:
         m_PreviousReal = GetUncheckedRealGfxDevice();
         ZorvaSetEAGLContext(m_Context.Context());
         ZorvaSetMainScreenSize(64, 64);
-        SetGfxDeviceShellCallbacks({&SelectPixelTestInterface, nullptr});
+        SetGfxDeviceShellCallbacks({m_SelectInterface, nullptr});
         m_Device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
         ASSERT_NE(nullptr, m_Device);
         SetRealGfxDevice(m_Device);
@@ -188,6 +188,8 @@ protected:
     bool NoGLError() { return m_Device->GetApi().CheckError(nullptr, __FILE__, __LINE__); }
 
     GLTestContext m_Context{3};
+    // The shell's interface choice: OpenGL ES 3.0 unless a fixture asks for more.
+    int32_t (*m_SelectInterface)() = &SelectPixelTestInterface;
     GfxDevice* m_PreviousReal = nullptr;
     GfxDeviceGLES* m_Device = nullptr;
     std::unique_ptr<GpuProgram> m_Program;
