@@ -2,6 +2,10 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
+namespace TextRenderingPrivate
+{
+ZORVA_DECLARE_CLASS_REGISTRATION(TextMesh)
+}
 namespace TextRendering
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(Font)
@@ -9,5 +13,6 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Font)
 
 void RegisterTextRenderingClasses()
 {
+    TextRenderingPrivate::RegisterClass_TextMesh("TextRendering");
     TextRendering::RegisterClass_Font("TextRendering");
 }

@@ -69,6 +69,8 @@ void CleanupCrashReportingModule();
 void RegisterLocalizationClasses();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
+void InitializeTextRenderingModule();
+void CleanupTextRenderingModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -230,6 +232,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
 };
 } // namespace
 
