@@ -2,6 +2,7 @@
 
 #include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
@@ -16,7 +17,6 @@
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
-#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
 #include "Runtime/Export/Math/MathBindings.h"
@@ -115,6 +115,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_GetSystemExtImpl();
     Register_ZorvaEngine_Display_GetRenderingExtImpl();
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
+    // ZorvaEngine.Font
+    RegisterFontInternalCalls();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -408,6 +410,10 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.TextGenerator
+    RegisterTextGeneratorInternalCalls();
+    // ZorvaEngine.TextMesh
+    RegisterTextMeshInternalCalls();
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     // ZorvaEngine.Time
