@@ -2,6 +2,7 @@
 
 #include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
@@ -410,6 +411,8 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.TextCore.LowLevel.FontEngine
+    TextCore::RegisterFontEngineInternalCalls();
     // ZorvaEngine.TextGenerator
     RegisterTextGeneratorInternalCalls();
     // ZorvaEngine.TextMesh
