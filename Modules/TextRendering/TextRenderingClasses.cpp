@@ -4,8 +4,9 @@
 
 namespace TextRenderingPrivate
 {
+ZORVA_DECLARE_CLASS_REGISTRATION(GUIText)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextMesh)
-}
+} // namespace TextRenderingPrivate
 namespace TextRendering
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(Font)
@@ -13,6 +14,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Font)
 
 void RegisterTextRenderingClasses()
 {
+    TextRenderingPrivate::RegisterClass_GUIText("TextRendering");
     TextRenderingPrivate::RegisterClass_TextMesh("TextRendering");
     TextRendering::RegisterClass_Font("TextRendering");
 }

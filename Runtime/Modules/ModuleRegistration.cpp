@@ -38,6 +38,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -119,6 +120,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
+    RegisterClass_GUIElement(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);

@@ -9,6 +9,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Support/LogCapture.h"
 
+#include "Runtime/Transform/Transform.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -167,5 +169,72 @@ TEST_F(TextMeshComponentTest, ARebuiltFontTextureRegeneratesEveryLiveText)
     TextRendering::NotifyFontTextureRebuilt();
     EXPECT_EQ(before + 1, text.GetGenerationCount());
     EXPECT_EQ(1u, TextRendering::TextMeshGenerator::GetCacheSize()) << "flushed, then laid out again";
+}
+} // namespace
+
+namespace
+{
+using TextRenderingPrivate::GUIText;
+
+class GUITextTest : public TextMeshComponentTest
+{
+protected:
+    GUIText& NewGUIText(const char* text, Vector3f position)
+    {
+        GameObject& go = NewGameObject("GUI Text");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        GUIText& gui = AddComponent<GUIText>(go);
+        gui.m_Text = text;
+        return gui;
+    }
+};
+
+TEST_F(GUITextTest, WithoutAFontOrItsMaterialNothingIsFound)
+{
+    // The test engine has no built-in font.
+    GUIText& gui = NewGUIText("Hi", Vector3f(0.5f, 0.5f, 0));
+    LogCapture log;
+    TextRendering::Font* font = nullptr;
+    Material* material = nullptr;
+    EXPECT_FALSE(gui.GetFontAndMaterial(font, material));
+    EXPECT_EQ(1, log.Count("Couldn't load default font!"));
+    gui.RenderGUIElement(Rectf(0, 0, 64, 64), 0xFFFFFFFFu);
+    EXPECT_EQ(2, log.Count("Couldn't load default font!")) << "and nothing is drawn";
+
+    // A font of its own with a material needs nothing built in.
+    Font& own = FontWithMaterial();
+    gui.m_Font = &own;
+    log.Clear();
+    EXPECT_TRUE(gui.GetFontAndMaterial(font, material));
+    EXPECT_EQ(&own, font);
+    EXPECT_EQ(own.GetDefaultMaterial(), material);
+    EXPECT_EQ(0u, log.Entries().size());
+}
+
+TEST_F(GUITextTest, APixelCorrectedTextLandsOnWholePixels)
+{
+    Font& font = FontWithMaterial();
+    for (Vector3f position : {Vector3f(0.5f, 0.5f, 0), Vector3f(0.3137f, 0.7771f, 0), Vector3f(0.01f, 0.999f, 0)})
+        for (int16_t anchor : {int16_t(0), int16_t(4), int16_t(8)})
+        {
+            GUIText& gui = NewGUIText("Hi there", position);
+            gui.m_Font = &font;
+            gui.m_Anchor = anchor;
+            gui.m_Alignment = TextRendering::kAlignCenter;
+            gui.m_PixelOffset = Vector2f(0.25f, 3.6f);
+            const Rectf rect = gui.GetScreenRect(Rectf(0, 0, 333, 217));
+            EXPECT_EQ(std::floor(rect.x), rect.x) << position.x << " anchor " << anchor;
+            EXPECT_EQ(std::floor(rect.y), rect.y) << position.y << " anchor " << anchor;
+            EXPECT_FLOAT_EQ(60, rect.width) << "seven glyphs of 8 pixels and a space of 4";
+            EXPECT_FLOAT_EQ(16, rect.height);
+        }
+    // Without pixel correction the rectangle follows the position exactly.
+    GUIText& exact = NewGUIText("Hi", Vector3f(0.3137f, 0.7771f, 0));
+    exact.m_Font = &font;
+    exact.m_PixelCorrect = false;
+    const Rectf rect = exact.GetScreenRect(Rectf(0, 0, 1000, 1000));
+    EXPECT_NEAR(313.7f, rect.x, 0.01f);
+    EXPECT_NEAR(16 * 0.1f * 0.05f * 1000, rect.width, 0.01f);
 }
 } // namespace

@@ -13,6 +13,8 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 
+#include "Runtime/Transform/Transform.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -229,5 +231,56 @@ TEST_F(TextPixelsGLESTest, ACachedTextDrawsFromTheDynamicBufferOnceThenFromStati
     EXPECT_EQ(0, outside);
     EXPECT_TRUE(first == second) << "static buffers draw the same pixels";
     EXPECT_TRUE(first == third);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextPixelsGLESTest, AGUITextShowsBothLettersInsideItsScreenRectangle)
+{
+    Font& font = NewDynamicFont(16);
+    Material& material = FontMaterial(font);
+    (void)material;
+    GameObject& go = NewGameObject("GUI Hi");
+    m_GameObjects.push_back(&go);
+    go.GetTransformPtr()->SetPosition(Vector3f(0.5f, 0.5f, 0));
+    TextRenderingPrivate::GUIText& gui = AddComponent<TextRenderingPrivate::GUIText>(go);
+    gui.m_Font = &font;
+    gui.m_Text = "Hi";
+    gui.m_Anchor = TextRendering::kMiddleCenter;
+    gui.m_Alignment = TextRendering::kAlignCenter;
+    const Rectf screen(0, 0, 64, 64);
+    ClearTarget(ColorRGBAf(0, 0, 1, 1));
+    Matrix4x4f before;
+    before.SetTranslate(Vector3f(1, 2, 3));
+    m_Device->SetWorldMatrix(before);
+    gui.RenderGUIElement(screen, 0xFFFFFFFFu);
+    const Matrix4x4f after = m_Device->GetWorldMatrix();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof(Matrix4x4f))) << "the device's transforms are restored";
+    const std::vector<Pixel> frame = CaptureAll();
+
+    const Rectf rect = gui.GetScreenRect(screen);
+    EXPECT_NEAR(32, rect.x + rect.width / 2, 1.0f) << "centred on the screen";
+    EXPECT_NEAR(32, rect.y + rect.height / 2, 1.0f);
+    // H and i apart at the i's cursor position.
+    const std::u16string text = u"Hi";
+    TextMeshGenerator* mesh =
+        TextMeshGenerator::Get(reinterpret_cast<const uint16_t*>(text.data()), 2, &font, gui.m_Anchor, gui.m_Alignment,
+                               true, true, ColorRGBA32(255, 255, 255, 255), 0, 0, 4, 1, 1, 0, 5);
+    const float split = rect.x + (mesh->GetCharacterPositions()[1].x - mesh->GetTextRect().x);
+    int left = 0, right = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            if (!Lit(frame[size_t(y) * 64 + size_t(x)]))
+                continue;
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 || cy > rect.y + rect.height + 1)
+                ++outside;
+            (cx < split ? left : right) += 1;
+        }
+    EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
+    EXPECT_GT(left, 15) << "H has coverage";
+    EXPECT_GT(right, 4) << "i has coverage";
 }
 } // namespace
