@@ -58,6 +58,8 @@ std::vector<std::pair<int64_t, Object*>> MakeBuiltinFont(const std::string& font
     {
         Material* material = Material::CreateMaterial(fontShader, 0);
         material->SetName("Arial.ttf");
+        // The shader here is the stored form without its runtime one: the saved property is written directly.
+        material->GetSavedProperties().m_TexEnvs[GetPropertyID("_MainTex")].m_Texture = texture;
         material->SetTexture(GetPropertyID("_MainTex"), texture);
         font->m_DefaultMaterial = material;
         objects.push_back({kBuiltinFontMaterialFileID, material});

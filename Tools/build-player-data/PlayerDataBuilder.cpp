@@ -608,11 +608,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        Shader* fontShader = nullptr;
-        for (const BuiltinShaderSource& source : shaders)
-            if (source.fileID == kBuiltinFontShaderFileID)
-                fontShader = source.built.shader;
-        std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error, fontShader);
+        std::vector<std::pair<int64_t, Object*>> font =
+            MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
         if (ok && font.empty())
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());

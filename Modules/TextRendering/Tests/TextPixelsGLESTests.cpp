@@ -231,6 +231,21 @@ TEST_F(TextPixelsGLESTest, ACachedTextDrawsFromTheDynamicBufferOnceThenFromStati
     EXPECT_EQ(0, outside);
     EXPECT_TRUE(first == second) << "static buffers draw the same pixels";
     EXPECT_TRUE(first == third);
+
+    // Over 65536 vertices no static buffers are made: every draw copies into the dynamic buffer.
+    const std::u16string many(16385, u'i');
+    TextMeshGenerator* big =
+        TextMeshGenerator::Get(reinterpret_cast<const uint16_t*>(many.data()), int32_t(many.size()), &font, 0, 0, true,
+                               true, ColorRGBA32(255, 255, 255, 255), 0, 0, 4, 1, 1, 0, 5);
+    ASSERT_EQ(65540u, big->GetVertices().size());
+    mesh = big;
+    const std::vector<Pixel> bigFirst = draw();
+    draw();
+    EXPECT_FALSE(big->HasStaticBuffers());
+    int bigLit = 0;
+    for (const Pixel& pixel : bigFirst)
+        bigLit += Lit(pixel) ? 1 : 0;
+    EXPECT_GT(bigLit, 40) << "the dynamic buffer still draws it";
 }
 } // namespace
 
