@@ -3,6 +3,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/Object.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/HtmlColor.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -40,22 +41,6 @@ const TagName kTags[] = {
 constexpr int kTagQuad = 5;
 constexpr int kTagA = 10;
 
-struct NamedColor
-{
-    const char* name;
-    ColorRGBA32 color;
-};
-const NamedColor kNamedColors[] = {
-    {"red", {255, 0, 0, 255}},       {"cyan", {0, 255, 255, 255}},        {"blue", {0, 0, 255, 255}},
-    {"darkblue", {0, 0, 160, 255}},  {"lightblue", {173, 216, 230, 255}}, {"purple", {128, 0, 128, 255}},
-    {"yellow", {255, 255, 0, 255}},  {"lime", {0, 255, 0, 255}},          {"fuchsia", {255, 0, 255, 255}},
-    {"white", {255, 255, 255, 255}}, {"silver", {192, 192, 192, 255}},    {"grey", {128, 128, 128, 255}},
-    {"black", {0, 0, 0, 255}},       {"orange", {255, 165, 0, 255}},      {"brown", {165, 42, 42, 255}},
-    {"maroon", {128, 0, 0, 255}},    {"green", {0, 128, 0, 255}},         {"olive", {128, 128, 0, 255}},
-    {"navy", {0, 0, 128, 255}},      {"teal", {0, 128, 128, 255}},        {"aqua", {0, 255, 255, 255}},
-    {"magenta", {255, 0, 255, 255}}, {"transparent", {0, 0, 0, 0}},
-};
-
 inline char Fold(uint16_t unit)
 {
     const uint8_t c = uint8_t(unit);
@@ -65,17 +50,6 @@ inline char Fold(uint16_t unit)
 bool IsBlank(uint16_t c)
 {
     return c == ' ';
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Leading blanks, a sign and digits; anything else ends the number (none at all gives 0).
@@ -130,42 +104,7 @@ bool MatchesName(const uint16_t* text, int32_t length, int32_t at, const char* n
 
 bool TextLayout::ParseColorString(const char* value, ColorRGBA32& out)
 {
-    if (value[0] != '#')
-    {
-        for (const NamedColor& named : kNamedColors)
-        {
-            size_t k = 0;
-            while (named.name[k] != 0 && value[k] != 0 && Fold(uint8_t(value[k])) == named.name[k])
-                ++k;
-            if (named.name[k] == 0 && value[k] == 0)
-            {
-                out = named.color;
-                return true;
-            }
-        }
-        return false;
-    }
-    const size_t n = std::strlen(value);
-    if (n > 9)
-        return false;
-    for (size_t k = 1; k < n; ++k)
-        if (HexDigit(value[k]) < 0)
-            return false;
-    uint8_t channels[4] = {0, 0, 0, 255};
-    if (n == 4 || n == 5)
-    {
-        for (size_t k = 1; k < n; ++k)
-            channels[k - 1] = uint8_t(HexDigit(value[k]) * 17);
-    }
-    else if (n == 7 || n == 9)
-    {
-        for (size_t k = 1; k + 1 < n; k += 2)
-            channels[(k - 1) / 2] = uint8_t(HexDigit(value[k]) * 16 + HexDigit(value[k + 1]));
-    }
-    else
-        return false;
-    out = ColorRGBA32(channels[0], channels[1], channels[2], channels[3]);
-    return true;
+    return ParseHtmlColor(core::string(value), out);
 }
 
 TextLayout::TextLayout(const uint16_t* text, int32_t length, FontImpl& font, const TextLayoutSettings& settings,

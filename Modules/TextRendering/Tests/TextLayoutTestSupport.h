@@ -95,6 +95,13 @@ protected:
         Vector2f pivot{0, 1};
         bool keepOverflowing = false;
     };
+    static Request For(TextRendering::Font& font, const char* text)
+    {
+        Request r;
+        r.font = &font;
+        r.text = textlayouttest::U16(text);
+        return r;
+    }
     bool Populate(TextRendering::NativeTextGenerator& generator, const Request& r, uint32_t& error)
     {
         return generator.Populate(textlayouttest::Units(r.text), int32_t(r.text.size()), r.font, r.color, r.fontSize,

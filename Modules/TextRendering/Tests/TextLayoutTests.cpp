@@ -45,9 +45,7 @@ TEST_F(TextLayoutTest, GlyphQuadsUVsCharactersAndLinesFollowTheFontMetrics)
 {
     Font& font = MetricFont();
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("ab c\nd");
+    Request r = For(font, "ab c\nd");
     uint32_t error = 99;
     ASSERT_TRUE(Populate(g, r, error));
     EXPECT_EQ(0u, error);
@@ -100,9 +98,7 @@ TEST_F(TextLayoutTest, EmptyTextAndTagCharactersKeepOneQuadPerCharacter)
     for (const Case& c : cases)
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16(c.text);
+        Request r = For(font, c.text);
         r.rect = Vector2f(400, c.rectHeight);
         uint32_t error = 0;
         EXPECT_TRUE(Populate(g, r, error));
@@ -113,9 +109,7 @@ TEST_F(TextLayoutTest, EmptyTextAndTagCharactersKeepOneQuadPerCharacter)
 
     // a<b>c</b>: seven tag characters with zero-width quads at the cursor; quad i stays vertices 4i..4i+3.
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("a<b>c</b>");
+    Request r = For(font, "a<b>c</b>");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     ASSERT_EQ(10u, g.m_Characters.size());
@@ -169,9 +163,7 @@ TEST_F(TextLayoutTest, ColourTagsAndBaseColour)
     for (const Case& c : cases)
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16(c.text);
+        Request r = For(font, c.text);
         r.color = ColorRGBA32(10, 20, 30, 40);
         uint32_t error = 0;
         ASSERT_TRUE(Populate(g, r, error)) << c.text;
@@ -207,9 +199,7 @@ TEST_F(TextLayoutTest, SizeAndMaterialTagsAreScaledAndChecked)
     for (const Case& c : cases)
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16(c.text);
+        Request r = For(font, c.text);
         r.scaleFactor = c.scale;
         r.rect = Vector2f(400, 1000);
         uint32_t error = 0;
@@ -220,9 +210,7 @@ TEST_F(TextLayoutTest, SizeAndMaterialTagsAreScaledAndChecked)
 
     LogCapture log;
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("<material=9>x</material>");
+    Request r = For(font, "<material=9>x</material>");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     EXPECT_EQ(1, log.Count("Only 8 materials are allowed per TextMesh."));
@@ -244,9 +232,7 @@ TEST_F(TextLayoutTest, QuadTagDrawsItsRectangleAtTheCursor)
 {
     Font& font = MetricFont();
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("a<quad size=16 x=0.5 y=0.25 width=2 height=1>b");
+    Request r = For(font, "a<quad size=16 x=0.5 y=0.25 width=2 height=1>b");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     // Height 16 and width 16 x 2 / 1 from the cursor (8) at the baseline (12) upward.
@@ -266,9 +252,7 @@ TEST_F(TextLayoutTest, WrappingAlignmentAndTruncation)
     // "aaa bbb" in 40 pixels: "aaa " fits, "bbb" wraps to line 2.
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16("aaa bbb");
+        Request r = For(font, "aaa bbb");
         r.rect = Vector2f(40, 200);
         uint32_t error = 0;
         ASSERT_TRUE(Populate(g, r, error));
@@ -281,9 +265,7 @@ TEST_F(TextLayoutTest, WrappingAlignmentAndTruncation)
     for (const char* text : {"aa  bbbbb", "aa  \nbbbbb"})
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16(text);
+        Request r = For(font, text);
         r.rect = Vector2f(48, 200);
         r.anchor = TextRendering::kUpperRight;
         r.pivot = Vector2f(0, 1);
@@ -298,9 +280,7 @@ TEST_F(TextLayoutTest, WrappingAlignmentAndTruncation)
     // A word wider than the line breaks inside it; best fit counts that as too large.
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16("abcdefgh");
+        Request r = For(font, "abcdefgh");
         r.rect = Vector2f(20, 200);
         uint32_t error = 0;
         ASSERT_TRUE(Populate(g, r, error));
@@ -319,9 +299,7 @@ TEST_F(TextLayoutTest, WrappingAlignmentAndTruncation)
     for (const Case& c : cases)
     {
         NativeTextGenerator g;
-        Request r;
-        r.font = &font;
-        r.text = U16("a\nb\nc\nd\ne");
+        Request r = For(font, "a\nb\nc\nd\ne");
         r.rect = Vector2f(100, 40);
         r.heightMode = c.heightMode;
         r.keepOverflowing = c.keep;
@@ -335,9 +313,7 @@ TEST_F(TextLayoutTest, TabsStopAtFourSpaces)
 {
     Font& font = MetricFont();
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("a\tb\t\tc");
+    Request r = For(font, "a\tb\t\tc");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     // Tab width 4 x 4 = 16.
@@ -351,9 +327,7 @@ TEST_F(TextLayoutTest, KerningMovesTheNextGlyph)
     Font& font = MetricFont();
     font.GetImpl().m_KerningValues[{'A', 'V'}] = -3;
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("AVA");
+    Request r = For(font, "AVA");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     ExpectQuad(g, 1, 8 - 3 + 1, -1, 8 - 3 + 7, -12, "V moved left");
@@ -364,9 +338,7 @@ TEST_F(TextLayoutTest, ErrorsAndAnchors)
 {
     Font& font = MetricFont();
     NativeTextGenerator g;
-    Request r;
-    r.font = &font;
-    r.text = U16("ab");
+    Request r = For(font, "ab");
     uint32_t error = 0;
     ASSERT_TRUE(Populate(g, r, error));
     const size_t vertices = g.m_Vertices.size();
@@ -395,9 +367,7 @@ TEST_F(TextLayoutTest, ErrorsAndAnchors)
     } cases[] = {{0, 0, 0}, {4, 42, -17}, {8, 84, -34}, {2, 84, 0}, {6, 0, -34}};
     for (const Case& c : cases)
     {
-        Request a;
-        a.font = &font;
-        a.text = U16("ab");
+        Request a = For(font, "ab");
         a.rect = Vector2f(100, 50);
         a.anchor = c.anchor;
         ASSERT_TRUE(Populate(g, a, error));
