@@ -216,6 +216,8 @@ void ParticleSystem::CheckConsistency()
     Super::CheckConsistency();
     m_ReadOnlyState->CheckConsistency();
     m_Modules->emission.CheckConsistency(m_ReadOnlyState->lengthInSec);
+    m_Modules->uv.CheckConsistency();
+    m_Modules->customData.CheckConsistency();
 }
 
 void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -732,7 +734,8 @@ bool ParticleSystem::ComputeProceduralMode() const
         return false;
     if (m_Modules->emission.data.rateOverDistance.scalar != 0.0f)
         return false;
-    if (m_Modules->sub.enabled || m_Modules->clampVelocity.enabled || m_Modules->noise.enabled)
+    if (m_Modules->sub.enabled || m_Modules->clampVelocity.enabled || m_Modules->noise.enabled ||
+        m_Modules->rotationBySpeed.enabled)
         return false;
     const InitialModule& initial = m_Modules->initial;
     if (initial.enabled &&
@@ -751,6 +754,10 @@ bool ParticleSystem::ComputeProceduralMode() const
         return mode != MinMaxCurveMode::CurvePair ||
                (minSlot != nullptr && SegmentedPolynomialCurve::CheckSupported(minSlot->curve) == 0);
     };
+    const RotationModule& rotation = m_Modules->rotation;
+    if (rotation.enabled &&
+        (!safe(rotation.curve) || (rotation.separateAxes && (!safe(rotation.x) || !safe(rotation.y)))))
+        return false;
     const VelocityModule& velocity = m_Modules->velocity;
     if (velocity.enabled &&
         (!safe(velocity.x) || !safe(velocity.y) || !safe(velocity.z) || velocity.orbitalX.scalar != 0.0f ||
@@ -905,8 +912,7 @@ void ParticleSystem::SetPlayOnAwake(bool value)
 
 std::pair<int, int> ParticleSystem::GetTileCount() const
 {
-    // Without the texture sheet module every particle shows the whole texture.
-    return {1, 1};
+    return m_Modules->uv.GetTileCount();
 }
 
 void ParticleSystem::ApplyUpdateResult()

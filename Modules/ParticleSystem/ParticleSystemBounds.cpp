@@ -159,8 +159,12 @@ float SizeMargin(const ParticleSystem& system, const ParticleBuffer& buffer, con
     float s = state.maxScriptParticleSize;
     for (int a = 0; a < (buffer.has3DSize ? 3 : 1); ++a)
     {
-        // The size modules multiply in their largest values here as they join.
         float m = sizes[a]->ValueRange().second;
+        const ParticleSystemModuleSet& modules = system.GetModules();
+        if (modules.size.enabled)
+            m *= modules.size.GetLargestFactor(a);
+        if (modules.sizeBySpeed.enabled)
+            m *= modules.sizeBySpeed.GetLargestFactor(a);
         if (meshes)
             m *= meshSize[a];
         s = std::max(s, m);
@@ -174,6 +178,9 @@ float SizeMargin(const ParticleSystem& system, const ParticleBuffer& buffer, con
     s *= kBillboardMargin;
     if (settings.moveWithTransform == 1)
         s *= LargestComponent(state.emitterScale);
+    const UVModule& uv = system.GetModules().uv;
+    if (uv.mode == UVModule::kModeSprites)
+        s *= uv.GetLargestSpriteSizeScale();
     return grow + s;
 }
 } // namespace

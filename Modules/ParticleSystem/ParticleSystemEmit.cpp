@@ -281,6 +281,24 @@ void ParticleSystem::ApplyInheritedProperties(uint32_t properties, const SubEmit
         out.durationFactor = d;
 }
 
+namespace
+{
+// The parent particle's colour as drawn: tinted by its system's colour over lifetime and colour by speed.
+uint32_t ParticleCurrentColor(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer, size_t index)
+{
+    uint32_t color = buffer.color[index];
+    if (!modules.color.enabled && !modules.colorBySpeed.enabled)
+        return color;
+    ParticleSystemParticle particle;
+    buffer.ReadScriptParticles(&particle, 1, index);
+    if (modules.color.enabled)
+        modules.color.ApplyToParticle(particle, color);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.ApplyToParticle(particle, color);
+    return color;
+}
+} // namespace
+
 void ParticleSystem::TriggerSubEmitter(ParticleSystemEmissionState& emission, ParticleSystemUpdateJobData& job,
                                        ParticleBuffer& buffer, int kind, size_t entryIndex, size_t index, float t0,
                                        float t1, float c, float d, float duration)
@@ -324,7 +342,7 @@ void ParticleSystem::TriggerSubEmitter(ParticleSystemEmissionState& emission, Pa
     if (entry.properties != 0)
     {
         SubEmitterEmitParams parent;
-        parent.color = buffer.color[index];
+        parent.color = ParticleCurrentColor(*job.system->m_Modules, buffer, index);
         const ParticleFloats* size = buffer.hasCurrentSize ? buffer.currentSize : buffer.startSize;
         const float x = size[0][index];
         parent.size = buffer.has3DSize ? Vector3f(x, size[1][index], size[2][index]) : Vector3f(x, x, x);

@@ -5,20 +5,26 @@
 // trail module is stored after the trigger, sub-emitter and lights modules.
 
 #include "Modules/ParticleSystem/Modules/ClampVelocityModule.h"
+#include "Modules/ParticleSystem/Modules/ColorModule.h"
+#include "Modules/ParticleSystem/Modules/CustomDataModule.h"
 #include "Modules/ParticleSystem/Modules/EmissionModule.h"
 #include "Modules/ParticleSystem/Modules/ForceModule.h"
 #include "Modules/ParticleSystem/Modules/InheritVelocityModule.h"
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
 #include "Modules/ParticleSystem/Modules/NoiseModule.h"
+#include "Modules/ParticleSystem/Modules/RotationModule.h"
+#include "Modules/ParticleSystem/Modules/SizeModule.h"
 #include "Modules/ParticleSystem/Modules/SubModule.h"
+#include "Modules/ParticleSystem/Modules/UVModule.h"
 #include "Modules/ParticleSystem/Modules/VelocityModule.h"
 
 class ParticleSystemModuleSet
 {
 public:
     explicit ParticleSystemModuleSet(MemLabelId label)
-        : initial(label), emission(label), velocity(label), inheritVelocity(label), force(label), clampVelocity(label),
-          noise(label), sub(label)
+        : initial(label), emission(label), size(label), rotation(label), color(label), uv(label), velocity(label),
+          inheritVelocity(label), force(label), clampVelocity(label), noise(label), sizeBySpeed(label),
+          rotationBySpeed(label), colorBySpeed(label), sub(label), customData(label)
     {
     }
 
@@ -27,20 +33,36 @@ public:
     {
         transfer.Transfer(initial, "InitialModule");
         transfer.Transfer(emission, "EmissionModule");
+        transfer.Transfer(size, "SizeModule");
+        transfer.Transfer(rotation, "RotationModule");
+        transfer.Transfer(color, "ColorModule");
+        transfer.Transfer(uv, "UVModule");
         transfer.Transfer(velocity, "VelocityModule");
         transfer.Transfer(inheritVelocity, "InheritVelocityModule");
         transfer.Transfer(force, "ForceModule");
         transfer.Transfer(clampVelocity, "ClampVelocityModule");
         transfer.Transfer(noise, "NoiseModule");
+        transfer.Transfer(sizeBySpeed, "SizeBySpeedModule");
+        transfer.Transfer(rotationBySpeed, "RotationBySpeedModule");
+        transfer.Transfer(colorBySpeed, "ColorBySpeedModule");
         transfer.Transfer(sub, "SubModule");
+        transfer.Transfer(customData, "CustomDataModule");
     }
 
     InitialModule initial;
     EmissionModule emission;
+    SizeModule size;
+    RotationModule rotation;
+    ColorModule color;
+    UVModule uv;
     VelocityModule velocity;
     InheritVelocityModule inheritVelocity;
     ForceModule force;
     ClampVelocityModule clampVelocity;
     NoiseModule noise;
+    SizeBySpeedModule sizeBySpeed;
+    RotationBySpeedModule rotationBySpeed;
+    ColorBySpeedModule colorBySpeed;
     SubModule sub;
+    CustomDataModule customData;
 };

@@ -379,15 +379,19 @@ void ParticleSystem::SimulateStep(ParticleSystemUpdateJobData& job, ParticleBuff
 void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
                                                 size_t end, const float dt[4], bool wholeStep)
 {
-    // The shape module's whole-step update comes first, and the external forces, rotation, rotation by speed and
-    // custom data modules take their places in this order as they join.
+    // The shape module's whole-step update comes first, and the external forces module takes its place before the
+    // rotation module as it joins.
     if (first >= end)
         return;
     ParticleSystemModuleSet& modules = *job.system->m_Modules;
     const ParticleSystemReadOnlyState& settings = *job.settings;
     const ParticleSystemState& state = *job.state;
+    const float reverse = modules.initial.randomizeRotationDirection;
     if (modules.initial.enabled)
-        modules.initial.Update(settings, state, buffer, first, end, dt, false);
+        modules.initial.Update(settings, state, buffer, first, end, dt,
+                               modules.rotation.enabled || modules.rotationBySpeed.enabled);
+    if (modules.rotation.enabled)
+        modules.rotation.Update(buffer, reverse, first, end);
     if (modules.velocity.enabled)
         modules.velocity.Update(settings, state, buffer, first, end, dt);
     if (modules.noise.enabled)
@@ -398,6 +402,10 @@ void ParticleSystem::UpdateModulesPreSimulation(ParticleSystemUpdateJobData& job
         modules.force.Update(settings, state, buffer, first, end, dt);
     if (modules.clampVelocity.enabled)
         modules.clampVelocity.Update(settings, state, buffer, first, end, dt);
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(buffer, reverse, first, end);
+    if (modules.customData.enabled)
+        modules.customData.Update(buffer, first, end);
 }
 
 void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, ParticleBuffer& buffer, size_t first,
@@ -665,7 +673,8 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
     float* ages = buffer.agePercent.data();
     KillDeadParticles(&job, buffer, 0, count, nullptr, [ages](size_t i) { return ages[i] > 100.0f; });
     buffer.SetCount(count);
-    // The rotation module's closed form comes first once it joins.
+    if (system.m_Modules->rotation.enabled)
+        system.m_Modules->rotation.UpdateProcedural(buffer, initial.randomizeRotationDirection);
     if (system.m_Modules->velocity.enabled)
         system.m_Modules->velocity.UpdateClosedForm(settings, state, buffer);
     if (system.m_Modules->force.enabled)
@@ -675,8 +684,12 @@ void ParticleSystem::UpdateProcedural(ParticleSystemUpdateJobData& job, Particle
 
 void ParticleSystem::UpdateSizes(const ParticleSystem& system, ParticleBuffer& buffer, size_t first, size_t end)
 {
-    // The size over lifetime and size by speed passes write currentSize before the noise once they join.
-    const NoiseModule& noise = system.m_Modules->noise;
+    const ParticleSystemModuleSet& modules = *system.m_Modules;
+    if (modules.size.enabled)
+        modules.size.Update(buffer, first, end);
+    if (modules.sizeBySpeed.enabled)
+        modules.sizeBySpeed.Update(buffer, first, end, modules.size.enabled);
+    const NoiseModule& noise = modules.noise;
     if (noise.enabled)
         noise.ApplySizeAmount(buffer, false, first, end);
 }
@@ -714,6 +727,23 @@ void ParticleSystem::UpdateBufferRequirements()
     }
     if (modules.velocity.NeedsSpeedModifier())
         buffer.EnsureSpeedModifier();
+    if (modules.rotation.enabled || modules.rotationBySpeed.enabled)
+    {
+        buffer.EnsureAngularVelocity();
+        if ((modules.rotation.enabled && modules.rotation.separateAxes) ||
+            (modules.rotationBySpeed.enabled && modules.rotationBySpeed.separateAxes))
+            wants3DRotation = true;
+    }
+    if (modules.size.enabled || modules.sizeBySpeed.enabled)
+    {
+        buffer.EnsureCurrentSize();
+        if ((modules.size.enabled && modules.size.separateAxes) ||
+            (modules.sizeBySpeed.enabled && modules.sizeBySpeed.separateAxes))
+            wants3DSize = true;
+    }
+    for (int stream = 0; stream < 2; ++stream)
+        if (modules.customData.NeedsStream(stream))
+            buffer.EnsureCustomData(stream);
     if (wants3DRotation)
         buffer.Ensure3DRotation();
     if (wants3DSize)
@@ -735,22 +765,23 @@ void ParticleSystem::RunScriptJob()
 void ParticleSystem::UpdateModulesRenderTime(const ParticleSystemModuleSet& modules, const ParticleBuffer& buffer,
                                              uint32_t* colors, float* frames, bool linear, int meshCount)
 {
-    // The colour over lifetime, colour by speed and texture sheet modules tint and animate here once they join.
-    (void)modules;
-    (void)frames;
-    (void)meshCount;
     const size_t count = buffer.GetCount();
     const size_t groups = RoundUpToGroup(count);
     if (groups > 0)
         std::memcpy(colors, buffer.color.data(), groups * sizeof(uint32_t));
-    if (!linear)
-        return;
-    for (size_t i = 0; i < count; ++i)
-    {
-        const uint32_t c = colors[i];
-        colors[i] = LinearChannel(c & 0xFFu) | LinearChannel((c >> 8) & 0xFFu) << 8 |
-                    LinearChannel((c >> 16) & 0xFFu) << 16 | (c & 0xFF000000u);
-    }
+    if (modules.color.enabled)
+        modules.color.ApplyOverLifetime(buffer, colors);
+    if (modules.colorBySpeed.enabled)
+        modules.colorBySpeed.Update(buffer, colors);
+    if (linear)
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t c = colors[i];
+            colors[i] = LinearChannel(c & 0xFFu) | LinearChannel((c >> 8) & 0xFFu) << 8 |
+                        LinearChannel((c >> 16) & 0xFFu) << 16 | (c & 0xFF000000u);
+        }
+    if (modules.uv.enabled && frames != nullptr)
+        modules.uv.UpdateFrames(buffer, frames, meshCount);
 }
 
 size_t ParticleSystem::AddParticles(ParticleSystem& system, ParticleBuffer& buffer, size_t& n, size_t& oldCount)

@@ -144,7 +144,10 @@ void RunParticleFrame(ParticleSystem& system, float dt)
     system.UpdateNow(0, 16, 0.75f);
     ParticleBuffer& buffer = system.GetParticles();
     std::vector<uint32_t> drawn(RoundUpToGroup(buffer.GetCount()) + 4);
+    std::vector<float> frames(RoundUpToGroup(buffer.GetCount()) + 4);
     ParticleSystem::UpdateModulesRenderTime(modules, buffer, drawn.data(), nullptr, true, 0);
+    for (int meshCount : {0, 3})
+        ParticleSystem::UpdateModulesRenderTime(modules, buffer, drawn.data(), frames.data(), false, meshCount);
 
     // The script emits, then every particle read and written back as script records.
     system.EmitCount(5);
@@ -461,6 +464,47 @@ bool WriteSeeds(const std::string& folder)
         const ObjectFileWriter writer({{1, moving}});
         ok = ok && WriteFile(folder + "/moving" + std::to_string(world), writer.Write());
         DeleteObjectAndUnregister(moving);
+    }
+    // The appearance modules with modes, tiles, rows and sprite lists outside their ranges.
+    for (int variant = 0; variant < 2; ++variant)
+    {
+        ParticleSystem* looks = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*looks, "looping");
+        ParticleSystemModuleSet& modules = looks->GetModules();
+        modules.size.enabled = modules.sizeBySpeed.enabled = true;
+        modules.size.separateAxes = variant != 0;
+        modules.size.curve.Reset(MinMaxCurveMode::CurvePair, -2.0f);
+        modules.sizeBySpeed.range = Vector2f(-1.0f, 1e30f);
+        modules.rotation.enabled = true;
+        modules.rotation.separateAxes = true;
+        modules.rotation.x.Reset(MinMaxCurveMode::Curve, 1e20f);
+        modules.rotationBySpeed.enabled = variant != 0;
+        modules.color.enabled = modules.colorBySpeed.enabled = true;
+        modules.color.gradient.Reset(MinMaxGradientMode::GradientPair);
+        modules.colorBySpeed.gradient.Reset(uint16_t(variant != 0 ? 9 : MinMaxGradientMode::RandomFromGradient));
+        modules.colorBySpeed.range = Vector2f(3.0f, 3.0f);
+        CustomDataModule& custom = modules.customData;
+        custom.enabled = true;
+        custom.mode[0] = variant != 0 ? 7 : CustomDataModule::kModeVector;
+        custom.vectorComponentCount[0] = 12;
+        custom.mode[1] = CustomDataModule::kModeColor;
+        custom.vectors[0][3].Reset(MinMaxCurveMode::CurvePair, 5.0f);
+        UVModule& sheet = modules.uv;
+        sheet.enabled = true;
+        sheet.mode = variant != 0 ? 4 : UVModule::kModeGrid;
+        sheet.timeMode = variant != 0 ? 9 : UVModule::kTimeSpeed;
+        sheet.animationType = UVModule::kSingleRow;
+        sheet.rowMode = variant != 0 ? -4 : UVModule::kRowFromMesh;
+        sheet.rowIndex = 1000;
+        sheet.tilesX = variant != 0 ? 0 : 65536;
+        sheet.tilesY = variant != 0 ? -7 : 65536;
+        sheet.fps = 1e12f;
+        sheet.startFrame.Reset(MinMaxCurveMode::CurvePair, 3.0f);
+        sheet.sprites.resize_initialized(3, SpriteData(), true);
+        sheet.sprites[1].sprite.SetInstanceID(looks->GetInstanceID());
+        const ObjectFileWriter writer({{1, looks}});
+        ok = ok && WriteFile(folder + "/appearance" + std::to_string(variant), writer.Write());
+        DeleteObjectAndUnregister(looks);
     }
     // Sub-emitter lists: the first lists itself and the second, which lists the first back (a cycle); the
     // third lists an object of another file, a null entry and the first twice; the births emit over time.

@@ -1,6 +1,7 @@
 #include "Modules/ParticleSystem/Modules/InitialModule.h"
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
+#include "Modules/ParticleSystem/Modules/RotationModule.h"
 #include "Modules/ParticleSystem/ParticleBuffer.h"
 #include "Modules/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Interfaces/IPhysics.h"
@@ -47,7 +48,6 @@ void InitialModule::ResetSeed(const ParticleSystemReadOnlyState& settings)
 namespace
 {
 const char* const kSourceFile = "./Modules/ParticleSystem/Modules/InitialModule.cpp";
-const uint32_t kRotationDirectionSalt = 0xFF2BB1A4u;
 const uint32_t kGravityModifierSalt = 0xE2B7C3C3u;
 
 // Posted once per process, whichever system asks first.

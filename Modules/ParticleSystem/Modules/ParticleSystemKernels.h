@@ -13,6 +13,7 @@
 #include "Runtime/Math/Random/Random.h"
 #include "Runtime/Math/Simd/SimdMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -327,6 +328,184 @@ struct IntegratedCurve
 private:
     static float Mix(float a, float b, float r) { return a + r * (b - a); }
 };
+
+// Speeds of the four particles at i: the length of velocity + animatedVelocity as q * rsqrt(q), the estimate
+// refined by two Newton-Raphson steps; exactly 0 at rest.
+inline void ParticleSpeeds4(const ParticleBuffer& buffer, size_t i, float speed[4])
+{
+    __m128 v[3];
+    for (int a = 0; a < 3; ++a)
+        v[a] = _mm_add_ps(_mm_loadu_ps(buffer.velocity[a].data() + i),
+                          _mm_loadu_ps(buffer.animatedVelocity[a].data() + i));
+    const __m128 q = _mm_add_ps(_mm_mul_ps(v[0], v[0]), _mm_add_ps(_mm_mul_ps(v[1], v[1]), _mm_mul_ps(v[2], v[2])));
+    const __m128 half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
+    __m128 e = _mm_rsqrt_ps(q);
+    for (int step = 0; step < 2; ++step)
+        e = _mm_mul_ps(e, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, q), _mm_mul_ps(e, e))));
+    const __m128 moving = _mm_cmpgt_ps(q, _mm_setzero_ps());
+    _mm_storeu_ps(speed, _mm_and_ps(moving, _mm_mul_ps(q, e)));
+}
+
+// The reciprocal estimate of x refined by two Newton-Raphson steps.
+inline float FastReciprocal(float x)
+{
+    __m128 v = _mm_set_ss(x);
+    __m128 e = _mm_rcp_ss(v);
+    const __m128 two = _mm_set_ss(2.0f);
+    for (int step = 0; step < 2; ++step)
+        e = _mm_mul_ss(e, _mm_sub_ss(two, _mm_mul_ss(v, e)));
+    return _mm_cvtss_f32(e);
+}
+
+// Curve times clamp(speed * scale + offset, 0, 1) of the four particles at i.
+inline void SpeedCurveTimes(const ParticleBuffer& buffer, size_t i, float scale, float offset, float t[4])
+{
+    float speed[4];
+    ParticleSpeeds4(buffer, i, speed);
+    for (int k = 0; k < 4; ++k)
+        t[k] = std::min(std::max(speed[k] * scale + offset, 0.0f), 1.0f);
+}
+
+// Packed colour times packed colour per byte channel, c * g / 255 rounded to nearest.
+inline uint32_t MultiplyPackedRounded(uint32_t c, uint32_t g)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const uint32_t x = ((c >> shift) & 0xFFu) * ((g >> shift) & 0xFFu) + 128u;
+        out |= (((x + (x >> 8)) >> 8) & 0xFFu) << shift;
+    }
+    return out;
+}
+
+// The single-particle form of the tint: (c * (g + 1)) >> 8 per byte channel.
+inline uint32_t MultiplyPackedTruncated(uint32_t c, uint32_t g)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= ((((c >> shift) & 0xFFu) * (((g >> shift) & 0xFFu) + 1u)) >> 8) << shift;
+    return out;
+}
+
+// a + floor(((b - a) * w + 128) / 256) per byte channel, w in 0..255.
+inline uint32_t BlendPacked(uint32_t a, uint32_t b, int w)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int ca = int((a >> shift) & 0xFFu), cb = int((b >> shift) & 0xFFu);
+        out |= uint32_t((ca + (((cb - ca) * w + 128) >> 8)) & 0xFF) << shift;
+    }
+    return out;
+}
+
+inline uint32_t PackedOf(const ColorRGBA32& c)
+{
+    return uint32_t(c.r) | uint32_t(c.g) << 8 | uint32_t(c.b) << 16 | uint32_t(c.a) << 24;
+}
+
+// Blend evaluation of a sampled gradient at four times. The search starts at the first key some particle has not
+// passed and settles each particle at the first key whose time is not below its t; fewer than two keys, or four
+// times all beyond the last key, give white.
+inline void EvaluateSampledBlend4(const SampledGradient& g, const float t[4], uint32_t out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = 0xFFFFFFFFu;
+    if (g.count < 2)
+        return;
+    int j = 1;
+    while (j < g.count && !(g.times[j] >= t[0] || g.times[j] >= t[1] || g.times[j] >= t[2] || g.times[j] >= t[3]))
+        ++j;
+    bool open[4] = {true, true, true, true};
+    for (; j < g.count && (open[0] || open[1] || open[2] || open[3]); ++j)
+    {
+        const uint32_t c0 = PackedOf(g.colors[j - 1]), c1 = PackedOf(g.colors[j]);
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!open[k])
+                continue;
+            const float d = std::min(std::max(t[k] - g.times[j - 1], 0.0f), 1.0f);
+            out[k] = BlendPacked(c0, c1, int(d * g.reciprocalWidths[j] * 255.0f));
+            if (t[k] < g.times[j])
+                open[k] = false;
+        }
+    }
+}
+
+// Fixed evaluation: the colour of the first key whose time is above t; beyond the last key that key's colour, or
+// white when all four times lie beyond it; no keys give white.
+inline void EvaluateSampledFixed4(const SampledGradient& g, const float t[4], uint32_t out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = 0xFFFFFFFFu;
+    if (g.count < 1)
+        return;
+    const float last = g.times[g.count - 1];
+    if (t[0] > last && t[1] > last && t[2] > last && t[3] > last)
+        return;
+    for (int k = 0; k < 4; ++k)
+    {
+        int j = 0;
+        while (j < g.count && !(g.times[j] > t[k]))
+            ++j;
+        out[k] = PackedOf(g.colors[std::min(j, g.count - 1)]);
+    }
+}
+
+// How a colour kernel reads one baked gradient.
+enum class GradientRead
+{
+    Blend,
+    Fixed,
+};
+
+template <GradientRead R> inline void EvaluateSampled4(const SampledGradient& g, const float t[4], uint32_t out[4])
+{
+    if constexpr (R == GradientRead::Blend)
+        EvaluateSampledBlend4(g, t, out);
+    else
+        EvaluateSampledFixed4(g, t, out);
+}
+
+inline GradientRead ReadOf(const Gradient* gradient)
+{
+    return gradient != nullptr && gradient->m_Mode == Gradient::kModeFixed ? GradientRead::Fixed : GradientRead::Blend;
+}
+
+// Calls f with the read as a compile-time constant.
+template <class F> inline void DispatchGradientRead(GradientRead read, F&& f)
+{
+    if (read == GradientRead::Fixed)
+        f(std::integral_constant<GradientRead, GradientRead::Fixed>());
+    else
+        f(std::integral_constant<GradientRead, GradientRead::Blend>());
+}
+
+// One particle's random value for a salt, as PropertyRandom's first output.
+inline float ParticleRandomFactor(uint32_t seed, uint32_t salt)
+{
+    const uint32_t seeds[4] = {seed, seed, seed, seed};
+    float r[4];
+    PropertyRandom(seeds, salt, 1, r);
+    return r[0];
+}
+
+// A script particle's share of its life, 0 for a start lifetime of 0.
+inline float NormalizedParticleAge(const ParticleSystemParticle& particle)
+{
+    if (particle.startLifetime == 0.0f)
+        return 0.0f;
+    const float t = (particle.startLifetime - particle.remainingLifetime) / particle.startLifetime;
+    // An infinite lifetime gives infinity over infinity: such a particle has lived no share of its life.
+    return t == t ? t : 0.0f;
+}
+
+// A script particle's speed, an exact square root.
+inline float ParticleRecordSpeed(const ParticleSystemParticle& particle)
+{
+    const Vector3f v = particle.velocity + particle.animatedVelocity;
+    return std::sqrt((v.x * v.x + v.y * v.y) + v.z * v.z);
+}
 
 // Curve time of four particles from their ages in percent.
 inline void CurveTimes(const float* agePercent, float t[4])

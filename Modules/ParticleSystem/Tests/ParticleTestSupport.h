@@ -4,7 +4,11 @@
 #include "Modules/ParticleSystem/ParticleSystemCurves.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 
+#include "Runtime/Math/Vector2.h"
+
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace particletest
@@ -38,4 +42,53 @@ template <class Stored, class T> void ReadStored(Stored& stored, T& value, const
     const std::vector<uint8_t> bytes = transfertest::WriteFast(stored);
     transfertest::ReadTolerant(value, rootType, bytes, tree);
 }
+
+// A record as some build stored it: a version and a list of named fields of a few types.
+struct StoredField
+{
+    enum Kind
+    {
+        kFloat,
+        kInt,
+        kBool,
+        kVector2,
+    };
+    std::string name;
+    Kind kind;
+    float a;
+    float b = 0.0f;
+};
+
+struct StoredRecord
+{
+    int version;
+    std::vector<StoredField> fields;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        for (const StoredField& field : fields)
+        {
+            float a = field.a;
+            int32_t i = static_cast<int32_t>(field.a);
+            bool flag = field.a != 0.0f;
+            Vector2f v(field.a, field.b);
+            switch (field.kind)
+            {
+            case StoredField::kFloat:
+                transfer.Transfer(a, field.name.c_str());
+                break;
+            case StoredField::kInt:
+                transfer.Transfer(i, field.name.c_str());
+                break;
+            case StoredField::kBool:
+                transfer.Transfer(flag, field.name.c_str());
+                transfer.Align();
+                break;
+            case StoredField::kVector2:
+                transfer.Transfer(v, field.name.c_str());
+                break;
+            }
+        }
+    }
+};
 } // namespace particletest

@@ -142,7 +142,9 @@ TEST_F(MeshBuffersTest, SameSizedVerticesUpdateADynamicMeshsBufferAndReplaceASta
         GfxBuffer* after = mesh->GetMeshBuffersRecord().vertexStreams[0].buffer;
         // A replaced buffer is counted as created: its address may be the freed one's.
         if (dynamic)
+        {
             EXPECT_EQ(before, after);
+        }
         EXPECT_EQ(dynamic ? 0 : 1, m_Device->createdBuffers - created);
         EXPECT_EQ(dynamic ? 1 : 0, m_Device->updatedBuffers - updated);
         float x = 0;
