@@ -2,6 +2,11 @@
 
 #include "Runtime/BaseClasses/ObjectDefines.h"
 
+namespace TextRenderingPrivate
+{
+ZORVA_DECLARE_CLASS_REGISTRATION(GUIText)
+ZORVA_DECLARE_CLASS_REGISTRATION(TextMesh)
+} // namespace TextRenderingPrivate
 namespace TextRendering
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(Font)
@@ -9,5 +14,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Font)
 
 void RegisterTextRenderingClasses()
 {
+    TextRenderingPrivate::RegisterClass_GUIText("TextRendering");
+    TextRenderingPrivate::RegisterClass_TextMesh("TextRendering");
     TextRendering::RegisterClass_Font("TextRendering");
 }

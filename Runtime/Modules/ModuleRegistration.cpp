@@ -40,6 +40,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -74,6 +75,8 @@ void CleanupCrashReportingModule();
 void RegisterLocalizationClasses();
 // The "TextRendering" module (Modules/TextRendering).
 void RegisterTextRenderingClasses();
+void InitializeTextRenderingModule();
+void CleanupTextRenderingModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -125,6 +128,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
+    RegisterClass_GUIElement(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);
@@ -240,6 +244,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
 };
 } // namespace
 

@@ -97,15 +97,14 @@ bool WriteBundle(const std::string& path, const std::string& name, const Numbere
     const std::vector<uint8_t> bytes = ObjectFileWriter(numbered, files).Write();
     DeleteObjectAndUnregister(bundle);
     uint32_t crc = 0;
-    return WriteBundleArchive(path, {BundleNode{"CAB-" + name, bytes, kArchiveNodeSerializedFile}},
-                              kCompressionKindLz4, crc);
+    return WriteBundleArchive(path, {BundleNode{"CAB-" + name, bytes, kArchiveNodeSerializedFile}}, kCompressionKindLz4,
+                              crc);
 }
 
 bool WritePrefabBundle(const std::string& path, const std::string& name)
 {
     GameObject& prefab = CreateGameObject(name.c_str(), "Transform", nullptr);
-    const bool written =
-        WriteBundle(path, name, {{2, &prefab}, {3, prefab.QueryComponent<Transform>()}}, {});
+    const bool written = WriteBundle(path, name, {{2, &prefab}, {3, prefab.QueryComponent<Transform>()}}, {});
     DestroyObjectHighLevel(&prefab);
     return written;
 }
@@ -146,7 +145,7 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
     mkdir(outputFolder.c_str(), 0755);
     mkdir((outputFolder + "/" + Game::ContentNames::kChaptersFolder).c_str(), 0755);
     if (!CopyFileBytes(gameContent + "/app-package/manifest.json",
-                   outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension))
+                       outputFolder + "/" + Game::ContentNames::kManifestName + Game::ContentNames::kDataExtension))
     {
         error = "cannot copy " + gameContent + "/app-package/manifest.json";
         return false;
@@ -174,10 +173,9 @@ bool WriteAppPackage(const std::string& gameContent, const std::string& outputFo
             return false;
         }
         // Where the content source looks for it: the same place below the package folder as on the server.
-        const std::string path =
-            outputFolder + "/" +
-            Game::ContentUrls::RelativePackagePath(shared ? -1 : std::stoi(chapter), static_cast<Game::ContentKind>(kind),
-                                                   version);
+        const std::string path = outputFolder + "/" +
+                                 Game::ContentUrls::RelativePackagePath(shared ? -1 : std::stoi(chapter),
+                                                                        static_cast<Game::ContentKind>(kind), version);
         for (size_t slash = path.find('/', outputFolder.size() + 1); slash != std::string::npos;
              slash = path.find('/', slash + 1))
             mkdir(path.substr(0, slash).c_str(), 0755);

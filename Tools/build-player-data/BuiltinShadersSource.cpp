@@ -7,8 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
-                        std::string& error)
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error)
 {
     std::ifstream list(shaderFolder + "/shaders.txt");
     if (!list)
@@ -72,4 +71,12 @@ void DestroyBuiltinShaders(std::vector<BuiltinShaderSource>& shaders)
     for (BuiltinShaderSource& entry : shaders)
         DeleteObjectAndUnregister(entry.built.shader);
     shaders.clear();
+}
+
+Shader* FindBuiltinShader(const std::vector<BuiltinShaderSource>& shaders, int64_t fileID)
+{
+    for (const BuiltinShaderSource& source : shaders)
+        if (source.fileID == fileID)
+            return source.built.shader;
+    return nullptr;
 }

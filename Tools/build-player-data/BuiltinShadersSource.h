@@ -19,11 +19,12 @@ struct BuiltinShaderSource
 };
 
 // False with the reason when a listed source is wrong; the shaders made so far are destroyed then.
-bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders,
-                        std::string& error);
+bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error);
 // The other built-in objects (file ID, object) are written beside the shaders.
 bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders,
                            const std::vector<std::pair<int64_t, Object*>>& others, const std::string& path);
 // The shaders under their file IDs, for references from other files.
 std::vector<std::pair<int64_t, Object*>> NumberBuiltinShaders(const std::vector<BuiltinShaderSource>& shaders);
 void DestroyBuiltinShaders(std::vector<BuiltinShaderSource>& shaders);
+// The shader of that file ID, or null.
+Shader* FindBuiltinShader(const std::vector<BuiltinShaderSource>& shaders, int64_t fileID);

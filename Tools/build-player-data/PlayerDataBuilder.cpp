@@ -672,7 +672,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             ok = false;
         }
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
+        std::vector<std::pair<int64_t, Object*>> font =
+            MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
         if (ok && font.empty())
         {
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());

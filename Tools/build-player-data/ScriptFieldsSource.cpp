@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/EndOfFrameCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCache.h"
 #include "Runtime/Mono/SerializationBackend_DirectMemoryAccess/SerializationCommands.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "Tools/build-player-data/ScriptManagersSource.h"
@@ -191,10 +191,9 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
                 ScriptingFieldPtr text = object != nullptr ? FirstTextField(objectClass) : nullptr;
                 ok = object != nullptr && ScriptingClassIsSubclassOf(objectClass, fieldClass);
                 if (ok && text != nullptr && colon != std::string::npos)
-                    ScriptingObjectRef::Store(
-                        reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(object) +
-                                                              ScriptingFieldGetOffset(text)),
-                        ScriptingStringNew(value.substr(colon + 1).c_str()));
+                    ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(object) +
+                                                                                    ScriptingFieldGetOffset(text)),
+                                              ScriptingStringNew(value.substr(colon + 1).c_str()));
             }
             if (ok)
             {
@@ -203,7 +202,7 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
             }
         }
         else if (ScriptingClassIsSubclassOf(fieldClass, reinterpret_cast<ScriptingClassPtr>(
-                                                           ZorvaEngine::Events::ZorvaEventBase::StaticClass())))
+                                                            ZorvaEngine::Events::ZorvaEventBase::StaticClass())))
         {
             auto** slot = reinterpret_cast<ZorvaEngine::Events::ZorvaEventBase**>(address);
             if (*slot == nullptr)
@@ -212,22 +211,26 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
             ok = *slot != nullptr && AddPersistentListeners(**slot, value, findObject);
         }
         else if (code == kScriptingTypeString)
-            ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address), ScriptingStringNew(value.c_str()));
+            ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address),
+                                      ScriptingStringNew(value.c_str()));
         else if (code == kScriptingTypeGenericInst && IsCoreListClass(fieldClass))
         {
             const std::vector<std::string> items = Split(value, ',');
             ScriptingObjectPtr list = NewObjectConstructedLogged(fieldClass);
             ScriptingFieldPtr itemsField = ScriptingClassGetField(fieldClass, "_items");
             ScriptingClassPtr elementClass =
-                itemsField != nullptr ? ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField)) : nullptr;
+                itemsField != nullptr ? ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField))
+                                      : nullptr;
             ok = list != nullptr && elementClass != nullptr;
             if (ok)
             {
                 const int size = ScriptingClassGetArrayElementSize(elementClass);
                 ScriptingArrayPtr array = ScriptingArrayNew(elementClass, size, static_cast<int64_t>(items.size()));
                 for (size_t i = 0; ok && i < items.size(); ++i)
-                    ok = SetNumber(ScriptingArrayElementPtr(array, size, static_cast<int64_t>(i)), elementClass, items[i]);
-                ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(list) + 16), array);
+                    ok = SetNumber(ScriptingArrayElementPtr(array, size, static_cast<int64_t>(i)), elementClass,
+                                   items[i]);
+                ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<char*>(list) + 16),
+                                          array);
                 *reinterpret_cast<int32_t*>(reinterpret_cast<char*>(list) + 24) = static_cast<int32_t>(items.size());
                 ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(address), list);
             }
@@ -242,10 +245,12 @@ bool ApplyScriptFieldValues(ScriptingObjectPtr instance, const std::vector<std::
                 ok = SetNumber(address + ScriptingFieldGetOffset(members[i]) - 16,
                                ScriptingTypeGetClass(ScriptingFieldGetType(members[i])), parts[i]);
         }
-        else if (code == kScriptingTypeClass && core.object != nullptr && ScriptingClassIsSubclassOf(fieldClass, core.object))
+        else if (code == kScriptingTypeClass && core.object != nullptr &&
+                 ScriptingClassIsSubclassOf(fieldClass, core.object))
         {
             GameObject* gameObject = dynamic_cast<GameObject*>(findObject(value));
-            Object* target = gameObject != nullptr ? static_cast<Object*>(gameObject->QueryComponent<Transform>()) : nullptr;
+            Object* target =
+                gameObject != nullptr ? static_cast<Object*>(gameObject->QueryComponent<Transform>()) : nullptr;
             ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(target);
             // A field that cannot hold the transform is given the game object itself.
             if (wrapper != nullptr && !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(wrapper), fieldClass))

@@ -51,8 +51,8 @@ void FillScriptAssemblies(MonoManager& manager)
 
 MonoManager* ProduceScriptManagerWithAssemblies()
 {
-    auto* manager = static_cast<MonoManager*>(
-        Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    auto* manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(),
+                                                              kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
     manager->Reset();
     FillScriptAssemblies(*manager);
     return manager;
@@ -62,8 +62,8 @@ void CollectInitializeOnLoadMethods(const MonoManager& assemblies, RuntimeInitia
 {
     // Attributes are script objects: the collector must be running.
     Tarvik::InitializeRuntime();
-    ScriptingClassPtr attributeClass = reinterpret_cast<ScriptingClassPtr>(
-        ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
+    ScriptingClassPtr attributeClass =
+        reinterpret_cast<ScriptingClassPtr>(ZorvaEngine::RuntimeInitializeOnLoadMethodAttribute::StaticClass());
     for (const core::string& assembly : assemblies.GetAssemblyNames())
     {
         ScriptingImagePtr image = ScriptingImageFromFileName(assembly.c_str());

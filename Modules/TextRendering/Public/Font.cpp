@@ -78,9 +78,11 @@ void Font::Reset()
     m_LineSpacing = 0.1f;
 }
 
+// Loaded from its file when not in memory yet, as the atlas is: text components ask for it before drawing.
 Material* Font::GetDefaultMaterial() const
 {
-    return m_DefaultMaterial;
+    Object* object = ResolveLoading(m_DefaultMaterial.GetInstanceID());
+    return object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
 }
 
 bool Font::IsDynamic() const

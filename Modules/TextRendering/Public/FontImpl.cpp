@@ -217,27 +217,28 @@ Texture2D* ResolveAtlas(const Font& font)
     return object != nullptr && object->Is<Texture2D>() ? static_cast<Texture2D*>(object) : nullptr;
 }
 
-// One stack of sizes and styles, as the layout keeps it while walking format tags.
-struct FormatStack
-{
-    std::vector<std::pair<int32_t, uint32_t>> entries;
-    void Push(const TextFormatChange& change)
-    {
-        if (change.pop)
-        {
-            if (entries.size() > 1)
-                entries.pop_back();
-            return;
-        }
-        std::pair<int32_t, uint32_t> top = entries.back();
-        if (change.size != 0)
-            top.first = change.size;
-        if (change.style >= 0)
-            top.second = uint32_t(change.style);
-        entries.push_back(top);
-    }
-};
 } // namespace
+
+void PushTextFormat(dynamic_array<TextFormat>& stack, const TextFormatChange& change)
+{
+    if ((change.flags & kFormatClosing) != 0)
+    {
+        if (stack.size() > 1)
+            stack.pop_back();
+        return;
+    }
+    TextFormat top = stack.back();
+    top.style |= int32_t(change.flags & (kFormatBold | kFormatItalic));
+    if ((change.flags & kFormatColor) != 0)
+        top.color = change.color;
+    if ((change.flags & kFormatSize) != 0)
+        top.size = change.size;
+    if ((change.flags & kFormatMaterial) != 0)
+        top.material = change.material;
+    if ((change.flags & kFormatQuad) != 0)
+        top.quad = change.quad;
+    stack.push_back(top);
+}
 
 bool FontImpl::PrepareCharacters(const uint16_t* text, int32_t length, int32_t size, uint32_t style,
                                  const dynamic_array<TextFormatChange>& formats, float scale)
@@ -250,14 +251,17 @@ bool FontImpl::PrepareCharacters(const uint16_t* text, int32_t length, int32_t s
     std::set<CharacterInfo, CharacterInfoOrder> needed;
     int64_t requestedArea = 0;
     int32_t largestSize = 0;
-    FormatStack stack;
-    stack.entries.push_back({size, style});
+    dynamic_array<TextFormat> stack(kMemTempAlloc);
+    TextFormat base;
+    base.size = size;
+    base.style = int32_t(style);
+    stack.push_back(base);
     size_t nextFormat = 0;
     for (int32_t i = 0; i < length;)
     {
         while (nextFormat < formats.size() && i >= formats[nextFormat].start)
         {
-            stack.Push(formats[nextFormat]);
+            PushTextFormat(stack, formats[nextFormat]);
             i += std::max(formats[nextFormat].length, 0);
             ++nextFormat;
         }
@@ -265,11 +269,11 @@ bool FontImpl::PrepareCharacters(const uint16_t* text, int32_t length, int32_t s
             break;
         CharacterInfo key;
         key.index = CharacterKey(text[i]);
-        int32_t keySize = stack.entries.back().first;
+        int32_t keySize = stack.back().size;
         if (keySize == 0)
             keySize = m_Owner.m_FontSize;
         key.size = std::min(keySize, kMaxFontSize);
-        key.style = int32_t(stack.entries.back().second);
+        key.style = stack.back().style;
         key.scale = scale;
         if (needed.insert(key).second)
         {
@@ -585,6 +589,11 @@ void FontImpl::InvokeTextureRebuiltCallback()
 void SetFontTextureRebuiltHandler(void (*handler)())
 {
     s_TextureRebuiltHandler = handler;
+}
+
+void (*GetFontTextureRebuiltHandler())()
+{
+    return s_TextureRebuiltHandler;
 }
 
 void NotifyFontTextureRebuilt()

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -57,15 +58,44 @@ struct CharacterInfoOrder
     bool operator()(const CharacterInfo& a, const CharacterInfo& b) const;
 };
 
-// A text format change (a rich-text tag): from `start`, `length` characters are the tag itself.
+// Flags of a text format change.
+enum TextFormatFlags : uint32_t
+{
+    kFormatBold = 1,
+    kFormatItalic = 2,
+    kFormatColor = 4,
+    kFormatSize = 8,
+    kFormatMaterial = 0x10,
+    kFormatQuad = 0x20,
+    kFormatClosing = 0x8000,
+};
+
+// A text format change (a rich-text tag): from `start` (the '<'), `length` characters are the tag itself.
 struct TextFormatChange
 {
     int32_t start = 0;
     int32_t length = 0;
-    int32_t size = 0;   // 0 keeps the size
-    int32_t style = -1; // -1 keeps the style
-    bool pop = false;   // a closing tag
+    ColorRGBA32 color{255, 255, 255, 255};
+    int32_t size = 0;
+    int32_t material = 0;
+    Rectf quad{0, 0, 1, 1};
+    uint32_t flags = 0;
 };
+
+// One entry of the format stack the layout (and the font's character preparation) keeps while it walks
+// the format changes.
+struct TextFormat
+{
+    int32_t style = 0;
+    ColorRGBA32 color{255, 255, 255, 255};
+    int32_t size = 0;
+    int32_t material = 0;
+    Rectf quad{0, 0, 1, 1};
+};
+
+// A closing change pops (never the base entry); an opening one pushes a copy of the top with its style bits
+// added and colour, size and material replaced where flagged.
+void PushTextFormat(dynamic_array<TextFormat>& stack, const TextFormatChange& change);
 
 class FontImpl
 {
@@ -106,6 +136,7 @@ public:
     bool IsDynamic() const { return m_ConvertCase == -2; }
     FontFaceCache& GetFaceCache() { return *m_FaceCache; }
     Font& GetOwner() { return m_Owner; }
+    const Font& GetOwner() const { return m_Owner; }
     const std::set<CharacterInfo, CharacterInfoOrder>& GetCharacterCache() const { return m_Cache; }
 
     std::map<std::pair<uint16_t, uint16_t>, float> m_KerningValues;
@@ -164,4 +195,5 @@ void NotifyFontTextureRebuilt();
 void ResetAllDynamicFonts();
 // The hook the text-rendering module publishes to flush its text meshes; null while none is.
 void SetFontTextureRebuiltHandler(void (*handler)());
+void (*GetFontTextureRebuiltHandler())();
 } // namespace TextRendering

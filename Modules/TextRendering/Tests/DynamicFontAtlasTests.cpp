@@ -18,11 +18,17 @@ using TextRendering::FontImpl;
 class DynamicFontAtlasTest : public RecordingFontFixture<EngineTest>
 {
 protected:
+    void SetUp() override
+    {
+        RecordingFontFixture<EngineTest>::SetUp();
+        m_SavedHandler = TextRendering::GetFontTextureRebuiltHandler();
+    }
     void TearDown() override
     {
         RecordingFontFixture<EngineTest>::TearDown();
-        TextRendering::SetFontTextureRebuiltHandler(nullptr);
+        TextRendering::SetFontTextureRebuiltHandler(m_SavedHandler);
     }
+    void (*m_SavedHandler)() = nullptr;
     static const CharacterInfo* RecordOf(Font& font, uint32_t index)
     {
         for (const CharacterInfo& info : font.GetImpl().m_CharacterRects)
@@ -102,7 +108,7 @@ TEST_F(DynamicFontAtlasTest, FormatTagsControlCharactersAndSpaces)
     TextRendering::TextFormatChange bold;
     bold.start = 3;
     bold.length = 6;
-    bold.style = 1;
+    bold.flags = TextRendering::kFormatBold;
     formats.push_back(bold);
     ASSERT_TRUE(Prepare(font, u"abcXYZXYZd\n\t e", 16, 0, 1.0f, formats));
     FontImpl& impl = font.GetImpl();

@@ -35,8 +35,9 @@ protected:
         ASSERT_TRUE(MakeBuiltinShaders(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders", shaders, error))
             << error;
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
-        const std::vector<std::pair<int64_t, Object*>> font = MakeBuiltinFont(kBuiltinFontDataPath, error);
-        ASSERT_EQ(2u, font.size()) << error;
+        const std::vector<std::pair<int64_t, Object*>> font =
+            MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));
+        ASSERT_EQ(3u, font.size()) << error;
         meshes.insert(meshes.end(), font.begin(), font.end());
         std::vector<std::pair<int64_t, Object*>> textures;
         ASSERT_TRUE(MakeBuiltinTextures(std::string(ZORVA_SOURCE_DIR) + "/content/player", textures, error)) << error;
@@ -131,6 +132,14 @@ TEST_F(BuiltinMeshesTest, TheDefaultFontIsTheDynamicArialOverDejaVuSans)
                                                   dynamic_array<TextRendering::TextFormatChange>(kMemTempAlloc), 1.0f));
     EXPECT_EQ(2u, impl.m_CharacterRects.size());
     EXPECT_GT(font->GetImpl().GetCharacterAdvance('A', 16, 0, nullptr, 1.0f), 5.0f);
+
+    // Its material draws the atlas with the built-in font shader; the descent is stored with the font.
+    EXPECT_LT(impl.m_Descent, 0.0f);
+    Material* material = font->GetDefaultMaterial();
+    ASSERT_NE(nullptr, material);
+    EXPECT_EQ(material, GetBuiltinResourceStore().GetResource<Material>("Arial.ttf"));
+    EXPECT_EQ(GetBuiltinResourceStore().GetResource<Shader>("Font.shader"), material->GetShader());
+    EXPECT_EQ(texture, material->GetTexture(GetPropertyID("_MainTex")));
 }
 
 TEST_F(BuiltinMeshesTest, EachBuiltinTextureLoadsByNameWithoutALogEntry)

@@ -2,6 +2,8 @@
 
 #include "Modules/Input/Private/InputModuleInterfaceImpl.h"
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
+#include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
+#include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
@@ -18,7 +20,6 @@
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
-#include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Math/AnimationCurveBindings.h"
 #include "Runtime/Export/Graphics/ComputeShaderBindings.h"
 #include "Runtime/Export/Math/GradientBindings.h"
@@ -124,6 +125,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_GetSystemExtImpl();
     Register_ZorvaEngine_Display_GetRenderingExtImpl();
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
+    // ZorvaEngine.Font
+    RegisterFontInternalCalls();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -452,6 +455,12 @@ void RegisterAllInternalCalls()
                                                                 &TextAsset_CUSTOM_get_bytes);
     ScriptingApi::AddInternalCall<TextAsset_get_text_Function>("ZorvaEngine.TextAsset::get_text",
                                                                &TextAsset_CUSTOM_get_text);
+    // ZorvaEngine.TextCore.LowLevel.FontEngine
+    TextCore::RegisterFontEngineInternalCalls();
+    // ZorvaEngine.TextGenerator
+    RegisterTextGeneratorInternalCalls();
+    // ZorvaEngine.TextMesh
+    RegisterTextMeshInternalCalls();
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     // ZorvaEngine.Time
