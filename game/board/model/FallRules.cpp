@@ -18,6 +18,12 @@ bool IsGap(BoardCell* cell)
     return cell->get_Kind() == kCellGap;
 }
 
+// A cell an element could slide into.
+bool Free(BoardCell* cell)
+{
+    return cell != nullptr && cell->get_IsEmpty();
+}
+
 // A barricade on the cell's upper side, against the gravity given.
 bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 {
@@ -52,6 +58,11 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     const Vector2Int below = source->Position + gravity;
     BoardCell* t = level->GetCellChecked(below);
     if (t == nullptr)
+        return false;
+    // Settled: the cell below holds an element and neither cell diagonally below is free. Every way down
+    // needs a free cell there, and the rule's questions below change nothing, so it is answered at once.
+    if (!IsGap(t) && !t->get_IsEmpty() && !Free(level->GetCellChecked(below + Vector2Int(gravity.m_Y, gravity.m_X))) &&
+        !Free(level->GetCellChecked(below - Vector2Int(gravity.m_Y, gravity.m_X))))
         return false;
 
     if (IsGap(t))
