@@ -149,7 +149,11 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
             return false;
         current = next;
     }
-    target = Tarvik::New<Cells>(count);
+    // A list no group holds is filled again rather than made anew.
+    if (target == nullptr)
+        target = Tarvik::New<Cells>(count);
+    else
+        target->Clear();
     target->Add(start);
     for (current = start; target->Count() < count;)
     {
@@ -179,6 +183,11 @@ void MatchShapeStep::RegisterGroup(int32_t pivotIndex, Cells* cells)
     Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups->Add(group);
     if (m_Grid != nullptr)
         MarkGrouped(group);
+    // The group holds the list from now on: the next line is collected into a new one.
+    if (cells == Primary)
+        Primary = nullptr;
+    if (cells == Secondary)
+        Secondary = nullptr;
 }
 
 bool MatchShapeStep::TryShape(int32_t size, BoardCell* cell)
@@ -322,7 +331,10 @@ bool MatchShapeStep::TryShape6(BoardCell* c)
 
 bool MatchShapeStep::TryShape7(BoardCell* c)
 {
-    Primary = Tarvik::New<Cells>();
+    if (Primary == nullptr)
+        Primary = Tarvik::New<Cells>();
+    else
+        Primary->Clear();
     Primary->Add(c);
     for (V arm : {kRight, kUp, kLeft})
         if (CollectLine(3, c, arm, Secondary))
