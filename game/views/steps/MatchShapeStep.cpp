@@ -88,14 +88,15 @@ void MatchShapeStep::FindGroups()
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
+                // Most cells are in no run: that is asked first (once per cell), then the groups' marks.
                 const int32_t at = grid.IndexOf(row, column);
                 BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr || InAnyGroup(cell))
+                if (cell == nullptr)
                     continue;
                 int8_t& known = inRun[static_cast<std::size_t>(at)];
                 if (known < 0)
                     known = grid.HasRun(row, column) ? 1 : 0;
-                if (known == 0)
+                if (known == 0 || grid.Marked(at))
                     continue;
                 TryShape(size, cell);
             }
