@@ -59,10 +59,8 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     BoardCell* t = level->GetCellChecked(below);
     if (t == nullptr)
         return false;
-    // Settled: the cell below holds an element and neither cell diagonally below is free. Every way down
-    // needs a free cell there, and the rule's questions below change nothing, so it is answered at once.
-    if (!IsGap(t) && !t->get_IsEmpty() && !Free(level->GetCellChecked(below + Vector2Int(gravity.m_Y, gravity.m_X))) &&
-        !Free(level->GetCellChecked(below - Vector2Int(gravity.m_Y, gravity.m_X))))
+    // Every way down needs a free cell there, and the questions below change nothing: answered at once.
+    if (IsSettled(level->get_Map(), source))
         return false;
 
     if (IsGap(t))
@@ -96,6 +94,25 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
         return false;
     source->AlternateSide = !source->AlternateSide;
     return true;
+}
+
+bool FallRules::IsSettled(BoardMap* map, BoardCell* s)
+{
+    const BoardMap* m = Tarvik::Ref<BoardMap>(map).operator->();
+    const BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
+    const auto at = [m](Vector2Int p) -> BoardCell*
+    {
+        if (p.m_Y < 0 || p.m_Y >= m->GetLength(0) || p.m_X < 0 || p.m_X >= m->GetLength(1))
+            return nullptr;
+        return m->Get(p.m_Y, p.m_X);
+    };
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int below = source->Position + gravity;
+    BoardCell* t = at(below);
+    if (t == nullptr)
+        return true;
+    const Vector2Int across(gravity.m_Y, gravity.m_X);
+    return !IsGap(t) && !t->get_IsEmpty() && !Free(at(below + across)) && !Free(at(below - across));
 }
 
 BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)
