@@ -290,8 +290,11 @@ bool MatchShapeStep::TryShape6(BoardCell* c)
         const V side = line.m_X != 0 ? kDown : kRight;
         const V other = line.m_X != 0 ? kUp : kLeft;
         const std::pair<int32_t, V> arms[4] = {{1, side}, {1, other}, {2, side}, {2, other}};
+        // The line of four is the same for every arm: walked once.
+        if (!CollectLine(4, c, line, Primary))
+            continue;
         for (const auto& [at, arm] : arms)
-            if (CollectLine(4, c, line, Primary) && CollectLine(3, (*Primary)[at], arm, Secondary))
+            if (CollectLine(3, (*Primary)[at], arm, Secondary))
             {
                 RegisterGroup(JunctionMerge(Primary, Secondary), Primary);
                 return true;
