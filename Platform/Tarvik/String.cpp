@@ -189,6 +189,19 @@ String* String::NewLen(const char* utf8, std::size_t byteCount)
 {
     if (utf8 == nullptr)
         return nullptr;
+    // Most strings are plain ASCII: one unit per byte, widened without decoding.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
+    std::size_t ascii = 0;
+    while (ascii < byteCount && bytes[ascii] < 0x80)
+        ++ascii;
+    if (ascii == byteCount && byteCount <= 0x7FFFFFFF)
+    {
+        String* s = Allocate(static_cast<int32_t>(byteCount));
+        char16_t* out = s->Chars();
+        for (std::size_t i = 0; i < byteCount; ++i)
+            out[i] = static_cast<char16_t>(bytes[i]);
+        return s;
+    }
     std::size_t units = Utf8ToUtf16Length(utf8, byteCount);
     if (units > 0x7FFFFFFF)
         Throw<OutOfMemoryException>();

@@ -70,6 +70,11 @@ Tarvik::SynchronizationContext* ZorvaSynchronizationContext::CreateCopy()
 
 void ZorvaSynchronizationContext::Exec()
 {
+    ExecCounted();
+}
+
+int32_t ZorvaSynchronizationContext::ExecCounted()
+{
     {
         Monitor::Lock lock(m_AsyncWorkQueue);
         m_CurrentFrameWork->AddRange(m_AsyncWorkQueue);
@@ -83,6 +88,7 @@ void ZorvaSynchronizationContext::Exec()
         work.Invoke();
     }
     m_CurrentFrameWork->Clear();
+    return count;
 }
 
 void ZorvaSynchronizationContext::InitializeSynchronizationContext()
@@ -97,6 +103,14 @@ void ZorvaSynchronizationContext::ExecuteTasks()
     SynchronizationContext* current = SynchronizationContext::get_Current();
     if (current != nullptr && current->GetClass() == StaticClass())
         static_cast<ZorvaSynchronizationContext*>(current)->Exec();
+}
+
+int32_t ZorvaSynchronizationContext::ExecuteTasksCounted()
+{
+    SynchronizationContext* current = SynchronizationContext::get_Current();
+    if (current != nullptr && current->GetClass() == StaticClass())
+        return static_cast<ZorvaSynchronizationContext*>(current)->ExecCounted();
+    return 0;
 }
 
 void ZorvaSynchronizationContext::WorkRequest::Invoke()

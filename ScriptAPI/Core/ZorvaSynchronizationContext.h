@@ -42,11 +42,16 @@ public:
     static void InitializeSynchronizationContext();
     // Drains the calling thread's context when it is exactly of this class.
     static void ExecuteTasks();
+    // As ExecuteTasks; the number of pieces of work run (a host draining until nothing is left stops at 0).
+    static int32_t ExecuteTasksCounted();
 
     Tarvik::List<WorkRequest>* m_AsyncWorkQueue = nullptr;
     Tarvik::List<WorkRequest>* m_CurrentFrameWork = nullptr;
     int32_t m_MainThreadID = 0;
 
     static constexpr int32_t kInitialCapacity = 20;
+
+private:
+    int32_t ExecCounted();
 };
 } // namespace ZorvaEngine

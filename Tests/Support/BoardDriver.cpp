@@ -44,10 +44,13 @@ namespace
 constexpr int kDrainPasses = 8;
 constexpr int32_t kUnitPhaseState = 4;
 
+// Up to kDrainPasses passes; a pass that ran nothing changed nothing, so the passes after it would run
+// nothing either.
 void Drain()
 {
     for (int i = 0; i < kDrainPasses; ++i)
-        ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasks();
+        if (ZorvaEngine::ZorvaSynchronizationContext::ExecuteTasksCounted() == 0)
+            break;
 }
 
 Game::SwapStep* FindSwapStep(Game::BoardStepSequence* state)

@@ -10,6 +10,7 @@
 #include "Tarvik/List.h"
 #include "Tarvik/String.h"
 
+#include <cassert>
 #include <cstdint>
 
 namespace Zorva::Kits
@@ -32,7 +33,13 @@ public:
     virtual Tarvik::String* get_PrefabFolder();
     virtual Tarvik::String* get_PrefabId();
     virtual void Initialize() {}
-    virtual IDamageable* AsDamageable() { return dynamic_cast<IDamageable*>(this); }
+    // The damageable effects answer for themselves (the C++ cast's failing search is dear in the attack scans);
+    // builds with assertions check that none forgot to.
+    virtual IDamageable* AsDamageable()
+    {
+        assert(dynamic_cast<IDamageable*>(this) == nullptr && "a damageable effect must answer AsDamageable");
+        return nullptr;
+    }
     // Whether the turn logic feeds or keeps the cell through this effect.
     virtual bool get_IsActive() { return false; }
     virtual Tarvik::Object* GetState() { return nullptr; }
@@ -91,6 +98,8 @@ class DamageableEffect : public CellEffectBase, public IDamageable
 
 public:
     DamageableEffect() = default;
+
+    IDamageable* AsDamageable() override { return this; }
 
     int32_t get_ColorId() override { return 0; }
     int32_t get_MaxHealth() override { return MaxHealth; }
@@ -215,6 +224,7 @@ class BigEffectPart final : public CellEffectBase, public IDamageable
 
 public:
     int32_t get_TypeId() override { return 101; }
+    IDamageable* AsDamageable() override { return this; }
 
     int32_t get_ColorId() override { return 0; }
     int32_t get_MaxHealth() override { return OwnerEffect()->get_MaxHealth(); }

@@ -12,6 +12,8 @@
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
 
+#include <cassert>
+
 namespace Game
 {
 int32_t ElementBase::s_NextUid = 0;
@@ -60,7 +62,10 @@ void ElementBase::InitializeOverlays()
 
 IDamageable* ElementBase::AsDamageable()
 {
-    return dynamic_cast<IDamageable*>(this);
+    // The damageable kinds answer for themselves; the C++ cast's failing search of the hierarchy is dear, as
+    // the attack scans ask every cell. Builds with assertions check that no damageable kind forgot to.
+    assert(dynamic_cast<IDamageable*>(this) == nullptr && "a damageable element kind must answer AsDamageable");
+    return nullptr;
 }
 
 void ElementBase::ReportTaken()

@@ -18,6 +18,12 @@ bool IsGap(BoardCell* cell)
     return cell->get_Kind() == kCellGap;
 }
 
+// A cell an element could slide into.
+bool Free(BoardCell* cell)
+{
+    return cell != nullptr && cell->get_IsEmpty();
+}
+
 // A barricade on the cell's upper side, against the gravity given.
 bool ClosedAbove(BoardCell* cell, Vector2Int gravity, LevelData* board)
 {
@@ -53,6 +59,9 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
     BoardCell* t = level->GetCellChecked(below);
     if (t == nullptr)
         return false;
+    // Every way down needs a free cell there, and the questions below change nothing: answered at once.
+    if (IsSettled(level->get_Map(), source))
+        return false;
 
     if (IsGap(t))
     {
@@ -85,6 +94,25 @@ bool FallRules::FindFallTarget(LevelData* board, BoardCell* s, BoardCell*& targe
         return false;
     source->AlternateSide = !source->AlternateSide;
     return true;
+}
+
+bool FallRules::IsSettled(BoardMap* map, BoardCell* s)
+{
+    const BoardMap* m = Tarvik::Ref<BoardMap>(map).operator->();
+    const BoardCell* source = Tarvik::Ref<BoardCell>(s).operator->();
+    const auto at = [m](Vector2Int p) -> BoardCell*
+    {
+        if (p.m_Y < 0 || p.m_Y >= m->GetLength(0) || p.m_X < 0 || p.m_X >= m->GetLength(1))
+            return nullptr;
+        return m->Get(p.m_Y, p.m_X);
+    };
+    const Vector2Int gravity = source->Gravity;
+    const Vector2Int below = source->Position + gravity;
+    BoardCell* t = at(below);
+    if (t == nullptr)
+        return true;
+    const Vector2Int across(gravity.m_Y, gravity.m_X);
+    return !IsGap(t) && !t->get_IsEmpty() && !Free(at(below + across)) && !Free(at(below - across));
 }
 
 BoardCell* FallRules::LastGapBelow(LevelData* board, Vector2Int position)

@@ -27,5 +27,9 @@ public:
     static BoardCell* DiagonalTarget(LevelData* board, BoardCell* s);
     // Nothing would fall into t straight from above.
     static bool CanSlideInto(LevelData* board, BoardCell* t);
+    // The element of s has no way down whatever the other rules say: nothing under s, or the cell below
+    // holds an element and is no gap and neither cell diagonally below is free. FindFallTarget is false
+    // for it and changes nothing; the map is the board's, passed in by the scans that ask every cell.
+    static bool IsSettled(BoardMap* map, BoardCell* s);
 };
 } // namespace Game

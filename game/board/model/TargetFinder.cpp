@@ -100,16 +100,23 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
     BoardCell* c = Tarvik::Ref<BoardCell>(cell).operator->();
     ElementBase* element = c->Element;
 
-    std::vector<BoardElementBase*> overlays;
+    // Most cells hold nothing that takes damage: no overlays are sorted for them.
+    BoardElementBase* overlay = nullptr;
     IDamageable* own = nullptr;
     if (element != nullptr)
     {
-        for (BoardElementBase* overlay : *element->Overlays)
-            if (dynamic_cast<IDamageable*>(overlay) != nullptr)
-                overlays.push_back(overlay);
-        std::stable_sort(overlays.begin(), overlays.end(),
-                         [](BoardElementBase* a, BoardElementBase* b)
-                         { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
+        if (element->Overlays->Count() != 0)
+        {
+            std::vector<BoardElementBase*> overlays;
+            for (BoardElementBase* candidate : *element->Overlays)
+                if (dynamic_cast<IDamageable*>(candidate) != nullptr)
+                    overlays.push_back(candidate);
+            std::stable_sort(overlays.begin(), overlays.end(),
+                             [](BoardElementBase* a, BoardElementBase* b)
+                             { return OverlayPriority(a->get_TypeId()) < OverlayPriority(b->get_TypeId()); });
+            if (!overlays.empty())
+                overlay = overlays.front();
+        }
         own = element->AsDamageable();
     }
     CellEffectBase* effect = nullptr;
@@ -119,8 +126,9 @@ AttackTarget* TargetFinder::MakeTarget(BoardCell* cell, bool secondGroup, float 
             effect = candidate;
             break;
         }
+    if (overlay == nullptr && own == nullptr && effect == nullptr)
+        return nullptr;
 
-    BoardElementBase* overlay = overlays.empty() ? nullptr : overlays.front();
     AttackTarget* target = nullptr;
     if (secondGroup)
     {
@@ -175,10 +183,14 @@ Tarvik::List<AttackTarget*>* TargetFinder::FindTargets(LevelData* board, ZorvaEn
 
     const int32_t rows = level->get_StageHeight();
     const int32_t columns = level->get_StageWidth();
+    // The stage's cells straight from the map: every (row, column) here is inside the stage.
+    const ZorvaEngine::Vector2Int from =
+        ZorvaEngine::Vector2Int(0, 0) - level->ToStageLocal(ZorvaEngine::Vector2Int(0, 0));
+    BoardMap* map = Tarvik::Ref<BoardMap>(level->get_Map()).operator->();
     for (int32_t row = 0; row < rows; ++row)
         for (int32_t column = 0; column < columns; ++column)
         {
-            BoardCell* cell = level->GetCell(row, column);
+            BoardCell* cell = map->Get(row + from.m_Y, column + from.m_X);
             if (zoned && !SameZoneAs(ZoneOf(cell), attackerZone))
                 continue;
             const float d = Distance(attacker, static_cast<float>(column), static_cast<float>(row));

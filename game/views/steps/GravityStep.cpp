@@ -71,12 +71,15 @@ bool GravityStep::FallPass()
     for (BoardCell* cell : *HeavyCells)
         result |= TryFall(cell);
     LevelData* level = Tarvik::Ref<LevelData>(Board).operator->();
+    BoardMap* map = level->get_Map();
     for (int32_t row = level->get_RowCount() - 1; row >= 0; --row)
         for (int32_t column = 0; column < level->get_ColumnCount(); ++column)
         {
             BoardCell* cell = level->GetCellAt(row, column);
-            // An empty cell has nothing to drop: asked first, as it is the cheapest question.
-            if (cell == nullptr || cell->Reserved || cell->get_IsEmpty() || BoardQuery::IsBlocked(cell))
+            // An empty cell has nothing to drop and a settled one no way down: asked first, as they are the
+            // cheapest questions and answer most cells.
+            if (cell == nullptr || cell->Reserved || cell->get_IsEmpty() || FallRules::IsSettled(map, cell) ||
+                BoardQuery::IsBlocked(cell))
                 continue;
             result |= TryFall(cell);
         }

@@ -88,14 +88,15 @@ void MatchShapeStep::FindGroups()
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
+                // Most cells are in no run: that is asked first (once per cell), then the groups' marks.
                 const int32_t at = grid.IndexOf(row, column);
                 BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr || InAnyGroup(cell))
+                if (cell == nullptr)
                     continue;
                 int8_t& known = inRun[static_cast<std::size_t>(at)];
                 if (known < 0)
                     known = grid.HasRun(row, column) ? 1 : 0;
-                if (known == 0)
+                if (known == 0 || grid.Marked(at))
                     continue;
                 TryShape(size, cell);
             }
@@ -149,7 +150,11 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
             return false;
         current = next;
     }
-    target = Tarvik::New<Cells>(count);
+    // A list no group holds is filled again rather than made anew.
+    if (target == nullptr)
+        target = Tarvik::New<Cells>(count);
+    else
+        target->Clear();
     target->Add(start);
     for (current = start; target->Count() < count;)
     {
@@ -179,6 +184,11 @@ void MatchShapeStep::RegisterGroup(int32_t pivotIndex, Cells* cells)
     Tarvik::Ref<BattleProgress>(Board->get_Runtime())->AttackGroups->Add(group);
     if (m_Grid != nullptr)
         MarkGrouped(group);
+    // The group holds the list from now on: the next line is collected into a new one.
+    if (cells == Primary)
+        Primary = nullptr;
+    if (cells == Secondary)
+        Secondary = nullptr;
 }
 
 bool MatchShapeStep::TryShape(int32_t size, BoardCell* cell)
@@ -280,8 +290,11 @@ bool MatchShapeStep::TryShape6(BoardCell* c)
         const V side = line.m_X != 0 ? kDown : kRight;
         const V other = line.m_X != 0 ? kUp : kLeft;
         const std::pair<int32_t, V> arms[4] = {{1, side}, {1, other}, {2, side}, {2, other}};
+        // The line of four is the same for every arm: walked once.
+        if (!CollectLine(4, c, line, Primary))
+            continue;
         for (const auto& [at, arm] : arms)
-            if (CollectLine(4, c, line, Primary) && CollectLine(3, (*Primary)[at], arm, Secondary))
+            if (CollectLine(3, (*Primary)[at], arm, Secondary))
             {
                 RegisterGroup(JunctionMerge(Primary, Secondary), Primary);
                 return true;
@@ -322,7 +335,10 @@ bool MatchShapeStep::TryShape6(BoardCell* c)
 
 bool MatchShapeStep::TryShape7(BoardCell* c)
 {
-    Primary = Tarvik::New<Cells>();
+    if (Primary == nullptr)
+        Primary = Tarvik::New<Cells>();
+    else
+        Primary->Clear();
     Primary->Add(c);
     for (V arm : {kRight, kUp, kLeft})
         if (CollectLine(3, c, arm, Secondary))
