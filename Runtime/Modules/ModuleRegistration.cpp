@@ -47,6 +47,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -103,6 +104,7 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
+    RegisterClass_Light(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Renderer(kCoreModule);
     RegisterClass_Shader(kCoreModule);
