@@ -43,6 +43,9 @@ void PageAllocatorBlock::NewPage(uint32_t size)
 
 void* PageAllocatorBlock::Allocate(uint32_t size)
 {
+    // Rounding a size this close to 4 GB up would wrap to a tiny part.
+    if (size > UINT32_MAX - 7)
+        return nullptr;
     size = (size + 7) & ~7u;
     if (!m_Page || m_Used + size > m_PageSize)
         NewPage(std::max(size, kFirstPageSize));

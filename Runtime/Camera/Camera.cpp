@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/DynamicScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -10,9 +12,11 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/SerializedShaderRecord.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Transform/Transform.h"
@@ -22,8 +26,7 @@
 #include <algorithm>
 #include <cmath>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr,
-                                      &Camera::CleanupClass)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr, nullptr)
 
 namespace
 {
@@ -97,17 +100,16 @@ Camera::~Camera()
 void Camera::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "is ortho graphic", "orthographic");
-    CreateRenderManager();
-}
-
-void Camera::CleanupClass()
-{
-    DestroyRenderManager();
 }
 
 void Camera::Reset()
 {
     Super::Reset();
+    if (const GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        m_TransparencySortMode = settings->GetTransparencySortMode();
+        m_TransparencySortAxis = settings->GetTransparencySortAxis();
+    }
     m_SensorSize = Vector2f(36.0f, 24.0f);
     m_LensShift = Vector2f(0.0f, 0.0f);
     m_FocalLength = 50.0f;
@@ -181,6 +183,12 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if ((mode & 1) == 0 && m_IsRegistered)
         Reregister();
+    // A camera added to a game object whose script components are already running takes their effects.
+    if ((mode & 4) != 0 && m_GameObject != nullptr)
+        for (int i = 0; i < m_GameObject->GetComponentCount(); ++i)
+            if (MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&m_GameObject->GetComponentAtIndex(i)))
+                if (behaviour->IsAddedToManager())
+                    behaviour->AddImageEffectToCamera();
     SetDirty();
     if (m_ImplicitAspect)
         ResetAspect();
@@ -203,6 +211,7 @@ void Camera::AddToManager()
         ResetAspect();
     m_LastPosition = GetPosition();
     m_Velocity = Vector3f(0, 0, 0);
+    ResetPreviousViewProjectionMatrix();
 }
 
 void Camera::RemoveFromManager()
@@ -506,6 +515,116 @@ Matrix4x4f Camera::GetWorldToClipMatrix() const
     return clip;
 }
 
+Camera::SavedMatrices Camera::SaveMatrices() const
+{
+    SavedMatrices saved;
+    saved.worldToCamera = m_WorldToCameraMatrix;
+    saved.projection = m_ProjectionMatrix;
+    saved.nonJitteredProjection = m_NonJitteredProjectionMatrix;
+    saved.worldToCameraImplicit = m_WorldToCameraImplicit;
+    saved.projectionMatrixMode = m_ProjectionMatrixMode;
+    saved.nonJitteredImplicit = m_NonJitteredImplicit;
+    return saved;
+}
+
+void Camera::RestoreMatrices(const SavedMatrices& saved)
+{
+    m_WorldToCameraMatrix = saved.worldToCamera;
+    m_ProjectionMatrix = saved.projection;
+    m_NonJitteredProjectionMatrix = saved.nonJitteredProjection;
+    m_WorldToCameraImplicit = saved.worldToCameraImplicit;
+    m_ProjectionMatrixMode = saved.projectionMatrixMode;
+    m_NonJitteredImplicit = saved.nonJitteredImplicit;
+    SetDirty();
+}
+
+Matrix4x4f Camera::GetStereoViewMatrix(int32_t eye) const
+{
+    if (m_StereoViewMode != 0 && (eye == kEyeLeft || eye == kEyeRight))
+        return m_StereoViewMatrices[eye];
+    return GetWorldToCameraMatrix();
+}
+
+Matrix4x4f Camera::GetStereoProjectionMatrix(int32_t eye) const
+{
+    if ((eye == kEyeLeft || eye == kEyeRight) && m_StereoProjectionExplicit[eye])
+        return m_StereoProjectionMatrices[eye];
+    return GetProjectionMatrix();
+}
+
+Matrix4x4f Camera::GetStereoWorldToClipMatrix(int32_t eye) const
+{
+    Matrix4x4f clip = GetStereoProjectionMatrix(eye);
+    MultiplyMatrices4x4InPlace(clip, GetStereoViewMatrix(eye));
+    return clip;
+}
+
+void Camera::SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return;
+    if (m_StereoViewMode == 0)
+        m_StereoViewMatrices[0] = m_StereoViewMatrices[1] = GetWorldToCameraMatrix();
+    m_StereoViewMatrices[eye] = matrix;
+    m_StereoViewMode = 1;
+}
+
+void Camera::SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix)
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return;
+    m_StereoProjectionMatrices[eye] = matrix;
+    m_StereoProjectionExplicit[eye] = true;
+}
+
+void Camera::ResetStereoProjectionMatrices()
+{
+    m_StereoProjectionExplicit[0] = m_StereoProjectionExplicit[1] = false;
+}
+
+const Matrix4x4f& Camera::GetPreviousViewProjectionMatrix(int32_t eye) const
+{
+    return m_PreviousViewProjection[std::clamp(eye, 0, 2)];
+}
+
+void Camera::SetNonJitteredViewProjection(const Matrix4x4f& matrix, int32_t eye)
+{
+    m_NonJitteredViewProjection[std::clamp(eye, 0, 2)] = matrix;
+}
+
+void Camera::ResetPreviousViewProjectionMatrix()
+{
+    // The projection as the device clips it: its depth range and the current target's orientation.
+    auto viewProjection = [](Matrix4x4f projection, const Matrix4x4f& view)
+    {
+        if (HasGfxDevice())
+        {
+            GfxDevice& device = GetGfxDevice();
+            device.CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth,
+                                                   device.IsInvertProjectionMatrix());
+        }
+        MultiplyMatrices4x4InPlace(projection, view);
+        return projection;
+    };
+    m_PreviousViewProjection[kEyeMono] = viewProjection(GetProjectionMatrix(), GetWorldToCameraMatrix());
+    m_NonJitteredViewProjection[kEyeMono] = m_PreviousViewProjection[kEyeMono];
+    if (!IsStereoEnabled())
+        return;
+    for (int32_t eye = kEyeLeft; eye <= kEyeRight; ++eye)
+    {
+        m_PreviousViewProjection[eye] = viewProjection(GetStereoProjectionMatrix(eye), GetStereoViewMatrix(eye));
+        m_NonJitteredViewProjection[eye] = m_PreviousViewProjection[eye];
+    }
+}
+
+void Camera::UpdatePreviousViewProjectionMatrix()
+{
+    m_PreviousViewProjection[kEyeMono] = m_NonJitteredViewProjection[kEyeMono];
+    if (IsStereoEnabled())
+        for (int32_t eye = kEyeLeft; eye <= kEyeRight; ++eye)
+            m_PreviousViewProjection[eye] = m_NonJitteredViewProjection[eye];
+}
+
 Vector3f Camera::GetPhysicalLensOffset() const
 {
     if (m_ProjectionMatrixMode != kProjectionPhysical)
@@ -553,10 +672,20 @@ void Camera::SetTargetBuffers(RenderTexture* texture, RenderSurfaceBase* const* 
 
 Vector2f Camera::GetRenderTargetSize() const
 {
+    // Sizes as rendered: dynamically scaled targets at the current scale, rounded up.
     if (RenderTexture* texture = GetTargetTexture())
-        return Vector2f(float(texture->GetWidth()), float(texture->GetHeight()));
+        return Vector2f(float(texture->GetScaledWidth()), float(texture->GetScaledHeight()));
     if (const RenderSurfaceBase* buffer = m_TargetColorBuffers[0])
+    {
+        if (buffer->backBuffer == 0 && (buffer->flags & kSurfaceCreateDynamicScale) != 0 &&
+            GetGraphicsCaps().hasDynamicResolution)
+        {
+            const DynamicScaleManager& scale = GetDynamicScaleManager();
+            return Vector2f(std::ceil(float(buffer->width) * scale.GetWidthScale()),
+                            std::ceil(float(buffer->height) * scale.GetHeightScale()));
+        }
         return Vector2f(float(buffer->width), float(buffer->height));
+    }
     if (ScreenManager* screen = GetScreenManagerPtr())
         return Vector2f(float(screen->GetWidth()), float(screen->GetHeight()));
     return Vector2f(0, 0);
@@ -601,9 +730,33 @@ Vector3f Camera::GetForward() const
     return transform != nullptr ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
 }
 
-Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) const
+Matrix4x4f Camera::GetEyeWorldToClipMatrix(int32_t eye) const
 {
-    const Matrix4x4f clip = GetWorldToClipMatrix();
+    return eye == kEyeLeft || eye == kEyeRight ? GetStereoWorldToClipMatrix(eye) : GetWorldToClipMatrix();
+}
+
+Vector3f Camera::GetEyePosition(int32_t eye) const
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetPosition();
+    Matrix4x4f cameraToWorld;
+    GetStereoViewMatrix(eye).InvertFull(cameraToWorld);
+    return cameraToWorld.GetPosition();
+}
+
+Vector3f Camera::GetEyeForward(int32_t eye) const
+{
+    if (eye != kEyeLeft && eye != kEyeRight)
+        return GetForward();
+    // Camera space looks down -z.
+    Matrix4x4f cameraToWorld;
+    GetStereoViewMatrix(eye).InvertFull(cameraToWorld);
+    return Normalize(cameraToWorld.MultiplyVector3(Vector3f(0, 0, -1)));
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject, int32_t eye) const
+{
+    const Matrix4x4f clip = GetEyeWorldToClipMatrix(eye);
     const float cx = clip[0] * point.x + clip[4] * point.y + clip[8] * point.z + clip[12];
     const float cy = clip[1] * point.x + clip[5] * point.y + clip[9] * point.z + clip[13];
     const float cw = clip[3] * point.x + clip[7] * point.y + clip[11] * point.z + clip[15];
@@ -613,18 +766,19 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* canProject) con
         return Vector3f(0, 0, 0);
     const Rectf viewport = GetScreenViewportRect();
     return Vector3f((cx / cw + 1.0f) * viewport.width * 0.5f + viewport.x,
-                    (cy / cw + 1.0f) * viewport.height * 0.5f + viewport.y, Dot(point - GetPosition(), GetForward()));
+                    (cy / cw + 1.0f) * viewport.height * 0.5f + viewport.y,
+                    Dot(point - GetEyePosition(eye), GetEyeForward(eye)));
 }
 
-Vector3f Camera::WorldToViewportPoint(const Vector3f& point) const
+Vector3f Camera::WorldToViewportPoint(const Vector3f& point, int32_t eye) const
 {
-    const Vector3f screen = WorldToScreenPoint(point);
+    const Vector3f screen = WorldToScreenPoint(point, nullptr, eye);
     const Rectf viewport = GetScreenViewportRect();
     return Vector3f(viewport.width != 0.0f ? (screen.x - viewport.x) / viewport.width : 0.0f,
                     viewport.height != 0.0f ? (screen.y - viewport.y) / viewport.height : 0.0f, screen.z);
 }
 
-bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
+bool Camera::ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const
 {
     const RectInt viewport = GetScreenViewportRectInt();
     if (viewport.width <= 0 || viewport.height <= 0)
@@ -632,7 +786,7 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     const float nx = 2.0f * (point.x - float(viewport.x)) / float(viewport.width) - 1.0f;
     const float ny = 2.0f * (point.y - float(viewport.y)) / float(viewport.height) - 1.0f;
     Matrix4x4f inverse;
-    if (!GetWorldToClipMatrix().InvertFull(inverse))
+    if (!GetEyeWorldToClipMatrix(eye).InvertFull(inverse))
         return false;
     const float nz = 0.95f;
     const float wx = inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12];
@@ -642,8 +796,8 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     if (!(std::fabs(ww) > 0.0000001f))
         return false;
     const Vector3f unprojected(wx / ww, wy / ww, wz / ww);
-    const Vector3f position = GetPosition();
-    const Vector3f forward = GetForward();
+    const Vector3f position = GetEyePosition(eye);
+    const Vector3f forward = GetEyeForward(eye);
     const float distance = Dot(unprojected - position, forward);
     if (!(distance >= 0.000001f))
         return false;
@@ -654,10 +808,10 @@ bool Camera::ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const
     return true;
 }
 
-Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& point, int32_t eye) const
 {
     Vector3f out;
-    if (ScreenToWorldInternal(point, out))
+    if (ScreenToWorldInternal(point, eye, out))
         return out;
     const RectInt r = GetScreenViewportRectInt();
     ErrorStringMsg("Screen position out of view frustum (screen pos %f, %f, %f) (Camera rect %d %d %d %d)", point.x,
@@ -665,11 +819,11 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
     return Vector3f(0, 0, 0);
 }
 
-Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
+Vector3f Camera::ViewportToWorldPoint(const Vector3f& point, int32_t eye) const
 {
     const Rectf viewport = GetScreenViewportRect();
     return ScreenToWorldPoint(
-        Vector3f(viewport.x + point.x * viewport.width, viewport.y + point.y * viewport.height, point.z));
+        Vector3f(viewport.x + point.x * viewport.width, viewport.y + point.y * viewport.height, point.z), eye);
 }
 
 Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
@@ -679,13 +833,13 @@ Vector3f Camera::ScreenToViewportPoint(const Vector3f& point) const
                     viewport.height != 0.0f ? (point.y - viewport.y) / viewport.height : 0.0f, point.z);
 }
 
-Ray Camera::ScreenPointToRay(const Vector2f& point) const
+Ray Camera::ScreenPointToRay(const Vector2f& point, int32_t eye) const
 {
     Vector3f nearPoint, farPoint;
-    bool ok = ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip), nearPoint);
+    bool ok = ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip), eye, nearPoint);
     if (ok && m_Orthographic)
-        return Ray(nearPoint, GetForward());
-    ok = ok && ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip + 1000.0f), farPoint);
+        return Ray(nearPoint, GetEyeForward(eye));
+    ok = ok && ScreenToWorldInternal(Vector3f(point.x, point.y, m_NearClip + 1000.0f), eye, farPoint);
     if (ok)
         return Ray(nearPoint, Normalize(farPoint - nearPoint));
     const RectInt r = GetScreenViewportRectInt();
@@ -715,6 +869,49 @@ Vector2f Camera::GetFrustumSizeAtDistance(float distance) const
     return Vector2f(height * m_Aspect, height);
 }
 
+void Camera::CalculateFrustumCorners(const Rectf& viewport, float z, int32_t eye, Vector3f corners[4]) const
+{
+    Matrix4x4f inverse;
+    const Matrix4x4f projection = eye == kEyeMono ? GetProjectionMatrix() : GetStereoProjectionMatrix(eye);
+    const bool invertible = projection.InvertFull(inverse);
+    const float xs[4] = {viewport.x, viewport.x, viewport.x + viewport.width, viewport.x + viewport.width};
+    const float ys[4] = {viewport.y, viewport.y + viewport.height, viewport.y + viewport.height, viewport.y};
+    for (int i = 0; i < 4; ++i)
+    {
+        const float nx = 2.0f * xs[i] - 1.0f, ny = 2.0f * ys[i] - 1.0f, nz = 0.95f;
+        const float w = inverse[3] * nx + inverse[7] * ny + inverse[11] * nz + inverse[15];
+        if (!invertible || !(std::fabs(w) > 0.0000001f))
+        {
+            corners[i] = Vector3f(0, 0, 0);
+            continue;
+        }
+        Vector3f corner((inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12]) / w,
+                        (inverse[1] * nx + inverse[5] * ny + inverse[9] * nz + inverse[13]) / w,
+                        -(inverse[2] * nx + inverse[6] * ny + inverse[10] * nz + inverse[14]) / w);
+        // Scaled along its ray (perspective) or moved along the axis (orthographic) to the distance.
+        if (m_Orthographic)
+            corner.z = z;
+        else if (corner.z != 0.0f)
+            corner = corner * (z / corner.z);
+        corners[i] = corner;
+    }
+}
+
+Vector3f Camera::ViewportToCameraPoint(const Vector3f& point, int32_t eye) const
+{
+    const Matrix4x4f projection = eye == kEyeMono ? GetProjectionMatrix() : GetStereoProjectionMatrix(eye);
+    Matrix4x4f inverse;
+    const float nx = 2.0f * point.x - 1.0f, ny = 2.0f * point.y - 1.0f;
+    const float nz = 2.0f * ((point.z - m_NearClip) / m_FarClip) - 1.0f;
+    if (!projection.InvertFull(inverse))
+        return Vector3f(0, 0, point.z);
+    const float w = inverse[3] * nx + inverse[7] * ny + inverse[11] * nz + inverse[15];
+    if (!(std::fabs(w) > 0.0000001f))
+        return Vector3f(0, 0, point.z);
+    return Vector3f((inverse[0] * nx + inverse[4] * ny + inverse[8] * nz + inverse[12]) / w,
+                    (inverse[1] * nx + inverse[5] * ny + inverse[9] * nz + inverse[13]) / w, point.z);
+}
+
 bool Camera::IsValidToRender() const
 {
     const Rectf& r = m_NormalizedViewPortRect;
@@ -730,28 +927,11 @@ bool Camera::IsValidToRender() const
     return m_NearClip > 0.0f && std::isfinite(m_FieldOfView) && std::fabs(m_FieldOfView) >= 0.000001f;
 }
 
-void Camera::ClearTarget()
-{
-    if (!HasGfxDevice())
-        return;
-    uint32_t flags = 0;
-    if (m_ClearFlags == kSkybox || m_ClearFlags == kSolidColor)
-        flags = kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
-    else if (m_ClearFlags == kDepthOnly)
-        flags = kGfxClearDepth | kGfxClearStencil;
-    if (flags == 0)
-        return;
-    GfxDevice& device = GetGfxDevice();
-    const Rectf r = GetCameraRect();
-    const int32_t x0 = int32_t(std::floor(r.x + 0.5f)), y0 = int32_t(std::floor(r.y + 0.5f));
-    device.SetViewport(RectInt(x0, y0, int32_t(r.x + r.width + 0.5f) - x0, int32_t(r.y + r.height + 0.5f) - y0));
-    GraphicsHelper::Clear(flags, m_BackGroundColor, 1.0f, 0, GetGlobalPassContext());
-}
-
 int32_t Camera::GetRenderingPath() const
 {
-    // The tier's path is forward in every tier.
-    int32_t path = m_RenderingPath == -1 ? 1 : m_RenderingPath;
+    // The active tier's path; forward while no graphics settings are loaded.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    int32_t path = m_RenderingPath != -1 ? m_RenderingPath : tier != nullptr ? tier->renderingPath : 1;
     if ((path == 2 || path == 3) && (m_Orthographic || IsObliqueProjection(GetProjectionMatrix())))
         path = 1;
     // This device offers no deferred path.

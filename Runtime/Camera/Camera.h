@@ -5,6 +5,7 @@
 // between world, screen and viewport space.
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
@@ -15,7 +16,10 @@
 
 #include <cstdint>
 
+class CullResults;
 class RenderTexture;
+class Shader;
+class ShaderPassContext;
 struct RenderSurfaceBase;
 
 class Camera : public Behaviour
@@ -56,7 +60,6 @@ public:
     ~Camera() override;
 
     static void InitializeClass();
-    static void CleanupClass();
 
     void Reset() override;
     void CheckConsistency() override;
@@ -123,8 +126,27 @@ public:
     void SetForceIntoRT(bool value) { m_ForceIntoRT = value; }
     void SetRenderingPath(int32_t path) { m_RenderingPath = path; }
     void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    // 0 default, 1 perspective, 2 orthographic, 3 along the axis; taken from the graphics settings.
+    int32_t GetTransparencySortMode() const { return m_TransparencySortMode; }
+    const Vector3f& GetTransparencySortAxis() const { return m_TransparencySortAxis; }
+    void SetTransparencySortMode(int32_t mode) { m_TransparencySortMode = mode; }
+    void SetTransparencySortAxis(const Vector3f& axis) { m_TransparencySortAxis = axis; }
+
+    // The matrices a temporary change replaces, with their implicit flags and the projection mode.
+    struct SavedMatrices
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+        Matrix4x4f nonJitteredProjection;
+        bool worldToCameraImplicit;
+        int32_t projectionMatrixMode;
+        bool nonJitteredImplicit;
+    };
 
     // Matrices.
+    SavedMatrices SaveMatrices() const;
+    // Puts saved matrices back; both projections are computed again where implicit.
+    void RestoreMatrices(const SavedMatrices& saved);
     void SetProjectionMatrix(const Matrix4x4f& matrix);
     void ResetProjectionMatrix();
     void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
@@ -134,6 +156,27 @@ public:
     const Matrix4x4f& GetProjectionMatrix() const;
     const Matrix4x4f& GetNonJitteredProjectionMatrix() const;
     Matrix4x4f GetWorldToClipMatrix() const;
+    // Eye matrices: set explicitly, else the mono ones (no XR device supplies eye views here).
+    Matrix4x4f GetStereoViewMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoProjectionMatrix(int32_t eye) const;
+    Matrix4x4f GetStereoWorldToClipMatrix(int32_t eye) const;
+    void SetStereoViewMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoViewMatrices() { m_StereoViewMode = 0; }
+    void SetStereoProjectionMatrix(int32_t eye, const Matrix4x4f& matrix);
+    void ResetStereoProjectionMatrices();
+    int32_t GetStereoViewMode() const { return m_StereoViewMode; }
+    float GetStereoSeparation() const { return m_StereoSeparation; }
+    float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoSeparation(float value) { m_StereoSeparation = value; }
+    void SetStereoConvergence(float value) { m_StereoConvergence = value; }
+    // Motion vectors: the view-projection of the previous frame, and the current non-jittered one that
+    // becomes it when the render manager steps the frame.
+    const Matrix4x4f& GetPreviousViewProjectionMatrix(int32_t eye = kEyeMono) const;
+    void SetNonJitteredViewProjection(const Matrix4x4f& matrix, int32_t eye = kEyeMono);
+    // Previous and current are the device projection times the view, per eye for a stereo camera.
+    void ResetPreviousViewProjectionMatrix();
+    // Previous = current.
+    void UpdatePreviousViewProjectionMatrix();
     // The orthographic projection from the size and aspect when orthographic, else the perspective one.
     Matrix4x4f CalculateProjection(float nearPlane, float farPlane, float fieldOfView, float aspect) const;
     static bool IsObliqueProjection(const Matrix4x4f& matrix);
@@ -155,18 +198,27 @@ public:
     Rectf GetCameraRect() const;
 
     // Conversions.
-    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr) const;
-    Vector3f WorldToViewportPoint(const Vector3f& point) const;
-    Vector3f ScreenToWorldPoint(const Vector3f& point) const;
-    Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+    // Conversions of one eye (kEyeMono: the camera's own matrices; an eye: its view and projection).
+    Vector3f WorldToScreenPoint(const Vector3f& point, bool* canProject = nullptr, int32_t eye = kEyeMono) const;
+    Vector3f WorldToViewportPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
+    Vector3f ViewportToWorldPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
     Vector3f ScreenToViewportPoint(const Vector3f& point) const;
-    Ray ScreenPointToRay(const Vector2f& point) const;
+    Ray ScreenPointToRay(const Vector2f& point, int32_t eye = kEyeMono) const;
     Vector2f GetFrustumSizeAtDistance(float distance) const;
+    // The four corners of the viewport rectangle (0..1) in camera space at distance z, in the order bottom
+    // left, top left, top right, bottom right.
+    void CalculateFrustumCorners(const Rectf& viewport, float z, int32_t eye, Vector3f corners[4]) const;
+    // A viewport point with a depth into camera space, through the eye's projection (mono for 2).
+    Vector3f ViewportToCameraPoint(const Vector3f& point, int32_t eye = kEyeMono) const;
 
-    // Clears the active target over the camera's pixel rectangle as its clear flags say: colour (the
-    // background, also for a skybox, which is drawn by the render loop over it), depth and stencil; depth
-    // only; or nothing.
-    void ClearTarget();
+    // Image effects of script components on the camera's game object.
+    void AddImageFilter(const ImageFilter& filter) { m_ImageFilters.AddImageFilter(filter); }
+    void RemoveImageFilter(const Object* target, ImageFilterCallback callback)
+    {
+        m_ImageFilters.RemoveImageFilter(target, callback);
+    }
+    const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
 
     bool IsValidToRender() const;
     // No stereo device exists on this platform.
@@ -177,6 +229,92 @@ public:
     bool IsRegistered() const { return m_IsRegistered; }
     bool IsRendering() const { return m_IsRendering; }
     void SetIsRendering(bool value) { m_IsRendering = value; }
+
+    // ---- Culling and rendering (CameraRendering.cpp)
+    enum RenderFlags : uint32_t
+    {
+        // Render even when the camera is disabled.
+        kRenderFlagExplicitlyRendered = 1u << 0,
+        kRenderFlagSetRenderTarget = 1u << 2,
+        kRenderFlagDontRestoreRenderState = 1u << 4,
+        // No "OnPreRender" and "OnPostRender" (replacement-shader renders).
+        kRenderFlagDontSendMessages = 1u << 6,
+    };
+    struct CullingRequest
+    {
+        Camera* camera = nullptr;
+        uint32_t flags = 0;
+        Shader* replacementShader = nullptr;
+        const char* replacementTag = nullptr;
+        uint64_t occlusionRequestHandle = 0;
+        int32_t occlusionRequestValue = 0;
+    };
+    // The matrices a render sets up in place of the camera's own.
+    struct Matrices
+    {
+        Matrix4x4f worldToCamera;
+        Matrix4x4f projection;
+    };
+    // What draws the culled camera: the built-in render loop by default.
+    class PerformRenderFunction
+    {
+    public:
+        virtual ~PerformRenderFunction() = default;
+        virtual void Render(Camera* camera, int32_t renderingPath, CullResults* results) const = 0;
+    };
+    class DefaultPerformRenderFunction : public PerformRenderFunction
+    {
+    public:
+        static const DefaultPerformRenderFunction& Instance();
+        void Render(Camera* camera, int32_t renderingPath, CullResults* results) const override;
+    };
+    typedef void (*RenderHook)(Camera& camera);
+
+    // Culls with flags 12 | extra (+2 with occlusion culling) and script messages.
+    void Cull(CullResults& results, uint32_t extraCullingFlags = 0);
+    static void CullWithParameters(Camera& camera, const CullingRequest& request, CullResults& results,
+                                   bool sendMessages);
+    void PrepareSceneCullingParameters(const CullingRequest& request, int32_t renderingPath, CullResults& results);
+    void ScheduleSceneCulling(CullResults& results);
+    void Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
+                const PerformRenderFunction& perform, RenderHook preFlare = nullptr, RenderHook postDraw = nullptr);
+    void StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
+                          const PerformRenderFunction& perform);
+    void StandaloneRenderDefault(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
+    void SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags);
+    void SetupRenderAsCurrent();
+    void SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices);
+    // Clears the active target over `viewport` by the clear flags: SolidColor colour, depth and stencil;
+    // DepthOnly depth and stencil; Nothing nothing; Skybox depth and stencil under a skybox, else everything.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkybox, bool colorOnly, const Rectf& viewport);
+    void ClearWithSkybox(bool colorOnly);
+    void UpdateDepthTextures(CullResults& results, uint32_t renderFlags);
+    void RenderDepthTexture(CullResults& results);
+    void RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
+                                         const char* lastGlobalName, const ColorRGBAf& clearColor);
+    // The colour format of intermediate targets.
+    static uint32_t GetDefaultHDRFormat(bool hdr, bool msaa, bool option);
+    // 2 the current target, 3 the depth texture, 4 the depth-normals texture; others from the camera stack.
+    RenderTexture* GetBuiltinRenderTarget(int32_t type) const;
+    // Releases the depth textures of the last render.
+    void ReleaseTemporaryTextures();
+
+    const Matrix4x4f& GetCullingMatrix() const;
+    void SetCullingMatrix(const Matrix4x4f& matrix);
+    void ResetCullingMatrix() { m_CullingMatrixImplicit = true; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool value) { m_LayerCullSpherical = value; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool value) { m_OcclusionCulling = value; }
+    uint64_t GetOverrideSceneCullingMask() const { return m_OverrideSceneCullingMask; }
+    void SetOverrideSceneCullingMask(uint64_t mask) { m_OverrideSceneCullingMask = mask; }
+    int32_t GetCameraType() const { return m_CameraType; }
+    float GetFarPlaneWidth() const;
+    bool IsCulling() const { return m_IsCulling; }
+    bool IsStandaloneRendering() const { return m_IsStandaloneRender; }
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
 
     // Release checks of the render-texture code.
     void OnRenderTextureReleased(RenderTexture& texture);
@@ -197,9 +335,13 @@ private:
     void FieldOfViewFromFocalLength();
     // Remove and add again so that the camera moves between lists and takes its depth anew.
     void Reregister();
-    bool ScreenToWorldInternal(const Vector3f& point, Vector3f& out) const;
+    bool ScreenToWorldInternal(const Vector3f& point, int32_t eye, Vector3f& out) const;
+    Matrix4x4f GetEyeWorldToClipMatrix(int32_t eye) const;
     Vector3f GetPosition() const;
     Vector3f GetForward() const;
+    // The position and forward axis of an eye's view (the camera's own for kEyeMono).
+    Vector3f GetEyePosition(int32_t eye) const;
+    Vector3f GetEyeForward(int32_t eye) const;
 
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
@@ -251,4 +393,26 @@ private:
     int32_t m_TargetColorBufferCount;
     RenderSurfaceBase* m_TargetDepthBuffer;
     RenderTexture* m_CurrentTargetTexture;
+    ImageFilters m_ImageFilters;
+
+    int32_t m_TransparencySortMode = 0;
+    Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);
+    int32_t m_StereoViewMode = 0;
+    bool m_StereoProjectionExplicit[2] = {false, false};
+    Matrix4x4f m_StereoViewMatrices[2];
+    Matrix4x4f m_StereoProjectionMatrices[2];
+    // Indexed by eye: left, right, mono.
+    Matrix4x4f m_PreviousViewProjection[3];
+    Matrix4x4f m_NonJitteredViewProjection[3];
+
+    // Culling and rendering.
+    mutable Matrix4x4f m_CullingMatrix = Matrix4x4f::identity;
+    float m_LayerCullDistances[32] = {};
+    uint64_t m_OverrideSceneCullingMask = 0;
+    RenderTexture* m_DepthTexture = nullptr;
+    int32_t m_CameraType = 1;
+    bool m_CullingMatrixImplicit = true;
+    bool m_LayerCullSpherical = false;
+    bool m_IsCulling = false;
+    bool m_IsStandaloneRender = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -17,25 +18,38 @@
 
 namespace
 {
-// The tier's HDR switch: on in every tier.
-constexpr bool kTierHDR = true;
+// The active tier's HDR switch; on while no graphics settings are loaded (tests that make none).
+bool TierAllowsHDR()
+{
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    return tier == nullptr || tier->useHDR;
+}
 
 bool IsActiveAndEnabledCamera(const Camera* camera)
 {
     return camera != nullptr && camera->IsActiveAndEnabled();
 }
 
-// Image-effect and command-buffer lists are not attached to cameras yet.
-bool HasImageFilters(const Camera&)
+bool HasImageFilters(const Camera& camera)
 {
-    return false;
-}
-
-uint32_t CameraTargetFormat(bool hdr)
-{
-    return hdr ? uint32_t(kFormatRGBA16_SFloat) : uint32_t(kFormatRGBA8_UNorm);
+    return camera.GetImageFilters().HasImageFilters();
 }
 } // namespace
+
+uint32_t GetCameraTargetFormat(bool hdr)
+{
+    if (!hdr)
+        return kFormatRGBA8_UNorm;
+    // The tier may prefer a format: 1 half floats, 2 the packed small floats, each when it can be rendered into.
+    const TierGraphicsSettings* tier = GetActiveTierGraphicsSettings();
+    if (tier != nullptr && tier->useHDR && (tier->hdrMode == 1 || tier->hdrMode == 2))
+    {
+        const uint32_t preferred = tier->hdrMode == 2 ? kFormatRG11B10_UFloat : kFormatRGBA16_SFloat;
+        if (GetGraphicsCaps().IsFormatSupported(preferred, kUsageRender, kFormatSupportExact))
+            return preferred;
+    }
+    return kFormatRGBA16_SFloat;
+}
 
 CameraStackTargetKey CameraStackTargetKey::Of(const Camera& camera)
 {
@@ -92,6 +106,7 @@ void BuildCameraStacks(const dynamic_array<InstanceID>& cameraList, dynamic_arra
         CameraStack& stack = stacks.back();
         stack.cameras.push_back(PPtr<Camera>(camera));
         stack.needsIntermediate |= HasImageFilters(*camera) || camera->GetForceIntoRT();
+        stack.hasCommandBufferEffects |= camera->GetImageFilters().GetCommandBufferFilterCount() > 0;
         stack.hdr |= camera->GetHDR();
         const int32_t path = camera->GetRenderingPath();
         stack.deferred |= path == 2 || path == 3;
@@ -104,7 +119,7 @@ void BuildCameraStacks(const dynamic_array<InstanceID>& cameraList, dynamic_arra
     {
         if (stack.deferred || samples <= 1)
             stack.msaa = false;
-        stack.hdr = stack.hdr && kTierHDR;
+        stack.hdr = stack.hdr && TierAllowsHDR();
     }
 }
 
@@ -141,7 +156,7 @@ RenderTexture* CameraStackRenderingState::BeginSingleCamera(Camera& camera)
     m_NeedsIntermediate = HasImageFilters(camera) || camera.GetForceIntoRT();
     const int32_t path = camera.GetRenderingPath();
     m_Deferred = path == 2 || path == 3;
-    m_Hdr = camera.GetHDR() && kTierHDR;
+    m_Hdr = camera.GetHDR() && TierAllowsHDR();
     m_Msaa = !m_Deferred && camera.GetAllowMSAA() && GetCameraMSAASamples() > 1;
     m_DynamicResolution = camera.GetAllowDynamicResolution() && GetGraphicsCaps().hasDynamicResolution;
     m_Key = CameraStackTargetKey::Of(camera);
@@ -192,7 +207,7 @@ RenderTexture* CameraStackRenderingState::GetCurrentTarget()
         desc.width = -1;
         desc.height = -1;
         desc.antiAliasing = m_Msaa ? GetCameraMSAASamples() : 1;
-        desc.colorFormat = CameraTargetFormat(m_Hdr);
+        desc.colorFormat = GetCameraTargetFormat(m_Hdr);
         desc.depthFormat = kDepthFormat24Stencil;
         desc.dimension = kTexDim2D;
         desc.flags = IsDynamicallyScaled() ? 0x486u : 0x86u;

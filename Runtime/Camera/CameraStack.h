@@ -61,6 +61,8 @@ constexpr int kStackTemporaryActive = 1;
 
 // Fills `stacks` (cleared first) from a render-manager camera list of instance IDs.
 void BuildCameraStacks(const dynamic_array<InstanceID>& cameraList, dynamic_array<CameraStack>& stacks);
+// The colour format of a camera's intermediate and effect temporaries.
+uint32_t GetCameraTargetFormat(bool hdr);
 // 1 without multisampled render textures, else the quality level's sample count clamped to 1..8.
 int32_t GetCameraMSAASamples();
 

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Light.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -27,8 +28,19 @@ bool ActiveColorSpaceIsLinear()
 
 bool LightsUseLinearIntensity()
 {
-    return false;
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    return settings != nullptr && settings->GetLightsUseLinearIntensity();
 }
+
+namespace
+{
+void RefreshLightsForIntensityMode(bool linear)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        for (Light* light = manager->GetFirstLight(); light != nullptr; light = LightManager::GetNextLight(*light))
+            light->UpdateFinalColor(linear);
+}
+} // namespace
 
 template <class TransferFunction> void Light::Transfer(TransferFunction& transfer)
 {
@@ -125,12 +137,12 @@ Light::~Light()
 void Light::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_IndirectIntensity", "m_BounceIntensity");
-    CreateLightManager();
+    GraphicsSettings::SetLightRefreshFunction(&RefreshLightsForIntensityMode);
 }
 
 void Light::CleanupClass()
 {
-    DestroyLightManager();
+    GraphicsSettings::SetLightRefreshFunction(nullptr);
 }
 
 void Light::UnshareLightData()

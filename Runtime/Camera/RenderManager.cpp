@@ -2,7 +2,8 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
-#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
 
@@ -104,8 +105,8 @@ void RenderManager::ApplyPendingChanges()
     }
 }
 
-void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offscreen, int32_t displayIndex, RenderHook,
-                               RenderHook)
+void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offscreen, int32_t displayIndex,
+                               RenderHook preRender, RenderHook postRender)
 {
     m_InsideRenderLoop = true;
     dynamic_array<CameraStack> stacks(kMemTempAlloc);
@@ -127,19 +128,15 @@ void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offsc
             GetRendererScene().ApplyPendingChanges();
             state.SetCurrentCamera(camera);
             m_CurrentCamera = camera->GetInstanceID();
-            // Culling and drawing are not built yet: the stack resolves the camera's target, which the camera
-            // activates and clears.
-            if (camera->IsValidToRender())
+            CullResults results;
+            if (camera->GetEnabled())
+                camera->Cull(results);
+            // A camera disabled by its culling callbacks is culled but not rendered.
+            if (camera->GetEnabled())
             {
                 camera->UpdateVelocity();
-                RenderTexture* target = state.GetCurrentTarget();
-                camera->SetCurrentTargetTexture(target);
-                camera->SetIsRendering(true);
-                RenderTexture::SetActive(target);
-                camera->ClearTarget();
-                // No image effects exist yet: the final chain only copies the stack's intermediate.
-                camera->SetCurrentTargetTexture(ImageFilters::RenderImageEffects(state));
-                camera->SetIsRendering(false);
+                camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget,
+                               Camera::DefaultPerformRenderFunction::Instance(), preRender, postRender);
             }
         }
         state.ReleaseTemporaries();
@@ -182,6 +179,14 @@ bool RenderManager::HasCameraWithMotionVectors() const
         }
     }
     return false;
+}
+
+void RenderManager::UpdatePreviousViewProjectionMatrices()
+{
+    for (const dynamic_array<InstanceID>* list : {&m_OnScreenCameras, &m_OffScreenCameras})
+        for (InstanceID id : *list)
+            if (Camera* camera = Resolve(id))
+                camera->UpdatePreviousViewProjectionMatrix();
 }
 
 void RenderManager::UpdateImplicitAspects()

@@ -44,6 +44,8 @@ public:
     const std::multimap<int32_t, Projector*>& GetProjectors() const { return m_Projectors; }
 
     bool HasCameraWithMotionVectors() const;
+    // Every listed camera's current non-jittered view-projection becomes its previous one.
+    void UpdatePreviousViewProjectionMatrices();
     // For each on-screen camera with an implicit aspect, the aspect from its pixel viewport.
     void UpdateImplicitAspects();
 

@@ -179,6 +179,9 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
     batch->queue = this;
     batch->sources = sources;
     batch->flags = flags;
+    // The frame's ambient and light-probe data, read by the fills on any thread.
+    if ((flags & kRenderNodeQueueLightProbes) != 0)
+        batch->lighting.InitFromScene();
     m_Nodes.resize_uninitialized(sum + extra);
 
     if (sum != 0)

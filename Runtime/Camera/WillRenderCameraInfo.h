@@ -7,8 +7,12 @@
 
 #include <cstdint>
 
+class Camera;
+
 struct WillRenderCameraInfo
 {
+    static void FromCamera(WillRenderCameraInfo& info, const Camera& camera, const Matrix4x4f& viewMatrix);
+
     int32_t cameraType;
     Matrix4x4f viewMatrix;
     Matrix4x4f worldToCameraMatrix;

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/SharedTextureData.h"
+#include "Runtime/Graphics/SpriteUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -348,6 +349,8 @@ void Texture::SetMasterTextureLimit(int32_t limit, bool reloadTextures)
     }
     for (Texture* texture : reloaded)
         texture->UploadToGfxDevice();
+    // Sprites take their texture coordinates and device buffers again from the reloaded textures.
+    MarkAllSpritesForRefresh();
 }
 
 int32_t Texture::GetMasterTextureLimit()

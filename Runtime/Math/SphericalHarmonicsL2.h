@@ -25,6 +25,14 @@ public:
     float& Get(int channel, int coefficient) { return sh[channel * kCoefficients + coefficient]; }
     float Get(int channel, int coefficient) const { return sh[channel * kCoefficients + coefficient]; }
 
-    // Serialized as "sh[ 0]" .. "sh[26]".
+    // Serialized as "sh[ 0]" .. "sh[26]" (one-digit indices padded with a blank).
+    static const char* GetTypeString() { return "SphericalHarmonicsL2"; }
+    static const char* GetCoefficientName(int index);
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        for (int i = 0; i < kCoefficients * kChannels; ++i)
+            transfer.Transfer(sh[i], GetCoefficientName(i));
+    }
+
     float sh[kCoefficients * kChannels];
 };

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/File/AsyncReadManagerThreaded.h"
@@ -122,13 +123,13 @@ bool InitializeEngineGraphics()
     if (s_GraphicsInitialized)
         return true;
     // "Initialize engine version: %s" is printed here once the engine carries its version text.
+    // The render-settings class builds the built-in textures in its post-initialise step.
     TypeManager::Get().CallPostInitializeClass();
-    // The render-settings class builds the built-in textures in its post-initialise step once it exists.
-    if (HasGfxDevice())
-        InitializeBuiltinTextures();
     MessageHandler::Get().ResolveCallbacks();
     InitBuiltinResources();
     CreateGlobalPassContext();
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->SelectPlatformShaderDefines();
     // The built-in shader property names join here with graphics.
     Shader::GetErrorShader();
     s_GraphicsInitialized = true;
@@ -149,8 +150,8 @@ void CleanupEngine()
     CleanupRenderBufferManager();
     DestroyAllObjectsAtShutdown();
     MessageHandler::Get().Cleanup();
+    // The render-settings class releases the built-in textures.
     TypeManager::Get().CallCleanupClass();
-    CleanupBuiltinTextures();
     GetEngineEventCallbacks().moduleCleanup.Invoke();
     CleanupPlayerLoopCallbacks();
     ShellReleaseScreenManager();

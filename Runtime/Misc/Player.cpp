@@ -393,6 +393,9 @@ void PlayerRenderFrame(bool present)
             device->BeginFrame();
         // Off-screen cameras first, then the back buffer and the cameras of display 0; then the overlays.
         RenderManager* cameras = GetRenderManagerPtr();
+        // Motion vectors compare with the previous frame's view-projections.
+        if (cameras != nullptr && cameras->HasCameraWithMotionVectors())
+            cameras->UpdatePreviousViewProjectionMatrices();
         if (cameras != nullptr)
             cameras->RenderOffscreenCameras();
         RenderTexture::SetActive(nullptr, 0, -1, 0, 0);

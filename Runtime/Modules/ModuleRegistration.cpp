@@ -22,6 +22,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
@@ -35,6 +36,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
@@ -48,6 +50,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
+ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
+ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
 {
 ZORVA_DECLARE_CLASS_REGISTRATION(RectTransform)
@@ -105,12 +109,15 @@ void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
     RegisterClass_Light(kCoreModule);
+    RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_Renderer(kCoreModule);
+    RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
+    RegisterClass_GraphicsSettings(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
     RegisterClass_Texture(kCoreModule);
     RegisterClass_Texture2D(kCoreModule);
@@ -128,6 +135,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_Sprite(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.

@@ -4,11 +4,15 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/CallMethodWithArgument.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Mono/ExecutionOrderManager.h"
+#include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
+#include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRefTransfer.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -353,7 +357,49 @@ void MonoBehaviour::AddToManager()
         if (!StillExists(this, self) || !IsInstanceAlive() || !GetEnabled())
             return;
     }
-    // Image and audio filters need the camera and audio modules, which are not part of this player.
+    AddImageEffectToCamera();
+    // The audio filter's bypass joins here with the audio module, which is not part of this player.
+}
+
+namespace
+{
+// The effect of a script component: its OnRenderImage with the two textures' script objects.
+void OnRenderImageFilter(Object* target, RenderTexture* source, RenderTexture* destination)
+{
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(target);
+    ScriptingMethodPtr method = behaviour->GetManagedMonoReference().GetMethod(kSlotOnRenderImage);
+    if (method == nullptr || behaviour->GetInstance() == nullptr)
+        return;
+    ScriptingInvocation call(behaviour->GetInstance(), method);
+    call.AddObject(ScriptingWrapperFor(source));
+    call.AddObject(ScriptingWrapperFor(destination));
+    call.objectInstanceIDContextForException = behaviour->GetInstanceID();
+    call.Invoke();
+}
+
+// Whether the method carries the attribute; an attribute class the runtime lacks counts as absent.
+bool MethodHasImageEffectAttribute(ScriptingMethodPtr method, const char* attribute)
+{
+    ScriptingClassPtr klass = ScriptingClassLookupNested("ZorvaEngine.CoreModule.dll", "ZorvaEngine", attribute);
+    return klass != nullptr && ScriptingMethodHasAttribute(method, klass);
+}
+} // namespace
+
+void MonoBehaviour::AddImageEffectToCamera()
+{
+    ScriptingMethodPtr method = m_ManagedReference.GetMethod(kSlotOnRenderImage);
+    Camera* camera = m_GameObject != nullptr ? m_GameObject->QueryComponent<Camera>() : nullptr;
+    if (method == nullptr || camera == nullptr)
+        return;
+    ImageFilter filter;
+    filter.target = this;
+    filter.callback = &OnRenderImageFilter;
+    filter.event = MethodHasImageEffectAttribute(method, "ImageEffectOpaque")       ? ImageFilter::kEventOpaque
+                   : MethodHasImageEffectAttribute(method, "ImageEffectAfterScale") ? ImageFilter::kEventAfterScale
+                                                                                    : ImageFilter::kEventDefault;
+    filter.transformsToLDR = MethodHasImageEffectAttribute(method, "ImageEffectTransformsToLDR");
+    filter.usesCommandBuffer = MethodHasImageEffectAttribute(method, "ImageEffectUsesCommandBuffer");
+    camera->AddImageFilter(filter);
 }
 
 void MonoBehaviour::UnlinkLists()
@@ -366,6 +412,9 @@ void MonoBehaviour::UnlinkLists()
 void MonoBehaviour::RemoveFromManager()
 {
     UnlinkLists();
+    if (GetInstance() != nullptr && m_ManagedReference.GetMethod(kSlotOnRenderImage) != nullptr)
+        if (Camera* camera = m_GameObject != nullptr ? m_GameObject->QueryComponent<Camera>() : nullptr)
+            camera->RemoveImageFilter(this, &OnRenderImageFilter);
     if (IsStateMachine() || GetInstance() == nullptr)
         return;
     const InstanceID self = GetInstanceID();

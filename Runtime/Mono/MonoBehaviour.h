@@ -82,6 +82,9 @@ public:
     bool IsAddedToManager() const { return IsActiveAndEnabled(); }
     void RemoveFromManagerForRebuild() { RemoveFromManager(); }
     void AddToManagerAfterRebuild();
+    // With an OnRenderImage method and a camera on the game object: the method becomes one of the camera's
+    // image effects, its event and flags read from the method's attributes.
+    void AddImageEffectToCamera();
 
 protected:
     void AddToManager() override;

@@ -6,12 +6,17 @@
 // materials in order), as the scene's loader would resolve them to the loaded objects. Everything is then
 // published, repaired and awakened. The frame brings the renderers' matrices and bounds up to date, builds
 // a render-node queue over them (job and main-thread fills), and draws every node through each material's
-// first pass on Mesa's headless OpenGL ES device; then all is unloaded.
+// first pass on Mesa's headless OpenGL ES device; then the file's cameras (each on a game object of its own)
+// and one fixed camera cull the renderer scene and render, building their own render-node queues and
+// clearing the back buffer by their clear flags; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
 // empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
@@ -75,6 +80,7 @@ struct Loaded
     std::vector<Material*> materials;
     std::vector<MeshFilter*> filters;
     std::vector<MeshRenderer*> renderers;
+    std::vector<Camera*> cameras;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -89,7 +95,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
         const bool wanted = (type == TypeOf<Mesh>() && loaded.meshes.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<MeshFilter>() && loaded.filters.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -105,6 +112,8 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.materials.push_back(static_cast<Material*>(object));
         else if (type == TypeOf<MeshFilter>())
             loaded.filters.push_back(static_cast<MeshFilter*>(object));
+        else if (type == TypeOf<Camera>())
+            loaded.cameras.push_back(static_cast<Camera*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -145,6 +154,18 @@ void Assemble(Loaded& loaded)
             gameObject.AppendComponentNoSetup(renderer);
             renderer->SetGameObjectInternal(&gameObject);
         }
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    // A camera's stored target texture is not among the file's objects.
+    for (Camera* camera : loaded.cameras)
+    {
+        GameObject& gameObject = CreateGameObject("Viewer", "Transform", static_cast<const char*>(nullptr));
+        gameObject.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
+        camera->SetGameObjectInternal(nullptr);
+        camera->SetTargetTexture(nullptr);
+        gameObject.AppendComponentNoSetup(camera);
+        camera->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
@@ -198,6 +219,24 @@ void DrawFrame(Loaded& loaded)
         }
     }
     queue.Clear(false);
+
+    // The cameras cull the renderer scene in jobs and render: their own queues, their clears.
+    GameObject& fixed = CreateGameObject("Fixed", "Transform", static_cast<const char*>(nullptr));
+    fixed.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
+    Camera* own = static_cast<Camera*>(AddComponent(fixed, TypeOf<Camera>(), nullptr, nullptr));
+    std::vector<Camera*> cameras = loaded.cameras;
+    if (own != nullptr)
+        cameras.push_back(own);
+    for (Camera* camera : cameras)
+    {
+        GetRendererScene().ApplyPendingChanges();
+        CullResults results;
+        camera->Cull(results);
+        camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget,
+                       Camera::DefaultPerformRenderFunction::Instance());
+    }
+    DestroyObjectHighLevel(&fixed);
+    GetRendererScene().EndFrame();
 }
 
 // A coloured quad on a filter and a renderer with one material, and a second renderer with two slots.
@@ -224,8 +263,16 @@ void WriteSeeds(const std::string& folder)
     renderer->SetMaterial(material->GetInstanceID(), 0);
     renderer->SetMaterial(material->GetInstanceID(), 1);
     renderer->SetSortingOrder(3);
+    GameObject& viewer = CreateGameObject("SeedCamera", "Transform", "Camera", static_cast<const char*>(nullptr));
+    Camera* camera = viewer.QueryComponent<Camera>();
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(2);
+    camera->SetClearFlags(Camera::kSolidColor);
     const std::vector<uint8_t> file =
-        ObjectFileWriter({{1, mesh}, {2, material}, {3, filter}, {4, renderer}, {5, &gameObject}}).Write();
+        ObjectFileWriter(
+            {{1, mesh}, {2, material}, {3, filter}, {4, renderer}, {5, &gameObject}, {6, camera}, {7, &viewer}})
+            .Write();
+    DestroyObjectHighLevel(&viewer);
     std::ofstream out(folder + "/seed-scene", std::ios::binary);
     out.put('\0');
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -275,6 +322,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*filter);
     for (MeshRenderer* renderer : loaded.renderers)
         queue.Add(*renderer);
+    for (Camera* camera : loaded.cameras)
+        queue.Add(*camera);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);

@@ -14,7 +14,8 @@
 // each is made, bound at its last mip, cleared, resolved and grabbed into, then the back buffer is bound again.
 //
 // Seeds: the sample first scene without the bootstrap (a scene with one starts a second game on every input),
-// and a scene of render textures of odd sizes, formats, dimensions and sample counts, written at start-up and
+// a scene of render textures of odd sizes, formats, dimensions and sample counts, and a scene of cameras with
+// extreme planes, viewports and sensors (rendered by the frame's camera loop), written at start-up and
 // added after the corpus folders given. More seeds can be given with ZORVA_FUZZ_SEEDS.
 
 #include <algorithm>
@@ -52,6 +53,7 @@
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/VirtualFileSystem/HostFolders.h"
+#include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/PlayerDataBuilder.h"
@@ -172,6 +174,26 @@ bool WriteRenderTextureSeed(const std::string& seeds)
         });
 }
 
+// A scene of cameras with extreme planes, viewports, sensors and orthographic sizes.
+bool WriteCameraSeed(const std::string& seeds)
+{
+    return InChild(
+        [&]
+        {
+            std::vector<GameObject*> gameObjects;
+            const std::vector<Object*> objects = fuzzcameras::MakeExtremeCameras(gameObjects);
+            std::vector<std::pair<int64_t, Object*>> numbered;
+            for (Object* object : objects)
+                numbered.emplace_back(int64_t(numbered.size() + 1), object);
+            const std::vector<uint8_t> data = ObjectFileWriter(numbered).Write();
+            for (GameObject* go : gameObjects)
+                DestroyObjectHighLevel(go);
+            std::ofstream out(seeds + "/cameras", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            return static_cast<bool>(out);
+        });
+}
+
 // The player's first scene keeps only the game's start, so that what an input's scripts look for and change is
 // in the input's own scene; the seed is the sample scene without that start.
 bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
@@ -190,7 +212,7 @@ bool WriteSampleData(const std::string& sandbox, const std::string& seeds)
     fs::create_directories(seeds, failed);
     fs::copy_file(data + "/Data/level0", seeds + "/level0", fs::copy_options::overwrite_existing, failed);
     fs::remove_all(data, failed);
-    return !failed && WriteRenderTextureSeed(seeds);
+    return !failed && WriteRenderTextureSeed(seeds) && WriteCameraSeed(seeds);
 }
 
 // Sides, slices and bytes past which the frame leaves a render texture unmade: the device would allocate it.

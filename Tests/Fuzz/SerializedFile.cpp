@@ -2,7 +2,9 @@
 // class is produced unpublished and read with the fast or tolerant pass, as the persistent manager reads
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
-// descent-less version 4, the built-in dynamic font of version 5) and a localization asset.
+// descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
+// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, and graphics settings
+// with cameras of extreme planes, viewports and sensors.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,21 +15,28 @@
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Tests/StoredSpriteLayout.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tests/Support/StoredLayout.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
@@ -57,16 +66,16 @@ void WriteSeed(const std::string& folder, const char* name, const std::vector<ui
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
 
-// One font of an older layout, with its own type tree, as file ID 1.
-std::vector<uint8_t> StoredFontFile(StoredFont& stored)
+// One object of an older layout, with its own type tree, as file ID 1.
+template <class StoredLayout> std::vector<uint8_t> StoredLayoutFile(StoredLayout& stored, const RuntimeType* objectType)
 {
     TypeTree tree;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    WriteStoredLayout(stored, "Font", tree, bytes);
+    WriteStoredLayout(stored, objectType->className, tree, bytes);
 
     SerializedFileWriter file;
     SerializedFileWriter::Type type;
-    type.classID = TypeOf<TextRendering::Font>()->GetPersistentTypeID();
+    type.classID = objectType->GetPersistentTypeID();
     type.tree = &tree;
     file.types.push_back(type);
     SerializedFileWriter::Object object;
@@ -76,8 +85,87 @@ std::vector<uint8_t> StoredFontFile(StoredFont& stored)
     return file.Write();
 }
 
+// Render settings as a build of that version stored them: one ambient colour up to version 1, the intensity
+// under its old name up to version 3, the shadow colour under its old name up to version 7, no radiance flag
+// before version 9.
+struct StoredRenderSettings
+{
+    int version = 1;
+    bool fog = true;
+    ColorRGBAf fogColor = ColorRGBAf(0.4f, 0.5f, 0.6f, 1);
+    int32_t fogMode = 1;
+    float density = 0.05f, start = 5, end = 50;
+    ColorRGBAf sky = ColorRGBAf(0.3f, 0.3f, 0.4f, 1), equator = ColorRGBAf(0.2f, 0.2f, 0.2f, 1),
+               ground = ColorRGBAf(0.1f, 0.05f, 0, 1), shadow = ColorRGBAf(0.4f, 0.4f, 0.6f, 1);
+    float intensity = 0.8f, reflectionIntensity = 0.9f;
+    int32_t ambientMode = 1, resolution = 100, bounces = 0;
+    SphericalHarmonicsL2 probe{};
+    bool radiance = true;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(fog, "m_Fog");
+        transfer.Align();
+        transfer.Transfer(fogColor, "m_FogColor");
+        transfer.Transfer(fogMode, "m_FogMode");
+        transfer.Transfer(density, "m_FogDensity");
+        transfer.Transfer(start, "m_LinearFogStart");
+        transfer.Transfer(end, "m_LinearFogEnd");
+        if (version <= 1)
+            transfer.Transfer(sky, "m_AmbientLight");
+        else
+        {
+            transfer.Transfer(sky, "m_AmbientSkyColor");
+            transfer.Transfer(equator, "m_AmbientEquatorColor");
+            transfer.Transfer(ground, "m_AmbientGroundColor");
+            transfer.Transfer(intensity, version <= 3 ? "m_AmbientSkyboxAmount" : "m_AmbientIntensity");
+            transfer.Transfer(ambientMode, "m_AmbientMode");
+            transfer.Align();
+        }
+        transfer.Transfer(shadow, version <= 7 ? "m_MixedShadowColor" : "m_SubtractiveShadowColor");
+        transfer.Transfer(resolution, "m_DefaultReflectionResolution");
+        transfer.Transfer(bounces, "m_ReflectionBounces");
+        transfer.Transfer(reflectionIntensity, "m_ReflectionIntensity");
+        transfer.Transfer(probe, "m_AmbientProbe");
+        if (version >= 9)
+            transfer.Transfer(radiance, "m_UseRadianceAmbientProbe");
+    }
+};
+
+void WriteLightingSeeds(const std::string& folder)
+{
+    for (int version = 1; version <= 8; ++version)
+    {
+        StoredRenderSettings stored;
+        stored.version = version;
+        for (int i = 0; i < 27; ++i)
+            stored.probe.sh[i] = 0.01f * float(i);
+        const std::string name = "render-settings-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<RenderSettings>()));
+    }
+    // The running version with the classes' own trees, and light probes with and without a mesh.
+    RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
+    settings->SetAmbientMode(RenderSettings::kAmbientFlat);
+    LightProbeAssetBuilder mesh;
+    mesh.AddLattice(1, 2.0f);
+    LightProbes* probes = mesh.Build("Lattice");
+    LightProbeAssetBuilder loose;
+    loose.AddProbe(Vector3f(0, 0, 0));
+    LightProbes* single = loose.Build("Loose");
+    for (bool trees : {true, false})
+    {
+        ObjectFileWriter writer({{1, settings}, {2, probes}, {3, single}});
+        writer.withTypeTrees = trees;
+        WriteSeed(folder, trees ? "lighting-v9.assets" : "lighting-v9-plain.assets", writer.Write());
+    }
+    DestroyObjectHighLevel(single);
+    DestroyObjectHighLevel(probes);
+    DestroyObjectHighLevel(settings);
+}
+
 void WriteSeeds(const std::string& folder)
 {
+    WriteLightingSeeds(folder);
     for (int version = 1; version <= 5; ++version)
         for (bool grid : {false, true})
         {
@@ -95,8 +183,18 @@ void WriteSeeds(const std::string& folder)
             stored.countY = grid ? 8 : 0;
             stored.perCharacterKerning = {{33, 0.25f}};
             const std::string name = "font-v" + std::to_string(version) + (grid ? "-grid" : "") + ".assets";
-            WriteSeed(folder, name.c_str(), StoredFontFile(stored));
+            WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<TextRendering::Font>()));
         }
+
+    // Sprites whose render data older builds wrote: version 1 (vertices and indices) and 2 (a separate skin).
+    for (int version : {1, 2})
+    {
+        storedsprite::StoredSprite stored;
+        stored.rd.version = version;
+        stored.rd.MakeTriangle();
+        const std::string name = "sprite-v" + std::to_string(version) + ".assets";
+        WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<Sprite>()));
+    }
 
     std::string error;
     std::vector<std::pair<int64_t, Object*>> objects = MakeBuiltinFont(kBuiltinFontDataPath, error);
@@ -107,6 +205,15 @@ void WriteSeeds(const std::string& folder)
     WriteSeed(folder, "font-builtin-and-localization.assets", ObjectFileWriter(objects).Write());
     for (const auto& entry : objects)
         DestroyObjectHighLevel(entry.second);
+
+    std::vector<GameObject*> gameObjects;
+    std::vector<std::pair<int64_t, Object*>> cameras = {{1, fuzzcameras::MakeGraphicsSettings()}};
+    for (Object* object : fuzzcameras::MakeExtremeCameras(gameObjects))
+        cameras.emplace_back(int64_t(cameras.size() + 1), object);
+    WriteSeed(folder, "graphics-settings-and-cameras.assets", ObjectFileWriter(cameras).Write());
+    DestroyObjectHighLevel(cameras[0].second);
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
 }
 } // namespace
 

@@ -21,8 +21,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -53,6 +58,7 @@
 #include "Tests/Support/AssetBundleWriter.h"
 #include "Tests/Support/ObjectFileWriter.h"
 #include "Tools/build-player-data/AppPackageSource.h"
+#include "Tools/build-player-data/BoardSpritesSource.h"
 #include "Tools/build-player-data/BuiltinFontSource.h"
 #include "Tools/build-player-data/BuiltinMeshesSource.h"
 #include "Tools/build-player-data/BuiltinShadersSource.h"
@@ -237,6 +243,20 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         shaderNames->AddShader(*static_cast<Shader*>(shader.second));
     // The built-in quality levels, "Ultra" in force.
     QualitySettings* quality = CreateObjectFromCode<QualitySettings>();
+    // Forward rendering with HDR cameras in every tier; the blit shaders always in the build.
+    GraphicsSettings* graphics = CreateObjectFromCode<GraphicsSettings>();
+    for (int32_t tier = 0; tier < GraphicsSettings::kTierCount; ++tier)
+    {
+        graphics->GetTierSettings(tier).renderingPath = 1;
+        graphics->GetTierSettings(tier).useHDR = true;
+    }
+    for (const auto& shader : builtinShaders)
+    {
+        const std::string name = static_cast<Shader*>(shader.second)->GetName();
+        if (name.rfind("Hidden/Blit", 0) == 0 || name.rfind("Hidden/VR/Blit", 0) == 0 ||
+            name == "Hidden/ConvertTexture")
+            graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
+    }
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -248,6 +268,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
         {ManagerContext::kDelayedCallManager + 1, delayed},
         {ManagerContext::kResourceManager + 1, resources},
         {ManagerContext::kMonoManager + 1, assemblies},
+        {ManagerContext::kGraphicsSettings + 1, graphics},
         {ManagerContext::kQualitySettings + 1, quality},
         {ManagerContext::kRuntimeInitializeOnLoadManager + 1, initializeOnLoad}};
     bool written = WriteNumberedObjects(managers, path,
@@ -311,6 +332,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
+    // The board tiles' mesh, a square of 0.9 in the scene itself, made for the first "mesh" line.
+    Mesh* tileMesh = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -334,7 +357,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false, light = false;
+        bool camera = false, light = false, mesh = false;
         if (ok && fields >> keyword)
         {
             // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
@@ -348,6 +371,13 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             if (keyword == "light")
             {
                 light = true;
+                keyword.clear();
+                fields >> keyword;
+            }
+            // A "mesh" word adds a mesh filter with the tile mesh and a mesh renderer.
+            if (keyword == "mesh")
+            {
+                mesh = true;
                 keyword.clear();
                 fields >> keyword;
             }
@@ -431,6 +461,28 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             sun->CheckConsistency();
             objects.push_back(sun);
         }
+        if (mesh)
+        {
+            if (tileMesh == nullptr)
+            {
+                tileMesh = CreateObjectFromCode<Mesh>();
+                tileMesh->SetName("Tile");
+                const Vector3f corners[4] = {
+                    {-0.45f, -0.45f, 0}, {0.45f, -0.45f, 0}, {0.45f, 0.45f, 0}, {-0.45f, 0.45f, 0}};
+                const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+                tileMesh->SetVertices(corners, 4);
+                tileMesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles);
+                tileMesh->RecalculateBounds();
+            }
+            MeshFilter* filter =
+                static_cast<MeshFilter*>(AddComponent(gameObject, TypeOf<MeshFilter>(), nullptr, nullptr));
+            Component* renderer = AddComponent(gameObject, TypeOf<MeshRenderer>(), nullptr, nullptr);
+            if (filter == nullptr || renderer == nullptr)
+                return false;
+            filter->SetSharedMesh(tileMesh);
+            objects.push_back(filter);
+            objects.push_back(renderer);
+        }
         if (!particleKind.empty())
         {
             Component* particles = AddComponent(gameObject, TypeOf<ParticleSystem>(), nullptr, nullptr);
@@ -499,10 +551,18 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         entry.type = link.type;
         module.subEmitters.push_back(entry);
     }
+    if (tileMesh != nullptr)
+        objects.push_back(tileMesh);
+    // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
+    RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
+    lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
+    objects.push_back(lighting);
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
     const bool written = WriteNumberedObjects(numbered, path, {{kGlobalManagersAssets, scripts}});
+    objects.pop_back();
+    DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
     std::vector<InstanceID> roots;
     for (Object* object : objects)
@@ -511,6 +571,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 roots.push_back(gameObject->GetInstanceID());
     for (InstanceID root : roots)
         DestroyObjectHighLevel(Object::IDToPointer(root));
+    if (tileMesh != nullptr)
+        DestroyObjectHighLevel(tileMesh);
     return written;
 }
 
@@ -605,6 +667,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         std::vector<GameSettingsAsset> settings;
         std::string error;
         ok = MakeGameSettingsAssets(contentFolder + "/game/settings", scripts, settings, error);
+        // The board's sprites and their sheet are listed with them.
+        ok = ok && MakeBoardSprites(settings, error);
         if (!ok)
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,

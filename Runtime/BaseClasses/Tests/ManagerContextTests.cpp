@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/Tests/TestClasses.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -99,6 +100,7 @@ TEST_F(GlobalManagerLoadTest, ManagersLoadBySlotAndOnlyTheSlotsOfTheMask)
                   {ManagerContext::kTimeManager + 1, CreateObjectFromCode<TimeManager>()},
                   {ManagerContext::kBuildSettings + 1, NewBuildSettings()},
                   {ManagerContext::kMonoManager + 1, CreateObjectFromCode<MonoManager>()},
+                  {ManagerContext::kGraphicsSettings + 1, CreateObjectFromCode<GraphicsSettings>()},
                   {ManagerContext::kQualitySettings + 1, CreateObjectFromCode<QualitySettings>()},
                   {ManagerContext::kRuntimeInitializeOnLoadManager + 1,
                    CreateObjectFromCode<RuntimeInitializeOnLoadManager>()}});

@@ -339,6 +339,136 @@ TEST_F(CameraTest, WorldPointOnTheAxisMapsToTheViewportCentre)
     }
 }
 
+TEST_F(CameraTest, FrustumCornersAndViewportToCameraPoints)
+{
+    struct Case
+    {
+        bool ortho;
+        float fieldOfView;
+        float aspect;
+        // Half width and height at distance 10.
+        float halfWidth, halfHeight;
+    };
+    // 90 degrees: the half height equals the distance; orthographic size 5 with aspect 2: 10 by 5 at any distance.
+    const Case cases[] = {
+        {false, 90.0f, 1.0f, 10.0f, 10.0f}, {false, 90.0f, 2.0f, 20.0f, 10.0f}, {true, 60.0f, 2.0f, 10.0f, 5.0f}};
+    for (const Case& c : cases)
+    {
+        Camera& camera = Make();
+        camera.SetOrthographic(c.ortho);
+        camera.SetFieldOfView(c.fieldOfView);
+        camera.SetAspect(c.aspect);
+        Vector3f corners[4];
+        camera.CalculateFrustumCorners(Rectf(0, 0, 1, 1), 10.0f, Camera::kEyeMono, corners);
+        const Vector3f want[4] = {Vector3f(-c.halfWidth, -c.halfHeight, 10), Vector3f(-c.halfWidth, c.halfHeight, 10),
+                                  Vector3f(c.halfWidth, c.halfHeight, 10), Vector3f(c.halfWidth, -c.halfHeight, 10)};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(CompareApproximately(want[i], corners[i], 1e-3f))
+                << c.ortho << " " << i << ": " << corners[i].x << " " << corners[i].y << " " << corners[i].z;
+        // The right half of the viewport: its left corners on the axis.
+        camera.CalculateFrustumCorners(Rectf(0.5f, 0, 0.5f, 1), 10.0f, Camera::kEyeMono, corners);
+        EXPECT_NEAR(0.0f, corners[0].x, 1e-3f);
+        EXPECT_NEAR(c.halfWidth, corners[2].x, 1e-3f);
+
+        const Vector3f centre = camera.ViewportToCameraPoint(Vector3f(0.5f, 0.5f, 7.0f));
+        EXPECT_NEAR(0.0f, centre.x, 1e-4f);
+        EXPECT_NEAR(0.0f, centre.y, 1e-4f);
+        EXPECT_EQ(7.0f, centre.z);
+        if (c.ortho)
+        {
+            const Vector3f corner = camera.ViewportToCameraPoint(Vector3f(1, 1, 3));
+            EXPECT_NEAR(10.0f, corner.x, 1e-3f);
+            EXPECT_NEAR(5.0f, corner.y, 1e-3f);
+        }
+    }
+}
+
+TEST_F(CameraTest, SavedMatricesComeBackWithTheirImplicitFlags)
+{
+    Camera& camera = Make();
+    camera.SetFieldOfView(40.0f);
+    const Matrix4x4f projection = camera.GetProjectionMatrix();
+    const Camera::SavedMatrices saved = camera.SaveMatrices();
+    Matrix4x4f other;
+    other.SetOrtho(-1, 1, -1, 1, 0, 10);
+    camera.SetProjectionMatrix(other);
+    Matrix4x4f view;
+    view.SetTranslate(Vector3f(5, 0, 0));
+    camera.SetWorldToCameraMatrix(view);
+    EXPECT_EQ(Camera::kProjectionExplicit, camera.GetProjectionMatrixMode());
+
+    camera.RestoreMatrices(saved);
+    EXPECT_EQ(Camera::kProjectionImplicit, camera.GetProjectionMatrixMode());
+    EXPECT_TRUE(CompareApproximately(projection, camera.GetProjectionMatrix(), 1e-6f));
+    EXPECT_TRUE(camera.GetNonJitteredImplicit());
+    // Implicit again: the view follows the transform.
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, 4));
+    EXPECT_NEAR(4.0f, camera.GetWorldToCameraMatrix().Get(2, 3), 1e-5f);
+    // Changes made after the save are computed again, not taken from the saved copy.
+    camera.SetFieldOfView(70.0f);
+    EXPECT_FALSE(CompareApproximately(projection, camera.GetProjectionMatrix(), 1e-3f));
+}
+
+TEST_F(CameraTest, EyeMatricesAndPreviousViewProjections)
+{
+    Camera& camera = Make(0.0f, false);
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -3));
+    camera.SetEnabled(true);
+    // Enabling starts the previous and current view-projection from the camera's own matrices.
+    const Matrix4x4f start = camera.GetWorldToClipMatrix();
+    EXPECT_TRUE(CompareApproximately(start, camera.GetPreviousViewProjectionMatrix(), 1e-5f));
+
+    Matrix4x4f jittered;
+    jittered.SetTranslate(Vector3f(0.25f, 0, 0));
+    camera.SetNonJitteredViewProjection(jittered);
+    EXPECT_TRUE(CompareApproximately(start, camera.GetPreviousViewProjectionMatrix(), 1e-5f));
+    GetRenderManager().UpdatePreviousViewProjectionMatrices();
+    EXPECT_TRUE(CompareApproximately(jittered, camera.GetPreviousViewProjectionMatrix(), 1e-6f));
+    // A camera left out of the lists keeps its previous matrix.
+    camera.SetEnabled(false);
+    camera.SetNonJitteredViewProjection(start);
+    GetRenderManager().UpdatePreviousViewProjectionMatrices();
+    EXPECT_TRUE(CompareApproximately(jittered, camera.GetPreviousViewProjectionMatrix(), 1e-6f));
+
+    // Eye matrices follow the mono ones until set; one eye set leaves the other on the mono view.
+    EXPECT_TRUE(CompareApproximately(camera.GetWorldToCameraMatrix(), camera.GetStereoViewMatrix(Camera::kEyeLeft), 0));
+    Matrix4x4f leftView;
+    leftView.SetTranslate(Vector3f(0.011f, 0, 3));
+    camera.SetStereoViewMatrix(Camera::kEyeLeft, leftView);
+    EXPECT_EQ(1, camera.GetStereoViewMode());
+    EXPECT_TRUE(CompareApproximately(leftView, camera.GetStereoViewMatrix(Camera::kEyeLeft), 0));
+    EXPECT_TRUE(
+        CompareApproximately(camera.GetWorldToCameraMatrix(), camera.GetStereoViewMatrix(Camera::kEyeRight), 0));
+    Matrix4x4f rightProjection;
+    rightProjection.SetPerspective(50.0f, 1.0f, 0.5f, 20.0f);
+    camera.SetStereoProjectionMatrix(Camera::kEyeRight, rightProjection);
+    Matrix4x4f rightClip = rightProjection;
+    MultiplyMatrices4x4InPlace(rightClip, camera.GetWorldToCameraMatrix());
+    EXPECT_TRUE(CompareApproximately(rightClip, camera.GetStereoWorldToClipMatrix(Camera::kEyeRight), 1e-6f));
+    camera.ResetStereoProjectionMatrices();
+
+    // The left eye one unit to the left: a point on its axis is at its viewport's centre, not at the camera's.
+    Matrix4x4f eyeView = camera.GetWorldToCameraMatrix();
+    Matrix4x4f shift;
+    shift.SetTranslate(Vector3f(1, 0, 0));
+    MultiplyMatrices4x4InPlace(eyeView, shift);
+    camera.SetStereoViewMatrix(Camera::kEyeLeft, eyeView);
+    const Vector3f onEyeAxis(-1, 0, 7);
+    const Vector3f seen = camera.WorldToViewportPoint(onEyeAxis, Camera::kEyeLeft);
+    EXPECT_NEAR(0.5f, seen.x, 1e-5f);
+    EXPECT_NEAR(0.5f, seen.y, 1e-5f);
+    EXPECT_NEAR(10.0f, seen.z, 1e-4f);
+    EXPECT_LT(camera.WorldToViewportPoint(onEyeAxis).x, 0.49f);
+    EXPECT_TRUE(CompareApproximately(onEyeAxis, camera.ViewportToWorldPoint(Vector3f(0.5f, 0.5f, 10), Camera::kEyeLeft),
+                                     1e-3f));
+    const Ray ray = camera.ScreenPointToRay(Vector2f(100, 50), Camera::kEyeLeft);
+    EXPECT_NEAR(-1.0f, ray.origin.x, 1e-3f);
+    EXPECT_NEAR(1.0f, ray.direction.z, 1e-5f);
+    camera.ResetStereoViewMatrices();
+    EXPECT_TRUE(CompareApproximately(camera.GetWorldToClipMatrix(),
+                                     camera.GetStereoWorldToClipMatrix(Camera::kEyeRight), 1e-6f));
+}
+
 TEST_F(CameraTest, ScreenPointToRayThatCannotUnproject)
 {
     Camera& camera = Make();

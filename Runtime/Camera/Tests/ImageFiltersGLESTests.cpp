@@ -3,9 +3,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -78,6 +81,28 @@ protected:
         texture->Apply(false, false);
         return *texture;
     }
+    // The checker's texels seen through a texture stored upside down; destroyed by the caller.
+    LowerResBlitTexture* UpsideDown(Texture2D& checker)
+    {
+        LowerResBlitTexture* flipped = m_Screen.GetLowerResBlitTexture();
+        EXPECT_NE(nullptr, flipped);
+        if (flipped == nullptr)
+            return nullptr;
+        m_Device->RegisterNativeTexture(flipped->GetTextureID(),
+                                        m_Device->GetNativeTexturePointer(checker.GetTextureID()));
+        flipped->SetSize(2, 2, true);
+        return flipped;
+    }
+    // The four quadrants a copy of the checker shows, upright and through the upside-down texture.
+    struct QuadrantCase
+    {
+        Texture* source;
+        Pixel bottomLeft, topLeft, bottomRight, topRight;
+    };
+    static std::array<QuadrantCase, 2> QuadrantCases(Texture2D& checker, Texture* flipped)
+    {
+        return {{{&checker, kRed, kGreen, kBlue, kWhite}, {flipped, kGreen, kRed, kWhite, kBlue}}};
+    }
     RenderTexture& NewTarget(int32_t width, int32_t height)
     {
         RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
@@ -119,19 +144,9 @@ TEST_F(ImageFiltersGLESTest, BuiltinCopyOfAPointFilteredTextureFillsFourQuadrant
 {
     LoadBlitShader();
     Texture2D& checker = Checker();
-    // The same texels seen through a texture stored upside down.
-    LowerResBlitTexture* flipped = m_Screen.GetLowerResBlitTexture();
+    LowerResBlitTexture* flipped = UpsideDown(checker);
     ASSERT_NE(nullptr, flipped);
-    m_Device->RegisterNativeTexture(flipped->GetTextureID(), m_Device->GetNativeTexturePointer(checker.GetTextureID()));
-    flipped->SetSize(2, 2, true);
-
-    struct Case
-    {
-        Texture* source;
-        Pixel bottomLeft, topLeft, bottomRight, topRight;
-    };
-    const Case cases[] = {{&checker, kRed, kGreen, kBlue, kWhite}, {flipped, kGreen, kRed, kWhite, kBlue}};
-    for (const Case& c : cases)
+    for (const QuadrantCase& c : QuadrantCases(checker, flipped))
     {
         RenderTexture& target = NewTarget(64, 64);
         ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), c.source, &target, -1, 0, Vector2f(1, 1),
@@ -218,3 +233,253 @@ TEST_F(ImageFiltersGLESTest, FinalChainCopiesTheIntermediateIntoTheCamerasPartOf
     EXPECT_EQ(kBlack, Read(39, 29));
 }
 } // namespace imagefilterstest
+
+namespace imageeffectstest
+{
+using namespace imagefilterstest;
+
+// What each effect saw: its component, source, destination and the temporaries lent at the time.
+struct EffectCall
+{
+    Object* target;
+    RenderTexture* source;
+    RenderTexture* destination;
+    size_t lent;
+};
+std::vector<EffectCall> s_Calls;
+
+void Record(Object* target, RenderTexture* source, RenderTexture* destination)
+{
+    s_Calls.push_back({target, source, destination, GetRenderBufferManager().GetTextures().GetLentCount()});
+}
+// Fills its destination with red.
+void PaintRed(Object* target, RenderTexture* source, RenderTexture* destination)
+{
+    Record(target, source, destination);
+    RenderTexture::SetActive(destination);
+    GetGfxDevice().Clear(kGfxClearColor, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
+}
+// Copies its source.
+void Copy(Object* target, RenderTexture* source, RenderTexture* destination)
+{
+    Record(target, source, destination);
+    ImageFilters::BlitWithBuiltinMaterial(GetGlobalPassContext(), source, destination, -1, 0, Vector2f(1, 1),
+                                          Vector2f(0, 0), ImageFilters::kBlitSetRenderTarget);
+}
+
+class ImageEffectsGLESTest : public ImageFiltersGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        ImageFiltersGLESTest::SetUp();
+        s_Calls.clear();
+    }
+    static ImageFilter Effect(Object* target, ImageFilterCallback callback, int32_t event = ImageFilter::kEventDefault)
+    {
+        ImageFilter filter;
+        filter.target = target;
+        filter.callback = callback;
+        filter.event = event;
+        return filter;
+    }
+    Component& AddTarget(GameObject& go) { return AddComponent<MeshFilter>(go); }
+    RenderTexture& Filled(int32_t size, const ColorRGBAf& color)
+    {
+        RenderTexture& texture = NewTarget(size, size);
+        EXPECT_TRUE(RenderTexture::SetActive(&texture));
+        Clear(color);
+        return texture;
+    }
+    Pixel ReadFrom(RenderTexture* texture, int32_t x, int32_t y)
+    {
+        EXPECT_TRUE(RenderTexture::SetActive(texture));
+        return Read(x, y);
+    }
+};
+
+TEST_F(ImageEffectsGLESTest, RecordsKeepEventThenComponentOrderAndAnEqualRecordOnce)
+{
+    GameObject& go = NewGameObject("effects");
+    m_GameObjects.push_back(&go);
+    Component& first = AddTarget(go);
+    Component& second = AddTarget(go);
+    ASSERT_LT(go.GetComponentIndex(&first), go.GetComponentIndex(&second));
+    ImageFilters filters;
+    filters.AddImageFilter(Effect(&second, &Copy, ImageFilter::kEventAfterScale));
+    filters.AddImageFilter(Effect(&second, &PaintRed));
+    filters.AddImageFilter(Effect(&first, &PaintRed));
+    filters.AddImageFilter(Effect(&first, &Copy));
+    filters.AddImageFilter(Effect(&first, &Record, ImageFilter::kEventOpaque));
+    // The same record again moves to the end of its equals instead of running twice.
+    ImageFilter again = Effect(&first, &PaintRed);
+    again.usesCommandBuffer = true;
+    filters.AddImageFilter(again);
+
+    struct Want
+    {
+        Object* target;
+        ImageFilterCallback callback;
+    };
+    const Want order[] = {{&first, &Copy}, {&first, &PaintRed}, {&second, &PaintRed}, {&second, &Copy}};
+    ASSERT_EQ(4u, filters.GetFilters().size());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(order[i].target, filters.GetFilters()[i].target) << i;
+        EXPECT_EQ(order[i].callback, filters.GetFilters()[i].callback) << i;
+    }
+    ASSERT_EQ(1u, filters.GetOpaqueFilters().size());
+    EXPECT_EQ(1, filters.GetCommandBufferFilterCount());
+
+    filters.RemoveImageFilter(&first, &PaintRed);
+    EXPECT_EQ(3u, filters.GetFilters().size());
+    EXPECT_EQ(0, filters.GetCommandBufferFilterCount());
+    // An equal record of another event takes the place of the one registered before.
+    filters.AddImageFilter(Effect(&first, &Record));
+    EXPECT_TRUE(filters.GetOpaqueFilters().empty());
+    ASSERT_EQ(4u, filters.GetFilters().size());
+    EXPECT_EQ(&Record, filters.GetFilters()[1].callback);
+}
+
+TEST_F(ImageEffectsGLESTest, CameraEffectsRunInComponentOrderIntoTheBackBufferAndOpaqueOnesStayOut)
+{
+    LoadBlitShader();
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1), Rectf(0, 0, 1, 1));
+    GameObject& go = camera.GetGameObject();
+    Component& first = AddTarget(go);
+    Component& second = AddTarget(go);
+    camera.AddImageFilter(Effect(&second, &PaintRed));
+    camera.AddImageFilter(Effect(&first, &Copy));
+    camera.AddImageFilter(Effect(&first, &PaintRed, ImageFilter::kEventOpaque));
+    RenderTexture::SetActive(nullptr);
+    Clear(ColorRGBAf(0, 0, 0, 1));
+
+    GetRenderManager().RenderCameras(0);
+    // The copy reads the stack's blue intermediate into a temporary; the paint writes the screen.
+    ASSERT_EQ(2u, s_Calls.size());
+    EXPECT_EQ(&first, s_Calls[0].target);
+    ASSERT_NE(nullptr, s_Calls[0].source);
+    EXPECT_EQ(s_Calls[1].source, s_Calls[0].destination);
+    EXPECT_EQ(&second, s_Calls[1].target);
+    EXPECT_EQ(nullptr, s_Calls[1].destination);
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+    EXPECT_EQ(kRed, ReadFrom(nullptr, 0, 0));
+    EXPECT_EQ(kRed, ReadFrom(nullptr, 39, 29));
+
+    // The opaque effect runs on the intermediate, in place, when the render loop asks for it.
+    s_Calls.clear();
+    CameraStackRenderingState state;
+    state.SetCurrentCamera(&camera);
+    RenderTexture& intermediate = Filled(8, ColorRGBAf(0, 0, 1, 1));
+    ImageFilters::RenderImageFilters(state, &intermediate, &intermediate, camera.GetImageFilters().GetOpaqueFilters());
+    ASSERT_EQ(1u, s_Calls.size());
+    EXPECT_EQ(&intermediate, s_Calls[0].source);
+    EXPECT_EQ(kRed, ReadFrom(&intermediate, 3, 3));
+}
+
+TEST_F(ImageEffectsGLESTest, OneEffectInPlaceWritesATemporaryThatIsCopiedBack)
+{
+    LoadBlitShader();
+    CameraStackRenderingState state;
+    RenderTexture& texture = Filled(16, ColorRGBAf(0, 0, 1, 1));
+    dynamic_array<ImageFilter> filters(kMemTempAlloc);
+    filters.push_back(Effect(nullptr, &PaintRed));
+    ImageFilters::RenderImageFilters(state, &texture, &texture, filters);
+
+    ASSERT_EQ(1u, s_Calls.size());
+    EXPECT_EQ(&texture, s_Calls[0].source);
+    RenderTexture* temporary = s_Calls[0].destination;
+    ASSERT_NE(nullptr, temporary);
+    EXPECT_NE(&texture, temporary);
+    EXPECT_STREQ("ImageEffects Temp", temporary->GetName());
+    EXPECT_EQ(16, temporary->GetWidth());
+    EXPECT_EQ(1u, s_Calls[0].lent);
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+    EXPECT_EQ(kRed, ReadFrom(&texture, 0, 0));
+    EXPECT_EQ(kRed, ReadFrom(&texture, 15, 15));
+}
+
+TEST_F(ImageEffectsGLESTest, ThreeEffectsUseTwoTemporariesEachReturnedAfterTheNextReadIt)
+{
+    LoadBlitShader();
+    CameraStackRenderingState state;
+    RenderTexture& source = Filled(16, ColorRGBAf(0, 0, 1, 1));
+    RenderTexture& destination = Filled(16, ColorRGBAf(0, 0, 0, 1));
+    dynamic_array<ImageFilter> filters(kMemTempAlloc);
+    filters.push_back(Effect(nullptr, &PaintRed));
+    filters.push_back(Effect(nullptr, &Copy));
+    filters.push_back(Effect(nullptr, &Copy));
+    ImageFilters::RenderImageFilters(state, &source, &destination, filters);
+
+    ASSERT_EQ(3u, s_Calls.size());
+    RenderTexture* a = s_Calls[0].destination;
+    RenderTexture* b = s_Calls[1].destination;
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(&source, s_Calls[0].source);
+    EXPECT_EQ(a, s_Calls[1].source);
+    EXPECT_EQ(b, s_Calls[2].source);
+    EXPECT_EQ(&destination, s_Calls[2].destination);
+    // Lent while written: one, then both, then only the one the last effect reads.
+    EXPECT_EQ(1u, s_Calls[0].lent);
+    EXPECT_EQ(2u, s_Calls[1].lent);
+    EXPECT_EQ(1u, s_Calls[2].lent);
+    EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
+    // The red of the first effect went through both copies; the source is untouched.
+    EXPECT_EQ(kRed, ReadFrom(&destination, 8, 8));
+    EXPECT_EQ(kBlue, ReadFrom(&source, 8, 8));
+}
+
+TEST_F(ImageEffectsGLESTest, RectangleBlitDrawsTheSourceIntoPartOfTheTargetUprightOrFlipped)
+{
+    LoadBlitShader();
+    Texture2D& checker = Checker();
+    LowerResBlitTexture* flipped = UpsideDown(checker);
+    ASSERT_NE(nullptr, flipped);
+    for (const QuadrantCase& c : QuadrantCases(checker, flipped))
+    {
+        RenderTexture& target = Filled(64, ColorRGBAf(0, 0, 0, 1));
+        // The whole source into the upper right quarter.
+        ImageFilters::BlitRect(c.source, Vector2f(0, 0), Vector2f(1, 1), &target, Vector2f(0.5f, 0.5f), Vector2f(1, 1),
+                               ImageFilters::kBlitMaterialCopy, 0, 0);
+        EXPECT_EQ(c.bottomLeft, ReadFrom(&target, 32, 32));
+        EXPECT_EQ(c.topLeft, ReadFrom(&target, 47, 63));
+        EXPECT_EQ(c.bottomRight, ReadFrom(&target, 63, 47));
+        EXPECT_EQ(c.topRight, ReadFrom(&target, 48, 48));
+        EXPECT_EQ(kBlack, ReadFrom(&target, 31, 31));
+        EXPECT_EQ(kBlack, ReadFrom(&target, 10, 60));
+        EXPECT_EQ(kBlack, ReadFrom(&target, 60, 10));
+    }
+    DestroyObjectHighLevel(flipped);
+}
+} // namespace imageeffectstest
+
+namespace graphicssettingsglestest
+{
+using namespace imagefilterstest;
+
+TEST_F(ImageFiltersGLESTest, PlatformDefinesOfTheDevicesShaderPlatformAreSelected)
+{
+    GraphicsSettings* settings = CreateObjectFromCode<GraphicsSettings>();
+    m_Owned.push_back(settings);
+    const uint32_t platform = GetShaderCompilerPlatform(int32_t(GetGfxDevice().GetRenderer()));
+    PlatformShaderDefines other;
+    other.shaderPlatform = int32_t(platform + 1);
+    other.defines[0].bits = 7;
+    settings->GetShaderDefinesPerShaderCompiler().push_back(other);
+    // No entry of the device's platform: the current defines keep their value.
+    settings->SelectPlatformShaderDefines();
+    EXPECT_EQ(0u, settings->GetCurrentPlatformShaderDefines().defines[0].bits);
+
+    PlatformShaderDefines mine;
+    mine.shaderPlatform = int32_t(platform);
+    mine.defines[1].bits = 0x30u;
+    settings->GetShaderDefinesPerShaderCompiler().push_back(mine);
+    settings->GetShaderDefinesPerShaderCompiler().push_back(other);
+    settings->SelectPlatformShaderDefines();
+    EXPECT_EQ(int32_t(platform), settings->GetCurrentPlatformShaderDefines().shaderPlatform);
+    EXPECT_EQ(0x30u, settings->GetCurrentPlatformShaderDefines().defines[1].bits);
+    EXPECT_EQ(0u, settings->GetCurrentPlatformShaderDefines().defines[0].bits);
+}
+} // namespace graphicssettingsglestest

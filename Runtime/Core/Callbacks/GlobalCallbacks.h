@@ -22,20 +22,20 @@ struct SceneRange;
 
 struct GlobalCallbacks
 {
-    CallbackArray<> assetPreload0;                                      // 0
-    CallbackArray<> didResetTime;                                       // 1: TimeManager::ResetTime
-    CallbackArray<> openHook;                                           // 2
-    CallbackArray<ZorvaScene*> sceneUnloaded;                            // 3: scene manager
-    CallbackArray<> shutdownBegin;                                      // 4: engine shutdown, before objects go
-    CallbackArray<> didUnloadAssets;                                    // 5: end of an unload operation
-    CallbackArray<> assetPreload6;                                      // 6
+    CallbackArray<> assetPreload0;            // 0
+    CallbackArray<> didResetTime;             // 1: TimeManager::ResetTime
+    CallbackArray<> openHook;                 // 2
+    CallbackArray<ZorvaScene*> sceneUnloaded; // 3: scene manager
+    CallbackArray<> shutdownBegin;            // 4: engine shutdown, before objects go
+    CallbackArray<> didUnloadAssets;          // 5: end of an unload operation
+    CallbackArray<> assetPreload6;            // 6
     CallbackArray<ZorvaScene*, AwakeFromLoadQueue*, int> beforeLoadedSceneAwake; // 7: scene loaded, not awake
-    CallbackArray<ZorvaScene*, int> sceneLoadedAfterAwake;                   // 8: asset preloading
-    CallbackArray<GameObject*, ZorvaScene*> gameObjectChangedScene;      // 9: scene manager (object, old scene)
-    CallbackArray<GameObject*> hierarchyChanged;                         // 10: scene manager
-    CallbackArray<ZorvaScene*> batchingScene;                                // 11: graphics batching
-    CallbackArray<GenericSlowGarbageCollector*> garbageCollectionRoots; // 12: unloading of unreferenced assets
-    CallbackArray<MonoScriptCache*> scriptCacheCreated;                 // 13: a script cache was built
+    CallbackArray<ZorvaScene*, int> sceneLoadedAfterAwake;                       // 8: asset preloading
+    CallbackArray<GameObject*, ZorvaScene*> gameObjectChangedScene;              // 9: scene manager (object, old scene)
+    CallbackArray<GameObject*> hierarchyChanged;                                 // 10: scene manager
+    CallbackArray<ZorvaScene*> batchingScene;                                    // 11: graphics batching
+    CallbackArray<GenericSlowGarbageCollector*> garbageCollectionRoots;          // 12: unloading of unreferenced assets
+    CallbackArray<MonoScriptCache*> scriptCacheCreated;                          // 13: a script cache was built
     CallbackArray<> levelLoaded;                                        // 14: scene loading of the preload manager
     CallbackArray<> unused15;                                           // 15
     CallbackArray<> unused16;                                           // 16
@@ -72,8 +72,8 @@ struct GlobalCallbacks
     CallbackArray<Camera*, int> shadowCulling;                          // 47
     CallbackArray<Camera*, int, void*> cameraEvents[16];                // 48 to 63: by camera event number
     ThreadSafeCallbackArray<const LogEntry&, LogType, bool> logMessage; // 64: every posted entry, any thread
-    CallbackArray<ZorvaScene*, ZorvaScene*> activeSceneChanged;          // 65: scene manager (previous, new)
-    CallbackArray<ZorvaScene*, ZorvaScene*> scenesMerged;                // 66: scene manager (source, destination)
+    CallbackArray<ZorvaScene*, ZorvaScene*> activeSceneChanged;         // 65: scene manager (previous, new)
+    CallbackArray<ZorvaScene*, ZorvaScene*> scenesMerged;               // 66: scene manager (source, destination)
     CallbackArray<int, int, int, int, int> batchedRendererGroups;       // 67
     CallbackArray<> lightingChanged;                                    // 68
     CallbackArray<int> assetPreload69;                                  // 69
@@ -85,6 +85,8 @@ struct GlobalCallbacks
     CallbackArray<const CullingOutput&, const SceneRange*> afterCulling;
     // Visible renderers of one type (by renderer type number) before their nodes are prepared.
     CallbackArray<BaseRenderer* const*, size_t, const WillRenderCameraInfo&> willRender[16];
+    // A light-probe asset was transferred or its real-time coefficients changed.
+    CallbackArray<> probeDataChanged;
 };
 
 GlobalCallbacks& GetModuleCallbackRecord();

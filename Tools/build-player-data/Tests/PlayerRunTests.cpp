@@ -51,6 +51,9 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -394,7 +397,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         ::testing::ExitedWithCode(0),
         "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
         "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
-        "(.|\n)*Probe: crash reports keep the last 30 log messages\n");
+        "(.|\n)*Probe: crash reports keep the last 30 log messages\n"
+        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
@@ -568,12 +572,12 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
             // text packages.
             const MonoScript* spinner = FindScriptByClassName("Sample.Spinner");
             Check(spinner != nullptr && spinner->GetScriptStatus() == kScriptClassMonoBehaviour &&
-                      GetMonoManager()->GetScripts().size() == 39,
+                      GetMonoManager()->GetScripts().size() == 40,
                   12, "the listed spinner script");
             // With the scene context, the bootstrap, the project kernel, the game's three installers and the
             // attribution settings asset its services were given.
-            Check(CountLive(TypeOf<MonoBehaviour>()) == 11, 13,
-                  "the spinner's, the pulse's, the probe's and the particle listener's components");
+            Check(CountLive(TypeOf<MonoBehaviour>()) == 12, 13,
+                  "the spinner's, the pulse's, the probe's, the particle listener's and the tile watcher's components");
             Check(CountLive(TypeOf<UI::RectTransform>()) == 4, 9, "rect transforms");
             GameObject* hud = FindRoot(*scenes.GetActiveScene(), "HUD");
             Transform* score = hud != nullptr ? hud->GetTransformPtr()->FindDescendantByName("Score") : nullptr;
@@ -602,6 +606,17 @@ TEST_F(PlayerRunTest, SampleDataPlaysItsFirstSceneAndShutsDownToTheMainThread)
                   15, "the particle systems playing on awake, the one-shot with its death sub-emitter");
             // The global managers' resource manager, and the built-in table of the graphics start-up.
             Check(GetResourceManagerPtr() != nullptr, 6, "resource manager");
+            // The graphics settings: forward with HDR cameras in every tier, the built-in blit copy always included.
+            GraphicsSettings* graphics = GetGraphicsSettingsPtr();
+            bool forward = graphics != nullptr;
+            for (int32_t tier = 0; forward && tier < GraphicsSettings::kTierCount; ++tier)
+                forward = graphics->GetTierSettings(tier).renderingPath == 1 && graphics->GetTierSettings(tier).useHDR;
+            const Shader* included = forward && graphics->GetAlwaysIncludedShaders().size() == 1
+                                         ? object_cast<Shader>(LoadObjectByInstanceID(
+                                               graphics->GetAlwaysIncludedShaders()[0].GetInstanceID()))
+                                         : nullptr;
+            Check(included != nullptr && included->GetName() == std::string("Hidden/BlitCopy"), 16,
+                  "the graphics settings");
             Check(GetBuiltinResourceStore().IsInitialized(), 7, "built-in resources");
             // The device was made for the interface the build settings list first.
             Check(s_GraphicsInitialized == 1 && ZorvaSelectedRenderingAPI() == 3 &&
@@ -674,6 +689,65 @@ TEST_F(PlayerRunTest, TheOneShotParticleListenerLogsOnceAfterItsParticlesAreGone
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "ParticleStopNotice: the one-shot particles are gone, stopped in frame");
+}
+
+// The tile watcher's lines, counted by kind.
+struct VisibilityWatch
+{
+    int seen = 0;
+    int unseen = 0;
+};
+VisibilityWatch s_Visibility;
+
+bool WatchVisibility(LogType type, const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    char line[512];
+    std::vsnprintf(line, sizeof(line), format, copy);
+    va_end(copy);
+    if (std::strstr(line, "VisibilityNotice: Tile01 is seen (OnBecameVisible)") != nullptr)
+        ++s_Visibility.seen;
+    if (std::strstr(line, "VisibilityNotice: Tile01 is no longer seen (OnBecameInvisible)") != nullptr)
+        ++s_Visibility.unseen;
+    return ConsoleToStandardError(type, format, args);
+}
+
+TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraMovesAway)
+{
+    BuildSampleData();
+    EXPECT_EXIT(
+        {
+            // Not in batch mode: the frames render their cameras.
+            StartPlayer(Bundle(), false);
+            SetConsoleLogCallback(&WatchVisibility);
+            // The cameras render once the splash is over: frames follow the clock for up to four seconds, then a
+            // few more must not repeat the line.
+            const double end = GetTimeManager().GetCurTime() + 4.0;
+            for (int frame = 0; frame < 100000 && GetTimeManager().GetCurTime() < end && s_Visibility.seen == 0;
+                 ++frame)
+                ZorvaRunPlayerLoopStep();
+            for (int frame = 0; frame < 5; ++frame)
+                ZorvaRunPlayerLoopStep();
+            Check(s_Visibility.seen == 1 && s_Visibility.unseen == 0, 2, "one line when the camera first saw it");
+            Camera* camera = nullptr;
+            for (Camera* each : GetAllCamerasList())
+                if (std::strcmp(each->GetName(), "Main_Camera") == 0)
+                    camera = each;
+            Check(camera != nullptr, 3, "the sample camera");
+            camera->GetGameObject().GetTransformPtr()->SetPosition(Vector3f(100, 1, -10));
+            // That frame's culling no longer sees the tile; the renderer scene's frame ends in the early update
+            // of the next loop step, which sends the message.
+            ZorvaRunPlayerLoopStep();
+            Check(s_Visibility.unseen == 0, 4, "no invisible line while the frame is culled");
+            ZorvaRunPlayerLoopStep();
+            Check(s_Visibility.unseen == 1, 5, "the invisible line at the end of the renderer scene's frame");
+            ZorvaRunPlayerLoopStep();
+            Check(s_Visibility.seen == 1 && s_Visibility.unseen == 1, 6, "no further lines");
+            ZorvaShutdownEngine();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "VisibilityNotice: Tile01 is seen \\(OnBecameVisible\\)");
 }
 
 // The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
@@ -866,7 +940,8 @@ TEST_F(PlayerRunTest, AdditiveLoadMergeActiveSceneAndKeptObjectsAcrossASingleLoa
             ZorvaScene& first = *scenes.GetActiveScene();
             ZorvaScene& second = LoadBuildScene(RuntimeSceneManager::kLoadAdditive);
             Check(scenes.GetSceneCount() == 2 && scenes.GetActiveScene() == &first, 2, "additive keeps active");
-            Check(CountLive(TypeOf<GameObject>()) == 48, 3, "both scenes' objects, the project context's, the identity");
+            Check(CountLive(TypeOf<GameObject>()) == 48, 3,
+                  "both scenes' objects, the project context's, the identity");
             Check(second.GetRootCount() == 10, 4, "ten roots");
             Check(scenes.SetActiveScene(second) && !scenes.SetActiveScene(second), 5, "active once");
             Check(scenes.GetSceneByName("BOARD") == &first, 6, "by name, case ignored");

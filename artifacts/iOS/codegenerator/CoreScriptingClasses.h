@@ -156,6 +156,8 @@
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
     CLASS(color32, true, "ZorvaEngine", "Color32")                                                                     \
     CLASS(component, true, "ZorvaEngine", "Component")                                                                 \
+    CLASS(computeShader, false, "ZorvaEngine", "ComputeShader")                                                        \
+    METHOD(computeShader_FindKernel, true, "ZorvaEngine", "ComputeShader", "FindKernel")                               \
     CLASS(contextMenu, true, "ZorvaEngine", "ContextMenu")                                                             \
     CLASS(coroutine, true, "ZorvaEngine", "Coroutine")                                                                 \
     METHOD(debug_CallOverridenDebugHandler, true, "ZorvaEngine", "Debug", "CallOverridenDebugHandler")                 \
@@ -179,6 +181,8 @@
     METHOD(managedStreamHelpers_ManagedStreamRead, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamRead")   \
     METHOD(managedStreamHelpers_ManagedStreamSeek, true, "ZorvaEngine", "ManagedStreamHelpers", "ManagedStreamSeek")   \
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
+    CLASS(mesh, true, "ZorvaEngine", "Mesh")                                                                           \
+    METHOD(meshFilter_DontStripMeshFilter, true, "ZorvaEngine", "MeshFilter", "DontStripMeshFilter")                   \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(playableAsset, true, "ZorvaEngine.Playables", "PlayableAsset")                                               \

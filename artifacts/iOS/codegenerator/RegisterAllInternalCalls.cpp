@@ -10,6 +10,8 @@
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/MaterialBindings.h"
+#include "Runtime/Export/Graphics/NoAllocHelpersBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/RendererBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
@@ -38,13 +40,17 @@
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
-#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
+#include "Runtime/Export/Graphics/MeshBindings.h"
 
 // Classes sorted by full name without regard to case, each class's calls in their fixed order. Each script
 // API adds its rows here, in place, as its native side is built. A row names the call's declared function
 // type, so a native end of any other type does not compile; or it calls the call's registration function.
 void RegisterAllInternalCalls()
 {
+    // Zorva.Collections.LowLevel.Unsafe.UnsafeUtility
+    Register_Zorva_Collections_LowLevel_Unsafe_UnsafeUtility_Free();
+    // Zorva.Jobs.JobHandle
+    Register_Zorva_Jobs_JobHandle_ScheduleBatchedJobs();
     // ZorvaEngine.AnimationCurve
     Register_ZorvaEngine_AnimationCurve_Internal_Create();
     Register_ZorvaEngine_AnimationCurve_Internal_Destroy();
@@ -180,6 +186,36 @@ void RegisterAllInternalCalls()
                                                                          &JsonUtility_CUSTOM_FromJsonInternal);
     // ZorvaEngine.LayerMask
     Register_ZorvaEngine_LayerMask_NameToLayer();
+    // ZorvaEngine.Material
+    Register_ZorvaEngine_Material_CreateWithShader();
+    Register_ZorvaEngine_Material_CreateWithMaterial();
+    Register_ZorvaEngine_Material_CreateWithString();
+    Register_ZorvaEngine_Material_get_shader();
+    Register_ZorvaEngine_Material_set_shader();
+    Register_ZorvaEngine_Material_HasProperty();
+    Register_ZorvaEngine_Material_set_renderQueue();
+    Register_ZorvaEngine_Material_EnableKeyword();
+    Register_ZorvaEngine_Material_DisableKeyword();
+    Register_ZorvaEngine_Material_get_passCount();
+    Register_ZorvaEngine_Material_CopyPropertiesFromMaterial();
+    Register_ZorvaEngine_Material_GetShaderKeywords();
+    Register_ZorvaEngine_Material_SetShaderKeywords();
+    Register_ZorvaEngine_Material_SetFloatImpl();
+    Register_ZorvaEngine_Material_SetColorImpl_Injected();
+    Register_ZorvaEngine_Material_SetMatrixImpl_Injected();
+    Register_ZorvaEngine_Material_SetTextureImpl();
+    Register_ZorvaEngine_Material_GetFloatImpl();
+    Register_ZorvaEngine_Material_GetColorImpl_Injected();
+    Register_ZorvaEngine_Material_GetTextureImpl();
+    Register_ZorvaEngine_Material_GetTextureScaleAndOffsetImpl_Injected();
+    Register_ZorvaEngine_Material_SetTextureOffsetImpl_Injected();
+    Register_ZorvaEngine_Material_SetTextureScaleImpl_Injected();
+    // ZorvaEngine.MaterialPropertyBlock
+    Register_ZorvaEngine_MaterialPropertyBlock_CreateImpl();
+    Register_ZorvaEngine_MaterialPropertyBlock_DestroyImpl();
+    Register_ZorvaEngine_MaterialPropertyBlock_SetFloatImpl();
+    Register_ZorvaEngine_MaterialPropertyBlock_SetColorImpl_Injected();
+    Register_ZorvaEngine_MaterialPropertyBlock_Clear();
     // ZorvaEngine.Mathf
     Register_ZorvaEngine_Mathf_GammaToLinearSpace();
     Register_ZorvaEngine_Mathf_LinearToGammaSpace();
@@ -225,6 +261,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_MonoBehaviour_get_useGUILayout();
     Register_ZorvaEngine_MonoBehaviour_set_useGUILayout();
     Register_ZorvaEngine_MonoBehaviour_GetScriptClassName();
+    // ZorvaEngine.NoAllocHelpers
+    Register_ZorvaEngine_NoAllocHelpers_ExtractArrayFromList();
     // ZorvaEngine.Object
     Register_ZorvaEngine_Object_Destroy();
     Register_ZorvaEngine_Object_DestroyImmediate();
@@ -383,6 +421,9 @@ void RegisterAllInternalCalls()
     // ZorvaEngine.ScriptableObject
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObject();
     Register_ZorvaEngine_ScriptableObject_CreateScriptableObjectInstanceFromType();
+    // ZorvaEngine.Shader
+    Register_ZorvaEngine_Shader_Find();
+    Register_ZorvaEngine_Shader_PropertyToID();
     // ZorvaEngine.SortingLayer
     Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
     // ZorvaEngine.SystemInfo

@@ -9,6 +9,7 @@
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
 #include "ScriptAPI/Core/Input.h"
+#include "ScriptAPI/Core/Mesh.h"
 #include "ScriptAPI/Core/MonoBehaviour.h"
 #include "ScriptAPI/Core/PlayerPrefs.h"
 #include "ScriptAPI/Core/Quaternion.h"
@@ -78,6 +79,7 @@ public:
         ProbeEvents();
         ProbeDevice();
         ProbeBundle();
+        ProbeMesh();
         StartCoroutine(Ticks());
     }
 
@@ -180,6 +182,35 @@ private:
 
     // Asset bundles and the crash reporter, as the game uses them at boot: the sample bundle from the streaming
     // assets, its first prefab by name and type, the unload with its objects; then the crash log's 30 messages.
+    // Meshes: a quad built from lists, given to the first board tile's mesh filter, read back through it.
+    void ProbeMesh()
+    {
+        using namespace ZorvaEngine;
+        GameObject* tile = GameObject::Find(Tarvik::String::New("Tile00"));
+        if (!Object::op_Implicit(tile))
+            return;
+        MeshFilter* filter = tile->GetComponent<MeshFilter>();
+        if (!Object::op_Implicit(filter))
+            filter = tile->AddComponent<MeshFilter>();
+        auto* vertices = Tarvik::New<Tarvik::List<Vector3>>(4);
+        vertices->Add(Vector3(-0.5f, -0.5f, 0));
+        vertices->Add(Vector3(0.5f, -0.5f, 0));
+        vertices->Add(Vector3(-0.5f, 0.5f, 0));
+        vertices->Add(Vector3(0.5f, 0.5f, 0));
+        auto* triangles = Tarvik::New<Tarvik::List<int32_t>>(6);
+        for (int32_t index : {0, 2, 1, 1, 2, 3})
+            triangles->Add(index);
+        Mesh* quad = Tarvik::New<Mesh>();
+        quad->set_name(Tarvik::String::New("ProbeQuad"));
+        quad->SetVertices(vertices);
+        quad->SetTriangles(triangles, 0);
+        filter->set_sharedMesh(quad);
+        Mesh* shown = filter->get_sharedMesh();
+        Say("the mesh filter of " + Name(tile) + " holds " + Name(shown) + " with " +
+            std::to_string(shown != nullptr ? shown->get_vertices()->Length() : 0) + " vertices and " +
+            std::to_string(shown != nullptr ? shown->GetIndices(0)->Length() : 0) + " indices");
+    }
+
     void ProbeBundle()
     {
         using namespace ZorvaEngine;

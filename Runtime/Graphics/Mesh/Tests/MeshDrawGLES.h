@@ -29,19 +29,23 @@ protected:
         ShaderDrawGLESTest::TearDown();
     }
 
-    // The built-in coloured shader of the player data, as the loader makes it.
-    Shader* ColoredShader()
+    // A built-in shader of the player data, as the loader makes it; the fixture destroys it.
+    Shader* LoadPlayerDataShader(const char* file)
     {
-        if (m_Colored != nullptr)
-            return m_Colored;
         BuiltShader built;
         std::string error;
-        EXPECT_TRUE(
-            BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-Colored.shader",
-                                shadertest::Es3Targets(), built, error))
+        EXPECT_TRUE(BuildShaderFromFile(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/" + file,
+                                        shadertest::Es3Targets(), built, error))
             << error;
-        m_Colored = shadertest::LoadBuilt(built);
-        m_Objects.push_back(m_Colored);
+        Shader* shader = shadertest::LoadBuilt(built);
+        m_Objects.push_back(shader);
+        return shader;
+    }
+    // The built-in coloured shader of the player data.
+    Shader* ColoredShader()
+    {
+        if (m_Colored == nullptr)
+            m_Colored = LoadPlayerDataShader("Internal-Colored.shader");
         return m_Colored;
     }
     // Opaque: the colour replaces what is there, no culling, no depth test.

@@ -2,7 +2,7 @@
 // sub-mesh drawn from its triangle list, a mesh without colours reading white from the default stream, and a
 // compressed copy covering the pixels of its original.
 
-#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
+#include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Serialize/CopySerialized.h"

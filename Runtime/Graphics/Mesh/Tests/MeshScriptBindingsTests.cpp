@@ -1,7 +1,7 @@
 // The internal calls of script meshes: creation, channels and indices moved as script arrays, the sub-mesh
 // count, readability, bounds, and the missing native mesh.
 
-#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
+#include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "ScriptAPI/Tests/ModuleScriptTest.h"
 

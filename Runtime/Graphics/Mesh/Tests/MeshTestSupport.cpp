@@ -1,15 +1,10 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Graphics/Mesh/MeshScriptBindings.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Export/Graphics/MeshBindings.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
-#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/Object.h"
-#include "Tests/Support/ScriptingTestSupport.h"
-#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"
 
@@ -26,37 +21,7 @@ void MeshUserComponent::InitializeClass()
 
 namespace meshtest
 {
-MeshScriptScope::MeshScriptScope()
-{
-    scriptingtest::StartScriptDomain("Mesh Tests Domain");
-    static const bool registered = []
-    {
-        RegisterAllInternalCalls();
-        return true;
-    }();
-    (void)registered;
-    m_Manager = static_cast<MonoManager*>(Object::Produce(TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone,
-                                                          kMemBaseObject, kCreateObjectDefault));
-    dynamic_array<core::string> names(kMemTempAlloc);
-    names.push_back("ZorvaEngine.dll");
-    names.push_back(ZorvaEngine::kCoreModuleImage);
-    dynamic_array<int32_t> types(kMemTempAlloc);
-    types.push_back(0);
-    types.push_back(2);
-    m_Manager->SetAssemblyList(names, types);
-    m_Manager->OpenAssemblies();
-    SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);
-    CoreScriptingClasses::Get();
-    m_Manager->RebuildEngineClassMaps();
-}
-
-MeshScriptScope::~MeshScriptScope()
-{
-    if (CoreScriptingClasses::IsBuilt())
-        CoreScriptingClasses::Cleanup();
-    RemoveFromManagerContext(m_Manager);
-    DeleteObjectAndUnregister(m_Manager);
-}
+MeshScriptScope::MeshScriptScope() : scriptingtest::CoreModuleScriptScope("Mesh Tests Domain") {}
 
 ScriptingObjectPtr MeshScriptScope::NewScriptMesh()
 {

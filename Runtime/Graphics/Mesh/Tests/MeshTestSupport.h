@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LoadingEngineTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/MemoryBufferGfxDevice.h"
@@ -55,19 +56,14 @@ public:
     std::function<void()> onDeleted;
 };
 
-class MonoManager;
-
 namespace meshtest
 {
 // The script runtime with a script manager over the core module, for meshes built through their internal
 // calls; torn down with the scope.
-class MeshScriptScope
+class MeshScriptScope : public scriptingtest::CoreModuleScriptScope
 {
 public:
     MeshScriptScope();
-    ~MeshScriptScope();
-    MeshScriptScope(const MeshScriptScope&) = delete;
-    MeshScriptScope& operator=(const MeshScriptScope&) = delete;
 
     // A script mesh made by its constructor's internal call.
     static ScriptingObjectPtr NewScriptMesh();
@@ -86,7 +82,6 @@ public:
 private:
     static int ArrayLength(ScriptingArrayPtr array);
     static const void* ArrayData(ScriptingArrayPtr array, size_t elementSize);
-    MonoManager* m_Manager = nullptr;
 };
 
 inline uint32_t Bit(int channel)

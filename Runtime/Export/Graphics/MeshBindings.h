@@ -9,6 +9,31 @@
 #include <cstdint>
 
 struct AABB;
+class Mesh;
+
+// The conversions between script arrays and mesh data the calls are made of. Arrays are read in place; a
+// count above the array's length is cut to it.
+namespace MeshScripting
+{
+// A new mesh under "BaseObject", reset, bound to the script object and awoken as made by code.
+Mesh* CreateMesh(ScriptingObjectPtr self);
+// The sub-mesh's indices as a new System.Int32 array; System.ArgumentException into the slot when the
+// element class is missing.
+ScriptingArrayPtr GetIndices(Mesh& mesh, int32_t subMesh, bool applyBaseVertex, ScriptingExceptionPtr& exception);
+void PrintErrorCantAccessChannel(Mesh& mesh, int32_t channel);
+bool HasChannel(Mesh& mesh, int32_t channel);
+void SetSubMeshCount(Mesh& mesh, int32_t count);
+// "vertices" ... "blend indices"; "" outside 0..13.
+const char* GetChannelName(int32_t channel);
+} // namespace MeshScripting
+
+void SetMeshComponentFromArrayFromScript(Mesh& mesh, int32_t channel, int32_t format, int32_t dimension,
+                                         ScriptingArrayPtr values, int32_t count);
+ScriptingArrayPtr AllocExtractMeshComponentFromScript(Mesh& mesh, int32_t channel, int32_t format, int32_t dimension,
+                                                      ScriptingExceptionPtr& exception);
+// Sub-mesh -1 makes the mesh one sub-mesh first; flag word 4, or 36 (no bounds recalculation).
+bool SetMeshIndicesFromScript(Mesh& mesh, int32_t subMesh, int32_t topology, ScriptingArrayPtr indices, int32_t count,
+                              bool calculateBounds, int32_t baseVertex);
 
 typedef void Mesh_Internal_Create_Function(ScriptingObjectPtr self);
 typedef ScriptingArrayPtr Mesh_GetIndicesImpl_Function(ScriptingObjectPtr self, int32_t subMesh, bool applyBaseVertex);

@@ -1,0 +1,140 @@
+#include "Runtime/Camera/CameraCullingPass.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Jobs/BatchedJobs.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
+namespace
+{
+// One job per scene range keeps the positions of the renderers someone listens to; the completion appends
+// them in range order, so the lists follow the visible lists.
+struct CallbackCollection
+{
+    CullResults* results;
+    bool typeHasCallbacks[kRendererTypeCount];
+    int32_t rangeCount;
+    dynamic_array<int32_t>* kept;
+};
+
+void CollectRangeJob(void* userData, unsigned range)
+{
+    CallbackCollection& state = *static_cast<CallbackCollection*>(userData);
+    const CullingOutput& output = state.results->cullingOutput;
+    const IndexList& visible = output.visible[range];
+    const SceneNode* nodes = state.results->parameters.sceneRanges[range].nodes;
+    dynamic_array<int32_t>& kept = state.kept[range];
+    for (int32_t i = 0; i < visible.size; ++i)
+    {
+        const SceneNode& node = nodes[visible.indices[i]];
+        const uint32_t type = node.renderer != nullptr ? node.renderer->GetRendererType() : 0;
+        if ((node.flags & kSceneNodeHasWillRenderObject) != 0 ||
+            state.typeHasCallbacks[type & (kRendererTypeCount - 1)])
+            kept.push_back(i);
+    }
+}
+
+void CollectComplete(void* userData)
+{
+    CallbackCollection* state = static_cast<CallbackCollection*>(userData);
+    CullResults& results = *state->results;
+    for (int32_t range = 0; range < state->rangeCount; ++range)
+    {
+        const IndexList& visible = results.cullingOutput.visible[range];
+        const SceneNode* nodes = results.parameters.sceneRanges[range].nodes;
+        for (int32_t position : state->kept[range])
+        {
+            const SceneNode& node = nodes[visible.indices[position]];
+            if ((node.flags & kSceneNodeHasWillRenderObject) != 0)
+                results.willRenderObjectRenderers.push_back(node.renderer);
+            const uint32_t type = node.renderer->GetRendererType() & (kRendererTypeCount - 1);
+            if (state->typeHasCallbacks[type])
+                results.visibleRenderersByType[type].push_back(node.renderer);
+        }
+        state->kept[range].~dynamic_array<int32_t>();
+    }
+    ZORVA_FREE(kMemTempJobAlloc, state->kept);
+    ZORVA_DELETE(state, kMemTempJobAlloc);
+}
+} // namespace
+
+void CollectRendererCallbacks(CullResults& results)
+{
+    const int32_t rangeCount = results.cullingOutput.totalVisibleListsCount < results.parameters.sceneRangeCount
+                                   ? results.cullingOutput.totalVisibleListsCount
+                                   : results.parameters.sceneRangeCount;
+    if (rangeCount <= 0 || results.cullingOutput.visible == nullptr)
+        return;
+    CallbackCollection* state = ZORVA_NEW(CallbackCollection, kMemTempJobAlloc)();
+    state->results = &results;
+    state->rangeCount = rangeCount;
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+        state->typeHasCallbacks[type] = callbacks.willRender[type].GetNumRegistered() != 0;
+    state->kept = static_cast<dynamic_array<int32_t>*>(
+        ZORVA_MALLOC(kMemTempJobAlloc, sizeof(dynamic_array<int32_t>) * size_t(rangeCount)));
+    for (int32_t i = 0; i < rangeCount; ++i)
+        new (&state->kept[i]) dynamic_array<int32_t>(kMemTempJobAlloc);
+
+    if (!JobQueueExists())
+    {
+        CompleteFence(results.sceneCullingFence);
+        for (int32_t i = 0; i < rangeCount; ++i)
+            CollectRangeJob(state, unsigned(i));
+        CollectComplete(state);
+        return;
+    }
+    JobKickBatch kick;
+    kick.ScheduleJobForEachDepends(results.rendererSortingFence, &CollectRangeJob, state, unsigned(rangeCount),
+                                   &CollectComplete, results.sceneCullingFence);
+}
+
+void SendWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
+{
+    if (renderers.empty())
+        return;
+    RendererScene& scene = GetRendererScene();
+    scene.SetLocked(true);
+    for (BaseRenderer* renderer : renderers)
+    {
+        // Only components set the node's message bit.
+        MessageData data;
+        static_cast<Renderer*>(renderer)->SendMessage(kOnWillRenderObject, data);
+    }
+    scene.SetLocked(false);
+}
+
+void CullScene(CullResults& results)
+{
+    CullingParameters& parameters = results.parameters;
+    CullingOutput& output = results.cullingOutput;
+    // No batch renderer groups exist: nothing to cull for them.
+    ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters, output);
+    CollectRendererCallbacks(results);
+
+    if (parameters.cullLights)
+    {
+        // Without a light manager there are no lights and no extra-light handlers: no light-culling job runs,
+        // and the set has no main light and no shadowed light.
+        results.hasMainLight = false;
+        results.hasShadowedLight = false;
+    }
+    // Reflection-probe culling runs only when the probe manager holds probes; no probe is ever registered in
+    // this build.
+
+    CompleteFence(results.sceneCullingFence);
+    if (parameters.sceneRanges != nullptr)
+        GetModuleCallbackRecord().afterCulling.Invoke(output, parameters.sceneRanges);
+    CompleteFence(results.rendererSortingFence);
+    SendWillRenderObject(results.willRenderObjectRenderers);
+    // The handlers may have moved renderers.
+    if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
+        manager->UpdateAll(GetRendererScene());
+}

@@ -1,0 +1,762 @@
+// The camera operations that turn a camera into pixels: culling (parameters, scene ranges, the culling pass),
+// rendering (messages, render-node queue, depth textures, target and shader parameters, the perform-render
+// function, image effects), the clear by clear flags and rendering outside the camera loop.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageData.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraCullingParameters.h"
+#include "Runtime/Camera/CameraCullingPass.h"
+#include "Runtime/Camera/CameraMessages.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
+#include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <cmath>
+#include <cstring>
+
+MessageIdentifier kPreCull("OnPreCull", MessageIdentifier::kSendToScripts);
+MessageIdentifier kPreRender("OnPreRender", MessageIdentifier::kSendToScripts);
+MessageIdentifier kPostRender("OnPostRender", MessageIdentifier::kSendToScripts);
+
+namespace
+{
+ProfilerMarker s_CullingMarker(kProfilerCategoryRender, "Culling");
+ProfilerMarker s_PrepareSceneCullingMarker(kProfilerCategoryRender, "PrepareSceneCullingParameters");
+ProfilerMarker s_DrawingMarker(kProfilerCategoryRender, "Drawing");
+ProfilerMarker s_ClearMarker(kProfilerCategoryRender, "Clear");
+ProfilerMarker s_DepthTextureMarker(kProfilerCategoryRender, "UpdateDepthTexture");
+ProfilerMarker s_StandaloneMarker(kProfilerCategoryRender, "Camera.Render");
+
+constexpr int32_t kSceneRangeFixedCount = 6;
+// Hide-flag bit set on the camera while "OnPreRender" runs.
+constexpr uint32_t kHideFlagWhileRendering = 0x40;
+constexpr uint32_t kCameraCullFlags = kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes;
+
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+{
+    MessageData data;
+    camera.SendMessage(message, data);
+}
+
+int32_t BuiltinVector(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinVectorParam(name, index) ? index : -1;
+}
+
+int32_t BuiltinMatrix(const char* name)
+{
+    int32_t index = -1;
+    return FindBuiltinMatrixParam(name, index) ? index : -1;
+}
+
+struct CameraShaderParams
+{
+    int32_t worldSpaceCameraPos = BuiltinVector("_WorldSpaceCameraPos");
+    int32_t projectionParams = BuiltinVector("_ProjectionParams");
+    int32_t screenParams = BuiltinVector("_ScreenParams");
+    int32_t zBufferParams = BuiltinVector("_ZBufferParams");
+    int32_t orthoParams = BuiltinVector("zorva_OrthoParams");
+    int32_t worldToCamera = BuiltinMatrix("zorva_WorldToCamera");
+    int32_t cameraToWorld = BuiltinMatrix("zorva_CameraToWorld");
+    int32_t cameraProjection = BuiltinMatrix("zorva_CameraProjection");
+    int32_t cameraInvProjection = BuiltinMatrix("zorva_CameraInvProjection");
+};
+
+const CameraShaderParams& GetCameraShaderParams()
+{
+    static const CameraShaderParams s_Params;
+    return s_Params;
+}
+
+void SetVector(BuiltinShaderParamValues& values, int32_t index, float x, float y, float z, float w)
+{
+    if (index >= 0)
+        values.SetVector(index, x, y, z, w);
+}
+
+void SetMatrix(BuiltinShaderParamValues& values, int32_t index, const Matrix4x4f& matrix)
+{
+    if (index >= 0)
+        values.matrices[index] = matrix;
+}
+
+void BindGlobalTexture(ShaderPassContext& context, const char* name, const Texture* texture)
+{
+    TexturePropertyKey key(GetPropertyID(name));
+    context.m_Properties.SetTexture(key, texture);
+}
+
+// What a standalone render changes of the device and the render manager, put back afterwards.
+struct SavedRenderState
+{
+    RectInt viewport;
+    RectInt scissor;
+    bool scissorEnabled;
+    RenderTexture* active;
+    bool srgbWrite;
+    Camera* camera;
+    CameraStackRenderingState* stack;
+    Matrix4x4f view, world, projection;
+
+    void Save(GfxDevice& device)
+    {
+        viewport = device.GetViewport();
+        scissor = device.GetScissorRect();
+        scissorEnabled = device.IsScissorEnabled();
+        active = RenderTexture::GetActive(0);
+        srgbWrite = device.GetSRGBWrite();
+        camera = GetRenderManager().GetCurrentCamera();
+        stack = GetRenderManager().GetCurrentCameraStack();
+        view = device.GetViewMatrix();
+        world = device.GetWorldMatrix();
+        projection = device.GetBuiltinParamValues().userProjection;
+    }
+    void Restore(GfxDevice& device)
+    {
+        GetRenderManager().SetCurrentCamera(camera);
+        GetRenderManager().SetCurrentCameraStack(stack);
+        if (camera != nullptr)
+            camera->SetupRender(GetCameraRenderPassContext(), nullptr, 0);
+        RenderTexture::SetActive(active);
+        device.SetViewport(viewport);
+        if (scissorEnabled)
+            device.SetScissorRect(scissor);
+        else
+            device.DisableScissor();
+        device.SetSRGBWrite(srgbWrite);
+        device.SetProjectionMatrix(projection);
+        device.SetViewMatrix(view);
+        device.SetWorldMatrix(world);
+    }
+};
+} // namespace
+
+void WillRenderCameraInfo::FromCamera(WillRenderCameraInfo& info, const Camera& camera, const Matrix4x4f& viewMatrix)
+{
+    info.cameraType = camera.GetCameraType();
+    info.viewMatrix = viewMatrix;
+    info.worldToCameraMatrix = camera.GetWorldToCameraMatrix();
+    info.cullingMatrix = camera.GetCullingMatrix();
+    Transform* transform =
+        camera.GetGameObjectPtr() != nullptr ? camera.GetGameObjectPtr()->GetTransformPtr() : nullptr;
+    info.rotation = transform != nullptr ? transform->GetRotation() : Quaternionf::identity();
+    info.velocity = camera.GetVelocity();
+    info.farPlaneWidth = camera.GetFarPlaneWidth();
+    info.nearPlane = camera.GetNear();
+    info.farPlane = camera.GetFar();
+    info.orthographic = camera.GetOrthographic() ? 1 : 0;
+    info.shadowView = 0;
+}
+
+// ---- matrices and layer distances
+
+const Matrix4x4f& Camera::GetCullingMatrix() const
+{
+    if (m_CullingMatrixImplicit)
+        m_CullingMatrix = GetWorldToClipMatrix();
+    return m_CullingMatrix;
+}
+
+void Camera::SetCullingMatrix(const Matrix4x4f& matrix)
+{
+    m_CullingMatrix = matrix;
+    m_CullingMatrixImplicit = false;
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances));
+}
+
+float Camera::GetFarPlaneWidth() const
+{
+    if (m_ProjectionMatrixMode != kProjectionExplicit)
+        return GetFrustumSizeAtDistance(m_FarClip).x;
+    const Rectf pixels = GetScreenViewportRect();
+    const Vector3f left = ScreenToWorldPoint(Vector3f(pixels.x, pixels.y, m_FarClip));
+    const Vector3f right = ScreenToWorldPoint(Vector3f(pixels.x + pixels.width, pixels.y, m_FarClip));
+    return Magnitude(right - left);
+}
+
+// ---- culling
+
+void Camera::Cull(CullResults& results, uint32_t extraCullingFlags)
+{
+    CullingRequest request;
+    request.camera = this;
+    request.flags = kCameraCullFlags | extraCullingFlags | (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+    CullWithParameters(*this, request, results, true);
+}
+
+void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, CullResults& results, bool sendMessages)
+{
+    ProfilerMarkerScope scope(s_CullingMarker);
+    if (camera.m_IsCulling)
+    {
+        ErrorStringObject(Format("Recursive culling with the same camera is not possible for camera with name '%s'.",
+                                 camera.GetName())
+                              .c_str(),
+                          camera.GetInstanceID());
+        return;
+    }
+    if (!camera.IsValidToRender())
+        return;
+    // Marked before "OnPreCull" runs, so that a cull requested from the message is refused instead of
+    // sending the message again without end.
+    camera.m_IsCulling = true;
+    if (sendMessages)
+    {
+        RenderManager& manager = GetRenderManager();
+        Camera* savedCamera = manager.GetCurrentCamera();
+        CameraStackRenderingState* savedStack = manager.GetCurrentCameraStack();
+        SendCameraMessage(camera, kPreCull);
+        const bool stop =
+            (camera.GetGameObjectPtr() == nullptr || !camera.GetGameObjectPtr()->IsActive() || !camera.GetEnabled()) &&
+            (request.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0;
+        if (manager.GetCurrentCamera() != savedCamera)
+        {
+            manager.SetCurrentCamera(savedCamera);
+            manager.SetCurrentCameraStack(savedStack);
+        }
+        if (stop || !camera.IsValidToRender())
+        {
+            camera.m_IsCulling = false;
+            return;
+        }
+    }
+    camera.PrepareSceneCullingParameters(request, camera.GetRenderingPath(), results);
+    if (results.parameters.occlusionData != nullptr)
+        ScheduleStaticOcclusionCulling(results.staticOcclusionFence, results.parameters, results.cullingOutput);
+    if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
+        updates->UpdateAll(GetRendererScene());
+    camera.ScheduleSceneCulling(results);
+    results.replacementShader = request.replacementShader;
+    results.replacementTag = request.replacementTag != nullptr ? GetShaderTagID(request.replacementTag) : ShaderTagID();
+    // Shadow casters are culled with the shadows of the lights; no light exists to cast them.
+    CullScene(results);
+    results.culled = true;
+    camera.m_IsCulling = false;
+}
+
+void Camera::PrepareSceneCullingParameters(const CullingRequest& request, int32_t renderingPath, CullResults& results)
+{
+    ProfilerMarkerScope scope(s_PrepareSceneCullingMarker);
+    CullingParameters& parameters = results.parameters;
+    RendererScene& scene = GetRendererScene();
+    const void* occlusionData = (request.flags & kCullFlagOcclusionCull) != 0 ? scene.GetOcclusionData() : nullptr;
+
+    // No batch renderer groups exist: the six fixed ranges.
+    const int32_t rangeCount = kSceneRangeFixedCount;
+    results.ResetVisibleLists(rangeCount);
+    parameters.sceneRangeCount = rangeCount;
+    results.InitCullingOutput(occlusionData);
+
+    GetCameraCullingParameters(*this, (request.flags & kCullFlagStereo) != 0, results.cameraCullingParameters);
+
+    // The camera part: planes of the culling matrix with the view's own near and far planes.
+    Plane planes[6];
+    ExtractProjectionPlanes(GetCullingMatrix(), planes);
+    const Vector3f position = GetPosition();
+    const Vector3f forward = GetForward();
+    const float along = Dot(forward, position);
+    planes[kCullingPlaneNear] = Plane(forward, -(along + m_NearClip));
+    planes[kCullingPlaneFar] = Plane(-forward, along + m_FarClip);
+    LODParameters lod;
+    lod.orthographic = m_Orthographic ? 1 : 0;
+    lod.cameraPosition = position;
+    lod.fieldOfView = m_FieldOfView;
+    lod.orthoSize = m_OrthographicSize;
+    lod.cameraPixelHeight = GetScreenViewportRectInt().height;
+    const uint64_t sceneMask = m_OverrideSceneCullingMask != 0 ? m_OverrideSceneCullingMask : (uint64_t(1) << 63);
+    CullResults::SetCameraCullingData(parameters, lod, m_CullingMask, sceneMask, planes, 6);
+    parameters.cullingMatrix = GetCullingMatrix();
+    parameters.position = position;
+    if (m_LayerCullSpherical)
+    {
+        std::memcpy(parameters.layerCullDistances, m_LayerCullDistances, sizeof(m_LayerCullDistances));
+        parameters.layerCull = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < kLayerCount; ++i)
+            parameters.layerCullDistances[i] =
+                along + (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip);
+        parameters.layerCull = kLayerCullPlanar;
+    }
+
+    parameters.visibilityOutput = &results.cullingOutput;
+    parameters.occlusionRequestHandle = request.occlusionRequestHandle;
+    parameters.occlusionRequestValue = request.occlusionRequestValue;
+    parameters.occlusionData = occlusionData;
+    parameters.staticRendererCount = scene.GetStaticNodeCount();
+    parameters.cullLights = (request.flags & kCullFlagNeedsLighting) != 0;
+    parameters.cullReflectionProbes = (request.flags & kCullFlagNeedsReflectionProbes) != 0;
+    parameters.stereo = (request.flags & kCullFlagStereo) != 0;
+    // No lightmap settings exist: no shadow lightmaps.
+    parameters.shadowLightmap = false;
+    parameters.renderingPath = renderingPath;
+    parameters.shadowOption = false;
+    parameters.perObjectLightsAndProbes = true;
+}
+
+void Camera::ScheduleSceneCulling(CullResults& results)
+{
+    const int32_t count = results.cullingOutput.totalVisibleListsCount > 0
+                              ? results.cullingOutput.totalVisibleListsCount
+                              : kSceneRangeFixedCount;
+    SceneRange* ranges = static_cast<SceneRange*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(SceneRange) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i)
+        new (&ranges[i]) SceneRange();
+    GetRendererScene().GetSceneRanges(ranges);
+    // This camera's own intermediate renderers and the terrain's lists have no source yet: empty ranges.
+    results.SetSceneRanges(ranges, count);
+    results.AllocateSceneVisibleLists(ranges, count);
+    // No LOD-group manager exists: no LOD selection.
+    results.lodSelection.clear();
+    results.parameters.lodData = nullptr;
+    results.parameters.lodDataCount = 0;
+}
+
+// ---- rendering
+
+const Camera::DefaultPerformRenderFunction& Camera::DefaultPerformRenderFunction::Instance()
+{
+    static const DefaultPerformRenderFunction s_Instance;
+    return s_Instance;
+}
+
+void Camera::DefaultPerformRenderFunction::Render(Camera* camera, int32_t renderingPath, CullResults* results) const
+{
+    if (camera == nullptr || results == nullptr)
+        return;
+    DoRenderLoop(*camera, renderingPath, *results);
+}
+
+void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
+                    const PerformRenderFunction& perform, RenderHook preFlare, RenderHook postDraw)
+{
+    if (!IsValidToRender() || !results.culled)
+        return;
+    if (m_IsRendering)
+    {
+        ErrorStringObject(Format("Attempting to render from camera '%s' that is currently being used to render. "
+                                 "Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+                                 GetName())
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
+    GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
+    if (device != nullptr && !device->GetFrameStats().IsInsideFrame())
+        device->BeginFrame();
+    m_IsRendering = true;
+    GetModuleCallbackRecord().beginCameraRender.Invoke(this);
+
+    if ((renderFlags & kRenderFlagDontSendMessages) == 0)
+    {
+        const uint32_t hideFlags = GetHideFlags();
+        SetHideFlags(hideFlags | kHideFlagWhileRendering);
+        RenderTexture* targetBefore = GetTargetTexture();
+        SendCameraMessage(*this, kPreRender);
+        // A target texture set by the message moves the camera's target now.
+        if (GetTargetTexture() != targetBefore && device != nullptr)
+        {
+            m_CurrentTargetTexture = GetTargetTexture();
+            RenderTexture::SetActive(m_CurrentTargetTexture);
+            device->SetViewport(RectToViewport(GetCameraRect()));
+        }
+        if ((hideFlags & kHideFlagWhileRendering) == 0)
+            SetHideFlags(GetHideFlags() & ~kHideFlagWhileRendering);
+    }
+    if (!IsValidToRender())
+    {
+        ErrorStringObject(
+            Format("After executing OnPreRender callback, Camera '%s' is no longer valid to use for rendering.",
+                   GetName())
+                .c_str(),
+            GetInstanceID());
+        m_IsRendering = false;
+        return;
+    }
+
+    WillRenderCameraInfo info;
+    WillRenderCameraInfo::FromCamera(info, *this, GetWorldToCameraMatrix());
+    InvokeWillRenderCallbacks(results.visibleRenderersByType, info);
+    if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
+        updates->UpdateAll(GetRendererScene());
+    m_CurrentTargetTexture = GetTargetTexture();
+
+    results.PrepareForRendering();
+    UpdateDepthTextures(results, renderFlags);
+
+    CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();
+    if (stack != nullptr)
+        m_CurrentTargetTexture = stack->GetCurrentTarget();
+    if (device != nullptr)
+        SetupRender(context, matrices, renderFlags);
+
+    if (IsValidToRender())
+    {
+        ProfilerMarkerScope drawing(s_DrawingMarker);
+        perform.Render(this, results.parameters.renderingPath, &results);
+        if ((renderFlags & kRenderFlagDontSendMessages) == 0)
+            SendCameraMessage(*this, kPostRender);
+        if (device != nullptr)
+            device->SetUserBackfaceMode(false);
+    }
+
+    if (GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0)
+    {
+        // Flares and the behaviours' "OnRenderObject" join here with their subsystems.
+        if (preFlare != nullptr)
+            preFlare(*this);
+        if (stack != nullptr && device != nullptr)
+            ImageFilters::RenderImageEffects(*stack);
+        if (postDraw != nullptr)
+            postDraw(*this);
+    }
+    m_CurrentTargetTexture = GetTargetTexture();
+    m_IsRendering = false;
+    results.ReleaseFrameData();
+    ReleaseTemporaryTextures();
+}
+
+void Camera::SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetSRGBWrite(GetActiveColorSpace() == 1);
+    if ((renderFlags & kRenderFlagSetRenderTarget) != 0)
+    {
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+        device.SetViewport(RectToViewport(GetCameraRect()));
+    }
+    Matrices own;
+    if (matrices == nullptr)
+    {
+        own.worldToCamera = GetWorldToCameraMatrix();
+        own.projection = GetProjectionMatrix();
+        matrices = &own;
+    }
+    device.SetProjectionMatrix(matrices->projection);
+    device.SetViewMatrix(matrices->worldToCamera);
+    SetCameraShaderParameters(context, *matrices);
+}
+
+void Camera::SetupRenderAsCurrent()
+{
+    GetRenderManager().SetCurrentCamera(this);
+    SetupRender(GetCameraRenderPassContext(), nullptr, kRenderFlagExplicitlyRendered | kRenderFlagSetRenderTarget);
+}
+
+void Camera::SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    const CameraShaderParams& ids = GetCameraShaderParams();
+    const Vector3f position = GetPosition();
+    SetVector(values, ids.worldSpaceCameraPos, position.x, position.y, position.z, 0.0f);
+
+    // Camera space with +z forward for the shaders.
+    Matrix4x4f worldToCamera = matrices.worldToCamera;
+    for (int column = 0; column < 4; ++column)
+        worldToCamera.Get(2, column) = -worldToCamera.Get(2, column);
+    Matrix4x4f cameraToWorld;
+    worldToCamera.InvertFull(cameraToWorld);
+    SetMatrix(values, ids.worldToCamera, worldToCamera);
+    SetMatrix(values, ids.cameraToWorld, cameraToWorld);
+    Matrix4x4f reflection = matrices.worldToCamera;
+    for (int column = 0; column < 4; ++column)
+        reflection.Get(1, column) = -reflection.Get(1, column);
+    context.m_Properties.SetMatrix(GetPropertyID("_Reflection"), reflection);
+
+    float nearPlane = m_NearClip, farPlane = m_FarClip;
+    const Matrix4x4f& projection = matrices.projection;
+    if (m_ProjectionMatrixMode == kProjectionExplicit)
+        GetProjectionNearFar(projection, nearPlane, farPlane);
+    SetVector(values, ids.projectionParams, device.IsInvertProjectionMatrix() ? -1.0f : 1.0f, nearPlane, farPlane,
+              1.0f / farPlane);
+    const Rectf pixels = GetScreenViewportRect();
+    SetVector(values, ids.screenParams, pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
+              1.0f + 1.0f / pixels.height);
+    const float r = farPlane / nearPlane;
+    if (GetGraphicsCaps().usesReverseZ)
+        SetVector(values, ids.zBufferParams, r - 1.0f, 1.0f, (r - 1.0f) / farPlane, 1.0f / farPlane);
+    else
+        SetVector(values, ids.zBufferParams, 1.0f - r, r, (1.0f - r) / farPlane, r / farPlane);
+    SetVector(values, ids.orthoParams, m_OrthographicSize * m_Aspect, m_OrthographicSize, 0.0f,
+              projection.IsOrthographic() ? 1.0f : 0.0f);
+    SetMatrix(values, ids.cameraProjection, projection);
+    Matrix4x4f inverseProjection;
+    projection.InvertFull(inverseProjection);
+    SetMatrix(values, ids.cameraInvProjection, inverseProjection);
+    values.dirty = 1;
+}
+
+// ---- clears
+
+void Camera::Clear(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkybox, bool colorOnly, const Rectf& viewport)
+{
+    if (!HasGfxDevice())
+        return;
+    uint32_t mask = 0;
+    switch (clearFlags)
+    {
+    case kSolidColor:
+        mask = kGfxClearColor | kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kDepthOnly:
+        mask = kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kSkybox:
+        // No device here clears before it overwrites: the skybox covers the colour.
+        mask = hasSkybox ? (kGfxClearDepth | kGfxClearStencil) : (kGfxClearColor | kGfxClearDepth | kGfxClearStencil);
+        break;
+    default:
+        break;
+    }
+    if (colorOnly)
+        mask &= kGfxClearColor;
+    if (mask == 0)
+        return;
+    ColorRGBAf value = color;
+    if (GetActiveColorSpace() == 1)
+    {
+        value.r = GammaToLinearSpace(value.r);
+        value.g = GammaToLinearSpace(value.g);
+        value.b = GammaToLinearSpace(value.b);
+    }
+    if (hasSkybox && clearFlags == kSkybox)
+        value = ColorRGBAf(0, 0, 0, 0);
+    ProfilerMarkerScope scope(s_ClearMarker);
+    GfxDevice& device = GetGfxDevice();
+    const RectInt pixels = RectToViewport(viewport);
+    device.SetViewport(pixels);
+    device.SetScissorRect(pixels);
+    GraphicsHelper::Clear(mask, value, 1.0f, 0, GetCameraRenderPassContext());
+    device.DisableScissor();
+}
+
+void Camera::ClearWithSkybox(bool colorOnly)
+{
+    // Neither a skybox component nor render settings with a skybox exist: the background colour clears.
+    Clear(m_ClearFlags, m_BackGroundColor, false, colorOnly, GetCameraRect());
+}
+
+// ---- depth textures
+
+void Camera::UpdateDepthTextures(CullResults& results, uint32_t renderFlags)
+{
+    (void)renderFlags;
+    uint32_t mode = m_DepthTextureMode;
+    const int32_t path = results.parameters.renderingPath;
+    const bool deferred = path == 2 || path == 3;
+    if (deferred)
+        mode = (mode | 1u) & ~2u;
+    // Forward paths add the depth texture for screen-space shadows of a shadowed main light; without lights
+    // there is none.
+    if ((mode & 3u) == 0 || !IsValidToRender() || !HasGfxDevice())
+        return;
+    bool rendered = false;
+    if ((mode & 1u) != 0)
+    {
+        RenderDepthTexture(results);
+        rendered = m_DepthTexture != nullptr;
+    }
+    // The depth-normals texture needs the graphics settings' depth-normals shader, which is not part of this
+    // build yet.
+    if (rendered)
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+void Camera::RenderDepthTexture(CullResults& results)
+{
+    (void)results;
+    ProfilerMarkerScope scope(s_DepthTextureMarker);
+    RenderBufferManager* pool = GetRenderBufferManagerPtr();
+    if (pool == nullptr)
+        return;
+    if (m_DepthTexture != nullptr)
+    {
+        pool->ReleaseTempBuffer(m_DepthTexture);
+        m_DepthTexture = nullptr;
+    }
+    const RectInt pixels = GetScreenViewportRectInt();
+    RenderTextureDesc desc;
+    desc.width = pixels.width > 0 ? pixels.width : 1;
+    desc.height = pixels.height > 0 ? pixels.height : 1;
+    desc.colorFormat = kFormatDepthAuto;
+    desc.depthFormat = kDepthFormat24Stencil;
+    desc.flags = 0;
+    m_DepthTexture = pool->GetTempBuffer(desc);
+    if (m_DepthTexture == nullptr)
+        return;
+    m_DepthTexture->SetName("Camera DepthTexture");
+    m_DepthTexture->SetFilterMode(0);
+    if (!RenderTexture::SetActive(m_DepthTexture))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetViewport(RectInt(0, 0, desc.width, desc.height));
+    GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, ColorRGBAf(1, 1, 1, 1), 1.0f, 0,
+                          GetCameraRenderPassContext());
+    SetupRender(GetCameraRenderPassContext(), nullptr, 0);
+    // The depth pass over the render-node queue comes with the shadow and depth passes.
+    BindGlobalTexture(GetCameraRenderPassContext(), "_CameraDepthTexture", m_DepthTexture);
+    BindGlobalTexture(GetCameraRenderPassContext(), "_LastCameraDepthTexture", m_DepthTexture);
+}
+
+void Camera::RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,
+                                             const char* lastGlobalName, const ColorRGBAf& clearColor)
+{
+    (void)shader;
+    if (!HasGfxDevice())
+        return;
+    GraphicsHelper::Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, clearColor, 1.0f, 0,
+                          GetCameraRenderPassContext());
+    SetupRender(GetCameraRenderPassContext(), nullptr, 0);
+    // The replacement pass over the render-node queue comes with the shadow and depth passes.
+    BindGlobalTexture(GetCameraRenderPassContext(), globalName, target);
+    BindGlobalTexture(GetCameraRenderPassContext(), lastGlobalName, target);
+}
+
+void Camera::ReleaseTemporaryTextures()
+{
+    if (m_DepthTexture == nullptr)
+        return;
+    if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+        pool->ReleaseTempBuffer(m_DepthTexture);
+    if (ShaderPassContext* context = GetGlobalPassContextPtr())
+    {
+        BindGlobalTexture(*context, "_CameraDepthTexture", nullptr);
+        BindGlobalTexture(*context, "_LastCameraDepthTexture", nullptr);
+    }
+    m_DepthTexture = nullptr;
+}
+
+uint32_t Camera::GetDefaultHDRFormat(bool hdr, bool msaa, bool option)
+{
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const auto supported = [&caps](uint32_t format) { return caps.IsFormatSupported(format, 5, 0); };
+    const bool gles2 = HasGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGLES20;
+    // The graphics tier's HDR mode is 1 (half floats) in every tier.
+    if (hdr && !(gles2 && msaa))
+    {
+        if (supported(48))
+            return 48;
+        if (supported(74))
+            return 74;
+    }
+    if (!option)
+    {
+        if (supported(75))
+            return 75;
+        if (supported(78))
+            return 78;
+    }
+    return kFormatRGBA8_UNorm;
+}
+
+RenderTexture* Camera::GetBuiltinRenderTarget(int32_t type) const
+{
+    switch (type)
+    {
+    case 2:
+        return m_CurrentTargetTexture;
+    case 3:
+        return m_DepthTexture;
+    case 4:
+        return nullptr;
+    default:
+        break;
+    }
+    CameraStackRenderingState* stack =
+        GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
+    return stack != nullptr ? stack->GetTemporary(type) : nullptr;
+}
+
+// ---- outside the camera loop
+
+void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag,
+                              const PerformRenderFunction& perform)
+{
+    ProfilerMarkerScope scope(s_StandaloneMarker);
+    if (m_IsStandaloneRender || !HasGfxDevice())
+        return;
+    m_IsStandaloneRender = true;
+    if (RendererUpdateManager* updates = GetRendererUpdateManagerPtr())
+        updates->UpdateAll(GetRendererScene());
+    if (m_CameraType != 4)
+        GetModuleCallbackRecord().standaloneCameraRender.Invoke(this);
+
+    GfxDevice& device = GetGfxDevice();
+    SavedRenderState saved;
+    const bool restore = (renderFlags & kRenderFlagDontRestoreRenderState) == 0;
+    if (restore)
+        saved.Save(device);
+    CameraStackRenderingState state;
+    GetRenderManager().SetCurrentCameraStack(&state);
+    GetRenderManager().SetCurrentCamera(this);
+    state.BeginSingleCamera(*this);
+    if (m_ImplicitAspect)
+        ResetAspect();
+    const bool beganFrame = !device.GetFrameStats().IsInsideFrame();
+    if (beganFrame)
+        device.BeginFrame();
+    UpdateVelocity();
+    {
+        CullResults results;
+        CullingRequest request;
+        request.camera = this;
+        request.flags = kCullFlagForceEvenIfCameraIsNotActive | kCameraCullFlags |
+                        (m_OcclusionCulling ? kCullFlagOcclusionCull : 0u);
+        request.replacementShader = replacementShader;
+        request.replacementTag = replacementTag;
+        CullWithParameters(*this, request, results, true);
+        Render(results, GetCameraRenderPassContext(), nullptr,
+               renderFlags | kRenderFlagExplicitlyRendered |
+                   (replacementShader != nullptr ? kRenderFlagDontSendMessages : 0u),
+               perform);
+    }
+    state.ReleaseTemporaries();
+    if (restore)
+        saved.Restore(device);
+    else
+        GetRenderManager().SetCurrentCameraStack(nullptr);
+    if (beganFrame)
+        device.EndFrame();
+    m_IsStandaloneRender = false;
+}
+
+void Camera::StandaloneRenderDefault(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag)
+{
+    StandaloneRender(renderFlags, replacementShader, replacementTag, DefaultPerformRenderFunction::Instance());
+}

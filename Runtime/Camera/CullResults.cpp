@@ -1,0 +1,196 @@
+#include "Runtime/Camera/CullResults.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+
+#include <cstring>
+
+void PreparedRenderData::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        const MemLabelId label = memLabel;
+        PreparedRenderData* self = this;
+        ZORVA_DELETE(self, label);
+    }
+}
+
+void AllocateVisibleList(IndexList& list, int32_t capacity)
+{
+    list.size = 0;
+    list.reservedSize = capacity > 0 ? capacity : 0;
+    list.indices =
+        capacity > 0
+            ? static_cast<int32_t*>(ZORVA_MALLOC_ALIGNED(kMemTempJobAlloc, sizeof(int32_t) * size_t(capacity), 16))
+            : nullptr;
+}
+
+static IndexList* AllocateListArray(int32_t count)
+{
+    IndexList* lists = static_cast<IndexList*>(ZORVA_MALLOC(kMemTempJobAlloc, sizeof(IndexList) * size_t(count)));
+    for (int32_t i = 0; i < count; ++i)
+        new (&lists[i]) IndexList();
+    return lists;
+}
+
+void AllocateVisibleLists(const SceneRange* ranges, int32_t count, CullingOutput& output)
+{
+    output.totalVisibleListsCount = count;
+    output.visible = count > 0 ? AllocateListArray(count) : nullptr;
+    for (int32_t i = 0; i < count; ++i)
+        AllocateVisibleList(output.visible[i], int32_t(ranges[i].count));
+}
+
+void FreeVisibleLists(CullingOutput& output)
+{
+    if (output.visible == nullptr)
+        return;
+    for (int32_t i = 0; i < output.totalVisibleListsCount; ++i)
+    {
+        if (output.visible[i].indices != nullptr)
+            ZORVA_FREE(kMemTempJobAlloc, output.visible[i].indices);
+    }
+    ZORVA_FREE(kMemTempJobAlloc, output.visible);
+    output.visible = nullptr;
+    output.totalVisibleListsCount = 0;
+}
+
+void InvokeWillRenderCallbacks(dynamic_array<BaseRenderer*> (&visibleByType)[kRendererTypeCount],
+                               const WillRenderCameraInfo& camera)
+{
+    GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+    for (uint32_t type = 0; type < kRendererTypeCount; ++type)
+    {
+        if (!visibleByType[type].empty())
+            callbacks.willRender[type].Invoke(visibleByType[type].data(), visibleByType[type].size(), camera);
+    }
+}
+
+CullResults::CullResults()
+{
+    for (dynamic_array<BaseRenderer*>& list : visibleRenderersByType)
+        list.set_memory_label(kMemTempJobAlloc);
+}
+
+CullResults::~CullResults()
+{
+    ReleaseFrameData();
+    if (preparedRenderData != nullptr)
+    {
+        preparedRenderData->Release();
+        preparedRenderData = nullptr;
+    }
+    // The occlusion visibility, batch renderer group data, extra sources, terrain data and shadow culling block
+    // have no owners in this build: none is ever made.
+    if (m_SceneRanges != nullptr)
+        ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
+    m_SceneRanges = nullptr;
+    FreeVisibleLists();
+    extraNodeSources.clear();
+}
+
+void CullResults::FreeVisibleLists()
+{
+    ::FreeVisibleLists(cullingOutput);
+}
+
+void CullResults::SetSceneRanges(SceneRange* ranges, int32_t count)
+{
+    if (m_SceneRanges != nullptr && m_SceneRanges != ranges)
+        ZORVA_FREE(kMemTempJobAlloc, m_SceneRanges);
+    m_SceneRanges = ranges;
+    parameters.sceneRanges = ranges;
+    parameters.sceneRangeCount = count;
+}
+
+void CullResults::InitCullingOutput(const void* occlusionData)
+{
+    hasMainLight = false;
+    hasShadowedLight = false;
+    // With occlusion data list 0 would be sized by the data's static count and hold the occlusion module's
+    // visibility; the module is absent, so the data never reaches here.
+    (void)occlusionData;
+    cullingOutput.occlusionVisibility = nullptr;
+    cullingOutput.useOcclusionCulling = false;
+}
+
+void CullResults::ResetVisibleLists(int32_t count)
+{
+    FreeVisibleLists();
+    cullingOutput.visible = count > 0 ? AllocateListArray(count) : nullptr;
+    cullingOutput.totalVisibleListsCount = count > 0 ? count : 0;
+}
+
+void CullResults::AllocateSceneVisibleLists(const SceneRange* ranges, int32_t count)
+{
+    if (cullingOutput.visible == nullptr || cullingOutput.totalVisibleListsCount != count)
+    {
+        FreeVisibleLists();
+        cullingOutput.visible = count > 0 ? AllocateListArray(count) : nullptr;
+        cullingOutput.totalVisibleListsCount = count;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i == 0 && cullingOutput.occlusionVisibility != nullptr)
+            continue;
+        IndexList& list = cullingOutput.visible[i];
+        if (list.indices != nullptr)
+            ZORVA_FREE(kMemTempJobAlloc, list.indices);
+        AllocateVisibleList(list, int32_t(ranges[i].count));
+    }
+}
+
+void CullResults::SetCameraCullingData(CullingParameters& parameters, const LODParameters& lod, uint32_t cullingMask,
+                                       uint64_t sceneCullingMask, const Plane* planes, int32_t planeCount)
+{
+    parameters.lodParameters = lod;
+    planeCount = planeCount < 0 ? 0 : (planeCount > kMaxCullingPlanes ? kMaxCullingPlanes : planeCount);
+    for (int32_t i = 0; i < planeCount; ++i)
+        parameters.cullingPlanes[i] = planes[i];
+    parameters.cullingPlaneCount = planeCount;
+    parameters.cullingMask = cullingMask;
+    parameters.sceneCullingMask = sceneCullingMask;
+    parameters.layerCull = kLayerCullNone;
+}
+
+void CullResults::ReleaseFrameData()
+{
+    CompleteFence(sceneCullingFence);
+    CompleteFence(staticOcclusionFence);
+    CompleteFence(shadowCullingFence);
+    CompleteFence(lightFinishFence);
+    CompleteFence(lightCullingFence);
+    CompleteFence(rendererSortingFence);
+    CompleteFence(reflectionProbeFences[1]);
+    CompleteFence(reflectionProbeFences[0]);
+}
+
+PreparedRenderData& CullResults::PrepareForRendering()
+{
+    if (preparedRenderData != nullptr)
+        return *preparedRenderData;
+    preparedRenderData = ZORVA_NEW(PreparedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+
+    // The queue reads the final visible lists and the collected renderers.
+    CompleteFence(sceneCullingFence);
+    CompleteFence(rendererSortingFence);
+    if (cullingOutput.visible != nullptr && parameters.sceneRanges != nullptr)
+    {
+        RenderNodeQueueSources sources;
+        sources.culling = &cullingOutput;
+        sources.ranges = parameters.sceneRanges;
+        sources.lodData = lodSelection.data();
+        sources.lodDataCount = int32_t(lodSelection.size());
+        sources.extraSources = extraNodeSources.data();
+        sources.extraSourceCount = int32_t(extraNodeSources.size());
+        preparedRenderData->renderNodeQueue.Build(sources, 0);
+    }
+
+    // Visible lights, per-object light and probe lists, probe data, proxy volumes, probe sampling and lightmap
+    // data join the record with the lights, probes and lightmaps that provide them.
+    CompleteFence(lightFinishFence);
+    CompleteFence(reflectionProbeFences[0]);
+    return *preparedRenderData;
+}

@@ -1,0 +1,107 @@
+#pragma once
+// Everything one camera's culling produces in a frame and the hand-over point to rendering: the fences of
+// the culling jobs, the visible lists per scene range, the renderers that asked for "OnWillRenderObject" and
+// the visible renderers by type, the culling parameters and LOD selection, the replacement shader, and the
+// prepared render data (the render-node queue) built once when the camera renders.
+//
+// Made on the stack for one camera and one frame; its arrays and lists live in temporary job memory, and
+// its destructor waits for every job that may still read them.
+
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CameraCullingParameters.h"
+#include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Shader;
+struct WillRenderCameraInfo;
+
+// What the render loops of one camera read; counted, so that it can outlive the results while render jobs
+// hold it.
+struct PreparedRenderData
+{
+    explicit PreparedRenderData(MemLabelId label) : memLabel(label), renderNodeQueue(label), shadowCasterQueue(label) {}
+    PreparedRenderData(const PreparedRenderData&) = delete;
+    PreparedRenderData& operator=(const PreparedRenderData&) = delete;
+
+    void AddRef() { refCount.fetch_add(1, std::memory_order_relaxed); }
+    // Destroys and frees the record when the last reference goes.
+    void Release();
+
+    MemLabelId memLabel;
+    std::atomic<uint32_t> refCount{1};
+    RenderNodeQueue renderNodeQueue;
+    RenderNodeQueue shadowCasterQueue;
+};
+
+class CullResults
+{
+public:
+    CullResults();
+    ~CullResults();
+    CullResults(const CullResults&) = delete;
+    CullResults& operator=(const CullResults&) = delete;
+
+    // Resets the light state; without occlusion data there is no occlusion visibility.
+    void InitCullingOutput(const void* occlusionData);
+    // Frees the visible lists and makes `count` empty records.
+    void ResetVisibleLists(int32_t count);
+    // Lists of ranges 1 .. count-1 sized by their ranges, list 0 too while there is no occlusion visibility.
+    void AllocateSceneVisibleLists(const SceneRange* ranges, int32_t count);
+    static void SetCameraCullingData(CullingParameters& parameters, const LODParameters& lod, uint32_t cullingMask,
+                                     uint64_t sceneCullingMask, const Plane* planes, int32_t planeCount);
+    // Waits for and clears every culling fence.
+    void ReleaseFrameData();
+    // Builds the render-node queue once; later calls return the same record.
+    PreparedRenderData& PrepareForRendering();
+    // Takes the scene ranges, which the results then own.
+    void SetSceneRanges(SceneRange* ranges, int32_t count);
+
+    JobFence staticOcclusionFence;
+    JobFence sceneCullingFence;
+    JobFence lightFinishFence;
+    JobFence lightCullingFence;
+    CullingOutput cullingOutput;
+    void* batchRendererGroupCullingData = nullptr;
+    // The callback collection of the visible renderers.
+    JobFence rendererSortingFence;
+    dynamic_array<BaseRenderer*> willRenderObjectRenderers{kMemTempJobAlloc};
+    dynamic_array<BaseRenderer*> visibleRenderersByType[kRendererTypeCount];
+    // Light culling: with no light manager there are no lights; the set then has no main and no shadowed light.
+    bool hasMainLight = false;
+    bool hasShadowedLight = false;
+    JobFence reflectionProbeFences[2];
+    CullingParameters parameters;
+    // The camera's view for culling, LOD, light and shadow culling.
+    CameraCullingParameters cameraCullingParameters;
+    dynamic_array<LODDataArray> lodSelection{kMemTempJobAlloc};
+    dynamic_array<ExtraRenderNodeSource*> extraNodeSources{kMemTempJobAlloc};
+    void* shadowCullingBlock = nullptr;
+    JobFence shadowCullingFence;
+    Shader* replacementShader = nullptr;
+    ShaderTagID replacementTag;
+    dynamic_array<int32_t> lightIndexList{kMemTempJobAlloc};
+    dynamic_array<int32_t> probeIndexList{kMemTempJobAlloc};
+    bool culled = false;
+    PreparedRenderData* preparedRenderData = nullptr;
+
+private:
+    void FreeVisibleLists();
+
+    SceneRange* m_SceneRanges = nullptr;
+};
+
+// Room for `capacity` indices, 16-byte aligned, in temporary job memory; size 0.
+void AllocateVisibleList(IndexList& list, int32_t capacity);
+// The output's list array (zeroed) and one list per range sized by the range.
+void AllocateVisibleLists(const SceneRange* ranges, int32_t count, CullingOutput& output);
+void FreeVisibleLists(CullingOutput& output);
+// For each renderer type with visible renderers, its will-render callbacks with the list and the camera.
+void InvokeWillRenderCallbacks(dynamic_array<BaseRenderer*> (&visibleByType)[kRendererTypeCount],
+                               const WillRenderCameraInfo& camera);
