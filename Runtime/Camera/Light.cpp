@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -15,8 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Light, 108, kTypeNoFlags, &Light::InitializeClass, nullptr,
-                                      &Light::CleanupClass)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Light, 108, kTypeNoFlags, &Light::InitializeClass, nullptr, &Light::CleanupClass)
 
 namespace
 {

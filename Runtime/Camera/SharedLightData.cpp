@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr int kLayerCount = 32;
+constexpr int kCullDistanceLayerCount = 32;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 } // namespace
@@ -48,10 +48,10 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       spotInverseCosine(other.spotInverseCosine), renderMode(other.renderMode), bakingOutput(other.bakingOutput),
       lightmapping(other.lightmapping), shadowCasterMode(other.shadowCasterMode), hasCookie(other.hasCookie),
       drawHalo(other.drawHalo), cookie(other.cookie), cookieTexture(other.cookieTexture),
-      colorTemperature(other.colorTemperature), useColorTemperature(other.useColorTemperature),
-      shadows(other.shadows), finalColor(other.finalColor), areaRange(other.areaRange),
-      localToWorld(other.localToWorld), worldToLocal(other.worldToLocal), useBoundingSphereOverride(false),
-      boundingSphereOverride(0, 0, 0, 0), bounceIntensity(other.bounceIntensity), layerCullDistances(nullptr)
+      colorTemperature(other.colorTemperature), useColorTemperature(other.useColorTemperature), shadows(other.shadows),
+      finalColor(other.finalColor), areaRange(other.areaRange), localToWorld(other.localToWorld),
+      worldToLocal(other.worldToLocal), useBoundingSphereOverride(false), boundingSphereOverride(0, 0, 0, 0),
+      bounceIntensity(other.bounceIntensity), layerCullDistances(nullptr)
 {
     SetLayerCullDistances(other.layerCullDistances);
 }
@@ -80,8 +80,8 @@ void SharedLightData::SetLayerCullDistances(const float* distances)
         return;
     }
     if (layerCullDistances == nullptr)
-        layerCullDistances = static_cast<float*>(ZORVA_MALLOC(label, kLayerCount * sizeof(float)));
-    std::memcpy(layerCullDistances, distances, kLayerCount * sizeof(float));
+        layerCullDistances = static_cast<float*>(ZORVA_MALLOC(label, kCullDistanceLayerCount * sizeof(float)));
+    std::memcpy(layerCullDistances, distances, kCullDistanceLayerCount * sizeof(float));
 }
 
 void SharedLightData::Reset()

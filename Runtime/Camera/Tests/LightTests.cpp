@@ -2,10 +2,13 @@
 // the light manager's list and listeners.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -373,5 +376,168 @@ TEST_F(LightTest, AMovedLightRefreshesItsMatricesOnce)
     light.FlushTransformChanges();
     EXPECT_TRUE(manager.IsLightTransformUnchanged(light));
     EXPECT_EQ(Vector3f(1.0f, 2.0f, 3.0f), light.GetLightData().localToWorld.GetPosition());
+}
+
+// A camera view for light culling: a box of planes |x|, |y| <= 100 and 0 <= z <= 100, looking down +z, with an
+// orthographic world-to-clip of the same box.
+struct CullingView
+{
+    CullingView()
+    {
+        planes[0] = Plane(1, 0, 0, 100);
+        planes[1] = Plane(-1, 0, 0, 100);
+        planes[2] = Plane(0, 1, 0, 100);
+        planes[3] = Plane(0, -1, 0, 100);
+        planes[4] = Plane(0, 0, 1, 0);
+        planes[5] = Plane(0, 0, -1, 100);
+        camera.cullingMask = 0xFFFFFFFFu;
+        camera.viewDirection = Vector3f(0, 0, 1);
+        camera.position = Vector3f(0, 0, 0);
+        camera.nearPlane = 0.3f;
+        camera.farPlane = 100.0f;
+        camera.shadowDistance = 50.0f;
+        // The view looks down +z: the projection's -z forward is flipped.
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1, 1, -1));
+        camera.cullingViewProjection.SetOrtho(-100, 100, -100, 100, 0, 100);
+        camera.cullingViewProjection *= flip;
+    }
+    void Cull(VisibleLightSet& out)
+    {
+        LightCulling culling(camera, planes, 6, ~uint64_t(0));
+        culling.CollectAndAddDirectional(out);
+        JobFence fence;
+        culling.ScheduleJobs(fence);
+        CompleteFence(fence);
+        culling.Finish(out);
+    }
+    Plane planes[6];
+    CameraCullingParameters camera;
+};
+
+TEST_F(LightTest, LocalLightsAreKeptByTheirSpheresAndFadeJustOutside)
+{
+    CullingView view;
+    // Only the first plane in the way: the point light's centre 1.5 radii left of x = -100.
+    Light& fading = Make(kLightPoint);
+    fading.SetRange(2.0f);
+    fading.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(-103.0f, 0.0f, 50.0f));
+    // Outside two planes, by 5 and by 0.5, with radius 1: the smaller violation decides.
+    Light& corner = Make(kLightPoint);
+    corner.SetRange(1.0f);
+    corner.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(-105.0f, 0.0f, -0.5f));
+    Light& far = Make(kLightPoint);
+    far.SetRange(1.0f);
+    far.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 300.0f));
+    VisibleLightSet set;
+    view.Cull(set);
+    EXPECT_EQ(0, set.visibleCounts[1]);
+    EXPECT_EQ(2, set.fadingCounts[1]);
+    ASSERT_EQ(2u, set.lights.size()) << "the far light is culled";
+    // Kept by the smaller violation, but nothing of it is on screen: it fades in fully.
+    const VisibleLight& kept = set.lights[0];
+    EXPECT_EQ(corner.GetSharedLightData(), kept.light);
+    EXPECT_TRUE(kept.fading);
+    EXPECT_EQ(1.0f, kept.fade);
+    const VisibleLight& faded = set.lights[1];
+    EXPECT_EQ(fading.GetSharedLightData(), faded.light);
+    EXPECT_TRUE(faded.fading);
+    EXPECT_FALSE(faded.onScreen);
+    EXPECT_FLOAT_EQ(0.5f, faded.fade);
+    EXPECT_EQ(2, fading.GetSharedLightData()->GetReferenceCount()) << "the record holds the light";
+    set.Clear();
+    EXPECT_EQ(1, fading.GetSharedLightData()->GetReferenceCount());
+}
+
+TEST_F(LightTest, SpotSpheresRectanglesAndObliqueViews)
+{
+    Light& spot = Make(kLightSpot);
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(60.0f);
+    Vector3f centre;
+    float radius;
+    GetLightCullingSphere(spot.GetLightData(), centre, radius);
+    EXPECT_NEAR(11.547f, radius, 1e-3f);
+
+    CullingView view;
+    Light& point = Make(kLightPoint);
+    point.SetRange(10.0f);
+    point.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(50.0f, 0.0f, 50.0f));
+    spot.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 20.0f));
+    {
+        VisibleLightSet set;
+        view.Cull(set);
+        ASSERT_EQ(2u, set.lights.size());
+        const VisibleLight& p = set.lights[1];
+        ASSERT_EQ(point.GetSharedLightData(), p.light);
+        // The cube of radius 10 around x = 50 of a 200-wide view: 0.7 to 0.8 across, 0.45 to 0.55 up.
+        EXPECT_NEAR(0.7f, p.screenRects[0][0], 1e-5f);
+        EXPECT_NEAR(0.45f, p.screenRects[0][1], 1e-5f);
+        EXPECT_NEAR(0.1f, p.screenRects[0][2], 1e-5f);
+        EXPECT_NEAR(0.1f, p.screenRects[0][3], 1e-5f);
+    }
+    view.camera.oblique = true;
+    VisibleLightSet set;
+    view.Cull(set);
+    for (const VisibleLight& light : set.lights)
+    {
+        const float whole[4] = {0, 0, 1, 1};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(whole[k], light.screenRects[0][k]);
+    }
+}
+
+TEST_F(LightTest, TheMainDirectionalLightComesFirst)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(Light& older, Light& newer)> setup;
+        int mainIsNewer;
+    };
+    const Case cases[] = {
+        {"equal: the first listed (the newest)", [](Light&, Light&) {}, 1},
+        {"shadows count 16 times",
+         [](Light& older, Light& newer)
+         {
+             older.GetSharedLightData()->shadows.m_Type = 1;
+             older.SetIntensity(0.25f);
+             newer.SetIntensity(1.0f);
+         },
+         0},
+        {"render mode 2 never leads", [](Light&, Light& newer) { newer.GetSharedLightData()->renderMode = 2; }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Light& older = Make(kLightDirectional);
+        Light& newer = Make(kLightDirectional);
+        c.setup(older, newer);
+        CullingView view;
+        VisibleLightSet set;
+        view.Cull(set);
+        ASSERT_GE(set.lights.size(), 2u);
+        EXPECT_TRUE(set.hasMainLight);
+        EXPECT_EQ((c.mainIsNewer ? newer : older).GetSharedLightData(), set.lights[0].light);
+        EXPECT_EQ(2, set.directionalCount) << "both get a record";
+        older.SetEnabled(false);
+        newer.SetEnabled(false);
+    }
+}
+
+TEST_F(LightTest, BakedLightsAndMaskedLightsGetNoRecord)
+{
+    Light& baked = Make(kLightPoint);
+    baked.GetSharedLightData()->bakingOutput.isBaked = true;
+    baked.GetSharedLightData()->bakingOutput.lightmapBakeMode.lightmapBakeType = kLightmapBaked;
+    Light& masked = Make(kLightPoint);
+    masked.GetSharedLightData()->cullingMask = 1u << 5;
+    for (Light* light : {&baked, &masked})
+        light->GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0.0f, 0.0f, 50.0f));
+    CullingView view;
+    view.camera.cullingMask = 1u << 4;
+    VisibleLightSet set;
+    view.Cull(set);
+    EXPECT_TRUE(set.lights.empty());
 }
 } // namespace
