@@ -119,17 +119,26 @@ void CullScene(CullResults& results)
     ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters, output);
     CollectRendererCallbacks(results);
 
+    // No extra-light handlers are registered in this build: the lights are the light manager's.
+    LightCulling lights(results.cameraCullingParameters, parameters.cullingPlanes, parameters.cullingPlaneCount,
+                        parameters.sceneCullingMask);
+    results.visibleLights.Clear();
     if (parameters.cullLights)
     {
-        // Without a light manager there are no lights and no extra-light handlers: no light-culling job runs,
-        // and the set has no main light and no shadowed light.
-        results.hasMainLight = false;
-        results.hasShadowedLight = false;
+        lights.CollectAndAddDirectional(results.visibleLights);
+        lights.ScheduleJobs(results.lightCullingFence);
     }
     // Reflection-probe culling runs only when the probe manager holds probes; no probe is ever registered in
     // this build.
 
     CompleteFence(results.sceneCullingFence);
+    if (parameters.cullLights)
+    {
+        CompleteFence(results.lightCullingFence);
+        lights.Finish(results.visibleLights);
+    }
+    results.hasMainLight = results.visibleLights.hasMainLight;
+    results.hasShadowedLight = results.visibleLights.hasDirectionalShadows;
     if (parameters.sceneRanges != nullptr)
         GetModuleCallbackRecord().afterCulling.Invoke(output, parameters.sceneRanges);
     CompleteFence(results.rendererSortingFence);

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraCullingParameters.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -73,7 +74,9 @@ public:
     JobFence rendererSortingFence;
     dynamic_array<BaseRenderer*> willRenderObjectRenderers{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> visibleRenderersByType[kRendererTypeCount];
-    // Light culling: with no light manager there are no lights; the set then has no main and no shadowed light.
+    // Light culling: the visible lights, and whether a main light and a directional light with shadows are among
+    // them.
+    VisibleLightSet visibleLights;
     bool hasMainLight = false;
     bool hasShadowedLight = false;
     JobFence reflectionProbeFences[2];

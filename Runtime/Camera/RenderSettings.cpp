@@ -1,7 +1,10 @@
 #include "Runtime/Camera/RenderSettings.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeManager.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -49,7 +52,9 @@ enum : int32_t
 constexpr int32_t kMinReflectionResolution = 16;
 constexpr int32_t kMaxReflectionResolution = 2048;
 
-RenderSettings::ClassManagerHooks s_ClassManagers[RenderSettings::kClassManagerCount];
+// The light manager is always part of the program; the other subsystems fill their entries as they join.
+RenderSettings::ClassManagerHooks s_ClassManagers[RenderSettings::kClassManagerCount] = {
+    {&CreateLightManager, &DestroyLightManager}};
 
 bool IsLinearColorSpace()
 {
@@ -466,12 +471,30 @@ Texture2D* RenderSettings::GetSpotCookie() const
     return m_SpotCookie.Dereference();
 }
 
-Object* RenderSettings::GetSun(uint32_t) const
+Light* RenderSettings::GetSun(uint32_t layerMask) const
 {
-    // Only a light answers; choosing among the active directional lights is the light manager's, once it exists.
-    Object* sun = Object::IDToPointer(m_Sun.instanceID);
-    const RuntimeType* lightType = TypeManager::Get().FindTypeByName("Light");
-    return sun != nullptr && lightType != nullptr && sun->IsDerivedFrom(lightType) ? sun : nullptr;
+    if (Light* sun = m_Sun.Dereference())
+        return sun;
+    LightManager* manager = GetLightManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    Light* best = nullptr;
+    float bestBrightness = -1.0f;
+    for (Light* light = manager->GetFirstLight(); light != nullptr; light = LightManager::GetNextLight(*light))
+    {
+        const GameObject* gameObject = light->GetGameObjectPtr();
+        if (light->GetLightType() != kLightDirectional || gameObject == nullptr ||
+            (layerMask & (1u << gameObject->GetLayer())) == 0)
+            continue;
+        const ColorRGBAf& c = light->GetColor();
+        const float brightness = (c.r * 0.3f + c.g * 0.59f + c.b * 0.11f) * light->GetIntensity();
+        if (brightness > bestBrightness)
+        {
+            best = light;
+            bestBrightness = brightness;
+        }
+    }
+    return best;
 }
 
 Material* RenderSettings::GetSkyboxMaterial() const

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class Light;
 class Material;
 class Texture2D;
 class Cubemap;
@@ -20,15 +21,6 @@ class Cubemap;
 // LinearToGammaSpace of Runtime/Math/Color.h.
 // 1 - e^-(distance^2 density^2): how much of a flare the fog swallows.
 float CalcExp2FogFactor(float distance, float density);
-
-// A reference to a light as stored ("PPtr<Light>"); resolved by class name, since lights are a later part of
-// the engine.
-struct LightReference
-{
-    InstanceID instanceID = kInstanceIDNone;
-    static const char* GetTypeString() { return "PPtr<Light>"; }
-    template <class TransferFunction> void Transfer(TransferFunction& transfer) { transfer.TransferPPtr(instanceID); }
-};
 
 class RenderSettings : public LevelGameManager
 {
@@ -74,8 +66,9 @@ public:
 
     // The resolved spot cookie (may be null).
     Texture2D* GetSpotCookie() const;
-    // "m_Sun" when it resolves to a light; the light manager's choice otherwise, once lights exist.
-    Object* GetSun(uint32_t layerMask) const;
+    // "m_Sun" when it resolves; otherwise the brightest listed directional light on a layer in the mask (the
+    // first of equals); null when there is none.
+    Light* GetSun(uint32_t layerMask) const;
     Material* GetSkyboxMaterial() const;
 
     bool GetFog() const { return m_Fog; }
@@ -180,7 +173,7 @@ private:
     PPtr<Cubemap> m_CustomReflection;
     SphericalHarmonicsL2 m_AmbientProbe;
     PPtr<Cubemap> m_GeneratedSkyboxReflection;
-    LightReference m_Sun;
+    PPtr<Light> m_Sun;
     ColorRGBAf m_IndirectSpecularColor;
     bool m_UseRadianceAmbientProbe;
 

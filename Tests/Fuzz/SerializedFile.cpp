@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -132,6 +133,65 @@ struct StoredRenderSettings
     }
 };
 
+// A light as a build of that version stored it: no cookie size up to version 2, the old "lit" flag up to
+// version 6 and a bake mask in its baking output before version 2 of that record, no inner angle or colour
+// temperature before the versions that brought them.
+struct StoredFuzzLight
+{
+    int version = 9;
+    int32_t type = 0;
+    ColorRGBAf color = ColorRGBAf(1, 0.5f, 0.25f, 1);
+    float intensity = 2, range = 10, spotAngle = 40, innerSpotAngle = 20, cookieSize = 5;
+    int32_t shadowType = 2;
+    float strength = 1.5f, nearPlane = 0.0001f;
+    int32_t bakeMask = 0x20001;
+    bool lit = true;
+    int32_t lightmapping = 3, renderMode = 2;
+    Vector2f areaSize = Vector2f(2, 1);
+    struct Baking
+    {
+        int version;
+        int32_t mask;
+        static const char* GetTypeString() { return "LightBakingOutput"; }
+        template <class TransferFunction> void Transfer(TransferFunction& transfer)
+        {
+            transfer.SetVersion(version);
+            if (version <= 1)
+                transfer.Transfer(mask, "lightmapBakeMask");
+            else
+            {
+                int32_t index = -1, channel = 3;
+                transfer.Transfer(index, "probeOcclusionLightIndex");
+                transfer.Transfer(channel, "occlusionMaskChannel");
+            }
+        }
+    };
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(type, "m_Type");
+        transfer.Transfer(color, "m_Color");
+        transfer.Transfer(intensity, "m_Intensity");
+        transfer.Transfer(range, "m_Range");
+        transfer.Transfer(spotAngle, "m_SpotAngle");
+        if (version >= 9)
+            transfer.Transfer(innerSpotAngle, "m_InnerSpotAngle");
+        if (version >= 3)
+            transfer.Transfer(cookieSize, "m_CookieSize");
+        Baking baking{version >= 7 ? 2 : 1, bakeMask};
+        transfer.Transfer(baking, "m_BakingOutput");
+        if (version <= 6)
+        {
+            transfer.Transfer(lit, "m_ActuallyLightmapped");
+            transfer.Align();
+        }
+        transfer.Transfer(renderMode, "m_RenderMode");
+        transfer.Transfer(lightmapping, "m_Lightmapping");
+        transfer.Transfer(areaSize, "m_AreaSize");
+        transfer.Transfer(intensity, version >= 4 ? "m_BounceIntensity" : "m_IndirectIntensity");
+    }
+};
+
 void WriteLightingSeeds(const std::string& folder)
 {
     for (int version = 1; version <= 8; ++version)
@@ -143,6 +203,18 @@ void WriteLightingSeeds(const std::string& folder)
         const std::string name = "render-settings-v" + std::to_string(version) + ".assets";
         WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<RenderSettings>()));
     }
+    // Lights of every stored version and type, with values outside their ranges.
+    for (int version = 1; version <= 9; ++version)
+        for (int32_t type = 0; type <= 5; ++type)
+        {
+            StoredFuzzLight stored;
+            stored.version = version;
+            stored.type = type;
+            stored.intensity = type == 3 ? 0.002f : 2.0f;
+            stored.range = type == 2 ? -3.0f : 10.0f;
+            const std::string name = "light-v" + std::to_string(version) + "-type" + std::to_string(type) + ".assets";
+            WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<Light>()));
+        }
     // The running version with the classes' own trees, and light probes with and without a mesh.
     RenderSettings* settings = CreateObjectFromCode<RenderSettings>();
     settings->SetAmbientMode(RenderSettings::kAmbientFlat);

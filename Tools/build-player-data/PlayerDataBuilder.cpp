@@ -22,6 +22,7 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -356,13 +357,20 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         std::string keyword, scriptName, particleKind;
         MonoScript* script = nullptr;
         std::vector<std::string> values;
-        bool camera = false, mesh = false;
+        bool camera = false, light = false, mesh = false;
         if (ok && fields >> keyword)
         {
             // A "camera" word adds the sample camera: orthographic, size 5, a solid-colour clear.
             if (keyword == "camera")
             {
                 camera = true;
+                keyword.clear();
+                fields >> keyword;
+            }
+            // A "light" word adds the sample light: directional, without shadows.
+            if (keyword == "light")
+            {
+                light = true;
                 keyword.clear();
                 fields >> keyword;
             }
@@ -442,6 +450,16 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             view->SetClearFlags(Camera::kSolidColor);
             view->SetBackgroundColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f));
             objects.push_back(view);
+        }
+        if (light)
+        {
+            Light* sun = static_cast<Light*>(AddComponent(gameObject, TypeOf<Light>(), nullptr, nullptr));
+            if (sun == nullptr)
+                return false;
+            sun->GetSharedLightData()->type = kLightDirectional;
+            sun->GetSharedLightData()->shadows.m_Type = 0;
+            sun->CheckConsistency();
+            objects.push_back(sun);
         }
         if (mesh)
         {
