@@ -210,9 +210,11 @@ void PlayerProfile::RequestAdvertisingId()
 
 void PlayerProfile::OnAdvertisingId(Tarvik::String* id, bool trackingEnabled, Tarvik::String* error)
 {
+    // The error is named only when there is one, so a plain answer does not read as a failure.
+    const std::string failure = error != nullptr ? error->ToUtf8() : std::string();
     ZorvaEngine::Debug::Log(Tarvik::String::New("Advertising identifier: " + (id ? id->ToUtf8() : std::string()) +
                                                 " tracking: " + (trackingEnabled ? "on" : "off") +
-                                                " error: " + (error ? error->ToUtf8() : std::string())));
+                                                (failure.empty() ? std::string() : " error: " + failure)));
     if (error != nullptr && error->Length() > 0)
         return;
     if (!Tarvik::String::Equals(id, Data->AdvertisingId))
