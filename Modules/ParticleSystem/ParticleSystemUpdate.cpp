@@ -421,22 +421,39 @@ void ParticleSystem::IntegrateAndKill(ParticleSystemUpdateJobData& job, Particle
     const size_t end = RoundUpToGroup(n);
     float* age = buffer.agePercent.data();
     const float* inv = buffer.invStartLifetime.data();
-    for (size_t i = first; i < end; ++i)
+    // A whole step ages every particle by one length: its loops run without a per-particle step lookup, the
+    // same arithmetic in the same order.
+    const bool uniform = dt[0] == dt[1] && dt[1] == dt[2] && dt[2] == dt[3];
+    if (uniform && R != 2)
     {
-        float a = age[i] + dt[(i - first) & 3] * 100.0f * inv[i];
-        if (R == 2 && i < M && a >= loopTop)
-            a -= loopLength;
-        age[i] = std::min(a, ageLimit);
+        const float d = dt[0];
+        for (size_t i = first; i < end; ++i)
+            age[i] = std::min(age[i] + d * 100.0f * inv[i], ageLimit);
     }
+    else
+        for (size_t i = first; i < end; ++i)
+        {
+            float a = age[i] + dt[(i - first) & 3] * 100.0f * inv[i];
+            if (R == 2 && i < M && a >= loopTop)
+                a -= loopLength;
+            age[i] = std::min(a, ageLimit);
+        }
     for (int axis = 0; axis < 3; ++axis)
     {
         float* position = buffer.position[axis].data();
         const float* velocity = buffer.velocity[axis].data();
         const float* animated = buffer.animatedVelocity[axis].data();
         const float* modifier = buffer.hasSpeedModifier ? buffer.speedModifier.data() : nullptr;
-        for (size_t i = first; i < end; ++i)
-            position[i] +=
-                (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
+        if (uniform && modifier == nullptr)
+        {
+            const float d = dt[0];
+            for (size_t i = first; i < end; ++i)
+                position[i] += (velocity[i] + animated[i]) * d;
+        }
+        else
+            for (size_t i = first; i < end; ++i)
+                position[i] +=
+                    (velocity[i] + animated[i]) * (modifier != nullptr ? modifier[i] : 1.0f) * dt[(i - first) & 3];
     }
     if (R == 0)
         KillDeadParticles(&job, buffer, first, n, emitted, [age](size_t i) { return age[i] > 100.0f; });

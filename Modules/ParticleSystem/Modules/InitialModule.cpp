@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -385,20 +386,23 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& settings, const Pa
         Vector3f G[4];
         for (int k = 0; k < 4; ++k)
             G[k] = GravityInSimulationSpace(g * (v * dt[k]), settings, state);
-        for (size_t group = first; group < end; group += 4)
-            for (int k = 0; k < 4; ++k)
-                for (int a = 0; a < 3; ++a)
-                    buffer.velocity[a].data()[group + k] += G[k][a];
+        // Axis by axis over whole groups, so that each loop runs along one array.
+        const size_t last = first + RoundUpToGroup(end - first);
+        for (int a = 0; a < 3; ++a)
+        {
+            float* velocity = buffer.velocity[a].data();
+            const float step[4] = {G[0][a], G[1][a], G[2][a], G[3][a]};
+            for (size_t i = first; i < last; i += 4)
+                for (int k = 0; k < 4; ++k)
+                    velocity[i + k] += step[k];
+        }
     }
-    for (size_t group = first; group < end; group += 4)
-        for (int k = 0; k < 4; ++k)
-            for (int a = 0; a < 3; ++a)
-                buffer.animatedVelocity[a].data()[group + k] = 0.0f;
+    const size_t count = first < end ? RoundUpToGroup(end - first) : 0;
+    for (int a = 0; a < 3; ++a)
+        std::fill_n(buffer.animatedVelocity[a].data() + first, count, 0.0f);
     if (buffer.hasAngularVelocity && clearAngularVelocity)
         for (int a = buffer.has3DRotation ? 0 : 2; a < 3; ++a)
-            for (size_t group = first; group < end; group += 4)
-                for (int k = 0; k < 4; ++k)
-                    buffer.angularVelocity[a].data()[group + k] = 0.0f;
+            std::fill_n(buffer.angularVelocity[a].data() + first, count, 0.0f);
 }
 
 Vector3f InitialModule::GetGravity() const

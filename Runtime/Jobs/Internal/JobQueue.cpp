@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 namespace
@@ -78,6 +79,15 @@ int GetJobQueueProcessorCount()
 {
     if (g_ProcessorCountOverride > 0)
         return g_ProcessorCountOverride;
+    // The processors this process may run on: a process limited to some cores gets no workers for the others.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+    {
+        const int available = CPU_COUNT(&allowed);
+        if (available > 0)
+            return available;
+    }
     long count = sysconf(_SC_NPROCESSORS_ONLN);
     return count > 0 ? (int)count : 1;
 }

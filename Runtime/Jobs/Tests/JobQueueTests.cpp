@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <random>
+#include <sched.h>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,6 +102,28 @@ TEST_F(JobQueueTest, WorkerCountIsClampedAndWorkersCarryTheirNames)
     }
     EXPECT_TRUE(names.count("Job.Worker 0"));
     EXPECT_TRUE(names.count("Job.Worker 2"));
+}
+
+TEST_F(JobQueueTest, TheProcessorCountIsTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t before;
+    ASSERT_EQ(0, sched_getaffinity(0, sizeof before, &before));
+    if (CPU_COUNT(&before) < 2)
+        GTEST_SKIP() << "one processor only";
+    // This thread limited to two of its processors, as `taskset` would start the process.
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before))
+        {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof two, &two));
+    const int limited = GetJobQueueProcessorCount();
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof before, &before));
+    EXPECT_EQ(2, limited);
+    EXPECT_EQ(CPU_COUNT(&before), GetJobQueueProcessorCount());
 }
 
 TEST_F(JobQueueTest, ZeroJobGroupGivesEmptyFenceAndEmptyFencesAreDone)
