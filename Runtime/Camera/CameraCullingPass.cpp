@@ -139,9 +139,10 @@ void CullScene(CullResults& results)
     }
     results.hasMainLight = results.visibleLights.hasMainLight;
     results.hasShadowedLight = results.visibleLights.hasDirectionalShadows;
+    // The callback collection reads the renderers' data words that becoming visible writes: it finishes first.
+    CompleteFence(results.rendererSortingFence);
     if (parameters.sceneRanges != nullptr)
         GetModuleCallbackRecord().afterCulling.Invoke(output, parameters.sceneRanges);
-    CompleteFence(results.rendererSortingFence);
     SendWillRenderObject(results.willRenderObjectRenderers);
     // The handlers may have moved renderers.
     if (RendererUpdateManager* manager = GetRendererUpdateManagerPtr())
