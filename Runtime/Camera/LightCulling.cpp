@@ -6,6 +6,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -105,18 +106,6 @@ void ToClip(const Matrix4x4f& m, const Vector3f& p, float out[4])
         out[row] = m.Get(row, 0) * p.x + m.Get(row, 1) * p.y + m.Get(row, 2) * p.z + m.Get(row, 3);
 }
 } // namespace
-
-int32_t GetEffectiveLightBakingMode(const SharedLightData& light, bool realtimeAreaLights)
-{
-    const int32_t bakeType =
-        light.bakingOutput.isBaked ? light.bakingOutput.lightmapBakeMode.lightmapBakeType : int32_t(kLightmapRealtime);
-    if (light.type == kLightDisc || bakeType == kLightmapBaked ||
-        (light.type == kLightRectangle && !realtimeAreaLights))
-        return 2;
-    if (bakeType == kLightmapMixed && light.bakingOutput.lightmapBakeMode.mixedLightingMode == 1)
-        return 1;
-    return 0;
-}
 
 float GetLightLuminance(const SharedLightData& light)
 {
@@ -302,7 +291,7 @@ VisibleLight MakeRecord(SharedLightData& light, bool realtimeAreaLights)
     light.AddRef();
     record.light = &light;
     record.bakingOutput = light.bakingOutput;
-    record.lightMode = GetEffectiveLightBakingMode(light, realtimeAreaLights);
+    record.lightMode = GetLightBakeState(light, realtimeAreaLights);
     record.cullingMask = light.cullingMask;
     record.hasCookie = light.hasCookie;
     record.cookie = light.cookieTexture;
@@ -354,10 +343,9 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
     {
         light->FlushTransformChanges();
         SharedLightData& data = *light->GetSharedLightData();
-        const bool candidate = GetEffectiveLightBakingMode(data, s.realtimeAreaLights) != 2 &&
+        const bool candidate = GetLightBakeState(data, s.realtimeAreaLights) != 2 &&
                                (data.cullingMask & s.cullingMask) != 0 && data.intensity >= 0.001f &&
-                               (data.type != kLightPoint || data.range >= 1e-8f) &&
-                               (data.type != kLightSpot || (data.range >= 0.001f && data.spotAngle >= 0.001f));
+                               IsLightRenderable(data);
         if (!candidate)
             continue;
         if (data.type == kLightDirectional)

@@ -66,9 +66,6 @@ struct VisibleLightSet
     bool hasShadowMaskLight = false;
 };
 
-// A light's lightmapping role for rendering: 2 baked (and disc lights; rectangle lights without realtime area
-// lights), 1 mixed in subtractive mode, 0 otherwise.
-int32_t GetEffectiveLightBakingMode(const SharedLightData& light, bool realtimeAreaLights);
 // Intensity times the colour's luminance.
 float GetLightLuminance(const SharedLightData& light);
 // The culling sphere of a spot, point or rectangle light (with its bounding-sphere override when set).

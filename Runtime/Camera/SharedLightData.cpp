@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -181,4 +182,6 @@ void SharedLightData::Precalc(bool linearIntensity)
         areaRange = range + 0.5f * std::sqrt(areaSize.x * areaSize.x + areaSize.y * areaSize.y);
     else if (type == kLightDisc)
         areaRange = range + 0.5f * areaSize.x;
+    // Without player settings the linear values stand.
+    ComputeShaderLightParameters(*this, GetActiveColorSpace() == 0, shaderParameters);
 }

@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/GfxDevice/TextureIDs.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -106,7 +107,7 @@ struct SharedLightData
     void UpdateLightMatrices(Transform& transform);
     void UpdateCookieTexture();
     void UpdateFinalColor(bool linearIntensity);
-    // The derived values from the settings.
+    // The derived values from the settings, the shader parameters among them.
     void Precalc(bool linearIntensity);
     // The own per-layer shadow cull distances (32 values), or none.
     void SetLayerCullDistances(const float* distances);
@@ -141,6 +142,7 @@ struct SharedLightData
     bool useColorTemperature;
     ShadowSettings shadows;
     ColorRGBAf finalColor;
+    ShaderLightParameters shaderParameters;
     float areaRange;
     Matrix4x4f localToWorld;
     Matrix4x4f worldToLocal;

@@ -6,9 +6,11 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
@@ -539,5 +541,134 @@ TEST_F(LightTest, BakedLightsAndMaskedLightsGetNoRecord)
     VisibleLightSet set;
     view.Cull(set);
     EXPECT_TRUE(set.lights.empty());
+}
+
+TEST(LightUtil, FalloffRenderabilityAndBakeState)
+{
+    EXPECT_EQ(1.0f, EvaluateLightFalloff(0.0f));
+    const float below = std::nextafter(0.8f * 0.8f, 0.0f);
+    EXPECT_EQ(1.0f / (1.0f + 25.0f * below), EvaluateLightFalloff(below)) << "no fade below 0.8 squared";
+    EXPECT_EQ(0.0f, EvaluateLightFalloff(1.0f));
+    EXPECT_EQ(0.0f, EvaluateLightFalloff(1.0001f));
+    EXPECT_EQ(-1000.0f, GetRenderModeImportanceBias(2));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(SharedLightData&)> setup;
+        bool renderable;
+        int32_t bakeState;
+    };
+    const Case cases[] = {
+        {"spot of angle 0.0005",
+         [](SharedLightData& d)
+         {
+             d.type = kLightSpot;
+             d.spotAngle = 0.0005f;
+         },
+         false, 0},
+        {"point of range 0", [](SharedLightData& d) { d.range = 0.0f; }, false, 0},
+        {"disc", [](SharedLightData& d) { d.type = kLightDisc; }, true, 2},
+        {"rectangle without realtime area lights", [](SharedLightData& d) { d.type = kLightRectangle; }, true, 2},
+        {"mixed in shadow-mask mode",
+         [](SharedLightData& d)
+         {
+             d.bakingOutput.isBaked = true;
+             d.bakingOutput.lightmapBakeMode = {kLightmapMixed, 2};
+         },
+         true, 0},
+        {"mixed in subtractive mode",
+         [](SharedLightData& d)
+         {
+             d.bakingOutput.isBaked = true;
+             d.bakingOutput.lightmapBakeMode = {kLightmapMixed, 1};
+         },
+         true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SharedLightData data(kMemCamera);
+        c.setup(data);
+        EXPECT_EQ(c.renderable, IsLightRenderable(data)) << c.what;
+        EXPECT_EQ(c.bakeState, GetLightBakeState(data, false)) << c.what;
+    }
+    SharedLightData realtime(kMemCamera);
+    realtime.bakingOutput.occlusionMaskChannel = 2;
+    for (bool flag : {true, false})
+        EXPECT_EQ(flag, ExcludesLightmappedShadowCasters(realtime, false, flag));
+    realtime.shadowCasterMode = 2;
+    EXPECT_FALSE(ExcludesLightmappedShadowCasters(realtime, false, true));
+}
+
+TEST(LightUtil, ShaderParametersAndTheCookieMatrix)
+{
+    SharedLightData spot(kMemCamera);
+    spot.type = kLightSpot;
+    spot.range = 5.0f;
+    spot.spotAngle = 40.0f;
+    spot.intensity = 2.0f;
+    spot.color = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    spot.localToWorld.SetTranslate(Vector3f(1, 2, 3));
+    spot.localToWorld.InvertAffine(spot.worldToLocal);
+    spot.Precalc(true);
+    ShaderLightParameters p;
+    ComputeShaderLightParameters(spot, false, p);
+    EXPECT_EQ(Vector4f(1, 2, 3, 1), p.positionOrDirection);
+    EXPECT_EQ(Vector4f(0, 0, 1, 0), p.spotDirection);
+    EXPECT_FLOAT_EQ(1.0f, p.attenuationFactor);
+    EXPECT_EQ(40.0f, p.spotAngle);
+    EXPECT_EQ(spot.finalColor.r, p.color.x) << "linear values in linear space";
+    ShaderLightParameters gamma;
+    ComputeShaderLightParameters(spot, true, gamma);
+    EXPECT_FLOAT_EQ(LinearToGammaSpace(spot.finalColor.g), gamma.color.y);
+
+    SharedLightData sun(kMemCamera);
+    sun.type = kLightDirectional;
+    sun.Precalc(false);
+    ComputeShaderLightParameters(sun, false, p);
+    EXPECT_EQ(Vector4f(0, 0, 1, 0), p.positionOrDirection);
+    EXPECT_EQ(-1.0f, p.spotAngle);
+    EXPECT_EQ(0.0f, p.attenuationFactor);
+    Matrix4x4f matrix = Matrix4x4f::identity;
+    EXPECT_FALSE(ComputeWorldToLightMatrix(sun, matrix)) << "a directional light without a cookie writes nothing";
+
+    SharedLightData point(kMemCamera);
+    point.range = 2.0f;
+    point.localToWorld.SetTranslate(Vector3f(1, 0, 0));
+    point.localToWorld.InvertAffine(point.worldToLocal);
+    ASSERT_TRUE(ComputeWorldToLightMatrix(point, matrix));
+    EXPECT_TRUE(CompareApproximately(Vector3f(1, 0, 0), matrix.MultiplyPoint3(Vector3f(3, 0, 0))));
+
+    SharedLightData odd(kMemCamera);
+    odd.type = 9;
+    LogCapture log;
+    ComputeShaderLightParameters(odd, false, p);
+    EXPECT_EQ(1, log.Count("Unsupported light type"));
+    EXPECT_EQ(9, p.type);
+}
+
+TEST(LightUtil, LightsFoldIntoHarmonicsAsSeenFromTheBounds)
+{
+    // A point light 4 away along +x with range 10, bounds of extent 1: attenuation 1 / (1 + 25 * 16 / 100).
+    SharedLightData point(kMemCamera);
+    point.range = 10.0f;
+    point.localToWorld.SetTranslate(Vector3f(4, 0, 0));
+    point.Precalc(false);
+    const AABB bounds(Vector3f(0, 0, 0), Vector3f(1, 0, 0));
+    SphericalHarmonicsL2 folded{}, expected{};
+    AddLightToSH(bounds, point, folded, 0.5f);
+    const ColorRGBAf& c = point.finalColor;
+    expected.AddDirectionalLight(Vector3f(1, 0, 0), Vector3f(c.r, c.g, c.b) * (0.5f / 5.0f));
+    for (int i = 0; i < 27; ++i)
+        EXPECT_NEAR(expected.sh[i], folded.sh[i], 1e-6f) << i;
+
+    SharedLightData sun(kMemCamera);
+    sun.type = kLightDirectional;
+    sun.Precalc(false);
+    SphericalHarmonicsL2 fromSun{}, alongMinusZ{};
+    AddLightToSH(bounds, sun, fromSun, 1.0f);
+    alongMinusZ.AddDirectionalLight(Vector3f(0, 0, -1), Vector3f(sun.finalColor.r, sun.finalColor.g, sun.finalColor.b));
+    for (int i = 0; i < 27; ++i)
+        EXPECT_EQ(alongMinusZ.sh[i], fromSun.sh[i]) << i;
 }
 } // namespace
