@@ -287,8 +287,12 @@ TEST(ColorBySpeed, SpeedPicksTheGradientTime)
     EXPECT_EQ(start, colors[0]);
     EXPECT_NEAR(100.0, Channel(colors[1], 0), 2.0);
     EXPECT_NEAR(50.0, Channel(colors[1], 1), 2.0);
-    for (int i : {2, 3})
-        EXPECT_EQ(Pack(0, 0, 0, 90), colors[i]) << i;
+    // Speed 1 lands at the gradient's end up to the last bit of the speed estimate, which differs between
+    // processors; speed 3 is clamped there.
+    for (int channel = 0; channel < 3; ++channel)
+        EXPECT_NEAR(0.0, Channel(colors[2], channel), 3.0) << channel;
+    EXPECT_EQ(90u, Channel(colors[2], 3));
+    EXPECT_EQ(Pack(0, 0, 0, 90), colors[3]);
 
     module.range = Vector2f(2.0f, 0.0f);
     uint32_t reversed[4] = {start, start, start, start};

@@ -160,9 +160,10 @@ TEST(TextureSheetFrames, SpeedAndFrameRateFamilies)
     module.timeMode = UVModule::kTimeSpeed;
     std::vector<float> frames = Frames(module, f.buffer);
     EXPECT_EQ(0.0f, frames[0]);
-    EXPECT_EQ(0.4999995f, frames[1]);
-    EXPECT_EQ(0.999999f, frames[2]);
-    EXPECT_EQ(0.999999f, frames[3]);
+    // Speeds come from a refined reciprocal-square-root estimate, whose last bit differs between processors.
+    EXPECT_NEAR(0.4999995f, frames[1], 1e-6f);
+    EXPECT_NEAR(0.999999f, frames[2], 1e-6f);
+    EXPECT_NEAR(0.999999f, frames[3], 1e-6f);
 
     module.timeMode = UVModule::kTimeFrameRate;
     module.tilesX = module.tilesY = 4;

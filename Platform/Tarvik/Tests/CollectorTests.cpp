@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -327,12 +328,20 @@ TEST(Collector, ThreadsAllocatingDuringCollectionsAreStopped)
                 }
                 ThreadDetach();
             });
+    // Each worker allocates before the collections start, and the main thread lets go between them:
+    // with many processors back-to-back collections can otherwise keep the workers waiting throughout.
+    while (allocated.load() < 3)
+        std::this_thread::yield();
+    const int64_t before = allocated.load();
     for (int i = 0; i < 40; ++i)
+    {
         GC::Collect();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     done = true;
     for (std::thread& worker : workers)
         worker.join();
-    EXPECT_GT(allocated.load(), 0);
+    EXPECT_GT(allocated.load(), before);
 }
 
 TEST(Collector, HandlesFromManyThreads)
