@@ -3,19 +3,9 @@
 // of every installed face, and the best face of a family for a style. Main thread only.
 
 #include "Runtime/Core/Containers/String.h"
+#include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "iOS/FontDescriptor.h"
-
-struct SystemFontInfo
-{
-    core::string fontName;
-    core::string familyName;
-    core::string styleName;
-    // The font file; empty without one or when it is longer than 255 bytes.
-    core::string path;
-    bool bold = false;
-    bool italic = false;
-};
 
 // One record per installed face: families in the platform's order, faces in their family's order.
 dynamic_array<SystemFontInfo> ZorvaGetSystemFonts();

@@ -14,7 +14,6 @@ struct GfxDrawStats;
 class FrameTimingManager;
 struct LocalNotificationHolder;
 struct RemoteNotificationRecord;
-struct SystemFontInfo;
 struct TouchRecord;
 
 // The answer to an advertising-identifier request.
@@ -22,6 +21,18 @@ struct AdvertisingIdentifierAnswer
 {
     core::string identifier; // empty when the device has none
     bool trackingEnabled = false;
+};
+
+// One installed font face, as the shell lists it for dynamic fonts' system faces.
+struct SystemFontInfo
+{
+    core::string fontName;
+    core::string familyName;
+    core::string styleName;
+    // The font file; empty without one or when it is longer than 255 bytes.
+    core::string path;
+    bool bold = false;
+    bool italic = false;
 };
 
 struct PlatformShell

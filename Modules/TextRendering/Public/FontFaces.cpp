@@ -2,7 +2,6 @@
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
-#include "PlatformDependent/iPhonePlayer/SystemFonts.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/PlatformShell.h"
 #include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
