@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -233,6 +234,9 @@ struct LightCullingState
     dynamic_array<uint8_t> eyeMasks{kMemTempJobAlloc};
     JobRange ranges[kMaxJobRanges];
     int32_t rangeCount = 0;
+    const CameraCullingParameters* camera = nullptr;
+    // The callbacks' spot and point lights.
+    ExtraVisibleLights extras[2];
 };
 
 namespace
@@ -318,6 +322,7 @@ LightCulling::LightCulling(const CameraCullingParameters& camera, const Plane* p
     s.farPlane = camera.farPlane;
     s.shadowDistance = camera.shadowDistance;
     s.realtimeAreaLights = RealtimeAreaLights();
+    s.camera = &camera;
 }
 
 LightCulling::~LightCulling()
@@ -395,6 +400,11 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
         }
     out.directionalCount = int32_t(directional.size());
     out.hasMainLight = main >= 0;
+
+    CallbackArray<int32_t, const CameraCullingParameters&, ExtraVisibleLights&>& callbacks =
+        GetModuleCallbackRecord().lightCulling;
+    callbacks.Invoke(int32_t(kLightSpot), *s.camera, s.extras[0]);
+    callbacks.Invoke(int32_t(kLightPoint), *s.camera, s.extras[1]);
 }
 
 void LightCulling::ScheduleJobs(JobFence& fence)
@@ -448,6 +458,13 @@ void LightCulling::Finish(VisibleLightSet& out)
             out.lights.push_back(record);
             ++count;
         }
+        if (slot < 2)
+            for (const VisibleLight& extra : s.extras[slot].lights)
+            {
+                extra.light->AddRef();
+                out.lights.push_back(extra);
+                ++count;
+            }
         out.visibleCounts[slot] = count;
     }
     for (int32_t slot = 0; slot < 3; ++slot)
