@@ -289,7 +289,9 @@ void CullJob(void* data, unsigned index)
     CullRange(s, s.ranges[index].startIndex, s.ranges[index].count);
 }
 
-VisibleLight MakeRecord(SharedLightData& light, bool realtimeAreaLights)
+} // namespace
+
+VisibleLight MakeVisibleLight(SharedLightData& light, bool realtimeAreaLights)
 {
     VisibleLight record;
     light.AddRef();
@@ -304,7 +306,6 @@ VisibleLight MakeRecord(SharedLightData& light, bool realtimeAreaLights)
     record.luminance = GetLightLuminance(light);
     return record;
 }
-} // namespace
 
 LightCulling::LightCulling(const CameraCullingParameters& camera, const Plane* planes, int32_t planeCount, uint64_t)
     : m_State(ZORVA_NEW(LightCullingState, kMemTempJobAlloc)())
@@ -383,7 +384,7 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
             if ((pass == 0) != (i == main))
                 continue;
             SharedLightData& data = *directional[size_t(i)];
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.shadowsPossible = true;
             record.onScreen = true;
             record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(std::numeric_limits<float>::infinity(),
@@ -446,7 +447,7 @@ void LightCulling::Finish(VisibleLightSet& out)
                 s.fades[j] = 1.0f;
                 continue;
             }
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.onScreen = true;
             record.sphereCentre = s.centres[j];
             record.sphereRadius = s.radii[j];
@@ -475,7 +476,7 @@ void LightCulling::Finish(VisibleLightSet& out)
             SharedLightData& data = *s.candidates[j];
             if (s.verdicts[j] != kFading || LocalTypeSlot(data.type) != slot)
                 continue;
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.fading = true;
             record.fade = s.fades[j];
             record.sphereCentre = s.centres[j];

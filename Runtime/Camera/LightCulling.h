@@ -73,6 +73,9 @@ struct ExtraVisibleLights
     dynamic_array<VisibleLight> lights{kMemTempJobAlloc};
 };
 
+// The record of a visible light, from its shared data (on which it takes a reference); the culling-specific
+// fields keep their defaults.
+VisibleLight MakeVisibleLight(SharedLightData& light, bool realtimeAreaLights);
 // Intensity times the colour's luminance.
 float GetLightLuminance(const SharedLightData& light);
 // The culling sphere of a spot, point or rectangle light (with its bounding-sphere override when set).

@@ -35,13 +35,9 @@ struct LightSetBuilder
         data->localToWorld.InvertAffine(data->worldToLocal);
         data->renderMode = renderMode;
         data->Precalc(true);
-        VisibleLight record;
-        record.light = data;
-        record.lightType = type;
-        record.renderMode = renderMode;
-        record.cullingMask = ~0u;
+        VisibleLight record = MakeVisibleLight(*data, false);
+        data->Release();
         record.onScreen = onScreen;
-        record.fade = 1.0f;
         set.lights.push_back(record);
         return *data;
     }
@@ -301,8 +297,8 @@ TEST_F(LightUploadTest, ForwardBaseAndAddWriteTheLightTheyAreGiven)
     EXPECT_FALSE(m_Context.m_Keywords.IsEnabled(kKeywordVertexLightOn));
     ExpectVector(Vector4f(7, 7, 7, 7), Vector(kBuiltinVector4LightPosX0), "four-light vectors untouched");
     ExpectVector(Vector4f(0, 0, -1, 0), Vector(kBuiltinVectorWorldSpaceLightPos0), "towards the sun");
-    EXPECT_EQ(0, std::memcmp(&marker, &m_Device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToLight],
-                             sizeof(marker)))
+    EXPECT_EQ(
+        0, std::memcmp(&marker, &m_Device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToLight], sizeof(marker)))
         << "a directional light without cookie leaves the light matrix";
     EXPECT_TRUE(m_Context.m_Keywords.IsEnabled(kKeywordDirectional));
     const Vector4f& c = sun.shaderParameters.color;
