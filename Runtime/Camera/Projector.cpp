@@ -194,14 +194,17 @@ int32_t Projector::GetManagerRenderQueue() const
 
 void Projector::AddToManager()
 {
-    RenderManager& manager = GetRenderManager();
-    manager.RemoveProjector(this);
-    manager.AddProjector(this, GetManagerRenderQueue());
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        manager->RemoveProjector(this);
+        manager->AddProjector(this, GetManagerRenderQueue());
+    }
 }
 
 void Projector::RemoveFromManager()
 {
-    GetRenderManager().RemoveProjector(this);
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->RemoveProjector(this);
 }
 
 void Projector::CalculateMatrices(Projector& projector, Material& material, ProjectorRenderData& data)

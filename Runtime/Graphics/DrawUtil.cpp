@@ -40,6 +40,20 @@ void AddDrawStats(GfxDevice& device, int32_t geometry)
     ++stats.batches;
 }
 
+// One sub-mesh range of a mesh's vertex binding.
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range)
+{
+    const DrawRange draw = {uint32_t(range.topology),
+                            range.firstByte,
+                            range.indexCount,
+                            range.baseVertex,
+                            range.firstVertex,
+                            range.vertexCount,
+                            0};
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+}
+
 bool RefuseInstancing(int32_t instanceCount)
 {
     if (instanceCount < 2 || IsInstancingSupported())
@@ -151,17 +165,8 @@ void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* addi
     const int32_t index = int32_t(std::min(uint32_t(subMeshIndex), count - 1));
     GfxDevice& device = GetGfxDevice();
     const MeshDrawRange range = mesh.GetSubMeshDrawRange(index, IsTessellating(device));
-    if (range.vertexCount == 0)
-        return;
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
-    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
-                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+    if (range.vertexCount != 0)
+        DrawMeshRange(device, buffers, range);
 }
 
 void DrawMesh(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int32_t subMeshIndex, uint32_t matrixFlags)
@@ -221,15 +226,7 @@ void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
     if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false))
         return;
     ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
-    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
-                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+    DrawMeshRange(device, buffers, range);
 }
 
 void ReleaseMeshNodeCallback(RenderNodeQueue& queue, uint32_t nodeIndex)

@@ -206,11 +206,8 @@ protected:
     {
         m_Receivers = std::make_unique<ReceiverNodes>(QuadMesh(), receivers);
         m_Extra[0] = m_Receivers.get();
-        RenderNodeQueueSources sources = m_Culling.Sources();
-        sources.extraSources = m_Extra;
-        sources.extraSourceCount = 1;
         m_Queue = std::make_unique<RenderNodeQueue>(kMemTempJobAlloc);
-        m_Queue->Build(sources, kRenderNodeQueueAppendProjectors);
+        m_Queue->Build(m_Culling.Sources(m_Extra, 1), kRenderNodeQueueAppendProjectors);
         for (int32_t i = 0; i < m_Queue->GetNodeCount(); ++i)
         {
             const RenderNode& node = m_Queue->GetNode(uint32_t(i));

@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Tests/ProjectorStoredLayout.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
@@ -44,28 +45,6 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-// The stored form before the orthographic fields were renamed.
-struct StoredProjectorOldNames
-{
-    uint8_t enabled = 1;
-    float nearPlane = 0.5f, farPlane = 50.0f, fieldOfView = 30.0f, aspect = 2.0f;
-    bool orthographic = true;
-    float orthographicSize = 4.0f;
-    template <class TransferFunction> void Transfer(TransferFunction& transfer)
-    {
-        transfer.SetVersion(2);
-        transfer.Transfer(enabled, "m_Enabled");
-        transfer.Align();
-        transfer.Transfer(nearPlane, "m_NearClipPlane");
-        transfer.Transfer(farPlane, "m_FarClipPlane");
-        transfer.Transfer(fieldOfView, "m_FieldOfView");
-        transfer.Transfer(aspect, "m_AspectRatio");
-        transfer.Transfer(orthographic, "m_IsOrthoGraphic");
-        transfer.Align();
-        transfer.Transfer(orthographicSize, "m_OrthoGraphicSize");
-    }
-};
-
 class ProjectorTest : public materialtest::MaterialTest
 {
 protected:
@@ -98,11 +77,8 @@ protected:
     {
         m_Nodes = std::make_unique<PlainNodes>(std::move(entries));
         m_Extra[0] = m_Nodes.get();
-        RenderNodeQueueSources sources = m_Culling.Sources();
-        sources.extraSources = m_Extra;
-        sources.extraSourceCount = 1;
         m_Queue = std::make_unique<RenderNodeQueue>(kMemTempJobAlloc);
-        m_Queue->Build(sources, kRenderNodeQueueAppendProjectors);
+        m_Queue->Build(m_Culling.Sources(m_Extra, 1), kRenderNodeQueueAppendProjectors);
         return *m_Queue;
     }
     std::vector<int32_t> Receivers(int32_t projectorNode) const
@@ -190,15 +166,15 @@ TEST_F(ProjectorTest, ConsistencyKeepsPlanesApartAndSizesAwayFromZero)
 TEST_F(ProjectorTest, DataStoredUnderTheOldOrthographicNamesIsRead)
 {
     Projector& projector = MakeProjector(nullptr);
-    StoredProjectorOldNames stored;
+    StoredOldProjector stored;
+    stored.ignoreLayers = 1u << 7;
     ReadFromStoredLayout(stored, projector, "Projector");
     EXPECT_TRUE(projector.GetOrthographic());
     EXPECT_FLOAT_EQ(4.0f, projector.GetOrthographicSize());
     EXPECT_FLOAT_EQ(0.5f, projector.GetNearClipPlane());
     EXPECT_FLOAT_EQ(50.0f, projector.GetFarClipPlane());
     EXPECT_FLOAT_EQ(2.0f, projector.GetAspectRatio());
-    // Fields the old data lacks keep their values.
-    EXPECT_EQ(0u, projector.GetIgnoreLayers());
+    EXPECT_EQ(1u << 7, projector.GetIgnoreLayers());
 }
 
 TEST_F(ProjectorTest, MatricesMapTheFrustumToTextureDistanceAndClipRanges)
@@ -276,10 +252,7 @@ TEST_F(ProjectorTest, NoNodeWithoutMaterialReceiversOrTheCamerasLayer)
     EXPECT_EQ(1, m_Queue->GetExtraNodeCount());
     // Without the build flag no projector joins.
     m_Queue->Clear(false);
-    RenderNodeQueueSources sources = m_Culling.Sources();
-    sources.extraSources = m_Extra;
-    sources.extraSourceCount = 1;
-    m_Queue->Build(sources, 0);
+    m_Queue->Build(m_Culling.Sources(m_Extra, 1), 0);
     EXPECT_EQ(0, m_Queue->GetExtraNodeCount());
     GetRenderManager().SetCurrentCamera(nullptr);
 }
