@@ -499,7 +499,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 }
                 tileMaterial = Material::CreateMaterial(shader, 0);
                 tileMaterial->SetName("Tile");
-                tileMaterial->SetColor(GetPropertyID("_Color"), kTileColor);
+                // The shader is not parsed here: the colour goes into the saved properties directly.
+                tileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kTileColor;
             }
             Renderer& tileRenderer = *static_cast<Renderer*>(renderer);
             tileRenderer.SetMaterialCount(1);
