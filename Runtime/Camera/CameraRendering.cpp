@@ -417,7 +417,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         updates->UpdateAll(GetRendererScene());
     m_CurrentTargetTexture = GetTargetTexture();
 
-    results.PrepareForRendering();
+    results.PrepareForRendering(results.parameters.renderingPath);
     UpdateDepthTextures(results, renderFlags);
 
     CameraStackRenderingState* stack = GetRenderManager().GetCurrentCameraStack();

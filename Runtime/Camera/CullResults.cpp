@@ -79,6 +79,8 @@ CullResults::~CullResults()
     ReleaseFrameData();
     if (preparedRenderData != nullptr)
     {
+        // The light lists read the visible lights, which go with the results.
+        CompleteFence(preparedRenderData->perObjectCulling.lightFence);
         preparedRenderData->Release();
         preparedRenderData = nullptr;
     }
@@ -167,7 +169,7 @@ void CullResults::ReleaseFrameData()
     CompleteFence(reflectionProbeFences[0]);
 }
 
-PreparedRenderData& CullResults::PrepareForRendering()
+PreparedRenderData& CullResults::PrepareForRendering(int32_t renderingPath)
 {
     if (preparedRenderData != nullptr)
         return *preparedRenderData;
@@ -191,6 +193,8 @@ PreparedRenderData& CullResults::PrepareForRendering()
     // Visible lights, per-object light and probe lists, probe data, proxy volumes, probe sampling and lightmap
     // data join the record with the lights, probes and lightmaps that provide them.
     CompleteFence(lightFinishFence);
+    CullPerObjectLights(renderingPath, preparedRenderData->renderNodeQueue, visibleLights,
+                        preparedRenderData->perObjectCulling);
     CompleteFence(reflectionProbeFences[0]);
     return *preparedRenderData;
 }

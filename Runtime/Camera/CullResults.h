@@ -9,6 +9,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CameraCullingParameters.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
@@ -48,6 +49,8 @@ struct PreparedRenderData
     RenderNodeQueue renderNodeQueue;
     RenderNodeQueue shadowCasterQueue;
     dynamic_array<SortingGroupRecord> sortingGroups{kMemTempJobAlloc};
+    // The nodes' light lists; they index the results' visible lights.
+    PerObjectCullingData perObjectCulling;
 };
 
 class CullResults
@@ -68,8 +71,9 @@ public:
                                      uint64_t sceneCullingMask, const Plane* planes, int32_t planeCount);
     // Waits for and clears every culling fence.
     void ReleaseFrameData();
-    // Builds the render-node queue once; later calls return the same record.
-    PreparedRenderData& PrepareForRendering();
+    // Builds the render-node queue once and schedules the nodes' light lists for the rendering path (0 vertex-lit,
+    // 1 forward, 2 light pre-pass, 3 deferred); later calls return the same record.
+    PreparedRenderData& PrepareForRendering(int32_t renderingPath = 1);
     // Takes the scene ranges, which the results then own.
     void SetSceneRanges(SceneRange* ranges, int32_t count);
 

@@ -50,9 +50,9 @@ SharedLightData::SharedLightData(const SharedLightData& other)
       lightmapping(other.lightmapping), shadowCasterMode(other.shadowCasterMode), hasCookie(other.hasCookie),
       drawHalo(other.drawHalo), cookie(other.cookie), cookieTexture(other.cookieTexture),
       colorTemperature(other.colorTemperature), useColorTemperature(other.useColorTemperature), shadows(other.shadows),
-      finalColor(other.finalColor), areaRange(other.areaRange), localToWorld(other.localToWorld),
-      worldToLocal(other.worldToLocal), useBoundingSphereOverride(false), boundingSphereOverride(0, 0, 0, 0),
-      bounceIntensity(other.bounceIntensity), layerCullDistances(nullptr)
+      finalColor(other.finalColor), shaderParameters(other.shaderParameters), areaRange(other.areaRange),
+      localToWorld(other.localToWorld), worldToLocal(other.worldToLocal), useBoundingSphereOverride(false),
+      boundingSphereOverride(0, 0, 0, 0), bounceIntensity(other.bounceIntensity), layerCullDistances(nullptr)
 {
     SetLayerCullDistances(other.layerCullDistances);
 }

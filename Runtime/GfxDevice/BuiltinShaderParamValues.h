@@ -16,12 +16,26 @@ enum BuiltinDeviceMatrix : int32_t
     kBuiltinMatrixView = 1,
     kBuiltinMatrixInverseView = 2,
     kBuiltinMatrixViewProjection = 3,
+    kBuiltinMatrixWorldToLight = 15,
 };
 
-// Vector indices the device writes.
+// Vector indices the device and the light set-up write; the eight-light arrays are consecutive.
 enum BuiltinDeviceVector : int32_t
 {
+    kBuiltinVectorLightColor0 = 0,
     kBuiltinVectorLightPosition0 = 8,
+    kBuiltinVectorSpotDirection0 = 16,
+    kBuiltinVectorLightAtten0 = 24,
+    kBuiltinVectorVertexLightParams = 32,
+    kBuiltinVectorWorldSpaceLightPos0 = 34,
+    kBuiltinVectorMainLightColor = 35,
+    kBuiltinVectorProbesOcclusion = 47,
+    kBuiltinVectorSHAr = 68,
+    kBuiltinVectorSHC = 74,
+    kBuiltinVector4LightPosX0 = 81,
+    kBuiltinVector4LightPosY0 = 82,
+    kBuiltinVector4LightPosZ0 = 83,
+    kBuiltinVector4LightAtten0 = 84,
     kBuiltinVectorProjectionParams = 38,
     kBuiltinVectorStereoEyeIndex = 114,
 };

@@ -311,6 +311,17 @@ TEST_F(LightTest, AJobKeepsItsSnapshotWhileTheLightChanges)
     EXPECT_EQ(1, held->GetReferenceCount());
     held->Release();
 
+    // A change that derives nothing still gives the copy the precomputed shader values.
+    held = light.GetSharedLightData();
+    held->AddRef();
+    light.SetShadowBias(0.5f);
+    ASSERT_NE(held, light.GetSharedLightData());
+    const ShaderLightParameters& copied = light.GetSharedLightData()->shaderParameters;
+    EXPECT_EQ(held->shaderParameters.color, copied.color);
+    EXPECT_EQ(-1.0f, copied.spotAngle) << "a point light's";
+    EXPECT_EQ(held->shaderParameters.attenuationFactor, copied.attenuationFactor);
+    held->Release();
+
     SharedLightData* own = light.GetSharedLightData();
     light.SetIntensity(3.0f);
     EXPECT_EQ(own, light.GetSharedLightData()) << "with no other holder the record is edited in place";
