@@ -1,12 +1,17 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -20,6 +25,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -112,6 +118,23 @@ void SortPassItemsJob(void* userData)
                   });
 }
 
+// Two records light an object alike: the same lights with the same fades.
+bool SameLights(const ForwardLightRecord& a, const ForwardLightRecord& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.mainLight != b.mainLight || a.pixelLightCount != b.pixelLightCount ||
+        a.vertexLightCount != b.vertexLightCount || (a.lightingMode == 0) != (b.lightingMode == 0) ||
+        std::fabs(a.mainLightFade - b.mainLightFade) > 1e-6f ||
+        std::fabs(a.lastPixelLightFade - b.lastPixelLightFade) > 1e-6f ||
+        std::fabs(a.lastVertexLightFade - b.lastVertexLightFade) > 1e-6f)
+        return false;
+    for (int32_t i = 0; i < a.GetLightCount(); ++i)
+        if (a.GetLights()[i] != b.GetLights()[i] || std::fabs(a.GetLightFades()[i] - b.GetLightFades()[i]) > 1e-6f)
+            return false;
+    return true;
+}
+
 // What the last applied item looked like, to re-apply lighting only on change.
 struct AppliedState
 {
@@ -120,6 +143,7 @@ struct AppliedState
     uint32_t drawFlags = 0;
     uint32_t lightmapPair = 0;
     int32_t passType = -1;
+    const ForwardLightRecord* lights = nullptr;
     bool valid = false;
 };
 
@@ -195,9 +219,10 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
         const uint32_t drawFlags = (uint32_t(entry.subShaderIndex) & kDrawStateSubShaderMask) |
                                    ((node.transformInfo.transformType & 4u) != 0 ? kDrawStateNegativeScale : 0u) |
                                    (node.lodFade > 0 ? kDrawStateLODFade : 0u);
+        const ForwardLightRecord& lights = loop.GetLightRecord(item.entryIndex);
         bool changed = passType == kPassForwardAdd || applied.passType == kPassForwardAdd || !applied.valid ||
                        applied.material != &material || applied.pass != item.pass || applied.drawFlags != drawFlags ||
-                       applied.lightmapPair != LightmapPair(node);
+                       applied.lightmapPair != LightmapPair(node) || !SameLights(*applied.lights, lights);
         const uint32_t sheetHash = node.HasCustomPropertyArray() ? 0u : node.customPropertyHash >> 1;
         if (!changed && batcher.CanContinueBatch(node, sheetHash) != kFlushNone)
             changed = true;
@@ -208,6 +233,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
             applied.pass = item.pass;
             applied.drawFlags = drawFlags;
             applied.lightmapPair = LightmapPair(node);
+            applied.lights = &lights;
             applied.valid = true;
             if ((drawFlags & kDrawStateLODFade) != 0)
                 passContext.m_Keywords.Enable(kKeywordLODFadeCrossfade);
@@ -221,17 +247,47 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
         if (passType == kPassVertexLM)
             batcher.SetLightmapMatrix(node);
         batcher.SetLODFade(node.lodFade);
-        batcher.ClearAmbientSH(passContext);
+        if (passType == kPassForwardBase)
+            batcher.SetAmbientSH(passContext, lights.sh, lights.lightingMode != 0);
+        else
+            batcher.ClearAmbientSH(passContext);
 
         if (passType == kPassForwardAdd)
         {
-            for (int32_t light = 0; light < loop.additiveLightCounts[size_t(item.entryIndex)]; ++light)
+            const VisibleLight* const* pixelLights = lights.GetLights();
+            const float* fades = lights.GetLightFades();
+            for (int32_t i = 0; i < lights.pixelLightCount; ++i)
+            {
+                const VisibleLight& light = *pixelLights[i];
+                const float fade = fades[i] * (i == lights.pixelLightCount - 1 ? lights.lastPixelLightFade : 1.0f);
+                SetupForwardAddLight(*light.light, passContext, light.hasCookie ? light.cookie : TextureID(0),
+                                     loop.spotCookie, loop.attenuation, fade, device);
+                const bool directional = light.lightType == kLightDirectional;
+                const bool scissorOn = device.IsScissorEnabled();
+                const RectInt scissorRect = device.GetScissorRect();
+                if (!directional)
+                    SetLightScissorRect(light.screenRects, light.twoEyes, loop.context->cameraPixelRect,
+                                        loop.context->stackTargetType != 3, scratch.surfaceWidth, device);
                 batcher.DrawSingle(passContext, material, shader, *item.pass, entry.nodeIndex, entry.subMeshIndex);
+                if (!directional)
+                    RestoreScissorRect(scissorOn, scissorRect, device);
+            }
             continue;
         }
         if (changed)
+        {
+            if (passType == kPassVertex || passType == kPassVertexLM)
+            {
+                device.SetWorldMatrix(Matrix4x4f::identity);
+                SetupVertexLitLights(lights, passContext, device);
+            }
+            else if (passType == kPassForwardBase)
+                SetupForwardBaseLights(lights, passContext, loop.spotCookie, loop.attenuation, device);
+            else if (passType == kPassAlways)
+                UploadVertexLights(0, nullptr, passContext, device);
             batcher.PreparePass(passContext, material, shader, *item.pass, node.batchFlags,
                                 (item.flags & kForwardItemMultiPass) != 0);
+        }
         batcher.AddDraw(entry.nodeIndex, entry.subMeshIndex);
     }
     batcher.Flush(kFlushOther);
@@ -346,8 +402,15 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
     loop->context = &context;
     loop->opaque = opaque;
     loop->entries = list;
-    loop->additiveLightCounts.resize_initialized(list.size(), 0);
+    loop->lightRecordOffsets.resize_uninitialized(list.size());
+    loop->lightRecords.reserve(list.size() * 176);
     loop->vertexLit = results.parameters.renderingPath == 0;
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        loop->spotCookie = settings->GetSpotCookie();
+    loop->attenuation = GetAttenuationTexture();
+    const int32_t pixelLights = loop->vertexLit || quality == nullptr ? 0 : quality->GetCurrent().pixelLightCount;
+    PerObjectCullingData& perObject = context.preparedRenderData->perObjectCulling;
+    CompleteFence(perObject.lightFence);
     const BuildSettings* build = GetBuildSettingsPtr();
     if ((build == nullptr || build->enableDynamicBatching) && !noDynamicBatching)
         loop->loopFlags |= kForwardLoopDynamicBatching;
@@ -360,11 +423,9 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
         RenderObjectEntry& entry = loop->entries[k];
         const RenderNode& node = queue.GetNode(entry.nodeIndex);
         const ShaderImpl* impl = entry.shader != nullptr ? entry.shader->GetShaderImpl() : nullptr;
-        if (impl == nullptr || impl->GetSubShaderCount() == 0)
-            continue;
         const bool lightmapped = IsLightmapped(node);
         bool vertexLit = loop->vertexLit;
-        if (entry.subShaderIndex == -1)
+        if (impl != nullptr && impl->GetSubShaderCount() != 0 && entry.subShaderIndex == -1)
         {
             int32_t index = vertexLit ? -1 : impl->GetActiveSubShaderIndex();
             if (index < 0)
@@ -374,20 +435,38 @@ ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& conte
             }
             entry.subShaderIndex = int16_t(index);
         }
-        if (entry.subShaderIndex < 0 || entry.subShaderIndex >= impl->GetSubShaderCount())
-            continue;
-        const SubShader& subShader = impl->GetSubShader(entry.subShaderIndex);
+        const bool draws = impl != nullptr && entry.subShaderIndex >= 0 &&
+                           entry.subShaderIndex < impl->GetSubShaderCount();
+        const SubShader* subShader = draws ? &impl->GetSubShader(entry.subShaderIndex) : nullptr;
         const SharedMaterialData& material = *node.materials[entry.GetMaterialIndex()].sharedMaterialData;
-        const int32_t additive = loop->additiveLightCounts[k];
+
+        // Every entry has a record; one that draws nothing gets an empty one.
+        ForwardLightInput input;
+        input.flags = (lightmapped ? kForwardLightLightmapped : 0u) | (vertexLit ? kForwardLightVertexLitMode : 0u) |
+                      ((lightmapped ? 0u : 1u) << kForwardLightingModeShift);
+        if (subShader != nullptr && !vertexLit)
+            input.flags |= (subShader->HasForwardAdd() ? 0u : kForwardLightNoAddPass) |
+                           (subShader->IsForwardBaseOnlyDirectional() ? kForwardLightMainLightOnly : 0u);
+        input.maxPixelLights = vertexLit ? 0 : pixelLights;
+        int32_t lightCount = 0;
+        bool offScreen = false;
+        const PerObjectLightEntry* nodeLights =
+            draws ? GetNodeLights(perObject, entry.nodeIndex, lightCount, &offScreen) : nullptr;
+        loop->lightRecordOffsets[k] =
+            uint32_t(BuildForwardLightRecord(loop->lightRecords, nodeLights, lightCount, results.visibleLights, node,
+                                             &material.GetProperties(), offScreen, input, 0.0f, nullptr));
+        if (subShader == nullptr)
+            continue;
+        const int32_t additive = loop->GetLightRecord(int32_t(k)).pixelLightCount;
 
         int32_t accepted = 0;
-        for (int32_t i = 0; i < subShader.GetPassCount() && accepted < 2; ++i)
-            if (AcceptsPass(*subShader.GetPass(i), vertexLit, lightmapped, additive, material, softVegetation))
+        for (int32_t i = 0; i < subShader->GetPassCount() && accepted < 2; ++i)
+            if (AcceptsPass(*subShader->GetPass(i), vertexLit, lightmapped, additive, material, softVegetation))
                 ++accepted;
         bool first = true;
-        for (int32_t i = 0; i < subShader.GetPassCount(); ++i)
+        for (int32_t i = 0; i < subShader->GetPassCount(); ++i)
         {
-            ShaderPass& pass = *subShader.GetPass(i);
+            ShaderPass& pass = *subShader->GetPass(i);
             if (!AcceptsPass(pass, vertexLit, lightmapped, additive, material, softVegetation))
                 continue;
             uint32_t flags = uint32_t(i) | (uint32_t(pass.GetPassType()) << 8);

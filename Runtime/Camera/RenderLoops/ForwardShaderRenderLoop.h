@@ -5,6 +5,7 @@
 // the opaque geometry of the forward and vertex-lit paths, the transparent geometry of every path and the
 // opaque objects a deferred loop hands back.
 
+#include "Runtime/Camera/LightUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -14,6 +15,7 @@
 
 class CullResults;
 class ShaderPass;
+class Texture;
 
 struct ForwardPassItem
 {
@@ -48,15 +50,24 @@ class ForwardShaderRenderLoop : public GfxDeviceAsyncCommand::Arg
 {
 public:
     explicit ForwardShaderRenderLoop(MemLabelId label)
-        : Arg(label), entries(label), additiveLightCounts(label), passItems(label)
+        : Arg(label), entries(label), lightRecordOffsets(label), lightRecords(label), passItems(label)
     {
+    }
+
+    const ForwardLightRecord& GetLightRecord(int32_t entryIndex) const
+    {
+        return GetForwardLightRecord(lightRecords, lightRecordOffsets[size_t(entryIndex)]);
     }
 
     // Plain: the scratches hold the counted references.
     RenderLoopContext* context = nullptr;
+    // Stand in for the cookies of spot and point lights without one.
+    const Texture* spotCookie = nullptr;
+    const Texture* attenuation = nullptr;
     dynamic_array<RenderObjectEntry> entries;
-    // Per entry: the pixel lights that draw its "FORWARDADD" pass.
-    dynamic_array<int32_t> additiveLightCounts;
+    // Per entry, where its light record starts in lightRecords.
+    dynamic_array<uint32_t> lightRecordOffsets;
+    ForwardLightBuffer lightRecords;
     dynamic_array<ForwardPassItem> passItems;
     uint8_t loopFlags = 0;
     bool opaque = true;

@@ -82,7 +82,7 @@ TEST_F(ForwardPassChoiceTest, PassesChosenByPathLightmapsAndDisabledTypes)
         camera.Cull(results);
         results.parameters.renderingPath = c.renderingPath;
         RenderLoopHolder holder;
-        CreateRenderLoopContext(camera, results.PrepareForRendering(), holder);
+        CreateRenderLoopContext(camera, results.PrepareForRendering(c.renderingPath), holder);
         SetupRenderLoopSorting(holder, false);
         BuildRenderObjectLists(*holder.context, results);
         ForwardShaderRenderLoop* loop =
