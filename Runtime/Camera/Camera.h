@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class CullResults;
+class Material;
 class RenderTexture;
 class Shader;
 class ShaderPassContext;
@@ -290,6 +291,10 @@ public:
     // DepthOnly depth and stencil; Nothing nothing; Skybox depth and stencil under a skybox, else everything.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkybox, bool colorOnly, const Rectf& viewport);
     void ClearWithSkybox(bool colorOnly);
+    // The enabled Skybox component's material, else the render settings' skybox.
+    Material* GetSkyboxMaterial() const;
+    // With clear flags Skybox and a skybox material: the skybox behind everything drawn so far.
+    void RenderSkybox(ShaderPassContext& context);
     void UpdateDepthTextures(CullResults& results, uint32_t renderFlags);
     void RenderDepthTexture(CullResults& results);
     void RenderWithReplacementIntoTarget(Shader* shader, RenderTexture* target, const char* globalName,

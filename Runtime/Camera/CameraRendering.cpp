@@ -16,7 +16,9 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
@@ -571,8 +573,23 @@ void Camera::Clear(uint32_t clearFlags, const ColorRGBAf& color, bool hasSkybox,
 
 void Camera::ClearWithSkybox(bool colorOnly)
 {
-    // Neither a skybox component nor render settings with a skybox exist: the background colour clears.
-    Clear(m_ClearFlags, m_BackGroundColor, false, colorOnly, GetCameraRect());
+    Clear(m_ClearFlags, m_BackGroundColor, GetSkyboxMaterial() != nullptr, colorOnly, GetCameraRect());
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+    if (const Skybox* skybox = GetGameObject().QueryComponent<Skybox>(); skybox != nullptr && skybox->GetEnabled())
+        return skybox->GetMaterial();
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox(ShaderPassContext& context)
+{
+    if (m_ClearFlags != kSkybox)
+        return;
+    if (Material* material = GetSkyboxMaterial())
+        RenderSkyboxMaterial(material, *this, context);
 }
 
 // ---- depth textures

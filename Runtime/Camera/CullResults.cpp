@@ -187,7 +187,9 @@ PreparedRenderData& CullResults::PrepareForRendering(int32_t renderingPath)
         sources.lodDataCount = int32_t(lodSelection.size());
         sources.extraSources = extraNodeSources.data();
         sources.extraSourceCount = int32_t(extraNodeSources.size());
-        preparedRenderData->renderNodeQueue.Build(sources, 0);
+        // Projectors draw nothing over a replacement-shader render.
+        preparedRenderData->renderNodeQueue.Build(
+            sources, replacementShader == nullptr ? uint32_t(kRenderNodeQueueAppendProjectors) : 0u);
     }
 
     // Visible lights, per-object light and probe lists, probe data, proxy volumes, probe sampling and lightmap

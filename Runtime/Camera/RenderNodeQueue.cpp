@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/Projector.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/LOD/LODGroupManager.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
@@ -182,7 +184,11 @@ RenderNodeQueuePrepareBatch* RenderNodeQueue::SchedulePrepareJobs(const RenderNo
     // The frame's ambient and light-probe data, read by the fills on any thread.
     if ((flags & kRenderNodeQueueLightProbes) != 0)
         batch->lighting.InitFromScene();
-    m_Nodes.resize_uninitialized(sum + extra);
+    // Room for one node per projector after the renderers' nodes.
+    const RenderManager* manager = GetRenderManagerPtr();
+    const size_t projectors =
+        (flags & kRenderNodeQueueAppendProjectors) != 0 && manager != nullptr ? manager->GetProjectors().size() : 0;
+    m_Nodes.resize_uninitialized(sum + extra + projectors);
 
     if (sum != 0)
     {
@@ -348,8 +354,9 @@ bool RenderNodeQueue::PrepareOnMainThread(RenderNodeQueuePrepareBatch* batch, Jo
     for (int32_t i = 0; i < sources.extraSourceCount; ++i)
         m_NodeCount = int32_t(sources.extraSources[i]->AddRenderNodes(
             *this, uint32_t(m_NodeCount), batch->contexts[0].allocator, batch->GetLighting()));
-    // Projector receivers join here once projectors exist; until then there are none.
-    m_ExtraNodeCount = 0;
+    m_ExtraNodeCount = (batch->flags & kRenderNodeQueueAppendProjectors) != 0
+                           ? AppendProjectorRenderNodes(*this, m_NodeCount, batch->contexts[0].allocator)
+                           : 0;
     m_Nodes.resize_uninitialized(size_t(m_NodeCount + m_ExtraNodeCount));
 
     for (uint32_t type = 0; type < kRendererTypeCount; ++type)

@@ -2,6 +2,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Bootstrap/BootConfigData.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -104,6 +105,7 @@ void DestroyGfxDevice()
 {
     if (s_GfxDevice == nullptr)
         return;
+    ReleaseSkyboxGeometry();
     // The device releases its dynamic buffers as it goes.
     ClearStaticMeshVertexFormats();
     GfxDevice* device = s_GfxDevice;

@@ -1,13 +1,200 @@
 #include "Runtime/Graphics/DrawUtil.h"
 
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+
+namespace
+{
+// Position, colour, first texture coordinate; and with normal and tangent.
+StaticMeshVertexFormat s_ColorTexCoordFormat(25);
+StaticMeshVertexFormat s_FullFormat(31);
+
+constexpr int32_t kHullStage = 3;
+constexpr int32_t kDomainStage = 4;
+// Emulated quads: a 16-bit index reaches vertex 65535, so 16384 quads (65536 vertices) at most.
+constexpr int32_t kMaxQuadVerticesWith16BitIndices = 65540;
+
+bool IsTessellating(GfxDevice& device)
+{
+    return device.IsShaderActive(kHullStage) || device.IsShaderActive(kDomainStage);
+}
+
+// The three geometry totals and the two draw counters.
+void AddDrawStats(GfxDevice& device, int32_t geometry)
+{
+    GfxDrawStats& stats = device.GetFrameStats().GetDrawStats();
+    stats.vertices += geometry;
+    stats.primitives += geometry;
+    stats.batchedPrimitives += geometry;
+    ++stats.drawCalls;
+    ++stats.batches;
+}
+
+// One sub-mesh range of a mesh's vertex binding.
+void DrawMeshRange(GfxDevice& device, const MeshDrawBuffers& buffers, const MeshDrawRange& range)
+{
+    const DrawRange draw = {uint32_t(range.topology),
+                            range.firstByte,
+                            range.indexCount,
+                            range.baseVertex,
+                            range.firstVertex,
+                            range.vertexCount,
+                            0};
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+}
+
+bool RefuseInstancing(int32_t instanceCount)
+{
+    if (instanceCount < 2 || IsInstancingSupported())
+        return false;
+    ErrorString("Can't do instanced Graphics.DrawProcedural");
+    return true;
+}
+
+// Indirect draws need compute support and random-write targets (the arguments live in a compute buffer).
+bool RefuseIndirect(GfxBuffer* arguments)
+{
+    const uint32_t needed = kShaderRequireCompute | kShaderRequireRandomWrite;
+    if ((GetGraphicsCaps().shaderCaps & needed) != needed)
+    {
+        ErrorString("Can't do indirect Graphics.DrawProcedural");
+        return true;
+    }
+    if (arguments == nullptr)
+    {
+        ErrorString("Graphics.DrawProceduralIndirect with invalid buffer");
+        return true;
+    }
+    return false;
+}
+} // namespace
 
 namespace DrawUtil
 {
+MeshVertexFormat* GetColorTexCoordVertexFormat()
+{
+    return s_ColorTexCoordFormat.GetVertexFormat();
+}
+
+MeshVertexFormat* GetFullVertexFormat()
+{
+    return s_FullFormat.GetVertexFormat();
+}
+
+void DrawProcedural(int32_t topology, int32_t vertexCount, int32_t instanceCount)
+{
+    if (RefuseInstancing(instanceCount))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    if (topology == kDrawTopologyQuads && !GetGraphicsCaps().hasNativeQuad && !IsTessellating(device))
+    {
+        if (vertexCount < 4)
+            return;
+        if (vertexCount >= kMaxQuadVerticesWith16BitIndices && !GetGraphicsCaps().has32BitIndexBuffer)
+        {
+            ErrorString("Too much quads for DrawProcedural (platform does not support 32bits index buffer)");
+            return;
+        }
+        const uint32_t quads = uint32_t(vertexCount) / 4;
+        GfxBuffer* indices = device.GetQuadIndexBuffer(quads);
+        if (indices == nullptr)
+        {
+            ErrorString("Unable to create ProceduralQuad Index Buffer");
+            return;
+        }
+        device.DrawProceduralIndexed(indices, kDrawTopologyTriangles, int32_t(quads * 6), instanceCount);
+    }
+    else
+        device.DrawProcedural(topology, vertexCount, instanceCount);
+    AddDrawStats(device, vertexCount * instanceCount);
+}
+
+void DrawProceduralIndexed(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount)
+{
+    if (RefuseInstancing(instanceCount))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.DrawProceduralIndexed(indexBuffer, topology, indexCount, instanceCount);
+    AddDrawStats(device, indexCount * instanceCount);
+}
+
+void DrawProceduralIndirect(int32_t topology, GfxBuffer* arguments, uint32_t argumentsOffset)
+{
+    if (RefuseIndirect(arguments))
+        return;
+    // The vertex count is on the GPU: quads cannot be emulated.
+    if (topology == kDrawTopologyQuads && !GetGraphicsCaps().hasNativeQuad)
+    {
+        ErrorString("DrawProceduralIndirect can't draw quads if platform does not support quad topology");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    device.DrawProceduralIndirect(topology, arguments, argumentsOffset);
+    AddDrawStats(device, 1);
+}
+
+void DrawProceduralIndexedIndirect(int32_t topology, GfxBuffer* indexBuffer, GfxBuffer* arguments,
+                                   uint32_t argumentsOffset)
+{
+    if (RefuseIndirect(arguments))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.DrawProceduralIndexedIndirect(indexBuffer, topology, arguments, argumentsOffset);
+    AddDrawStats(device, 1);
+}
+
+void DrawMeshRaw(uint32_t channels, Mesh& mesh, int32_t subMeshIndex, Mesh* additionalStreams)
+{
+    MeshDrawBuffers buffers;
+    if (!mesh.GetMeshBuffers(buffers, channels, additionalStreams) || buffers.streamCount == 0 ||
+        buffers.declaration == nullptr)
+        return;
+    // A negative index read as unsigned is past the last sub-mesh too.
+    const uint32_t count = uint32_t(std::max(mesh.GetSubMeshCount(), 1));
+    const int32_t index = int32_t(std::min(uint32_t(subMeshIndex), count - 1));
+    GfxDevice& device = GetGfxDevice();
+    const MeshDrawRange range = mesh.GetSubMeshDrawRange(index, IsTessellating(device));
+    if (range.vertexCount != 0)
+        DrawMeshRange(device, buffers, range);
+}
+
+void DrawMesh(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int32_t subMeshIndex, uint32_t matrixFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f saved = device.GetWorldMatrix();
+    device.SetWorldMatrixAndType(matrix, matrixFlags);
+    if (subMeshIndex >= 0)
+        DrawMeshRaw(channels, mesh, subMeshIndex);
+    else
+        for (int32_t i = 0; i < mesh.GetSubMeshCount(); ++i)
+            DrawMeshRaw(channels, mesh, i);
+    device.SetWorldMatrix(saved);
+}
+
+void DrawMeshTRS(uint32_t channels, Mesh& mesh, const Vector3f& position, const Quaternionf& rotation,
+                 int32_t subMeshIndex)
+{
+    Matrix4x4f matrix;
+    matrix.SetTR(position, rotation);
+    DrawMesh(channels, mesh, matrix, subMeshIndex, 0);
+}
+
+void DrawMeshWithFlags(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, int32_t subMeshIndex)
+{
+    DrawMesh(channels, mesh, matrix, subMeshIndex, 1);
+}
+
 void ApplyRenderNodeCustomProperties(GfxDevice& device, const RenderNode& node, uint32_t subMeshIndex)
 {
     if (node.customProperties == nullptr)
@@ -39,14 +226,14 @@ void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
     if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false))
         return;
     ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
-    const DrawRange draw = {uint32_t(range.topology),
-                            range.firstByte,
-                            range.indexCount,
-                            range.baseVertex,
-                            range.firstVertex,
-                            range.vertexCount,
-                            0};
-    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
-                                      int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+    DrawMeshRange(device, buffers, range);
+}
+
+void ReleaseMeshNodeCallback(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (MeshDataRefs* refs = static_cast<MeshDataRefs*>(node.perTypeData))
+        refs->~MeshDataRefs();
+    node.perTypeData = nullptr;
 }
 } // namespace DrawUtil

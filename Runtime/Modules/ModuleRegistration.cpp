@@ -51,7 +51,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
+ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
 ZORVA_DECLARE_CLASS_REGISTRATION(LightProbes)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderSettings)
 namespace UI
@@ -118,7 +120,9 @@ void RegisterCoreModuleClasses()
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Projector(kCoreModule);
     RegisterClass_Light(kCoreModule);
+    RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);

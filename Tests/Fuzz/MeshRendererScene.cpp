@@ -1,24 +1,27 @@
 // Fuzzes scene data of drawn meshes the way a player takes it: the input is opened as a serialized file from
-// memory; its meshes, materials, mesh filters and mesh renderers are produced and read by the file (the
-// tolerant pass when a stored tree differs from the running one, else the fast pass), as the persistent
-// manager reads them. Each filter and renderer pair is put on an active game object of its own; the
-// references the pair holds are resolved to the file's own objects by position (the first mesh, the
-// materials in order), as the scene's loader would resolve them to the loaded objects. Everything is then
-// published, repaired and awakened. The frame brings the renderers' matrices and bounds up to date, builds
-// a render-node queue over them (job and main-thread fills), and draws every node through each material's
-// first pass on Mesa's headless OpenGL ES device; then the file's cameras (each on a game object of its own)
-// and one fixed camera cull the renderer scene and render, building their own render-node queues and
-// clearing the back buffer by their clear flags; then all is unloaded.
+// memory; its meshes, materials, mesh filters, mesh renderers, cameras, projectors and skyboxes are produced
+// and read by the file (the tolerant pass when a stored tree differs from the running one, else the fast
+// pass), as the persistent manager reads them. Each filter and renderer pair is put on an active game object of its
+// own; the references the pair holds are resolved to the file's own objects by position (the first mesh, the materials
+// in order), as the scene's loader would resolve them to the loaded objects. Everything is then published, repaired and
+// awakened. The frame brings the renderers' matrices and bounds up to date, builds a render-node queue over them (job
+// and main-thread fills), and draws every node through each material's first pass on Mesa's headless OpenGL ES device,
+// then the projectors' nodes over their receivers; then the file's cameras (each on a game object of its own, with the
+// file's skyboxes in order) and one fixed camera cull the renderer scene and render, building their own render-node
+// queues, clearing the back buffer by their clear flags and drawing their skyboxes; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
-// empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer.
+// empty corpus folder the target seeds it with a scene of a coloured quad on a filter and a renderer, with
+// projectors and skybox cameras at their extremes.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -37,6 +40,7 @@
 #include "Tests/Fuzz/FuzzBuiltinShaders.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
 #include "Tests/Fuzz/FuzzGLESDevice.h"
+#include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ObjectFileWriter.h"
 // The data builder's sources are compiled into the target.
@@ -81,6 +85,8 @@ struct Loaded
     std::vector<MeshFilter*> filters;
     std::vector<MeshRenderer*> renderers;
     std::vector<Camera*> cameras;
+    std::vector<Projector*> projectors;
+    std::vector<Skybox*> skyboxes;
     std::vector<GameObject*> gameObjects;
 };
 
@@ -96,7 +102,9 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
                             (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<MeshFilter>() && loaded.filters.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<MeshRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind);
+                            (type == TypeOf<Camera>() && loaded.cameras.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Projector>() && loaded.projectors.size() < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<Skybox>() && loaded.skyboxes.size() < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -114,6 +122,10 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.filters.push_back(static_cast<MeshFilter*>(object));
         else if (type == TypeOf<Camera>())
             loaded.cameras.push_back(static_cast<Camera*>(object));
+        else if (type == TypeOf<Projector>())
+            loaded.projectors.push_back(static_cast<Projector*>(object));
+        else if (type == TypeOf<Skybox>())
+            loaded.skyboxes.push_back(static_cast<Skybox*>(object));
         else
             loaded.renderers.push_back(static_cast<MeshRenderer*>(object));
     }
@@ -157,15 +169,40 @@ void Assemble(Loaded& loaded)
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
-    // A camera's stored target texture is not among the file's objects.
-    for (Camera* camera : loaded.cameras)
+    // A camera's stored target texture is not among the file's objects. Skyboxes join the cameras in order
+    // (the rest get a game object of their own); skyboxes and projectors take the first material.
+    Material* first = loaded.materials.empty() ? nullptr : loaded.materials[0];
+    for (size_t i = 0; i < std::max(loaded.cameras.size(), loaded.skyboxes.size()); ++i)
     {
         GameObject& gameObject = CreateGameObject("Viewer", "Transform", static_cast<const char*>(nullptr));
         gameObject.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
-        camera->SetGameObjectInternal(nullptr);
-        camera->SetTargetTexture(nullptr);
-        gameObject.AppendComponentNoSetup(camera);
-        camera->SetGameObjectInternal(&gameObject);
+        if (i < loaded.cameras.size())
+        {
+            Camera* camera = loaded.cameras[i];
+            camera->SetGameObjectInternal(nullptr);
+            camera->SetTargetTexture(nullptr);
+            gameObject.AppendComponentNoSetup(camera);
+            camera->SetGameObjectInternal(&gameObject);
+        }
+        if (i < loaded.skyboxes.size())
+        {
+            Skybox* skybox = loaded.skyboxes[i];
+            skybox->SetGameObjectInternal(nullptr);
+            skybox->SetMaterial(first);
+            gameObject.AppendComponentNoSetup(skybox);
+            skybox->SetGameObjectInternal(&gameObject);
+        }
+        gameObject.UpdateSupportedMessages();
+        loaded.gameObjects.push_back(&gameObject);
+    }
+    for (Projector* projector : loaded.projectors)
+    {
+        GameObject& gameObject = CreateGameObject("Projector", "Transform", static_cast<const char*>(nullptr));
+        gameObject.GetTransformPtr()->SetPosition(Vector3f(0, 0, -5));
+        projector->SetGameObjectInternal(nullptr);
+        projector->SetMaterial(first);
+        gameObject.AppendComponentNoSetup(projector);
+        projector->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
     }
@@ -183,7 +220,7 @@ void DrawFrame(Loaded& loaded)
         if (renderer->IsInScene())
             culling.Add(kSceneRangeDynamic, *renderer);
     RenderNodeQueue queue(kMemRenderer);
-    queue.Build(culling.Sources(), kRenderNodeQueueLightProbes);
+    queue.Build(culling.Sources(), kRenderNodeQueueLightProbes | kRenderNodeQueueAppendProjectors);
 
     RenderTargetSetup setup;
     std::memset(&setup, 0, sizeof(setup));
@@ -218,6 +255,8 @@ void DrawFrame(Loaded& loaded)
             node.draw(queue, uint32_t(n), uint32_t(channels), uint32_t(slot));
         }
     }
+    for (int32_t n = 0; n < queue.GetExtraNodeCount(); ++n)
+        DrawProjectorNode(queue, uint32_t(queue.GetNodeCount() + n), GetGlobalPassContext());
     queue.Clear(false);
 
     // The cameras cull the renderer scene in jobs and render: their own queues, their clears.
@@ -234,6 +273,7 @@ void DrawFrame(Loaded& loaded)
         camera->Cull(results);
         camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget,
                        Camera::DefaultPerformRenderFunction::Instance());
+        camera->RenderSkybox(GetCameraRenderPassContext());
     }
     DestroyObjectHighLevel(&fixed);
     GetRendererScene().EndFrame();
@@ -268,10 +308,14 @@ void WriteSeeds(const std::string& folder)
     camera->SetOrthographic(true);
     camera->SetOrthographicSize(2);
     camera->SetClearFlags(Camera::kSolidColor);
-    const std::vector<uint8_t> file =
-        ObjectFileWriter(
-            {{1, mesh}, {2, material}, {3, filter}, {4, renderer}, {5, &gameObject}, {6, camera}, {7, &viewer}})
-            .Write();
+    std::vector<std::pair<int64_t, Object*>> objects = {{1, mesh},        {2, material}, {3, filter}, {4, renderer},
+                                                        {5, &gameObject}, {6, camera},   {7, &viewer}};
+    std::vector<GameObject*> extremes;
+    for (Object* object : fuzzprojectors::MakeExtremeProjectorsAndSkyboxes(extremes, material))
+        objects.emplace_back(int64_t(objects.size() + 1), object);
+    const std::vector<uint8_t> file = ObjectFileWriter(objects).Write();
+    for (GameObject* extreme : extremes)
+        DestroyObjectHighLevel(extreme);
     DestroyObjectHighLevel(&viewer);
     std::ofstream out(folder + "/seed-scene", std::ios::binary);
     out.put('\0');
@@ -324,6 +368,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         queue.Add(*renderer);
     for (Camera* camera : loaded.cameras)
         queue.Add(*camera);
+    for (Projector* projector : loaded.projectors)
+        queue.Add(*projector);
+    for (Skybox* skybox : loaded.skyboxes)
+        queue.Add(*skybox);
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);

@@ -23,9 +23,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TypeManager.h"
-#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Tests/ProjectorStoredLayout.h"
 #include "Runtime/Core/Callbacks/EngineEventCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Modules/ModuleRegistration.h"
@@ -36,6 +38,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
 #include "Tests/Support/ObjectFileWriter.h"
@@ -286,6 +289,17 @@ void WriteSeeds(const std::string& folder)
     DestroyObjectHighLevel(cameras[0].second);
     for (GameObject* go : gameObjects)
         DestroyObjectHighLevel(go);
+
+    // Projectors and skyboxes at their extremes, their materials missing; a projector under the old names.
+    gameObjects.clear();
+    std::vector<std::pair<int64_t, Object*>> projectors;
+    for (Object* object : fuzzprojectors::MakeExtremeProjectorsAndSkyboxes(gameObjects, nullptr))
+        projectors.emplace_back(int64_t(projectors.size() + 1), object);
+    WriteSeed(folder, "projectors-and-skyboxes.assets", ObjectFileWriter(projectors).Write());
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
+    StoredOldProjector old;
+    WriteSeed(folder, "projector-old-names.assets", StoredLayoutFile(old, TypeOf<Projector>()));
 }
 } // namespace
 

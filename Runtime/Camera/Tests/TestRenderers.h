@@ -152,6 +152,15 @@ public:
         return sources;
     }
 
+    // The same with extra node sources after the renderers.
+    RenderNodeQueueSources Sources(ExtraRenderNodeSource* const* extraSources, int32_t count)
+    {
+        RenderNodeQueueSources sources = Sources();
+        sources.extraSources = extraSources;
+        sources.extraSourceCount = count;
+        return sources;
+    }
+
 private:
     std::vector<SceneRange> m_Ranges;
     std::vector<std::vector<SceneNode>> m_Nodes;
