@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Culling/PerObjectLightCulling.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightCulling.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -155,8 +156,8 @@ int32_t ReceiverQueue(const RenderNode& node)
 
 // Projector receivers: the records after the regular nodes whose render queue is at most `queue`, from
 // `next` on, are drawn; next moves past them.
-void DrawProjectorReceivers(const RenderNodeQueue& queue, DrawBatcher& batcher, int32_t& next, int32_t upToQueue,
-                            bool inclusive)
+void DrawProjectorReceivers(const RenderNodeQueue& queue, DrawBatcher& batcher, ShaderPassContext& context,
+                            int32_t& next, int32_t upToQueue, bool inclusive)
 {
     const int32_t end = queue.GetNodeCount() + queue.GetExtraNodeCount();
     while (next < end)
@@ -165,10 +166,10 @@ void DrawProjectorReceivers(const RenderNodeQueue& queue, DrawBatcher& batcher, 
         const int32_t receiverQueue = ReceiverQueue(node);
         if (inclusive ? receiverQueue > upToQueue : receiverQueue >= upToQueue)
             break;
-        if (node.nodeKind == kRenderNodeProjector && node.draw != nullptr)
+        if (node.nodeKind == kRenderNodeProjector)
         {
             batcher.ResetPerObjectState();
-            node.draw(queue, uint32_t(next), 0, 0);
+            DrawProjectorNode(queue, uint32_t(next), context);
         }
         ++next;
     }
@@ -212,7 +213,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
         if (entry.renderQueue > currentQueue)
         {
             batcher.Flush(kFlushOther);
-            DrawProjectorReceivers(queue, batcher, projector, entry.renderQueue, true);
+            DrawProjectorReceivers(queue, batcher, passContext, projector, entry.renderQueue, true);
             currentQueue = entry.renderQueue;
         }
 
@@ -300,7 +301,7 @@ void ForwardRenderJob(GfxDeviceAsyncCommand::ArgScratch* base, const GfxDeviceAs
     if (scratch.last)
     {
         SkipProjectorReceiversBelow(queue, projector, currentQueue);
-        DrawProjectorReceivers(queue, batcher, projector, scratch.endQueue, false);
+        DrawProjectorReceivers(queue, batcher, passContext, projector, scratch.endQueue, false);
     }
 }
 } // namespace

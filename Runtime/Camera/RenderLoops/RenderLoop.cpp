@@ -286,7 +286,7 @@ void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& 
         (void)renderingPath;
         DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
     }
-    // The skybox draws here once cameras have one.
+    camera.RenderSkybox(GetCameraRenderPassContext());
     RenderHalos(results, camera);
     RenderCameraImageEffects(holder, true);
     SetCameraViewProjection(camera, true);
