@@ -104,6 +104,26 @@ int32_t CompareBatchState(const RenderObjectEntry& a, const RenderObjectEntry& b
     return 2; // neither: the caller goes on with its own keys
 }
 
+// The state keys both orders share once their leading keys are equal: static batches, then lightmaps, shader,
+// material and pass. 0 when all are equal; staticBatched tells that the static-batch keys decided.
+int32_t CompareStateKeys(const ForwardPassItem& ia, const ForwardPassItem& ib, const RenderObjectEntry& a,
+                         const RenderObjectEntry& b, const RenderNode& na, const RenderNode& nb, bool& staticBatched)
+{
+    const int32_t batched = CompareBatchState(a, b, na, nb);
+    staticBatched = batched != 2;
+    if (staticBatched)
+        return batched;
+    if (LightmapPair(na) != LightmapPair(nb))
+        return LightmapPair(na) < LightmapPair(nb) ? -1 : 1;
+    if (a.shader != b.shader)
+        return a.shader->GetInstanceID() < b.shader->GetInstanceID() ? -1 : 1;
+    if (a.sortKey != b.sortKey)
+        return a.sortKey < b.sortKey ? -1 : 1;
+    if (ia.GetPassIndex() != ib.GetPassIndex())
+        return ia.GetPassIndex() < ib.GetPassIndex() ? -1 : 1;
+    return 0;
+}
+
 void SortPassItemsJob(void* userData)
 {
     ForwardShaderRenderLoop& loop = *static_cast<ForwardShaderRenderLoop*>(userData);
@@ -332,17 +352,12 @@ bool ForwardOpaqueItemLess(const ForwardShaderRenderLoop& loop, const ForwardPas
     }
     const RenderNode& na = NodeOf(loop, a);
     const RenderNode& nb = NodeOf(loop, b);
-    const int32_t batched = CompareBatchState(a, b, na, nb);
-    if (batched != 2)
-        return batched != 0 ? batched < 0 : ia.entryIndex < ib.entryIndex;
-    if (LightmapPair(na) != LightmapPair(nb))
-        return LightmapPair(na) < LightmapPair(nb);
-    if (a.shader != b.shader)
-        return a.shader->GetInstanceID() < b.shader->GetInstanceID();
-    if (a.sortKey != b.sortKey)
-        return a.sortKey < b.sortKey;
-    if (ia.GetPassIndex() != ib.GetPassIndex())
-        return ia.GetPassIndex() < ib.GetPassIndex();
+    bool staticBatched = false;
+    const int32_t state = CompareStateKeys(ia, ib, a, b, na, nb, staticBatched);
+    if (state != 0)
+        return state < 0;
+    if (staticBatched)
+        return ia.entryIndex < ib.entryIndex;
     if (a.instancingKey != b.instancingKey)
         return a.instancingKey > b.instancingKey;
     if (a.sortDistance != b.sortDistance)
@@ -376,18 +391,9 @@ bool ForwardTransparentItemLess(const ForwardShaderRenderLoop& loop, const Forwa
     const bool firstA = (ia.flags & kForwardItemFirstPass) != 0, firstB = (ib.flags & kForwardItemFirstPass) != 0;
     if (firstA != firstB)
         return firstA;
-    const int32_t batched = CompareBatchState(a, b, na, nb);
-    if (batched != 2)
-        return batched != 0 ? batched < 0 : ia.entryIndex < ib.entryIndex;
-    if (LightmapPair(na) != LightmapPair(nb))
-        return LightmapPair(na) < LightmapPair(nb);
-    if (a.shader != b.shader)
-        return a.shader->GetInstanceID() < b.shader->GetInstanceID();
-    if (a.sortKey != b.sortKey)
-        return a.sortKey < b.sortKey;
-    if (ia.GetPassIndex() != ib.GetPassIndex())
-        return ia.GetPassIndex() < ib.GetPassIndex();
-    return ia.entryIndex < ib.entryIndex;
+    bool staticBatched = false;
+    const int32_t state = CompareStateKeys(ia, ib, a, b, na, nb, staticBatched);
+    return state != 0 ? state < 0 : ia.entryIndex < ib.entryIndex;
 }
 
 ForwardShaderRenderLoop* PrepareForwardShaderRenderLoop(RenderLoopContext& context,

@@ -17,53 +17,8 @@
 
 namespace
 {
-struct DrawRecord
-{
-    bool batch;
-    std::vector<uint32_t> nodes;
-};
-std::vector<DrawRecord> s_Draws;
-
-void RecordSingle(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, uint32_t)
-{
-    s_Draws.push_back({false, {nodeIndex}});
-}
-
-void RecordBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
-{
-    DrawRecord record{true, {}};
-    for (size_t i = 0; i < batch.count; ++i)
-        record.nodes.push_back(batch.instances[i].nodeIndex);
-    s_Draws.push_back(record);
-}
-
-// Nodes that only record their draws; the batch parameter of each is given.
-class RecordingNodes : public ExtraRenderNodeSource
-{
-public:
-    explicit RecordingNodes(std::vector<uint32_t> parameters) : m_Parameters(std::move(parameters)) {}
-    uint32_t GetRenderNodeCount() const override { return uint32_t(m_Parameters.size()); }
-    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock&,
-                            const ProbeSamplingContext*) override
-    {
-        for (size_t i = 0; i < m_Parameters.size(); ++i)
-        {
-            RenderNode& node = queue.GetNode(firstIndex + uint32_t(i));
-            node = RenderNode{};
-            node.transformInfo.worldMatrix.SetIdentity();
-            node.rendererData.lightmapIndex = node.rendererData.dynamicLightmapIndex = 0xFFFF;
-            node.rendererData.sortingGroupWord = 0xFFFFFu << 12;
-            node.draw = &RecordSingle;
-            node.batchDraw = &RecordBatch;
-            node.batchFlags = kRenderNodeBatchable;
-            node.batchParameter = m_Parameters[i];
-        }
-        return firstIndex + uint32_t(m_Parameters.size());
-    }
-
-private:
-    std::vector<uint32_t> m_Parameters;
-};
+using renderlooptest::RecordingNodes;
+using renderlooptest::s_Draws;
 
 class DrawBatcherTest : public RenderLoopGLESTest
 {
@@ -75,13 +30,7 @@ protected:
     }
     void Build(RenderNodeQueue& queue, RecordingNodes& nodes)
     {
-        ExtraRenderNodeSource* sources[1] = {&nodes};
-        RenderNodeQueueSources input;
-        CullingOutput empty;
-        input.culling = &empty;
-        input.extraSources = sources;
-        input.extraSourceCount = 1;
-        queue.Build(input, 0);
+        nodes.Build(queue);
         ASSERT_EQ(int32_t(nodes.GetRenderNodeCount()), queue.GetNodeCount());
     }
     // The material's first pass, prepared on the batcher.

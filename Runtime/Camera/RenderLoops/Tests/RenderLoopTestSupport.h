@@ -1,12 +1,13 @@
 #pragma once
-// Scenes for the render-loop tests on Mesa: an orthographic camera (size 1, at z = -10 looking along +z) over
-// the 64 x 64 back buffer, and unit quads with mesh renderers whose materials use the player data's flat
-// colour shaders. The quad covers pixels 16 to 47 at the origin.
+// Scenes for the render-loop tests on Mesa: render nodes that only record their draws, an orthographic camera
+// (size 1, at z = -10 looking along +z) over the 64 x 64 back buffer, and unit quads with mesh renderers whose
+// materials use the player data's flat colour shaders. The quad covers pixels 16 to 47 at the origin.
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
@@ -18,6 +19,69 @@
 #include "Tests/Support/TestScreenManager.h"
 
 #include <vector>
+
+namespace renderlooptest
+{
+struct DrawRecord
+{
+    bool batch;
+    std::vector<uint32_t> nodes;
+};
+inline std::vector<DrawRecord> s_Draws;
+
+inline void RecordSingle(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, uint32_t)
+{
+    s_Draws.push_back({false, {nodeIndex}});
+}
+
+inline void RecordBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
+{
+    DrawRecord record{true, {}};
+    for (size_t i = 0; i < batch.count; ++i)
+        record.nodes.push_back(batch.instances[i].nodeIndex);
+    s_Draws.push_back(record);
+}
+
+// Nodes that only record their draws; the batch parameter of each is given.
+class RecordingNodes : public ExtraRenderNodeSource
+{
+public:
+    explicit RecordingNodes(std::vector<uint32_t> parameters) : m_Parameters(std::move(parameters)) {}
+    uint32_t GetRenderNodeCount() const override { return uint32_t(m_Parameters.size()); }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock&,
+                            const ProbeSamplingContext*) override
+    {
+        for (size_t i = 0; i < m_Parameters.size(); ++i)
+        {
+            RenderNode& node = queue.GetNode(firstIndex + uint32_t(i));
+            node = RenderNode{};
+            node.transformInfo.worldMatrix.SetIdentity();
+            node.rendererData.lightmapIndex = node.rendererData.dynamicLightmapIndex = 0xFFFF;
+            node.rendererData.sortingGroupWord = 0xFFFFFu << 12;
+            node.draw = &RecordSingle;
+            node.batchDraw = &RecordBatch;
+            node.batchFlags = kRenderNodeBatchable;
+            node.batchParameter = m_Parameters[i];
+        }
+        return firstIndex + uint32_t(m_Parameters.size());
+    }
+    // The queue holding these nodes alone.
+    void Build(RenderNodeQueue& queue)
+    {
+        ExtraRenderNodeSource* sources[1] = {this};
+        RenderNodeQueueSources input;
+        CullingOutput empty;
+        input.culling = &empty;
+        input.extraSources = sources;
+        input.extraSourceCount = 1;
+        queue.Build(input, 0);
+    }
+
+private:
+    std::vector<uint32_t> m_Parameters;
+};
+
+} // namespace renderlooptest
 
 class RenderLoopGLESTest : public MeshDrawGLESTest
 {
