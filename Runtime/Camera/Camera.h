@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"
@@ -220,6 +221,7 @@ public:
         m_ImageFilters.RemoveImageFilter(target, callback);
     }
     const ImageFilters& GetImageFilters() const { return m_ImageFilters; }
+    RenderLoopHolder& GetRenderLoopHolder() { return m_RenderLoopHolder; }
 
     bool IsValidToRender() const;
     // No stereo device exists on this platform.
@@ -399,6 +401,7 @@ private:
     RenderSurfaceBase* m_TargetDepthBuffer;
     RenderTexture* m_CurrentTargetTexture;
     ImageFilters m_ImageFilters;
+    RenderLoopHolder m_RenderLoopHolder;
 
     int32_t m_TransparencySortMode = 0;
     Vector3f m_TransparencySortAxis = Vector3f(0, 0, 1);

@@ -359,7 +359,10 @@ void Camera::DefaultPerformRenderFunction::Render(Camera* camera, int32_t render
 {
     if (camera == nullptr || results == nullptr)
         return;
-    DoRenderLoop(*camera, renderingPath, *results);
+    RenderLoopHolder& holder = camera->GetRenderLoopHolder();
+    CreateRenderLoopContext(*camera, results->PrepareForRendering(), holder);
+    DoRenderLoop(holder, renderingPath, *results);
+    ReleaseRenderLoopContext(holder);
 }
 
 void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,

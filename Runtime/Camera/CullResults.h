@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -23,6 +24,13 @@
 
 class Shader;
 struct WillRenderCameraInfo;
+
+// The bounds and sorting key that every node of a sorting group sorts by.
+struct SortingGroupRecord
+{
+    AABB bounds;
+    uint32_t sortingKey;
+};
 
 // What the render loops of one camera read; counted, so that it can outlive the results while render jobs
 // hold it.
@@ -40,6 +48,7 @@ struct PreparedRenderData
     std::atomic<uint32_t> refCount{1};
     RenderNodeQueue renderNodeQueue;
     RenderNodeQueue shadowCasterQueue;
+    dynamic_array<SortingGroupRecord> sortingGroups{kMemTempJobAlloc};
     // The nodes' light lists; they index the results' visible lights.
     PerObjectCullingData perObjectCulling;
 };

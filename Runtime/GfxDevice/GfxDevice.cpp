@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 
 #include "Runtime/Graphics/AsyncUploadManager.h"
 
@@ -1041,17 +1042,25 @@ void GfxDevice::CopyBuiltinParamStateFrom(GfxDevice& other)
 
 void GfxDevice::OnOwnerThreadChanged(ThreadId) {}
 
-void GfxDevice::ExecuteAsync(int32_t count, GfxAsyncWorkFunction function, GfxAsyncWorkItem** items, void* userData,
+void GfxDevice::ExecuteAsync(int32_t count, GfxAsyncCommandFunction function,
+                             GfxDeviceAsyncCommand::ArgScratch** scratches, const GfxDeviceAsyncCommand::Arg* arg,
                              JobFence& fence)
 {
     if (!fence.IsEmpty())
         CompleteFence(fence);
     for (int32_t i = 0; i < count; ++i)
     {
-        items[i]->device = this;
-        function(items[i], userData);
-        items[i]->Release();
+        scratches[i]->device = this;
+        function(scratches[i], arg);
+        scratches[i]->ThreadedCleanup();
     }
+}
+
+void GfxDevice::ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg)
+{
+    // Commands are replayed before this returns on every device here, so the argument can go at once.
+    if (arg != nullptr)
+        arg->Release();
 }
 
 int32_t GfxDevice::GetDefaultGraphicsJobsSyncPoint()

@@ -95,6 +95,8 @@ public:
     bool ShouldDrawStereoPass(int32_t currentEye, uint32_t eyeMask, int32_t pass) const;
     void SetStereoEyeFlag(bool secondEye);
     void ReloadResources(uint32_t flags);
+    // Drops the loop's reference on a graphics-job argument once the commands recorded from it are done.
+    void ReleaseAsyncCommandArg(GfxDeviceAsyncCommand::Arg* arg);
 
     // Render surfaces, targets and passes (GfxDeviceRenderSurfaces.cpp). Callers bind targets and run passes
     // through these checked entries; a refused request logs an error and changes nothing.

@@ -402,8 +402,9 @@
     X(BASE, void, CopyBuiltinParamStateFrom, (GfxDevice & other), (other))                                            \
     X(BASE, void, OnOwnerThreadChanged, (ThreadId threadID), (threadID))                                              \
     X(BASE, void, ExecuteAsync,                                                                                       \
-      (int32_t count, GfxAsyncWorkFunction function, GfxAsyncWorkItem** items, void* userData, JobFence& fence),      \
-      (count, function, items, userData, fence))                                                                      \
+      (int32_t count, GfxAsyncCommandFunction function, GfxDeviceAsyncCommand::ArgScratch** scratches,                \
+       const GfxDeviceAsyncCommand::Arg* arg, JobFence& fence),                                                       \
+      (count, function, scratches, arg, fence))                                                                       \
     X(BASE, int32_t, GetDefaultGraphicsJobsSyncPoint, (), ())                                                         \
     X(BASE, RenderSurfaceBase*, CreateRenderSurfaceProxy, (), ())                                                     \
     X(BASE, void, InitRenderSurfaceProxy, (RenderSurfaceBase * &out, RenderSurfaceBase* surface, int32_t value),      \

@@ -176,12 +176,11 @@ typedef void (*GfxPluginEventCallback)(int32_t eventType, int32_t eventID);
 typedef void (*GfxPluginTextureUpdateCallback)(int32_t eventID, void* request);
 typedef void (*GfxPluginStateCallback)(void* userData);
 
-// Work handed to ExecuteAsync: the device runs each item on itself and releases it.
-class GfxAsyncWorkItem
+// Work handed to ExecuteAsync (GfxDeviceAsyncCommand.h): the device runs the function once per scratch.
+namespace GfxDeviceAsyncCommand
 {
-public:
-    virtual ~GfxAsyncWorkItem() = default;
-    virtual void Release() = 0;
-    GfxDevice* device = nullptr;
-};
-typedef void (*GfxAsyncWorkFunction)(GfxAsyncWorkItem* item, void* userData);
+class Arg;
+class ArgScratch;
+} // namespace GfxDeviceAsyncCommand
+typedef void (*GfxAsyncCommandFunction)(GfxDeviceAsyncCommand::ArgScratch* scratch,
+                                        const GfxDeviceAsyncCommand::Arg* arg);

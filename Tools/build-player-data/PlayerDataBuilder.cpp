@@ -28,6 +28,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -48,8 +49,10 @@
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/VirtualFileSystem/ArchiveFileSystem/ArchiveStorageFormat.h"
@@ -87,6 +90,9 @@ namespace
 {
 const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
+// The board tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
+constexpr int64_t kTileShaderFileID = 7003;
+const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
 bool WriteNumberedObjects(const std::vector<std::pair<int64_t, Object*>>& numbered, const std::string& path,
@@ -320,7 +326,8 @@ MonoScript* FindSampleScript(const NumberedObjects& scripts, const std::string& 
     return nullptr;
 }
 
-bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts)
+bool BuildFirstScene(const std::string& content, const std::string& path, const NumberedObjects& scripts,
+                     const std::vector<BuiltinShaderSource>& shaders)
 {
     bool ok = false;
     const std::vector<std::string> lines = ReadSourceLines(content + "/level0.txt", ok);
@@ -332,8 +339,10 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::map<std::string, GameObject*> byName;
     std::vector<Object*> objects;
     std::vector<SubEmitterLink> links;
-    // The board tiles' mesh, a square of 0.9 in the scene itself, made for the first "mesh" line.
+    // The board tiles' mesh, a square of 0.9 in the scene itself, and their flat-colour material, made for the
+    // first "mesh" line.
     Mesh* tileMesh = nullptr;
+    Material* tileMaterial = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -480,6 +489,22 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             if (filter == nullptr || renderer == nullptr)
                 return false;
             filter->SetSharedMesh(tileMesh);
+            if (tileMaterial == nullptr)
+            {
+                Shader* shader = FindBuiltinShader(shaders, kTileShaderFileID);
+                if (shader == nullptr)
+                {
+                    std::fprintf(stderr, "zorva-build-player-data: no tile shader in the built-in shaders\n");
+                    return false;
+                }
+                tileMaterial = Material::CreateMaterial(shader, 0);
+                tileMaterial->SetName("Tile");
+                // The shader is not parsed here: the colour goes into the saved properties directly.
+                tileMaterial->GetSavedProperties().m_Colors[GetPropertyID("_Color")] = kTileColor;
+            }
+            Renderer& tileRenderer = *static_cast<Renderer*>(renderer);
+            tileRenderer.SetMaterialCount(1);
+            tileRenderer.SetMaterial(tileMaterial->GetInstanceID(), 0);
             objects.push_back(filter);
             objects.push_back(renderer);
         }
@@ -553,6 +578,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     }
     if (tileMesh != nullptr)
         objects.push_back(tileMesh);
+    if (tileMaterial != nullptr)
+        objects.push_back(tileMaterial);
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
@@ -560,7 +587,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     std::vector<std::pair<int64_t, Object*>> numbered;
     for (size_t i = 0; i < objects.size(); ++i)
         numbered.emplace_back(static_cast<int64_t>(i + 1), objects[i]);
-    const bool written = WriteNumberedObjects(numbered, path, {{kGlobalManagersAssets, scripts}});
+    const bool written = WriteNumberedObjects(
+        numbered, path, {{kGlobalManagersAssets, scripts}, {kDefaultResourcesPath, NumberBuiltinShaders(shaders)}});
     objects.pop_back();
     DestroyObjectHighLevel(lighting);
     // Roots only: destroying a root takes its children along.
@@ -573,6 +601,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(Object::IDToPointer(root));
     if (tileMesh != nullptr)
         DestroyObjectHighLevel(tileMesh);
+    if (tileMaterial != nullptr)
+        DestroyObjectHighLevel(tileMaterial);
     return written;
 }
 
@@ -673,7 +703,6 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
         ok = ok && WriteNumberedObjects(NumberSettings(settings), data + "/" + kResourcesAssets,
                                         {{kGlobalManagersAssets, scripts}});
-        ok = ok && BuildFirstScene(content, data + "/level0", scripts);
         // The content shipped in the application package, in the streaming-assets folder.
         mkdir((data + "/Raw").c_str(), 0755);
         if (ok &&
@@ -689,6 +718,8 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
             std::fprintf(stderr, "zorva-build-player-data: %s\n", error.c_str());
             ok = false;
         }
+        // The first scene's tiles refer to a built-in shader.
+        ok = ok && BuildFirstScene(content, data + "/level0", scripts, shaders);
         std::vector<std::pair<int64_t, Object*>> meshes = MakeBuiltinMeshes();
         std::vector<std::pair<int64_t, Object*>> font =
             MakeBuiltinFont(kBuiltinFontDataPath, error, FindBuiltinShader(shaders, kBuiltinFontShaderFileID));

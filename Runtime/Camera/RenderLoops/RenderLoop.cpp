@@ -1,14 +1,302 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Transform/Transform.h"
 
-void DoRenderLoop(Camera& camera, int32_t renderingPath, CullResults& results)
+#include <cmath>
+
+namespace
+{
+ProfilerMarker s_OpaqueGeometryMarker(kProfilerCategoryRender, "Render.OpaqueGeometry");
+ProfilerMarker s_TransparentGeometryMarker(kProfilerCategoryRender, "Render.TransparentGeometry");
+
+constexpr uint32_t kNoSortingGroup = 0xFFFFF;
+constexpr int32_t kOpaqueQueueLast = 2500;
+
+// The replacement shader's sub-shader whose replacement tag matches the material shader's; -1 when none.
+int32_t FindReplacementSubShader(const Shader& replacement, ShaderTagID tag, const Shader& shader,
+                                 const SharedMaterialData& material)
+{
+    if (!tag.IsValid())
+        return replacement.GetShaderImpl() != nullptr && replacement.GetShaderImpl()->GetSubShaderCount() > 0 ? 0 : -1;
+    ShaderTagID value = material.FindTagOverride(tag);
+    if (!value.IsValid() && shader.GetShaderImpl() != nullptr)
+        value = shader.GetShaderImpl()->FindTagValue(tag, true);
+    if (!value.IsValid())
+        return -1;
+    return replacement.FindSubShaderWithTag(tag, value);
+}
+
+uint32_t SlotSheetHash(const RenderNode& node, int32_t slot)
+{
+    if (node.HasCustomPropertyArray())
+        return static_cast<const RenderNodeCustomProperties*>(node.customProperties)[slot].hash;
+    return node.customPropertyHash & ~1u;
+}
+} // namespace
+
+void RenderLoopContext::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (preparedRenderData != nullptr)
+        preparedRenderData->Release();
+    const MemLabelId label = memLabel;
+    RenderLoopContext* self = this;
+    ZORVA_DELETE(self, label);
+}
+
+void CreateRenderLoopContext(Camera& camera, PreparedRenderData& data, RenderLoopHolder& holder)
+{
+    RenderLoopContext* context = ZORVA_NEW(RenderLoopContext, kMemTempJobAlloc)(kMemTempJobAlloc);
+    context->camera = &camera;
+    context->holder = &holder;
+    data.AddRef();
+    context->preparedRenderData = &data;
+    context->queue = &data.renderNodeQueue;
+    if (RenderManager* manager = GetRenderManagerPtr())
+        if (CameraStackRenderingState* stack = manager->GetCurrentCameraStack())
+            context->stackTargetType = stack->GetTargetType();
+    holder.context = context;
+    holder.camera = &camera;
+}
+
+void ReleaseRenderLoopContext(RenderLoopHolder& holder)
+{
+    if (holder.context != nullptr)
+        holder.context->Release();
+    holder.context = nullptr;
+}
+
+void SetupRenderLoopSorting(RenderLoopHolder& holder, bool hasReplacementShader)
+{
+    RenderLoopContext& context = *holder.context;
+    Camera& camera = *context.camera;
+    context.worldToCamera = camera.GetWorldToCameraMatrix();
+    const Matrix4x4f cameraToWorld = camera.GetCameraToWorldMatrix();
+    context.cameraPosition = Vector3f(cameraToWorld.Get(0, 3), cameraToWorld.Get(1, 3), cameraToWorld.Get(2, 3));
+    context.cameraPixelRect = camera.GetScreenViewportRect();
+    context.cameraType = camera.GetCameraType();
+    int32_t mode = camera.GetTransparencySortMode();
+    context.sortAxis = camera.GetTransparencySortAxis();
+    if (mode == 0)
+        mode = camera.GetOrthographic() ? 2 : 1;
+    context.sortMode = mode;
+    context.hasReplacementShader = hasReplacementShader;
+}
+
+RenderObjectDistance ComputeRenderObjectDistance(const RenderLoopContext& context, const Vector3f& point,
+                                                 float sortingFudge)
+{
+    const Matrix4x4f& view = context.worldToCamera;
+    const float z = view.Get(2, 0) * point.x + view.Get(2, 1) * point.y + view.Get(2, 2) * point.z + view.Get(2, 3);
+    float distance;
+    switch (context.sortMode)
+    {
+    case 2:
+        distance = z - sortingFudge;
+        break;
+    case 3:
+        distance = -(Dot(context.sortAxis, point) + sortingFudge);
+        break;
+    default:
+    {
+        const float d2 = SqrMagnitude(point - context.cameraPosition);
+        if (sortingFudge == 0)
+            distance = -d2;
+        else
+        {
+            const float h = std::sqrt(d2) + sortingFudge;
+            distance = -(h * h * (h < 0 ? -1.0f : 1.0f));
+        }
+        break;
+    }
+    }
+    return {distance, z};
+}
+
+void BuildRenderObjectLists(RenderLoopContext& context, const CullResults& results)
+{
+    const RenderNodeQueue& queue = *context.queue;
+    const PreparedRenderData& data = *context.preparedRenderData;
+    Shader* replacement = results.replacementShader;
+    const ShaderImpl* replacementImpl = replacement != nullptr ? replacement->GetShaderImpl() : nullptr;
+    context.opaqueObjects.clear();
+    context.transparentObjects.clear();
+    for (int32_t n = 0; n < queue.GetNodeCount(); ++n)
+    {
+        const RenderNode& node = queue.GetNode(uint32_t(n));
+        if (((node.rendererData.flags >> 6) & 3u) == 3u)
+            continue;
+        AABB bounds = node.transformInfo.worldAABB;
+        uint32_t sortingKey = node.rendererData.sortingKey;
+        const uint32_t group = node.rendererData.sortingGroupWord >> 12;
+        if (group != kNoSortingGroup && group < data.sortingGroups.size())
+        {
+            bounds = data.sortingGroups[group].bounds;
+            sortingKey = data.sortingGroups[group].sortingKey;
+        }
+        const RenderObjectDistance distance =
+            ComputeRenderObjectDistance(context, bounds.m_Center, node.sortingDistanceBias);
+        const StaticBatchInfo& batch = node.rendererData.staticBatchInfo;
+        for (int32_t slot = 0; slot < node.materialCount; ++slot)
+        {
+            const RenderNodeMaterial& material = node.materials[slot];
+            const SharedMaterialData* shared = material.sharedMaterialData;
+            Shader* shader = shared != nullptr ? shared->m_Shader : nullptr;
+            if (shader == nullptr || shader->GetShaderImpl() == nullptr)
+                continue;
+            RenderObjectEntry entry = {};
+            entry.subShaderIndex = -1;
+            int32_t renderQueue = material.customRenderQueue;
+            if (replacementImpl != nullptr)
+            {
+                const int32_t sub = FindReplacementSubShader(*replacement, results.replacementTag, *shader, *shared);
+                if (sub < 0)
+                    continue;
+                entry.shader = replacement;
+                entry.subShaderIndex = int16_t(sub);
+                if (renderQueue < 0)
+                {
+                    renderQueue = replacementImpl->GetSubShaderQueue(sub);
+                    if (renderQueue < 0)
+                        renderQueue = replacementImpl->GetQueue();
+                }
+            }
+            else
+            {
+                entry.shader = shader;
+                if (renderQueue < 0)
+                    renderQueue = shader->GetShaderImpl()->GetQueue();
+            }
+            const bool instancing = (shared->m_Flags & SharedMaterialData::kInstancingEnabled) != 0;
+            entry.sortKey = (uint32_t(shared->m_OwnerMaterial) << 20) |
+                            (instancing ? 0u : ((SlotSheetHash(node, slot) >> 1) & 0xFFFFFu));
+            entry.nodeIndex = uint32_t(n);
+            entry.renderQueue = int16_t(renderQueue);
+            uint32_t subMesh = uint32_t(batch.firstSubMesh) + uint32_t(slot);
+            if (batch.subMeshCount != 0 && uint32_t(slot) >= batch.subMeshCount)
+                subMesh = uint32_t(batch.firstSubMesh) + batch.subMeshCount - 1u;
+            entry.subMeshIndex = uint16_t(subMesh);
+            entry.rendererPriority = node.rendererData.rendererPriority;
+            entry.materialIndexBits = uint16_t((uint32_t(slot) & 0x7FFFu) << 1);
+            entry.sortDistance = distance.sortDistance;
+            entry.viewDepth = -distance.viewSpaceZ;
+            entry.instancingKey = instancing ? ((node.geometryID << 16) | (subMesh & 0xFFFFu)) : 0u;
+            entry.sortingKey = sortingKey;
+            entry.sortingGroupWord = node.rendererData.sortingGroupWord;
+            (renderQueue <= kOpaqueQueueLast ? context.opaqueObjects : context.transparentObjects).push_back(entry);
+        }
+    }
+}
+
+void SetCameraViewProjection(Camera& camera, bool useJitteredProjection)
+{
+    if (!HasGfxDevice())
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetProjectionMatrix(useJitteredProjection ? camera.GetProjectionMatrix()
+                                                     : camera.GetNonJitteredProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+}
+
+void RenderCameraImageEffects(RenderLoopHolder& holder, bool opaqueOnly)
+{
+    ShaderPassContext& passContext = GetCameraRenderPassContext();
+    const bool cubemap = passContext.m_Keywords.IsEnabled(kKeywordStereoCubemapRenderOn);
+    passContext.m_Keywords.Disable(kKeywordStereoCubemapRenderOn);
+    // The camera's final image-filter chain runs with the camera stack after the render; the opaque chain
+    // runs here.
+    RenderManager* manager = GetRenderManagerPtr();
+    CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+    Camera& camera = *holder.context->camera;
+    if (opaqueOnly && stack != nullptr && !camera.GetImageFilters().GetOpaqueFilters().empty())
+    {
+        ImageFilters::RenderOpaqueImageEffects(*stack);
+        camera.SetupRender(passContext, nullptr, Camera::kRenderFlagSetRenderTarget);
+    }
+    if (cubemap)
+        passContext.m_Keywords.Enable(kKeywordStereoCubemapRenderOn);
+}
+
+void RenderHalos(CullResults& results, Camera& camera)
+{
+    (void)results;
+    (void)camera;
+}
+
+void RenderLeftoverForwardObjects(int32_t renderingPath, RenderLoopContext& context, CullResults& results,
+                                  bool depthHasOwnBuffer, RenderTexture* depthTexture,
+                                  RenderTexture* depthNormalsTexture, dynamic_array<RenderObjectEntry>& leftovers)
 {
     (void)renderingPath;
-    results.PrepareForRendering();
-    camera.ClearWithSkybox(false);
+    if (leftovers.empty())
+        return;
+    DoForwardShaderRenderLoop(context, leftovers, results, true, true, false, 128);
+    RenderForwardObjectsIntoDepthTextures(context, depthTexture, depthNormalsTexture, leftovers, depthHasOwnBuffer,
+                                          true, true, GetCameraRenderPassContext());
+}
+
+void RenderForwardObjectsIntoDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture,
+                                           RenderTexture* depthNormalsTexture,
+                                           const dynamic_array<RenderObjectEntry>& list, bool depthHasOwnBuffer,
+                                           bool skipDepth, bool leftoverCall, ShaderPassContext& passContext)
+{
+    // The depth and depth-normals passes over a list come with the depth passes; only the deferred paths
+    // produce these textures.
+    (void)context;
+    (void)depthTexture;
+    (void)depthNormalsTexture;
+    (void)list;
+    (void)depthHasOwnBuffer;
+    (void)skipDepth;
+    (void)leftoverCall;
+    (void)passContext;
+}
+
+void DoRenderLoop(RenderLoopHolder& holder, int32_t renderingPath, CullResults& results)
+{
+    RenderLoopContext& context = *holder.context;
+    Camera& camera = *context.camera;
+    context.cullingWorldToCamera = camera.GetWorldToCameraMatrix();
+    context.cullingProjection = camera.GetProjectionMatrix();
+    GfxDevice* device = HasGfxDevice() ? &GetGfxDevice() : nullptr;
+    const bool wireframe = device != nullptr && device->GetWireframe();
+
+    SetupRenderLoopSorting(holder, results.replacementShader != nullptr);
+    BuildRenderObjectLists(context, results);
+
+    {
+        ProfilerMarkerScope scope(s_OpaqueGeometryMarker);
+        // The deferred paths draw their opaque objects forward until their loops exist.
+        (void)renderingPath;
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, results, true, false, true, 0);
+    }
+    camera.RenderSkybox(GetCameraRenderPassContext());
+    RenderHalos(results, camera);
+    RenderCameraImageEffects(holder, true);
+    SetCameraViewProjection(camera, true);
+    {
+        ProfilerMarkerScope scope(s_TransparentGeometryMarker);
+        DoForwardShaderRenderLoop(context, context.transparentObjects, results, false, false, false, 0);
+    }
+    SetCameraViewProjection(camera, true);
+    if (device != nullptr)
+        device->SetWireframe(wireframe);
 }
 
 ShaderPassContext& GetCameraRenderPassContext()

@@ -341,7 +341,7 @@ TEST_F(ImageEffectsGLESTest, RecordsKeepEventThenComponentOrderAndAnEqualRecordO
     EXPECT_EQ(&Record, filters.GetFilters()[1].callback);
 }
 
-TEST_F(ImageEffectsGLESTest, CameraEffectsRunInComponentOrderIntoTheBackBufferAndOpaqueOnesStayOut)
+TEST_F(ImageEffectsGLESTest, CameraEffectsRunInComponentOrderIntoTheBackBufferAfterTheOpaqueOnes)
 {
     LoadBlitShader();
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1), Rectf(0, 0, 1, 1));
@@ -355,18 +355,21 @@ TEST_F(ImageEffectsGLESTest, CameraEffectsRunInComponentOrderIntoTheBackBufferAn
     Clear(ColorRGBAf(0, 0, 0, 1));
 
     GetRenderManager().RenderCameras(0);
-    // The copy reads the stack's blue intermediate into a temporary; the paint writes the screen.
-    ASSERT_EQ(2u, s_Calls.size());
+    // The render loop runs the opaque effect on the stack's intermediate after the opaque objects; then the
+    // copy reads the intermediate into a temporary and the paint writes the screen.
+    ASSERT_EQ(3u, s_Calls.size());
     EXPECT_EQ(&first, s_Calls[0].target);
     ASSERT_NE(nullptr, s_Calls[0].source);
-    EXPECT_EQ(s_Calls[1].source, s_Calls[0].destination);
-    EXPECT_EQ(&second, s_Calls[1].target);
-    EXPECT_EQ(nullptr, s_Calls[1].destination);
+    EXPECT_EQ(&first, s_Calls[1].target);
+    EXPECT_EQ(s_Calls[0].source, s_Calls[1].source);
+    EXPECT_EQ(s_Calls[2].source, s_Calls[1].destination);
+    EXPECT_EQ(&second, s_Calls[2].target);
+    EXPECT_EQ(nullptr, s_Calls[2].destination);
     EXPECT_EQ(0u, GetRenderBufferManager().GetTextures().GetLentCount());
     EXPECT_EQ(kRed, ReadFrom(nullptr, 0, 0));
     EXPECT_EQ(kRed, ReadFrom(nullptr, 39, 29));
 
-    // The opaque effect runs on the intermediate, in place, when the render loop asks for it.
+    // The opaque chain alone works in place on the texture it is given.
     s_Calls.clear();
     CameraStackRenderingState state;
     state.SetCurrentCamera(&camera);

@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxAsyncReadbackData.h"
 #include "Runtime/GfxDevice/GfxBuffer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/GfxDevice/GfxSharedObjects.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -427,30 +429,35 @@ TEST_F(GfxDeviceTest, NeutralAnswersAndFrameStatistics)
     EXPECT_EQ(1u, device.CountCalls(kGfxOpPresentFrame));
 }
 
-class CountingWorkItem : public GfxAsyncWorkItem
+class CountingScratch : public GfxDeviceAsyncCommand::ArgScratch
 {
 public:
-    void Release() override { ++released; }
+    CountingScratch() : ArgScratch(kMemTempAlloc) {}
+    void ThreadedCleanup() override { ++released; }
     int released = 0;
 };
 
-TEST_F(GfxDeviceTest, AsyncWorkRunsInOrderOnTheDevice)
+TEST_F(GfxDeviceTest, AsyncWorkRunsInOrderOnTheDeviceWithTheArgument)
 {
-    CountingWorkItem first, second;
-    GfxAsyncWorkItem* items[] = {&first, &second};
-    static std::vector<std::pair<GfxAsyncWorkItem*, GfxDevice*>> s_Runs;
+    CountingScratch first, second;
+    GfxDeviceAsyncCommand::ArgScratch* scratches[] = {&first, &second};
+    GfxDeviceAsyncCommand::Arg* arg = SharedObjectFactory<GfxDeviceAsyncCommand::Arg>::Create(kMemTempAlloc);
+    static std::vector<std::tuple<GfxDeviceAsyncCommand::ArgScratch*, GfxDevice*, const GfxDeviceAsyncCommand::Arg*>>
+        s_Runs;
     s_Runs.clear();
     JobFence none;
     device.ExecuteAsync(
         2,
-        [](GfxAsyncWorkItem* item, void*) {
-            s_Runs.push_back({item, item->device});
+        [](GfxDeviceAsyncCommand::ArgScratch* scratch, const GfxDeviceAsyncCommand::Arg* argument) {
+            s_Runs.push_back({scratch, scratch->device, argument});
         },
-        items, nullptr, none);
-    const std::vector<std::pair<GfxAsyncWorkItem*, GfxDevice*>> expected = {{&first, &device}, {&second, &device}};
+        scratches, arg, none);
+    const decltype(s_Runs) expected = {{&first, &device, arg}, {&second, &device, arg}};
     EXPECT_EQ(expected, s_Runs);
     EXPECT_EQ(1, first.released);
     EXPECT_EQ(1, second.released);
+    EXPECT_EQ(1, arg->GetRefCount());
+    device.ReleaseAsyncCommandArg(arg); // the last reference frees it
 }
 
 TEST_F(GfxDeviceTest, SkinPoseUploadCompletesTheDataAndDropsItsReference)

@@ -1,0 +1,284 @@
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Built-in vector and matrix indices of the device block.
+constexpr int32_t kVectorLightColor0 = 35;
+constexpr int32_t kVectorWorldTransformParams = 37;
+constexpr int32_t kVectorLODFade = 64;
+constexpr int32_t kVectorLightmapST = 66;
+constexpr int32_t kVectorDynamicLightmapST = 67;
+constexpr int32_t kVectorSHAr = 68;
+constexpr int32_t kMatrixLightmap = 10;
+constexpr uint16_t kNoLightmap = 0xFFFE;
+
+int32_t LODFadeSign(float value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+} // namespace
+
+int32_t CompareDrawKeys(const DrawKey& key, const DrawKey& previous)
+{
+    if (key.material != previous.material)
+        return kFlushMaterial;
+    if (key.pass != previous.pass || key.shader != previous.shader)
+        return kFlushPass;
+    if (key.stateWord != previous.stateWord)
+        return ((key.stateWord ^ previous.stateWord) == kDrawStateNegativeScale) ? kFlushWinding : kFlushOther;
+    if (key.lightmapIndices != previous.lightmapIndices)
+        return kFlushLightmap;
+    if (key.stencilRef != previous.stencilRef)
+        return ((key.stencilRef ^ previous.stencilRef) & 0xF) != 0 ? kFlushStencilLowBits : kFlushOther;
+    return kFlushNone;
+}
+
+DrawBatcher::DrawBatcher(GfxDevice& device, const RenderNodeQueue& nodes, bool modeFlag, bool allowInstancing,
+                         bool alternateMode)
+    : m_Device(device), m_Nodes(nodes), m_Pending(kMemTempAlloc), m_ModeFlag(modeFlag), m_AlternateMode(alternateMode)
+{
+    // No device here has an instancing batcher: instancing candidates draw singly.
+    (void)allowInstancing;
+    m_Pending.reserve(128);
+}
+
+DrawBatcher::~DrawBatcher() = default;
+
+void DrawBatcher::PreparePass(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
+                              ShaderPass& pass, uint32_t nodeBatchFlags, bool perPassFlag)
+{
+    (void)nodeBatchFlags;
+    context.m_Keywords.Disable(kKeywordInstancingOn);
+    context.m_Keywords.Disable(kKeywordProceduralInstancingOn);
+    const ShaderKeywordSet previous = context.m_Keywords;
+    context.m_Keywords |= material.m_Keywords;
+    m_Program = ShaderPass::ApplyWithMaterialData(material, context, pass, nullptr);
+    context.m_Keywords = previous;
+    const ShaderImpl* impl = shader != nullptr ? shader->GetShaderImpl() : nullptr;
+    const uint32_t batchingMode = impl != nullptr ? uint32_t(impl->GetDisableBatching()) & 3u : 0u;
+    m_PassBits = (m_Program >= 0 ? 1u : 0u) | (perPassFlag ? 2u : 0u) | (batchingMode << 2);
+}
+
+int32_t DrawBatcher::CanContinueBatch(const RenderNode& node, uint32_t customPropertyHash) const
+{
+    (void)node;
+    if (m_Pending.empty() || customPropertyHash == m_SheetHash)
+        return kFlushNone;
+    // Without instancing a batch shares one sheet.
+    return kFlushSheet;
+}
+
+void DrawBatcher::Flush(int32_t reason)
+{
+    (void)reason;
+    if (!m_Pending.empty())
+        IssuePending();
+}
+
+void DrawBatcher::IssueSingle(const RenderNode& node, uint32_t nodeIndex, uint32_t subMeshIndex)
+{
+    m_Device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+    RenderNodeDrawFunction draw = node.draw;
+    if (m_AlternateMode && (node.rendererData.flags & (1u << 9)) != 0 && node.secondDraw != nullptr)
+        draw = node.secondDraw;
+    if (draw != nullptr)
+        draw(m_Nodes, nodeIndex, uint32_t(m_Program), subMeshIndex);
+}
+
+void DrawBatcher::IssuePending()
+{
+    const RenderNode& first = m_Nodes.GetNode(m_Pending[0].nodeIndex);
+    if (first.batchDraw != nullptr)
+    {
+        const RenderNodeBatch batch = {m_Pending.data(), m_Pending.size(), nullptr};
+        first.batchDraw(m_Nodes, batch, uint32_t(m_Program));
+    }
+    else
+    {
+        // A type without a batch draw draws its records one by one.
+        for (const BatchInstanceData& record : m_Pending)
+            IssueSingle(m_Nodes.GetNode(record.nodeIndex), record.nodeIndex, record.subMeshIndex);
+    }
+    m_Pending.clear();
+}
+
+void DrawBatcher::AddDraw(uint32_t nodeIndex, uint32_t subMeshIndex)
+{
+    if (m_Program < 0)
+        return;
+    const RenderNode& node = m_Nodes.GetNode(nodeIndex);
+    if (node.draw != m_Draw || node.batchDraw != m_BatchDraw || node.batchFlags != m_BatchFlags ||
+        node.batchParameter != m_BatchParameter)
+    {
+        Flush(kFlushOther);
+        m_Draw = node.draw;
+        m_BatchDraw = node.batchDraw;
+        m_BatchFlags = node.batchFlags;
+        m_BatchParameter = node.batchParameter;
+    }
+    const uint32_t batchingMode = (m_PassBits >> 2) & 3u;
+    const bool batchable = (m_PassBits & 1u) != 0 && (node.batchFlags & kRenderNodeBatchable) != 0 &&
+                           (batchingMode == 0 || (batchingMode == 2 && node.lodFade == 0.0f));
+    const uint32_t sheetHash = node.HasCustomPropertyArray() ? 0u : (node.customPropertyHash >> 1);
+    if (m_AlternateMode || !batchable)
+    {
+        Flush(kFlushOther);
+        IssueSingle(node, nodeIndex, subMeshIndex);
+        m_SheetHash = sheetHash;
+        return;
+    }
+    if (m_Pending.empty())
+        m_SheetHash = sheetHash;
+    BatchInstanceData record = {};
+    record.nodeIndex = nodeIndex;
+    record.subMeshIndex = subMeshIndex;
+    m_Pending.push_back(record);
+}
+
+void DrawBatcher::DrawSingle(ShaderPassContext& context, const SharedMaterialData& material, Shader* shader,
+                             ShaderPass& pass, uint32_t nodeIndex, uint32_t subMeshIndex)
+{
+    Flush(kFlushOther);
+    PreparePass(context, material, shader, pass, 0, false);
+    if (m_Program < 0)
+        return;
+    IssueSingle(m_Nodes.GetNode(nodeIndex), nodeIndex, subMeshIndex);
+}
+
+void DrawBatcher::SetVector(int32_t index, float x, float y, float z, float w)
+{
+    BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    values.SetVector(index, x, y, z, w);
+    values.dirty = 1;
+}
+
+void DrawBatcher::SetLightmapST(const RenderNode& node)
+{
+    const RendererData& data = node.rendererData;
+    const bool lightmapped = (data.lightmapIndex < kNoLightmap || data.dynamicLightmapIndex < kNoLightmap) &&
+                             data.staticBatchInfo.subMeshCount == 0;
+    if (!lightmapped)
+    {
+        if (m_LightmapValid && m_LightmapDefault)
+            return;
+        Flush(kFlushLightmap);
+        SetVector(kVectorLightmapST, 1, 1, 0, 0);
+        SetVector(kVectorDynamicLightmapST, 1, 1, 0, 0);
+        m_LightmapValid = m_LightmapDefault = true;
+        return;
+    }
+    if (m_LightmapValid && !m_LightmapDefault && m_LightmapST[0] == data.lightmapST &&
+        m_LightmapST[1] == data.dynamicLightmapST)
+        return;
+    Flush(kFlushLightmap);
+    const Vector4f& st = data.lightmapST;
+    const Vector4f& dynamicST = data.dynamicLightmapST;
+    SetVector(kVectorLightmapST, st.x, st.y, st.z, st.w);
+    SetVector(kVectorDynamicLightmapST, dynamicST.x, dynamicST.y, dynamicST.z, dynamicST.w);
+    m_LightmapST[0] = st;
+    m_LightmapST[1] = dynamicST;
+    m_LightmapValid = true;
+    m_LightmapDefault = false;
+}
+
+void DrawBatcher::SetLightmapMatrix(const RenderNode& node)
+{
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    if (node.rendererData.lightmapIndex < kNoLightmap)
+    {
+        const Vector4f& st = node.rendererData.lightmapST;
+        matrix.Get(0, 0) = st.x;
+        matrix.Get(1, 1) = st.y;
+        matrix.Get(0, 3) = st.z;
+        matrix.Get(1, 3) = st.w;
+    }
+    BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    values.matrices[kMatrixLightmap] = matrix;
+    values.dirty = 1;
+}
+
+void DrawBatcher::SetLODFade(float fade)
+{
+    if (m_LODFadeValid && LODFadeSign(fade) == LODFadeSign(m_LastLODFade))
+    {
+        if (m_LastLODFade < 0 ? std::fabs(fade - m_LastLODFade) <= 0.000001f
+                              : std::floor(16.0f * fade) == std::floor(16.0f * m_LastLODFade))
+            return;
+    }
+    Flush(kFlushOther);
+    const float magnitude = std::fabs(fade);
+    SetVector(kVectorLODFade, magnitude, std::fmin(std::floor(magnitude * 16.0f), 15.0f) / 16.0f, 0, 0);
+    m_LastLODFade = fade;
+    m_LODFadeValid = true;
+}
+
+void DrawBatcher::SetWinding(bool negativeScale)
+{
+    BuiltinShaderParamValues& values = m_Device.GetBuiltinParamValues();
+    values.vectors[kVectorWorldTransformParams][3] = negativeScale ? -1.0f : 1.0f;
+    values.dirty = 1;
+}
+
+void DrawBatcher::SetAmbientSH(ShaderPassContext& context, const Vector4f* sh, bool enable)
+{
+    if (m_SHValid && !m_SHZero && m_SHEnabled == enable && std::memcmp(m_SH, sh, sizeof(m_SH)) == 0)
+        return;
+    Flush(kFlushOther);
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        SetVector(kVectorSHAr + i, sh[i].x, sh[i].y, sh[i].z, sh[i].w);
+        m_SH[i] = sh[i];
+    }
+    if (enable)
+        context.m_Keywords.Enable(kKeywordLightProbeSH);
+    else
+        context.m_Keywords.Disable(kKeywordLightProbeSH);
+    m_SHValid = true;
+    m_SHZero = false;
+    m_SHEnabled = enable;
+}
+
+void DrawBatcher::ClearAmbientSH(ShaderPassContext& context)
+{
+    if (m_SHValid && m_SHZero)
+        return;
+    Flush(kFlushOther);
+    for (int32_t i = 0; i < 7; ++i)
+        SetVector(kVectorSHAr + i, 0, 0, 0, 0);
+    context.m_Keywords.Disable(kKeywordLightProbeSH);
+    m_SHValid = m_SHZero = true;
+    m_SHEnabled = false;
+}
+
+void DrawBatcher::SetMainLightColor(const ColorRGBAf* color, float factor)
+{
+    if (m_MainLightValid && std::fabs(factor - m_MainLightFactor) <= 0.000001f)
+        return;
+    Flush(kFlushOther);
+    if (color != nullptr)
+        SetVector(kVectorLightColor0, color->r * factor, color->g * factor, color->b * factor, color->a * factor);
+    else
+        SetVector(kVectorLightColor0, 0, 0, 0, 0);
+    m_MainLightFactor = factor;
+    m_MainLightValid = true;
+}
+
+void DrawBatcher::ResetPerObjectState()
+{
+    m_LightmapValid = m_LODFadeValid = m_SHValid = m_MainLightValid = false;
+}

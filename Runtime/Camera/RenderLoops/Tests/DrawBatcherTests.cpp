@@ -1,0 +1,201 @@
+// The draw batcher on Mesa: consecutive draws of one batch key go out as one batch and a new key flushes
+// once; a pass without a program draws nothing; the draw-key comparison as a table; and the per-object
+// caches that upload only on change (LOD fade by sixteenths, lightmap defaults, harmonics), read from the
+// device's built-in block.
+
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+using renderlooptest::RecordingNodes;
+using renderlooptest::s_Draws;
+
+class DrawBatcherTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        s_Draws.clear();
+    }
+    void Build(RenderNodeQueue& queue, RecordingNodes& nodes)
+    {
+        nodes.Build(queue);
+        ASSERT_EQ(int32_t(nodes.GetRenderNodeCount()), queue.GetNodeCount());
+    }
+    // The material's first pass, prepared on the batcher.
+    void Prepare(DrawBatcher& batcher, Material& material)
+    {
+        SharedMaterialData* data = material.AcquireSharedMaterialData();
+        Shader* shader = material.GetShader();
+        ShaderPass& pass = *shader->GetShaderImpl()->GetActiveSubShader().GetPass(0);
+        batcher.PreparePass(GetGlobalPassContext(), *data, shader, pass, kRenderNodeBatchable, false);
+        data->Release();
+    }
+    const float* Vector(int32_t index) const { return m_Device->GetBuiltinParamValues().vectors[index]; }
+    void Poke(int32_t index) { m_Device->GetBuiltinParamValues().SetVector(index, 9, 9, 9, 9); }
+};
+
+TEST_F(DrawBatcherTest, DrawsOfOneBatchKeyGoOutTogetherAndANewKeyFlushesOnce)
+{
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RecordingNodes nodes({7, 7, 8});
+    Build(queue, nodes);
+    DrawBatcher batcher(*m_Device, queue, true, false, false);
+    Prepare(batcher, *Opaque(ColorRGBAf(1, 0, 0, 1)));
+    ASSERT_GE(batcher.GetProgram(), 0);
+    batcher.AddDraw(0, 0);
+    batcher.AddDraw(1, 0);
+    EXPECT_TRUE(s_Draws.empty());
+    EXPECT_EQ(2u, batcher.GetPendingCount());
+    batcher.AddDraw(2, 0);
+    ASSERT_EQ(1u, s_Draws.size());
+    EXPECT_TRUE(s_Draws[0].batch);
+    EXPECT_EQ((std::vector<uint32_t>{0, 1}), s_Draws[0].nodes);
+    batcher.Flush(kFlushOther);
+    ASSERT_EQ(2u, s_Draws.size());
+    EXPECT_EQ((std::vector<uint32_t>{2}), s_Draws[1].nodes);
+    batcher.Flush(kFlushOther);
+    EXPECT_EQ(2u, s_Draws.size()) << "nothing pending, nothing drawn";
+}
+
+TEST_F(DrawBatcherTest, AloneModeAndUnbatchableNodesDrawSingly)
+{
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RecordingNodes nodes({7, 7});
+    Build(queue, nodes);
+    {
+        DrawBatcher batcher(*m_Device, queue, true, false, true);
+        Prepare(batcher, *Opaque(ColorRGBAf(1, 0, 0, 1)));
+        batcher.AddDraw(0, 0);
+        batcher.AddDraw(1, 0);
+        batcher.Flush(kFlushOther);
+    }
+    ASSERT_EQ(2u, s_Draws.size());
+    EXPECT_FALSE(s_Draws[0].batch);
+    EXPECT_FALSE(s_Draws[1].batch);
+}
+
+struct KeyCase
+{
+    const char* name;
+    DrawKey previous;
+    DrawKey key;
+    int32_t reason;
+};
+
+TEST(DrawKeys, CompareAsATable)
+{
+    const SharedMaterialData* a = reinterpret_cast<const SharedMaterialData*>(uintptr_t(0x100));
+    const SharedMaterialData* b = reinterpret_cast<const SharedMaterialData*>(uintptr_t(0x200));
+    const ShaderPass* p = reinterpret_cast<const ShaderPass*>(uintptr_t(0x300));
+    const ShaderPass* q = reinterpret_cast<const ShaderPass*>(uintptr_t(0x400));
+    const KeyCase cases[] = {
+        {"equal", {a, nullptr, p, 1, 0, 0}, {a, nullptr, p, 1, 0, 0}, kFlushNone},
+        {"material", {a, nullptr, p, 1, 0, 0}, {b, nullptr, p, 1, 0, 0}, kFlushMaterial},
+        {"pass", {a, nullptr, p, 1, 0, 0}, {a, nullptr, q, 1, 0, 0}, kFlushPass},
+        {"lightmaps only", {a, nullptr, p, 1, 0, 0}, {a, nullptr, p, 1, 3, 0}, kFlushLightmap},
+        {"negative scale", {a, nullptr, p, 1, 0, 0}, {a, nullptr, p, 1 | kDrawStateNegativeScale, 0, 0}, kFlushWinding},
+        {"other state", {a, nullptr, p, 1, 0, 0}, {a, nullptr, p, 2, 0, 0}, kFlushOther},
+        {"stencil low bits", {a, nullptr, p, 1, 0, 1}, {a, nullptr, p, 1, 0, 2}, kFlushStencilLowBits},
+        {"stencil high bits", {a, nullptr, p, 1, 0, 0x10}, {a, nullptr, p, 1, 0, 0x20}, kFlushOther},
+    };
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(c.reason, CompareDrawKeys(c.key, c.previous)) << c.name;
+}
+
+struct FadeCase
+{
+    float first;
+    float second;
+    bool secondUploads;
+};
+
+TEST_F(DrawBatcherTest, LODFadeUploadsOnlyWhenItsSixteenthOrSignChanges)
+{
+    constexpr int32_t kLODFade = 64;
+    const FadeCase cases[] = {
+        {0.30f, 0.31f, false}, {0.30f, 0.32f, true}, {-0.30f, -0.3000005f, false},
+        {-0.30f, -0.31f, true}, {0.30f, -0.30f, true},   {0.0f, 0.0f, false},
+    };
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    for (const FadeCase& c : cases)
+    {
+        SCOPED_TRACE(c.second);
+        DrawBatcher batcher(*m_Device, queue, true, false, false);
+        batcher.SetLODFade(c.first);
+        EXPECT_FLOAT_EQ(std::fabs(c.first), Vector(kLODFade)[0]);
+        Poke(kLODFade);
+        batcher.SetLODFade(c.second);
+        if (c.secondUploads)
+        {
+            EXPECT_FLOAT_EQ(std::fabs(c.second), Vector(kLODFade)[0]);
+            EXPECT_FLOAT_EQ(std::fmin(std::floor(std::fabs(c.second) * 16), 15) / 16, Vector(kLODFade)[1]);
+        }
+        else
+            EXPECT_EQ(9.0f, Vector(kLODFade)[0]);
+    }
+}
+
+TEST_F(DrawBatcherTest, NodesWithoutLightmapsKeepTheDefaultScaleOffsetAfterOneUpload)
+{
+    constexpr int32_t kLightmapST = 66;
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    DrawBatcher batcher(*m_Device, queue, true, false, false);
+    RenderNode plain = {};
+    plain.rendererData.lightmapIndex = plain.rendererData.dynamicLightmapIndex = 0xFFFF;
+    batcher.SetLightmapST(plain);
+    EXPECT_EQ((std::vector<float>{1, 1, 0, 0}), std::vector<float>(Vector(kLightmapST), Vector(kLightmapST) + 4));
+    Poke(kLightmapST);
+    batcher.SetLightmapST(plain);
+    EXPECT_EQ(9.0f, Vector(kLightmapST)[0]) << "the default is uploaded once";
+    RenderNode lightmapped = plain;
+    lightmapped.rendererData.lightmapIndex = 0;
+    lightmapped.rendererData.lightmapST = Vector4f(0.5f, 0.25f, 0.1f, 0.2f);
+    batcher.SetLightmapST(lightmapped);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.25f, 0.1f, 0.2f}),
+              std::vector<float>(Vector(kLightmapST), Vector(kLightmapST) + 4));
+    batcher.SetLightmapST(plain);
+    EXPECT_EQ(1.0f, Vector(kLightmapST)[0]);
+    // A statically batched node has its scale-offset baked into its vertices.
+    lightmapped.rendererData.staticBatchInfo = StaticBatchInfo{0, 1};
+    Poke(kLightmapST);
+    batcher.SetLightmapST(lightmapped);
+    EXPECT_EQ(9.0f, Vector(kLightmapST)[0]);
+}
+
+TEST_F(DrawBatcherTest, HarmonicsUploadOnChangeAndZerosOnce)
+{
+    constexpr int32_t kSHAr = 68;
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    DrawBatcher batcher(*m_Device, queue, true, false, false);
+    ShaderPassContext& context = GetGlobalPassContext();
+    Vector4f sh[7];
+    for (int i = 0; i < 7; ++i)
+        sh[i] = Vector4f(float(i), 0.5f, 0, 1);
+    batcher.SetAmbientSH(context, sh, true);
+    EXPECT_EQ(3.0f, Vector(kSHAr + 3)[0]);
+    EXPECT_TRUE(context.m_Keywords.IsEnabled(kKeywordLightProbeSH));
+    Poke(kSHAr + 3);
+    batcher.SetAmbientSH(context, sh, true);
+    EXPECT_EQ(9.0f, Vector(kSHAr + 3)[0]) << "the same vectors are not uploaded again";
+    batcher.SetAmbientSH(context, sh, false);
+    EXPECT_EQ(3.0f, Vector(kSHAr + 3)[0]) << "the switch counts";
+    EXPECT_FALSE(context.m_Keywords.IsEnabled(kKeywordLightProbeSH));
+    batcher.ClearAmbientSH(context);
+    EXPECT_EQ(0.0f, Vector(kSHAr + 3)[0]);
+    Poke(kSHAr + 3);
+    batcher.ClearAmbientSH(context);
+    EXPECT_EQ(9.0f, Vector(kSHAr + 3)[0]);
+}
+} // namespace

@@ -1,0 +1,122 @@
+// Lit objects through the camera on Mesa: a plane facing the camera under a directional light at 60 degrees
+// reads the base pass's Lambert value; a point light in front of it adds its additive pass; with a pixel-light
+// budget of 0 the point light draws no additive pass.
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Graphics/QualitySettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class ForwardLightPixelTest : public RenderLoopGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderLoopGLESTest::SetUp();
+        if (GetQualitySettingsPtr() == nullptr)
+        {
+            m_Quality = CreateObjectFromCode<QualitySettings>();
+            SetManagerInSlot(ManagerContext::kQualitySettings, m_Quality);
+        }
+        m_SavedPixelLights = GetQualitySettings().GetCurrent().pixelLightCount;
+        GetQualitySettings().GetCurrent().pixelLightCount = 2;
+    }
+    void TearDown() override
+    {
+        GetQualitySettings().GetCurrent().pixelLightCount = m_SavedPixelLights;
+        if (m_Quality != nullptr)
+        {
+            SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+            DestroyObjectHighLevel(m_Quality);
+        }
+        RenderLoopGLESTest::TearDown();
+    }
+    // A unit plane facing the camera (normal -z) with the lit diffuse material.
+    void MakeLitPlane()
+    {
+        Mesh* mesh = Track(CreateObjectFromCode<Mesh>());
+        const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        const Vector3f normals[4] = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+        const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+        mesh->SetVertices(corners, 4);
+        mesh->SetNormals(normals, 4);
+        EXPECT_TRUE(mesh->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+        mesh->RecalculateBounds();
+        Material* material = ColorMaterial("Lit-Diffuse.shader", ColorRGBAf(1, 1, 1, 1));
+        MeshRenderer& renderer = MakeQuad("Plane", Vector3f(0, 0, 0), {material});
+        renderer.SetMeshID(mesh->GetInstanceID());
+    }
+    Light& MakeLight(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation,
+                     float range = 10)
+    {
+        GameObject& go = NewGameObject("Light");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        go.GetTransformPtr()->SetRotation(rotation);
+        Light& light = AddComponent<Light>(go);
+        light.SetEnabled(false);
+        light.GetSharedLightData()->type = type;
+        light.GetSharedLightData()->shadows.m_Type = 0;
+        light.SetColor(color);
+        light.SetIntensity(1);
+        light.SetRange(range);
+        light.CheckConsistency();
+        light.SetEnabled(true);
+        return light;
+    }
+    // The sun: its forward axis turned 60 degrees about y from +z, so it meets the plane's normal at 60 degrees.
+    void MakeSun()
+    {
+        const float half = 0.5f * 60.0f * 3.14159265f / 180.0f;
+        MakeLight(kLightDirectional, ColorRGBAf(1, 1, 1, 1), Vector3f(0, 3, -3),
+                  Quaternionf(0, std::sin(half), 0, std::cos(half)));
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    int32_t m_SavedPixelLights = 0;
+};
+
+TEST_F(ForwardLightPixelTest, TheBasePassLightsAPlaneByTheDirectionalLightsAngle)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    MakeLitPlane();
+    MakeSun();
+    const std::vector<Pixel> pixels = Render(camera);
+    const Pixel centre = At(pixels, 32, 32);
+    // cos 60 = 0.5 of white.
+    EXPECT_NEAR(128, centre[0], 3);
+    EXPECT_NEAR(128, centre[1], 3);
+    EXPECT_NEAR(128, centre[2], 3);
+    EXPECT_EQ((Pixel{0, 0, 0, 255}), At(pixels, 2, 2));
+}
+
+TEST_F(ForwardLightPixelTest, APointLightAddsItsAdditivePassOverTheBasePass)
+{
+    // Perspective, 2 in front of the plane: the plane covers the middle 27 pixels.
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 0, 1));
+    camera.SetOrthographic(false);
+    camera.GetGameObject().GetTransformPtr()->SetPosition(Vector3f(0, 0, -2));
+    MakeLitPlane();
+    MakeSun();
+    // Straight in front of the plane's centre: its full red adds there (the shader has no falloff).
+    MakeLight(kLightPoint, ColorRGBAf(1, 0, 0, 1), Vector3f(0, 0, -0.5f), Quaternionf::identity(), 1);
+    std::vector<Pixel> pixels = Render(camera);
+    Pixel centre = At(pixels, 32, 32);
+    EXPECT_EQ(255, centre[0]);
+    EXPECT_NEAR(128, centre[1], 3);
+    EXPECT_NEAR(128, centre[2], 3);
+
+    // Without a pixel-light budget the point light draws no additive pass.
+    GetQualitySettings().GetCurrent().pixelLightCount = 0;
+    pixels = Render(camera);
+    centre = At(pixels, 32, 32);
+    EXPECT_NEAR(128, centre[0], 3);
+}
+} // namespace

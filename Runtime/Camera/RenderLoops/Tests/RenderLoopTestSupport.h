@@ -1,0 +1,183 @@
+#pragma once
+// Scenes for the render-loop tests on Mesa: render nodes that only record their draws, an orthographic camera
+// (size 1, at z = -10 looking along +z) over the 64 x 64 back buffer, and unit quads with mesh renderers whose
+// materials use the player data's flat colour shaders. The quad covers pixels 16 to 47 at the origin.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/TestScreenManager.h"
+
+#include <vector>
+
+namespace renderlooptest
+{
+struct DrawRecord
+{
+    bool batch;
+    std::vector<uint32_t> nodes;
+};
+inline std::vector<DrawRecord> s_Draws;
+
+inline void RecordSingle(const RenderNodeQueue&, uint32_t nodeIndex, uint32_t, uint32_t)
+{
+    s_Draws.push_back({false, {nodeIndex}});
+}
+
+inline void RecordBatch(const RenderNodeQueue&, const RenderNodeBatch& batch, uint32_t)
+{
+    DrawRecord record{true, {}};
+    for (size_t i = 0; i < batch.count; ++i)
+        record.nodes.push_back(batch.instances[i].nodeIndex);
+    s_Draws.push_back(record);
+}
+
+// Nodes that only record their draws; the batch parameter of each is given.
+class RecordingNodes : public ExtraRenderNodeSource
+{
+public:
+    explicit RecordingNodes(std::vector<uint32_t> parameters) : m_Parameters(std::move(parameters)) {}
+    uint32_t GetRenderNodeCount() const override { return uint32_t(m_Parameters.size()); }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock&,
+                            const ProbeSamplingContext*) override
+    {
+        for (size_t i = 0; i < m_Parameters.size(); ++i)
+        {
+            RenderNode& node = queue.GetNode(firstIndex + uint32_t(i));
+            node = RenderNode{};
+            node.transformInfo.worldMatrix.SetIdentity();
+            node.rendererData.lightmapIndex = node.rendererData.dynamicLightmapIndex = 0xFFFF;
+            node.rendererData.sortingGroupWord = 0xFFFFFu << 12;
+            node.draw = &RecordSingle;
+            node.batchDraw = &RecordBatch;
+            node.batchFlags = kRenderNodeBatchable;
+            node.batchParameter = m_Parameters[i];
+        }
+        return firstIndex + uint32_t(m_Parameters.size());
+    }
+    // The queue holding these nodes alone.
+    void Build(RenderNodeQueue& queue)
+    {
+        ExtraRenderNodeSource* sources[1] = {this};
+        RenderNodeQueueSources input;
+        CullingOutput empty;
+        input.culling = &empty;
+        input.extraSources = sources;
+        input.extraSourceCount = 1;
+        queue.Build(input, 0);
+    }
+
+private:
+    std::vector<uint32_t> m_Parameters;
+};
+
+} // namespace renderlooptest
+
+class RenderLoopGLESTest : public MeshDrawGLESTest
+{
+protected:
+    void SetUp() override
+    {
+        // The render-node fills use the default material, made on first use: a test that makes it removes it.
+        const size_t before = Object::GetLoadedObjectCount();
+        m_DefaultMaterial = Material::GetDefaultMaterial();
+        if (Object::GetLoadedObjectCount() == before)
+            m_DefaultMaterial = nullptr;
+        MeshDrawGLESTest::SetUp();
+        InitializeRenderBufferManager();
+        m_PreviousScreen = GetScreenManagerPtr();
+        m_Screen.width = 64;
+        m_Screen.height = 64;
+        SetScreenManager(&m_Screen);
+    }
+    void TearDown() override
+    {
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        GetRendererScene().ApplyPendingChanges();
+        SetScreenManager(m_PreviousScreen);
+        CleanupRenderBufferManager();
+        MeshDrawGLESTest::TearDown();
+        if (m_DefaultMaterial != nullptr)
+            DestroyObjectHighLevel(m_DefaultMaterial);
+    }
+
+    Camera& MakeCamera(const ColorRGBAf& background)
+    {
+        GameObject& go = NewGameObject("Camera");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
+        Camera& camera = AddComponent<Camera>(go);
+        camera.SetEnabled(false);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(1);
+        camera.SetClearFlags(Camera::kSolidColor);
+        camera.SetBackgroundColor(background);
+        camera.SetHDR(false);
+        camera.SetEnabled(true);
+        return camera;
+    }
+    Mesh& QuadMesh()
+    {
+        if (m_Quad == nullptr)
+        {
+            m_Quad = Track(CreateObjectFromCode<Mesh>());
+            const Vector3f corners[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+            const uint32_t triangles[6] = {0, 2, 1, 0, 3, 2};
+            m_Quad->SetVertices(corners, 4);
+            EXPECT_TRUE(m_Quad->SetIndices(triangles, 6, 0, kPrimitiveTriangles));
+            m_Quad->RecalculateBounds();
+        }
+        return *m_Quad;
+    }
+    Material* ColorMaterial(const char* shaderFile, const ColorRGBAf& color)
+    {
+        Material* material = Material::CreateMaterial(LoadPlayerDataShader(shaderFile), 0);
+        m_Objects.insert(m_Objects.begin(), material);
+        material->SetColor(GetPropertyID("_Color"), color);
+        return material;
+    }
+    Material* Opaque(const ColorRGBAf& color) { return ColorMaterial("Unlit-Color.shader", color); }
+    Material* Transparent(const ColorRGBAf& color) { return ColorMaterial("Transparent-Color.shader", color); }
+
+    MeshRenderer& MakeQuad(const char* name, const Vector3f& position, const std::vector<Material*>& materials,
+                           float scale = 1.0f)
+    {
+        GameObject& go = NewGameObject(name);
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(position);
+        go.GetTransformPtr()->SetLocalScale(Vector3f(scale, scale, 1));
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(go);
+        renderer.SetMeshID(QuadMesh().GetInstanceID());
+        renderer.SetMaterialCount(int32_t(materials.size()));
+        for (size_t i = 0; i < materials.size(); ++i)
+            renderer.SetMaterial(materials[i] != nullptr ? materials[i]->GetInstanceID() : kInstanceIDNone,
+                                 int32_t(i));
+        return renderer;
+    }
+    // One frame of the camera through the built-in render loop, read back.
+    std::vector<Pixel> Render(Camera& camera)
+    {
+        GetRendererScene().ApplyPendingChanges();
+        camera.StandaloneRenderDefault(Camera::kRenderFlagSetRenderTarget, nullptr, nullptr);
+        m_Device->SetRenderTargets(BackBufferSetup());
+        return CaptureAll();
+    }
+    static const Pixel& At(const std::vector<Pixel>& pixels, int x, int y) { return pixels[size_t(y * 64 + x)]; }
+
+    TestScreenManager m_Screen;
+    ScreenManager* m_PreviousScreen = nullptr;
+    std::vector<GameObject*> m_GameObjects;
+    Mesh* m_Quad = nullptr;
+    Material* m_DefaultMaterial = nullptr;
+};

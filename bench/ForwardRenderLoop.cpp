@@ -1,0 +1,222 @@
+// The forward loop over 2,000 opaque mesh renderers with four flat-colour materials on Mesa's llvmpipe: pass
+// choice, the sort job, the graphics job with the draw batcher and its per-object caches. Against it, the
+// same draws issued straight to the device in the same sorted order: the material's pass applied when the
+// material changes, the world matrix set and the mesh node drawn.
+
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderImpl/ShaderPass.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tests/Support/TestScreenManager.h"
+#include "bench/BenchmarkMain.h"
+#include "iOS/EAGLContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace forwardbench
+{
+constexpr int kRendererCount = 2000;
+constexpr int kMaterialCount = 4;
+
+int32_t SelectInterface()
+{
+    return 3;
+}
+
+// A stored shader as the loader reads it.
+Shader* LoadShader(const std::string& file)
+{
+    BuiltShader built;
+    std::string error;
+    if (!BuildShaderFromFile(file, {{9, 4}}, built, error))
+        return nullptr;
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    WriteObjectToArray(*built.shader, written);
+    const std::vector<uint8_t> stored =
+        SpliceShaderBlobSection(*built.shader, std::vector<uint8_t>(written.begin(), written.end()), built.blobs);
+    DeleteObjectAndUnregister(built.shader);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.data(), stored.data() + stored.size());
+    Shader* shader = static_cast<Shader*>(
+        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader cache(bytes);
+    ReadObjectFast(*shader, cache, 0, bytes.size());
+    shader->PostRead();
+    shader->AwakeFromLoad(kDidLoadFromDisk);
+    return shader->IsSupported() ? shader : nullptr;
+}
+
+struct Draw
+{
+    const SharedMaterialData* material;
+    ShaderPass* pass;
+    uint32_t node;
+    uint32_t subMesh;
+};
+
+struct ForwardBench
+{
+    std::unique_ptr<ios::EAGLContext> context;
+    GfxDeviceGLES* device = nullptr;
+    TestScreenManager screen;
+    Camera* camera = nullptr;
+    std::unique_ptr<CullResults> results;
+    RenderLoopHolder holder;
+    std::vector<Draw> direct;
+
+    ForwardBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    {
+        if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
+            return;
+        BringUpObjectModel();
+        if (!JobQueueExists())
+            CreateJobSystem();
+        ZorvaSetEAGLContext(context.get());
+        ZorvaSetMainScreenSize(64, 64);
+        SetGfxDeviceShellCallbacks({&SelectInterface, nullptr});
+        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        if (device == nullptr)
+            return;
+        SetRealGfxDevice(device);
+        SetGfxDevice(device);
+        CreateGlobalPassContext();
+        screen.width = screen.height = 64;
+        SetScreenManager(&screen);
+        device->BeginFrame();
+
+        Shader* shader = LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Unlit-Color.shader");
+        if (shader == nullptr)
+            return;
+        Material* materials[kMaterialCount];
+        for (int m = 0; m < kMaterialCount; ++m)
+        {
+            materials[m] = Material::CreateMaterial(shader, 0);
+            materials[m]->SetColor(GetPropertyID("_Color"), ColorRGBAf(0.25f * float(m), 0.5f, 1, 1));
+        }
+        Mesh* mesh = CreateObjectFromCode<Mesh>();
+        const Vector3f positions[3] = {{-0.05f, -0.05f, 0}, {0.05f, -0.05f, 0}, {0, 0.05f, 0}};
+        mesh->SetVertices(positions, 3);
+        const uint32_t triangle[3] = {0, 1, 2};
+        mesh->SetIndices(triangle, 3, 0, kPrimitiveTriangles);
+        mesh->RecalculateBounds();
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& go =
+                CreateGameObject("Renderer", "Transform", "MeshRenderer", static_cast<const char*>(nullptr));
+            go.GetTransformPtr()->SetPosition(
+                Vector3f(float(i % 50) * 0.04f - 1.0f, float(i / 50) * 0.05f - 1.0f, float(i % 7)));
+            MeshRenderer& renderer = *go.QueryComponent<MeshRenderer>();
+            renderer.SetMeshID(mesh->GetInstanceID());
+            renderer.SetMaterial(materials[i % kMaterialCount]->GetInstanceID(), 0);
+        }
+        GameObject& eye = CreateGameObject("Camera", "Transform", static_cast<const char*>(nullptr));
+        eye.GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
+        camera = static_cast<Camera*>(AddComponent(eye, TypeOf<Camera>(), nullptr, nullptr));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.2f);
+        camera->SetClearFlags(Camera::kSolidColor);
+        GetRendererScene().ApplyPendingChanges();
+        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+
+        results = std::make_unique<CullResults>();
+        camera->Cull(*results);
+        CreateRenderLoopContext(*camera, results->PrepareForRendering(), holder);
+        SetupRenderLoopSorting(holder, false);
+        BuildRenderObjectLists(*holder.context, *results);
+
+        // The baseline's draws: the loop's sorted passes.
+        ForwardShaderRenderLoop* loop =
+            PrepareForwardShaderRenderLoop(*holder.context, holder.context->opaqueObjects, *results, true, false);
+        CompleteFence(loop->sortFence);
+        const RenderNodeQueue& queue = *holder.context->queue;
+        for (const ForwardPassItem& item : loop->passItems)
+        {
+            const RenderObjectEntry& entry = loop->entries[size_t(item.entryIndex)];
+            const RenderNode& node = queue.GetNode(entry.nodeIndex);
+            direct.push_back(
+                {node.materials[entry.GetMaterialIndex()].sharedMaterialData, item.pass, entry.nodeIndex,
+                 entry.subMeshIndex});
+        }
+        loop->Release();
+    }
+
+    bool Ready() const { return holder.context != nullptr && direct.size() == size_t(kRendererCount); }
+};
+
+ForwardBench& Bench()
+{
+    static ForwardBench s_Bench;
+    return s_Bench;
+}
+
+void ForwardLoopOpaqueNodes(benchmark::State& state)
+{
+    ForwardBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    RenderLoopContext& context = *Opaque(bench.holder.context);
+    for (auto _ : state)
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, *bench.results, true, false, true, 0);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+
+void DirectDeviceDraws(benchmark::State& state)
+{
+    ForwardBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    const RenderNodeQueue& queue = *bench.holder.context->queue;
+    ShaderPassContext& passContext = GetGlobalPassContext();
+    GfxDevice& device = *bench.device;
+    for (auto _ : state)
+    {
+        bench.camera->ClearWithSkybox(false);
+        const SharedMaterialData* applied = nullptr;
+        int32_t channels = -1;
+        for (const Draw& draw : *Opaque(&bench.direct))
+        {
+            if (draw.material != applied)
+            {
+                channels = ShaderPass::ApplyWithMaterialData(*draw.material, passContext, *draw.pass, nullptr);
+                applied = draw.material;
+            }
+            const RenderNode& node = queue.GetNode(draw.node);
+            device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+            node.draw(queue, draw.node, uint32_t(channels), draw.subMesh);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+} // namespace forwardbench
+} // namespace
+
+BENCHMARK(forwardbench::DirectDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(forwardbench::ForwardLoopOpaqueNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"forwardbench::DirectDeviceDraws/real_time",
+                                  "forwardbench::ForwardLoopOpaqueNodes/real_time"})

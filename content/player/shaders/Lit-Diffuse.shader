@@ -1,0 +1,23 @@
+# Diffuse lighting by the forward loop: the main directional light and ambient in the base pass, one additive
+# pass per further pixel light.
+shader Zorva/Lit Diffuse
+common ZorvaCommon.glsl
+property _Color color 1 1 1 1
+subshader
+tag Queue Geometry
+pass FORWARD
+tag LightMode ForwardBase
+zwrite 1
+ztest 4
+cull 0
+variant LitDiffuse.glsl
+pass FORWARD_DELTA
+tag LightMode ForwardAdd
+src 1
+dst 1
+srcAlpha 0
+dstAlpha 1
+zwrite 0
+ztest 4
+cull 0
+variant LitDiffuse.glsl
