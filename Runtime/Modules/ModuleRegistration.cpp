@@ -33,6 +33,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
@@ -114,6 +116,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Camera(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
+    RegisterClass_TrailRenderer(kCoreModule);
+    RegisterClass_LineRenderer(kCoreModule);
     RegisterClass_Renderer(kCoreModule);
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
