@@ -22,6 +22,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpriteRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
@@ -145,6 +146,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_SpriteRenderer(kCoreModule);
     RegisterClass_Sprite(kCoreModule);
 }
 
