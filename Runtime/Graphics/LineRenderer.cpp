@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -383,12 +384,14 @@ void LineRenderer::InitializeClass()
                                        nullptr, nullptr, nullptr);
     ComponentRendererUpdate<LineRenderer>::Register(kRendererLine, 0);
     GetModuleCallbackRecord().willRender[kRendererLine].Register(&LineRenderer::PrepareGeometryJobs);
+    RegisterLineWidthAnimationBinding();
 }
 
 void LineRenderer::CleanupClass()
 {
     RegisterRenderNodePrepareCallbacks(kRendererLine, nullptr, nullptr, nullptr, nullptr, nullptr);
     GetModuleCallbackRecord().willRender[kRendererLine].Unregister(&LineRenderer::PrepareGeometryJobs);
+    UnregisterLineWidthAnimationBinding();
 }
 
 template <class TransferFunction> void LineRenderer::Transfer(TransferFunction& transfer)

@@ -7,6 +7,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/LineParameters.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferBuiltinTypes.h"
@@ -122,6 +123,7 @@ void TrailRenderer::InitializeClass()
     ComponentRendererUpdate<TrailRenderer>::Register(kRendererTrail,
                                                      s_AddPointSystem >= 0 ? uint64_t(1) << s_AddPointSystem : 0);
     GetModuleCallbackRecord().willRender[kRendererTrail].Register(&TrailRenderer::PrepareGeometryJobs);
+    RegisterTrailWidthAnimationBinding();
 }
 
 void TrailRenderer::CleanupClass()
@@ -131,6 +133,7 @@ void TrailRenderer::CleanupClass()
     s_AddPointSystem = -1;
     RegisterRenderNodePrepareCallbacks(kRendererTrail, nullptr, nullptr, nullptr, nullptr, nullptr);
     GetModuleCallbackRecord().willRender[kRendererTrail].Unregister(&TrailRenderer::PrepareGeometryJobs);
+    UnregisterTrailWidthAnimationBinding();
 }
 
 template <class TransferFunction> void TrailRenderer::Transfer(TransferFunction& transfer)

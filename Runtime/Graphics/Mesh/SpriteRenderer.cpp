@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdate.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -134,6 +135,7 @@ void SpriteRenderer::InitializeClass()
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.initializedEngineGraphics.Register(&SpriteRenderer::OnGfxDeviceInitialized);
     callbacks.cleanupEngineGraphics.Register(&SpriteRenderer::OnGfxDeviceCleanup);
+    RegisterSpriteRendererAnimationBinding();
 }
 
 void SpriteRenderer::CleanupClass()
@@ -141,6 +143,7 @@ void SpriteRenderer::CleanupClass()
     GlobalCallbacks& callbacks = GetModuleCallbackRecord();
     callbacks.initializedEngineGraphics.Unregister(&SpriteRenderer::OnGfxDeviceInitialized);
     callbacks.cleanupEngineGraphics.Unregister(&SpriteRenderer::OnGfxDeviceCleanup);
+    UnregisterSpriteRendererAnimationBinding();
     if (s_TiledRenderData != nullptr)
         ZORVA_DELETE(s_TiledRenderData, kMemSprites);
     s_TiledRenderData = nullptr;
