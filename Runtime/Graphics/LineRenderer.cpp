@@ -269,14 +269,7 @@ Matrix4x4f InverseAffineConditioned(const Matrix4x4f& m)
 
 AABB WorldToLocalBounds(const Matrix4x4f& world, const AABB& bounds)
 {
-    const Matrix4x4f inverse = InverseAffineConditioned(world);
-    AABB local;
-    local.m_Center = inverse.MultiplyPoint3(bounds.m_Center);
-    for (int row = 0; row < 3; ++row)
-        local.m_Extent[row] = std::fabs(inverse.Get(row, 0)) * bounds.m_Extent.x +
-                              std::fabs(inverse.Get(row, 1)) * bounds.m_Extent.y +
-                              std::fabs(inverse.Get(row, 2)) * bounds.m_Extent.z;
-    return local;
+    return TransformAABB(bounds, InverseAffineConditioned(world));
 }
 
 void DrawNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
@@ -317,6 +310,23 @@ bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const Lin
     node.batchFlags = kRenderNodeBatchable;
     node.batchParameter = uint32_t(record.lit) | batchBase;
     return true;
+}
+
+uint32_t AddAsRenderNode(Renderer& renderer, RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
+                         const LineDrawRecord& record, uint32_t batchBase)
+{
+    if (record.vertexCount == 0)
+        return kRenderNodeNone;
+    const uint32_t index = renderer.Renderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    if (!AttachDrawRecord(node, *info.allocator, record, batchBase))
+    {
+        ReleaseRenderNodeReferences(node);
+        return kRenderNodeNone;
+    }
+    return index;
 }
 
 void PrepareNodes(RenderNodeQueuePrepareContext& context, uint32_t type, DrawRecordOf recordOf, uint32_t batchBase,
@@ -512,14 +522,7 @@ void LineRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transfor
                                        uint64_t)
 {
     TransformInfo& info = m_TransformInfo;
-    if (m_LastUpdateFrame != frame)
-    {
-        info.prevWorldMatrix = m_LastUpdateFrame == -1 ? world : info.worldMatrix;
-        m_LastUpdateFrame = frame;
-        info.transformUpdateFrame = uint32_t(frame);
-    }
-    info.worldMatrix = world;
-    info.transformType = transformType;
+    StoreRendererMatrices(info, m_LastUpdateFrame, world, transformType, frame);
     const dynamic_array<Vector3f>& positions = m_Positions->elements;
     if (positions.empty())
     {
@@ -543,11 +546,7 @@ void LineRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transfor
         return;
     }
     info.localAABB = box;
-    info.worldAABB.m_Center = world.MultiplyPoint3(box.m_Center);
-    for (int row = 0; row < 3; ++row)
-        info.worldAABB.m_Extent[row] = std::fabs(world.Get(row, 0)) * box.m_Extent.x +
-                                       std::fabs(world.Get(row, 1)) * box.m_Extent.y +
-                                       std::fabs(world.Get(row, 2)) * box.m_Extent.z;
+    info.worldAABB = TransformAABB(box, world);
 }
 
 void LineRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera)
@@ -600,18 +599,7 @@ void LineRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t co
 
 uint32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    if (m_DrawRecord.vertexCount == 0)
-        return kRenderNodeNone;
-    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return index;
-    RenderNode& node = queue.GetNode(index);
-    if (!LineRendering::AttachDrawRecord(node, *info.allocator, m_DrawRecord, kLineBatchBase))
-    {
-        ReleaseRenderNodeReferences(node);
-        return kRenderNodeNone;
-    }
-    return index;
+    return LineRendering::AddAsRenderNode(*this, queue, info, m_DrawRecord, kLineBatchBase);
 }
 
 void LineRenderer::PrepareMainThread(RenderNodeQueuePrepareContext& context)

@@ -118,6 +118,10 @@ void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint3
 // vertices. Batch parameter = lighting flag | batchBase.
 bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const LineDrawRecord& record,
                       uint32_t batchBase);
+// AddAsRenderNode of lines and trails: nothing without vertices this frame, else the renderer's fill and the
+// draw record.
+uint32_t AddAsRenderNode(Renderer& renderer, RenderNodeQueue& queue, const RenderNodePrepareInfo& info,
+                         const LineDrawRecord& record, uint32_t batchBase);
 // The node-preparation fills of a line or trail type, for visible renderers with vertices this frame.
 typedef const LineDrawRecord& (*DrawRecordOf)(const Renderer& renderer);
 void PrepareNodes(RenderNodeQueuePrepareContext& context, uint32_t type, DrawRecordOf recordOf, uint32_t batchBase,

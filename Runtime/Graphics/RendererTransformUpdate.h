@@ -13,6 +13,21 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 
+// On the first update of a frame the previous-frame matrix becomes the old current one (the new one for a
+// renderer never updated); then the world matrix and the transform type are stored.
+inline void StoreRendererMatrices(TransformInfo& info, int32_t& lastUpdateFrame, const Matrix4x4f& world,
+                                  uint32_t transformType, int32_t frame)
+{
+    if (lastUpdateFrame != frame)
+    {
+        info.prevWorldMatrix = lastUpdateFrame == -1 ? world : info.worldMatrix;
+        lastUpdateFrame = frame;
+        info.transformUpdateFrame = uint32_t(frame);
+    }
+    info.worldMatrix = world;
+    info.transformType = transformType;
+}
+
 template <class R> struct ComponentRendererUpdate
 {
     struct Data

@@ -419,14 +419,7 @@ void TrailRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transfo
     const float grow = m_Parameters->widthMultiplier * 0.5f;
     info.worldAABB = AABB((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(grow, grow, grow));
     info.localAABB = LineRendering::WorldToLocalBounds(world, info.worldAABB);
-    if (m_LastUpdateFrame != frame)
-    {
-        info.prevWorldMatrix = m_LastUpdateFrame == -1 ? world : info.worldMatrix;
-        m_LastUpdateFrame = frame;
-        info.transformUpdateFrame = uint32_t(frame);
-    }
-    info.worldMatrix = world;
-    info.transformType = transformType;
+    StoreRendererMatrices(info, m_LastUpdateFrame, world, transformType, frame);
 }
 
 void TrailRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count,
@@ -481,18 +474,7 @@ void TrailRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers, size_t c
 
 uint32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
 {
-    if (m_DrawRecord.vertexCount == 0)
-        return kRenderNodeNone;
-    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
-    if (index == kRenderNodeNone)
-        return index;
-    RenderNode& node = queue.GetNode(index);
-    if (!LineRendering::AttachDrawRecord(node, *info.allocator, m_DrawRecord, kTrailBatchBase))
-    {
-        ReleaseRenderNodeReferences(node);
-        return kRenderNodeNone;
-    }
-    return index;
+    return LineRendering::AddAsRenderNode(*this, queue, info, m_DrawRecord, kTrailBatchBase);
 }
 
 void TrailRenderer::PrepareMainThread(RenderNodeQueuePrepareContext& context)

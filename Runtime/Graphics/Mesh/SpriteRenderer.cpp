@@ -581,20 +581,8 @@ void SpriteRenderer::UpdateTransformData(const Matrix4x4f& world, uint8_t transf
                                          uint64_t)
 {
     TransformInfo& info = m_TransformInfo;
-    if (m_LastUpdateFrame != frame)
-    {
-        info.prevWorldMatrix = m_LastUpdateFrame == -1 ? world : info.worldMatrix;
-        m_LastUpdateFrame = frame;
-        info.transformUpdateFrame = uint32_t(frame);
-    }
-    info.worldMatrix = world;
-    info.transformType = transformType & ~kOddNegativeScale;
-    const Vector3f& c = info.localAABB.m_Center;
-    const Vector3f& e = info.localAABB.m_Extent;
-    info.worldAABB.m_Center = world.MultiplyPoint3(c);
-    for (int row = 0; row < 3; ++row)
-        info.worldAABB.m_Extent[row] = std::fabs(world.Get(row, 0)) * e.x + std::fabs(world.Get(row, 1)) * e.y +
-                                       std::fabs(world.Get(row, 2)) * e.z;
+    StoreRendererMatrices(info, m_LastUpdateFrame, world, transformType & ~kOddNegativeScale, frame);
+    info.worldAABB = TransformAABB(info.localAABB, world);
 }
 
 // ---- Class state

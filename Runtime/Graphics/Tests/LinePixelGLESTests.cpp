@@ -15,9 +15,11 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
+
+#include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -27,9 +29,7 @@ protected:
     void SetUp() override
     {
         MeshDrawGLESTest::SetUp();
-        m_OwnQueue = !JobQueueExists();
-        if (m_OwnQueue)
-            JobQueue::CreateGlobal("Job", "Worker", 1);
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
         ResolveStaticMeshVertexFormats();
     }
     void TearDown() override
@@ -37,8 +37,7 @@ protected:
         if (m_Device != nullptr)
             m_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
         RecycleStandaloneDynamicBuffers();
-        if (m_OwnQueue)
-            JobQueue::DestroyGlobal();
+        m_Jobs.reset();
         MeshDrawGLESTest::TearDown();
     }
 
@@ -99,7 +98,7 @@ protected:
 
     static bool IsBackground(const Pixel& pixel) { return pixel[0] == 0 && pixel[1] == 0 && pixel[2] == 0; }
 
-    bool m_OwnQueue = false;
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
 };
 
 TEST_F(LinePixelTest, ATwoPointLineDrawsItsBandFromRedToBlue)

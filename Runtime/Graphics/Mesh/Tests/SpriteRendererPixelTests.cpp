@@ -13,8 +13,10 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshDrawGLES.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <memory>
 #include <vector>
 
 namespace
@@ -29,14 +31,11 @@ protected:
     void SetUp() override
     {
         MeshDrawGLESTest::SetUp();
-        m_OwnQueue = !JobQueueExists();
-        if (m_OwnQueue)
-            JobQueue::CreateGlobal("Job", "Worker", 1);
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
     }
     void TearDown() override
     {
-        if (m_OwnQueue)
-            JobQueue::DestroyGlobal();
+        m_Jobs.reset();
         MeshDrawGLESTest::TearDown();
     }
 
@@ -112,7 +111,7 @@ protected:
         EXPECT_NEAR(48 * 32 - 40 * 24, CountPixels(frame, kRed), 48);
     }
 
-    bool m_OwnQueue = false;
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
 };
 
 TEST_F(SpriteRendererPixelTest, ASlicedSpriteKeepsItsBorderAtNaturalSize)

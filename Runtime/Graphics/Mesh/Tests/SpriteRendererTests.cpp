@@ -11,12 +11,14 @@
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
-#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/LogCapture.h"
+
+#include <memory>
 
 // Counts the tiling-property messages its game object receives.
 class TilingMessageCounter : public Component
@@ -43,14 +45,11 @@ protected:
     void SetUp() override
     {
         SpriteTest::SetUp();
-        m_OwnQueue = !JobQueueExists();
-        if (m_OwnQueue)
-            JobQueue::CreateGlobal("Job", "Worker", 1);
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
     }
     void TearDown() override
     {
-        if (m_OwnQueue)
-            JobQueue::DestroyGlobal();
+        m_Jobs.reset();
         // The default material the render-node queue makes on first use.
         dynamic_array<Object*> materials(kMemTempAlloc);
         FindObjectsOfType(TypeOf<Material>(), materials, true);
@@ -70,7 +69,7 @@ protected:
         const int32_t index = sheet->FindPropertyIndex(GetPropertyID("_MaskInteractionEnabled"), kShaderPropFloat);
         return index >= 0 ? sheet->GetFloat(index) : -1.0f;
     }
-    bool m_OwnQueue = false;
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
 };
 
 TEST_F(SpriteRendererTest, WithoutASpriteThereIsNoNodeNoSizeAndTheMessageOnlyInSimpleMode)
