@@ -2,7 +2,9 @@
 // the ring growing in age order, vertex counts, width setters, bounds of an expired trail and the stored
 // first version's widths and colours.
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/TrailRenderer.h"
@@ -131,6 +133,40 @@ TEST_F(TrailRendererTest, AnExpiredTrailIsBoundedAtItsPositionByHalfItsWidth)
     EXPECT_EQ(Vector3f(4, 0, 0), trail.GetTransformInfo().worldAABB.m_Center);
     EXPECT_EQ(Vector3f(2.5f, 1.5f, 1.5f), trail.GetTransformInfo().worldAABB.m_Extent);
     DestroyGameObject(go);
+}
+
+TEST_F(TrailRendererTest, AnAutodestructingTrailGoesOnceItsLastPointExpired)
+{
+    DelayedCallManager* calls = CreateObjectFromCode<DelayedCallManager>();
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
+    const bool wasPlaying = IsWorldPlaying();
+    SetIsWorldPlaying(true);
+
+    GameObject& never = NewGameObject("Never");
+    TrailRenderer& empty = AddComponent<TrailRenderer>(never);
+    empty.SetAutodestruct(true);
+    empty.RemoveOldPoints(true, 10.0f);
+    EXPECT_EQ(0u, calls->GetCallCount()) << "a trail that never had a point stays";
+
+    GameObject& go = NewGameObject("Expiring");
+    const InstanceID id = go.GetInstanceID();
+    TrailRenderer& trail = AddComponent<TrailRenderer>(go);
+    trail.SetAutodestruct(true);
+    trail.SetTime(1.0f);
+    trail.AddPoint(Vector3f(0, 0, 0), 0.0f);
+    trail.RemoveOldPoints(true, 0.5f);
+    EXPECT_EQ(0u, calls->GetCallCount());
+    trail.RemoveOldPoints(false, 2.0f);
+    EXPECT_EQ(0u, calls->GetCallCount()) << "only the rendering pass destroys";
+    trail.RemoveOldPoints(true, 2.0f);
+    EXPECT_EQ(1u, calls->GetCallCount());
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(nullptr, Object::IDToPointer(id));
+
+    SetIsWorldPlaying(wasPlaying);
+    DestroyGameObject(never);
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, nullptr);
+    DeleteObjectAndUnregister(calls);
 }
 
 struct StoredColors
