@@ -22,7 +22,10 @@ constexpr float kTwoPi = 6.28318530717959f;
 // Sine of an angle in turns, reduced to a quarter period and read off an odd polynomial.
 float SinTurns(float turns)
 {
-    float x = turns - std::nearbyint(turns);
+    // Angles here stay within a few turns: truncation rounds them without a library call.
+    const float whole = std::fabs(turns) < 1e6f ? float(int32_t(turns + (turns >= 0.0f ? 0.5f : -0.5f)))
+                                                : std::nearbyint(turns);
+    float x = turns - whole;
     if (x > 0.25f)
         x = 0.5f - x;
     else if (x < -0.25f)
