@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeConversions.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
@@ -104,9 +105,23 @@ Renderer::~Renderer()
 
 // ---- Class set-up
 
+namespace
+{
+// Material slots stored under a more general reference type are read as references all the same.
+bool ConvertMaterialReference(void* data, SafeBinaryRead& transfer)
+{
+    InstanceID instanceID = kInstanceIDNone;
+    transfer.TransferPPtr(instanceID);
+    static_cast<PPtr<Material>*>(data)->SetInstanceID(instanceID);
+    return true;
+}
+} // namespace
+
 void Renderer::InitializeClass()
 {
     RegisterMessageCallback<&Renderer::OnLayersChanged>(kLayersChanged);
+    for (const char* stored : {"PPtr<Object>", "PPtr<EditorExtension>", "PPtr<NamedObject>", "PPtr<ProceduralMaterial>"})
+        RegisterConversion(stored, "PPtr<Material>", &ConvertMaterialReference);
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
         s_ParentHierarchySystem = dispatch->RegisterSystem(
             "Renderer::kSystemParentHierarchy", TransformHierarchyChangeDispatch::kInterestedInParentHierarchy,

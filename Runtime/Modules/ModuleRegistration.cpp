@@ -22,6 +22,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TimeManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(Mesh)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpriteRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
@@ -33,6 +34,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(MonoManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 // "Core" module list.
 ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
+ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
+ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
@@ -116,6 +119,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Camera(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
+    RegisterClass_TrailRenderer(kCoreModule);
+    RegisterClass_LineRenderer(kCoreModule);
     RegisterClass_Renderer(kCoreModule);
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
@@ -145,6 +150,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_PreloadData(kCoreModule);
     UI::RegisterClass_RectTransform(kCoreModule);
     RegisterClass_Transform(kCoreModule);
+    RegisterClass_SpriteRenderer(kCoreModule);
     RegisterClass_Sprite(kCoreModule);
 }
 

@@ -74,6 +74,12 @@ public:
         m_NeedsUVRefresh = true;
         m_NeedsUpload = true;
     }
+    // Geometry written whole, texture coordinates included (sliced and tiled meshes): only the upload waits.
+    void MarkGeometryChanged()
+    {
+        m_NeedsUVRefresh = false;
+        m_NeedsUpload = true;
+    }
     uint32_t GetPackingRotation() const { return (settingsRaw & kSettingPackingRotationMask) >> 2; }
 
     static const char* GetTypeString() { return "SpriteRenderData"; }
