@@ -15,7 +15,8 @@
 //                                   offsetFactor offsetUnits stencilRef stencilReadMask stencilWriteMask
 //                                   stencilComp stencilPass stencilFail stencilZFail; a value is a number or
 //                                   "[_Property]"
-//   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build
+//   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build, with
+//                                   its keywords defined in its code
 //   tier <n> | requirements <mask>  for the variants that follow in the pass
 
 #include <cstdint>
