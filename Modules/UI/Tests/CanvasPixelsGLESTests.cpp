@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Modules/UI/CanvasBatchRenderer.h"
+#include "Modules/UI/CanvasBatching.h"
 #include "Modules/UI/Tests/UITestSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -244,6 +245,56 @@ TEST_F(CanvasPixelsTest, CameraCanvasesBecomeSortedBatchRenderersOfTheirCamera)
     GetIntermediateRendererManagerPtr()->ClearList(camera.GetInstanceID());
     EXPECT_EQ(1, first.GetBatchData().buffers->refCount);
     DestroyGameObject(cameraObject);
+}
+
+TEST_F(CanvasPixelsTest, TheChainOnWorkersBatchesAsTheInlineChainDoes)
+{
+    Canvas& canvas = NewCanvas("overlay", kRenderModeScreenSpaceOverlay);
+    Material* other = NewMaterial(m_Shader);
+    // 120 quads of two materials, overlapping in rows, some clipped.
+    for (int i = 0; i < 120; ++i)
+    {
+        const int x = 10 + (i % 20) * 18;
+        const int y = 10 + (i / 20) * 45;
+        CanvasRenderer& r = Quad("q", canvas.GetGameObject(), x, y, x + 25, y + 40,
+                                 ColorRGBAf(float(i % 3) * 0.5f, 0.5f, 1, 1), i % 3 == 0 ? other : nullptr);
+        if (i % 7 == 0)
+            r.EnableRectClipping(Rectf(-150, -100, 300, 200));
+    }
+    const std::vector<uint8_t> pixels = DrawFrame();
+    const CanvasBatchData& onWorkers = canvas.GetBatchData();
+    ASSERT_GT(onWorkers.batches.size(), 2u);
+
+    const CanvasRenderData& list = canvas.GetRenderData();
+    const int32_t count = int32_t(list.instructions.size());
+    std::vector<BatchInstruction> gathered(size_t(count) * 8);
+    std::vector<BatchInstruction> sorted(size_t(count) * 8);
+    CanvasJobData data = {0, 0, 0, nullptr, nullptr, nullptr, CanvasBounds::Empty()};
+    const int32_t kept = GatherInstructions(list.instructions.data(), count, true, gathered.data(), data);
+    SortBatchInstructions(gathered.data(), kept, sorted.data(),
+                          ComputeSortBucket(data, 0.1f, canvas.GetBucketCellSize()));
+    CanvasBatchData inlineData;
+    std::vector<BatchItem> items(static_cast<size_t>(kept));
+    GenerateBatches(inlineData, sorted.data(), items.data(), kept, false);
+    WriteBatchGeometry(items.data(), kept, nullptr, nullptr, 0, false);
+    ASSERT_EQ(inlineData.batches.size(), onWorkers.batches.size());
+    for (size_t b = 0; b < inlineData.batches.size(); ++b)
+    {
+        EXPECT_EQ(inlineData.batches[b].material, onWorkers.batches[b].material);
+        EXPECT_EQ(inlineData.batches[b].drawCount, onWorkers.batches[b].drawCount);
+    }
+    ASSERT_EQ(inlineData.drawsUsed, onWorkers.drawsUsed);
+    for (int32_t d = 0; d < inlineData.drawsUsed; ++d)
+    {
+        EXPECT_EQ(inlineData.draws[size_t(d)].range.firstIndexByte, onWorkers.draws[size_t(d)].range.firstIndexByte);
+        EXPECT_EQ(inlineData.draws[size_t(d)].range.indexCount, onWorkers.draws[size_t(d)].range.indexCount);
+        EXPECT_EQ(inlineData.draws[size_t(d)].range.baseVertex, onWorkers.draws[size_t(d)].range.baseVertex);
+    }
+    inlineData.Release();
+    // What the workers wrote reached the screen: the quads' colours where they are.
+    EXPECT_FALSE(SameColour(kBlack, At(pixels, 40, 30))) << "quad 1, not clipped";
+    EXPECT_TRUE(SameColour(kBlack, At(pixels, 20, 20))) << "quad 0, clipped away";
+    EXPECT_TRUE(SameColour(kBlack, At(pixels, 5, 5)));
 }
 
 TEST_F(CanvasPixelsTest, TheDefaultMaterialIsMadeOnce)
