@@ -6,6 +6,8 @@
 #include "Modules/UI/Tests/UITestSupport.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -32,6 +34,8 @@ class CanvasPixelsTest : public CanvasTest
 protected:
     void SetUp() override
     {
+        // Render-node queues make the engine's default material on first use; it lives on with the engine.
+        Material::GetDefaultMaterial();
         CanvasTest::SetUp();
         JobQueue::CreateGlobal("Job", "Worker", 2);
         m_Screen.width = kWidth;
@@ -240,6 +244,36 @@ TEST_F(CanvasPixelsTest, CameraCanvasesBecomeSortedBatchRenderersOfTheirCamera)
     ASSERT_EQ(1u, a->GetDraws().size());
     EXPECT_EQ(6u, a->GetDraws()[0].range.indexCount);
     EXPECT_EQ(2, first.GetBatchData().buffers->refCount) << "the renderer holds the buffers too";
+    // Through the camera, as its render loop draws intermediate renderers: nodes prepared from the renderers,
+    // each drawn by its material's pass under the camera's matrices, lower sorting value first.
+    renderertest::TestCulling culling;
+    culling.Add(kSceneRangeDynamic, const_cast<CanvasBatchIntermediateRenderer&>(*a));
+    culling.Add(kSceneRangeDynamic, const_cast<CanvasBatchIntermediateRenderer&>(*b));
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(culling.Sources(), 0);
+    ASSERT_EQ(2, queue.GetNodeCount());
+    m_Device->ClearBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    GfxDevice& device = m_Device->Device();
+    device.SetProjectionMatrix(camera.GetProjectionMatrix());
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    for (uint32_t n = 0; n < 2; ++n)
+    {
+        const RenderNode& node = queue.GetNode(n);
+        ASSERT_NE(nullptr, node.draw);
+        const int32_t channels = m_Material->SetPass(0, GetGlobalPassContext(), m_Shader->GetActiveSubShaderIndex());
+        ASSERT_GE(channels, 0);
+        device.SetWorldMatrix(node.transformInfo.worldMatrix);
+        node.draw(queue, n, uint32_t(channels), 0);
+    }
+    queue.Clear(false);
+    const std::vector<uint8_t> pixels = m_Device->ReadBackBuffer();
+    // The canvas is sized to the camera's view at its plane distance: canvas units are screen pixels.
+    EXPECT_EQ((Pixel{0, 255, 0, 255}), At(pixels, 200, 150)) << "order 2 over order 1";
+    EXPECT_EQ((Pixel{0, 255, 0, 255}), At(pixels, 102, 102));
+    EXPECT_EQ((Pixel{0, 255, 0, 255}), At(pixels, 297, 197));
+    EXPECT_TRUE(SameColour(kBlack, At(pixels, 97, 150)));
+    EXPECT_TRUE(SameColour(kBlack, At(pixels, 303, 150)));
+
     // The camera canvas sits at its plane distance in front of the camera.
     EXPECT_NEAR(100.0f, first.GetGameObject().GetTransformPtr()->GetPosition().z, 1e-3f);
     GetIntermediateRendererManagerPtr()->ClearList(camera.GetInstanceID());
