@@ -17,6 +17,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -573,9 +574,9 @@ void GenerateBatches(CanvasBatchData& batchData, const BatchInstruction* sorted,
                 ColorRGBAf c = bi.color;
                 if (linear)
                 {
-                    c.r = CanvasGammaToLinear(c.r);
-                    c.g = CanvasGammaToLinear(c.g);
-                    c.b = CanvasGammaToLinear(c.b);
+                    c.r = GammaToLinearSpace(c.r);
+                    c.g = GammaToLinearSpace(c.g);
+                    c.b = GammaToLinearSpace(c.b);
                 }
                 c.a = bi.color.a * bi.inheritedAlpha;
                 item.color = c;
@@ -688,7 +689,7 @@ void WriteBatchGeometry(const BatchItem* items, int32_t count, uint8_t* vertices
                 float c[4] = {rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f};
                 if (linear)
                     for (int k = 0; k < 3; ++k)
-                        c[k] = CanvasGammaToLinear(c[k]);
+                        c[k] = GammaToLinearSpace(c[k]);
                 const uint8_t written[4] = {ToByte(c[0] * item.color.r), ToByte(c[1] * item.color.g),
                                             ToByte(c[2] * item.color.b), ToByte(c[3] * item.color.a)};
                 std::memcpy(out, written, 4);

@@ -1,6 +1,5 @@
 #include "Modules/UI/UIStructs.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -183,16 +182,5 @@ void BuildCanvasVertexChannels(int32_t channelMask, VertexChannelsInfo& out)
     place(kVertexChannelColor, kVertexFormatUNorm8, 4, 4);
     for (int uv = kVertexChannelTexCoord0; uv <= kVertexChannelTexCoord3; ++uv)
         place(uv, kVertexFormatFloat32, 2, 8);
-}
-
-float CanvasGammaToLinear(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    if (c == 1.0f)
-        return 1.0f;
-    return std::pow(c, 2.2f);
 }
 } // namespace UI

@@ -238,7 +238,4 @@ uint32_t GetCanvasVertexStride(int32_t shaderChannels);
 int32_t GetCanvasVertexChannelMask(int32_t shaderChannels);
 // The vertex layout of a channel mask, for the draw's declaration.
 void BuildCanvasVertexChannels(int32_t channelMask, struct VertexChannelsInfo& out);
-
-// The sRGB rule of the canvas colours.
-float CanvasGammaToLinear(float c);
 } // namespace UI

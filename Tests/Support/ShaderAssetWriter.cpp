@@ -295,8 +295,11 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             parsed.m_DisableNoSubshadersMessage = true;
         else if (keyword == "common")
         {
-            if (!ReadText(folder + "/" + rest, common))
+            // Several common files add up, in order.
+            std::string text;
+            if (!ReadText(folder + "/" + rest, text))
                 return fail("cannot read " + rest);
+            common += text;
         }
         else if (keyword == "property")
         {

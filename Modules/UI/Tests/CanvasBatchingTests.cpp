@@ -208,8 +208,8 @@ TEST_F(CanvasBatchingTest, LinearColourSpaceConvertsTheItemColourButNotItsAlpha)
     EXPECT_NEAR(0.214f, items[0].color.r, 0.001f);
     EXPECT_NEAR(0.214f, items[0].color.b, 0.001f);
     EXPECT_FLOAT_EQ(0.25f, items[0].color.a);
-    EXPECT_FLOAT_EQ(1.0f, CanvasGammaToLinear(1.0f));
-    EXPECT_NEAR(std::pow(2.0f, 2.2f), CanvasGammaToLinear(2.0f), 1e-4f);
+    EXPECT_FLOAT_EQ(1.0f, GammaToLinearSpace(1.0f));
+    EXPECT_NEAR(std::pow(2.0f, 2.2f), GammaToLinearSpace(2.0f), 1e-4f);
 }
 
 TEST_F(CanvasBatchingTest, VertexLayoutFollowsTheShaderChannelFlags)

@@ -17,7 +17,6 @@
 #include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/GLESTestDevice.h"
 #include "Tests/Support/ShaderAssetWriter.h"
-#include "Tests/Support/TestScreenManager.h"
 
 namespace
 {
@@ -38,10 +37,6 @@ protected:
         Material::GetDefaultMaterial();
         CanvasTest::SetUp();
         JobQueue::CreateGlobal("Job", "Worker", 2);
-        m_Screen.width = kWidth;
-        m_Screen.height = kHeight;
-        m_PreviousScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
         m_Device = std::make_unique<GLESTestDevice>(kWidth, kHeight);
         ASSERT_TRUE(m_Device->IsValid());
         BuiltShader built;
@@ -75,7 +70,6 @@ protected:
         m_White.reset();
         EngineTest::TearDown();
         m_Device.reset();
-        SetScreenManager(m_PreviousScreen);
         JobQueue::DestroyGlobal();
     }
     CanvasRenderer& Quad(const char* name, GameObject& parent, int x0, int y0, int x1, int y1, const ColorRGBAf& color,
@@ -107,8 +101,7 @@ protected:
         return count;
     }
 
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
+    TestScreen m_Screen{kWidth, kHeight};
     std::unique_ptr<GLESTestDevice> m_Device;
     std::unique_ptr<FixedTexture> m_White;
     Shader* m_Shader = nullptr;

@@ -1,10 +1,8 @@
 #include "Modules/UI/Tests/StoredCanvasLayout.h"
 #include "Modules/UI/Tests/UITestSupport.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredLayout.h"
-#include "Tests/Support/TestScreenManager.h"
 
 namespace
 {
@@ -16,19 +14,9 @@ protected:
     void SetUp() override
     {
         CanvasTest::SetUp();
-        m_Screen.width = 800;
-        m_Screen.height = 600;
-        m_PreviousScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
         m_Material = NewMaterial();
     }
-    void TearDown() override
-    {
-        CanvasTest::TearDown();
-        SetScreenManager(m_PreviousScreen);
-    }
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
+    TestScreen m_Screen{800, 600};
     Material* m_Material = nullptr;
 };
 

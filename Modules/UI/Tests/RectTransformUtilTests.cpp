@@ -1,7 +1,5 @@
 #include "Modules/UI/RectTransformUtil.h"
 #include "Modules/UI/Tests/UITestSupport.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Tests/Support/TestScreenManager.h"
 
 namespace
 {
@@ -13,23 +11,13 @@ protected:
     void SetUp() override
     {
         CanvasTest::SetUp();
-        m_Screen.width = 800;
-        m_Screen.height = 600;
-        m_PreviousScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
         m_Canvas = &NewCanvas("root", kRenderModeScreenSpaceOverlay);
         m_Canvas->SetScaleFactor(2.0f);
         m_Canvas->SetPixelPerfect(true);
     }
-    void TearDown() override
-    {
-        CanvasTest::TearDown();
-        SetScreenManager(m_PreviousScreen);
-    }
     RectTransform& Rect() { return static_cast<RectTransform&>(*m_Canvas->GetGameObject().GetTransformPtr()); }
 
-    TestScreenManager m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
+    TestScreen m_Screen{800, 600};
     Canvas* m_Canvas = nullptr;
 };
 

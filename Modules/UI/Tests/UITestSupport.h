@@ -12,9 +12,30 @@
 #include "Modules/UI/CanvasRenderer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/TestScreenManager.h"
+
+// A screen of the given size for as long as it lives; the previous screen manager comes back afterwards.
+class TestScreen
+{
+public:
+    TestScreen(int32_t width, int32_t height) : m_Previous(GetScreenManagerPtr())
+    {
+        m_Screen.width = width;
+        m_Screen.height = height;
+        SetScreenManager(&m_Screen);
+    }
+    ~TestScreen() { SetScreenManager(m_Previous); }
+    TestScreen(const TestScreen&) = delete;
+    TestScreen& operator=(const TestScreen&) = delete;
+
+private:
+    TestScreenManager m_Screen;
+    ScreenManager* m_Previous;
+};
 
 class CanvasTest : public EngineTest
 {

@@ -1,4 +1,5 @@
-// Canvas vertices arrive in canvas space; the clip rectangle is in the same space.
+// Canvas vertices arrive in canvas space; the clip rectangle is in the same space. With ZORVA_UI_ETC1 the
+// alpha comes from _AlphaTex (textures whose format keeps no alpha).
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
@@ -16,6 +17,9 @@ void main()
 #endif
 #ifdef FRAGMENT
 uniform lowp sampler2D _MainTex;
+#ifdef ZORVA_UI_ETC1
+uniform lowp sampler2D _AlphaTex;
+#endif
 uniform lowp vec4 _Color;
 uniform highp vec4 _TextureSampleAdd;
 uniform highp vec4 _ClipRect;
@@ -25,7 +29,11 @@ ZORVA_VARYING_IN highp vec2 canvasPosition;
 ZORVA_FRAGMENT_OUTPUT
 void main()
 {
-    lowp vec4 c = (ZORVA_SAMPLE_2D(_MainTex, uv) + _TextureSampleAdd) * color;
+    lowp vec4 t = ZORVA_SAMPLE_2D(_MainTex, uv);
+#ifdef ZORVA_UI_ETC1
+    t.a = ZORVA_SAMPLE_2D(_AlphaTex, uv).r;
+#endif
+    lowp vec4 c = (t + _TextureSampleAdd) * color;
 #ifdef ZORVA_UI_CLIP_RECT
     highp vec2 inside = step(_ClipRect.xy, canvasPosition) * step(canvasPosition, _ClipRect.zw);
     c.a *= inside.x * inside.y;

@@ -4,6 +4,7 @@
 # colour mask come from the material so masks can drive them.
 shader UI/DefaultETC1
 common ZorvaCommon.glsl
+common UI-ETC1.glsl
 property _MainTex texture white 2
 property _AlphaTex texture white 2
 property _Color color 1 1 1 1
@@ -29,7 +30,7 @@ stencilReadMask [_StencilReadMask]
 stencilWriteMask [_StencilWriteMask]
 stencilComp [_StencilComp]
 stencilPass [_StencilOp]
-variant UI-DefaultETC1.glsl
-variant UI-DefaultETC1.glsl ZORVA_UI_CLIP_RECT
-variant UI-DefaultETC1.glsl ZORVA_UI_ALPHACLIP
-variant UI-DefaultETC1.glsl ZORVA_UI_CLIP_RECT ZORVA_UI_ALPHACLIP
+variant UI-Default.glsl
+variant UI-Default.glsl ZORVA_UI_CLIP_RECT
+variant UI-Default.glsl ZORVA_UI_ALPHACLIP
+variant UI-Default.glsl ZORVA_UI_CLIP_RECT ZORVA_UI_ALPHACLIP
