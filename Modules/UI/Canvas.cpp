@@ -310,10 +310,6 @@ void Canvas::CheckConsistency()
     m_SortingBucketNormalizedSize = std::min(m_SortingBucketNormalizedSize, 1.0f);
     if (!std::isfinite(m_PlaneDistance))
         m_PlaneDistance = 100.0f;
-    if (m_GameObject != nullptr && m_GameObject->QueryComponent<RectTransform>() == nullptr)
-    {
-        // Canvases lay out their subtree in a rect transform; a stored canvas without one is given one.
-    }
     m_RenderData.flags |= CanvasRenderData::kRebuildBatches | CanvasRenderData::kCollectAgain;
 }
 

@@ -65,7 +65,6 @@ public:
     bool GetPixelPerfect();
     void SetPixelPerfect(bool pixelPerfect);
     bool GetOverridePixelPerfect() const { return m_OverridePixelPerfect; }
-    void SetOverridePixelPerfect(bool value) { m_OverridePixelPerfect = value; }
     float GetPlaneDistance() const { return m_PlaneDistance; }
     void SetPlaneDistance(float distance);
     bool GetOverrideSorting() const { return m_OverrideSorting; }
@@ -76,7 +75,6 @@ public:
     int32_t GetSortingLayerID() { return GetSortingRoot().m_SortingLayerID; }
     void SetSortingLayerID(int32_t id);
     int32_t GetTargetDisplay() { return GetRootCanvas().m_TargetDisplay; }
-    void SetTargetDisplay(int32_t display) { m_TargetDisplay = int8_t(display); }
     int32_t GetAdditionalShaderChannels() const { return m_AdditionalShaderChannelsFlag; }
     void SetAdditionalShaderChannels(int32_t flags);
     float GetSortingBucketNormalizedSize() const { return m_SortingBucketNormalizedSize; }

@@ -121,15 +121,31 @@ void RecordInCell(SortCell& cell, const BatchInstruction& bi, int32_t depth)
     cell.keys.push_back(InstructionSortKey{bi.index, depth, bi.material, uint32_t(bi.texture)});
 }
 
+// The cells [c0, c1) an interval covers. Stored geometry is not trusted: an interval that is not a number
+// covers no cell, and one wider than kMaxCellSpan cells is recorded in its first kMaxCellSpan.
+constexpr int32_t kMaxCellSpan = 64;
+void CellRange(float lo, float hi, float bucket, int32_t& c0, int32_t& c1)
+{
+    const double f0 = std::floor(double(lo) / double(bucket));
+    const double f1 = std::ceil(double(hi) / double(bucket));
+    if (!std::isfinite(f0) || !std::isfinite(f1) || !(f1 > f0))
+    {
+        c0 = c1 = 0;
+        return;
+    }
+    const double limit = double(1 << 30);
+    c0 = int32_t(std::max(-limit, std::min(f0, limit)));
+    c1 = int32_t(std::max(-limit, std::min(f1, limit)));
+    c1 = std::min(c1, c0 + kMaxCellSpan);
+}
+
 int32_t ComputeInstructionDepth(SortGrid& grid, int32_t base, const BatchInstruction& bi, const BatchInstruction* all,
                                 int32_t bucket)
 {
-    const float b = float(bucket);
     // rect A holds (min x, min y, -max x, -max y).
-    const int32_t x0 = int32_t(std::floor(bi.rectA[0] / b));
-    const int32_t x1 = int32_t(std::ceil(-bi.rectA[2] / b));
-    const int32_t y0 = int32_t(std::floor(bi.rectA[1] / b));
-    const int32_t y1 = int32_t(std::ceil(-bi.rectA[3] / b));
+    int32_t x0, x1, y0, y1;
+    CellRange(bi.rectA[0], -bi.rectA[2], float(bucket), x0, x1);
+    CellRange(bi.rectA[1], -bi.rectA[3], float(bucket), y0, y1);
     int32_t local = 0;
     for (int32_t x = x0; x < x1; ++x)
         for (int32_t y = y0; y < y1; ++y)
@@ -406,7 +422,9 @@ int32_t ComputeSortBucket(const CanvasJobData& data, float normalizedSize, int32
     if (data.batchInstructionCount != 0 && !data.bounds.IsEmpty())
     {
         const float extent = std::max(data.bounds.max.x - data.bounds.min.x, data.bounds.max.y - data.bounds.min.y);
-        bucket = int32_t(std::min(std::fabs(extent) * normalizedSize, 2147483520.0f));
+        const float size = std::fabs(extent) * normalizedSize;
+        // Geometry that is not a number gives no bucket of its own.
+        bucket = size >= 0.0f ? int32_t(std::min(size, 2147483520.0f)) : 0;
     }
     return std::max(bucket, rectBucketSize);
 }
@@ -634,7 +652,8 @@ void WriteBatchGeometry(const BatchItem* items, int32_t count, uint8_t* vertices
             const VertexData& data = mesh.m_VertexData;
             const auto channel = [&](int c) -> VertexChannelPointer
             {
-                if (!data.GetChannel(c).IsValid() || data.GetData() == nullptr)
+                if (!data.GetChannel(c).IsValid() || data.GetData() == nullptr ||
+                    item.firstVertex >= data.GetVertexCount())
                     return VertexChannelPointer{nullptr, 0};
                 return data.GetChannelPointer(c, item.firstVertex);
             };
@@ -647,18 +666,23 @@ void WriteBatchGeometry(const BatchItem* items, int32_t count, uint8_t* vertices
             for (int u = 0; u < 4; ++u)
                 uvs[u] = channel(kVertexChannelTexCoord0 + u);
             const Matrix4x4f& m = item.transform;
+            // Sub-mesh records from files may reach past the vertices: those read as absent channels.
+            const uint32_t stored = data.GetVertexCount();
+            const uint32_t readable =
+                item.firstVertex < stored ? std::min(item.vertexCount, stored - item.firstVertex) : 0u;
             for (uint32_t v = 0; v < item.vertexCount; ++v)
             {
+                const bool inside = v < readable;
                 uint8_t* out = vertices + size_t(w + v) * stride;
                 Vector3f p(0, 0, 0);
-                if (position.data != nullptr)
+                if (inside && position.data != nullptr)
                     std::memcpy(&p, position.data + size_t(v) * position.stride, 12);
                 const Vector3f wp = m.MultiplyPoint3(p);
                 WriteFloats(out, &wp.x, 3);
                 if (shaderChannels & 8)
                 {
                     Vector3f n3(0, 0, -1);
-                    if (normal.data != nullptr)
+                    if (inside && normal.data != nullptr)
                         std::memcpy(&n3, normal.data + size_t(v) * normal.stride, 12);
                     const Vector3f wn = m.MultiplyVector3(n3);
                     WriteFloats(out, &wn.x, 3);
@@ -666,14 +690,14 @@ void WriteBatchGeometry(const BatchItem* items, int32_t count, uint8_t* vertices
                 if (shaderChannels & 16)
                 {
                     float t[4] = {1, 0, 0, -1};
-                    if (tangent.data != nullptr)
+                    if (inside && tangent.data != nullptr)
                         std::memcpy(t, tangent.data + size_t(v) * tangent.stride, 16);
                     const Vector3f wt = m.MultiplyVector3(Vector3f(t[0], t[1], t[2]));
                     const float tw[4] = {wt.x, wt.y, wt.z, t[3]};
                     WriteFloats(out, tw, 4);
                 }
                 uint8_t rgba[4] = {255, 255, 255, 255};
-                if (color.data != nullptr && colorInfo.GetDimension() == 4)
+                if (inside && color.data != nullptr && colorInfo.GetDimension() == 4)
                 {
                     const uint8_t* src = color.data + size_t(v) * color.stride;
                     if (colorInfo.format == kVertexFormatUNorm8)
@@ -699,7 +723,7 @@ void WriteBatchGeometry(const BatchItem* items, int32_t count, uint8_t* vertices
                     if (u > 0 && (shaderChannels & (1 << (u - 1))) == 0)
                         continue;
                     float uv[2] = {0, 0};
-                    if (uvs[u].data != nullptr)
+                    if (inside && uvs[u].data != nullptr)
                         std::memcpy(uv, uvs[u].data + size_t(v) * uvs[u].stride, 8);
                     WriteFloats(out, uv, 2);
                 }

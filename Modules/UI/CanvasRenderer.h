@@ -71,7 +71,6 @@ public:
     bool GetCull() const { return m_Cull; }
     void SetCull(bool cull);
     bool GetCullTransparentMesh() const { return m_CullTransparentMesh; }
-    void SetCullTransparentMesh(bool cull) { m_CullTransparentMesh = cull; }
     void EnableRectClipping(const Rectf& rect);
     void DisableRectClipping();
     bool GetHasPopInstruction() const { return m_HasPopInstruction; }

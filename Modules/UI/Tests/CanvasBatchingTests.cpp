@@ -94,6 +94,15 @@ TEST_F(CanvasBatchingTest, MarkersAndRaisedElementsKeepTheirPlaceWhateverTheOver
     EXPECT_EQ((std::vector<int32_t>{0, 1, 2, 3}), SortedIndices(in));
 }
 
+TEST_F(CanvasBatchingTest, RectanglesThatAreNotNumbersOrHugeStillSort)
+{
+    // Stored geometry is not trusted: a rectangle of NaN covers no cell, one of 1e30 a bounded run of cells.
+    std::vector<BatchInstruction> in = {Flat(0, 5, 1, 0, 0, 10, 10), Flat(1, 5, 2, NAN, NAN, NAN, NAN),
+                                        Flat(2, 5, 2, -1e30f, -1e30f, 1e30f, 1e30f), Flat(3, 5, 1, 0, 0, 10, 10)};
+    // Nothing overlaps element 0 but element 3 (which batches with it): all at depth 0, by texture.
+    EXPECT_EQ((std::vector<int32_t>{0, 3, 1, 2}), SortedIndices(in, 1));
+}
+
 TEST_F(CanvasBatchingTest, TheBreakReasonsAreCheckedInOrder)
 {
     const BatchInstruction a = Flat(0, 5, 1, 0, 0, 1, 1);
@@ -273,6 +282,29 @@ TEST_F(CanvasBatchingTest, GeometryIsWrittenInCanvasSpaceWithIndicesFromTheDrawB
     EXPECT_FLOAT_EQ(0.5f, uv[0]);
     // Every valid item released its reference: the mesh's and ours are left.
     EXPECT_EQ(2, shared->GetRefCount());
+    shared->Release();
+}
+
+TEST_F(CanvasBatchingTest, SubMeshesReachingPastTheVerticesReadNothingBeyond)
+{
+    Mesh* mesh = NewQuadMesh(0, 0, 1, 1);
+    SharedMeshData* shared = mesh->AcquireSharedMeshData();
+    BatchItem item;
+    std::memset(static_cast<void*>(&item), 0, sizeof(item));
+    item.mesh = shared;
+    item.valid = 1;
+    item.firstVertex = 2;
+    item.vertexCount = 6;
+    item.transform.SetIdentity();
+    item.color = ColorRGBAf(1, 1, 1, 1);
+    shared->AddRef();
+    std::vector<uint8_t> vertices(24 * 6, 0xAB);
+    uint16_t index = 0;
+    WriteBatchGeometry(&item, 1, vertices.data(), &index, 0, false);
+    float last[3];
+    std::memcpy(last, vertices.data() + 24 * 5, 12);
+    EXPECT_EQ(0.0f, last[0]);
+    EXPECT_EQ(255, vertices[24 * 5 + 12]) << "white where there is no colour";
     shared->Release();
 }
 
