@@ -316,6 +316,8 @@ void Canvas::CheckConsistency()
 void Canvas::PrepareDestroy()
 {
     WaitForBatchJobs();
+    if (CanvasManager* manager = GetCanvasManager())
+        manager->ForgetCanvas(*this);
     m_RenderData.Clear();
     m_BatchData.Release();
     ReleaseBatchRenderers();

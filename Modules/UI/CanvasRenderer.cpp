@@ -109,7 +109,7 @@ CanvasRenderer::CanvasRenderer(MemLabelId label, ObjectCreationMode mode)
       m_Materials(kMemDynamicArray), m_PopMaterials(kMemDynamicArray), m_TextureID(0), m_AlphaTextureID(0),
       m_TexelSize{0, 0}, m_TextureSize{0, 0}, m_AlphaOnlyTexture(false), m_DirtyBits(0), m_Cull(false),
       m_CullTransparentMesh(false), m_RectClipping(false), m_ClipRect(0, 0, 0, 0), m_HasPopInstruction(false),
-      m_Canvas(nullptr), m_VerticesCounted(0), m_IndicesCounted(0), m_Registered(false)
+      m_Canvas(nullptr), m_CanvasID(kInstanceIDNone), m_VerticesCounted(0), m_IndicesCounted(0), m_Registered(false)
 {
 }
 
@@ -126,11 +126,23 @@ void CanvasRenderer::ReleaseMeshSnapshot()
     m_LocalBounds = CanvasBounds::Empty();
 }
 
+Canvas* CanvasRenderer::LiveCanvas()
+{
+    // A canvas that never joined its manager does not tell its renderers when it goes.
+    if (m_Canvas != nullptr && Object::IDToPointer(m_CanvasID) != m_Canvas)
+    {
+        m_Canvas = nullptr;
+        m_VerticesCounted = 0;
+        m_IndicesCounted = 0;
+    }
+    return m_Canvas;
+}
+
 void CanvasRenderer::MarkDirty(uint16_t bits)
 {
     m_DirtyBits |= bits;
     if (CanvasManager* manager = GetCanvasManager())
-        manager->AddDirtyRenderer(m_Canvas, *this);
+        manager->AddDirtyRenderer(LiveCanvas(), *this);
 }
 
 void CanvasRenderer::MarkCanvasAndAncestorsForCollection(Canvas* canvas)
@@ -196,20 +208,21 @@ void CanvasRenderer::CheckConsistency()
 
 void CanvasRenderer::PrepareDestroy()
 {
-    if (m_MainHandle.list != nullptr && m_Canvas != nullptr)
+    // A renderer with an instruction has a live canvas: the canvas resets its handles before it goes.
+    CanvasRenderData* list = m_MainHandle.list;
+    if (list != nullptr && m_Canvas != nullptr)
         m_Canvas->WaitForBatchJobs();
-    if (m_MainHandle.list != nullptr)
-        m_MainHandle.list->Release(m_MainHandle);
+    if (list != nullptr)
+        list->Release(m_MainHandle);
     if (m_PopHandle.list != nullptr)
         m_PopHandle.list->Release(m_PopHandle);
     Clear();
     if (CanvasManager* manager = GetCanvasManager())
         manager->RemoveDirtyRenderer(m_Canvas, *this);
-    if (m_Canvas != nullptr)
+    if (list != nullptr)
     {
-        CanvasRenderData& list = m_Canvas->GetRenderData();
-        list.totalVertices = list.totalVertices > m_VerticesCounted ? list.totalVertices - m_VerticesCounted : 0;
-        list.totalIndices = list.totalIndices > m_IndicesCounted ? list.totalIndices - m_IndicesCounted : 0;
+        list->totalVertices = list->totalVertices > m_VerticesCounted ? list->totalVertices - m_VerticesCounted : 0;
+        list->totalIndices = list->totalIndices > m_IndicesCounted ? list->totalIndices - m_IndicesCounted : 0;
     }
     m_VerticesCounted = 0;
     m_IndicesCounted = 0;
@@ -400,8 +413,8 @@ void CanvasRenderer::SetHasPopInstruction(bool pop)
     if (pop == m_HasPopInstruction)
         return;
     m_HasPopInstruction = pop;
-    if (m_Canvas != nullptr)
-        m_Canvas->GetRenderData().flags |= CanvasRenderData::kCollectAgain;
+    if (Canvas* canvas = LiveCanvas())
+        canvas->GetRenderData().flags |= CanvasRenderData::kCollectAgain;
 }
 
 bool CanvasRenderer::HasMoved()
@@ -436,8 +449,9 @@ void CanvasRenderer::ProcessTransformChanges()
 
 void CanvasRenderer::OnTransformChanged(bool pixelPerfect)
 {
-    if (m_Canvas != nullptr && pixelPerfect && m_Canvas->GetRenderMode() != kRenderModeWorldSpace &&
-        m_Canvas->GetPixelPerfect() && m_GameObject != nullptr)
+    Canvas* canvas = LiveCanvas();
+    if (canvas != nullptr && pixelPerfect && canvas->GetRenderMode() != kRenderModeWorldSpace &&
+        canvas->GetPixelPerfect() && m_GameObject != nullptr)
     {
         MessageData data;
         m_GameObject->SendMessage(kRectTransformDimensionsChange, data);
@@ -470,8 +484,8 @@ void CanvasRenderer::OnCanvasGroupChanged()
 
 void CanvasRenderer::OnCanvasHierarchyChanged()
 {
-    if (m_Canvas != nullptr)
-        for (Canvas* c = m_Canvas->GetParentCanvas(); c != nullptr; c = c->GetParentCanvas())
+    if (Canvas* canvas = LiveCanvas())
+        for (Canvas* c = canvas->GetParentCanvas(); c != nullptr; c = c->GetParentCanvas())
         {
             c->GetRenderData().flags |= CanvasRenderData::kCollectAgain;
             if (!c->GetRenderData().instructions.empty())
@@ -482,13 +496,15 @@ void CanvasRenderer::OnCanvasHierarchyChanged()
 
 void CanvasRenderer::SetCanvas(Canvas* canvas)
 {
-    if (canvas == m_Canvas)
+    // The address alone could be a new canvas where a gone one was.
+    if (canvas == m_Canvas && (canvas == nullptr || canvas->GetInstanceID() == m_CanvasID))
         return;
     if (CanvasManager* manager = GetCanvasManager())
         manager->RemoveDirtyRenderer(m_Canvas, *this);
     m_VerticesCounted = 0;
     m_IndicesCounted = 0;
     m_Canvas = canvas;
+    m_CanvasID = canvas != nullptr ? canvas->GetInstanceID() : kInstanceIDNone;
 }
 
 void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool pop)
@@ -504,7 +520,7 @@ void CanvasRenderer::AttachToCanvas(Canvas* canvas, bool pop)
 
 void CanvasRenderer::UpdateVertexCounts()
 {
-    if (m_Canvas == nullptr)
+    if (LiveCanvas() == nullptr)
         return;
     uint32_t vertices = 0;
     uint32_t indices = 0;

@@ -99,6 +99,8 @@ public:
     void OnCanvasHierarchyChanged();
 
 private:
+    // The canvas while it is alive, else null (and forgotten).
+    Canvas* LiveCanvas();
     void MarkDirty(uint16_t bits);
     void SetMaterialIn(dynamic_array<int32_t>& slots, Material* material, int32_t index);
     void ResizeSlots(dynamic_array<int32_t>& slots, int32_t count);
@@ -125,6 +127,7 @@ private:
     Rectf m_ClipRect;
     bool m_HasPopInstruction;
     Canvas* m_Canvas;
+    InstanceID m_CanvasID;
     uint32_t m_VerticesCounted;
     uint32_t m_IndicesCounted;
     bool m_Registered;

@@ -33,8 +33,6 @@ class CanvasPixelsTest : public CanvasTest
 protected:
     void SetUp() override
     {
-        // Render-node queues make the engine's default material on first use; it lives on with the engine.
-        Material::GetDefaultMaterial();
         CanvasTest::SetUp();
         JobQueue::CreateGlobal("Job", "Worker", 2);
         m_Device = std::make_unique<GLESTestDevice>(kWidth, kHeight);
@@ -68,6 +66,8 @@ protected:
         if (m_White != nullptr)
             m_Device->Device().DeleteTexture(m_White->GetTextureID());
         m_White.reset();
+        // Render-node queues make the engine's default material on first use; it goes with the test.
+        DeleteObjectAndUnregister(Material::GetDefaultMaterial());
         EngineTest::TearDown();
         m_Device.reset();
         JobQueue::DestroyGlobal();

@@ -134,3 +134,24 @@ TEST_F(CanvasRendererTest, InactiveRenderersKeepTheirBitsUntilActivated)
     EXPECT_FLOAT_EQ(1.0f, List().instructions[size_t(r.GetMainHandle().instructionIndex)].color.g);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CanvasRendererTest, ARendererOutlivesADisabledCanvasThatGoes)
+{
+    // A canvas that never joined its manager does not tell its renderers when it is destroyed.
+    GameObject& holder = NewUIObject("holder", &Root());
+    UI::Canvas& disabled = AddComponent<UI::Canvas>(holder);
+    disabled.SetEnabled(false);
+    GameObject& element = NewUIObject("e", &holder);
+    UI::CanvasRenderer& r = AddComponent<UI::CanvasRenderer>(element);
+    r.UpdateCanvasFromHierarchy();
+    ASSERT_EQ(&disabled, r.GetCanvas());
+    DestroyComponent(disabled);
+    r.SetColor(ColorRGBAf(0, 1, 0, 1));
+    r.SetHasPopInstruction(true);
+    EXPECT_EQ(nullptr, r.GetCanvas());
+    r.UpdateCanvasFromHierarchy();
+    EXPECT_EQ(m_Canvas, r.GetCanvas()) << "the next canvas up takes it";
+}
+} // namespace
