@@ -83,6 +83,10 @@ void RegisterLocalizationClasses();
 void RegisterTextRenderingClasses();
 void InitializeTextRenderingModule();
 void CleanupTextRenderingModule();
+// The "UI" module (Modules/UI).
+void RegisterUIClasses();
+void InitializeUIModule();
+void CleanupUIModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -171,7 +175,7 @@ struct ModuleClassEntry
 const ModuleClassEntry kModuleClassOrder[] = {
     {"ParticleSystem", &RegisterParticleSystemClasses},
     {"Animation", nullptr},
-    {"UI", nullptr},
+    {"UI", &RegisterUIClasses},
     {"AI", nullptr},
     {"AssetBundle", &RegisterAssetBundleModuleClasses},
     {"Audio", nullptr},
@@ -257,6 +261,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
 };
 } // namespace
 

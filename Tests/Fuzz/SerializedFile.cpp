@@ -3,8 +3,9 @@
 // it. The first input byte chooses the options (built-in resources or not); the rest is the file.
 // An empty corpus is seeded with fonts as every stored version wrote them (grid fonts of versions 1 to 3, the
 // descent-less version 4, the built-in dynamic font of version 5), sprites of versions 1 and 2, a localization
-// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, and graphics settings
-// with cameras of extreme planes, viewports and sensors.
+// asset, render settings as every stored version wrote them (1 to 9), light-probe assets, graphics settings
+// with cameras of extreme planes, viewports and sensors, and canvases (versions 2 and 3), a canvas renderer
+// and a canvas group.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@
 #include "Modules/Localization/LocalizationAsset.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Tests/StoredFontLayout.h"
+#include "Modules/UI/Canvas.h"
+#include "Modules/UI/CanvasGroup.h"
+#include "Modules/UI/CanvasRenderer.h"
+#include "Modules/UI/Tests/StoredCanvasLayout.h"
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Tests/StoredSpriteLayout.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -260,6 +265,24 @@ void WriteSeeds(const std::string& folder)
             const std::string name = "font-v" + std::to_string(version) + (grid ? "-grid" : "") + ".assets";
             WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<TextRendering::Font>()));
         }
+
+    // Canvases of both stored versions in each render mode, a canvas renderer and a group beyond 0..1.
+    for (int version : {2, 3})
+        for (int32_t mode : {0, 1, 2})
+        {
+            storedcanvas::StoredCanvas stored;
+            stored.version = version;
+            stored.renderMode = mode;
+            stored.order = -32768;
+            stored.bucket = 5.0f;
+            const std::string name = "canvas-v" + std::to_string(version) + "-mode" + std::to_string(mode) + ".assets";
+            WriteSeed(folder, name.c_str(), StoredLayoutFile(stored, TypeOf<UI::Canvas>()));
+        }
+    storedcanvas::StoredRenderer renderer;
+    WriteSeed(folder, "canvas-renderer-v1.assets", StoredLayoutFile(renderer, TypeOf<UI::CanvasRenderer>()));
+    storedcanvas::StoredGroup group;
+    group.alpha = 1.5f;
+    WriteSeed(folder, "canvas-group.assets", StoredLayoutFile(group, TypeOf<UI::CanvasGroup>()));
 
     // Sprites whose render data older builds wrote: version 1 (vertices and indices) and 2 (a separate skin).
     for (int version : {1, 2})

@@ -295,8 +295,11 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             parsed.m_DisableNoSubshadersMessage = true;
         else if (keyword == "common")
         {
-            if (!ReadText(folder + "/" + rest, common))
+            // Several common files add up, in order.
+            std::string text;
+            if (!ReadText(folder + "/" + rest, text))
                 return fail("cannot read " + rest);
+            common += text;
         }
         else if (keyword == "property")
         {
@@ -387,10 +390,13 @@ bool BuildShaderFromSource(const std::string& source, const std::string& folder,
             if (!ReadText(folder + "/" + file, code))
                 return fail("cannot read " + file);
             const uint32_t blobIndex = uint32_t(entries.empty() ? 0 : entries[0].size());
+            // The variant's keywords are defined in its code, so one file can serve every variant of a pass.
+            std::string defines;
+            for (const std::string& name : keywords)
+                defines += "#define " + name + " 1\n";
             for (size_t t = 0; t < targets.size(); ++t)
-                entries[t].push_back(
-                    WriteShaderVariantBlob(targets[t].programType, keywords, GlslPrelude(targets[t].programType) +
-                                                                                   common + code));
+                entries[t].push_back(WriteShaderVariantBlob(
+                    targets[t].programType, keywords, GlslPrelude(targets[t].programType) + defines + common + code));
             SerializedSubProgram variant;
             variant.m_BlobIndex = blobIndex;
             variant.m_ShaderHardwareTier = tier;

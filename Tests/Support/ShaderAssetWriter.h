@@ -6,6 +6,7 @@
 // Source lines ("#" starts a comment):
 //   shader <name>                   the shader's name (rest of the line)
 //   fallback <name> | disablemessage
+//   common <file.glsl>              GLSL put before the code of every variant (several lines add up)
 //   property <name> color|vector <x> <y> <z> <w> | float|range <value> | texture <default> [dimension]
 //   subshader                       starts a sub-shader; "tag <name> <value>" and "lod <n>" then apply to it
 //   pass <name>                     starts a normal pass; "tag" lines then apply to the pass's state
@@ -15,7 +16,8 @@
 //                                   offsetFactor offsetUnits stencilRef stencilReadMask stencilWriteMask
 //                                   stencilComp stencilPass stencilFail stencilZFail; a value is a number or
 //                                   "[_Property]"
-//   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build
+//   variant <file.glsl> [keywords]  a compiled variant of the pass, for every platform of the build, with
+//                                   its keywords defined in its code
 //   tier <n> | requirements <mask>  for the variants that follow in the pass
 
 #include <cstdint>
