@@ -118,6 +118,10 @@ uint8_t TryAddGlyphsToTexture_Internal(ScriptingArrayPtr glyphIndices, int32_t p
     MarshalledArray<GlyphMarshallingStruct> records(glyphs);
     int32_t freeN = freeCount != nullptr ? *freeCount : 0, usedN = usedCount != nullptr ? *usedCount : 0;
     int32_t glyphN = glyphCount != nullptr ? *glyphCount : 0;
+    // The index array may be a longer scratch array: only the requested count is read.
+    if (glyphN < 0 || size_t(glyphN) > indices.Native().size())
+        glyphN = int32_t(indices.Native().size());
+    indices.Native().resize_uninitialized(size_t(glyphN));
     const bool added =
         FontEngine::TryAddGlyphsToTexture(indices.Native(), padding, packingMode, free.Native(), freeN, used.Native(),
                                           usedN, renderMode, NativeOf<Texture2D>(texture), records.Native(), glyphN);
