@@ -24,41 +24,10 @@ static_assert(sizeof(GlyphMarshallingStruct) == sizeof(::TextCore::GlyphMarshall
 namespace
 {
 using Tarvik::InternalCall;
-#define ZORVA_FONT_ENGINE_CALL(Name, Signature)                                                                        \
-    InternalCall<::TextCore::FontEngine_##Name##_Function> s_##Name(                                                  \
-        "ZorvaEngine.TextCore.LowLevel.FontEngine::" #Name Signature)
-ZORVA_FONT_ENGINE_CALL(InitializeFontEngine_Internal, "()");
-ZORVA_FONT_ENGINE_CALL(LoadFontFace_With_Size_FromFont_Internal, "(ZorvaEngine.Font,System.Int32)");
-ZORVA_FONT_ENGINE_CALL(GetFaceInfo_Internal, "(ZorvaEngine.TextCore.FaceInfo&)");
-ZORVA_FONT_ENGINE_CALL(GetGlyphIndex, "(System.UInt32)");
-ZORVA_FONT_ENGINE_CALL(TryGetGlyphWithUnicodeValue_Internal,
-                       "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-ZORVA_FONT_ENGINE_CALL(TryGetGlyphWithIndexValue_Internal,
-                       "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-ZORVA_FONT_ENGINE_CALL(TryPackGlyphInAtlas_Internal,
-                       "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&,System.Int32,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,"
-                       "System.Int32,System.Int32,ZorvaEngine.TextCore.GlyphRect[],System.Int32&,"
-                       "ZorvaEngine.TextCore.GlyphRect[],System.Int32&)");
-ZORVA_FONT_ENGINE_CALL(RenderGlyphsToTexture_Internal,
-                       "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32,System.Int32,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D)");
-ZORVA_FONT_ENGINE_CALL(TryAddGlyphToTexture_Internal,
-                       "(System.UInt32,System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"
-                       "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"
-                       "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-ZORVA_FONT_ENGINE_CALL(TryAddGlyphsToTexture_Internal,
-                       "(System.UInt32[],System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"
-                       "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"
-                       "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"
-                       "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32&)");
-ZORVA_FONT_ENGINE_CALL(GetGlyphPairAdjustmentTable_Internal,
-                       "(System.UInt32[],ZorvaEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],System.Int32&)");
-ZORVA_FONT_ENGINE_CALL(ResetAtlasTexture, "(ZorvaEngine.Texture2D)");
-#undef ZORVA_FONT_ENGINE_CALL
+#define ZORVA_FONT_ENGINE_SLOT(Name, Signature)                                                                        \
+    InternalCall<::TextCore::FontEngine_##Name##_Function> s_##Name(ZORVA_FONT_ENGINE_CALL_PREFIX #Name Signature);
+ZORVA_FONT_ENGINE_INTERNAL_CALLS(ZORVA_FONT_ENGINE_SLOT)
+#undef ZORVA_FONT_ENGINE_SLOT
 
 ScriptingArrayPtr ToScriptingArray(Tarvik::ArrayBase* array)
 {
