@@ -9,7 +9,9 @@
 
 namespace scriptingtest
 {
-CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName)
+CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName) : CoreModuleScriptScope(domainName, {}) {}
+
+CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName, std::initializer_list<const char*> moduleImages)
 {
     StartScriptDomain(domainName);
     static const bool registered = []
@@ -26,6 +28,11 @@ CoreModuleScriptScope::CoreModuleScriptScope(const char* domainName)
     dynamic_array<int32_t> types(kMemTempAlloc);
     types.push_back(0);
     types.push_back(2);
+    for (const char* image : moduleImages)
+    {
+        names.push_back(image);
+        types.push_back(2);
+    }
     m_Manager->SetAssemblyList(names, types);
     m_Manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, m_Manager);

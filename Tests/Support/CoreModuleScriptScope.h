@@ -3,6 +3,8 @@
 // registered once, the core scripting-class table built and native classes mapped to their script classes,
 // so that engine objects get wrappers of their own script class. Torn down with the scope.
 
+#include <initializer_list>
+
 class MonoManager;
 
 namespace scriptingtest
@@ -11,6 +13,8 @@ class CoreModuleScriptScope
 {
 public:
     explicit CoreModuleScriptScope(const char* domainName);
+    // With feature module assemblies beside the core module, searched for engine classes as the core one is.
+    CoreModuleScriptScope(const char* domainName, std::initializer_list<const char*> moduleImages);
     ~CoreModuleScriptScope();
     CoreModuleScriptScope(const CoreModuleScriptScope&) = delete;
     CoreModuleScriptScope& operator=(const CoreModuleScriptScope&) = delete;

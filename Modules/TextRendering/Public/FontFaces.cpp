@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace TextRendering
@@ -360,6 +361,22 @@ FT_Face LoadSystemFace(FontFaceCache& cache, const FontFaceKey& key)
     return face;
 }
 
+namespace
+{
+// FT_Done_Face frees the family name with the face's allocator: a stand-in name must live in its memory.
+void NameUnnamedFace(FT_Face face)
+{
+    if (face->family_name != nullptr)
+        return;
+    static const char kUnnamed[] = "Unreadeable font name.";
+    void* name = face->memory->alloc(face->memory, long(sizeof(kUnnamed)));
+    if (name == nullptr)
+        return;
+    std::memcpy(name, kUnnamed, sizeof(kUnnamed));
+    face->family_name = static_cast<FT_String*>(name);
+}
+} // namespace
+
 void FontImpl::LoadFontData()
 {
     FontFaceCache& cache = GetFaceCache();
@@ -374,8 +391,7 @@ void FontImpl::LoadFontData()
         }
         if (face != nullptr)
         {
-            if (face->family_name == nullptr)
-                face->family_name = const_cast<FT_String*>("Unreadeable font name.");
+            NameUnnamedFace(face);
             const core::string family(face->family_name);
             if (m_FontNames.empty() || !(m_FontNames[0] == family))
                 m_FontNames.insert(m_FontNames.begin(), family);
@@ -387,8 +403,7 @@ void FontImpl::LoadFontData()
                 if (FT_New_Memory_Face(s_Library, reinterpret_cast<const FT_Byte*>(m_FontData.data()),
                                        FT_Long(m_FontData.size()), 0, &plain) == 0)
                 {
-                    if (plain->family_name == nullptr)
-                        plain->family_name = const_cast<FT_String*>("Unreadeable font name.");
+                    NameUnnamedFace(plain);
                     cache.faces[{family, 0}] = plain;
                 }
             }
@@ -461,7 +476,7 @@ const uint8_t* FontImpl::RenderGlyph(int32_t& width, int32_t& rows, int32_t& pit
             const float factor = (1.0f / float(bitmap->num_grays - 1)) * 255.0f;
             const size_t bytes = size_t(bitmap->rows) * size_t(std::abs(bitmap->pitch));
             for (size_t i = 0; i < bytes; ++i)
-                bitmap->buffer[i] = uint8_t(factor * float(bitmap->buffer[i]));
+                bitmap->buffer[i] = uint8_t(std::min(factor * float(bitmap->buffer[i]), 255.0f));
         }
     }
     width = int32_t(bitmap->width);

@@ -7,11 +7,11 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "artifacts/iOS/codegenerator/TextRenderingScriptingClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -556,34 +556,16 @@ bool FontImpl::AddCharacterToAtlas(uint32_t code, int32_t size, uint32_t style, 
     return true;
 }
 
-namespace
-{
-ScriptingMethodPtr TextureRebuiltMethod()
-{
-    // Looked up once; absent from programs without the text-rendering script module.
-    static bool s_LookedUp = false;
-    static ScriptingMethodPtr s_Method = nullptr;
-    if (!s_LookedUp)
-    {
-        s_LookedUp = true;
-        s_Method = LookupModuleScriptingMethod("ZorvaEngine.TextRenderingModule.dll", false, "ZorvaEngine", "Font",
-                                               "InvokeTextureRebuilt_Internal");
-    }
-    return s_Method;
-}
-} // namespace
-
 void FontImpl::InvokeTextureRebuiltCallback()
 {
-    ScriptingMethodPtr method = TextureRebuiltMethod();
-    if (method == nullptr)
+    // Programs without the text-rendering scripts have nobody to tell.
+    MonoManager* manager = GetMonoManager();
+    if (manager == nullptr || manager->GetAssemblyIndex(TextRenderingScriptingClasses::kAssembly) < 0)
         return;
     ScriptingObjectPtr object = GetOrCreateScriptingWrapper(&m_Owner);
     if (object == nullptr)
         return;
-    ScriptingInvocation invocation(method);
-    invocation.AddObject(object);
-    invocation.Invoke();
+    Invoke_Font_InvokeTextureRebuilt_Internal(object);
 }
 
 void SetFontTextureRebuiltHandler(void (*handler)())

@@ -15,6 +15,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace
@@ -150,6 +152,50 @@ TEST_F(FontFreeTypeTest, TheFileFamilyLeadsTheNamesAndABoldOnlyFileServesBothSty
     ASSERT_EQ(2u, named.GetImpl().m_FontNames.size());
     EXPECT_EQ(core::string("DejaVu Sans"), named.GetImpl().m_FontNames[0]);
     EXPECT_EQ(core::string("Other"), named.GetImpl().m_FontNames[1]);
+}
+
+// The font file with its family names (name IDs 1 and 16) renumbered, so that FreeType finds none.
+std::vector<char> WithoutFamilyNames(std::vector<char> data)
+{
+    auto u16 = [&](size_t at) { return size_t(uint8_t(data.at(at))) << 8 | uint8_t(data.at(at + 1)); };
+    auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+    for (size_t table = 0, count = u16(4); table < count; ++table)
+    {
+        const size_t entry = 12 + table * 16;
+        if (std::memcmp(&data.at(entry), "name", 4) != 0)
+            continue;
+        const size_t name = u32(entry + 8);
+        for (size_t record = 0, records = u16(name + 2); record < records; ++record)
+        {
+            const size_t id = name + 6 + record * 12 + 6;
+            if (u16(id) == 1 || u16(id) == 16)
+                data.at(id + 1) = char(200);
+        }
+    }
+    return data;
+}
+
+TEST_F(FontFreeTypeTest, AFaceWithoutAFamilyNameIsNamedAndReleasedByFreeType)
+{
+    // Bold data: the bold face and its plain stand-in are both opened and both need the name.
+    Font& font = NewFont();
+    font.m_FontSize = 16;
+    font.m_Texture = &NewTexture();
+    FontImpl& impl = font.GetImpl();
+    impl.m_ConvertCase = -2;
+    const std::vector<char> data = WithoutFamilyNames(fonttest::ReadFile(fonttest::kDejaVuSansBold));
+    impl.m_FontData.assign(data.data(), data.data() + data.size());
+    font.AwakeFromLoad(kDidLoadFromDisk);
+    ASSERT_FALSE(impl.m_FontNames.empty());
+    EXPECT_EQ(core::string("Unreadeable font name."), impl.m_FontNames[0]);
+    auto& faces = impl.GetFaceCache().faces;
+    ASSERT_EQ(1u, faces.count({core::string("Unreadeable font name."), 0}));
+    const TextRendering::FontFaceKey unnamed{core::string("Unreadeable font name."), 0};
+    EXPECT_STREQ("Unreadeable font name.", faces[unnamed]->family_name);
+    EXPECT_FALSE(Render(font, 'A', 16, 0).pixels.empty());
+    // FreeType frees both names with the faces when the font goes.
+    DestroyObjectHighLevel(&font);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), static_cast<Object*>(&font)));
 }
 
 std::vector<std::string> s_Asked;

@@ -398,7 +398,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "Probe: loaded Hero \\(ZorvaEngine\\.GameObject\\) from the sample bundle\n"
         "(.|\n)*Probe: unloaded the sample bundle: bundle gone, prefab gone\n"
         "(.|\n)*Probe: crash reports keep the last 30 log messages\n"
-        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n");
+        "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n"
+        "(.|\n)*Probe: laid out \"Zorva\\\\nboard\" with Arial\\.ttf: 2 lines, rectExtents [0-9]+ x [0-9]+\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)

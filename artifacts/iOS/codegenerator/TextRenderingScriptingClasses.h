@@ -17,3 +17,6 @@ struct TextRenderingScriptingClasses : ModuleScriptingClasses<TextRenderingScrip
     ZORVA_MODULE_SCRIPTING_TABLE(ZORVA_TEXT_RENDERING_SCRIPTING_CLASSES, "ZorvaEngine.TextRenderingModule.dll",
                                  "artifacts/iOS/codegenerator/TextRenderingScriptingClasses")
 };
+
+// Raises the font class's atlasRebuilt event for the font's wrapper.
+void Invoke_Font_InvokeTextureRebuilt_Internal(ScriptingObjectPtr font, ScriptingExceptionPtr* exception = nullptr);

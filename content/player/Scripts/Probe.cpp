@@ -21,6 +21,8 @@
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
+#include "ScriptAPI/TextRendering/Font.h"
+#include "ScriptAPI/TextRendering/TextGenerator.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -28,6 +30,7 @@
 #include "Tarvik/String.h"
 #include "Tarvik/TypeOf.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -80,6 +83,7 @@ public:
         ProbeDevice();
         ProbeBundle();
         ProbeMesh();
+        ProbeText();
         StartCoroutine(Ticks());
     }
 
@@ -209,6 +213,38 @@ private:
         Say("the mesh filter of " + Name(tile) + " holds " + Name(shown) + " with " +
             std::to_string(shown != nullptr ? shown->get_vertices()->Length() : 0) + " vertices and " +
             std::to_string(shown != nullptr ? shown->GetIndices(0)->Length() : 0) + " indices");
+    }
+
+    // Text: two lines laid out with the built-in font, unbounded, with their extents.
+    void ProbeText()
+    {
+        using namespace ZorvaEngine;
+        auto* font = Tarvik::As<Font>(
+            Resources::GetBuiltinResource(Tarvik::TypeOf<Font>(), Tarvik::String::New("Arial.ttf")));
+        if (!Object::op_Implicit(font))
+        {
+            Say("has no built-in font");
+            return;
+        }
+        TextLayoutSettings settings{};
+        settings.font = font;
+        settings.color = Color(1, 1, 1, 1);
+        settings.lineSpacing = 1;
+        settings.richText = true;
+        settings.scaleFactor = 1;
+        settings.computeBounds = true;
+        settings.horizontalOverflow = 1;
+        settings.verticalOverflow = 1;
+        settings.extents = Vector2(200, 100);
+        settings.pivot = Vector2(0.5f, 0.5f);
+        auto* generator = Tarvik::New<TextGenerator>();
+        if (!generator->Populate(Tarvik::String::New("Zorva\nboard"), settings))
+            Say("could not lay out a text with Arial.ttf");
+        const Rect extents = generator->get_rectExtents();
+        Say("laid out \"Zorva\\nboard\" with Arial.ttf: " + std::to_string(generator->get_lineCount()) +
+            " lines, rectExtents " + std::to_string(static_cast<int32_t>(std::lround(extents.get_width()))) + " x " +
+            std::to_string(static_cast<int32_t>(std::lround(extents.get_height()))));
+        generator->Dispose();
     }
 
     void ProbeBundle()

@@ -421,7 +421,9 @@ bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct& glyph, int32_t padd
                                      dynamic_array<GlyphRect>& freeRects, int32_t& freeCount,
                                      dynamic_array<GlyphRect>& usedRects, int32_t& usedCount)
 {
-    if (!CountsAreValid(freeRects, freeCount, usedRects, usedCount))
+    // An unknown packing mode places nothing.
+    if (!CountsAreValid(freeRects, freeCount, usedRects, usedCount) || packingMode < kBestShortSideFit ||
+        packingMode > kContactPointRule)
         return false;
     const int32_t extra = (renderMode & 0x10) == 0 ? 1 : 0;
     const int32_t binWidth = width - extra, binHeight = height - extra;
@@ -449,7 +451,6 @@ bool FontEngine::TryPackGlyphInAtlas(GlyphMarshallingStruct& glyph, int32_t padd
         switch (packingMode)
         {
         case kBestShortSideFit:
-        default:
             s1 = shortSide;
             s2 = longSide;
             better = s1 < best1 || (s1 == best1 && s2 < best2);
@@ -606,6 +607,9 @@ bool FontEngine::TryAddGlyphsToTexture(const dynamic_array<uint32_t>& glyphIndic
                                        Texture2D* texture, dynamic_array<GlyphMarshallingStruct>& glyphs,
                                        int32_t& glyphCount)
 {
+    // A failed call added no glyph: callers build their glyph list from the count.
+    glyphCount = 0;
+    glyphs.clear();
     if (!HasFace() || !CountsAreValid(freeRects, freeCount, usedRects, usedCount))
         return false;
     if (!SetEnlargedSize(renderMode))
@@ -614,7 +618,6 @@ bool FontEngine::TryAddGlyphsToTexture(const dynamic_array<uint32_t>& glyphIndic
     uint8_t* data = TakeTextureData(texture, width, height);
     if (data == nullptr)
         return false;
-    glyphs.clear();
     bool all = true;
     std::vector<JobFence> fences;
     for (uint32_t index : glyphIndices)

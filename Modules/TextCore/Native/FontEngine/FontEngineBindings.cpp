@@ -118,6 +118,10 @@ uint8_t TryAddGlyphsToTexture_Internal(ScriptingArrayPtr glyphIndices, int32_t p
     MarshalledArray<GlyphMarshallingStruct> records(glyphs);
     int32_t freeN = freeCount != nullptr ? *freeCount : 0, usedN = usedCount != nullptr ? *usedCount : 0;
     int32_t glyphN = glyphCount != nullptr ? *glyphCount : 0;
+    // The index array may be a longer scratch array: only the requested count is read.
+    if (glyphN < 0 || size_t(glyphN) > indices.Native().size())
+        glyphN = int32_t(indices.Native().size());
+    indices.Native().resize_uninitialized(size_t(glyphN));
     const bool added =
         FontEngine::TryAddGlyphsToTexture(indices.Native(), padding, packingMode, free.Native(), freeN, used.Native(),
                                           usedN, renderMode, NativeOf<Texture2D>(texture), records.Native(), glyphN);
@@ -157,40 +161,8 @@ void RegisterFontEngineInternalCalls()
 {
     using ScriptingApi::AddInternalCall;
 #define ZORVA_FONT_ENGINE_CALL(Name, Signature)                                                                        \
-    AddInternalCall<FontEngine_##Name##_Function>("ZorvaEngine.TextCore.LowLevel.FontEngine::" #Name Signature, &Name)
-    ZORVA_FONT_ENGINE_CALL(InitializeFontEngine_Internal, "()");
-    ZORVA_FONT_ENGINE_CALL(LoadFontFace_With_Size_FromFont_Internal, "(ZorvaEngine.Font,System.Int32)");
-    ZORVA_FONT_ENGINE_CALL(GetFaceInfo_Internal, "(ZorvaEngine.TextCore.FaceInfo&)");
-    ZORVA_FONT_ENGINE_CALL(GetGlyphIndex, "(System.UInt32)");
-    ZORVA_FONT_ENGINE_CALL(TryGetGlyphWithUnicodeValue_Internal,
-                           "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"
-                           "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-    ZORVA_FONT_ENGINE_CALL(TryGetGlyphWithIndexValue_Internal,
-                           "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"
-                           "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-    ZORVA_FONT_ENGINE_CALL(
-        TryPackGlyphInAtlas_Internal,
-        "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&,System.Int32,"
-        "ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,"
-        "System.Int32,System.Int32,ZorvaEngine.TextCore.GlyphRect[],System.Int32&,"
-        "ZorvaEngine.TextCore.GlyphRect[],System.Int32&)");
-    ZORVA_FONT_ENGINE_CALL(RenderGlyphsToTexture_Internal,
-                           "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32,System.Int32,"
-                           "ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D)");
-    ZORVA_FONT_ENGINE_CALL(TryAddGlyphToTexture_Internal,
-                           "(System.UInt32,System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"
-                           "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"
-                           "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"
-                           "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)");
-    ZORVA_FONT_ENGINE_CALL(TryAddGlyphsToTexture_Internal,
-                           "(System.UInt32[],System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"
-                           "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"
-                           "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"
-                           "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32&)");
-    ZORVA_FONT_ENGINE_CALL(GetGlyphPairAdjustmentTable_Internal,
-                           "(System.UInt32[],ZorvaEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],"
-                           "System.Int32&)");
-    ZORVA_FONT_ENGINE_CALL(ResetAtlasTexture, "(ZorvaEngine.Texture2D)");
+    AddInternalCall<FontEngine_##Name##_Function>(ZORVA_FONT_ENGINE_CALL_PREFIX #Name Signature, &Name);
+    ZORVA_FONT_ENGINE_INTERNAL_CALLS(ZORVA_FONT_ENGINE_CALL)
 #undef ZORVA_FONT_ENGINE_CALL
 }
 } // namespace TextCore

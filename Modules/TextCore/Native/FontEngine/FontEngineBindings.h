@@ -45,5 +45,38 @@ typedef int32_t FontEngine_GetGlyphPairAdjustmentTable_Internal_Function(Scripti
                                                                          int32_t* recordCount);
 typedef void FontEngine_ResetAtlasTexture_Function(ScriptingObjectPtr texture);
 
+// Each call's name and script parameter list, for its registration and for the script side that resolves it.
+#define ZORVA_FONT_ENGINE_CALL_PREFIX "ZorvaEngine.TextCore.LowLevel.FontEngine::"
+#define ZORVA_FONT_ENGINE_INTERNAL_CALLS(CALL)                                                                         \
+    CALL(InitializeFontEngine_Internal, "()")                                                                          \
+    CALL(LoadFontFace_With_Size_FromFont_Internal, "(ZorvaEngine.Font,System.Int32)")                                  \
+    CALL(GetFaceInfo_Internal, "(ZorvaEngine.TextCore.FaceInfo&)")                                                     \
+    CALL(GetGlyphIndex, "(System.UInt32)")                                                                             \
+    CALL(TryGetGlyphWithUnicodeValue_Internal, "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"          \
+                                               "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)")               \
+    CALL(TryGetGlyphWithIndexValue_Internal, "(System.UInt32,ZorvaEngine.TextCore.LowLevel.GlyphLoadFlags,"            \
+                                             "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)")                 \
+    CALL(TryPackGlyphInAtlas_Internal,                                                                                 \
+         "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&,System.Int32,"                                        \
+         "ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,"               \
+         "System.Int32,System.Int32,ZorvaEngine.TextCore.GlyphRect[],System.Int32&,"                                   \
+         "ZorvaEngine.TextCore.GlyphRect[],System.Int32&)")                                                            \
+    CALL(RenderGlyphsToTexture_Internal,                                                                               \
+         "(ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32,System.Int32,"                          \
+         "ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D)")                                       \
+    CALL(TryAddGlyphToTexture_Internal,                                                                                \
+         "(System.UInt32,System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"                                 \
+         "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"                            \
+         "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"                          \
+         "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct&)")                                                     \
+    CALL(TryAddGlyphsToTexture_Internal,                                                                               \
+         "(System.UInt32[],System.Int32,ZorvaEngine.TextCore.LowLevel.GlyphPackingMode,"                               \
+         "ZorvaEngine.TextCore.GlyphRect[],System.Int32&,ZorvaEngine.TextCore.GlyphRect[],"                            \
+         "System.Int32&,ZorvaEngine.TextCore.LowLevel.GlyphRenderMode,ZorvaEngine.Texture2D,"                          \
+         "ZorvaEngine.TextCore.LowLevel.GlyphMarshallingStruct[],System.Int32&)")                                      \
+    CALL(GetGlyphPairAdjustmentTable_Internal,                                                                         \
+         "(System.UInt32[],ZorvaEngine.TextCore.LowLevel.GlyphPairAdjustmentRecord[],System.Int32&)")                  \
+    CALL(ResetAtlasTexture, "(ZorvaEngine.Texture2D)")
+
 void RegisterFontEngineInternalCalls();
 } // namespace TextCore

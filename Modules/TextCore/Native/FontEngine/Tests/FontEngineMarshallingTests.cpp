@@ -1,5 +1,5 @@
 // The glyph engine's records crossing to scripts: borrowed arrays, copies back from moved arrays, the face
-// information, and the exception when the module's element classes are missing.
+// information, and the exception when an element class is missing.
 
 #include "Modules/TextCore/Native/FontEngine/FontEngineMarshalling.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -40,13 +40,15 @@ public:
     }
 };
 
-TEST_F(FontEngineMarshallingTest, MissingElementClassesRaiseTheUnmarshalException)
+TEST_F(FontEngineMarshallingTest, ElementClassesComeFromTheTextCoreModuleAndAMissingOneRaises)
 {
-    const char* const message = "Cannot unmarshal. No scripting class type for element!";
-    EXPECT_EQ(message, RaisedMessage([] { MarshalledArray<GlyphMarshallingStruct> glyphs(nullptr); }));
-    EXPECT_EQ(message, RaisedMessage([] { MarshalledArray<GlyphRect> rects(nullptr); }));
-    EXPECT_EQ(message, RaisedMessage([] { MarshalledArray<GlyphPairAdjustmentRecord> pairs(nullptr); }));
-    EXPECT_EQ(message, RaisedMessage([] { GetMarshallingElementClass("ZorvaEngine.TextCore", "FaceInfo"); }));
+    // The script module's records are found; a class it does not declare raises the unmarshal exception.
+    EXPECT_EQ("", RaisedMessage([] { MarshalledArray<GlyphMarshallingStruct> glyphs(nullptr); }));
+    EXPECT_EQ("", RaisedMessage([] { MarshalledArray<GlyphRect> rects(nullptr); }));
+    EXPECT_EQ("", RaisedMessage([] { MarshalledArray<GlyphPairAdjustmentRecord> pairs(nullptr); }));
+    EXPECT_EQ("", RaisedMessage([] { GetMarshallingElementClass("ZorvaEngine.TextCore", "FaceInfo"); }));
+    EXPECT_EQ("Cannot unmarshal. No scripting class type for element!",
+              RaisedMessage([] { GetMarshallingElementClass("ZorvaEngine.TextCore", "GlyphOutline"); }));
 }
 
 TEST_F(FontEngineMarshallingTest, ArraysBorrowTheScriptMemoryAndCopyBackWhenMoved)
