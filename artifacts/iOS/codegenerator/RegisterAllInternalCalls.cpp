@@ -6,6 +6,7 @@
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
+#include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
@@ -97,6 +98,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Behaviour_get_enabled();
     Register_ZorvaEngine_Behaviour_set_enabled();
     Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.Camera
+    Register_ZorvaEngine_Camera_Calls();
     // ZorvaEngine.Component
     Register_ZorvaEngine_Component_get_transform();
     Register_ZorvaEngine_Component_get_gameObject();
