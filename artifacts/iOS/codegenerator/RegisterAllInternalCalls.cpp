@@ -13,6 +13,7 @@
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/LightBindings.h"
 #include "Runtime/Export/Graphics/MaterialBindings.h"
 #include "Runtime/Export/Graphics/NoAllocHelpersBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
@@ -195,6 +196,13 @@ void RegisterAllInternalCalls()
                                                                          &JsonUtility_CUSTOM_FromJsonInternal);
     // ZorvaEngine.LayerMask
     Register_ZorvaEngine_LayerMask_NameToLayer();
+    // ZorvaEngine.Light
+    Register_ZorvaEngine_Light_get_color_Injected();
+    Register_ZorvaEngine_Light_set_color_Injected();
+    Register_ZorvaEngine_Light_get_intensity();
+    Register_ZorvaEngine_Light_set_intensity();
+    Register_ZorvaEngine_Light_get_shadowStrength();
+    Register_ZorvaEngine_Light_set_shadowStrength();
     // ZorvaEngine.Material
     Register_ZorvaEngine_Material_CreateWithShader();
     Register_ZorvaEngine_Material_CreateWithMaterial();

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Geometry/Ray.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/Light.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestScreenManager.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,5 +324,37 @@ TEST_F(CameraScriptApiTest, TheCameraLoopRaisesTheScriptEventsAndAPreCullHandler
                                                  "cull-b Second", "render Second", "post Second"};
     EXPECT_EQ(secondOnly, heard) << "a camera its handler disabled is neither culled nor rendered";
     EXPECT_TRUE(second.GetEnabled());
+}
+} // namespace
+
+namespace
+{
+TEST_F(CameraScriptApiTest, LightsClampIntensityAndShadowStrength)
+{
+    GameObject& go = NewGameObject("Lamp");
+    m_GameObjects.push_back(&go);
+    ::Light& light = AddComponent<::Light>(go);
+    auto* script = ZorvaEngine::FromScriptingObject<ZorvaEngine::Light>(GetOrCreateScriptingWrapper(&light));
+    const struct
+    {
+        float set, stored;
+        int warnings;
+    } strengths[] = {{0.5f, 0.5f, 0}, {1.5f, 1.0f, 1}, {std::nanf(""), 1.0f, 1}, {-1.0f, 0.0f, 1}};
+    for (const auto& c : strengths)
+    {
+        m_Log->Clear();
+        script->set_shadowStrength(c.set);
+        EXPECT_FLOAT_EQ(c.stored, script->get_shadowStrength()) << c.set;
+        EXPECT_EQ(c.warnings, m_Log->Count("was clamped to 0..1 range.")) << c.set;
+    }
+    script->set_intensity(-2.0f);
+    EXPECT_EQ(0.0f, script->get_intensity());
+    script->set_color(ZorvaEngine::Color(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_FLOAT_EQ(0.25f, light.GetColor().b);
+    EXPECT_FLOAT_EQ(0.5f, script->get_color().g);
+
+    DestroyGameObject(go);
+    m_GameObjects.clear();
+    EXPECT_EQ("NullReferenceException", Raised([&] { script->get_intensity(); }));
 }
 } // namespace
