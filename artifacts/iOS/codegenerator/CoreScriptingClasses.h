@@ -187,6 +187,8 @@
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(mesh, true, "ZorvaEngine", "Mesh")                                                                           \
     METHOD(meshFilter_DontStripMeshFilter, true, "ZorvaEngine", "MeshFilter", "DontStripMeshFilter")                   \
+    CLASS(meshRenderer, true, "ZorvaEngine", "MeshRenderer")                                                           \
+    METHOD(meshRenderer_DontStripMeshRenderer, true, "ZorvaEngine", "MeshRenderer", "DontStripMeshRenderer")           \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(playableAsset, true, "ZorvaEngine.Playables", "PlayableAsset")                                               \

@@ -391,6 +391,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Renderer_SetMaterial();
     Register_ZorvaEngine_Renderer_SetMaterialArray();
     Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
+    Register_ZorvaEngine_Renderer_Internal_SetPropertyBlock();
+    Register_ZorvaEngine_Renderer_Internal_GetPropertyBlock();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();
