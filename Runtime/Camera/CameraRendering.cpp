@@ -32,13 +32,17 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include <cmath>
 #include <cstring>
@@ -61,10 +65,21 @@ constexpr int32_t kSceneRangeFixedCount = 6;
 constexpr uint32_t kHideFlagWhileRendering = 0x40;
 constexpr uint32_t kCameraCullFlags = kCullFlagNeedsLighting | kCullFlagNeedsReflectionProbes;
 
-void SendCameraMessage(Camera& camera, const MessageIdentifier& message)
+// The engine message to the camera's game object, then, while scripts run, the script-side camera event
+// (Camera.FireOnPreCull and its siblings) with the camera; a handler's exception is logged and the loop goes on.
+void SendCameraMessage(Camera& camera, const MessageIdentifier& message, ScriptingMethodPtr CoreScriptingClasses::*fire)
 {
     MessageData data;
     camera.SendMessage(message, data);
+    if (GetMonoManager() == nullptr || !CoreScriptingClasses::IsBuilt())
+        return;
+    if (ScriptingMethodPtr method = CoreScriptingClasses::Get().*fire)
+    {
+        ScriptingObjectPtr wrapper = GetOrCreateScriptingWrapper(&camera);
+        ScriptingInvocation invocation(method);
+        invocation.AddObject(wrapper);
+        invocation.Invoke();
+    }
 }
 
 int32_t BuiltinVector(const char* name)
@@ -239,7 +254,7 @@ void Camera::CullWithParameters(Camera& camera, const CullingRequest& request, C
         RenderManager& manager = GetRenderManager();
         Camera* savedCamera = manager.GetCurrentCamera();
         CameraStackRenderingState* savedStack = manager.GetCurrentCameraStack();
-        SendCameraMessage(camera, kPreCull);
+        SendCameraMessage(camera, kPreCull, &CoreScriptingClasses::camera_FireOnPreCull);
         const bool stop =
             (camera.GetGameObjectPtr() == nullptr || !camera.GetGameObjectPtr()->IsActive() || !camera.GetEnabled()) &&
             (request.flags & kCullFlagForceEvenIfCameraIsNotActive) == 0;
@@ -390,7 +405,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         const uint32_t hideFlags = GetHideFlags();
         SetHideFlags(hideFlags | kHideFlagWhileRendering);
         RenderTexture* targetBefore = GetTargetTexture();
-        SendCameraMessage(*this, kPreRender);
+        SendCameraMessage(*this, kPreRender, &CoreScriptingClasses::camera_FireOnPreRender);
         // A target texture set by the message moves the camera's target now.
         if (GetTargetTexture() != targetBefore && device != nullptr)
         {
@@ -433,7 +448,7 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         ProfilerMarkerScope drawing(s_DrawingMarker);
         perform.Render(this, results.parameters.renderingPath, &results);
         if ((renderFlags & kRenderFlagDontSendMessages) == 0)
-            SendCameraMessage(*this, kPostRender);
+            SendCameraMessage(*this, kPostRender, &CoreScriptingClasses::camera_FireOnPostRender);
         if (device != nullptr)
             device->SetUserBackfaceMode(false);
     }

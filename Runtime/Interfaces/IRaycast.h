@@ -6,8 +6,19 @@
 #include "Runtime/Math/Vector4.h"
 
 #include <cstddef>
+#include <cstdint>
 
 struct ColliderForceRecord;
+class Component;
+class GameObject;
+struct Ray;
+
+// The first hit of a ray query: the collider hit and the rigid body it is attached to (null without one).
+struct RaycastHitObjects
+{
+    Component* collider = nullptr;
+    Component* body = nullptr;
+};
 
 class IRaycast
 {
@@ -15,6 +26,11 @@ public:
     virtual ~IRaycast() = default;
     // Adds each record's force at its point to its rigid body.
     virtual void ApplyParticleForces(const ColliderForceRecord* forces, size_t count) = 0;
+    // Casts the ray (direction normalised) up to the distance in the physics scene of the game object's
+    // scene, against the colliders on the mask's layers; queryTriggers 0 leaves trigger hits to the physics
+    // settings. True with the nearest hit filled in.
+    virtual bool Raycast(const GameObject& sceneOf, const Ray& ray, float distance, uint32_t layerMask,
+                         int32_t queryTriggers, RaycastHitObjects& hit) = 0;
 };
 
 struct BoxCentreExtent

@@ -60,9 +60,9 @@ void SetMouseEventCameras(MouseEventCameras* cameras)
     s_Cameras = cameras;
 }
 
-MouseEventCameras* GetMouseEventCameras()
+MouseEventCameras& GetMouseEventCameras()
 {
-    return s_Cameras;
+    return s_Cameras != nullptr ? *s_Cameras : CameraMouseEventCameras();
 }
 
 bool SendMouseEvents::HitInfo::IsSet() const
@@ -111,7 +111,7 @@ void SendMouseEvents::HitTestGuiLayer(Component* camera, Vector3 position, HitIn
     if (camera == nullptr)
         Tarvik::Throw<Tarvik::NullReferenceException>();
     GameObject* element = nullptr;
-    if (!s_Cameras->HitTestGuiLayer(camera, position, element))
+    if (!GetMouseEventCameras().HitTestGuiLayer(camera, position, element))
         return;
     if (!ZorvaEngine::Object::op_Implicit(element))
         hit = HitInfo{};
@@ -123,11 +123,11 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)
 {
     Tarvik::EnsureClassInitialized<SendMouseEvents>();
     const Vector3 mousePosition = Input::get_mousePosition();
-    const int32_t count = s_Cameras != nullptr ? s_Cameras->AllCamerasCount() : 0;
+    MouseEventCameras& cameras = GetMouseEventCameras();
+    const int32_t count = cameras.AllCamerasCount();
     if (cameraBuffer == nullptr || cameraBuffer->Length() != count)
         cameraBuffer = Tarvik::Array<Component*>::New(count);
-    if (s_Cameras != nullptr)
-        s_Cameras->GetAllCameras(cameraBuffer);
+    cameras.GetAllCameras(cameraBuffer);
 
     for (HitInfo& hit : *frameHits)
         hit = HitInfo{};
@@ -137,9 +137,9 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)
         for (Component* camera : *cameraBuffer)
         {
             if (!ZorvaEngine::Object::op_Implicit(camera) ||
-                (skipTextureCameras != 0 && s_Cameras->HasTargetTexture(camera)))
+                (skipTextureCameras != 0 && cameras.HasTargetTexture(camera)))
                 continue;
-            const int32_t targetDisplay = s_Cameras->TargetDisplay(camera);
+            const int32_t targetDisplay = cameras.TargetDisplay(camera);
             const Vector3 relative = Display::RelativeMouseAt(mousePosition);
             Vector3 position = mousePosition;
             if (relative != Vector3::get_zero())
@@ -161,24 +161,24 @@ void SendMouseEvents::DoSendMouseEvents(int32_t skipTextureCameras)
                     continue;
                 position = relative;
             }
-            if (!s_Cameras->PixelRect(camera).Contains(position))
+            if (!cameras.PixelRect(camera).Contains(position))
                 continue;
 
             HitTestGuiLayer(camera, position, (*frameHits)[kGuiLayerSlot]);
-            const int32_t eventMask = s_Cameras->EventMask(camera);
+            const int32_t eventMask = cameras.EventMask(camera);
             if (eventMask == 0)
                 continue;
 
-            const Ray ray = s_Cameras->ScreenPointToRay(camera, position);
+            const Ray ray = cameras.ScreenPointToRay(camera, position);
             const float directionZ = ray.get_direction().z;
             const float distance =
                 Mathf::Approximately(0.0f, directionZ)
                     ? std::numeric_limits<float>::infinity()
-                    : std::fabs((s_Cameras->FarClipPlane(camera) - s_Cameras->NearClipPlane(camera)) / directionZ);
-            const int32_t mask = s_Cameras->CullingMask(camera) & eventMask;
-            const int32_t clearFlags = s_Cameras->ClearFlags(camera);
-            TakeRayHit((*frameHits)[kRaySlot], s_Cameras->RaycastTry(camera, ray, distance, mask), camera, clearFlags);
-            TakeRayHit((*frameHits)[kRay2DSlot], s_Cameras->RaycastTry2D(camera, ray, distance, mask), camera,
+                    : std::fabs((cameras.FarClipPlane(camera) - cameras.NearClipPlane(camera)) / directionZ);
+            const int32_t mask = cameras.CullingMask(camera) & eventMask;
+            const int32_t clearFlags = cameras.ClearFlags(camera);
+            TakeRayHit((*frameHits)[kRaySlot], cameras.RaycastTry(camera, ray, distance, mask), camera, clearFlags);
+            TakeRayHit((*frameHits)[kRay2DSlot], cameras.RaycastTry2D(camera, ray, distance, mask), camera,
                        clearFlags);
         }
     }

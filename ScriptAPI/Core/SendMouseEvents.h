@@ -6,7 +6,7 @@
 // Three hit slots are kept apart: the GUI layer's, the 3D rays' and the 2D rays'.
 //
 // The dispatcher reaches the cameras through MouseEventCameras, the camera queries it needs. The camera script
-// API answers them; without an answerer there are no cameras and nothing is hit.
+// class answers them unless another answerer is set (tests set their own).
 
 #include "ScriptAPI/Core/Ray.h"
 #include "ScriptAPI/Core/Rect.h"
@@ -50,9 +50,10 @@ public:
     virtual GameObject* RaycastTry2D(Component* camera, Ray ray, float distance, int32_t layerMask) = 0;
 };
 
-// Null: no cameras.
+// Null: the camera class's answers (CameraMouseEventCameras, in Camera.cpp).
 void SetMouseEventCameras(MouseEventCameras* cameras);
-MouseEventCameras* GetMouseEventCameras();
+MouseEventCameras& GetMouseEventCameras();
+MouseEventCameras& CameraMouseEventCameras();
 
 class SendMouseEvents final : public Tarvik::Object
 {

@@ -342,6 +342,7 @@ public:
         for (size_t i = 0; i < count; ++i)
             bodies.push_back(forces[i].bodyInstanceID);
     }
+    bool Raycast(const GameObject&, const Ray&, float, uint32_t, int32_t, RaycastHitObjects&) override { return false; }
     std::vector<int32_t> bodies;
 };
 

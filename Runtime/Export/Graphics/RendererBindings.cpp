@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -141,14 +142,19 @@ void Renderer_CUSTOM_SetMaterial(ScriptingObjectPtr self, ScriptingObjectPtr mat
 }
 void Renderer_CUSTOM_SetMaterialArray(ScriptingObjectPtr self, ScriptingArrayPtr materials)
 {
-    WithRenderer(self,
-                 [&](Renderer& r)
-                 {
-                     const int32_t count = materials != nullptr ? int32_t(ScriptingArrayLength(materials)) : 0;
-                     r.SetMaterialCount(count);
-                     for (int32_t i = 0; i < count; ++i)
-                         r.SetMaterial(ArgumentID(ScriptingArrayGetRef(materials, i)), i);
-                 });
+    RunCheckedInternalCall<Renderer>(self,
+                                     [&](Renderer& r, ScriptingExceptionPtr& exception)
+                                     {
+                                         if (materials == nullptr)
+                                         {
+                                             exception = CreateArgumentNullException("m");
+                                             return;
+                                         }
+                                         const int32_t count = int32_t(ScriptingArrayLength(materials));
+                                         r.SetMaterialCount(count);
+                                         for (int32_t i = 0; i < count; ++i)
+                                             r.SetMaterial(ArgumentID(ScriptingArrayGetRef(materials, i)), i);
+                                     });
 }
 ScriptingArrayPtr Renderer_CUSTOM_GetSharedMaterialArray(ScriptingObjectPtr self)
 {
@@ -162,6 +168,50 @@ ScriptingArrayPtr Renderer_CUSTOM_GetSharedMaterialArray(ScriptingObjectPtr self
                                 ScriptingClassLookupRequired("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Material");
                             return ScriptingWrapperArrayResult(materials.data(), materials.size(), klass);
                         });
+}
+
+namespace RendererScripting
+{
+void SetPropertyBlock(Renderer& renderer, ShaderPropertySheet* block)
+{
+    renderer.SetCustomProperties(block);
+}
+
+void GetPropertyBlock(const Renderer& renderer, ShaderPropertySheet& dest)
+{
+    if (const ShaderPropertySheet* own = renderer.GetCustomProperties())
+        dest = *own;
+    else
+        dest.Clear(true);
+}
+} // namespace RendererScripting
+
+void Renderer_CUSTOM_Internal_SetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr block)
+{
+    WithRenderer(self,
+                 [&](Renderer& r)
+                 {
+                     // A block whose sheet is gone removes the renderer's, as a null block does.
+                     auto* sheet = block != nullptr
+                                       ? static_cast<ShaderPropertySheet*>(ScriptingObjectGetCachedPtr(block))
+                                       : nullptr;
+                     RendererScripting::SetPropertyBlock(r, sheet);
+                 });
+}
+void Renderer_CUSTOM_Internal_GetPropertyBlock(ScriptingObjectPtr self, ScriptingObjectPtr dest_)
+{
+    RunCheckedInternalCall<Renderer>(self,
+                                     [&](Renderer& r, ScriptingExceptionPtr& exception)
+                                     {
+                                         ScriptingReferenceSlot dest(dest_);
+                                         auto* sheet = static_cast<ShaderPropertySheet*>(dest.GetCachedPtr());
+                                         if (sheet == nullptr)
+                                         {
+                                             exception = CreateArgumentNullException("dest");
+                                             return;
+                                         }
+                                         RendererScripting::GetPropertyBlock(r, *sheet);
+                                     });
 }
 
 ScriptingObjectPtr MeshFilter_CUSTOM_get_sharedMesh(ScriptingObjectPtr self)
@@ -244,3 +294,5 @@ DEFINE_INTERNAL_CALL_REGISTRATION(Register_ZorvaEngine_Renderer_GetSharedMateria
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(MeshFilter, get_sharedMesh)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(MeshFilter, set_sharedMesh)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(MeshFilter, set_mesh)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Renderer, Internal_SetPropertyBlock)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Renderer, Internal_GetPropertyBlock)

@@ -43,9 +43,21 @@ Renderer_GetObject_Function Renderer_CUSTOM_GetMaterial;
 Renderer_GetObject_Function Renderer_CUSTOM_GetSharedMaterial;
 // Raises the count to at least 1 and stores the material (null stores 0) in slot 0.
 Renderer_SetObject_Function Renderer_CUSTOM_SetMaterial;
-// The count becomes the array's length; null entries store 0.
+// The count becomes the array's length; null entries store 0. System.ArgumentNullException ("m") for no array.
 Renderer_SetMaterialArray_Function Renderer_CUSTOM_SetMaterialArray;
 Renderer_GetSharedMaterialArray_Function Renderer_CUSTOM_GetSharedMaterialArray;
+typedef void Renderer_Internal_SetPropertyBlock_Function(ScriptingObjectPtr self, ScriptingObjectPtr block);
+typedef void Renderer_Internal_GetPropertyBlock_Function(ScriptingObjectPtr self, ScriptingObjectPtr dest);
+
+class Renderer;
+class ShaderPropertySheet;
+namespace RendererScripting
+{
+// A copy of the block's sheet becomes the renderer's own (unless its hash is the held one's); null removes it.
+void SetPropertyBlock(Renderer& renderer, ShaderPropertySheet* block);
+// The renderer's sheet copied into the destination, or the destination cleared keeping its memory.
+void GetPropertyBlock(const Renderer& renderer, ShaderPropertySheet& dest);
+} // namespace RendererScripting
 
 void Register_ZorvaEngine_Renderer_get_enabled();
 void Register_ZorvaEngine_Renderer_set_enabled();
@@ -72,6 +84,8 @@ void Register_ZorvaEngine_Renderer_GetSharedMaterial();
 void Register_ZorvaEngine_Renderer_SetMaterial();
 void Register_ZorvaEngine_Renderer_SetMaterialArray();
 void Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
+void Register_ZorvaEngine_Renderer_Internal_SetPropertyBlock();
+void Register_ZorvaEngine_Renderer_Internal_GetPropertyBlock();
 
 // ---- ZorvaEngine.MeshFilter ----
 typedef ScriptingObjectPtr MeshFilter_get_sharedMesh_Function(ScriptingObjectPtr self);

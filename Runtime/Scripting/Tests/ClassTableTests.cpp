@@ -96,10 +96,10 @@ TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEve
     CommonScriptingClasses& common = m_Manager->GetCommonClasses();
     CommonScriptingClasses::Initialize(common);
     const int objectProxy = FindProxy("::Scripting::ZorvaEngine::ObjectProxy");
-    const int cameraProxy = FindProxy("::Scripting::ZorvaEngine::CameraProxy");
+    const int absentProxy = FindProxy("::Scripting::ZorvaEngine::CullingGroupProxy"); // no script class yet
     const int autoScopeProxy = FindProxy("::Scripting::Zorva::Profiling::ProfilerMarker::AutoScopeProxy");
     ASSERT_GE(objectProxy, 0);
-    ASSERT_GE(cameraProxy, 0);
+    ASSERT_GE(absentProxy, 0);
     ASSERT_GE(autoScopeProxy, 0);
     ScriptingClassPtr engineObject = CoreScriptingClasses::Get().object;
     EXPECT_EQ(ScriptingClassGetImage(engineObject), common.engineCoreImage);
@@ -109,8 +109,8 @@ TEST_F(ScriptingClassTableTest, ShutdownAndANewStartRebuildTheTableAndResolveEve
     ASSERT_NE(nullptr, empty);
     EXPECT_EQ(0, ScriptingArrayLength(empty));
     EXPECT_EQ(ScriptingClassGetArrayClass(engineObject, 1), ScriptingObjectGetClass(empty));
-    EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(cameraProxy).klass);
-    EXPECT_TRUE(GetCoreScriptingClassProxy(cameraProxy).emptyArray.IsEmpty());
+    EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(absentProxy).klass);
+    EXPECT_TRUE(GetCoreScriptingClassProxy(absentProxy).emptyArray.IsEmpty());
     EXPECT_EQ(nullptr, GetCoreScriptingClassProxy(autoScopeProxy).klass);
     EXPECT_NE(nullptr, common.floatSingleArray);
     EXPECT_NE(nullptr, common.iDisposable_Dispose);

@@ -153,6 +153,10 @@
     METHOD(asyncOperation_InvokeCompletionEvent, true, "ZorvaEngine", "AsyncOperation", "InvokeCompletionEvent")      \
     CLASS(bounds, true, "ZorvaEngine", "Bounds")                                                                       \
     CLASS(boundsInt, true, "ZorvaEngine", "BoundsInt")                                                                 \
+    CLASS(camera, true, "ZorvaEngine", "Camera")                                                                       \
+    METHOD(camera_FireOnPostRender, true, "ZorvaEngine", "Camera", "FireOnPostRender")                                 \
+    METHOD(camera_FireOnPreCull, true, "ZorvaEngine", "Camera", "FireOnPreCull")                                       \
+    METHOD(camera_FireOnPreRender, true, "ZorvaEngine", "Camera", "FireOnPreRender")                                   \
     CLASS(color, true, "ZorvaEngine", "Color")                                                                         \
     CLASS(color32, true, "ZorvaEngine", "Color32")                                                                     \
     CLASS(component, true, "ZorvaEngine", "Component")                                                                 \
@@ -183,6 +187,8 @@
     CLASS(matrix4x4, true, "ZorvaEngine", "Matrix4x4")                                                                 \
     CLASS(mesh, true, "ZorvaEngine", "Mesh")                                                                           \
     METHOD(meshFilter_DontStripMeshFilter, true, "ZorvaEngine", "MeshFilter", "DontStripMeshFilter")                   \
+    CLASS(meshRenderer, true, "ZorvaEngine", "MeshRenderer")                                                           \
+    METHOD(meshRenderer_DontStripMeshRenderer, true, "ZorvaEngine", "MeshRenderer", "DontStripMeshRenderer")           \
     CLASS(monoBehaviour, true, "ZorvaEngine", "MonoBehaviour")                                                        \
     CLASS(object, true, "ZorvaEngine", "Object")                                                                      \
     CLASS(playableAsset, true, "ZorvaEngine.Playables", "PlayableAsset")                                               \

@@ -6,12 +6,14 @@
 #include "Modules/TextRendering/TextRenderingBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
+#include "Runtime/Export/Camera/CameraBindings.h"
 #include "Runtime/Export/CrashReporting/CrashReportHandlerBindings.h"
 #include "Runtime/Export/Debug/DebugBindings.h"
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
+#include "Runtime/Export/Graphics/LightBindings.h"
 #include "Runtime/Export/Graphics/MaterialBindings.h"
 #include "Runtime/Export/Graphics/NoAllocHelpersBindings.h"
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
@@ -97,6 +99,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Behaviour_get_enabled();
     Register_ZorvaEngine_Behaviour_set_enabled();
     Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
+    // ZorvaEngine.Camera
+    Register_ZorvaEngine_Camera_Calls();
     // ZorvaEngine.Component
     Register_ZorvaEngine_Component_get_transform();
     Register_ZorvaEngine_Component_get_gameObject();
@@ -192,6 +196,13 @@ void RegisterAllInternalCalls()
                                                                          &JsonUtility_CUSTOM_FromJsonInternal);
     // ZorvaEngine.LayerMask
     Register_ZorvaEngine_LayerMask_NameToLayer();
+    // ZorvaEngine.Light
+    Register_ZorvaEngine_Light_get_color_Injected();
+    Register_ZorvaEngine_Light_set_color_Injected();
+    Register_ZorvaEngine_Light_get_intensity();
+    Register_ZorvaEngine_Light_set_intensity();
+    Register_ZorvaEngine_Light_get_shadowStrength();
+    Register_ZorvaEngine_Light_set_shadowStrength();
     // ZorvaEngine.Material
     Register_ZorvaEngine_Material_CreateWithShader();
     Register_ZorvaEngine_Material_CreateWithMaterial();
@@ -380,6 +391,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Renderer_SetMaterial();
     Register_ZorvaEngine_Renderer_SetMaterialArray();
     Register_ZorvaEngine_Renderer_GetSharedMaterialArray();
+    Register_ZorvaEngine_Renderer_Internal_SetPropertyBlock();
+    Register_ZorvaEngine_Renderer_Internal_GetPropertyBlock();
     // ZorvaEngine.RenderTexture
     Register_ZorvaEngine_RenderTexture_get_width();
     Register_ZorvaEngine_RenderTexture_set_width();
