@@ -27,7 +27,10 @@ void ApplyRenderNodeCustomProperties(GfxDevice& device, const RenderNode& node, 
         device.SetShaderPropertiesShared(sheet);
 }
 
-void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+namespace
+{
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex,
+                  bool withExtraStream)
 {
     const RenderNode& node = queue.GetNode(nodeIndex);
     const MeshDataRefs* refs = static_cast<const MeshDataRefs*>(node.perTypeData);
@@ -36,7 +39,7 @@ void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
     GfxDevice& device = GetGfxDevice();
     MeshDrawBuffers buffers;
     MeshDrawRange range;
-    if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false))
+    if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false, withExtraStream))
         return;
     ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
     const DrawRange draw = {uint32_t(range.topology),
@@ -48,5 +51,17 @@ void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
                             0};
     device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
                                       int32_t(buffers.streamCount), &draw, 1, buffers.declaration);
+}
+} // namespace
+
+void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+{
+    DrawMeshNode(queue, nodeIndex, channels, subMeshIndex, false);
+}
+
+void DrawMeshNodeWithExtraStreamCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
+                                         uint32_t subMeshIndex)
+{
+    DrawMeshNode(queue, nodeIndex, channels, subMeshIndex, true);
 }
 } // namespace DrawUtil

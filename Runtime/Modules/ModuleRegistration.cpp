@@ -35,6 +35,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(QualitySettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
@@ -120,6 +121,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Material(kCoreModule);
     RegisterClass_Light(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
     RegisterClass_Mesh(kCoreModule);
