@@ -54,6 +54,14 @@ void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t cha
 }
 } // namespace
 
+void ReleaseMeshNodeRefs(RenderNodeQueue& queue, uint32_t nodeIndex)
+{
+    RenderNode& node = queue.GetNode(nodeIndex);
+    if (node.perTypeData != nullptr)
+        static_cast<MeshDataRefs*>(node.perTypeData)->~MeshDataRefs();
+    node.perTypeData = nullptr;
+}
+
 void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
 {
     DrawMeshNode(queue, nodeIndex, channels, subMeshIndex, false);

@@ -157,14 +157,6 @@ void UploadPending(Mesh& mesh)
         mesh.UploadBuffers();
 }
 
-void ReleaseMeshDataRefs(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.GetNode(nodeIndex);
-    if (node.perTypeData != nullptr)
-        static_cast<MeshDataRefs*>(node.perTypeData)->~MeshDataRefs();
-    node.perTypeData = nullptr;
-}
-
 bool FlattenRendererCustomProperties(const Renderer& renderer, PageAllocatorBlock& allocator, RenderNode& node)
 {
     if (renderer.GetPerMaterialPropertyCount() != 0)
@@ -339,7 +331,7 @@ void MeshRenderer::FinishMeshNode(RenderNode& node, MeshDataRefs* refs) const
     node.secondDraw = nullptr;
     // The batched mesh draw belongs to the draw batcher, which is not part of the engine yet.
     node.batchDraw = nullptr;
-    node.cleanup = &ReleaseMeshDataRefs;
+    node.cleanup = &DrawUtil::ReleaseMeshNodeRefs;
 }
 
 uint32_t MeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)

@@ -67,11 +67,30 @@ void TransformDirection(const Matrix4x4f& m, const float* in, float* out)
         out[row] = m.Get(row, 0) * in[0] + m.Get(row, 1) * in[1] + m.Get(row, 2) * in[2];
 }
 
+void ZeroMatrix(Matrix4x4f& m)
+{
+    std::memset(m.m_Data, 0, sizeof(m.m_Data));
+}
+
 void AddWeighted(Matrix4x4f& sum, const Matrix4x4f& m, float weight)
 {
     for (int i = 0; i < 16; ++i)
         sum.m_Data[i] += m.m_Data[i] * weight;
 }
+
+// The blend of a fixed number of influences a vertex.
+template <class Record, int kBones> struct BlendFixed
+{
+    const Matrix4x4f* poses;
+    const void* records;
+    void operator()(int v, Matrix4x4f& m) const
+    {
+        const Record& record = static_cast<const Record*>(records)[v];
+        ZeroMatrix(m);
+        for (int k = 0; k < kBones; ++k)
+            AddWeighted(m, poses[record.boneIndex[k]], record.weight[k]);
+    }
+};
 
 // Every vertex of the stream moved by its blended matrix; bytes past position, normal and tangent are copied.
 template <class BlendMatrix>
@@ -101,11 +120,6 @@ void SkinEachVertex(const SkinMeshJob& job, const uint8_t* source, uint8_t* dest
         const size_t words = size_t(tangents ? tangentWord + 3 : (normals ? 6 : 3));
         std::memcpy(out, result, words * sizeof(float));
     }
-}
-
-void ZeroMatrix(Matrix4x4f& m)
-{
-    std::memset(m.m_Data, 0, sizeof(m.m_Data));
 }
 
 template <int kBones, VertexChannels kChannels>
@@ -407,29 +421,11 @@ void SkinVerticesScalar(const SkinMeshJob& job, const uint8_t* source, uint8_t* 
         break;
     }
     case 2:
-    {
-        const BoneWeights2* weights = static_cast<const BoneWeights2*>(job.boneWeights);
-        SkinEachVertex(job, source, destination,
-                       [&](int v, Matrix4x4f& m)
-                       {
-                           ZeroMatrix(m);
-                           for (int k = 0; k < 2; ++k)
-                               AddWeighted(m, poses[weights[v].boneIndex[k]], weights[v].weight[k]);
-                       });
+        SkinEachVertex(job, source, destination, BlendFixed<BoneWeights2, 2>{poses, job.boneWeights});
         break;
-    }
     case 4:
-    {
-        const BoneWeights4* weights = static_cast<const BoneWeights4*>(job.boneWeights);
-        SkinEachVertex(job, source, destination,
-                       [&](int v, Matrix4x4f& m)
-                       {
-                           ZeroMatrix(m);
-                           for (int k = 0; k < 4; ++k)
-                               AddWeighted(m, poses[weights[v].boneIndex[k]], weights[v].weight[k]);
-                       });
+        SkinEachVertex(job, source, destination, BlendFixed<BoneWeights4, 4>{poses, job.boneWeights});
         break;
-    }
     case 255:
     {
         // A vertex owns the words from its run start up to the next vertex's; one without influences sums

@@ -60,14 +60,6 @@ void UpdateAllSkinnedMeshesSystem()
         manager->UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, nullptr);
 }
 
-void ReleaseSkinnedNodeRefs(RenderNodeQueue& queue, uint32_t nodeIndex)
-{
-    RenderNode& node = queue.GetNode(nodeIndex);
-    if (node.perTypeData != nullptr)
-        static_cast<MeshDataRefs*>(node.perTypeData)->~MeshDataRefs();
-    node.perTypeData = nullptr;
-}
-
 void DeleteBuffer(GfxBuffer*& buffer)
 {
     if (buffer == nullptr)
@@ -716,6 +708,6 @@ uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rend
         node.rendererData.flags |= kRendererDrawsOwnMotion;
     else
         node.rendererData.flags &= ~kRendererDrawsOwnMotion;
-    node.cleanup = &ReleaseSkinnedNodeRefs;
+    node.cleanup = &DrawUtil::ReleaseMeshNodeRefs;
     return index;
 }

@@ -24,30 +24,9 @@ class SkinnedMeshPixelTest : public MeshDrawGLESTest
 protected:
     skinnedtest::ScopedJobQueue m_Queue;
 
-    // Culls the renderer as visible, builds the queue and draws its one node through the material's pass.
-    std::vector<Pixel> DrawThroughNode(SkinnedMeshRenderer& renderer, Material& material)
+    std::vector<Pixel> Draw(SkinnedMeshRenderer& renderer, Material& material)
     {
-        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
-        renderertest::TestCulling culling;
-        culling.Add(kSceneRangeDynamic, renderer);
-        RenderNodeQueue queue(kMemRenderer);
-        queue.Build(culling.Sources(), 0);
-        EXPECT_EQ(1, queue.GetNodeCount());
-        if (queue.GetNodeCount() != 1)
-            return {};
-        const RenderNode& node = queue.GetNode(0);
-        ClearTarget(ColorRGBAf(0, 0, 1, 1));
-        m_Device->SetRenderTargets(BackBufferSetup());
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        const int32_t channels =
-            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
-        EXPECT_GE(channels, 0);
-        m_Device->SetWorldMatrix(node.transformInfo.worldMatrix);
-        node.draw(queue, 0, uint32_t(channels), 0);
+        DrawThroughNode(renderer, material);
         return CaptureAll();
     }
     Mesh* NewMesh() { return Track(CreateObjectFromCode<Mesh>()); }
@@ -77,7 +56,7 @@ TEST_F(SkinnedMeshPixelTest, ATwoBoneStripBentByNinetyDegreesDrawsAnL)
     renderer.SetMaterial(material->GetInstanceID(), 0);
 
     // Straight: x -0.6 to 0.6, y -0.1 to 0.1: columns 13 to 50, rows 29 to 34.
-    std::vector<Pixel> frame = DrawThroughNode(renderer, *material);
+    std::vector<Pixel> frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(38 * 6, CountPixels(frame, kShape));
     EXPECT_EQ(kShape, frame[31 * 64 + 45]);
@@ -86,7 +65,7 @@ TEST_F(SkinnedMeshPixelTest, ATwoBoneStripBentByNinetyDegreesDrawsAnL)
     // Bone 1 turned a quarter about z: the right half stands up (x -0.1 to 0.1, y 0 to 0.6).
     b1.GetTransformPtr()->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
     renderer.BecameVisible();
-    frame = DrawThroughNode(renderer, *material);
+    frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(19 * 6 + 6 * 19 - 9, CountPixels(frame, kShape));
     EXPECT_EQ(kBackground, frame[31 * 64 + 45]);
@@ -114,7 +93,7 @@ TEST_F(SkinnedMeshPixelTest, AQuadWithABlendShapeAtHalfWeightGrowsByHalfItsDelta
     renderer.SetMaterial(material->GetInstanceID(), 0);
 
     // At rest: columns 16 to 47, rows 16 to 47.
-    std::vector<Pixel> frame = DrawThroughNode(renderer, *material);
+    std::vector<Pixel> frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(32 * 32, CountPixels(frame, kShape));
     EXPECT_EQ(kBackground, frame[50 * 64 + 32]);
@@ -122,7 +101,7 @@ TEST_F(SkinnedMeshPixelTest, AQuadWithABlendShapeAtHalfWeightGrowsByHalfItsDelta
     // Weight 50 of 100: the top edge rises by 0.25 to y 0.75, rows 16 to 55.
     renderer.SetBlendShapeWeight(0, 50.0f);
     renderer.BecameVisible();
-    frame = DrawThroughNode(renderer, *material);
+    frame = Draw(renderer, *material);
     ASSERT_EQ(size_t(64 * 64), frame.size());
     EXPECT_EQ(32 * 40, CountPixels(frame, kShape));
     EXPECT_EQ(kShape, frame[55 * 64 + 32]);
