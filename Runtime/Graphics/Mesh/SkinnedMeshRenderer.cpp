@@ -69,17 +69,6 @@ void DeleteBuffer(GfxBuffer*& buffer)
     buffer = nullptr;
 }
 
-// Bone box min/max to centre/extent; empty boxes (+inf minimum or -inf maximum) are left out.
-bool BoneBoxOf(const MinMaxAABB& box, AABB& out)
-{
-    const Vector3f& low = box.m_Min;
-    const Vector3f& high = box.m_Max;
-    if ((low.x == INFINITY && low.y == INFINITY && low.z == INFINITY) ||
-        (high.x == -INFINITY && high.y == -INFINITY && high.z == -INFINITY))
-        return false;
-    out = AABB((low + high) * 0.5f, (high - low) * 0.5f);
-    return true;
-}
 } // namespace
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
@@ -550,7 +539,7 @@ bool SkinnedMeshRenderer::SkinMeshImmediate()
 
 // ---- Bounds
 
-bool SkinnedMeshRenderer::AccumulateBoneBounds(const Matrix4x4f* pre, Vector3f& min, Vector3f& max)
+bool SkinnedMeshRenderer::AccumulateBoneBounds(const Matrix4x4f* pre, AABB& out)
 {
     Mesh* mesh = m_CachedMesh;
     SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
@@ -572,12 +561,11 @@ bool SkinnedMeshRenderer::AccumulateBoneBounds(const Matrix4x4f* pre, Vector3f& 
     }
     if (!manager->CalculateBoneWorldMatrices(*this, matrices, count))
         return false;
-    min = Vector3f(INFINITY, INFINITY, INFINITY);
-    max = Vector3f(-INFINITY, -INFINITY, -INFINITY);
+    SkinnedBoxAccumulator bounds;
     for (int i = 0; i < count; ++i)
     {
         AABB box;
-        if (!BoneBoxOf(boxes[size_t(i)], box))
+        if (!SkinnedBoneBox(boxes[size_t(i)], box))
             continue;
         Matrix4x4f m = matrices[i];
         if (pre != nullptr)
@@ -585,12 +573,9 @@ bool SkinnedMeshRenderer::AccumulateBoneBounds(const Matrix4x4f* pre, Vector3f& 
             m = *pre;
             MultiplyMatrices4x4InPlace(m, matrices[i]);
         }
-        const AABB moved = TransformAABB(box, m);
-        min = Vector3f(std::min(min.x, moved.GetMin().x), std::min(min.y, moved.GetMin().y),
-                       std::min(min.z, moved.GetMin().z));
-        max = Vector3f(std::max(max.x, moved.GetMax().x), std::max(max.y, moved.GetMax().y),
-                       std::max(max.z, moved.GetMax().z));
+        bounds.Add(box, m);
     }
+    out = bounds.Result();
     return true;
 }
 
@@ -599,60 +584,39 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     Transform* root = GetActualRootBone();
     if (root == nullptr)
         return;
-    Vector3f position;
-    Quaternionf rotation;
-    root->GetPositionAndRotation(position, rotation);
-    const uint8_t flags = root->GetTransformType();
-    const Matrix4x4f full = root->GetLocalToWorldMatrix();
-    Matrix4x4f rigid;
-    rigid.SetTR(position, rotation);
+    SkinnedRootPose pose;
+    root->GetPositionAndRotation(pose.position, pose.rotation);
+    pose.flags = root->GetTransformType();
+    pose.full = root->GetLocalToWorldMatrix();
     const bool skinned = IsSkinned();
-    const bool useFull = !skinned && flags != 0;
-    TransformInfo& info = m_TransformInfo;
-    info.worldMatrix = useFull ? full : rigid;
-    uint32_t type = useFull ? flags : (flags & 4u);
-    if (GetBonesPerVertex(true) != 1)
-        type |= 2u;
-    info.transformType = type;
-
-    Vector3f min, max;
-    if (m_UpdateWhenOffscreen && skinned && AccumulateBoneBounds(nullptr, min, max))
+    const bool notOneBone = GetBonesPerVertex(true) != 1;
+    AABB bones;
+    if (m_UpdateWhenOffscreen && skinned && AccumulateBoneBounds(nullptr, bones))
     {
-        info.worldAABB = AABB((min + max) * 0.5f, (max - min) * 0.5f);
-        info.localAABB = InverseTransformAABBRigid(info.worldAABB, position, rotation);
+        ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, &bones, m_TransformInfo);
         return;
     }
     if (m_DirtyAABB)
     {
+        bool computed = false;
         if (!skinned)
         {
             m_AABB = m_CachedMesh->GetLocalAABB();
-            m_DirtyAABB = false;
+            computed = true;
         }
         else
         {
             const Matrix4x4f worldToLocal = root->GetWorldToLocalMatrix();
-            if (AccumulateBoneBounds(&worldToLocal, min, max))
-            {
-                m_AABB = AABB((min + max) * 0.5f, (max - min) * 0.5f);
-                m_DirtyAABB = false;
-            }
+            computed = AccumulateBoneBounds(&worldToLocal, m_AABB);
         }
-    }
-    info.localAABB = m_AABB;
-    if (flags != 0)
-    {
-        info.worldAABB = TransformAABB(m_AABB, full);
-        if (!useFull)
+        if (computed)
         {
-            Matrix4x4f scalePart;
-            scalePart.SetTRInverse(position, rotation);
-            MultiplyMatrices4x4InPlace(scalePart, full);
-            info.localAABB = TransformAABB(m_AABB, scalePart);
+            m_DirtyAABB = false;
+            if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+                manager->SetCachedLocalAABB(*this, m_AABB);
         }
     }
-    else
-        info.worldAABB = TransformAABBRigid(m_AABB, position, rotation);
+    ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, nullptr, m_TransformInfo);
 }
 
 void SkinnedMeshRenderer::AdvanceFrame(const Matrix4x4f& previousMatrix, int32_t frame)

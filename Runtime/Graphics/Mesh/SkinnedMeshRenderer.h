@@ -105,8 +105,8 @@ private:
     void UpdateCachedMesh();
     void ClearCachedAnimatorBinding();
     void CreateCachedAnimatorBinding();
-    // World boxes of the mesh's bone boxes through the given per-bone matrices (times pre, when given).
-    bool AccumulateBoneBounds(const Matrix4x4f* pre, Vector3f& min, Vector3f& max);
+    // The box of the mesh's bone boxes through the bones' world matrices (after pre, when given).
+    bool AccumulateBoneBounds(const Matrix4x4f* pre, AABB& out);
     void ReleaseBuffers();
 
     int32_t m_Quality = 0;

@@ -671,3 +671,183 @@ TEST_F(SkinnedMeshTest, TheBlendShapeBindingFindsChannelsByNameHash)
     DestroyGameObject(go);
 }
 } // namespace
+
+// ---- Cached trees
+
+namespace
+{
+class SkinnedCacheTest : public SkinnedMeshTest
+{
+protected:
+    // Character > {renderers..., Hips > Knee}; the renderers' bones are Hips and Knee, their root Hips.
+    struct Rig
+    {
+        GameObject* character;
+        GameObject* hips;
+        GameObject* knee;
+    };
+    Rig NewRig()
+    {
+        Rig rig{&NewGameObject("Character"), &NewGameObject("Hips"), &NewGameObject("Knee")};
+        rig.hips->GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+        rig.knee->GetTransformPtr()->SetParent(rig.hips->GetTransformPtr());
+        rig.knee->GetTransformPtr()->SetLocalPosition(Vector3f(0, 1, 0));
+        return rig;
+    }
+    SkinnedMeshRenderer& NewRigged(Rig& rig, const char* name, Mesh& mesh)
+    {
+        GameObject& go = NewGameObject(name);
+        go.GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+        renderer.SetMesh(&mesh);
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        bones.push_back(PPtr<Transform>(rig.hips->GetTransformPtr()));
+        bones.push_back(PPtr<Transform>(rig.knee->GetTransformPtr()));
+        renderer.SetBones(bones);
+        renderer.SetRootBone(rig.hips->GetTransformPtr());
+        renderer.UpdateTransformInfo();
+        return renderer;
+    }
+    static SkinnedMeshRendererManager& Manager() { return *SkinnedMeshRendererManager::Get(); }
+    static const SkinnedHierarchyCache* CacheOf(const SkinnedMeshRenderer& renderer)
+    {
+        return Manager().GetCache(renderer.GetManagerHandle());
+    }
+};
+
+TEST_F(SkinnedCacheTest, RenderersUnderOneTopShareAKeyAndTheLastOneTakesTheRootInterest)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& a = NewRigged(rig, "A", *mesh);
+    SkinnedMeshRenderer& b = NewRigged(rig, "B", *mesh);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    ASSERT_TRUE(Manager().RebuildCache(b));
+    ASSERT_NE(nullptr, CacheOf(a));
+    EXPECT_EQ(rig.hips->GetInstanceID(), CacheOf(a)->key);
+    EXPECT_EQ(CacheOf(a)->key, CacheOf(b)->key);
+    // Slots: the origin, then Character > Hips > Knee (the tree's top first).
+    EXPECT_EQ(4u, CacheOf(a)->slotParents.size());
+    EXPECT_TRUE(Manager().IsRootInterested(*rig.hips->GetTransformPtr()));
+
+    // Cached and uncached matrices agree.
+    rig.hips->GetTransformPtr()->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    ASSERT_NE(nullptr, CacheOf(a));
+    Matrix4x4f cached[2];
+    ASSERT_TRUE(Manager().CalculateBoneWorldMatrices(a, cached, 2));
+    const Matrix4x4f knee = rig.knee->GetTransformPtr()->GetLocalToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(knee.m_Data[i], cached[1].m_Data[i], 1e-5f) << i;
+
+    DestroyGameObject(*a.GetGameObjectPtr());
+    EXPECT_TRUE(Manager().IsRootInterested(*rig.hips->GetTransformPtr())) << "B still needs it";
+    Manager().InvalidateCache(b);
+    EXPECT_FALSE(Manager().IsRootInterested(*rig.hips->GetTransformPtr()));
+    DestroyGameObject(*rig.character);
+}
+
+TEST_F(SkinnedCacheTest, ReparentingTheRendererDropsItsCacheAloneAndBelowTheTopEveryCacheOfTheKey)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& a = NewRigged(rig, "A", *mesh);
+    SkinnedMeshRenderer& b = NewRigged(rig, "B", *mesh);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    ASSERT_TRUE(Manager().RebuildCache(b));
+    // A renderer moved into another tree loses its copy; its bones now lie elsewhere, so none is built.
+    GameObject& elsewhere = NewGameObject("Elsewhere");
+    a.GetGameObjectPtr()->GetTransformPtr()->SetParent(elsewhere.GetTransformPtr());
+    EXPECT_EQ(nullptr, CacheOf(a));
+    EXPECT_NE(nullptr, CacheOf(b));
+    EXPECT_FALSE(Manager().RebuildCache(a));
+    a.GetGameObjectPtr()->GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    GameObject& shin = NewGameObject("Shin");
+    shin.GetTransformPtr()->SetParent(rig.knee->GetTransformPtr());
+    EXPECT_EQ(nullptr, CacheOf(a));
+    EXPECT_EQ(nullptr, CacheOf(b));
+    EXPECT_TRUE(Manager().IsDirty(b.GetManagerHandle()));
+    DestroyGameObject(elsewhere);
+    DestroyGameObject(*rig.character);
+}
+
+TEST_F(SkinnedCacheTest, ABoneInAnotherTreeOrBonesWithoutTheirBoxesBuildNoCacheYetBoundsComeOut)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& renderer = NewRigged(rig, "A", *mesh);
+    renderer.SetUpdateWhenOffscreen(true);
+    ASSERT_TRUE(Manager().RebuildCache(renderer));
+    // Through the cache, in the update pass's jobs: the strip's boxes around the bones.
+    renderer.BecameVisible();
+    GetRendererUpdateManagerPtr()->RunPreUpdateHooks(GetRendererScene());
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const AABB cachedBounds = renderer.GetTransformInfo().worldAABB;
+
+    GameObject& stray = NewGameObject("Stray");
+    dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+    bones.push_back(PPtr<Transform>(rig.hips->GetTransformPtr()));
+    bones.push_back(PPtr<Transform>(stray.GetTransformPtr()));
+    renderer.SetBones(bones);
+    EXPECT_FALSE(Manager().RebuildCache(renderer));
+    // The stray bone stands where the knee's boxes were: the main-thread refresh gives the same box.
+    stray.GetTransformPtr()->SetPosition(rig.knee->GetTransformPtr()->GetPosition());
+    GetRendererUpdateManagerPtr()->RunPreUpdateHooks(GetRendererScene());
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    EXPECT_EQ(nullptr, CacheOf(renderer));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(cachedBounds.m_Center[axis], renderer.GetTransformInfo().worldAABB.m_Center[axis], 1e-5f);
+        EXPECT_NEAR(cachedBounds.m_Extent[axis], renderer.GetTransformInfo().worldAABB.m_Extent[axis], 1e-5f);
+    }
+
+    // Three bone transforms for a mesh with two bone boxes: no cache off screen.
+    bones.clear();
+    for (GameObject* bone : {rig.hips, rig.knee, rig.knee})
+        bones.push_back(PPtr<Transform>(bone->GetTransformPtr()));
+    renderer.SetBones(bones);
+    EXPECT_FALSE(Manager().RebuildCache(renderer));
+    renderer.SetUpdateWhenOffscreen(false);
+    EXPECT_TRUE(Manager().RebuildCache(renderer));
+    DestroyGameObject(stray);
+    DestroyGameObject(*rig.character);
+}
+
+TEST(SkinnedBatchTest, AtMostSixteenBatchesAndNoTreeSplitBetweenTwo)
+{
+    struct Case
+    {
+        std::vector<int> trees;
+        std::vector<uint32_t> ends;
+    };
+    std::vector<int> forty(40);
+    for (int i = 0; i < 40; ++i)
+        forty[size_t(i)] = i;
+    std::vector<uint32_t> fortyEnds;
+    for (uint32_t e = 3; e <= 40; e += 3)
+        fortyEnds.push_back(e);
+    fortyEnds.push_back(40);
+    const Case cases[] = {
+        {{}, {}},
+        {{1, 1, 1}, {3}},
+        {{1, 2, 3}, {1, 2, 3}},
+        // Forty renderers: batches of three, the last holding one.
+        {forty, fortyEnds},
+        // A batch runs on over the rest of its last tree.
+        {{1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 5},
+         {7, 32, 34}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const void*> keys;
+        for (int tree : c.trees)
+            keys.push_back(reinterpret_cast<const void*>(uintptr_t(tree + 1)));
+        dynamic_array<uint32_t> ends(kMemTempAlloc);
+        SkinnedMeshRendererManager::SplitIntoBatches(keys.data(), uint32_t(keys.size()), ends);
+        EXPECT_EQ(c.ends, std::vector<uint32_t>(ends.begin(), ends.end())) << c.trees.size();
+        EXPECT_LE(ends.size(), size_t(SkinnedMeshRendererManager::kMaxBatchJobs));
+    }
+    EXPECT_NE(SkinnedMeshRendererManager::BucketOf(1), SkinnedMeshRendererManager::BucketOf(2));
+    EXPECT_LT(SkinnedMeshRendererManager::BucketOf(-7), uint32_t(SkinnedMeshRendererManager::kBucketCount));
+}
+} // namespace
