@@ -20,6 +20,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
@@ -384,6 +385,37 @@ TEST_F(SkinnedMeshTest, BonesPerVertexTakeTheSmallestOfQualityLevelAndMesh)
     }
     Texture::SetAnisotropicFilteringMode(savedMode, true);
     Texture::SetMasterTextureLimit(savedLimit, false);
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, DeviceSkinningNeedsTheCapabilityOfWhatTheRendererUses)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Eligible");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint8_t saved = caps.skinningCaps;
+    caps.skinningCaps = 0;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU()) << "bones with fixed weights need no further bit";
+    // Variable weights with no bone limit need compute skinning of variable weights (bit 6).
+    const uint32_t words[8 + 1 + 8] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                       0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
+    mesh->SetVariableBoneCountWeights(words, 17);
+    EXPECT_FALSE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 1u << 6;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 0;
+    renderer.SetQuality(4);
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU()) << "four bones at most";
+    // Active blend shapes need the device's blend shapes (bit 7).
+    const float full[1] = {100};
+    const uint32_t moved[1] = {0};
+    skinnedtest::AddChannel(*mesh, "Smile", full, 1, moved, 1, Vector3f(0, 1, 0));
+    renderer.SetBlendShapeWeight(0, 10.0f);
+    EXPECT_FALSE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 1u << 7;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = saved;
     DestroyGameObject(go);
 }
 
