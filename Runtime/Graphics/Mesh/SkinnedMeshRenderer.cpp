@@ -271,6 +271,8 @@ void SkinnedMeshRenderer::SetLocalAABBField(const AABB& aabb)
 {
     m_AABB = aabb;
     m_DirtyAABB = false;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->SetCachedLocalAABB(*this, m_AABB);
     SetTransformDirty();
 }
 

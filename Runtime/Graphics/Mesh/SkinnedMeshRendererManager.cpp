@@ -68,16 +68,25 @@ int32_t CurrentFrame()
     return time != nullptr ? time->GetFrameCount() : 0;
 }
 
-// The job data of type 2: changed transforms only collect their renderers (bones may lie in any hierarchy,
-// so the refresh itself runs on the main thread in the finishing step).
+// A renderer refreshed in a job, with its matrix from before, for the frame hand-over on the main thread.
+struct HandledRenderer
+{
+    SkinnedMeshRenderer* renderer;
+    Matrix4x4f previous;
+};
+
+// The job data of type 2: changed transforms of renderers with a copy of their tree are refreshed from it in
+// the job; the others (whose bones may lie in any tree) are collected for the main thread.
 struct SkinnedUpdateData
 {
     RendererUpdateJobData base;
     RendererScene* scene;
     SkinnedMeshRenderer* only;
     std::atomic<uint32_t> deferredCount;
+    std::atomic<uint32_t> handledCount;
     uint32_t capacity;
     SkinnedMeshRenderer** deferred;
+    HandledRenderer* handled;
     MemLabelId label;
 };
 
@@ -90,11 +99,14 @@ SkinnedUpdateData* NewUpdateData(RendererScene& scene, MemLabelId label, uint32_
     data->scene = &scene;
     data->only = nullptr;
     data->deferredCount.store(0, std::memory_order_relaxed);
+    data->handledCount.store(0, std::memory_order_relaxed);
     data->capacity = capacity;
     data->label = label;
     data->deferred = capacity != 0 ? static_cast<SkinnedMeshRenderer**>(
                                          ZORVA_MALLOC(label, sizeof(SkinnedMeshRenderer*) * capacity))
                                    : nullptr;
+    data->handled =
+        capacity != 0 ? static_cast<HandledRenderer*>(ZORVA_MALLOC(label, sizeof(HandledRenderer) * capacity)) : nullptr;
     return data;
 }
 
@@ -138,11 +150,25 @@ void UpdateChangedTransform(void* jobData, const TransformAccess& transform, uin
     GameObject* gameObject = owner != nullptr ? owner->GetGameObjectPtr() : nullptr;
     if (gameObject == nullptr)
         return;
+    const SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Component& component = gameObject->GetComponentAtIndex(i);
-        if (component.Is<SkinnedMeshRenderer>() && static_cast<SkinnedMeshRenderer&>(component).IsInScene())
-            Defer(data, static_cast<SkinnedMeshRenderer&>(component));
+        if (!component.Is<SkinnedMeshRenderer>() || !static_cast<SkinnedMeshRenderer&>(component).IsInScene())
+            continue;
+        SkinnedMeshRenderer& renderer = static_cast<SkinnedMeshRenderer&>(component);
+        // Copies change only on the main thread, outside these jobs.
+        const SkinnedHierarchyCache* cache = manager != nullptr ? manager->GetCache(renderer.GetManagerHandle()) : nullptr;
+        if (cache == nullptr || cache->hierarchy != transform.hierarchy)
+        {
+            Defer(data, renderer);
+            continue;
+        }
+        const uint32_t slot = data.handledCount.fetch_add(1, std::memory_order_relaxed);
+        if (slot >= data.capacity)
+            continue;
+        data.handled[slot] = HandledRenderer{&renderer, renderer.GetTransformInfo().worldMatrix};
+        cache->CalculateTransformInfo(renderer.GetTransformInfo());
     }
 }
 
@@ -161,6 +187,15 @@ void FinishUpdate(void* jobData)
     const int32_t frame = CurrentFrame();
     const uint32_t count = std::min(data->deferredCount.load(std::memory_order_relaxed), data->capacity);
     dynamic_array<SkinnedMeshRenderer*> refreshed(kMemTempAlloc);
+    const uint32_t handled = std::min(data->handledCount.load(std::memory_order_relaxed), data->capacity);
+    for (uint32_t i = 0; i < handled; ++i)
+    {
+        SkinnedMeshRenderer& renderer = *data->handled[i].renderer;
+        renderer.AdvanceFrame(data->handled[i].previous, frame);
+        if (renderer.IsInScene())
+            data->scene->GetNodeBounds(renderer.GetSceneHandle()) = renderer.GetTransformInfo().worldAABB;
+        refreshed.push_back(&renderer);
+    }
     for (uint32_t i = 0; i < count; ++i)
     {
         Refresh(*data->deferred[i], *data->scene, frame);
@@ -172,6 +207,8 @@ void FinishUpdate(void* jobData)
     const MemLabelId label = data->label;
     if (data->deferred != nullptr)
         ZORVA_FREE(label, data->deferred);
+    if (data->handled != nullptr)
+        ZORVA_FREE(label, data->handled);
     ZORVA_DELETE(data, label);
 }
 

@@ -771,6 +771,28 @@ TEST_F(SkinnedCacheTest, RenderersUnderOneTopShareAKeyAndTheLastOneTakesTheRootI
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(knee.m_Data[i], cached[1].m_Data[i], 1e-5f) << i;
 
+    // Moving the character refreshes A from its copy in the change job: the box the main thread gives.
+    a.SetUpdateWhenOffscreen(true);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    rig.character->GetTransformPtr()->SetPosition(Vector3f(5, 0, 0));
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    ASSERT_NE(nullptr, CacheOf(a));
+    const AABB fromCopy = a.GetTransformInfo().worldAABB;
+    const Matrix4x4f matrixFromCopy = a.GetTransformInfo().worldMatrix;
+    Manager().InvalidateCache(a);
+    a.UpdateTransformInfo();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(a.GetTransformInfo().worldAABB.m_Center[axis], fromCopy.m_Center[axis], 1e-5f) << axis;
+        EXPECT_NEAR(a.GetTransformInfo().worldAABB.m_Extent[axis], fromCopy.m_Extent[axis], 1e-5f) << axis;
+    }
+    // Hips at x 5 turned a quarter: its half stands below them, the knee's half above the knee at x 4.
+    EXPECT_NEAR(4.5f, fromCopy.m_Center.x, 1e-4f);
+    EXPECT_NEAR(0.6f, fromCopy.m_Extent.y, 1e-4f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.GetTransformInfo().worldMatrix.m_Data[i], matrixFromCopy.m_Data[i], 1e-5f) << i;
+    ASSERT_TRUE(Manager().RebuildCache(a));
+
     DestroyGameObject(*a.GetGameObjectPtr());
     EXPECT_TRUE(Manager().IsRootInterested(*rig.hips->GetTransformPtr())) << "B still needs it";
     Manager().InvalidateCache(b);
