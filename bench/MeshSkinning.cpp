@@ -2,8 +2,8 @@
 // each, over 32 bones: the deformation's vector routine against its scalar routine on the same job record,
 // in one run. Items are vertices.
 
-#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "bench/BenchmarkMain.h"
 
 #include <random>

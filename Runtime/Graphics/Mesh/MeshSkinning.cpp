@@ -1,13 +1,13 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Math/Simd/VertexRoutines.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <cmath>
@@ -362,8 +362,8 @@ void ApplyBlendShapes(const SkinMeshJob& job, uint8_t* vertices)
     if (job.blendShapes == nullptr || job.blendShapeWeights == nullptr || job.blendShapeWeightCount <= 0)
         return;
     dynamic_array<ActiveBlendShapeFrame> frames(kMemTempAlloc);
-    BuildActiveBlendShapeFrames(job.blendShapeWeights, job.blendShapeWeightCount, *job.blendShapes,
-                                job.weightRangeMin, job.weightRangeMax, frames);
+    BuildActiveBlendShapeFrames(job.blendShapeWeights, job.blendShapeWeightCount, *job.blendShapes, job.weightRangeMin,
+                                job.weightRangeMax, frames);
     for (const ActiveBlendShapeFrame& frame : frames)
     {
         size_t count = 0;
@@ -379,8 +379,8 @@ void ApplyBlendShapesToFourVertices(const SkinMeshJob& job, const int32_t vertex
     if (job.blendShapes == nullptr || job.blendShapeWeights == nullptr || job.blendShapeWeightCount <= 0)
         return;
     dynamic_array<ActiveBlendShapeFrame> frames(kMemTempAlloc);
-    BuildActiveBlendShapeFrames(job.blendShapeWeights, job.blendShapeWeightCount, *job.blendShapes,
-                                job.weightRangeMin, job.weightRangeMax, frames);
+    BuildActiveBlendShapeFrames(job.blendShapeWeights, job.blendShapeWeightCount, *job.blendShapes, job.weightRangeMin,
+                                job.weightRangeMax, frames);
     for (const ActiveBlendShapeFrame& frame : frames)
     {
         size_t count = 0;

@@ -91,8 +91,7 @@ void SkinnedMeshRenderer::InitializeClass()
     RegisterBlendShapeAnimationBinding();
     RegisterMessageCallback<&SkinnedMeshRenderer::OnDidModifyMesh>(kDidModifyMesh);
     RegisterMessageCallback<&SkinnedMeshRenderer::OnDidDeleteMesh>(kDidDeleteMesh);
-    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAllSkinnedMeshes] =
-        &UpdateAllSkinnedMeshesSystem;
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAllSkinnedMeshes] = &UpdateAllSkinnedMeshesSystem;
 }
 
 void SkinnedMeshRenderer::CleanupClass()
@@ -291,7 +290,8 @@ int SkinnedMeshRenderer::GetBonesPerVertex(bool applyQualitySettings) const
     {
         const QualitySettings* quality = GetQualitySettingsPtr();
         if (quality != nullptr && size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
-            requested = int(std::min(uint32_t(requested), uint32_t(ClassOfBoneCount(quality->GetCurrent().skinWeights, 0))));
+            requested =
+                int(std::min(uint32_t(requested), uint32_t(ClassOfBoneCount(quality->GetCurrent().skinWeights, 0))));
     }
     const int meshClass = m_CachedMesh != nullptr ? m_CachedMesh->GetBonesPerVertex() : 0;
     return std::min(requested, meshClass);
@@ -407,8 +407,8 @@ bool SkinnedMeshRenderer::CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* 
     if (!m_Bones.empty() || bindPoses.empty())
     {
         SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
-        return manager != nullptr && manager->CalculateSkinMatricesFromHierarchy(
-                                         *this, GetRootWorldToLocalNoScale(), bindPoses.data(), out, count);
+        return manager != nullptr && manager->CalculateSkinMatricesFromHierarchy(*this, GetRootWorldToLocalNoScale(),
+                                                                                 bindPoses.data(), out, count);
     }
     // Bind poses without bone transforms need the animator's skeleton.
     CreateCachedAnimatorBinding();
@@ -431,14 +431,14 @@ SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
     const ChannelInfo& tangent = data.GetChannel(kVertexChannelTangent);
     const uint32_t tangentOffset = normals ? 24 : 12;
     const uint32_t needed = tangents ? tangentOffset + 16 : (normals ? 24 : 12);
-    const bool layout =
-        (channels & 1u) != 0 && position.stream == 0 && position.offset == 0 && position.format == kVertexFormatFloat32 &&
-        position.GetDimension() == 3 &&
-        (!normals || (normal.stream == 0 && normal.offset == 12 && normal.format == kVertexFormatFloat32 &&
-                      normal.GetDimension() == 3)) &&
-        (!tangents || (tangent.stream == 0 && tangent.offset == tangentOffset &&
-                       tangent.format == kVertexFormatFloat32 && tangent.GetDimension() == 4)) &&
-        stream.stride >= needed && size_t(stream.offset) + size_t(stream.stride) * mesh->GetVertexCount() <= data.GetDataSize();
+    const bool layout = (channels & 1u) != 0 && position.stream == 0 && position.offset == 0 &&
+                        position.format == kVertexFormatFloat32 && position.GetDimension() == 3 &&
+                        (!normals || (normal.stream == 0 && normal.offset == 12 &&
+                                      normal.format == kVertexFormatFloat32 && normal.GetDimension() == 3)) &&
+                        (!tangents || (tangent.stream == 0 && tangent.offset == tangentOffset &&
+                                       tangent.format == kVertexFormatFloat32 && tangent.GetDimension() == 4)) &&
+                        stream.stride >= needed &&
+                        size_t(stream.offset) + size_t(stream.stride) * mesh->GetVertexCount() <= data.GetDataSize();
     if (!layout)
         return nullptr;
 

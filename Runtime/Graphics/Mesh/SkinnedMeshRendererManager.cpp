@@ -102,11 +102,12 @@ SkinnedUpdateData* NewUpdateData(RendererScene& scene, MemLabelId label, uint32_
     data->handledCount.store(0, std::memory_order_relaxed);
     data->capacity = capacity;
     data->label = label;
-    data->deferred = capacity != 0 ? static_cast<SkinnedMeshRenderer**>(
-                                         ZORVA_MALLOC(label, sizeof(SkinnedMeshRenderer*) * capacity))
-                                   : nullptr;
-    data->handled =
-        capacity != 0 ? static_cast<HandledRenderer*>(ZORVA_MALLOC(label, sizeof(HandledRenderer) * capacity)) : nullptr;
+    data->deferred =
+        capacity != 0 ? static_cast<SkinnedMeshRenderer**>(ZORVA_MALLOC(label, sizeof(SkinnedMeshRenderer*) * capacity))
+                      : nullptr;
+    data->handled = capacity != 0
+                        ? static_cast<HandledRenderer*>(ZORVA_MALLOC(label, sizeof(HandledRenderer) * capacity))
+                        : nullptr;
     return data;
 }
 
@@ -158,7 +159,8 @@ void UpdateChangedTransform(void* jobData, const TransformAccess& transform, uin
             continue;
         SkinnedMeshRenderer& renderer = static_cast<SkinnedMeshRenderer&>(component);
         // Copies change only on the main thread, outside these jobs.
-        const SkinnedHierarchyCache* cache = manager != nullptr ? manager->GetCache(renderer.GetManagerHandle()) : nullptr;
+        const SkinnedHierarchyCache* cache =
+            manager != nullptr ? manager->GetCache(renderer.GetManagerHandle()) : nullptr;
         if (cache == nullptr || cache->hierarchy != transform.hierarchy)
         {
             Defer(data, renderer);
@@ -538,7 +540,8 @@ void SkinnedMeshRendererManager::RefreshCachedBounds(dynamic_array<SkinnedMeshRe
         const SkinnedHierarchyCache* cache = m_Caches[renderer->GetManagerHandle()];
         entries.push_back(CachedRefresh{renderer, cache, renderer->GetTransformInfo().worldMatrix});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const CachedRefresh& a, const CachedRefresh& b)
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const CachedRefresh& a, const CachedRefresh& b)
                      { return a.cache->hierarchy < b.cache->hierarchy; });
     dynamic_array<const void*> keys(kMemTempAlloc);
     for (const CachedRefresh& entry : entries)
@@ -575,7 +578,8 @@ void SkinnedMeshRendererManager::RefreshCachedBounds(dynamic_array<SkinnedMeshRe
     }
 }
 
-void SkinnedMeshRendererManager::SplitIntoBatches(const void* const* keys, uint32_t count, dynamic_array<uint32_t>& ends)
+void SkinnedMeshRendererManager::SplitIntoBatches(const void* const* keys, uint32_t count,
+                                                  dynamic_array<uint32_t>& ends)
 {
     ends.clear();
     if (count == 0)

@@ -17,8 +17,8 @@
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/Tests/TransferTestHelpers.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Transform/Transform.h"
@@ -139,7 +139,7 @@ TEST_F(MeshSkinningTest, VectorAndScalarRoutinesAgreeForEveryClassAndStreamToThe
             std::vector<float> source(size_t(vertices * layout.stride / 4));
             for (float& f : source)
                 f = value(random);
-            const void* weights = bones == 1 ? static_cast<const void*>(one.data())
+            const void* weights = bones == 1   ? static_cast<const void*>(one.data())
                                   : bones == 2 ? static_cast<const void*>(two.data())
                                                : static_cast<const void*>(four.data());
             std::vector<float> vector, scalar;
@@ -242,14 +242,9 @@ TEST_F(MeshSkinningTest, ActiveFramesFollowTheFullWeightsAndTheClamp)
         std::vector<std::pair<int, float>> frames;
     };
     const Case cases[] = {
-        {{150, 0}, true, {{1, 1.0f}}},
-        {{150, 0}, false, {{1, 2.0f}}},
-        {{75, 0}, false, {{0, 0.5f}, {1, 0.5f}}},
-        {{25, 0}, false, {{0, 0.5f}}},
-        {{0, 25}, false, {{2, 0.25f}}},
-        {{0, 0.00005f}, false, {}},
-        {{0, 200}, false, {{2, 2.0f}}},
-        {{0, -50}, true, {}},
+        {{150, 0}, true, {{1, 1.0f}}},  {{150, 0}, false, {{1, 2.0f}}}, {{75, 0}, false, {{0, 0.5f}, {1, 0.5f}}},
+        {{25, 0}, false, {{0, 0.5f}}},  {{0, 25}, false, {{2, 0.25f}}}, {{0, 0.00005f}, false, {}},
+        {{0, 200}, false, {{2, 2.0f}}}, {{0, -50}, true, {}},
     };
     for (const Case& c : cases)
     {
@@ -369,7 +364,8 @@ TEST_F(SkinnedMeshTest, BonesPerVertexTakeTheSmallestOfQualityLevelAndMesh)
         EXPECT_EQ(c.expected, renderer.GetBonesPerVertex(true));
     }
     // Variable weights report no limit; quality 2 caps them.
-    const uint32_t words[8 + 1 + 8] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
                                        0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
     mesh->SetVariableBoneCountWeights(words, 17);
     quality.GetCurrent().skinWeights = 255;
@@ -398,7 +394,8 @@ TEST_F(SkinnedMeshTest, DeviceSkinningNeedsTheCapabilityOfWhatTheRendererUses)
     caps.skinningCaps = 0;
     EXPECT_TRUE(renderer.ShouldSkinOnGPU()) << "bones with fixed weights need no further bit";
     // Variable weights with no bone limit need compute skinning of variable weights (bit 6).
-    const uint32_t words[8 + 1 + 8] = {9, 10, 11, 12, 13, 14, 15, 16, 17, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
                                        0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
     mesh->SetVariableBoneCountWeights(words, 17);
     EXPECT_FALSE(renderer.ShouldSkinOnGPU());
@@ -690,16 +687,25 @@ TEST_F(SkinnedMeshTest, TheBlendShapeBindingFindsChannelsByNameHash)
     binding.SetFloatValue(curve, 40.0f);
     EXPECT_FLOAT_EQ(40.0f, binding.GetFloatValue(curve));
     curve.boundIndex = 7;
-    EXPECT_EQ("m_BlendShapeWeights.Array.data[7]", std::string(binding.CurveAttributeToSerializedPropertyPath(curve).c_str()));
+    EXPECT_EQ("m_BlendShapeWeights.Array.data[7]",
+              std::string(binding.CurveAttributeToSerializedPropertyPath(curve).c_str()));
     binding.SetFloatValue(curve, 1.0f);
     EXPECT_TRUE((m_Log->Count("Array index (7) is out of bounds (size=3)") > 0));
 
-    EXPECT_EQ("", std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
+    EXPECT_EQ(
+        "", std::string(
+                binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
     skinnedtest::AddChannel(*mesh, "Pout", full, 1, moved, 1, Vector3f(0, 1, 0));
-    EXPECT_EQ("blendShape.Pout",
-              std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
-    EXPECT_EQ("blendShape.", std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[ -2]").c_str()));
-    EXPECT_EQ("", std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_Materials.Array.data[0]").c_str()));
+    EXPECT_EQ(
+        "blendShape.Pout",
+        std::string(
+            binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
+    EXPECT_EQ(
+        "blendShape.",
+        std::string(
+            binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[ -2]").c_str()));
+    EXPECT_EQ(
+        "", std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_Materials.Array.data[0]").c_str()));
     DestroyGameObject(go);
 }
 } // namespace
