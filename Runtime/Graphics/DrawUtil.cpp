@@ -214,7 +214,10 @@ void ApplyRenderNodeCustomProperties(GfxDevice& device, const RenderNode& node, 
         device.SetShaderPropertiesShared(sheet);
 }
 
-void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+namespace
+{
+void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex,
+                  bool withExtraStream)
 {
     const RenderNode& node = queue.GetNode(nodeIndex);
     const MeshDataRefs* refs = static_cast<const MeshDataRefs*>(node.perTypeData);
@@ -223,17 +226,29 @@ void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint
     GfxDevice& device = GetGfxDevice();
     MeshDrawBuffers buffers;
     MeshDrawRange range;
-    if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false))
+    if (!Mesh::PrepareSubMeshDraw(buffers, range, device, *refs, channels, int(subMeshIndex), false, withExtraStream))
         return;
     ApplyRenderNodeCustomProperties(device, node, subMeshIndex);
     DrawMeshRange(device, buffers, range);
 }
+} // namespace
 
 void ReleaseMeshNodeCallback(RenderNodeQueue& queue, uint32_t nodeIndex)
 {
     RenderNode& node = queue.GetNode(nodeIndex);
-    if (MeshDataRefs* refs = static_cast<MeshDataRefs*>(node.perTypeData))
-        refs->~MeshDataRefs();
+    if (node.perTypeData != nullptr)
+        static_cast<MeshDataRefs*>(node.perTypeData)->~MeshDataRefs();
     node.perTypeData = nullptr;
+}
+
+void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
+{
+    DrawMeshNode(queue, nodeIndex, channels, subMeshIndex, false);
+}
+
+void DrawMeshNodeWithExtraStreamCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
+                                         uint32_t subMeshIndex)
+{
+    DrawMeshNode(queue, nodeIndex, channels, subMeshIndex, true);
 }
 } // namespace DrawUtil

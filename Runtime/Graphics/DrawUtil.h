@@ -45,6 +45,9 @@ void DrawMeshWithFlags(uint32_t channels, Mesh& mesh, const Matrix4x4f& matrix, 
 void DrawMeshNodeCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
 // Drops the mesh references the node's per-type data holds.
 void ReleaseMeshNodeCallback(RenderNodeQueue& queue, uint32_t nodeIndex);
+// The same with the references' extra stream (previous-frame skinned positions) bound after the mesh's.
+void DrawMeshNodeWithExtraStreamCallback(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels,
+                                         uint32_t subMeshIndex);
 // The node's property sheet for the sub-mesh (its per-material entry, or its single sheet) to the device.
 void ApplyRenderNodeCustomProperties(GfxDevice& device, const RenderNode& node, uint32_t subMeshIndex);
 

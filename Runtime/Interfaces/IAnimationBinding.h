@@ -13,6 +13,8 @@ struct BoundCurve
     Object* targetObject = nullptr;
     void* targetPtr = nullptr;
     uint32_t customBindingKind = 0;
+    // What the binding resolved inside the target (a blend-shape channel, say); -1 for nothing.
+    int32_t boundIndex = -1;
 };
 
 // A curve's description before it is resolved: path and attribute hashes, the animated class, its flags.
@@ -27,6 +29,8 @@ struct GenericBinding
 
 enum AnimationBindingValueType : int32_t
 {
+    // The curve binds to nothing of the target.
+    kAnimationValueNone = -1,
     kAnimationValueFloat = 0,
     kAnimationValueBool = 1,
     kAnimationValueInt = 2,
@@ -44,7 +48,9 @@ public:
     // Whether the attribute names a property of this binding; fills the binding when it does.
     virtual bool GenerateBinding(const core::string& attribute, bool pptrCurve,
                                  GenericBinding& outputBinding) const = 0;
-    virtual AnimationBindingValueType GetValueType(const GenericBinding& binding) const = 0;
+    // Resolves the binding on a target: its value type (none when it does not bind) and what it bound to.
+    virtual AnimationBindingValueType BindValue(Object& target, const GenericBinding& binding,
+                                                int32_t& outBoundIndex) const = 0;
     virtual core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* propertyPath) const = 0;
-    virtual core::string CurveAttributeToSerializedPath(const GenericBinding& binding) const = 0;
+    virtual core::string CurveAttributeToSerializedPropertyPath(const BoundCurve& bound) const = 0;
 };

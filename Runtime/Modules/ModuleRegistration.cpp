@@ -38,6 +38,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
@@ -133,6 +134,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Light(kCoreModule);
     RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
     RegisterClass_Mesh(kCoreModule);

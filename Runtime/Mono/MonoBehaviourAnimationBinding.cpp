@@ -29,9 +29,13 @@ public:
     {
         return !pptrCurve && std::strcmp(attribute.c_str(), "m_Enabled") == 0;
     }
-    AnimationBindingValueType GetValueType(const GenericBinding&) const override { return kAnimationValueBool; }
+    AnimationBindingValueType BindValue(Object&, const GenericBinding&, int32_t& outBoundIndex) const override
+    {
+        outBoundIndex = -1;
+        return kAnimationValueBool;
+    }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
-    core::string CurveAttributeToSerializedPath(const GenericBinding&) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 };
 
 MonoBehaviourPropertyBinding* s_Binding = nullptr;

@@ -416,7 +416,8 @@ public:
     static bool FillDrawBuffersFromRefs(MeshDrawBuffers& out, const MeshDataRefs& refs, uint32_t channels,
                                         bool appendOnly, bool withExtraStream);
     static bool PrepareSubMeshDraw(MeshDrawBuffers& outBuffers, MeshDrawRange& outRange, GfxDevice& device,
-                                   const MeshDataRefs& refs, uint32_t channels, int subMesh, bool appendOnly);
+                                   const MeshDataRefs& refs, uint32_t channels, int subMesh, bool appendOnly,
+                                   bool withExtraStream = false);
     MeshDrawRange GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) const;
     GfxBuffer* GetBlendShapeBuffer() const { return m_BlendShapeBuffer; }
     GfxBuffer* GetSkinBuffer(int form) const { return m_SkinBuffers[form]; }

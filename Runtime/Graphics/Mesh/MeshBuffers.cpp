@@ -483,9 +483,10 @@ MeshDrawRange Mesh::GetSubMeshDrawRange(int subMesh, bool stripsAsTriangles) con
 }
 
 bool Mesh::PrepareSubMeshDraw(MeshDrawBuffers& outBuffers, MeshDrawRange& outRange, GfxDevice& device,
-                              const MeshDataRefs& refs, uint32_t channels, int subMesh, bool appendOnly)
+                              const MeshDataRefs& refs, uint32_t channels, int subMesh, bool appendOnly,
+                              bool withExtraStream)
 {
-    if (!FillDrawBuffersFromRefs(outBuffers, refs, channels, appendOnly, false))
+    if (!FillDrawBuffersFromRefs(outBuffers, refs, channels, appendOnly, withExtraStream))
         return false;
     const dynamic_array<SubMesh>& subMeshes = refs.sharedData->m_SubMeshes;
     if (subMeshes.empty())

@@ -75,7 +75,9 @@ TEST_F(AnimationBindingTest, AnimatesTheEnabledFlagOfAScriptComponent)
     EXPECT_TRUE(binding->GenerateBinding(core::string("m_Enabled"), false, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("m_Enabled"), true, generic));
     EXPECT_FALSE(binding->GenerateBinding(core::string("speed"), false, generic));
-    EXPECT_EQ(kAnimationValueBool, binding->GetValueType(generic));
+    int32_t bound = 0;
+    EXPECT_EQ(kAnimationValueBool, binding->BindValue(*behaviour, generic, bound));
+    EXPECT_EQ(-1, bound);
 
     UnregisterMonoBehaviourAnimationBinding();
     EXPECT_EQ(nullptr, GetMonoBehaviourAnimationBinding());

@@ -1,12 +1,18 @@
 #pragma once
 // Meshes drawn through materials on the OpenGL ES device of a test context (Mesa's headless 64 x 64 back
 // buffer): the player data's coloured shader (vertex colour times _Color, blending and culling from the
-// material), one sub-mesh bound through the mesh's draw references, and the whole frame read back.
+// material), one sub-mesh bound through the mesh's draw references or a renderer's one render node, and the
+// whole frame read back.
 
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshSubMeshDraw.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
@@ -100,6 +106,32 @@ protected:
         return DrawMesh(mesh, material, subMesh, identity);
     }
 
+    // Culls the renderer as visible, builds the queue and draws its one node through the material's pass.
+    void DrawThroughNode(Renderer& renderer, Material& material)
+    {
+        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+        renderertest::TestCulling culling;
+        culling.Add(kSceneRangeDynamic, renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(1, queue.GetNodeCount());
+        const RenderNode& node = queue.GetNode(0);
+        ASSERT_NE(nullptr, node.draw);
+        EXPECT_EQ(1, node.materialCount);
+
+        ClearTarget(ColorRGBAf(0, 0, 1, 1));
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        const int32_t channels =
+            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
+        ASSERT_GE(channels, 0);
+        m_Device->SetWorldMatrix(node.transformInfo.worldMatrix);
+        node.draw(queue, 0, uint32_t(channels), 0);
+    }
     // The whole target, rows from the bottom.
     std::vector<Pixel> CaptureAll()
     {

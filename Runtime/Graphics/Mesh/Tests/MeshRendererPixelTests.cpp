@@ -23,32 +23,6 @@ const shaderdraw::Pixel kQuadColour = {255, 128, 64, 255};
 class MeshRendererPixelTest : public MeshDrawGLESTest
 {
 protected:
-    // Culls the renderer as visible, builds the queue and draws its one node through the material's pass.
-    void DrawThroughNode(MeshRenderer& renderer, Material& material)
-    {
-        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
-        renderertest::TestCulling culling;
-        culling.Add(kSceneRangeDynamic, renderer);
-        RenderNodeQueue queue(kMemRenderer);
-        queue.Build(culling.Sources(), 0);
-        ASSERT_EQ(1, queue.GetNodeCount());
-        const RenderNode& node = queue.GetNode(0);
-        ASSERT_NE(nullptr, node.draw);
-        EXPECT_EQ(1, node.materialCount);
-
-        ClearTarget(ColorRGBAf(0, 0, 1, 1));
-        m_Device->SetRenderTargets(BackBufferSetup());
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        const int32_t channels =
-            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
-        ASSERT_GE(channels, 0);
-        m_Device->SetWorldMatrix(node.transformInfo.worldMatrix);
-        node.draw(queue, 0, uint32_t(channels), 0);
-    }
     static void SetPositions(ScriptingObjectPtr script, float x)
     {
         const Vector3f positions[4] = {

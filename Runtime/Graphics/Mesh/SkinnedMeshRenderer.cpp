@@ -1,0 +1,679 @@
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxBuffer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/TransferNameConversions.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(SkinnedMeshRenderer, 137, kTypeNoFlags, &SkinnedMeshRenderer::InitializeClass,
+                                      nullptr, &SkinnedMeshRenderer::CleanupClass)
+
+namespace
+{
+constexpr uint8_t kSkinningCapsGPUSkinning = 1u << 0;
+constexpr uint8_t kSkinningCapsComputeVariable = 1u << 6;
+constexpr uint8_t kSkinningCapsBlendShapes = 1u << 7;
+constexpr int kStackBones = 31;
+
+// The bonesPerVertex class of a requested count; below 1 is `belowOne`.
+int ClassOfBoneCount(int32_t count, int belowOne)
+{
+    if (count < 1)
+        return belowOne;
+    if (count <= 2)
+        return count;
+    return count <= 4 ? 4 : 255;
+}
+
+void UpdateAllSkinnedMeshesSystem()
+{
+    if (!IsPlayerLoopRenderingEnabled())
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr || !device->GetFrameStats().IsInsideFrame())
+        return;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, nullptr);
+}
+
+void DeleteBuffer(GfxBuffer*& buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+        device->DeleteBuffer(buffer);
+    buffer = nullptr;
+}
+
+} // namespace
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label, ObjectCreationMode mode)
+    : Renderer(kRendererSkinnedMesh, label, mode), m_Bones(label), m_BlendShapeWeights(label),
+      m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)), m_MeshNode(this)
+{
+}
+
+SkinnedMeshRenderer::~SkinnedMeshRenderer()
+{
+    if (!m_SkinMatrixFence.IsEmpty())
+        CompleteFence(m_SkinMatrixFence);
+}
+
+void SkinnedMeshRenderer::InitializeClass()
+{
+    SkinnedMeshRendererManager::Create();
+    RegisterAllowNameConversion(GetClassStringStatic(), "m_LodMesh", "m_Mesh");
+    RegisterAllowNameConversion(GetClassStringStatic(), "m_Animation", "m_DisableAnimationWhenOffscreen");
+    RegisterBlendShapeAnimationBinding();
+    RegisterMessageCallback<&SkinnedMeshRenderer::OnDidModifyMesh>(kDidModifyMesh);
+    RegisterMessageCallback<&SkinnedMeshRenderer::OnDidDeleteMesh>(kDidDeleteMesh);
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAllSkinnedMeshes] = &UpdateAllSkinnedMeshesSystem;
+}
+
+void SkinnedMeshRenderer::CleanupClass()
+{
+    GetPlayerLoopCallbacks().systems[kPlayerLoop_PostLateUpdate_UpdateAllSkinnedMeshes] = nullptr;
+    UnregisterBlendShapeAnimationBinding();
+    SkinnedMeshRendererManager::Destroy();
+}
+
+template <class TransferFunction> void SkinnedMeshRenderer::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.SetVersion(2);
+    transfer.Transfer(m_Quality, "m_Quality", MetaReferenceMember);
+    transfer.Transfer(m_UpdateWhenOffscreen, "m_UpdateWhenOffscreen");
+    transfer.Transfer(m_SkinnedMotionVectors, "m_SkinnedMotionVectors");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+    transfer.Transfer(m_Bones, "m_Bones", MetaHideInEditor);
+    transfer.Align();
+    transfer.Transfer(m_BlendShapeWeights, "m_BlendShapeWeights");
+    transfer.Align();
+    transfer.Transfer(m_RootBone, "m_RootBone");
+    transfer.Transfer(m_AABB, "m_AABB");
+    transfer.Transfer(m_DirtyAABB, "m_DirtyAABB", MetaHideInEditor);
+    transfer.Align();
+}
+ZORVA_IMPLEMENT_TRANSFER_ENTRIES(SkinnedMeshRenderer)
+
+// ---- Lifecycle
+
+void SkinnedMeshRenderer::Reset()
+{
+    Renderer::Reset();
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_SkinnedMotionVectors = true;
+    m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Renderer::AwakeFromLoad(mode);
+    UpdateCachedMesh();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->RefreshRegistration(*this);
+    // Motion vectors start again from the next skin.
+    DeleteBuffer(m_PreviousSkinnedVertexBuffer);
+}
+
+void SkinnedMeshRenderer::MainThreadCleanup()
+{
+    m_MeshNode.RemoveFromList();
+    ReleaseBuffers();
+    Renderer::MainThreadCleanup();
+}
+
+void SkinnedMeshRenderer::ReleaseBuffers()
+{
+    CompleteGeometryJob();
+    DeleteBuffer(m_SkinnedVertexBuffer);
+    DeleteBuffer(m_PreviousSkinnedVertexBuffer);
+}
+
+void SkinnedMeshRenderer::RemoveFromScene()
+{
+    Renderer::RemoveFromScene();
+    ClearCachedAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::AddProbeAnchorReference()
+{
+    Renderer::AddProbeAnchorReference();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->AddRenderer(*this);
+}
+
+void SkinnedMeshRenderer::RemoveProbeAnchorReference()
+{
+    Renderer::RemoveProbeAnchorReference();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->RemoveRenderer(*this);
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    Renderer::BecameVisible();
+    m_SkinDirty = 1;
+    if (m_UpdateWhenOffscreen || HasRootBone())
+        SetTransformDirty();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->SetVisible(*this, true);
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    Renderer::BecameInvisible();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->SetVisible(*this, false);
+}
+
+void SkinnedMeshRenderer::OnDidModifyMesh()
+{
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::OnDidDeleteMesh(Mesh*)
+{
+    OnDidModifyMesh();
+    m_CachedMesh = nullptr;
+    m_MeshNode.RemoveFromList();
+}
+
+// ---- Description
+
+Mesh* SkinnedMeshRenderer::GetMesh()
+{
+    return m_Mesh.Dereference();
+}
+
+void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
+{
+    SetMeshID(mesh != nullptr ? mesh->GetInstanceID() : kInstanceIDNone);
+}
+
+void SkinnedMeshRenderer::SetMeshID(InstanceID mesh)
+{
+    m_Mesh.SetInstanceID(mesh);
+    UpdateCachedMesh();
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::UpdateCachedMesh()
+{
+    Mesh* mesh = GetMesh();
+    if (mesh != m_CachedMesh)
+    {
+        m_CachedMesh = mesh;
+        SetTransformDirty();
+        m_MeshNode.RemoveFromList();
+        if (mesh != nullptr)
+            mesh->AddObjectUserAtFront(m_MeshNode);
+    }
+    ClearCachedAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::SetRootBone(Transform* root)
+{
+    m_RootBone.SetInstanceID(root != nullptr ? root->GetInstanceID() : kInstanceIDNone);
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->RefreshRegistration(*this);
+    SetTransformDirty();
+}
+
+void SkinnedMeshRenderer::SetBones(const dynamic_array<PPtr<Transform>>& bones)
+{
+    m_Bones.assign(bones.begin(), bones.end());
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+    SetTransformDirty();
+}
+
+void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool value)
+{
+    m_UpdateWhenOffscreen = value;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->RefreshRegistration(*this);
+    SetTransformDirty();
+}
+
+void SkinnedMeshRenderer::SetLocalAABBField(const AABB& aabb)
+{
+    m_AABB = aabb;
+    m_DirtyAABB = false;
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->SetCachedLocalAABB(*this, m_AABB);
+    SetTransformDirty();
+}
+
+Transform* SkinnedMeshRenderer::GetActualRootBone() const
+{
+    Object* root = Object::IDToPointer(m_RootBone.GetInstanceID());
+    if (root != nullptr && root->Is<Transform>())
+        return static_cast<Transform*>(root);
+    return m_GameObject != nullptr ? &GetRenderingTransform() : nullptr;
+}
+
+int SkinnedMeshRenderer::GetBonesPerVertex(bool applyQualitySettings) const
+{
+    int requested = ClassOfBoneCount(m_Quality, 255);
+    if (applyQualitySettings)
+    {
+        const QualitySettings* quality = GetQualitySettingsPtr();
+        if (quality != nullptr && size_t(quality->GetCurrentIndex()) < quality->GetLevels().size())
+            requested =
+                int(std::min(uint32_t(requested), uint32_t(ClassOfBoneCount(quality->GetCurrent().skinWeights, 0))));
+    }
+    const int meshClass = m_CachedMesh != nullptr ? m_CachedMesh->GetBonesPerVertex() : 0;
+    return std::min(requested, meshClass);
+}
+
+int SkinnedMeshRenderer::GetActiveBlendShapeCount() const
+{
+    if (m_BlendShapeWeights.empty() || m_CachedMesh == nullptr)
+        return 0;
+    const BlendShapeData& data = m_CachedMesh->GetBlendShapeData();
+    int count = int(std::min(m_BlendShapeWeights.size(), data.channels.size()));
+    for (float full : data.fullWeights)
+        if (full < 0.0f)
+            return count;
+    while (count > 0 && std::fabs(m_BlendShapeWeights[size_t(count) - 1]) <= 1e-4f)
+        --count;
+    return count;
+}
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(uint32_t index) const
+{
+    const size_t channels = m_CachedMesh != nullptr ? m_CachedMesh->GetBlendShapeData().channels.size() : 0;
+    return index < std::min(m_BlendShapeWeights.size(), channels) ? m_BlendShapeWeights[index] : 0.0f;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float value)
+{
+    const size_t channels = m_CachedMesh != nullptr ? m_CachedMesh->GetBlendShapeData().channels.size() : 0;
+    if (index >= channels)
+    {
+        ErrorStringMsg("Array index (%d) is out of bounds (size=%d)", int(index), int(channels));
+        return;
+    }
+    if (index >= m_BlendShapeWeights.size())
+        m_BlendShapeWeights.resize_initialized(channels, 0.0f);
+    m_BlendShapeWeights[index] = value;
+}
+
+// ---- Animator binding
+
+void SkinnedMeshRenderer::ClearCachedAnimatorBinding()
+{
+    if (!m_SkinMatrixFence.IsEmpty())
+        CompleteFence(m_SkinMatrixFence);
+    if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        manager->InvalidateCache(*this);
+}
+
+void SkinnedMeshRenderer::CreateCachedAnimatorBinding()
+{
+    ClearCachedAnimatorBinding();
+    if (m_CachedMesh == nullptr)
+        return;
+    if (m_CachedMesh->GetBoneNameHashes().size() != m_CachedMesh->GetBindPoses().size())
+    {
+        ErrorStringObject("Bones do not match bindpose.", m_CachedMesh->GetInstanceID());
+        return;
+    }
+    // Skeleton poses come from the animation module, which this player does not have yet: without it the
+    // renderer keeps using its bone transforms.
+    if (GetIAnimation() == nullptr)
+        return;
+}
+
+// ---- GPU eligibility
+
+bool SkinnedMeshRenderer::IsGPUSkinningEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr && settings->gpuSkinning && (GetGraphicsCaps().skinningCaps & kSkinningCapsGPUSkinning);
+}
+
+bool SkinnedMeshRenderer::ShouldSkinOnGPU() const
+{
+    const uint8_t caps = GetGraphicsCaps().skinningCaps;
+    if (GetActiveBlendShapeCount() >= 1)
+    {
+        if ((caps & kSkinningCapsBlendShapes) == 0)
+            return false;
+    }
+    else if (m_CachedMesh == nullptr || m_CachedMesh->GetBindPoses().empty() || !m_CachedMesh->HasBoneWeights())
+        return false;
+    if (m_CachedMesh == nullptr || m_CachedMesh->GetSharedMeshData().m_VariableBoneCountWeights.empty())
+        return true;
+    return !(GetBonesPerVertex(true) == 255 && (caps & kSkinningCapsComputeVariable) == 0);
+}
+
+bool SkinnedMeshRenderer::IsSkinned() const
+{
+    return m_CachedMesh == nullptr || m_CachedMesh->HasBoneWeights();
+}
+
+// ---- Skin matrices and jobs
+
+Matrix4x4f SkinnedMeshRenderer::GetRootWorldToLocalNoScale() const
+{
+    Transform* root = GetActualRootBone();
+    Matrix4x4f out;
+    if (root == nullptr)
+        return out.SetIdentity();
+    Vector3f position;
+    Quaternionf rotation;
+    root->GetPositionAndRotation(position, rotation);
+    return out.SetTRInverse(position, rotation);
+}
+
+bool SkinnedMeshRenderer::CalculateSkinMatrices(JobFence& outFence, Matrix4x4f* out, int count)
+{
+    outFence.Clear();
+    if (m_CachedMesh == nullptr)
+        return false;
+    const dynamic_array<Matrix4x4f>& bindPoses = m_CachedMesh->GetBindPoses();
+    if (!m_Bones.empty() || bindPoses.empty())
+    {
+        SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
+        return manager != nullptr && manager->CalculateSkinMatricesFromHierarchy(*this, GetRootWorldToLocalNoScale(),
+                                                                                 bindPoses.data(), out, count);
+    }
+    // Bind poses without bone transforms need the animator's skeleton.
+    CreateCachedAnimatorBinding();
+    return false;
+}
+
+SkinMeshJob* SkinnedMeshRenderer::PrepareSkinMeshJob(bool intoClothArray)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || !mesh->HasVertexData() || intoClothArray)
+        return nullptr;
+    const VertexData& data = mesh->GetVertexData();
+    const uint32_t channels = data.GetChannelMask();
+    const bool normals = (channels & (1u << kVertexChannelNormal)) != 0;
+    const bool tangents = (channels & (1u << kVertexChannelTangent)) != 0;
+    // Stream 0 must be position, normal and tangent as 32-bit floats in that order: that is what is deformed.
+    const VertexStream& stream = data.GetStream(0);
+    const ChannelInfo& position = data.GetChannel(kVertexChannelPosition);
+    const ChannelInfo& normal = data.GetChannel(kVertexChannelNormal);
+    const ChannelInfo& tangent = data.GetChannel(kVertexChannelTangent);
+    const uint32_t tangentOffset = normals ? 24 : 12;
+    const uint32_t needed = tangents ? tangentOffset + 16 : (normals ? 24 : 12);
+    const bool layout = (channels & 1u) != 0 && position.stream == 0 && position.offset == 0 &&
+                        position.format == kVertexFormatFloat32 && position.GetDimension() == 3 &&
+                        (!normals || (normal.stream == 0 && normal.offset == 12 &&
+                                      normal.format == kVertexFormatFloat32 && normal.GetDimension() == 3)) &&
+                        (!tangents || (tangent.stream == 0 && tangent.offset == tangentOffset &&
+                                       tangent.format == kVertexFormatFloat32 && tangent.GetDimension() == 4)) &&
+                        stream.stride >= needed &&
+                        size_t(stream.offset) + size_t(stream.stride) * mesh->GetVertexCount() <= data.GetDataSize();
+    if (!layout)
+        return nullptr;
+
+    const int bindPoses = int(mesh->GetBindPoses().size());
+    const int shapes = GetActiveBlendShapeCount();
+    const bool boneData = mesh->HasBoneWeights() && bindPoses >= 1;
+    if (bindPoses >= 1 && mesh->HasBoneWeights() && !mesh->IsMaxBoneIndexBelow(bindPoses))
+    {
+        ErrorStringObject("Bone weights do not match bones.", GetInstanceID());
+        return nullptr;
+    }
+    m_ChannelMask = channels;
+    SkinMeshJob* job = SkinMeshJob::Create(boneData ? bindPoses : 0, shapes);
+    if (job == nullptr)
+        return nullptr;
+    job->vertexCount = int32_t(mesh->GetVertexCount());
+    if (boneData)
+    {
+        job->boneCount = bindPoses;
+        job->bonesPerVertex = GetBonesPerVertex(true);
+        uint32_t size = 0;
+        job->boneWeights = job->bonesPerVertex != 0 ? GetBoneWeights(*mesh, job->bonesPerVertex, size) : nullptr;
+        if (!CalculateSkinMatrices(job->skinMatricesFence, job->cachedPose, bindPoses))
+        {
+            SkinMeshJob::Release(job);
+            return nullptr;
+        }
+    }
+    else
+        job->cachedPose = nullptr;
+    if (shapes > 0)
+    {
+        std::copy(m_BlendShapeWeights.begin(), m_BlendShapeWeights.begin() + shapes, job->blendShapeWeights);
+        job->blendShapeWeightCount = shapes;
+        job->blendShapes = &mesh->GetBlendShapeData();
+        if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+        {
+            job->weightRangeMin = manager->GetWeightRangeMin();
+            job->weightRangeMax = manager->GetWeightRangeMax();
+        }
+    }
+    // The data the weights and source point into stays alive while the job runs.
+    job->sharedMeshData = mesh->AcquireSharedMeshData();
+    job->source = data.GetData() + stream.offset;
+    job->stride = int32_t(stream.stride);
+    job->hasNormals = normals ? 1 : 0;
+    job->hasTangents = tangents ? 1 : 0;
+    return job;
+}
+
+void SkinnedMeshRenderer::CompleteGeometryJob()
+{
+    if (m_GeometryJobFence < 0)
+        return;
+    if (GfxDevice* device = GetUncheckedGfxDevice())
+    {
+        uint32_t fence = uint32_t(m_GeometryJobFence);
+        device->CompleteGeometryJob(fence);
+    }
+    m_GeometryJobFence = -1;
+}
+
+void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(int mode)
+{
+    if (m_CachedMesh == nullptr)
+        return;
+    GfxDevice* device = GetUncheckedGfxDevice();
+    if (device == nullptr)
+        return;
+    CompleteGeometryJob();
+    GfxBufferDesc desc;
+    desc.stride = m_CachedMesh->GetVertexData().GetStream(0).stride;
+    desc.size = m_CachedMesh->GetVertexCount() * desc.stride;
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = (mode & 1) != 0 ? 3u : uint32_t(kGfxBufferUsageDynamic);
+    if (m_SkinnedVertexBuffer != nullptr)
+    {
+        const GfxBufferDesc& current = m_SkinnedVertexBuffer->GetDesc();
+        if (current.size == desc.size && current.target == desc.target && current.usage == desc.usage &&
+            current.stride == desc.stride)
+            return;
+        DeleteBuffer(m_SkinnedVertexBuffer);
+    }
+    if (desc.size == 0)
+        return;
+    m_SkinnedVertexBuffer = device->CreateBuffer(desc);
+    if (m_SkinnedVertexBuffer != nullptr)
+        device->InitializeBuffer(m_SkinnedVertexBuffer, nullptr, 0);
+}
+
+bool SkinnedMeshRenderer::SkinMeshImmediate()
+{
+    SkinMeshJob* job = PrepareSkinMeshJob(false);
+    if (job == nullptr)
+        return false;
+    SkinnedMeshRenderer* self = this;
+    ScheduleCPUSkinningGeometryJobs(&job, &self, 1);
+    return m_SkinnedVertexBuffer != nullptr;
+}
+
+// ---- Bounds
+
+bool SkinnedMeshRenderer::AccumulateBoneBounds(const Matrix4x4f* pre, AABB& out)
+{
+    Mesh* mesh = m_CachedMesh;
+    SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get();
+    if (mesh == nullptr || manager == nullptr)
+        return false;
+    const int count = int(mesh->GetBindPoses().size());
+    if (count == 0 || !mesh->IsMaxBoneIndexBelow(count))
+        return false;
+    const dynamic_array<MinMaxAABB>& boxes = mesh->GetCachedBonesAABB();
+    if (boxes.size() < size_t(count))
+        return false;
+    Matrix4x4f onStack[kStackBones];
+    dynamic_array<Matrix4x4f> onHeap(kMemTempAlloc);
+    Matrix4x4f* matrices = onStack;
+    if (count > kStackBones)
+    {
+        onHeap.resize_uninitialized(size_t(count));
+        matrices = onHeap.data();
+    }
+    if (!manager->CalculateBoneWorldMatrices(*this, matrices, count))
+        return false;
+    SkinnedBoxAccumulator bounds;
+    for (int i = 0; i < count; ++i)
+    {
+        AABB box;
+        if (!SkinnedBoneBox(boxes[size_t(i)], box))
+            continue;
+        Matrix4x4f m = matrices[i];
+        if (pre != nullptr)
+        {
+            m = *pre;
+            MultiplyMatrices4x4InPlace(m, matrices[i]);
+        }
+        bounds.Add(box, m);
+    }
+    out = bounds.Result();
+    return true;
+}
+
+void SkinnedMeshRenderer::UpdateTransformInfo()
+{
+    Transform* root = GetActualRootBone();
+    if (root == nullptr)
+        return;
+    SkinnedRootPose pose;
+    root->GetPositionAndRotation(pose.position, pose.rotation);
+    pose.flags = root->GetTransformType();
+    pose.full = root->GetLocalToWorldMatrix();
+    const bool skinned = IsSkinned();
+    const bool notOneBone = GetBonesPerVertex(true) != 1;
+    AABB bones;
+    if (m_UpdateWhenOffscreen && skinned && AccumulateBoneBounds(nullptr, bones))
+    {
+        ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, &bones, m_TransformInfo);
+        return;
+    }
+    if (m_DirtyAABB)
+    {
+        bool computed = false;
+        if (!skinned)
+        {
+            m_AABB = m_CachedMesh->GetLocalAABB();
+            computed = true;
+        }
+        else
+        {
+            const Matrix4x4f worldToLocal = root->GetWorldToLocalMatrix();
+            computed = AccumulateBoneBounds(&worldToLocal, m_AABB);
+        }
+        if (computed)
+        {
+            m_DirtyAABB = false;
+            if (SkinnedMeshRendererManager* manager = SkinnedMeshRendererManager::Get())
+                manager->SetCachedLocalAABB(*this, m_AABB);
+        }
+    }
+    ComposeSkinnedTransformInfo(pose, !skinned, notOneBone, m_AABB, nullptr, m_TransformInfo);
+}
+
+void SkinnedMeshRenderer::AdvanceFrame(const Matrix4x4f& previousMatrix, int32_t frame)
+{
+    if (m_LastUpdateFrame == frame)
+        return;
+    TransformInfo& info = m_TransformInfo;
+    info.prevWorldMatrix = m_LastUpdateFrame == -1 ? info.worldMatrix : previousMatrix;
+    m_LastUpdateFrame = frame;
+    info.transformUpdateFrame = uint32_t(frame);
+    if (m_SkinnedMotionVectors)
+    {
+        CompleteGeometryJob();
+        std::swap(m_SkinnedVertexBuffer, m_PreviousSkinnedVertexBuffer);
+    }
+}
+
+// ---- Render nodes
+
+uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info)
+{
+    Mesh* mesh = m_CachedMesh;
+    if (mesh == nullptr)
+        return kRenderNodeNone;
+    if (mesh->HasAsyncUpload())
+        mesh->CompleteAsyncUpload();
+    if ((mesh->GetChangeFlags() & (Mesh::kVertexDataChanged | Mesh::kIndexDataChanged)) != 0)
+        mesh->UploadBuffers();
+    if (m_SkinDirty || m_SkinnedVertexBuffer == nullptr)
+    {
+        m_SkinDirty = 0;
+        if (!SkinMeshImmediate())
+            return kRenderNodeNone;
+    }
+    // The draw waits for the CPU skinning that writes the buffer.
+    CompleteGeometryJob();
+    const uint32_t index = Renderer::AddAsRenderNode(queue, info);
+    if (index == kRenderNodeNone)
+        return index;
+    RenderNode& node = queue.GetNode(index);
+    void* memory = info.allocator->Allocate(sizeof(MeshDataRefs));
+    if (memory == nullptr)
+    {
+        ReleaseRenderNodeReferences(node);
+        return kRenderNodeNone;
+    }
+    node.geometryID = mesh->GetMeshID();
+    node.perTypeData = new (memory) MeshDataRefs(*mesh, nullptr, m_SkinnedVertexBuffer, m_PreviousSkinnedVertexBuffer);
+    node.draw = &DrawUtil::DrawMeshNodeCallback;
+    node.secondDraw = &DrawUtil::DrawMeshNodeWithExtraStreamCallback;
+    node.batchDraw = nullptr;
+    if (m_SkinnedMotionVectors)
+        node.rendererData.flags |= kRendererDrawsOwnMotion;
+    else
+        node.rendererData.flags &= ~kRendererDrawsOwnMotion;
+    node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
+    return index;
+}

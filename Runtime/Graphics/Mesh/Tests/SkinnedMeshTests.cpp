@@ -1,0 +1,913 @@
+// Skinned meshes: the deformation routines of every weight class and stream (scalar and vector alike), bone
+// weights taken from a mesh, blend-shape frames and their clamp, the renderer's bones per vertex, weights,
+// bounds and stored form, the manager's bits and refresh, and the blend-shape animation binding.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Graphics/Mesh/BlendShapeAnimationBinding.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/Mesh/Tests/SkinnedMeshTestSupport.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Interfaces/IAnimationBinding.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/Tests/TransferTestHelpers.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+using meshtest::Bit;
+using meshtest::MeshDeviceTest;
+
+Matrix4x4f Translation(float x, float y, float z)
+{
+    Matrix4x4f m;
+    m.SetTranslate(Vector3f(x, y, z));
+    return m;
+}
+
+// A job record over caller-owned vertices, weights and matrices.
+struct JobScope
+{
+    JobScope(int bones, int shapes) : job(SkinMeshJob::Create(bones, shapes)) {}
+    ~JobScope() { SkinMeshJob::Release(job); }
+    SkinMeshJob* job;
+};
+
+SkinMeshJob& Describe(JobScope& scope, const std::vector<float>& source, std::vector<float>& destination, int stride,
+                      bool normals, bool tangents, int bonesPerVertex, const void* weights, const Matrix4x4f* poses,
+                      int boneCount)
+{
+    SkinMeshJob& job = *scope.job;
+    job.source = reinterpret_cast<const uint8_t*>(source.data());
+    destination.assign(source.size(), -99.0f);
+    job.destination = reinterpret_cast<uint8_t*>(destination.data());
+    job.stride = stride;
+    job.vertexCount = int32_t(source.size() * 4 / size_t(stride));
+    job.hasNormals = normals;
+    job.hasTangents = tangents;
+    job.bonesPerVertex = bonesPerVertex;
+    job.boneWeights = weights;
+    job.boneCount = boneCount;
+    for (int i = 0; i < boneCount; ++i)
+        job.cachedPose[i] = poses[i];
+    return job;
+}
+
+void ExpectNear(const std::vector<float>& expected, const std::vector<float>& actual, float tolerance)
+{
+    ASSERT_EQ(expected.size(), actual.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(expected[i], actual[i], tolerance) << "word " << i;
+}
+
+class MeshSkinningTest : public ::testing::Test
+{
+protected:
+    skinnedtest::ScopedJobQueue m_Queue;
+};
+
+TEST_F(MeshSkinningTest, VariableWeightsBlendEveryInfluenceAndAVertexWithoutAnyCollapses)
+{
+    const Matrix4x4f poses[3] = {Translation(1, 0, 0), Translation(0, 2, 0), Translation(0, 0, 4)};
+    // Vertex 0: three influences of 0x8000, 0x4000, 0x4000; vertex 1 (the last): none.
+    const uint32_t words[6] = {3, 6, 6, 0x80000000u | 0, 0x40000000u | 1, 0x40000000u | 2};
+    ASSERT_TRUE(AreVariableBoneWeightsValid(words, 6, 2));
+    const std::vector<float> source = {0, 0, 0, 0, 1, 0, 5, 5, 5, 0, 1, 0};
+    std::vector<float> out;
+    JobScope scope(3, 0);
+    SkinMeshJob& job = Describe(scope, source, out, 24, true, false, 255, words, poses, 3);
+    DeformSkinnedMesh(job);
+    // About half of bone 0, a quarter each of bones 1 and 2; the normal keeps the summed 3x3 (1, 1, 1 scale).
+    ExpectNear({0.5f, 0.5f, 1.0f, 0, 1, 0, 0, 0, 0, 0, 0, 0}, out, 1e-4f);
+
+    // Run tables that point outside the words or run backwards are refused.
+    const uint32_t backwards[4] = {3, 2, 4, 0};
+    EXPECT_FALSE(AreVariableBoneWeightsValid(backwards, 4, 2));
+    const uint32_t past[4] = {3, 3, 9, 0};
+    EXPECT_FALSE(AreVariableBoneWeightsValid(past, 4, 2));
+    const uint32_t intoTable[3] = {1, 3, 0};
+    EXPECT_FALSE(AreVariableBoneWeightsValid(intoTable, 3, 2));
+}
+
+TEST_F(MeshSkinningTest, VectorAndScalarRoutinesAgreeForEveryClassAndStreamToTheLastVertex)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-2.0f, 2.0f);
+    Matrix4x4f poses[4];
+    for (Matrix4x4f& m : poses)
+    {
+        for (float& f : m.m_Data)
+            f = value(random);
+        m.Get(3, 0) = m.Get(3, 1) = m.Get(3, 2) = 0;
+        m.Get(3, 3) = 1;
+    }
+    const int vertices = 5;
+    std::vector<int32_t> one(vertices);
+    std::vector<BoneWeights2> two(vertices);
+    std::vector<BoneWeights4> four(vertices);
+    for (int v = 0; v < vertices; ++v)
+    {
+        one[size_t(v)] = v % 4;
+        two[size_t(v)] = BoneWeights2{{0.75f, 0.25f}, {v % 4, (v + 1) % 4}};
+        four[size_t(v)] = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f}, {v % 4, (v + 1) % 4, (v + 2) % 4, (v + 3) % 4}};
+    }
+    struct Case
+    {
+        int stride;
+        bool normals;
+        bool tangents;
+    };
+    for (const Case& layout : {Case{12, false, false}, Case{24, true, false}, Case{40, true, true}})
+        for (int bones : {1, 2, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "stride " << layout.stride << " bones " << bones);
+            std::vector<float> source(size_t(vertices * layout.stride / 4));
+            for (float& f : source)
+                f = value(random);
+            const void* weights = bones == 1   ? static_cast<const void*>(one.data())
+                                  : bones == 2 ? static_cast<const void*>(two.data())
+                                               : static_cast<const void*>(four.data());
+            std::vector<float> vector, scalar;
+            JobScope a(4, 0), b(4, 0);
+            SkinMeshJob& vectorJob =
+                Describe(a, source, vector, layout.stride, layout.normals, layout.tangents, bones, weights, poses, 4);
+            SkinMeshJob& scalarJob =
+                Describe(b, source, scalar, layout.stride, layout.normals, layout.tangents, bones, weights, poses, 4);
+            ASSERT_TRUE(meshskinning::SkinVerticesVector(vectorJob, vectorJob.source, vectorJob.destination));
+            meshskinning::SkinVerticesScalar(scalarJob, scalarJob.source, scalarJob.destination);
+            ExpectNear(scalar, vector, 1e-4f);
+            // The last vertex is moved too (its position is no longer the source's).
+            const size_t last = size_t((vertices - 1) * layout.stride / 4);
+            EXPECT_NE(source[last], vector[last]);
+            if (layout.tangents)
+            {
+                EXPECT_EQ(source[last + 9], vector[last + 9]) << "the handedness is copied";
+            }
+        }
+}
+
+TEST_F(MeshSkinningTest, ATangentStreamWithoutNormalsIsSteppedByItsStride)
+{
+    // Position then tangent, 28 bytes a vertex: both moved by the bone, the handedness kept.
+    const Matrix4x4f pose = Translation(1, 2, 3);
+    Matrix4x4f scale;
+    scale.SetScale(Vector3f(2, 2, 2));
+    Matrix4x4f m = pose;
+    MultiplyMatrices4x4InPlace(m, scale);
+    const int32_t bones[2] = {0, 0};
+    const std::vector<float> source = {1, 0, 0, 0, 1, 0, -1, 0, 1, 0, 1, 0, 0, 1};
+    std::vector<float> out;
+    JobScope scope(1, 0);
+    SkinMeshJob& job = Describe(scope, source, out, 28, false, true, 1, bones, &m, 1);
+    EXPECT_FALSE(meshskinning::SkinVerticesVector(job, job.source, job.destination));
+    DeformSkinnedMesh(job);
+    ExpectNear({3, 2, 3, 0, 2, 0, -1, 1, 4, 3, 2, 0, 0, 1}, out, 1e-5f);
+}
+
+TEST_F(MeshSkinningTest, BlendShapesAloneOnlyBlendAndDeltasPastTheVerticesAreSkipped)
+{
+    BlendShapeData data;
+    MeshBlendShapeChannel channel;
+    channel.frameIndex = 0;
+    channel.frameCount = 1;
+    data.channels.push_back(channel);
+    data.shapes.push_back(MeshBlendShape{0, 2, false, false});
+    data.fullWeights.push_back(100.0f);
+    BlendShapeVertex moved;
+    moved.index = 1;
+    moved.vertex = Vector3f(4, 0, 0);
+    data.vertices.push_back(moved);
+    BlendShapeVertex beyond;
+    beyond.index = 7;
+    beyond.vertex = Vector3f(100, 100, 100);
+    data.vertices.push_back(beyond);
+
+    const std::vector<float> source = {0, 0, 0, 1, 1, 1};
+    std::vector<float> out;
+    JobScope scope(0, 1);
+    SkinMeshJob& job = Describe(scope, source, out, 12, false, false, 0, nullptr, nullptr, 0);
+    job.cachedPose = nullptr;
+    job.blendShapes = &data;
+    job.blendShapeWeights[0] = 50.0f;
+    job.blendShapeWeightCount = 1;
+    DeformSkinnedMesh(job);
+    ExpectNear({0, 0, 0, 3, 1, 1}, out, 1e-6f);
+
+    // The sampled form: vertex 1 among four moves by the same half delta, others stay.
+    const int32_t indices[4] = {0, 1, 2, 3};
+    float positions[12] = {};
+    float normals[12] = {};
+    data.vertices.erase(data.vertices.begin() + 1);
+    data.shapes[0].vertexCount = 1;
+    ApplyBlendShapesToFourVertices(job, indices, positions, normals);
+    EXPECT_FLOAT_EQ(2.0f, positions[1]);
+    EXPECT_FLOAT_EQ(0.0f, positions[0]);
+    EXPECT_FLOAT_EQ(0.0f, positions[5]);
+}
+
+TEST_F(MeshSkinningTest, ActiveFramesFollowTheFullWeightsAndTheClamp)
+{
+    BlendShapeData data;
+    // Channel 0: frames at 50 and 100; channel 1: one frame at 100.
+    for (const std::pair<int, int>& frames : {std::pair<int, int>{0, 2}, std::pair<int, int>{2, 1}})
+    {
+        MeshBlendShapeChannel channel;
+        channel.frameIndex = frames.first;
+        channel.frameCount = frames.second;
+        data.channels.push_back(channel);
+    }
+    data.shapes.resize_initialized(3, MeshBlendShape{});
+    data.fullWeights = dynamic_array<float>(kMemTempAlloc);
+    for (float w : {50.0f, 100.0f, 100.0f})
+        data.fullWeights.push_back(w);
+    struct Case
+    {
+        float weights[2];
+        bool legacy;
+        std::vector<std::pair<int, float>> frames;
+    };
+    const Case cases[] = {
+        {{150, 0}, true, {{1, 1.0f}}},  {{150, 0}, false, {{1, 2.0f}}}, {{75, 0}, false, {{0, 0.5f}, {1, 0.5f}}},
+        {{25, 0}, false, {{0, 0.5f}}},  {{0, 25}, false, {{2, 0.25f}}}, {{0, 0.00005f}, false, {}},
+        {{0, 200}, false, {{2, 2.0f}}}, {{0, -50}, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.weights[0] << ", " << c.weights[1] << (c.legacy ? " legacy" : ""));
+        dynamic_array<ActiveBlendShapeFrame> frames(kMemTempAlloc);
+        BuildActiveBlendShapeFrames(c.weights, 2, data, c.legacy ? 0.0f : -INFINITY, c.legacy ? 1.0f : INFINITY,
+                                    frames);
+        ASSERT_EQ(c.frames.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i)
+        {
+            EXPECT_EQ(c.frames[i].first, frames[i].shape);
+            EXPECT_NEAR(c.frames[i].second, frames[i].weight, 1e-6f);
+        }
+    }
+    // Frames that lie outside the shapes are left out rather than read.
+    data.channels[1].frameIndex = 5;
+    const float weights[2] = {0, 50};
+    dynamic_array<ActiveBlendShapeFrame> frames(kMemTempAlloc);
+    BuildActiveBlendShapeFrames(weights, 2, data, 0, 1, frames);
+    EXPECT_TRUE(frames.empty());
+}
+
+// ---- Meshes and renderers
+
+class SkinnedMeshTest : public MeshDeviceTest
+{
+protected:
+    skinnedtest::ScopedJobQueue m_Queue;
+
+    Mesh* NewStrip()
+    {
+        Mesh* mesh = NewMesh();
+        skinnedtest::FillTwoBoneStrip(*mesh, ColorRGBA32(255, 255, 255, 255));
+        return mesh;
+    }
+    // A renderer on its own object with the strip and two bones (bone 1 at x 0).
+    SkinnedMeshRenderer& NewRenderer(GameObject& go, Mesh& mesh)
+    {
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+        renderer.SetMesh(&mesh);
+        GameObject& b0 = NewGameObject("Bone0");
+        GameObject& b1 = NewGameObject("Bone1");
+        b0.GetTransformPtr()->SetParent(go.GetTransformPtr());
+        b1.GetTransformPtr()->SetParent(b0.GetTransformPtr());
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        bones.push_back(PPtr<Transform>(b0.GetTransformPtr()));
+        bones.push_back(PPtr<Transform>(b1.GetTransformPtr()));
+        renderer.SetBones(bones);
+        return renderer;
+    }
+    static std::vector<float> SkinnedPositions(SkinnedMeshRenderer& renderer)
+    {
+        renderer.CompleteGeometryJob();
+        const std::vector<uint8_t> bytes = Bytes(renderer.GetSkinnedVertexBuffer());
+        std::vector<float> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+};
+
+TEST_F(SkinnedMeshTest, BoneWeightsOfEachClassComeFromTheMesh)
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f positions[2] = {{0, 0, 0}, {1, 0, 0}};
+    mesh->SetVertices(positions, 2);
+    const BoneWeights4 weights[2] = {{{0.5f, 0.3f, 0.2f, 0}, {1, 2, 3, 0}}, {{1, 0, 0, 0}, {2, 0, 0, 0}}};
+    mesh->SetBoneWeights(weights, 2);
+    uint32_t size = 0;
+    const BoneWeights2* two = static_cast<const BoneWeights2*>(GetBoneWeights(*mesh, 2, size));
+    ASSERT_NE(nullptr, two);
+    EXPECT_EQ(32u, size);
+    EXPECT_FLOAT_EQ(0.625f, two[0].weight[0]);
+    EXPECT_FLOAT_EQ(0.375f, two[0].weight[1]);
+    EXPECT_EQ(2, two[0].boneIndex[1]);
+    const int32_t* one = static_cast<const int32_t*>(GetBoneWeights(*mesh, 1, size));
+    ASSERT_NE(nullptr, one);
+    EXPECT_EQ(8u, size);
+    EXPECT_EQ(2, one[1]);
+    EXPECT_EQ(nullptr, GetBoneWeights(*mesh, 3, size));
+    EXPECT_TRUE((m_Log->Count("Unknown bonesPerVertex in GetBoneWeights()") > 0));
+    EXPECT_EQ(nullptr, GetBoneWeights(*mesh, 255, size)) << "no variable weights";
+
+    // Without a weights channel every vertex is bound wholly to its first bone.
+    mesh->RemoveChannels(Bit(kVertexChannelBlendWeights));
+    const BoneWeights4* four = static_cast<const BoneWeights4*>(GetBoneWeights(*mesh, 4, size));
+    ASSERT_NE(nullptr, four);
+    EXPECT_FLOAT_EQ(1.0f, four[0].weight[0]);
+    EXPECT_FLOAT_EQ(0.0f, four[0].weight[1]);
+    EXPECT_EQ(1, four[0].boneIndex[0]);
+}
+
+TEST_F(SkinnedMeshTest, BonesPerVertexTakeTheSmallestOfQualityLevelAndMesh)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Skinned");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    // The quality levels as a player has them; their texture settings are put back afterwards.
+    const int savedMode = Texture::GetAnisotropicFilteringMode();
+    const int savedLimit = Texture::GetMasterTextureLimit();
+    QualitySettings* made = GetQualitySettingsPtr() == nullptr ? CreateObjectFromCode<QualitySettings>() : nullptr;
+    if (made != nullptr)
+        SetManagerInSlot(ManagerContext::kQualitySettings, made);
+    QualitySettings& quality = GetQualitySettings();
+    const int32_t saved = quality.GetCurrent().skinWeights;
+    struct Case
+    {
+        int32_t quality;
+        int32_t skinWeights;
+        int expected;
+    };
+    // The strip has four-bone weights.
+    for (const Case& c : {Case{3, 4, 4}, Case{0, 255, 4}, Case{1, 4, 1}, Case{2, 4, 2}, Case{4, 0, 0}, Case{9, 2, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << c.quality << " " << c.skinWeights);
+        renderer.SetQuality(c.quality);
+        quality.GetCurrent().skinWeights = c.skinWeights;
+        EXPECT_EQ(c.expected, renderer.GetBonesPerVertex(true));
+    }
+    // Variable weights report no limit; quality 2 caps them.
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                       0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
+    mesh->SetVariableBoneCountWeights(words, 17);
+    quality.GetCurrent().skinWeights = 255;
+    renderer.SetQuality(0);
+    EXPECT_EQ(255, renderer.GetBonesPerVertex(true));
+    renderer.SetQuality(2);
+    EXPECT_EQ(2, renderer.GetBonesPerVertex(true));
+    quality.GetCurrent().skinWeights = saved;
+    if (made != nullptr)
+    {
+        SetManagerInSlot(ManagerContext::kQualitySettings, nullptr);
+        DestroyObjectHighLevel(made);
+    }
+    Texture::SetAnisotropicFilteringMode(savedMode, true);
+    Texture::SetMasterTextureLimit(savedLimit, false);
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, DeviceSkinningNeedsTheCapabilityOfWhatTheRendererUses)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Eligible");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const uint8_t saved = caps.skinningCaps;
+    caps.skinningCaps = 0;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU()) << "bones with fixed weights need no further bit";
+    // Variable weights with no bone limit need compute skinning of variable weights (bit 6).
+    const uint32_t words[8 + 1 + 8] = {9,           10,          11,          12,          13,          14,
+                                       15,          16,          17,          0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u,
+                                       0xFFFF0000u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u, 0xFFFF0001u};
+    mesh->SetVariableBoneCountWeights(words, 17);
+    EXPECT_FALSE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 1u << 6;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 0;
+    renderer.SetQuality(4);
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU()) << "four bones at most";
+    // Active blend shapes need the device's blend shapes (bit 7).
+    const float full[1] = {100};
+    const uint32_t moved[1] = {0};
+    skinnedtest::AddChannel(*mesh, "Smile", full, 1, moved, 1, Vector3f(0, 1, 0));
+    renderer.SetBlendShapeWeight(0, 10.0f);
+    EXPECT_FALSE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = 1u << 7;
+    EXPECT_TRUE(renderer.ShouldSkinOnGPU());
+    caps.skinningCaps = saved;
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, BlendShapeWeightsAreBoundedByTheChannelsAndTrailingZerosAreInactive)
+{
+    Mesh* mesh = NewStrip();
+    const float full[1] = {100};
+    const uint32_t moved[1] = {0};
+    skinnedtest::AddChannel(*mesh, "Smile", full, 1, moved, 1, Vector3f(0, 1, 0));
+    skinnedtest::AddChannel(*mesh, "Frown", full, 1, moved, 1, Vector3f(0, -1, 0));
+    GameObject& go = NewGameObject("Faces");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+
+    renderer.SetBlendShapeWeight(2, 5.0f);
+    EXPECT_TRUE((m_Log->Count("Array index (2) is out of bounds (size=2)") > 0));
+    EXPECT_TRUE(renderer.GetBlendShapeWeights().empty());
+    renderer.SetBlendShapeWeight(0, 30.0f);
+    ASSERT_EQ(2u, renderer.GetBlendShapeWeights().size()) << "grown to the channels";
+    EXPECT_FLOAT_EQ(0.0f, renderer.GetBlendShapeWeight(1));
+    EXPECT_FLOAT_EQ(30.0f, renderer.GetBlendShapeWeight(0));
+    EXPECT_FLOAT_EQ(0.0f, renderer.GetBlendShapeWeight(5));
+
+    renderer.SetBlendShapeWeight(1, 0.00005f);
+    EXPECT_EQ(1, renderer.GetActiveBlendShapeCount());
+    renderer.SetBlendShapeWeight(0, 0.0f);
+    EXPECT_EQ(0, renderer.GetActiveBlendShapeCount());
+    // A negative full weight keeps every weight active.
+    mesh->GetWriteBlendShapeData().fullWeights[1] = -100.0f;
+    EXPECT_EQ(2, renderer.GetActiveBlendShapeCount());
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, CPUSkinningBendsTheStripAndBadBoneIndicesSkinNothing)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Arm");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    Transform& bone1 = *renderer.GetBones()[1];
+    bone1.SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    ASSERT_TRUE(renderer.SkinMeshImmediate());
+    const std::vector<float> skinned = SkinnedPositions(renderer);
+    const int stride = int(mesh->GetVertexData().GetStream(0).stride) / 4;
+    ASSERT_EQ(size_t(8 * stride), skinned.size());
+    // The left quad stays; vertex 5 (0.6, -0.1) turns to (0.1, 0.6).
+    EXPECT_NEAR(-0.6f, skinned[0], 1e-5f);
+    EXPECT_NEAR(0.1f, skinned[size_t(5 * stride)], 1e-5f);
+    EXPECT_NEAR(0.6f, skinned[size_t(5 * stride + 1)], 1e-5f);
+
+    // A bone index at the bind-pose count: no job.
+    BoneWeights4 weights[8] = {};
+    for (BoneWeights4& w : weights)
+    {
+        w.weight[0] = 1;
+        w.boneIndex[0] = 2;
+    }
+    mesh->SetBoneWeights(weights, 8);
+    EXPECT_EQ(nullptr, renderer.PrepareSkinMeshJob(false));
+    EXPECT_TRUE((m_Log->Count("Bone weights do not match bones.") > 0));
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, BoundsFollowTheRootOrTheBonesOffScreen)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Bounded");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    go.GetTransformPtr()->SetPosition(Vector3f(10, 0, 0));
+    // Dirty bounds come from the bone boxes in the root's space: the strip itself.
+    renderer.UpdateTransformInfo();
+    EXPECT_FALSE(renderer.IsAABBDirty());
+    const TransformInfo& info = renderer.GetTransformInfo();
+    EXPECT_NEAR(0.0f, info.localAABB.m_Center.x, 1e-5f);
+    EXPECT_NEAR(0.6f, info.localAABB.m_Extent.x, 1e-5f);
+    EXPECT_NEAR(10.0f, info.worldAABB.m_Center.x, 1e-5f);
+    EXPECT_EQ(2u, info.transformType & 2u) << "four bones renormalise normals";
+
+    // Off screen the boxes follow the bent bone.
+    renderer.SetUpdateWhenOffscreen(true);
+    Transform& bone1 = *renderer.GetBones()[1];
+    bone1.SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    renderer.UpdateTransformInfo();
+    EXPECT_NEAR(10.6f, info.worldAABB.GetMax().y + 10.0f, 1e-4f);
+    EXPECT_NEAR(-0.6f + 10.0f, info.worldAABB.GetMin().x, 1e-4f);
+
+    // A root bone that is not loaded falls back to the rendering transform.
+    GameObject& root = NewGameObject("Root");
+    root.GetTransformPtr()->SetPosition(Vector3f(0, 5, 0));
+    renderer.SetRootBone(root.GetTransformPtr());
+    EXPECT_EQ(root.GetTransformPtr(), renderer.GetActualRootBone());
+    DestroyGameObject(root);
+    EXPECT_EQ(go.GetTransformPtr(), renderer.GetActualRootBone());
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, BecomingVisibleMarksTheTransformOnlyWithRootBoneOrOffScreenUpdates)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Seen");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    RendererUpdateManager& updates = *GetRendererUpdateManagerPtr();
+    const int32_t system = updates.GetSlot(kRendererSkinnedMesh).system;
+    ASSERT_GE(system, 0);
+    const auto marked = [&]()
+    {
+        const TransformAccess access = go.GetTransformPtr()->GetTransformAccess();
+        return (access.hierarchy->systemChanged[access.index] & (uint64_t(1) << system)) != 0;
+    };
+    updates.UpdateAll(GetRendererScene());
+    ASSERT_FALSE(marked());
+    renderer.BecameVisible();
+    EXPECT_FALSE(marked());
+    EXPECT_TRUE(renderer.IsSkinDirty());
+    renderer.BecameInvisible();
+    renderer.SetUpdateWhenOffscreen(true);
+    updates.UpdateAll(GetRendererScene());
+    ASSERT_FALSE(marked());
+    renderer.BecameVisible();
+    EXPECT_TRUE(marked());
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, TheManagerKeepsARootBoneRendererInterestedAndRefreshesItEveryPass)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Rooted");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    SkinnedMeshRendererManager& manager = *SkinnedMeshRendererManager::Get();
+    const int32_t handle = renderer.GetManagerHandle();
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(manager.IsDirty(handle));
+    EXPECT_FALSE(manager.IsInterested(handle));
+    GameObject& root = NewGameObject("Root");
+    renderer.SetRootBone(root.GetTransformPtr());
+    EXPECT_TRUE(manager.IsInterested(handle));
+    EXPECT_FALSE(manager.IsVisible(handle));
+
+    // Moving only the root (another object) still refreshes matrix and bounds in the next pass. The box was
+    // taken in the root's space when the root stood at 3 (the strip's centre, 0, is -3 there), and moves with it.
+    RendererUpdateManager& updates = *GetRendererUpdateManagerPtr();
+    for (float x : {3.0f, 7.0f})
+    {
+        root.GetTransformPtr()->SetPosition(Vector3f(x, 0, 0));
+        updates.RunPreUpdateHooks(GetRendererScene());
+        EXPECT_TRUE(manager.IsPending(handle));
+        updates.UpdateAll(GetRendererScene());
+        EXPECT_FALSE(manager.IsPending(handle));
+        EXPECT_NEAR(x, renderer.GetTransformInfo().worldMatrix.Get(0, 3), 1e-5f);
+        EXPECT_NEAR(x - 3.0f, GetRendererScene().GetNodeBounds(renderer.GetSceneHandle()).m_Center.x, 1e-5f);
+    }
+
+    // Visible renderers are the per-frame pass's: it skins them into their buffers.
+    EXPECT_EQ(nullptr, renderer.GetSkinnedVertexBuffer());
+    renderer.BecameVisible();
+    dynamic_array<SkinnedMeshRenderer*> skinned(kMemTempAlloc);
+    manager.UpdateAllSkinnedMeshes(SkinnedMeshRendererManager::kSkinWithoutCloth, &skinned);
+    ASSERT_EQ(1u, skinned.size());
+    EXPECT_NE(nullptr, renderer.GetSkinnedVertexBuffer());
+    EXPECT_FALSE(SkinnedPositions(renderer).empty());
+    DestroyGameObject(go);
+    EXPECT_EQ(nullptr, manager.GetRenderer(handle));
+    DestroyGameObject(root);
+}
+
+TEST_F(SkinnedMeshTest, ARenderNodeDrawsTheSkinnedBufferInPlaceOfStreamZero)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Drawn");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.SetSkinnedMotionVectors(false);
+    renderertest::TestCulling culling;
+    culling.Add(kSceneRangeDynamic, renderer);
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(culling.Sources(), 0);
+    ASSERT_EQ(1, queue.GetNodeCount());
+    const RenderNode& node = queue.GetNode(0);
+    const MeshDataRefs* refs = static_cast<const MeshDataRefs*>(node.perTypeData);
+    ASSERT_NE(nullptr, refs);
+    EXPECT_EQ(renderer.GetSkinnedVertexBuffer(), refs->stream0Replacement);
+    EXPECT_NE(nullptr, node.secondDraw);
+    EXPECT_EQ(0u, node.rendererData.flags & kRendererDrawsOwnMotion);
+    queue.Clear(false);
+    DestroyGameObject(go);
+    skinnedtest::DeleteMaterialsBut(nullptr);
+}
+
+// The stored form of an older renderer: the mesh under its old name.
+struct OldSkinnedMeshRenderer
+{
+    PPtr<GameObject> gameObject;
+    PPtr<Mesh> lodMesh;
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(gameObject, "m_GameObject");
+        transfer.Transfer(lodMesh, "m_LodMesh");
+    }
+};
+
+TEST_F(SkinnedMeshTest, StoredFormsReadBackAndTheOldMeshNameLoadsIntoMesh)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Stored");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    renderer.SetQuality(2);
+    renderer.SetBlendShapeWeight(0, 1.0f);
+    renderer.SetLocalAABBField(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    const TypeTree tree = transfertest::BuildTree(renderer, "SkinnedMeshRenderer");
+    const std::vector<uint8_t> bytes = transfertest::WriteFast(renderer);
+    GameObject& other = NewGameObject("Copy");
+    SkinnedMeshRenderer& copy = AddComponent<SkinnedMeshRenderer>(other);
+    transfertest::ReadTolerant(copy, "SkinnedMeshRenderer", bytes, tree);
+    EXPECT_EQ(2, copy.GetQuality());
+    EXPECT_EQ(2u, copy.GetBones().size());
+    EXPECT_EQ(mesh, copy.GetMesh());
+    EXPECT_FLOAT_EQ(5.0f, copy.GetLocalAABBField().m_Extent.y);
+
+    GameObject& holder = NewGameObject("Old");
+    SkinnedMeshRenderer& fresh = AddComponent<SkinnedMeshRenderer>(holder);
+    OldSkinnedMeshRenderer old;
+    old.gameObject = &holder;
+    old.lodMesh = mesh;
+    transfertest::ReadTolerant(fresh, "SkinnedMeshRenderer", transfertest::WriteFast(old),
+                               transfertest::BuildTree(old, "SkinnedMeshRenderer"));
+    EXPECT_EQ(mesh, fresh.GetMesh());
+    DestroyGameObject(holder);
+    DestroyGameObject(other);
+    DestroyGameObject(go);
+}
+
+TEST_F(SkinnedMeshTest, AnAnimatorSkeletonNeedsOneNameHashABindPose)
+{
+    Mesh* mesh = NewStrip();
+    GameObject& go = NewGameObject("Animated");
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+    renderer.SetMesh(mesh);
+    // No bone transforms: the matrices would come from an animator, whose skeleton names every bind pose.
+    mesh->GetBoneNameHashes().push_back(1);
+    JobFence fence;
+    Matrix4x4f out[2];
+    EXPECT_FALSE(renderer.CalculateSkinMatrices(fence, out, 2));
+    EXPECT_TRUE((m_Log->Count("Bones do not match bindpose.") > 0));
+    DestroyGameObject(go);
+}
+
+// ---- Animation binding
+
+TEST_F(SkinnedMeshTest, TheBlendShapeBindingFindsChannelsByNameHash)
+{
+    Mesh* mesh = NewStrip();
+    const float full[1] = {100};
+    const uint32_t moved[1] = {0};
+    for (const char* name : {"Blink", "Smile", "Smile"})
+        skinnedtest::AddChannel(*mesh, name, full, 1, moved, 1, Vector3f(0, 1, 0));
+    GameObject& go = NewGameObject("Face");
+    SkinnedMeshRenderer& renderer = NewRenderer(go, *mesh);
+    const IAnimationBinding& binding = *GetBlendShapeAnimationBinding();
+
+    GenericBinding generic;
+    EXPECT_FALSE(binding.GenerateBinding(core::string("blendShape.Smile"), true, generic));
+    EXPECT_FALSE(binding.GenerateBinding(core::string("m_Smile"), false, generic));
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape.Smile"), false, generic));
+    EXPECT_EQ(Crc32Compute("Smile", 5), generic.attribute);
+    int32_t index = -1;
+    EXPECT_EQ(kAnimationValueFloat, binding.BindValue(renderer, generic, index));
+    EXPECT_EQ(1, index) << "the first of two equal names";
+    ASSERT_TRUE(binding.GenerateBinding(core::string("blendShape."), false, generic));
+    EXPECT_EQ(Crc32Compute("", 0), generic.attribute);
+    EXPECT_EQ(kAnimationValueNone, binding.BindValue(renderer, generic, index));
+
+    BoundCurve curve;
+    curve.targetObject = &renderer;
+    curve.boundIndex = 1;
+    binding.SetFloatValue(curve, 40.0f);
+    EXPECT_FLOAT_EQ(40.0f, binding.GetFloatValue(curve));
+    curve.boundIndex = 7;
+    EXPECT_EQ("m_BlendShapeWeights.Array.data[7]",
+              std::string(binding.CurveAttributeToSerializedPropertyPath(curve).c_str()));
+    binding.SetFloatValue(curve, 1.0f);
+    EXPECT_TRUE((m_Log->Count("Array index (7) is out of bounds (size=3)") > 0));
+
+    EXPECT_EQ(
+        "", std::string(
+                binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
+    skinnedtest::AddChannel(*mesh, "Pout", full, 1, moved, 1, Vector3f(0, 1, 0));
+    EXPECT_EQ(
+        "blendShape.Pout",
+        std::string(
+            binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[3]").c_str()));
+    EXPECT_EQ(
+        "blendShape.",
+        std::string(
+            binding.SerializedPropertyPathToCurveAttribute(renderer, "m_BlendShapeWeights.Array.data[ -2]").c_str()));
+    EXPECT_EQ(
+        "", std::string(binding.SerializedPropertyPathToCurveAttribute(renderer, "m_Materials.Array.data[0]").c_str()));
+    DestroyGameObject(go);
+}
+} // namespace
+
+// ---- Cached trees
+
+namespace
+{
+class SkinnedCacheTest : public SkinnedMeshTest
+{
+protected:
+    // Character > {renderers..., Hips > Knee}; the renderers' bones are Hips and Knee, their root Hips.
+    struct Rig
+    {
+        GameObject* character;
+        GameObject* hips;
+        GameObject* knee;
+    };
+    Rig NewRig()
+    {
+        Rig rig{&NewGameObject("Character"), &NewGameObject("Hips"), &NewGameObject("Knee")};
+        rig.hips->GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+        rig.knee->GetTransformPtr()->SetParent(rig.hips->GetTransformPtr());
+        rig.knee->GetTransformPtr()->SetLocalPosition(Vector3f(0, 1, 0));
+        return rig;
+    }
+    SkinnedMeshRenderer& NewRigged(Rig& rig, const char* name, Mesh& mesh)
+    {
+        GameObject& go = NewGameObject(name);
+        go.GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+        SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(go);
+        renderer.SetMesh(&mesh);
+        dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+        bones.push_back(PPtr<Transform>(rig.hips->GetTransformPtr()));
+        bones.push_back(PPtr<Transform>(rig.knee->GetTransformPtr()));
+        renderer.SetBones(bones);
+        renderer.SetRootBone(rig.hips->GetTransformPtr());
+        renderer.UpdateTransformInfo();
+        return renderer;
+    }
+    static SkinnedMeshRendererManager& Manager() { return *SkinnedMeshRendererManager::Get(); }
+    static const SkinnedHierarchyCache* CacheOf(const SkinnedMeshRenderer& renderer)
+    {
+        return Manager().GetCache(renderer.GetManagerHandle());
+    }
+};
+
+TEST_F(SkinnedCacheTest, RenderersUnderOneTopShareAKeyAndTheLastOneTakesTheRootInterest)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& a = NewRigged(rig, "A", *mesh);
+    SkinnedMeshRenderer& b = NewRigged(rig, "B", *mesh);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    ASSERT_TRUE(Manager().RebuildCache(b));
+    ASSERT_NE(nullptr, CacheOf(a));
+    EXPECT_EQ(rig.hips->GetInstanceID(), CacheOf(a)->key);
+    EXPECT_EQ(CacheOf(a)->key, CacheOf(b)->key);
+    // Slots: the origin, then Character > Hips > Knee (the tree's top first).
+    EXPECT_EQ(4u, CacheOf(a)->slotParents.size());
+    EXPECT_TRUE(Manager().IsRootInterested(*rig.hips->GetTransformPtr()));
+
+    // Cached and uncached matrices agree.
+    rig.hips->GetTransformPtr()->SetLocalRotation(Quaternionf(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)));
+    ASSERT_NE(nullptr, CacheOf(a));
+    Matrix4x4f cached[2];
+    ASSERT_TRUE(Manager().CalculateBoneWorldMatrices(a, cached, 2));
+    const Matrix4x4f knee = rig.knee->GetTransformPtr()->GetLocalToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(knee.m_Data[i], cached[1].m_Data[i], 1e-5f) << i;
+
+    // Moving the character refreshes A from its copy in the change job: the box the main thread gives.
+    a.SetUpdateWhenOffscreen(true);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    rig.character->GetTransformPtr()->SetPosition(Vector3f(5, 0, 0));
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    ASSERT_NE(nullptr, CacheOf(a));
+    const AABB fromCopy = a.GetTransformInfo().worldAABB;
+    const Matrix4x4f matrixFromCopy = a.GetTransformInfo().worldMatrix;
+    Manager().InvalidateCache(a);
+    a.UpdateTransformInfo();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(a.GetTransformInfo().worldAABB.m_Center[axis], fromCopy.m_Center[axis], 1e-5f) << axis;
+        EXPECT_NEAR(a.GetTransformInfo().worldAABB.m_Extent[axis], fromCopy.m_Extent[axis], 1e-5f) << axis;
+    }
+    // Hips at x 5 turned a quarter: its half stands below them, the knee's half above the knee at x 4.
+    EXPECT_NEAR(4.5f, fromCopy.m_Center.x, 1e-4f);
+    EXPECT_NEAR(0.6f, fromCopy.m_Extent.y, 1e-4f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.GetTransformInfo().worldMatrix.m_Data[i], matrixFromCopy.m_Data[i], 1e-5f) << i;
+    ASSERT_TRUE(Manager().RebuildCache(a));
+
+    DestroyGameObject(*a.GetGameObjectPtr());
+    EXPECT_TRUE(Manager().IsRootInterested(*rig.hips->GetTransformPtr())) << "B still needs it";
+    Manager().InvalidateCache(b);
+    EXPECT_FALSE(Manager().IsRootInterested(*rig.hips->GetTransformPtr()));
+    DestroyGameObject(*rig.character);
+}
+
+TEST_F(SkinnedCacheTest, ReparentingTheRendererDropsItsCacheAloneAndBelowTheTopEveryCacheOfTheKey)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& a = NewRigged(rig, "A", *mesh);
+    SkinnedMeshRenderer& b = NewRigged(rig, "B", *mesh);
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    ASSERT_TRUE(Manager().RebuildCache(b));
+    // A renderer moved into another tree loses its copy; its bones now lie elsewhere, so none is built.
+    GameObject& elsewhere = NewGameObject("Elsewhere");
+    a.GetGameObjectPtr()->GetTransformPtr()->SetParent(elsewhere.GetTransformPtr());
+    EXPECT_EQ(nullptr, CacheOf(a));
+    EXPECT_NE(nullptr, CacheOf(b));
+    EXPECT_FALSE(Manager().RebuildCache(a));
+    a.GetGameObjectPtr()->GetTransformPtr()->SetParent(rig.character->GetTransformPtr());
+    ASSERT_TRUE(Manager().RebuildCache(a));
+    GameObject& shin = NewGameObject("Shin");
+    shin.GetTransformPtr()->SetParent(rig.knee->GetTransformPtr());
+    EXPECT_EQ(nullptr, CacheOf(a));
+    EXPECT_EQ(nullptr, CacheOf(b));
+    EXPECT_TRUE(Manager().IsDirty(b.GetManagerHandle()));
+    DestroyGameObject(elsewhere);
+    DestroyGameObject(*rig.character);
+}
+
+TEST_F(SkinnedCacheTest, ABoneInAnotherTreeOrBonesWithoutTheirBoxesBuildNoCacheYetBoundsComeOut)
+{
+    Mesh* mesh = NewStrip();
+    Rig rig = NewRig();
+    SkinnedMeshRenderer& renderer = NewRigged(rig, "A", *mesh);
+    renderer.SetUpdateWhenOffscreen(true);
+    ASSERT_TRUE(Manager().RebuildCache(renderer));
+    // Through the cache, in the update pass's jobs: the strip's boxes around the bones.
+    renderer.BecameVisible();
+    GetRendererUpdateManagerPtr()->RunPreUpdateHooks(GetRendererScene());
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    const AABB cachedBounds = renderer.GetTransformInfo().worldAABB;
+
+    GameObject& stray = NewGameObject("Stray");
+    dynamic_array<PPtr<Transform>> bones(kMemTempAlloc);
+    bones.push_back(PPtr<Transform>(rig.hips->GetTransformPtr()));
+    bones.push_back(PPtr<Transform>(stray.GetTransformPtr()));
+    renderer.SetBones(bones);
+    EXPECT_FALSE(Manager().RebuildCache(renderer));
+    // The stray bone stands where the knee's boxes were: the main-thread refresh gives the same box.
+    stray.GetTransformPtr()->SetPosition(rig.knee->GetTransformPtr()->GetPosition());
+    GetRendererUpdateManagerPtr()->RunPreUpdateHooks(GetRendererScene());
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    EXPECT_EQ(nullptr, CacheOf(renderer));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(cachedBounds.m_Center[axis], renderer.GetTransformInfo().worldAABB.m_Center[axis], 1e-5f);
+        EXPECT_NEAR(cachedBounds.m_Extent[axis], renderer.GetTransformInfo().worldAABB.m_Extent[axis], 1e-5f);
+    }
+
+    // Three bone transforms for a mesh with two bone boxes: no cache off screen.
+    bones.clear();
+    for (GameObject* bone : {rig.hips, rig.knee, rig.knee})
+        bones.push_back(PPtr<Transform>(bone->GetTransformPtr()));
+    renderer.SetBones(bones);
+    EXPECT_FALSE(Manager().RebuildCache(renderer));
+    renderer.SetUpdateWhenOffscreen(false);
+    EXPECT_TRUE(Manager().RebuildCache(renderer));
+    DestroyGameObject(stray);
+    DestroyGameObject(*rig.character);
+}
+
+TEST(SkinnedBatchTest, AtMostSixteenBatchesAndNoTreeSplitBetweenTwo)
+{
+    struct Case
+    {
+        std::vector<int> trees;
+        std::vector<uint32_t> ends;
+    };
+    std::vector<int> forty(40);
+    for (int i = 0; i < 40; ++i)
+        forty[size_t(i)] = i;
+    std::vector<uint32_t> fortyEnds;
+    for (uint32_t e = 3; e <= 40; e += 3)
+        fortyEnds.push_back(e);
+    fortyEnds.push_back(40);
+    const Case cases[] = {
+        {{}, {}},
+        {{1, 1, 1}, {3}},
+        {{1, 2, 3}, {1, 2, 3}},
+        // Forty renderers: batches of three, the last holding one.
+        {forty, fortyEnds},
+        // A batch runs on over the rest of its last tree.
+        {{1, 1, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 5},
+         {7, 32, 34}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const void*> keys;
+        for (int tree : c.trees)
+            keys.push_back(reinterpret_cast<const void*>(uintptr_t(tree + 1)));
+        dynamic_array<uint32_t> ends(kMemTempAlloc);
+        SkinnedMeshRendererManager::SplitIntoBatches(keys.data(), uint32_t(keys.size()), ends);
+        EXPECT_EQ(c.ends, std::vector<uint32_t>(ends.begin(), ends.end())) << c.trees.size();
+        EXPECT_LE(ends.size(), size_t(SkinnedMeshRendererManager::kMaxBatchJobs));
+    }
+    EXPECT_NE(SkinnedMeshRendererManager::BucketOf(1), SkinnedMeshRendererManager::BucketOf(2));
+    EXPECT_LT(SkinnedMeshRendererManager::BucketOf(-7), uint32_t(SkinnedMeshRendererManager::kBucketCount));
+}
+} // namespace
