@@ -34,6 +34,16 @@ protected:
     }
     void TearDown() override
     {
+        DestroyMade();
+        DestroyMaterialsAndShaders();
+        m_Log.reset();
+        m_Scripts.reset();
+        materialtest::MaterialTest::TearDown();
+    }
+
+    // The native objects of the script objects made so far; fixtures that draw call it before their device goes.
+    void DestroyMade()
+    {
         for (Tarvik::GCHandle handle : m_Made)
         {
             auto* object = static_cast<ZorvaEngine::Object*>(Tarvik::HandleTarget(handle));
@@ -42,12 +52,7 @@ protected:
             Tarvik::FreeHandle(handle);
         }
         m_Made.clear();
-        DestroyMaterialsAndShaders();
-        m_Log.reset();
-        m_Scripts.reset();
-        materialtest::MaterialTest::TearDown();
     }
-
     // A script engine object whose native object the fixture destroys.
     template <class T> T* Kept(T* made)
     {
