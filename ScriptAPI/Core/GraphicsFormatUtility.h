@@ -2,6 +2,7 @@
 // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility: legacy texture and render-texture formats as
 // graphics formats, and the format sets scripts ask about. sRGB forms are given only in linear colour space.
 
+#include "ScriptAPI/Core/Object.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 
 #include "Tarvik/ClassOf.h"

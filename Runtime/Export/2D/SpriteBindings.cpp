@@ -22,10 +22,18 @@ template <class Result = void, class Body> Result WithSprite(ScriptingObjectPtr 
                                                   { return body(sprite, exception); });
 }
 
-ScriptingArrayPtr Vector2ArrayResult(const dynamic_array<Vector2f>& values, ScriptingExceptionPtr& exception)
+// A new script Vector2 array of what the read puts into a temporary list.
+template <class Read> ScriptingArrayPtr Vector2ArrayOf(ScriptingObjectPtr self, Read&& read)
 {
-    return ScriptingValueArrayResult("ZorvaEngine", "Vector2", values.data(), sizeof(Vector2f), values.size(),
-                                     exception);
+    return WithSprite<ScriptingArrayPtr>(self,
+                                         [&](Sprite& sprite, ScriptingExceptionPtr& exception)
+                                         {
+                                             dynamic_array<Vector2f> values(kMemTempAlloc);
+                                             read(sprite, values);
+                                             return ScriptingValueArrayResult("ZorvaEngine", "Vector2", values.data(),
+                                                                              sizeof(Vector2f), values.size(),
+                                                                              exception);
+                                         });
 }
 } // namespace sprite_bindings
 } // namespace
@@ -97,13 +105,7 @@ void Sprite_CUSTOM_GetInnerUVs_Injected(ScriptingObjectPtr self, Vector4f* ret)
 
 ScriptingArrayPtr Sprite_CUSTOM_get_vertices(ScriptingObjectPtr self)
 {
-    return WithSprite<ScriptingArrayPtr>(self,
-                                         [](Sprite& sprite, ScriptingExceptionPtr& exception)
-                                         {
-                                             dynamic_array<Vector2f> vertices(kMemTempAlloc);
-                                             sprite.GetVertices(vertices);
-                                             return Vector2ArrayResult(vertices, exception);
-                                         });
+    return Vector2ArrayOf(self, [](Sprite& sprite, dynamic_array<Vector2f>& out) { sprite.GetVertices(out); });
 }
 
 ScriptingArrayPtr Sprite_CUSTOM_get_triangles(ScriptingObjectPtr self)
@@ -124,13 +126,8 @@ ScriptingArrayPtr Sprite_CUSTOM_get_triangles(ScriptingObjectPtr self)
 
 ScriptingArrayPtr Sprite_CUSTOM_get_uv(ScriptingObjectPtr self)
 {
-    return WithSprite<ScriptingArrayPtr>(self,
-                                         [](Sprite& sprite, ScriptingExceptionPtr& exception)
-                                         {
-                                             dynamic_array<Vector2f> uvs(kMemTempAlloc);
-                                             sprite.GetUVs(uvs);
-                                             return Vector2ArrayResult(uvs, exception);
-                                         });
+    // The texture coordinates are brought up to date first.
+    return Vector2ArrayOf(self, [](Sprite& sprite, dynamic_array<Vector2f>& out) { sprite.GetUVs(out); });
 }
 
 ScriptingObjectPtr Sprite_CUSTOM_CreateSprite_Injected(ScriptingObjectPtr texture_, const Rectf* rect,

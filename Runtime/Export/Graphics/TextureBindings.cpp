@@ -42,6 +42,13 @@ template <class T, class Initialize> bool CreateTexture(ScriptingObjectPtr self_
     texture->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
     return true;
 }
+
+// Every texture class answers its readability through its own call, with its own null check.
+template <class T> bool IsReadableOf(ScriptingObjectPtr self)
+{
+    return RunCheckedInternalCall<T, bool>(self,
+                                           [](T& texture, ScriptingExceptionPtr&) { return texture.IsReadable(); });
+}
 } // namespace
 
 bool Cubemap_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t faceSize, int32_t graphicsFormat,
@@ -82,8 +89,7 @@ int32_t Texture_CUSTOM_GetDataHeight(ScriptingObjectPtr self)
 }
 bool Texture_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
-    return RunCheckedInternalCall<Texture, bool>(self, [](Texture& texture, ScriptingExceptionPtr&)
-                                                 { return texture.IsReadable(); });
+    return IsReadableOf<Texture>(self);
 }
 int32_t Texture_CUSTOM_get_wrapMode(ScriptingObjectPtr self)
 {
@@ -155,8 +161,7 @@ bool Texture2D_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t width
 
 bool Texture2D_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
-    return RunCheckedInternalCall<Texture2D, bool>(self, [](Texture2D& texture, ScriptingExceptionPtr&)
-                                                   { return texture.IsReadable(); });
+    return IsReadableOf<Texture2D>(self);
 }
 
 void Texture2D_CUSTOM_ApplyImpl(ScriptingObjectPtr self, bool updateMipmaps, bool makeNoLongerReadable)
@@ -271,18 +276,15 @@ ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int32_t x,
 // ---- Readability of the other texture classes ----
 bool Cubemap_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
-    return RunCheckedInternalCall<Cubemap, bool>(self, [](Cubemap& texture, ScriptingExceptionPtr&)
-                                                 { return texture.IsReadable(); });
+    return IsReadableOf<Cubemap>(self);
 }
 bool Texture3D_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
-    return RunCheckedInternalCall<Texture3D, bool>(self, [](Texture3D& texture, ScriptingExceptionPtr&)
-                                                   { return texture.IsReadable(); });
+    return IsReadableOf<Texture3D>(self);
 }
 bool CubemapArray_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
-    return RunCheckedInternalCall<CubemapArray, bool>(self, [](CubemapArray& texture, ScriptingExceptionPtr&)
-                                                      { return texture.IsReadable(); });
+    return IsReadableOf<CubemapArray>(self);
 }
 
 // ---- GraphicsFormatUtility ----

@@ -106,15 +106,16 @@ protected:
         }
         return {};
     }
-    // The messages of the error entries logged so far.
-    std::vector<std::string> Errors() const
+    // The messages of the entries of that type logged so far.
+    std::vector<std::string> Messages(LogType type) const
     {
-        std::vector<std::string> errors;
+        std::vector<std::string> messages;
         for (const LogCapture::Entry& entry : m_Log->Entries())
-            if (entry.type == kLogTypeError)
-                errors.push_back(entry.message);
-        return errors;
+            if (entry.type == type)
+                messages.push_back(entry.message);
+        return messages;
     }
+    std::vector<std::string> Errors() const { return Messages(kLogTypeError); }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
     std::unique_ptr<LogCapture> m_Log;

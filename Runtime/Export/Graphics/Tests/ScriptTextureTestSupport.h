@@ -66,14 +66,6 @@ protected:
         FindObjectsOfType(TypeOf<::Texture2D>(), found, false);
         return int(found.size());
     }
-    std::vector<std::string> Warnings() const
-    {
-        std::vector<std::string> warnings;
-        for (const LogCapture::Entry& entry : m_Log->Entries())
-            if (entry.type == kLogTypeWarning)
-                warnings.push_back(entry.message);
-        return warnings;
-    }
     static bool Contains(const std::vector<std::string>& texts, const std::string& part)
     {
         return std::any_of(texts.begin(), texts.end(),

@@ -98,7 +98,8 @@ TEST_F(TextureScriptApiTest, FormatsTheDeviceLacksAreRefusedOrWarnedAboutByKind)
     m_Log->Clear();
     Texture2D* attempted = nullptr;
     const auto raised = Raised([&] { attempted = Kept(Tarvik::New<Texture2D>(4, 4, TextureFormat::DXT1, false)); });
-    EXPECT_TRUE(Contains(Warnings(), "'DXT1' is not supported on this platform. Decompressing texture."));
+    EXPECT_TRUE(
+        Contains(Messages(kLogTypeWarning), "'DXT1' is not supported on this platform. Decompressing texture."));
     EXPECT_TRUE(raised.first == "ZorvaException" || (attempted != nullptr && attempted->GetCachedPtr() != nullptr));
 
     // A cube map whose graphics format cannot be sampled: the graphics-format error, no native texture.
