@@ -5,15 +5,10 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/BenchmarkMain.h"
+#include "bench/CoreScriptDomain.h"
 
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
-#include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
 #include "ScriptAPI/Core/Mesh.h"
-#include "Tests/Support/EngineBringUp.h"
-#include "artifacts/iOS/codegenerator/CoreScriptingClasses.h"
 
 #include "Tarvik/GC.h"
 #include "Tarvik/List.h"
@@ -32,25 +27,7 @@ struct World
 {
     World()
     {
-        BringUpObjectModel();
-        Tarvik::InitializeRuntime();
-        RegisterAllInternalCalls();
-        ScriptingDomainSettings settings;
-        settings.name = "Bench Domain";
-        ScriptingCreateRootDomain(settings);
-        auto* manager = static_cast<MonoManager*>(Object::Produce(
-            TypeOf<MonoManager>(), TypeOf<MonoManager>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
-        dynamic_array<core::string> names(kMemTempAlloc);
-        dynamic_array<int32_t> types(kMemTempAlloc);
-        names.push_back(core::string("ZorvaEngine.dll"));
-        types.push_back(0);
-        names.push_back(core::string("ZorvaEngine.CoreModule.dll"));
-        types.push_back(2);
-        manager->SetAssemblyList(names, types);
-        manager->OpenAssemblies();
-        SetManagerInSlot(ManagerContext::kMonoManager, manager);
-        manager->RebuildEngineClassMaps();
-        CoreScriptingClasses::Get();
+        BringUpCoreScriptDomain();
 
         mesh = Tarvik::New<ZorvaEngine::Mesh>();
         handle = Tarvik::NewStrongHandle(mesh);

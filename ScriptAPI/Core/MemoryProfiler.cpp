@@ -2,9 +2,12 @@
 
 #include "ScriptAPI/Core/Assert.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Texture.h"
 
 #include "Tarvik/Exception.h"
 #include "Tarvik/Registration.h"
+
+#include <cstring>
 
 namespace ZorvaEngine::Profiling::Memory::Experimental
 {
@@ -42,13 +45,29 @@ Tarvik::Array<uint8_t>* MemoryProfiler::PrepareMetadata()
     handler->Invoke(metadata);
     Tarvik::String* first = metadata->firstText != nullptr ? metadata->firstText : Tarvik::String::Empty();
     Tarvik::String* second = metadata->secondText != nullptr ? metadata->secondText : Tarvik::String::Empty();
-    const int32_t size = 2 * (first->Length() + second->Length()) + 12;
+    Texture2D* image = metadata->image;
+    const bool hasImage = !ZorvaEngine::Object::op_Equality(image, nullptr);
+    Tarvik::Array<uint8_t>* raw = hasImage ? image->GetRawTextureData() : nullptr;
+    const int32_t rawLength = raw != nullptr ? raw->Length() : 0;
+    const int32_t size = 2 * (first->Length() + second->Length()) + (hasImage ? rawLength + 24 : 12);
     auto* buffer = Tarvik::Array<uint8_t>::New(size);
     int32_t position = WriteInt(buffer, 0, first->Length());
     position = WriteText(buffer, position, first);
     position = WriteInt(buffer, position, second->Length());
     position = WriteText(buffer, position, second);
-    position = WriteInt(buffer, position, 0);
+    position = WriteInt(buffer, position, rawLength);
+    if (hasImage)
+    {
+        if (rawLength > 0)
+        {
+            (void)(*buffer)[position + rawLength - 1];
+            std::memcpy(&(*buffer)[position], &(*raw)[0], size_t(rawLength));
+        }
+        position += rawLength;
+        position = WriteInt(buffer, position, image->get_width());
+        position = WriteInt(buffer, position, image->get_height());
+        position = WriteInt(buffer, position, int32_t(image->get_format()));
+    }
     ZorvaEngine::Assertions::Assert::AreEqual(size, position);
     return buffer;
 }
@@ -71,6 +90,7 @@ TARVIK_REGISTER(SnapshotMetadata, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Pr
 {
     r.Field("firstText", &SnapshotMetadata::firstText);
     r.Field("secondText", &SnapshotMetadata::secondText);
+    r.Field("image", &SnapshotMetadata::image);
 }
 
 TARVIK_REGISTER(MemoryProfiler, ZorvaEngine::kCoreModuleImage, "ZorvaEngine.Profiling.Memory.Experimental",

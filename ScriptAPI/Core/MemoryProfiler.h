@@ -10,9 +10,14 @@
 
 #include <cstdint>
 
+namespace ZorvaEngine
+{
+class Texture2D;
+} // namespace ZorvaEngine
+
 namespace ZorvaEngine::Profiling::Memory::Experimental
 {
-// What a metadata handler fills in. Textures do not exist in this engine yet, so there is no image.
+// What a metadata handler fills in: two texts and an image.
 class SnapshotMetadata final : public Tarvik::Object
 {
     TARVIK_CLASS(SnapshotMetadata, Tarvik::Object)
@@ -22,6 +27,7 @@ public:
 
     Tarvik::String* firstText = nullptr;
     Tarvik::String* secondText = nullptr;
+    ZorvaEngine::Texture2D* image = nullptr;
 };
 
 class MemoryProfiler final : public Tarvik::Object
@@ -34,7 +40,8 @@ public:
     using MetadataRequested = Tarvik::Action<SnapshotMetadata*>;
 
     // Empty without a metadata handler; otherwise the block: each text as its length in UTF-16 units and the
-    // units (little-endian), then the image length, 0.
+    // units (little-endian), then the image's raw data length (0 without an image, which ends the block), its
+    // raw data, width, height and texture format.
     static Tarvik::Array<uint8_t>* PrepareMetadata();
     // Runs a pending snapshot callback once: the field is cleared before the call.
     static void FinalizeSnapshot(Tarvik::String* path, bool result);

@@ -8,6 +8,7 @@
 #include "Tarvik/GC.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -18,7 +19,9 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.CrashReportingModule.dll",
                                    "ZorvaEngine.DirectorModule.dll",
                                    "ZorvaEngine.GridModule.dll",
+                                   "ZorvaEngine.ImageConversionModule.dll",
                                    "ZorvaEngine.InputModule.dll",
+                                   "ZorvaEngine.SharedInternalsModule.dll",
                                    "ZorvaEngine.TextCoreModule.dll",
                                    "ZorvaEngine.TextRenderingModule.dll",
                                    "SampleScripts.dll",
@@ -27,7 +30,8 @@ const char* const kAssemblies[] = {"ZorvaEngine.dll",
                                    "ZorvaEngine.UI.dll",
                                    "Zorva.Text.dll"};
 // Bit 1 marks an assembly searched for classes asked for under the first one: the engine's modules.
-const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+const int32_t kAssemblyTypes[] = {0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0};
+static_assert(std::size(kAssemblyTypes) == std::size(kAssemblies), "one type per assembly");
 
 int32_t IndexOf(dynamic_array<core::string>& list, const char* text)
 {

@@ -4,6 +4,7 @@
 #include "Modules/JSONSerialize/Public/JSONUtility.h"
 #include "Modules/TextCore/Native/FontEngine/FontEngineBindings.h"
 #include "Modules/TextRendering/TextRenderingBindings.h"
+#include "Runtime/Export/2D/SpriteBindings.h"
 #include "Runtime/Export/Application/ApplicationBindings.h"
 #include "Runtime/Export/AssetBundle/AssetBundleBindings.h"
 #include "Runtime/Export/Camera/CameraBindings.h"
@@ -114,8 +115,10 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_CrashReportHandler_CrashReportHandler_set_logBufferSize();
     // ZorvaEngine.Cubemap
     Register_ZorvaEngine_Cubemap_Internal_CreateImpl();
+    Register_ZorvaEngine_Cubemap_get_isReadable();
     // ZorvaEngine.CubemapArray
     Register_ZorvaEngine_CubemapArray_Internal_CreateImpl();
+    Register_ZorvaEngine_CubemapArray_get_isReadable();
     // ZorvaEngine.Cursor
     Register_ZorvaEngine_Cursor_get_lockState();
     // ZorvaEngine.Debug
@@ -131,6 +134,11 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Display_RelativeMouseAtImpl();
     // ZorvaEngine.Font
     RegisterFontInternalCalls();
+    // ZorvaEngine.Experimental.Rendering.GraphicsFormatUtility
+    Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_TextureFormat();
+    Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_GetGraphicsFormat_Native_RenderTextureFormat();
+    Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsSRGBFormat();
+    Register_ZorvaEngine_Experimental_Rendering_GraphicsFormatUtility_IsCompressedTextureFormat();
     // ZorvaEngine.GameObject
     Register_ZorvaEngine_GameObject_GetComponent();
     Register_ZorvaEngine_GameObject_GetComponentFastPath();
@@ -445,6 +453,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Shader_PropertyToID();
     // ZorvaEngine.SortingLayer
     Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
+    // ZorvaEngine.Sprite
+    RegisterSpriteInternalCalls();
     // ZorvaEngine.SystemInfo
     Register_ZorvaEngine_SystemInfo_GetOperatingSystem();
     Register_ZorvaEngine_SystemInfo_GetOperatingSystemFamily();
@@ -474,8 +484,33 @@ void RegisterAllInternalCalls()
     RegisterTextGeneratorInternalCalls();
     // ZorvaEngine.TextMesh
     RegisterTextMeshInternalCalls();
+    // ZorvaEngine.Texture
+    Register_ZorvaEngine_Texture_GetDataWidth();
+    Register_ZorvaEngine_Texture_GetDataHeight();
+    Register_ZorvaEngine_Texture_get_isReadable();
+    Register_ZorvaEngine_Texture_get_wrapMode();
+    Register_ZorvaEngine_Texture_set_wrapMode();
+    Register_ZorvaEngine_Texture_set_filterMode();
+    Register_ZorvaEngine_Texture_get_anisoLevel();
+    Register_ZorvaEngine_Texture_set_anisoLevel();
+    Register_ZorvaEngine_Texture_set_mipMapBias();
+    Register_ZorvaEngine_Texture_get_texelSize_Injected();
+    // ZorvaEngine.Texture2D
+    Register_ZorvaEngine_Texture2D_get_format();
+    Register_ZorvaEngine_Texture2D_get_whiteTexture();
+    Register_ZorvaEngine_Texture2D_Internal_CreateImpl();
+    Register_ZorvaEngine_Texture2D_get_isReadable();
+    Register_ZorvaEngine_Texture2D_ApplyImpl();
+    Register_ZorvaEngine_Texture2D_ResizeImpl();
+    Register_ZorvaEngine_Texture2D_SetPixelImpl_Injected();
+    Register_ZorvaEngine_Texture2D_GetPixelBilinearImpl_Injected();
+    Register_ZorvaEngine_Texture2D_ResizeWithFormatImpl();
+    Register_ZorvaEngine_Texture2D_SetPixelsImpl();
+    Register_ZorvaEngine_Texture2D_GetRawTextureData();
+    Register_ZorvaEngine_Texture2D_GetPixels();
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
+    Register_ZorvaEngine_Texture3D_get_isReadable();
     // ZorvaEngine.Time
     Register_ZorvaEngine_Time_get_time();
     Register_ZorvaEngine_Time_get_deltaTime();

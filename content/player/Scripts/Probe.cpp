@@ -17,7 +17,9 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/SceneManager.h"
 #include "ScriptAPI/Core/Screen.h"
+#include "ScriptAPI/Core/Sprite.h"
 #include "ScriptAPI/Core/SystemInfo.h"
+#include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "ScriptAPI/Core/ZorvaEvent.h"
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
@@ -84,6 +86,7 @@ public:
         ProbeBundle();
         ProbeMesh();
         ProbeText();
+        ProbeSprite();
         StartCoroutine(Ticks());
     }
 
@@ -245,6 +248,28 @@ private:
             " lines, rectExtents " + std::to_string(static_cast<int32_t>(std::lround(extents.get_width()))) + " x " +
             std::to_string(static_cast<int32_t>(std::lround(extents.get_height()))));
         generator->Dispose();
+    }
+
+    // Textures and sprites: a 2 x 2 texture whose pixels are set, applied and read back, and a sprite over it.
+    void ProbeSprite()
+    {
+        using namespace ZorvaEngine;
+        auto* texture = Tarvik::New<Texture2D>(2, 2);
+        auto* colors = Tarvik::Array<Color>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            (*colors)[i] = Color(float(i % 2), float(i / 2), 1, 1);
+        texture->SetPixels(colors);
+        texture->Apply();
+        Tarvik::Array<Color>* read = texture->GetPixels();
+        int32_t same = 0;
+        for (int32_t i = 0; read != nullptr && i < read->Length(); ++i)
+            same += (*read)[i] == (*colors)[i] ? 1 : 0;
+        Sprite* sprite = Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 100);
+        if (sprite == nullptr)
+            return;
+        Say("texture 2x2 reads back " + std::to_string(same) + " of 4 pixels; sprite rect " +
+            sprite->get_rect().ToString()->ToUtf8() + ", pivot " + sprite->get_pivot().ToString()->ToUtf8() +
+            ", outer uv " + SpriteMetrics::OuterUVs(sprite).ToString()->ToUtf8());
     }
 
     void ProbeBundle()

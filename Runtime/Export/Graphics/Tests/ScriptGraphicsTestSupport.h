@@ -34,6 +34,16 @@ protected:
     }
     void TearDown() override
     {
+        DestroyMade();
+        DestroyMaterialsAndShaders();
+        m_Log.reset();
+        m_Scripts.reset();
+        materialtest::MaterialTest::TearDown();
+    }
+
+    // The native objects of the script objects made so far; fixtures that draw call it before their device goes.
+    void DestroyMade()
+    {
         for (Tarvik::GCHandle handle : m_Made)
         {
             auto* object = static_cast<ZorvaEngine::Object*>(Tarvik::HandleTarget(handle));
@@ -42,12 +52,7 @@ protected:
             Tarvik::FreeHandle(handle);
         }
         m_Made.clear();
-        DestroyMaterialsAndShaders();
-        m_Log.reset();
-        m_Scripts.reset();
-        materialtest::MaterialTest::TearDown();
     }
-
     // A script engine object whose native object the fixture destroys.
     template <class T> T* Kept(T* made)
     {
@@ -101,15 +106,16 @@ protected:
         }
         return {};
     }
-    // The messages of the error entries logged so far.
-    std::vector<std::string> Errors() const
+    // The messages of the entries of that type logged so far.
+    std::vector<std::string> Messages(LogType type) const
     {
-        std::vector<std::string> errors;
+        std::vector<std::string> messages;
         for (const LogCapture::Entry& entry : m_Log->Entries())
-            if (entry.type == kLogTypeError)
-                errors.push_back(entry.message);
-        return errors;
+            if (entry.type == type)
+                messages.push_back(entry.message);
+        return messages;
     }
+    std::vector<std::string> Errors() const { return Messages(kLogTypeError); }
 
     std::unique_ptr<scriptingtest::CoreModuleScriptScope> m_Scripts;
     std::unique_ptr<LogCapture> m_Log;
