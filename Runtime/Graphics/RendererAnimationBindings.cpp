@@ -35,9 +35,13 @@ public:
         output.attribute = 0;
         return true;
     }
-    AnimationBindingValueType GetValueType(const GenericBinding&) const override { return kAnimationValuePPtr; }
+    AnimationBindingValueType BindValue(Object& target, const GenericBinding&, int32_t& outBoundIndex) const override
+    {
+        outBoundIndex = -1;
+        return dynamic_cast<SpriteRenderer*>(&target) != nullptr ? kAnimationValuePPtr : kAnimationValueNone;
+    }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
-    core::string CurveAttributeToSerializedPath(const GenericBinding&) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 };
 
 // The width multiplier of a line or a trail; the setter makes the shared parameters private first.
@@ -63,9 +67,13 @@ public:
         output.attribute = 0;
         return true;
     }
-    AnimationBindingValueType GetValueType(const GenericBinding&) const override { return kAnimationValueFloat; }
+    AnimationBindingValueType BindValue(Object& target, const GenericBinding&, int32_t& outBoundIndex) const override
+    {
+        outBoundIndex = -1;
+        return dynamic_cast<R*>(&target) != nullptr ? kAnimationValueFloat : kAnimationValueNone;
+    }
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override { return core::string(); }
-    core::string CurveAttributeToSerializedPath(const GenericBinding&) const override { return core::string(); }
+    core::string CurveAttributeToSerializedPropertyPath(const BoundCurve&) const override { return core::string(); }
 };
 
 IAnimationBinding* s_SpriteBinding = nullptr;

@@ -20,16 +20,25 @@ TEST_F(RendererAnimationBindingTest, OnlyTheirOwnAttributesBind)
 {
     IAnimationBinding* sprite = CreateSpriteRendererAnimationBinding();
     IAnimationBinding* line = CreateLineWidthAnimationBinding();
+    GameObject& go = NewGameObject("Bound");
+    SpriteRenderer& spriteRenderer = AddComponent<SpriteRenderer>(go);
+    GameObject& other = NewGameObject("Line");
+    LineRenderer& lineRenderer = AddComponent<LineRenderer>(other);
+    int32_t index = 0;
     GenericBinding binding;
     EXPECT_TRUE(sprite->GenerateBinding("m_Sprite", true, binding));
     EXPECT_FALSE(sprite->GenerateBinding("m_Sprite", false, binding)) << "a float curve";
     EXPECT_FALSE(sprite->GenerateBinding("m_Color", true, binding));
-    EXPECT_EQ(kAnimationValuePPtr, sprite->GetValueType(binding));
+    EXPECT_EQ(kAnimationValuePPtr, sprite->BindValue(spriteRenderer, binding, index));
+    EXPECT_EQ(kAnimationValueNone, sprite->BindValue(lineRenderer, binding, index)) << "not a sprite renderer";
     EXPECT_TRUE(line->GenerateBinding("m_Parameters.widthMultiplier", false, binding));
     EXPECT_FALSE(line->GenerateBinding("m_Parameters.widthMultiplier", true, binding));
-    EXPECT_EQ(kAnimationValueFloat, line->GetValueType(binding));
+    EXPECT_EQ(kAnimationValueFloat, line->BindValue(lineRenderer, binding, index));
+    EXPECT_EQ(kAnimationValueNone, line->BindValue(spriteRenderer, binding, index));
     ZORVA_DELETE(sprite, kMemAnimation);
     ZORVA_DELETE(line, kMemAnimation);
+    DestroyGameObject(go);
+    DestroyGameObject(other);
 }
 
 TEST_F(RendererAnimationBindingTest, WidthCurvesWriteThroughCopyOnWrite)
