@@ -4,7 +4,10 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Support/ObjectFileWriter.h"
 
+#include "Runtime/Utilities/LogAssert.h"
+
 #include <fstream>
+#include <set>
 #include <sstream>
 
 bool MakeBuiltinShaders(const std::string& shaderFolder, std::vector<BuiltinShaderSource>& shaders, std::string& error)
@@ -54,6 +57,15 @@ bool WriteBuiltinResources(const std::vector<BuiltinShaderSource>& shaders,
 {
     std::vector<std::pair<int64_t, Object*>> objects = NumberBuiltinShaders(shaders);
     objects.insert(objects.end(), others.begin(), others.end());
+    // Two objects under one file ID make a file the player reads as corrupted.
+    std::set<int64_t> fileIDs;
+    for (const auto& [fileID, object] : objects)
+        if (!fileIDs.insert(fileID).second)
+        {
+            ErrorStringMsg("Two built-in resources share the file ID %lld; %s is not written.", (long long)fileID,
+                           path.c_str());
+            return false;
+        }
     ObjectFileWriter writer(objects);
     // Each shader carries its compiled programs, which its own transfer never writes.
     for (SerializedFileWriter::Object& object : writer.objects)

@@ -91,7 +91,7 @@ namespace
 const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
 // The board tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
-constexpr int64_t kTileShaderFileID = 7003;
+constexpr int64_t kTileShaderFileID = 7005;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.

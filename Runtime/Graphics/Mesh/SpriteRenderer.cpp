@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
 #include "Runtime/Graphics/RendererAnimationBindings.h"
@@ -599,6 +600,9 @@ const DeviceStencilState* SpriteRenderer::GetMaskInteractionStencilState(int32_t
 
 void SpriteRenderer::OnGfxDeviceInitialized()
 {
+    // A player without graphics (batch mode) initialises its graphics with no device.
+    if (GetUncheckedGfxDevice() == nullptr)
+        return;
     for (int32_t mode = 0; mode < 3; ++mode)
         s_MaskStencilStates[mode] = CreateSpriteMaskInteractionStencilState(mode);
 }

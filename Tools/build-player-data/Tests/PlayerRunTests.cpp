@@ -1404,16 +1404,25 @@ public:
         ++s_WindowPresents;
         if (s_WindowPresents == 2)
         {
-            // The window keeps no alpha.
-            std::array<uint8_t, 4> shownPixel = {};
-            Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()), 10, "the window shows pixels");
-            // The sample camera's background (0.1, 0.2, 0.3); the drawable's contents after presenting are not
-            // kept, so the frame is checked by its colour.
-            const std::array<int, 3> background = {26, 51, 77};
-            bool matches = true;
-            for (size_t i = 0; i < background.size(); ++i)
-                matches = matches && std::abs(int(shownPixel[i]) - background[i]) <= 1;
-            Check(matches, 11, "the window shows the presented frame");
+            // The window keeps no alpha. The drawable's contents after presenting are not kept, so the frame is
+            // checked by its colours: the sample camera's background (0.1, 0.2, 0.3) left of and above the board,
+            // and a board tile in its flat colour (0.95, 0.65, 0.2).
+            const struct
+            {
+                int x, y;
+                std::array<int, 3> colour;
+                const char* what;
+            } spots[] = {{60, 100, {26, 51, 77}, "the window shows the presented frame's background"},
+                         {187, 333, {242, 166, 51}, "the window shows the board's tiles"}};
+            for (const auto& spot : spots)
+            {
+                std::array<uint8_t, 4> shownPixel = {};
+                Check(ios::HostWindow::ReadPixel(spot.x, spot.y, shownPixel.data()), 10, "the window shows pixels");
+                bool matches = true;
+                for (size_t i = 0; i < spot.colour.size(); ++i)
+                    matches = matches && std::abs(int(shownPixel[i]) - spot.colour[i]) <= 1;
+                Check(matches, 11, spot.what);
+            }
             s_SurfaceRebuilds = 0;
             SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
             PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
