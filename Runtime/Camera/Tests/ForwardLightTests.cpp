@@ -8,8 +8,10 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -185,6 +187,39 @@ TEST(ForwardLightRecord, VertexLitModeAndOffScreenFiltering)
     ASSERT_EQ(5, onScreen.pixelLightCount);
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(onScreen.GetLights()[i]->onScreen) << i;
+}
+
+TEST(ForwardLightRecord, MaterialHarmonicsAndProbeOcclusionOfLightingMode5)
+{
+    LightSetBuilder b;
+    b.Add(kLightDirectional, Vector3f(0, 0, 0));
+    b.Add(kLightPoint, Vector3f(1, 0, 0));
+    b.Add(kLightPoint, Vector3f(2, 0, 0));
+    b.set.hasMainLight = true;
+    b.set.lights[0].bakingOutput.occlusionMaskChannel = 2;
+    b.set.lights[1].bakingOutput.occlusionMaskChannel = 0;
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float shc[4] = {1, 2, 3, 4};
+    const float occlusion[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    sheet->SetVector(int32_t(FastPropertyName::kBuiltinVectorTag | kBuiltinVectorSHC), shc);
+    sheet->SetVector(int32_t(FastPropertyName::kBuiltinVectorTag | kBuiltinVectorProbesOcclusion), occlusion);
+    ForwardLightInput input;
+    input.flags = 5u << kForwardLightingModeShift;
+    input.maxPixelLights = 4;
+    const RenderNode node = MakeNode();
+    const std::vector<PerObjectLightEntry> entries = Entries({30, 20, 10});
+    ForwardLightBuffer buffer(kMemTempAlloc);
+    const ForwardLightRecord& r = GetForwardLightRecord(
+        buffer, BuildForwardLightRecord(buffer, entries.data(), 3, b.set, node, sheet, false, input, 0.1f, nullptr));
+    sheet->Release();
+    EXPECT_EQ(5, r.lightingMode);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), r.sh[0]) << "vectors the material lacks are zero";
+    EXPECT_EQ(Vector4f(1, 2, 3, 4), r.sh[6]);
+    ASSERT_EQ(2, r.pixelLightCount);
+    // The channel's occlusion plus the bias, clamped; a light without a channel reads 1.
+    EXPECT_FLOAT_EQ(0.85f, r.mainLightFade);
+    EXPECT_FLOAT_EQ(0.35f, r.GetLightFades()[0]);
+    EXPECT_EQ(1.0f, r.GetLightFades()[1]);
 }
 
 class LightUploadTest : public EngineTest
