@@ -1402,14 +1402,18 @@ public:
         {
             // The window keeps no alpha.
             std::array<uint8_t, 4> shownPixel = {};
-            Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()), 10, "the window shows pixels");
-            // The sample camera's background (0.1, 0.2, 0.3); the drawable's contents after presenting are not
-            // kept, so the frame is checked by its colour.
+            Check(ios::HostWindow::ReadPixel(20, 20, shownPixel.data()), 10, "the window shows pixels");
+            // The sample camera's background (0.1, 0.2, 0.3) near the corner, away from the board's tiles; the
+            // drawable's contents after presenting are not kept, so the frame is checked by its colour.
             const std::array<int, 3> background = {26, 51, 77};
             bool matches = true;
             for (size_t i = 0; i < background.size(); ++i)
                 matches = matches && std::abs(int(shownPixel[i]) - background[i]) <= 1;
             Check(matches, 11, "the window shows the presented frame");
+            // The window's centre is the centre of the board's tile at (0, 1), drawn in its flat colour.
+            Check(ios::HostWindow::ReadPixel(187, 333, shownPixel.data()) && std::abs(int(shownPixel[0]) - 242) <= 2 &&
+                      std::abs(int(shownPixel[1]) - 166) <= 2 && std::abs(int(shownPixel[2]) - 51) <= 2,
+                  19, "the window shows a board tile in its colour");
             s_SurfaceRebuilds = 0;
             SDL_SetWindowSize(SDL_GetWindowFromID(ios::HostWindow::WindowID()), 400, 300);
             PushWindowEvent(SDL_WINDOWEVENT_RESIZED, 400, 300);
