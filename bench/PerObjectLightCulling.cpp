@@ -79,10 +79,8 @@ struct Scene
         data->localToWorld *= rotation;
         data->localToWorld.InvertAffine(data->worldToLocal);
         data->Precalc(false);
-        VisibleLight record;
-        record.light = data;
-        record.lightType = type;
-        record.cullingMask = ~0u;
+        VisibleLight record = MakeVisibleLight(*data, false);
+        data->Release();
         record.onScreen = onScreen;
         record.luminance = 1.0f + float(lights.lights.size() % 7);
         record.renderMode = int32_t(lights.lights.size() % 3 == 0);

@@ -119,7 +119,7 @@ void CullScene(CullResults& results)
     ScheduleSceneCullingJobs(results.sceneCullingFence, results.staticOcclusionFence, parameters, output);
     CollectRendererCallbacks(results);
 
-    // No extra-light handlers are registered in this build: the lights are the light manager's.
+    // The light manager's lights, and those the light-culling callbacks add.
     LightCulling lights(results.cameraCullingParameters, parameters.cullingPlanes, parameters.cullingPlaneCount,
                         parameters.sceneCullingMask);
     results.visibleLights.Clear();

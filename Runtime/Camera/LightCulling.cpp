@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Jobs/BatchedJobs.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -233,6 +234,9 @@ struct LightCullingState
     dynamic_array<uint8_t> eyeMasks{kMemTempJobAlloc};
     JobRange ranges[kMaxJobRanges];
     int32_t rangeCount = 0;
+    const CameraCullingParameters* camera = nullptr;
+    // The callbacks' spot and point lights.
+    ExtraVisibleLights extras[2];
 };
 
 namespace
@@ -285,7 +289,9 @@ void CullJob(void* data, unsigned index)
     CullRange(s, s.ranges[index].startIndex, s.ranges[index].count);
 }
 
-VisibleLight MakeRecord(SharedLightData& light, bool realtimeAreaLights)
+} // namespace
+
+VisibleLight MakeVisibleLight(SharedLightData& light, bool realtimeAreaLights)
 {
     VisibleLight record;
     light.AddRef();
@@ -300,7 +306,6 @@ VisibleLight MakeRecord(SharedLightData& light, bool realtimeAreaLights)
     record.luminance = GetLightLuminance(light);
     return record;
 }
-} // namespace
 
 LightCulling::LightCulling(const CameraCullingParameters& camera, const Plane* planes, int32_t planeCount, uint64_t)
     : m_State(ZORVA_NEW(LightCullingState, kMemTempJobAlloc)())
@@ -318,6 +323,7 @@ LightCulling::LightCulling(const CameraCullingParameters& camera, const Plane* p
     s.farPlane = camera.farPlane;
     s.shadowDistance = camera.shadowDistance;
     s.realtimeAreaLights = RealtimeAreaLights();
+    s.camera = &camera;
 }
 
 LightCulling::~LightCulling()
@@ -378,7 +384,7 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
             if ((pass == 0) != (i == main))
                 continue;
             SharedLightData& data = *directional[size_t(i)];
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.shadowsPossible = true;
             record.onScreen = true;
             record.bounds = AABB(Vector3f(0, 0, 0), Vector3f(std::numeric_limits<float>::infinity(),
@@ -395,6 +401,11 @@ void LightCulling::CollectAndAddDirectional(VisibleLightSet& out)
         }
     out.directionalCount = int32_t(directional.size());
     out.hasMainLight = main >= 0;
+
+    CallbackArray<int32_t, const CameraCullingParameters&, ExtraVisibleLights&>& callbacks =
+        GetModuleCallbackRecord().lightCulling;
+    callbacks.Invoke(int32_t(kLightSpot), *s.camera, s.extras[0]);
+    callbacks.Invoke(int32_t(kLightPoint), *s.camera, s.extras[1]);
 }
 
 void LightCulling::ScheduleJobs(JobFence& fence)
@@ -436,7 +447,7 @@ void LightCulling::Finish(VisibleLightSet& out)
                 s.fades[j] = 1.0f;
                 continue;
             }
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.onScreen = true;
             record.sphereCentre = s.centres[j];
             record.sphereRadius = s.radii[j];
@@ -448,6 +459,13 @@ void LightCulling::Finish(VisibleLightSet& out)
             out.lights.push_back(record);
             ++count;
         }
+        if (slot < 2)
+            for (const VisibleLight& extra : s.extras[slot].lights)
+            {
+                extra.light->AddRef();
+                out.lights.push_back(extra);
+                ++count;
+            }
         out.visibleCounts[slot] = count;
     }
     for (int32_t slot = 0; slot < 3; ++slot)
@@ -458,7 +476,7 @@ void LightCulling::Finish(VisibleLightSet& out)
             SharedLightData& data = *s.candidates[j];
             if (s.verdicts[j] != kFading || LocalTypeSlot(data.type) != slot)
                 continue;
-            VisibleLight record = MakeRecord(data, s.realtimeAreaLights);
+            VisibleLight record = MakeVisibleLight(data, s.realtimeAreaLights);
             record.fading = true;
             record.fade = s.fades[j];
             record.sphereCentre = s.centres[j];

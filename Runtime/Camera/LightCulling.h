@@ -66,6 +66,16 @@ struct VisibleLightSet
     bool hasShadowMaskLight = false;
 };
 
+// The visible lights that modules add to a camera's light culling for one light type (the light-culling
+// callbacks); the records' shared data is borrowed and gets its reference when the results take it.
+struct ExtraVisibleLights
+{
+    dynamic_array<VisibleLight> lights{kMemTempJobAlloc};
+};
+
+// The record of a visible light, from its shared data (on which it takes a reference); the culling-specific
+// fields keep their defaults.
+VisibleLight MakeVisibleLight(SharedLightData& light, bool realtimeAreaLights);
 // Intensity times the colour's luminance.
 float GetLightLuminance(const SharedLightData& light);
 // The culling sphere of a spot, point or rectangle light (with its bounding-sphere override when set).
@@ -90,7 +100,8 @@ public:
     LightCulling(const LightCulling&) = delete;
     LightCulling& operator=(const LightCulling&) = delete;
 
-    // Main thread: brings the lights' data up to date, collects the candidates and adds the directional lights.
+    // Main thread: brings the lights' data up to date, collects the candidates, adds the directional lights and
+    // asks the light-culling callbacks for their spot and point lights.
     void CollectAndAddDirectional(VisibleLightSet& out);
     // Schedules the sphere tests; the fence completes when they are done.
     void ScheduleJobs(JobFence& fence);

@@ -106,13 +106,15 @@ void AddLight(dynamic_array<PerObjectLightEntry>& list, const VisibleLight& ligh
     list.push_back({index, key});
 }
 
-void SphereGroup(dynamic_array<PerObjectLightEntry>& list, const VisibleLightSet& lights, int32_t begin, int32_t end,
-                 const NodeContext& n)
+// The lights of one group that pass the mask, the bake state and the group's shape test.
+template <bool (*Reaches)(const VisibleLight&, const RenderNode&)>
+void LocalGroup(dynamic_array<PerObjectLightEntry>& list, const VisibleLightSet& lights, int32_t begin, int32_t end,
+                const NodeContext& n)
 {
     for (int32_t i = begin; i < end; ++i)
     {
         const VisibleLight& light = lights.lights[size_t(i)];
-        if (PassesMaskAndBake(light, n) && SphereLightReachesNode(light, *n.node))
+        if (PassesMaskAndBake(light, n) && Reaches(light, *n.node))
             AddLight(list, light, i, n);
     }
 }
@@ -123,17 +125,6 @@ bool BoundsOverlap(const AABB& a, const AABB& b)
         if (!(std::fabs(a.m_Center[k] - b.m_Center[k]) < a.m_Extent[k] + b.m_Extent[k]))
             return false;
     return true;
-}
-
-void SpotGroup(dynamic_array<PerObjectLightEntry>& list, const VisibleLightSet& lights, int32_t begin, int32_t end,
-               const NodeContext& n)
-{
-    for (int32_t i = begin; i < end; ++i)
-    {
-        const VisibleLight& light = lights.lights[size_t(i)];
-        if (PassesMaskAndBake(light, n) && SpotLightReachesNode(light, *n.node))
-            AddLight(list, light, i, n);
-    }
 }
 
 uint32_t CullNode(PerObjectLightJobData& d, dynamic_array<PerObjectLightEntry>& list, uint32_t nodeIndex)
@@ -155,11 +146,11 @@ uint32_t CullNode(PerObjectLightJobData& d, dynamic_array<PerObjectLightEntry>& 
         if (PassesMaskAndBake(light, n))
             AddLight(list, light, i, n);
     }
-    SpotGroup(list, lights, g[kGroupSpot], g[kGroupSpot + 1], n);
-    SphereGroup(list, lights, g[kGroupPoint], g[kGroupArea + 1], n);
+    LocalGroup<SpotLightReachesNode>(list, lights, g[kGroupSpot], g[kGroupSpot + 1], n);
+    LocalGroup<SphereLightReachesNode>(list, lights, g[kGroupPoint], g[kGroupArea + 1], n);
     const size_t onScreenEnd = list.size();
-    SpotGroup(list, lights, g[kGroupOffScreenSpot], g[kGroupOffScreenSpot + 1], n);
-    SphereGroup(list, lights, g[kGroupOffScreenPoint], g[kGroupOffScreenArea + 1], n);
+    LocalGroup<SpotLightReachesNode>(list, lights, g[kGroupOffScreenSpot], g[kGroupOffScreenSpot + 1], n);
+    LocalGroup<SphereLightReachesNode>(list, lights, g[kGroupOffScreenPoint], g[kGroupOffScreenArea + 1], n);
     std::sort(list.begin() + start, list.end(),
               [](const PerObjectLightEntry& a, const PerObjectLightEntry& b) { return a.sortKey > b.sortKey; });
     return list.size() != onScreenEnd ? start | kPerObjectLightOffScreenBit : start;

@@ -8,8 +8,10 @@
 #include "Runtime/Camera/RenderNode.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 
@@ -35,13 +37,9 @@ struct LightSetBuilder
         data->localToWorld.InvertAffine(data->worldToLocal);
         data->renderMode = renderMode;
         data->Precalc(true);
-        VisibleLight record;
-        record.light = data;
-        record.lightType = type;
-        record.renderMode = renderMode;
-        record.cullingMask = ~0u;
+        VisibleLight record = MakeVisibleLight(*data, false);
+        data->Release();
         record.onScreen = onScreen;
-        record.fade = 1.0f;
         set.lights.push_back(record);
         return *data;
     }
@@ -191,6 +189,39 @@ TEST(ForwardLightRecord, VertexLitModeAndOffScreenFiltering)
         EXPECT_TRUE(onScreen.GetLights()[i]->onScreen) << i;
 }
 
+TEST(ForwardLightRecord, MaterialHarmonicsAndProbeOcclusionOfLightingMode5)
+{
+    LightSetBuilder b;
+    b.Add(kLightDirectional, Vector3f(0, 0, 0));
+    b.Add(kLightPoint, Vector3f(1, 0, 0));
+    b.Add(kLightPoint, Vector3f(2, 0, 0));
+    b.set.hasMainLight = true;
+    b.set.lights[0].bakingOutput.occlusionMaskChannel = 2;
+    b.set.lights[1].bakingOutput.occlusionMaskChannel = 0;
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemTempAlloc);
+    const float shc[4] = {1, 2, 3, 4};
+    const float occlusion[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    sheet->SetVector(int32_t(FastPropertyName::kBuiltinVectorTag | kBuiltinVectorSHC), shc);
+    sheet->SetVector(int32_t(FastPropertyName::kBuiltinVectorTag | kBuiltinVectorProbesOcclusion), occlusion);
+    ForwardLightInput input;
+    input.flags = 5u << kForwardLightingModeShift;
+    input.maxPixelLights = 4;
+    const RenderNode node = MakeNode();
+    const std::vector<PerObjectLightEntry> entries = Entries({30, 20, 10});
+    ForwardLightBuffer buffer(kMemTempAlloc);
+    const ForwardLightRecord& r = GetForwardLightRecord(
+        buffer, BuildForwardLightRecord(buffer, entries.data(), 3, b.set, node, sheet, false, input, 0.1f, nullptr));
+    sheet->Release();
+    EXPECT_EQ(5, r.lightingMode);
+    EXPECT_EQ(Vector4f(0, 0, 0, 0), r.sh[0]) << "vectors the material lacks are zero";
+    EXPECT_EQ(Vector4f(1, 2, 3, 4), r.sh[6]);
+    ASSERT_EQ(2, r.pixelLightCount);
+    // The channel's occlusion plus the bias, clamped; a light without a channel reads 1.
+    EXPECT_FLOAT_EQ(0.85f, r.mainLightFade);
+    EXPECT_FLOAT_EQ(0.35f, r.GetLightFades()[0]);
+    EXPECT_EQ(1.0f, r.GetLightFades()[1]);
+}
+
 class LightUploadTest : public EngineTest
 {
 protected:
@@ -301,8 +332,8 @@ TEST_F(LightUploadTest, ForwardBaseAndAddWriteTheLightTheyAreGiven)
     EXPECT_FALSE(m_Context.m_Keywords.IsEnabled(kKeywordVertexLightOn));
     ExpectVector(Vector4f(7, 7, 7, 7), Vector(kBuiltinVector4LightPosX0), "four-light vectors untouched");
     ExpectVector(Vector4f(0, 0, -1, 0), Vector(kBuiltinVectorWorldSpaceLightPos0), "towards the sun");
-    EXPECT_EQ(0, std::memcmp(&marker, &m_Device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToLight],
-                             sizeof(marker)))
+    EXPECT_EQ(
+        0, std::memcmp(&marker, &m_Device.GetBuiltinParamValues().matrices[kBuiltinMatrixWorldToLight], sizeof(marker)))
         << "a directional light without cookie leaves the light matrix";
     EXPECT_TRUE(m_Context.m_Keywords.IsEnabled(kKeywordDirectional));
     const Vector4f& c = sun.shaderParameters.color;

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderDrawGLES.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -67,8 +68,6 @@ class LightSetupGLESTest : public ShaderDrawGLESTest
 protected:
     void TearDown() override
     {
-        if (m_Target != nullptr)
-            m_Device->DestroyRenderSurface(m_Target);
         for (Shader* shader : {m_Add, m_Base})
             if (shader != nullptr)
                 DeleteObjectAndUnregister(shader);
@@ -85,45 +84,11 @@ protected:
 
     Row DrawRow(Shader& shader)
     {
-        if (m_Target == nullptr)
-        {
-            m_TargetTexture = m_Device->CreateTextureID();
-            m_Target = m_Device->CreateRenderColorSurface(m_TargetTexture, 4, 1, 1, 1, 2, kFormatRGBA32_SFloat, 0);
-        }
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Target;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        m_Device->SetRenderTargets(setup);
-        m_Device->SetViewport(RectInt(0, 0, 4, 1));
-        m_Device->Clear(kGfxClearColor, ColorRGBAf(-1, -1, -1, -1), 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        ShaderPass& pass = *shader.GetShaderImpl()->GetActiveSubShader().GetPass(0);
-        ShaderPass::ApplyPass(pass, 0, m_Material, GetGlobalPassContext(), nullptr, nullptr);
-        Matrix4x4f world;
-        world.SetIdentity();
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
-        m_Device->SetWorldMatrix(world);
-        GfxBuffer* streams[1] = {m_Vertices};
-        const uint32_t strides[1] = {sizeof(shaderdraw::QuadVertex)};
-        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
-        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
-        ApiGLES& api = m_Device->GetApi();
-        FramebufferHandle framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(
-            GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-            uint32_t(reinterpret_cast<uintptr_t>(m_Device->GetNativeTexturePointer(m_TargetTexture))), 0);
-        Row pixels = {};
-        api.gl.glReadPixels(0, 0, 4, 1, GL_RGBA, GL_FLOAT, pixels.data());
-        EXPECT_EQ(GLenum(GL_NO_ERROR), api.gl.glGetError());
-        api.DeleteFramebuffer(framebuffer, {0, kAnyNativeContext});
-        return pixels;
+        const std::vector<std::array<float, 4>> pixels =
+            DrawFloatRow(*shader.GetShaderImpl()->GetActiveSubShader().GetPass(0), 4);
+        Row row = {};
+        std::copy(pixels.begin(), pixels.end(), row.begin());
+        return row;
     }
 
     // A spot light at the origin looking along +z, range 10, angle 90, with a 2 x 2 cookie whose lower right texel
@@ -152,9 +117,7 @@ protected:
     ShaderSourceFolder m_Sources;
     Shader* m_Add = nullptr;
     Shader* m_Base = nullptr;
-    TextureID m_TargetTexture = 0;
     TextureID m_Cookie = 0;
-    RenderSurfaceBase* m_Target = nullptr;
 };
 
 TEST_F(LightSetupGLESTest, AForwardAddSpotLightReachesTheShaderWithItsCookieAndKeyword)
@@ -200,12 +163,9 @@ TEST_F(LightSetupGLESTest, ForwardBaseUploadsTheMainLightAndTheSpotAsVertexLight
     spot->Precalc(true);
     for (SharedLightData* data : {sun, spot})
     {
-        VisibleLight record;
-        record.light = data;
-        record.lightType = data->type;
-        record.cullingMask = ~0u;
+        VisibleLight record = MakeVisibleLight(*data, false);
+        data->Release();
         record.onScreen = true;
-        record.hasCookie = data->hasCookie;
         set.lights.push_back(record);
     }
     set.hasMainLight = true;

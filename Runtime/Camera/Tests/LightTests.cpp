@@ -7,6 +7,7 @@
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightUtil.h"
+#include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
@@ -427,6 +428,43 @@ struct CullingView
     Plane planes[6];
     CameraCullingParameters camera;
 };
+
+// A module's own point light, added through the light-culling callbacks.
+SharedLightData* s_ModuleLight = nullptr;
+void AddModuleLight(int32_t type, const CameraCullingParameters&, ExtraVisibleLights& extra)
+{
+    if (type != kLightPoint)
+        return;
+    VisibleLight record;
+    record.light = s_ModuleLight;
+    record.lightType = kLightPoint;
+    record.onScreen = true;
+    record.sphereCentre = Vector3f(0, 0, 50);
+    record.sphereRadius = 1.0f;
+    extra.lights.push_back(record);
+}
+
+TEST_F(LightTest, LightCullingCallbacksAddTheirLightsAfterTheVisibleOnesOfTheirType)
+{
+    CullingView view;
+    Light& point = Make(kLightPoint);
+    point.SetRange(2.0f);
+    point.GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(0, 0, 20));
+    SharedLightData module(kMemCamera);
+    module.type = kLightPoint;
+    s_ModuleLight = &module;
+    GetModuleCallbackRecord().lightCulling.Register(&AddModuleLight);
+    VisibleLightSet set;
+    view.Cull(set);
+    GetModuleCallbackRecord().lightCulling.Unregister(&AddModuleLight);
+    EXPECT_EQ(0, set.visibleCounts[0]);
+    ASSERT_EQ(2, set.visibleCounts[1]);
+    EXPECT_EQ(point.GetSharedLightData(), set.lights[0].light);
+    EXPECT_EQ(&module, set.lights[1].light);
+    EXPECT_EQ(2, module.GetReferenceCount()) << "the results hold the module's light";
+    set.Clear();
+    EXPECT_EQ(1, module.GetReferenceCount());
+}
 
 TEST_F(LightTest, LocalLightsAreKeptByTheirSpheresAndFadeJustOutside)
 {

@@ -65,10 +65,8 @@ private:
         data->localToWorld.SetTranslate(position);
         data->localToWorld.InvertAffine(data->worldToLocal);
         data->Precalc(false);
-        VisibleLight record;
-        record.light = data;
-        record.lightType = type;
-        record.cullingMask = ~0u;
+        VisibleLight record = MakeVisibleLight(*data, false);
+        data->Release();
         record.luminance = luminance;
         record.onScreen = true;
         set.lights.push_back(record);

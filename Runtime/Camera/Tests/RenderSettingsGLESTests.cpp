@@ -23,8 +23,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Target != nullptr)
-            m_Device->DestroyRenderSurface(m_Target);
         if (m_Shader != nullptr)
             DeleteObjectAndUnregister(m_Shader);
         DestroyObjectHighLevel(m_Settings);
@@ -32,7 +30,7 @@ protected:
     }
 
     // Pixel 0 of a 2 x 1 float target shows zorva_AmbientSky, pixel 1 zorva_FogParams.
-    std::array<std::array<float, 4>, 2> DrawGlobals()
+    std::vector<std::array<float, 4>> DrawGlobals()
     {
         if (m_Shader == nullptr)
         {
@@ -50,51 +48,13 @@ protected:
                            "#endif\n");
             m_Shader =
                 LoadBuilt(m_Sources.Build("shader Test/Globals\nsubshader\npass\ncull 0\nvariant globals.glsl\n"));
-            m_TargetTexture = m_Device->CreateTextureID();
-            m_Target = m_Device->CreateRenderColorSurface(m_TargetTexture, 2, 1, 1, 1, 2, kFormatRGBA32_SFloat, 0);
         }
         EXPECT_TRUE(m_Shader != nullptr && m_Shader->IsSupported());
-        RenderTargetSetup setup;
-        std::memset(&setup, 0, sizeof(setup));
-        setup.color[0] = m_Target;
-        setup.colorCount = 1;
-        setup.cubemapFace = -1;
-        m_Device->SetRenderTargets(setup);
-        m_Device->SetViewport(RectInt(0, 0, 2, 1));
-        m_Device->Clear(kGfxClearColor, ColorRGBAf(-1, -1, -1, -1), 1.0f, 0);
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        ShaderPass& pass = *m_Shader->GetShaderImpl()->GetActiveSubShader().GetPass(0);
-        ShaderPass::ApplyPass(pass, 0, m_Material, GetGlobalPassContext(), nullptr, nullptr);
-        Matrix4x4f world;
-        world.SetIdentity();
-        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
-        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
-        m_Device->SetWorldMatrix(world);
-        GfxBuffer* streams[1] = {m_Vertices};
-        const uint32_t strides[1] = {sizeof(shaderdraw::QuadVertex)};
-        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
-        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
-        // The target's texture, read as floats through a framebuffer of its own.
-        ApiGLES& api = m_Device->GetApi();
-        FramebufferHandle framebuffer = api.GenFramebuffer();
-        api.BindFramebuffer(1, framebuffer);
-        api.gl.glFramebufferTexture2D(
-            GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-            uint32_t(reinterpret_cast<uintptr_t>(m_Device->GetNativeTexturePointer(m_TargetTexture))), 0);
-        std::array<std::array<float, 4>, 2> pixels = {};
-        api.gl.glReadPixels(0, 0, 2, 1, GL_RGBA, GL_FLOAT, pixels.data());
-        EXPECT_EQ(GLenum(GL_NO_ERROR), api.gl.glGetError());
-        api.DeleteFramebuffer(framebuffer, {0, kAnyNativeContext});
-        return pixels;
+        return DrawFloatRow(*m_Shader->GetShaderImpl()->GetActiveSubShader().GetPass(0), 2);
     }
 
     ShaderSourceFolder m_Sources;
     Shader* m_Shader = nullptr;
-    TextureID m_TargetTexture = 0;
-    RenderSurfaceBase* m_Target = nullptr;
     RenderSettings* m_Settings = nullptr;
 };
 

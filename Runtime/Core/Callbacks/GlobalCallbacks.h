@@ -19,6 +19,8 @@ class BaseRenderer;
 struct WillRenderCameraInfo;
 struct CullingOutput;
 struct SceneRange;
+struct CameraCullingParameters;
+struct ExtraVisibleLights;
 
 struct GlobalCallbacks
 {
@@ -87,6 +89,9 @@ struct GlobalCallbacks
     CallbackArray<BaseRenderer* const*, size_t, const WillRenderCameraInfo&> willRender[16];
     // A light-probe asset was transferred or its real-time coefficients changed.
     CallbackArray<> probeDataChanged;
+    // A camera's light culling, once for spot (0) and once for point lights (2): modules append visible lights of
+    // their own, whose shared records they keep alive until the camera's culling has finished.
+    CallbackArray<int32_t, const CameraCullingParameters&, ExtraVisibleLights&> lightCulling;
 };
 
 GlobalCallbacks& GetModuleCallbackRecord();

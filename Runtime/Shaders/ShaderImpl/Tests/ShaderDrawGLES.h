@@ -73,6 +73,9 @@ protected:
     }
     void TearDown() override
     {
+        if (m_FloatRow != nullptr)
+            m_Device->DestroyRenderSurface(m_FloatRow);
+        m_FloatRow = nullptr;
         if (m_Material != nullptr)
             m_Material->Release();
         m_Material = nullptr;
@@ -170,6 +173,58 @@ protected:
         return DrawQuad(pass, 0.0f, stateKey);
     }
 
+    // Applies the pass over a float target of width x 1 (made once per width) cleared to -1 and reads its pixels
+    // back as floats, left to right.
+    std::vector<std::array<float, 4>> DrawFloatRow(ShaderPass& pass, int32_t width)
+    {
+        if (m_FloatRow != nullptr && m_FloatRowWidth != width)
+        {
+            m_Device->DestroyRenderSurface(m_FloatRow);
+            m_FloatRow = nullptr;
+        }
+        if (m_FloatRow == nullptr)
+        {
+            m_FloatRowTexture = m_Device->CreateTextureID();
+            m_FloatRow =
+                m_Device->CreateRenderColorSurface(m_FloatRowTexture, width, 1, 1, 1, 2, kFormatRGBA32_SFloat, 0);
+            m_FloatRowWidth = width;
+        }
+        RenderTargetSetup setup;
+        std::memset(&setup, 0, sizeof(setup));
+        setup.color[0] = m_FloatRow;
+        setup.colorCount = 1;
+        setup.cubemapFace = -1;
+        m_Device->SetRenderTargets(setup);
+        m_Device->SetViewport(RectInt(0, 0, width, 1));
+        m_Device->Clear(kGfxClearColor, ColorRGBAf(-1, -1, -1, -1), 1.0f, 0);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        ShaderPass::ApplyPass(pass, 0, m_Material, GetGlobalPassContext(), nullptr, nullptr);
+        Matrix4x4f world;
+        world.SetIdentity();
+        world.Get(0, 0) = world.Get(1, 1) = 2.0f;
+        world.Get(0, 3) = world.Get(1, 3) = -1.0f;
+        m_Device->SetWorldMatrix(world);
+        GfxBuffer* streams[1] = {m_Vertices};
+        const uint32_t strides[1] = {sizeof(shaderdraw::QuadVertex)};
+        const DrawRange range = {0, 0, 6, 0, 0, 4, 0};
+        m_Device->DrawBuffers(m_Indices, 2, streams, strides, 1, &range, 1, m_Declaration);
+        // The target's texture, read as floats through a framebuffer of its own.
+        ApiGLES& api = m_Device->GetApi();
+        FramebufferHandle framebuffer = api.GenFramebuffer();
+        api.BindFramebuffer(1, framebuffer);
+        api.gl.glFramebufferTexture2D(
+            GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+            uint32_t(reinterpret_cast<uintptr_t>(m_Device->GetNativeTexturePointer(m_FloatRowTexture))), 0);
+        std::vector<std::array<float, 4>> pixels(static_cast<size_t>(width));
+        api.gl.glReadPixels(0, 0, width, 1, GL_RGBA, GL_FLOAT, pixels.data());
+        EXPECT_EQ(GLenum(GL_NO_ERROR), api.gl.glGetError());
+        api.DeleteFramebuffer(framebuffer, {0, kAnyNativeContext});
+        return pixels;
+    }
+
     RenderTargetSetup BackBufferSetup()
     {
         RenderTargetSetup setup;
@@ -198,6 +253,9 @@ protected:
     VertexDeclaration* m_Declaration = nullptr;
     ShaderPropertySheet* m_Material = nullptr;
     std::vector<TextureID> m_Textures;
+    RenderSurfaceBase* m_FloatRow = nullptr;
+    TextureID m_FloatRowTexture = 0;
+    int32_t m_FloatRowWidth = 0;
 
 private:
     void CreateQuad()
