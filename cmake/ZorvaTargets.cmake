@@ -504,7 +504,9 @@ endfunction()
 
 # A sanitized build's tests carry their sanitizer options, so that a plain `ctest` judges exactly as
 # `./zorva test`: a UBSan report fails its test and LeakSanitizer stays on. Options already in the
-# environment come after these and win.
+# environment come after these and win. The leak check does not follow dynamic TLS through __tls_get_addr:
+# Mesa's driver, loaded and unloaded with each EGL display, leaves that record stale, and reading it at exit
+# crashes the check depending on the process's memory layout; only Mesa's threads use dynamic TLS here.
 function(zorva_set_test_sanitizer_options)
   if(NOT ZORVA_SANITIZE MATCHES "address|undefined")
     return()
@@ -514,7 +516,7 @@ function(zorva_set_test_sanitizer_options)
     return()
   endif()
   set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
+    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:"
     "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"
     "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/cmake/LeakSanitizerSuppressions.txt:print_suppressions=0:")
 endfunction()

@@ -273,7 +273,6 @@ void DrawFrame(Loaded& loaded)
         camera->Cull(results);
         camera->Render(results, GetCameraRenderPassContext(), nullptr, Camera::kRenderFlagSetRenderTarget,
                        Camera::DefaultPerformRenderFunction::Instance());
-        camera->RenderSkybox(GetCameraRenderPassContext());
     }
     DestroyObjectHighLevel(&fixed);
     GetRendererScene().EndFrame();
