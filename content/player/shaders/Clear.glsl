@@ -1,4 +1,4 @@
-// A quad in the colour _Color at the depth of its vertices.
+// Geometry in the flat colour _Color at the depth of its vertices: clears and the flat-colour materials.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 void main()

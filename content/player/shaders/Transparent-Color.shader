@@ -12,4 +12,4 @@ dstAlpha 10
 zwrite 0
 ztest 4
 cull 0
-variant UnlitColor.glsl
+variant Clear.glsl

@@ -8,4 +8,4 @@ pass
 zwrite 1
 ztest 4
 cull 0
-variant UnlitColor.glsl
+variant Clear.glsl

@@ -1,6 +1,6 @@
 // Lit objects through the camera on Mesa: a plane facing the camera under a directional light at 60 degrees
-// reads the base pass's Lambert value; a point light in front of it adds its additive pass; with a pixel-light
-// budget of 0 the point light draws no additive pass.
+// reads the base pass's Lambert value; a point light in front of it adds its additive pass, a second one adds
+// it again; with a pixel-light budget of 0 no additive pass is drawn.
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Light.h"
@@ -113,10 +113,19 @@ TEST_F(ForwardLightPixelTest, APointLightAddsItsAdditivePassOverTheBasePass)
     EXPECT_NEAR(128, centre[1], 3);
     EXPECT_NEAR(128, centre[2], 3);
 
-    // Without a pixel-light budget the point light draws no additive pass.
+    // A second point light draws the additive pass a second time.
+    MakeLight(kLightPoint, ColorRGBAf(0, 0, 1, 1), Vector3f(0, 0, -0.4f), Quaternionf::identity(), 1);
+    pixels = Render(camera);
+    centre = At(pixels, 32, 32);
+    EXPECT_EQ(255, centre[0]);
+    EXPECT_NEAR(128, centre[1], 3);
+    EXPECT_EQ(255, centre[2]);
+
+    // Without a pixel-light budget the point lights draw no additive pass.
     GetQualitySettings().GetCurrent().pixelLightCount = 0;
     pixels = Render(camera);
     centre = At(pixels, 32, 32);
     EXPECT_NEAR(128, centre[0], 3);
+    EXPECT_NEAR(128, centre[2], 3);
 }
 } // namespace

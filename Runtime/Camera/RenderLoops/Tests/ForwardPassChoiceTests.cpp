@@ -19,11 +19,11 @@ const char* const kPassTypesShader = "shader Test/Pass Types\n"
                                      "common ZorvaCommon.glsl\n"
                                      "property _Color color 1 1 1 1\n"
                                      "subshader\n"
-                                     "pass A\nvariant UnlitColor.glsl\n"
-                                     "pass V\ntag LightMode Vertex\nvariant UnlitColor.glsl\n"
-                                     "pass VLM\ntag LightMode VertexLM\nvariant UnlitColor.glsl\n"
-                                     "pass FB\ntag LightMode ForwardBase\nvariant UnlitColor.glsl\n"
-                                     "pass FA\ntag LightMode ForwardAdd\nvariant UnlitColor.glsl\n";
+                                     "pass A\nvariant Clear.glsl\n"
+                                     "pass V\ntag LightMode Vertex\nvariant Clear.glsl\n"
+                                     "pass VLM\ntag LightMode VertexLM\nvariant Clear.glsl\n"
+                                     "pass FB\ntag LightMode ForwardBase\nvariant Clear.glsl\n"
+                                     "pass FA\ntag LightMode ForwardAdd\nvariant Clear.glsl\n";
 
 struct ChoiceCase
 {

@@ -1,6 +1,6 @@
 // The forward loop's two pass orders: opaque items by the coarse distance bucket ahead of the material when
 // front-to-back is on (by material when off), first passes first; transparent items farther first, and the
-// slots of one node in slot order at equal distance.
+// slots of one node in slot order at equal distance; and the render-object list of nodes in sorting groups.
 
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
@@ -71,5 +71,44 @@ TEST_F(ForwardPassOrderTest, TransparentItemsGoFartherFirstAndOneNodesSlotsInOrd
     const ForwardPassItem slot0 = Add(2, 9u << 20, -5.0f, 0);
     EXPECT_TRUE(ForwardTransparentItemLess(*m_Loop, slot0, slot1));
     EXPECT_FALSE(ForwardTransparentItemLess(*m_Loop, slot1, slot0));
+}
+} // namespace
+
+namespace
+{
+class RenderObjectListTest : public RenderLoopGLESTest
+{
+};
+
+TEST_F(RenderObjectListTest, NodesInASortingGroupTakeItsBoundsAndKeyWhileTheGroupHasARecord)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    SharedMaterialData* material = Opaque(ColorRGBAf(1, 0, 0, 1))->AcquireSharedMaterialData();
+    renderlooptest::RecordingNodes nodes({1, 1, 1});
+    nodes.SetMaterial(material);
+    nodes.SetPlacement(0, (0u << 12) | 5u, Vector3f(0, 0, 5)); // group 0, which has a record
+    nodes.SetPlacement(1, (7u << 12) | 5u, Vector3f(0, 0, 3)); // group 7, past the records
+    nodes.SetPlacement(2, 0xFFFFFu << 12, Vector3f(0, 0, 1));  // no group
+    PreparedRenderData* data = ZORVA_NEW(PreparedRenderData, kMemTempJobAlloc)(kMemTempJobAlloc);
+    data->sortingGroups.push_back(SortingGroupRecord{AABB(Vector3f(0, 0, 20), Vector3f(1, 1, 1)), 0x12345u});
+    nodes.Build(data->renderNodeQueue);
+
+    CullResults results;
+    RenderLoopHolder holder;
+    CreateRenderLoopContext(camera, *data, holder);
+    SetupRenderLoopSorting(holder, false);
+    BuildRenderObjectLists(*holder.context, results);
+    const dynamic_array<RenderObjectEntry>& entries = holder.context->opaqueObjects;
+    ASSERT_EQ(3u, entries.size());
+    // Orthographic: the view-space z of the centre, the camera at z = -10.
+    EXPECT_EQ(0x12345u, entries[0].sortingKey);
+    EXPECT_FLOAT_EQ(-30.0f, entries[0].sortDistance);
+    EXPECT_EQ(0u, entries[1].sortingKey);
+    EXPECT_FLOAT_EQ(-13.0f, entries[1].sortDistance);
+    EXPECT_FLOAT_EQ(-11.0f, entries[2].sortDistance);
+    EXPECT_EQ((7u << 12) | 5u, entries[1].sortingGroupWord);
+    ReleaseRenderLoopContext(holder);
+    data->Release();
+    material->Release();
 }
 } // namespace

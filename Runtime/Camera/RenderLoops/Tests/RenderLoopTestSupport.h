@@ -47,8 +47,16 @@ class RecordingNodes : public ExtraRenderNodeSource
 {
 public:
     explicit RecordingNodes(std::vector<uint32_t> parameters) : m_Parameters(std::move(parameters)) {}
+    // Every node gets one material slot with the material's shared data.
+    void SetMaterial(SharedMaterialData* material) { m_Material = material; }
+    // The sorting-group word and the bounds' centre of node i.
+    void SetPlacement(size_t node, uint32_t sortingGroupWord, const Vector3f& centre)
+    {
+        m_Placements.resize(m_Parameters.size(), {0xFFFFFu << 12, Vector3f(0, 0, 0)});
+        m_Placements[node] = {sortingGroupWord, centre};
+    }
     uint32_t GetRenderNodeCount() const override { return uint32_t(m_Parameters.size()); }
-    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock&,
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock& allocator,
                             const ProbeSamplingContext*) override
     {
         for (size_t i = 0; i < m_Parameters.size(); ++i)
@@ -62,6 +70,18 @@ public:
             node.batchDraw = &RecordBatch;
             node.batchFlags = kRenderNodeBatchable;
             node.batchParameter = m_Parameters[i];
+            if (i < m_Placements.size())
+            {
+                node.rendererData.sortingGroupWord = m_Placements[i].word;
+                node.transformInfo.worldAABB = AABB(m_Placements[i].centre, Vector3f(0.5f, 0.5f, 0.5f));
+            }
+            if (m_Material != nullptr)
+            {
+                node.materials = static_cast<RenderNodeMaterial*>(allocator.Allocate(sizeof(RenderNodeMaterial)));
+                m_Material->AddRef();
+                node.materials[0] = RenderNodeMaterial{m_Material, -1};
+                node.materialCount = 1;
+            }
         }
         return firstIndex + uint32_t(m_Parameters.size());
     }
@@ -78,7 +98,14 @@ public:
     }
 
 private:
+    struct Placement
+    {
+        uint32_t word;
+        Vector3f centre;
+    };
     std::vector<uint32_t> m_Parameters;
+    std::vector<Placement> m_Placements;
+    SharedMaterialData* m_Material = nullptr;
 };
 
 } // namespace renderlooptest
