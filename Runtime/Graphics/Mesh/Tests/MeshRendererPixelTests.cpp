@@ -37,7 +37,14 @@ protected:
         EXPECT_EQ(1, node.materialCount);
 
         ClearTarget(ColorRGBAf(0, 0, 1, 1));
-        const int32_t channels = ApplyPassWithIdentityView(material);
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        m_Device->SetProjectionMatrix(identity);
+        m_Device->SetViewMatrix(identity);
+        const int32_t channels =
+            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
         ASSERT_GE(channels, 0);
         m_Device->SetWorldMatrix(node.transformInfo.worldMatrix);
         node.draw(queue, 0, uint32_t(channels), 0);
