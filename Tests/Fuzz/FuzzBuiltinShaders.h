@@ -10,6 +10,7 @@
 #include "Tools/build-player-data/BuiltinShadersSource.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,21 @@ inline std::vector<Shader*> LoadStoredBuiltinShaders()
     }
     DestroyBuiltinShaders(sources);
     return shaders;
+}
+
+// The one built-in shader of that name; the others are destroyed. Aborts when it is missing.
+inline Shader* LoadStoredBuiltinShader(const char* name)
+{
+    Shader* kept = nullptr;
+    for (Shader* shader : LoadStoredBuiltinShaders())
+    {
+        if (kept == nullptr && std::strcmp(shader->GetName(), name) == 0)
+            kept = shader;
+        else
+            DeleteObjectAndUnregister(shader);
+    }
+    if (kept == nullptr)
+        std::abort();
+    return kept;
 }
 } // namespace fuzzshaders

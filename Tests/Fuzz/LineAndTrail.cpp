@@ -1,15 +1,19 @@
-// Fuzzes stored lines and trails the way a player takes them: the input is opened as a serialized file from
-// memory; its line renderers, trail renderers and materials are produced and read by the file (the tolerant
-// pass when a stored tree differs from the running one, so older stored versions of the line parameters and
-// the trail are converted, else the fast pass). Each renderer goes on an active game object of its own with
-// the file's first material, then everything is published, repaired and awakened. The frame moves the trails,
-// brings matrices and bounds up to date, lets a fixed camera's will-render lists schedule the geometry jobs
-// into a per-frame vertex buffer, builds a render-node queue over the renderers and draws every node through
-// its material's first pass on Mesa's headless OpenGL ES device; then all is unloaded.
+// Fuzzes stored lines, trails and sprite renderers the way a player takes them: the input is opened as a
+// serialized file from memory; its line, trail and sprite renderers and materials are produced and read by the
+// file (the tolerant pass when a stored tree differs from the running one, so older stored versions of the line
+// parameters and the trail are converted, else the fast pass). Each renderer goes on an active game object of
+// its own with the file's first material; sprite renderers get the target's bordered sprite, as the loader
+// would resolve their reference to a loaded one. Then everything is published, repaired and awakened. The
+// frame moves the trails, brings matrices and bounds up to date, lets a fixed camera's will-render lists
+// schedule the geometry jobs into a per-frame vertex buffer, builds a render-node queue over the renderers
+// (sliced and tiled sprite geometry is filled then) and draws every node that has a draw operation through its
+// material's first pass on Mesa's headless OpenGL ES device; then all is unloaded.
 //
 // Input: byte 0 holds the options (bit 0 the file's built-in resources flag); the rest is the file. With an
-// empty corpus folder the target seeds it with a looped line with corners and caps and an emitting trail.
+// empty corpus folder the target seeds it with a looped line with corners and caps, an emitting trail and a
+// sliced sprite renderer.
 
+#include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -19,8 +23,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/LineParameters.h"
 #include "Runtime/Graphics/LineRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TrailRenderer.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -51,6 +57,22 @@ namespace linefuzz
 {
 GfxDeviceGLES* s_Device = nullptr;
 Shader* s_Shader = nullptr;
+Sprite* s_Sprite = nullptr;
+
+// A 32 x 32 texel sprite with 8-texel borders.
+void MakeSprite()
+{
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    if (!texture->InitTexture(32, 32, 4, 0))
+        std::abort();
+    std::vector<ColorRGBA32> texels(32 * 32, ColorRGBA32(255, 128, 0, 255));
+    texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+    texture->UploadTexture();
+    s_Sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 32, 32), Vector2f(0.5f, 0.5f), 32, 0, Sprite::kMeshFullRect,
+                                    Vector4f(8, 8, 8, 8), false);
+    if (s_Sprite == nullptr)
+        std::abort();
+}
 
 const size_t kMaxObjectsOfAKind = 8;
 // Stored lines may hold many points; the frame draws at most this many of them.
@@ -59,19 +81,6 @@ const size_t kMaxPositions = 256;
 bool Quiet(LogType, const char*, va_list)
 {
     return false;
-}
-
-void LoadShader()
-{
-    for (Shader* shader : fuzzshaders::LoadStoredBuiltinShaders())
-    {
-        if (s_Shader == nullptr && std::strcmp(shader->GetName(), "Hidden/Internal-Colored") == 0)
-            s_Shader = shader;
-        else
-            DeleteObjectAndUnregister(shader);
-    }
-    if (s_Shader == nullptr)
-        std::abort();
 }
 
 struct Loaded
@@ -86,13 +95,14 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
     dynamic_array<int64_t> objects(kMemTempAlloc);
     file.CollectCreatableObjects(objects);
     InstanceID nextID = 2;
-    size_t lines = 0, trails = 0;
+    size_t lines = 0, trails = 0, sprites = 0;
     for (size_t i = 0; i < objects.size() && i < 64; ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
         const bool wanted = (type == TypeOf<Material>() && loaded.materials.size() < kMaxObjectsOfAKind) ||
                             (type == TypeOf<LineRenderer>() && lines < kMaxObjectsOfAKind) ||
-                            (type == TypeOf<TrailRenderer>() && trails < kMaxObjectsOfAKind);
+                            (type == TypeOf<TrailRenderer>() && trails < kMaxObjectsOfAKind) ||
+                            (type == TypeOf<SpriteRenderer>() && sprites < kMaxObjectsOfAKind);
         if (!wanted)
             continue;
         Object* object = Object::Produce(type, type, nextID, kMemBaseObject, kCreateObjectFromNonMainThread);
@@ -106,7 +116,7 @@ void LoadObjects(SerializedFile& file, Loaded& loaded)
             loaded.materials.push_back(static_cast<Material*>(object));
         else
         {
-            (type == TypeOf<LineRenderer>() ? lines : trails) += 1;
+            (type == TypeOf<LineRenderer>() ? lines : type == TypeOf<TrailRenderer>() ? trails : sprites) += 1;
             loaded.renderers.push_back(static_cast<Renderer*>(object));
         }
     }
@@ -136,6 +146,8 @@ void Assemble(Loaded& loaded)
         renderer->SetGameObjectInternal(&gameObject);
         gameObject.UpdateSupportedMessages();
         loaded.gameObjects.push_back(&gameObject);
+        if (renderer->Is<SpriteRenderer>())
+            static_cast<SpriteRenderer*>(renderer)->SetSprite(s_Sprite->GetInstanceID());
     }
     for (Material* material : loaded.materials)
         if (material->GetShaderPPtr().Dereference() == nullptr)
@@ -167,7 +179,10 @@ void DrawFrame(Loaded& loaded)
     for (Renderer* renderer : loaded.renderers)
         if (renderer->IsInScene())
         {
-            (renderer->Is<LineRenderer>() ? lines : trails).push_back(renderer);
+            if (renderer->Is<LineRenderer>())
+                lines.push_back(renderer);
+            else if (renderer->Is<TrailRenderer>())
+                trails.push_back(renderer);
             culling.Add(kSceneRangeDynamic, *renderer);
         }
     for (bool shadow : {true, false})
@@ -232,8 +247,21 @@ void WriteSeeds(const std::string& folder)
     TrailRenderer* trail = moving.QueryComponent<TrailRenderer>();
     trail->SetMaterial(material->GetInstanceID(), 0);
     trail->GetWritableParameters().alignment = 1;
-    const std::vector<uint8_t> file =
-        ObjectFileWriter({{1, material}, {2, line}, {3, &gameObject}, {4, trail}, {5, &moving}}).Write();
+    GameObject& shown = CreateGameObject("SeedSprite", "Transform", "SpriteRenderer", static_cast<const char*>(nullptr));
+    SpriteRenderer* sprite = shown.QueryComponent<SpriteRenderer>();
+    sprite->SetMaterial(material->GetInstanceID(), 0);
+    sprite->SetSprite(s_Sprite->GetInstanceID());
+    sprite->SetDrawMode(1);
+    sprite->SetSize(Vector2f(3, 2));
+    const std::vector<uint8_t> file = ObjectFileWriter({{1, material},
+                                                        {2, line},
+                                                        {3, &gameObject},
+                                                        {4, trail},
+                                                        {5, &moving},
+                                                        {6, sprite},
+                                                        {7, &shown}})
+                                          .Write();
+    DestroyObjectHighLevel(&shown);
     std::ofstream out(folder + "/seed-line-and-trail", std::ios::binary);
     out.put('\0');
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -257,7 +285,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     ResolveStaticMeshVertexFormats();
     CreateGlobalPassContext();
     s_Device->BeginFrame();
-    LoadShader();
+    s_Shader = fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Colored");
+    MakeSprite();
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);

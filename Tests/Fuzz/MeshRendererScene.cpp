@@ -65,19 +65,6 @@ bool Quiet(LogType, const char*, va_list)
     return false;
 }
 
-void LoadShader()
-{
-    for (Shader* shader : fuzzshaders::LoadStoredBuiltinShaders())
-    {
-        if (s_Shader == nullptr && std::strcmp(shader->GetName(), "Hidden/Internal-Colored") == 0)
-            s_Shader = shader;
-        else
-            DeleteObjectAndUnregister(shader);
-    }
-    if (s_Shader == nullptr)
-        std::abort();
-}
-
 struct Loaded
 {
     std::vector<Mesh*> meshes;
@@ -337,7 +324,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         std::abort();
     CreateGlobalPassContext();
     s_Device->BeginFrame();
-    LoadShader();
+    s_Shader = fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Colored");
     const std::string corpus = fuzzcorpus::Folder(*argc, *argv);
     if (!corpus.empty() && fuzzcorpus::IsEmptyFolder(corpus))
         WriteSeeds(corpus);

@@ -72,17 +72,10 @@ protected:
         EXPECT_EQ(batchParameter, node.batchParameter);
 
         ClearTarget(ColorRGBAf(0, 0, 0, 1));
-        m_Device->SetRenderTargets(BackBufferSetup());
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        const int32_t channels =
-            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
+        const int32_t channels = ApplyPassWithIdentityView(material);
         ASSERT_GE(channels, 0);
         // The strip is already in world space.
-        m_Device->SetWorldMatrix(identity);
+        m_Device->SetWorldMatrix(Matrix4x4f::identity);
         node.draw(queue, 0, uint32_t(channels), 0);
         queue.Clear(false);
     }

@@ -81,9 +81,9 @@ protected:
                 m_Objects.erase(m_Objects.begin() + long(i));
     }
 
-    // Applies the material's pass and draws one sub-mesh of the mesh with the world matrix; the view and
-    // projection are identity, so x and y in -1..1 cover the target. False when nothing could be bound.
-    bool DrawMesh(Mesh& mesh, Material& material, int subMesh, const Matrix4x4f& world)
+    // The back buffer with identity view and projection (x and y in -1..1 cover the target), then the material's
+    // first pass; answers the pass's channels, negative when it cannot be applied.
+    int32_t ApplyPassWithIdentityView(Material& material)
     {
         m_Device->SetRenderTargets(BackBufferSetup());
         m_Device->SetViewport(RectInt(0, 0, 64, 64));
@@ -91,8 +91,14 @@ protected:
         identity.SetIdentity();
         m_Device->SetProjectionMatrix(identity);
         m_Device->SetViewMatrix(identity);
-        Shader* shader = material.GetShader();
-        const int32_t channels = material.SetPass(0, GetGlobalPassContext(), shader->GetActiveSubShaderIndex());
+        return material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
+    }
+
+    // Applies the material's pass and draws one sub-mesh of the mesh with the world matrix; the view and
+    // projection are identity, so x and y in -1..1 cover the target. False when nothing could be bound.
+    bool DrawMesh(Mesh& mesh, Material& material, int subMesh, const Matrix4x4f& world)
+    {
+        const int32_t channels = ApplyPassWithIdentityView(material);
         if (channels < 0)
             return false;
         m_Device->SetWorldMatrix(world);

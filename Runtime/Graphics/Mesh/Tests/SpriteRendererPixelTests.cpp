@@ -72,14 +72,7 @@ protected:
         ASSERT_EQ(&renderer.GetTiledRenderData(), data);
 
         ClearTarget(ColorRGBAf(0, 0, 0, 1));
-        m_Device->SetRenderTargets(BackBufferSetup());
-        m_Device->SetViewport(RectInt(0, 0, 64, 64));
-        Matrix4x4f identity;
-        identity.SetIdentity();
-        m_Device->SetProjectionMatrix(identity);
-        m_Device->SetViewMatrix(identity);
-        const int32_t channels =
-            material.SetPass(0, GetGlobalPassContext(), material.GetShader()->GetActiveSubShaderIndex());
+        const int32_t channels = ApplyPassWithIdentityView(material);
         ASSERT_GE(channels, 0);
         m_Device->SetShaderPropertiesShared(renderer.GetCustomProperties());
         m_Device->SetWorldMatrix(renderer.GetTransformInfo().worldMatrix);
