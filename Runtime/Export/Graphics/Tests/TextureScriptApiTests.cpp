@@ -121,7 +121,7 @@ TEST_F(TextureScriptApiTest, PixelReadsCheckReadabilityAndSizeBeforeAllocating)
     const struct
     {
         int32_t width, height;
-    } nulls[] = {{65536, 65536}, {-4, 4}, {4, -4}, {-65536, -65536}};
+    } nulls[] = {{65536, 65536}, {-4, 4}, {4, -4}, {-4, -4}};
     for (const auto& c : nulls)
         EXPECT_EQ(nullptr, texture->GetPixels(0, 0, c.width, c.height, 0)) << c.width << " x " << c.height;
     EXPECT_TRUE(m_Log->Entries().empty());
