@@ -54,9 +54,13 @@ template <class T> bool IsReadableOf(ScriptingObjectPtr self)
 bool Cubemap_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t faceSize, int32_t graphicsFormat,
                                         int32_t flags, void* nativeTexture)
 {
-    return CreateTexture<Cubemap>(
-        self, [&](Cubemap& cubemap)
-        { return cubemap.InitCubemap(faceSize, faceSize, uint32_t(graphicsFormat), flags, -1, nativeTexture); });
+    return CreateTexture<Cubemap>(self,
+                                  [&](Cubemap& cubemap)
+                                  {
+                                      cubemap.SetIsReadable(true);
+                                      return cubemap.InitCubemap(faceSize, faceSize, uint32_t(graphicsFormat), flags,
+                                                                 -1, nativeTexture);
+                                  });
 }
 
 bool CubemapArray_CUSTOM_Internal_CreateImpl(ScriptingObjectPtr self, int32_t faceSize, int32_t cubemapCount,

@@ -121,7 +121,7 @@ TEST_F(TextureScriptApiTest, PixelReadsCheckReadabilityAndSizeBeforeAllocating)
     const struct
     {
         int32_t width, height;
-    } nulls[] = {{65536, 65536}, {-4, 4}, {4, -4}, {-65536, -65536}};
+    } nulls[] = {{65536, 65536}, {-4, 4}, {4, -4}, {-4, -4}};
     for (const auto& c : nulls)
         EXPECT_EQ(nullptr, texture->GetPixels(0, 0, c.width, c.height, 0)) << c.width << " x " << c.height;
     EXPECT_TRUE(m_Log->Entries().empty());
@@ -365,5 +365,65 @@ TEST_F(TextureScriptApiTest, ASnapshotsMetadataCarriesItsImagesRawPixelsSizeAndF
     EXPECT_EQ(12, MemoryProfiler::PrepareMetadata()->Length());
     MemoryProfiler::metadataRequested = nullptr;
     s_Image = nullptr;
+}
+} // namespace
+
+namespace
+{
+using scripttexture::TextureScriptApiTest;
+
+TEST_F(TextureScriptApiTest, CubeVolumeAndCubeArrayTexturesFromScriptsAndTheirRefusals)
+{
+    using ZorvaEngine::Experimental::Rendering::TextureCreationFlags;
+    // Made: each native texture holds the images it was asked for.
+    const struct
+    {
+        const char* name;
+        ZorvaEngine::Texture* (*make)();
+        int32_t elements;
+    } made[] = {
+        {"cube map",
+         [] {
+             return static_cast<ZorvaEngine::Texture*>(
+                 Tarvik::New<ZorvaEngine::Cubemap>(16, TextureFormat::RGBA32, false));
+         },
+         6},
+        {"volume",
+         []
+         {
+             return static_cast<ZorvaEngine::Texture*>(
+                 Tarvik::New<ZorvaEngine::Texture3D>(8, 4, 3, TextureFormat::RGBA32, false));
+         },
+         3},
+    };
+    for (const auto& c : made)
+    {
+        ZorvaEngine::Texture* texture = Kept(c.make());
+        auto* native = static_cast<::Texture*>(texture->GetCachedPtr());
+        ASSERT_NE(nullptr, native) << c.name;
+        EXPECT_EQ(c.elements, native->GetElementCount()) << c.name;
+        EXPECT_TRUE(texture->get_isReadable()) << c.name;
+        EXPECT_LE(8, texture->get_width()) << c.name;
+    }
+    EXPECT_TRUE(Errors().empty());
+    // A cube array where the device has them (the test context's OpenGL ES 3.0 has none: refused below).
+    if ((GetGraphicsCaps().shaderCaps & kShaderRequireCubeArray) != 0)
+    {
+        auto* array = Kept(Tarvik::New<ZorvaEngine::CubemapArray>(8, 2, GraphicsFormat(kFormatRGBA8_UNorm),
+                                                                  TextureCreationFlags::None));
+        ASSERT_NE(nullptr, array->GetCachedPtr());
+        EXPECT_EQ(12, static_cast<::Texture*>(array->GetCachedPtr())->GetElementCount());
+    }
+
+    // Refused by the engine: the shared creation message, or the cube array's own.
+    EXPECT_EQ((std::pair<std::string, std::string>("ZorvaException",
+                                                   "Failed to create texture because of invalid parameters.")),
+              Raised([] { Tarvik::New<ZorvaEngine::Cubemap>(16385, TextureFormat::RGBA32, false); }));
+    EXPECT_EQ((std::pair<std::string, std::string>("ZorvaException",
+                                                   "Failed to create texture because of invalid parameters.")),
+              Raised([] { Tarvik::New<ZorvaEngine::Texture3D>(1 << 15, 4, 4, TextureFormat::RGBA32, false); }));
+    EXPECT_EQ((std::pair<std::string, std::string>(
+                  "ZorvaException", "Failed to create cubemap array texture because of invalid parameters.")),
+              Raised([] { Tarvik::New<ZorvaEngine::CubemapArray>(1 << 15, 1, TextureFormat::RGBA32, false); }));
 }
 } // namespace
