@@ -1,11 +1,10 @@
 #include "Modules/UI/CanvasBatching.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -72,39 +71,82 @@ bool IsMeshFullyTransparent(const SharedMeshData& mesh)
     return true;
 }
 
-// Sort grid: cells by (x, y), each with its keys and rectangles in append order.
-struct SortCell
+// What decides whether a batch instruction can share a draw with a later one.
+struct BatchState
 {
-    std::vector<InstructionSortKey> keys;
-    std::vector<std::array<float, 8>> rects;
+    int32_t material;
+    int32_t texture;
+    uint8_t rectClipping;
+    uint8_t alphaOnlyTexture;
+    float clipRect[4];
 };
-typedef std::map<std::pair<int32_t, int32_t>, SortCell> SortGrid;
 
-bool Overlaps(const BatchInstruction& bi, const float* entryRects)
+BatchState StateOf(const BatchInstruction& bi)
 {
-    // rect B of bi > rect A of the entry in all four lanes.
-    for (int i = 0; i < 4; ++i)
-        if (!(bi.rectB[i] > entryRects[i]))
-            return false;
-    return true;
+    BatchState state = {bi.material, bi.texture, bi.rectClipping, bi.alphaOnlyTexture, {}};
+    std::memcpy(state.clipRect, bi.clipRect, 16);
+    return state;
 }
 
-int32_t CellDepth(const SortCell& cell, const BatchInstruction& bi, const BatchInstruction* all)
+int32_t StateBreakReason(const BatchState& a, const BatchInstruction& b)
+{
+    if (!b.flat)
+        return 1;
+    if (b.nestedCanvas)
+        return 2;
+    if (a.material != b.material)
+        return 4;
+    if (a.rectClipping != b.rectClipping)
+        return 8;
+    if (a.texture != b.texture)
+        return 16;
+    if (a.alphaOnlyTexture != b.alphaOnlyTexture)
+        return 32;
+    if (!a.rectClipping)
+        return 0;
+    return ClipRectsDiffer(a.clipRect, b.clipRect) ? 64 : 0;
+}
+
+// Sort grid: cells by (x, y), each with its entries in append order; an entry keeps the rectangles, the key
+// and the batching state of its instruction, so the overlap tests stay inside the cell. Cells are never
+// walked in order: a hash map serves.
+struct SortEntry
+{
+    float rectA[4];
+    InstructionSortKey key;
+    BatchState state;
+};
+struct SortCell
+{
+    std::vector<SortEntry> entries;
+};
+typedef std::unordered_map<uint64_t, SortCell> SortGrid;
+
+uint64_t CellKey(int32_t x, int32_t y)
+{
+    return (uint64_t(uint32_t(x)) << 32) | uint64_t(uint32_t(y));
+}
+
+int32_t CellDepth(const SortCell& cell, const BatchInstruction& bi)
 {
     int32_t highest = -1;
     bool batchable = true;
-    for (size_t e = 0; e < cell.keys.size(); ++e)
+    for (const SortEntry& e : cell.entries)
     {
-        if (!Overlaps(bi, cell.rects[e].data()))
+        // rect B of bi > rect A of the entry in all four lanes: strictly overlapping.
+        if (!(bi.rectB[0] > e.rectA[0] && bi.rectB[1] > e.rectA[1] && bi.rectB[2] > e.rectA[2] &&
+              bi.rectB[3] > e.rectA[3]))
             continue;
-        const int32_t depth = cell.keys[e].depth;
-        const bool joins = BatchBreakReason(all[cell.keys[e].index], bi) == 0;
+        const int32_t depth = e.key.depth;
+        if (depth < highest)
+            continue;
+        const bool joins = StateBreakReason(e.state, bi) == 0;
         if (depth > highest)
         {
             highest = depth;
             batchable = joins;
         }
-        else if (depth == highest)
+        else
             batchable = batchable && joins;
     }
     if (highest < 0)
@@ -114,11 +156,11 @@ int32_t CellDepth(const SortCell& cell, const BatchInstruction& bi, const BatchI
 
 void RecordInCell(SortCell& cell, const BatchInstruction& bi, int32_t depth)
 {
-    std::array<float, 8> rects;
-    std::memcpy(rects.data(), bi.rectA, 16);
-    std::memcpy(rects.data() + 4, bi.rectB, 16);
-    cell.rects.push_back(rects);
-    cell.keys.push_back(InstructionSortKey{bi.index, depth, bi.material, uint32_t(bi.texture)});
+    SortEntry entry;
+    std::memcpy(entry.rectA, bi.rectA, 16);
+    entry.key = InstructionSortKey{bi.index, depth, bi.material, uint32_t(bi.texture)};
+    entry.state = StateOf(bi);
+    cell.entries.push_back(entry);
 }
 
 // The cells [c0, c1) an interval covers. Stored geometry is not trusted: an interval that is not a number
@@ -139,20 +181,24 @@ void CellRange(float lo, float hi, float bucket, int32_t& c0, int32_t& c1)
     c1 = std::min(c1, c0 + kMaxCellSpan);
 }
 
-int32_t ComputeInstructionDepth(SortGrid& grid, int32_t base, const BatchInstruction& bi, const BatchInstruction* all,
-                                int32_t bucket)
+int32_t ComputeInstructionDepth(SortGrid& grid, int32_t base, const BatchInstruction& bi,
+                                std::vector<SortCell*>& visited, int32_t bucket)
 {
     // rect A holds (min x, min y, -max x, -max y).
     int32_t x0, x1, y0, y1;
     CellRange(bi.rectA[0], -bi.rectA[2], float(bucket), x0, x1);
     CellRange(bi.rectA[1], -bi.rectA[3], float(bucket), y0, y1);
+    visited.clear();
     int32_t local = 0;
     for (int32_t x = x0; x < x1; ++x)
         for (int32_t y = y0; y < y1; ++y)
-            local = std::max(local, CellDepth(grid[{x, y}], bi, all));
-    for (int32_t x = x0; x < x1; ++x)
-        for (int32_t y = y0; y < y1; ++y)
-            RecordInCell(grid[{x, y}], bi, local);
+        {
+            SortCell& cell = grid[CellKey(x, y)];
+            visited.push_back(&cell);
+            local = std::max(local, CellDepth(cell, bi));
+        }
+    for (SortCell* cell : visited)
+        RecordInCell(*cell, bi, local);
     return base + local;
 }
 
@@ -382,23 +428,7 @@ void BuildBatchInstruction(BatchInstruction& out, const RenderInstruction& ri, i
 
 int32_t BatchBreakReason(const BatchInstruction& a, const BatchInstruction& b)
 {
-    if (&a == &b)
-        return 0;
-    if (!b.flat)
-        return 1;
-    if (b.nestedCanvas)
-        return 2;
-    if (a.material != b.material)
-        return 4;
-    if (a.rectClipping != b.rectClipping)
-        return 8;
-    if (a.texture != b.texture)
-        return 16;
-    if (a.alphaOnlyTexture != b.alphaOnlyTexture)
-        return 32;
-    if (!a.rectClipping)
-        return 0;
-    return ClipRectsDiffer(a.clipRect, b.clipRect) ? 64 : 0;
+    return &a == &b ? 0 : StateBreakReason(StateOf(a), b);
 }
 
 int32_t GatherInstructions(const RenderInstruction* instructions, int32_t count, bool notWorldSpace,
@@ -433,6 +463,8 @@ void SortBatchInstructions(const BatchInstruction* instructions, int32_t count, 
 {
     bucket = std::max(bucket, 1);
     SortGrid grid;
+    grid.reserve(size_t(std::max(count, 0)) / 4 + 16);
+    std::vector<SortCell*> visited;
     int32_t base = 0;
     int32_t running = 0;
     bool inRun = false;
@@ -449,7 +481,7 @@ void SortBatchInstructions(const BatchInstruction* instructions, int32_t count, 
                 base = running + 1;
                 inRun = false;
             }
-            const int32_t d = ComputeInstructionDepth(grid, base, bi, instructions, bucket);
+            const int32_t d = ComputeInstructionDepth(grid, base, bi, visited, bucket);
             running = std::max(running, d);
             keys[size_t(i)] = InstructionSortKey{bi.index, d, bi.material, uint32_t(bi.texture)};
         }

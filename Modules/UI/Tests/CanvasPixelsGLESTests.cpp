@@ -12,10 +12,13 @@
 #include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/TextureUploadDesc.h"
+#include "Runtime/Interfaces/IVRDevice.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/ShaderImpl/Tests/ShaderTestSupport.h"
 #include "Tests/Support/FixedTexture.h"
 #include "Tests/Support/GLESTestDevice.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/ShaderAssetWriter.h"
 
 namespace
@@ -322,6 +325,34 @@ TEST_F(CanvasPixelsTest, TheChainOnWorkersBatchesAsTheInlineChainDoes)
     EXPECT_FALSE(SameColour(kBlack, At(pixels, 40, 30))) << "quad 1, not clipped";
     EXPECT_TRUE(SameColour(kBlack, At(pixels, 20, 20))) << "quad 0, clipped away";
     EXPECT_TRUE(SameColour(kBlack, At(pixels, 5, 5)));
+}
+
+// A VR device that only exists.
+class PresentVRDevice : public IVRDevice
+{
+public:
+    bool OfferPauseChange(int32_t, int32_t) override { return true; }
+    void SetPaused(bool) override {}
+};
+
+TEST_F(CanvasPixelsTest, OverlaysWarnOnceWhileVRIsThereAndStillDraw)
+{
+    PresentVRDevice vr;
+    SetIVRDevice(&vr);
+    Canvas& named = NewCanvas("Menu", kRenderModeScreenSpaceOverlay);
+    Quad("red", named.GetGameObject(), 100, 100, 300, 200, ColorRGBAf(1, 0, 0, 1));
+    NewCanvas("Other", kRenderModeScreenSpaceOverlay);
+    LogCapture log;
+    std::vector<uint8_t> pixels = DrawFrame();
+    pixels = DrawFrame();
+    const char* kWarning = "with a render mode of ScreenSpaceOverlay is being used while VR is also enabled.";
+    EXPECT_EQ(1, log.Count(kWarning));
+    EXPECT_EQ(1, log.Count("A Canvas named \"")) << "with the name of the first overlay drawn";
+    EXPECT_EQ(kRed, At(pixels, 200, 150)) << "the canvas is still drawn";
+    Manager().ResetVRWarning();
+    DrawFrame();
+    EXPECT_EQ(2, log.Count(kWarning));
+    SetIVRDevice(nullptr);
 }
 
 TEST_F(CanvasPixelsTest, TheDefaultMaterialIsMadeOnce)
