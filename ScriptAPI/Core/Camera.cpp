@@ -7,6 +7,7 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
+#include "ScriptAPI/Core/RenderTexture.h"
 #include "ScriptAPI/Core/SendMouseEvents.h"
 
 #include "Tarvik/Exception.h"
@@ -48,6 +49,7 @@ ZORVA_CAMERA_SCRIPT_CALL(GetRect, s_GetRect, "get_rect_Injected(ZorvaEngine.Rect
 ZORVA_CAMERA_SCRIPT_CALL(SetRect, s_SetRect, "set_rect_Injected(ZorvaEngine.Rect&)");
 ZORVA_CAMERA_SCRIPT_CALL(GetRect, s_GetPixelRect, "get_pixelRect_Injected(ZorvaEngine.Rect&)");
 ZORVA_CAMERA_SCRIPT_CALL(SetRect, s_SetPixelRect, "set_pixelRect_Injected(ZorvaEngine.Rect&)");
+ZORVA_CAMERA_SCRIPT_CALL(GetObject, s_GetTargetTexture, "get_targetTexture()");
 ZORVA_CAMERA_SCRIPT_CALL(GetInt, s_GetTargetDisplay, "get_targetDisplay()");
 ZORVA_CAMERA_SCRIPT_CALL(MapPointEye, s_WorldToScreenPoint,
                          "WorldToScreenPoint_Injected(ZorvaEngine.Vector3&,ZorvaEngine.Camera/"
@@ -95,10 +97,7 @@ public:
         for (int32_t i = 0; i < count; ++i)
             (*cameras)[i] = (*list)[i];
     }
-    bool HasTargetTexture(Component* camera) override
-    {
-        return s_GetTargetTexture(ToScriptingObject(camera)) != nullptr;
-    }
+    bool HasTargetTexture(Component* camera) override { return AsCamera(camera)->get_targetTexture() != nullptr; }
     int32_t TargetDisplay(Component* camera) override { return AsCamera(camera)->get_targetDisplay(); }
     Rect PixelRect(Component* camera) override { return AsCamera(camera)->get_pixelRect(); }
     // No GUI layer exists on cameras yet.
@@ -120,11 +119,7 @@ public:
     {
         return AsCamera(camera)->RaycastTry2D(ray, distance, layerMask);
     }
-
-    static InternalCall<Camera_GetObject_Function> s_GetTargetTexture;
 };
-InternalCall<Camera_GetObject_Function>
-    CameraMouseEventAnswers::s_GetTargetTexture("ZorvaEngine.Camera::get_targetTexture()");
 } // namespace
 
 MouseEventCameras& CameraMouseEventCameras()
@@ -229,6 +224,10 @@ Rect Camera::get_pixelRect()
 void Camera::set_pixelRect(Rect value)
 {
     s_SetPixelRect(ToScriptingObject(this), EngineOf<Rectf>(&value));
+}
+RenderTexture* Camera::get_targetTexture()
+{
+    return FromScriptingObject<RenderTexture>(s_GetTargetTexture(ToScriptingObject(this)));
 }
 int32_t Camera::get_targetDisplay()
 {
@@ -339,6 +338,7 @@ TARVIK_REGISTER(ZorvaEngine::Camera, ZorvaEngine::kCoreModuleImage, "ZorvaEngine
     r.Method("set_rect", &Camera::set_rect);
     r.Method("get_pixelRect", &Camera::get_pixelRect);
     r.Method("set_pixelRect", &Camera::set_pixelRect);
+    r.Method("get_targetTexture", &Camera::get_targetTexture);
     r.Method("get_targetDisplay", &Camera::get_targetDisplay);
     r.Method("get_main", &Camera::get_main);
     r.Method("get_allCamerasCount", &Camera::get_allCamerasCount);

@@ -18,6 +18,7 @@
 namespace ZorvaEngine
 {
 class GameObject;
+class RenderTexture;
 
 class Camera final : public Behaviour
 {
@@ -61,6 +62,8 @@ public:
     void set_rect(Rect value);
     Rect get_pixelRect();
     void set_pixelRect(Rect value);
+    // Null for a camera that renders to the screen.
+    RenderTexture* get_targetTexture();
     int32_t get_targetDisplay();
 
     static Camera* get_main();

@@ -18,6 +18,7 @@
 #include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/InternalCallHandles.h"
 #include "ScriptAPI/Core/Light.h"
+#include "ScriptAPI/Core/RenderTexture.h"
 #include "Tests/Support/CoreModuleScriptScope.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/TestScreenManager.h"
@@ -162,7 +163,10 @@ TEST_F(CameraScriptApiTest, TheCameraListPutsScreenCamerasFirstAndNeverWritesPas
     ::Camera& later = MakeCamera("Later", 2);
     ::Camera& earlier = MakeCamera("Earlier", 1);
     ::Camera& offscreen = MakeCamera("Offscreen", 0);
-    offscreen.SetTargetTexture(&NewTexture(16, 16));
+    RenderTexture& target = NewTexture(16, 16);
+    offscreen.SetTargetTexture(&target);
+    EXPECT_EQ(&target, static_cast<RenderTexture*>(Script(&offscreen)->get_targetTexture()->GetCachedPtr()));
+    EXPECT_EQ(nullptr, Script(&later)->get_targetTexture());
     ASSERT_EQ(3, ScriptCamera::get_allCamerasCount());
 
     ::Camera& doomed = MakeCamera("Doomed", 5);
