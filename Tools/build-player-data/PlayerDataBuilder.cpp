@@ -454,6 +454,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
             Camera* view = static_cast<Camera*>(AddComponent(gameObject, TypeOf<Camera>(), nullptr, nullptr));
             if (view == nullptr)
                 return false;
+            // The built-in tag "MainCamera": scripts find it as the main camera.
+            gameObject.SetTag(5);
             view->SetOrthographic(true);
             view->SetOrthographicSize(5.0f);
             view->SetClearFlags(Camera::kSolidColor);

@@ -13,6 +13,7 @@
 #include "Runtime/Export/Debug/GizmoBindings.h"
 #include "Runtime/Export/Diagnostics/DiagnosticsUtils.h"
 #include "Runtime/Export/Graphics/DisplayBindings.h"
+#include "Runtime/Export/Graphics/GraphicsBindings.h"
 #include "Runtime/Export/Graphics/ImageConversionBindings.h"
 #include "Runtime/Export/Graphics/LightBindings.h"
 #include "Runtime/Export/Graphics/MaterialBindings.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Export/Graphics/RenderTextureBindings.h"
 #include "Runtime/Export/Graphics/RendererBindings.h"
 #include "Runtime/Export/Graphics/ScreenBindings.h"
+#include "Runtime/Export/Graphics/SpriteRendererBindings.h"
 #include "Runtime/Export/Graphics/TextureBindings.h"
 #include "Runtime/Export/Input/InputBindings.h"
 #include "Runtime/Export/Input/TouchScreenKeyboardBindings.h"
@@ -168,6 +170,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Gradient_Internal_Equals();
     Register_ZorvaEngine_Gradient_Evaluate_Injected();
     Register_ZorvaEngine_Gradient_get_colorKeys();
+    // ZorvaEngine.Graphics
+    Register_ZorvaEngine_Graphics_Internal_GetMaxDrawMeshInstanceCount();
     // ZorvaEngine.Handheld
     Register_ZorvaEngine_Handheld_Vibrate();
     // ZorvaEngine.Input
@@ -211,6 +215,9 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Light_set_intensity();
     Register_ZorvaEngine_Light_get_shadowStrength();
     Register_ZorvaEngine_Light_set_shadowStrength();
+    // ZorvaEngine.LineRenderer
+    Register_ZorvaEngine_LineRenderer_set_startColor_Injected();
+    Register_ZorvaEngine_LineRenderer_set_endColor_Injected();
     // ZorvaEngine.Material
     Register_ZorvaEngine_Material_CreateWithShader();
     Register_ZorvaEngine_Material_CreateWithMaterial();
@@ -455,6 +462,13 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_SortingLayer_GetLayerValueFromID();
     // ZorvaEngine.Sprite
     RegisterSpriteInternalCalls();
+    // ZorvaEngine.SpriteRenderer
+    Register_ZorvaEngine_SpriteRenderer_get_sprite();
+    Register_ZorvaEngine_SpriteRenderer_set_sprite();
+    Register_ZorvaEngine_SpriteRenderer_set_size_Injected();
+    Register_ZorvaEngine_SpriteRenderer_get_color_Injected();
+    Register_ZorvaEngine_SpriteRenderer_set_color_Injected();
+    Register_ZorvaEngine_SpriteRenderer_set_maskInteraction();
     // ZorvaEngine.SystemInfo
     Register_ZorvaEngine_SystemInfo_GetOperatingSystem();
     Register_ZorvaEngine_SystemInfo_GetOperatingSystemFamily();
@@ -565,6 +579,14 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Transform_get_hasChanged();
     Register_ZorvaEngine_Transform_set_hasChanged();
     Register_ZorvaEngine_Transform_GetChild();
+    // ZorvaEngine.TrailRenderer
+    Register_ZorvaEngine_TrailRenderer_get_time();
+    Register_ZorvaEngine_TrailRenderer_set_time();
+    Register_ZorvaEngine_TrailRenderer_get_startWidth();
+    Register_ZorvaEngine_TrailRenderer_set_startWidth();
+    Register_ZorvaEngine_TrailRenderer_get_endWidth();
+    Register_ZorvaEngine_TrailRenderer_set_endWidth();
+    Register_ZorvaEngine_TrailRenderer_set_emitting();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
     // ZorvaEngine.ZorvaLogWriter

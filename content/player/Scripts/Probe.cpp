@@ -5,6 +5,7 @@
 #include "ScriptAPI/Core/AnimationCurve.h"
 #include "ScriptAPI/Core/Application.h"
 #include "ScriptAPI/Core/AsyncOperation.h"
+#include "ScriptAPI/Core/Camera.h"
 #include "ScriptAPI/Core/Coroutine.h"
 #include "ScriptAPI/Core/DebugLogHandler.h"
 #include "ScriptAPI/Core/GameObject.h"
@@ -18,6 +19,7 @@
 #include "ScriptAPI/Core/SceneManager.h"
 #include "ScriptAPI/Core/Screen.h"
 #include "ScriptAPI/Core/Sprite.h"
+#include "ScriptAPI/Core/SpriteRenderer.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Texture.h"
 #include "ScriptAPI/Core/Transform.h"
@@ -87,6 +89,8 @@ public:
         ProbeMesh();
         ProbeText();
         ProbeSprite();
+        ProbeCamera();
+        ProbeSpriteRenderer();
         StartCoroutine(Ticks());
     }
 
@@ -270,6 +274,49 @@ private:
         Say("texture 2x2 reads back " + std::to_string(same) + " of 4 pixels; sprite rect " +
             sprite->get_rect().ToString()->ToUtf8() + ", pivot " + sprite->get_pivot().ToString()->ToUtf8() +
             ", outer uv " + SpriteMetrics::OuterUVs(sprite).ToString()->ToUtf8());
+    }
+
+    // Cameras: where the main camera puts the point 10 units along its forward axis (its view's centre).
+    void ProbeCamera()
+    {
+        using namespace ZorvaEngine;
+        Camera* camera = Camera::get_main();
+        if (!Object::op_Implicit(camera))
+        {
+            Say("the scene has no main camera");
+            return;
+        }
+        Transform* view = camera->get_transform();
+        const Vector3 ahead = view->get_position() + view->get_forward() * 10.0f;
+        Say("main camera " + Name(camera) + " puts " + ahead.ToString()->ToUtf8() + " at screen point " +
+            camera->WorldToScreenPoint(ahead).ToString()->ToUtf8());
+    }
+
+    // Sprite renderers: a sprite over a white 2 x 2 texture, one unit wide, on a new renderer tinted red.
+    void ProbeSpriteRenderer()
+    {
+        using namespace ZorvaEngine;
+        auto* texture = Tarvik::New<Texture2D>(2, 2);
+        auto* white = Tarvik::Array<Color>::New(4);
+        for (int32_t i = 0; i < 4; ++i)
+            (*white)[i] = Color(1, 1, 1, 1);
+        texture->SetPixels(white);
+        texture->Apply();
+        Sprite* sprite = Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 2);
+        auto* holder = Tarvik::New<GameObject>(Tarvik::String::New("ProbeSprite"));
+        holder->get_transform()->set_position(Vector3(-1.5f, -2, -1));
+        SpriteRenderer* renderer = holder->AddComponent<SpriteRenderer>();
+        if (sprite == nullptr || renderer == nullptr)
+        {
+            Say("could not make the red sprite");
+            return;
+        }
+        sprite->set_name(Tarvik::String::New("WhiteSquare"));
+        renderer->set_sprite(sprite);
+        renderer->set_color(Color(1, 0, 0, 1));
+        Say("sprite renderer with " + Name(renderer->get_sprite()) + " at " +
+            holder->get_transform()->get_position().ToString()->ToUtf8() + ", colour " +
+            renderer->get_color().ToString()->ToUtf8());
     }
 
     void ProbeBundle()
