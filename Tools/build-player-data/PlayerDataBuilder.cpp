@@ -92,6 +92,9 @@ const char* const kGlobalManagersAssets = "globalgamemanagers.assets";
 const char* const kResourcesAssets = "resources.assets";
 // The board tiles' flat-colour shader in the built-in resources ("shaders.txt"), and their colour.
 constexpr int64_t kTileShaderFileID = 7005;
+// Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
+constexpr int64_t kSpriteShaderFileID = 7008;
+constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
@@ -190,7 +193,7 @@ NumberedObjects NumberSettings(const std::vector<GameSettingsAsset>& settings)
 
 bool BuildGlobalManagers(const std::string& content, const std::string& path, const NumberedObjects& scripts,
                          const std::vector<GameSettingsAsset>& settings, const NumberedObjects& builtinShaders,
-                         const std::string& settingsOverride)
+                         Material* spritesDefault, const std::string& settingsOverride)
 {
     bool ok = false;
     const std::vector<std::string> scenes = ReadSourceLines(content + "/scenes.txt", ok);
@@ -263,6 +266,10 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
             name == "Hidden/ConvertTexture")
             graphics->GetAlwaysIncludedShaders().push_back(PPtr<Shader>(static_cast<Shader*>(shader.second)));
     }
+    graphics->SetSpritesDefaultMaterial(spritesDefault);
+    // The built-in resources the managers refer to: the shaders and the default sprite material.
+    NumberedObjects builtins = builtinShaders;
+    builtins.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
     // The player finds each global manager under local identifier slot + 1.
     const std::vector<std::pair<int64_t, Object*>> managers = {
         {ManagerContext::kPlayerSettings + 1, player},
@@ -280,7 +287,7 @@ bool BuildGlobalManagers(const std::string& content, const std::string& path, co
     bool written = WriteNumberedObjects(managers, path,
                                         {{kGlobalManagersAssets, scripts},
                                          {kResourcesAssets, NumberSettings(settings)},
-                                         {kDefaultResourcesPath, builtinShaders}});
+                                         {kDefaultResourcesPath, builtins}});
     for (const auto& manager : managers)
         DestroyObjectHighLevel(manager.second);
     // The managers' asset file: the preload data, listing the assets the managers refer to, then those.
@@ -739,12 +746,30 @@ bool WritePlayerData(const std::string& contentFolder, const std::string& output
         meshes.insert(meshes.end(), font.begin(), font.end());
         std::vector<std::pair<int64_t, Object*>> resources = meshes;
         resources.insert(resources.end(), textures.begin(), textures.end());
+        Material* spritesDefault = nullptr;
+        if (ok)
+        {
+            Shader* spriteShader = FindBuiltinShader(shaders, kSpriteShaderFileID);
+            if (spriteShader == nullptr)
+            {
+                std::fprintf(stderr, "zorva-build-player-data: no sprite shader in the built-in shaders\n");
+                ok = false;
+            }
+            else
+            {
+                spritesDefault = Material::CreateMaterial(spriteShader, 0);
+                spritesDefault->SetName("Sprites-Default");
+                resources.emplace_back(kSpritesDefaultMaterialFileID, spritesDefault);
+            }
+        }
         ok = ok && WriteBuiltinResources(shaders, resources, data + "/zorva default resources");
         DestroyBuiltinTextures(textures);
         DestroyBuiltinMeshes(meshes);
         // Last in the world: the global managers' own script manager leaves no scripting manager behind.
         ok = ok && BuildGlobalManagers(content, data + "/globalgamemanagers", scripts, settings,
-                                       NumberBuiltinShaders(shaders), settingsOverride);
+                                       NumberBuiltinShaders(shaders), spritesDefault, settingsOverride);
+        if (spritesDefault != nullptr)
+            DestroyObjectHighLevel(spritesDefault);
         DestroyBuiltinShaders(shaders);
         for (const GameSettingsAsset& entry : settings)
             DestroyObjectHighLevel(entry.asset);
