@@ -6,8 +6,11 @@
 #include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -108,6 +111,82 @@ TEST_F(BatchRenderingPixelTest, StaticBatchSubMeshesReadBackAsTheQuadsDrawnOneBy
     const std::vector<Pixel> pixels = Render(MakeCamera(ColorRGBAf(0, 0, 1, 1)));
     EXPECT_EQ(100 * 16, CountPixels(pixels, kRed));
     EXPECT_TRUE(reference == pixels);
+}
+
+TEST_F(BatchRenderingPixelTest, ALoneQuadAndMirroredQuadsDrawThroughTheirOwnDraw)
+{
+    Material* red = Opaque(ColorRGBAf(1, 0, 0, 1));
+    MakeQuad("Alone", GridPosition(0), {red}, kQuadScale);
+    GfxDrawStats added = {};
+    std::vector<Pixel> pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), added);
+    EXPECT_EQ(0, added.dynamicBatches);
+    EXPECT_EQ(16, CountPixels(pixels, kRed));
+    ClearScene();
+
+    // A mirroring transform flips the winding, which a batch in world space cannot keep per mesh.
+    for (int i = 0; i < 3; ++i)
+    {
+        MeshRenderer& mirrored = MakeQuad("Mirrored", GridPosition(i), {red});
+        mirrored.GetGameObject().GetTransformPtr()->SetLocalScale(Vector3f(-kQuadScale, kQuadScale, 1));
+    }
+    pixels = RenderCounting(MakeCamera(ColorRGBAf(0, 0, 1, 1)), added);
+    EXPECT_EQ(0, added.dynamicBatches);
+    EXPECT_EQ(3 * 16, CountPixels(pixels, kRed));
+}
+
+TEST_F(BatchRenderingPixelTest, ContiguousStaticSubMeshesMergeIntoOneRangeAndAGapStartsAnother)
+{
+    Mesh& combined = *Track(CreateObjectFromCode<Mesh>());
+    std::vector<Vector3f> corners;
+    const float half = 0.5f * kQuadScale;
+    for (int i = 0; i < 5; ++i)
+    {
+        const Vector3f p = GridPosition(i);
+        corners.push_back(Vector3f(p.x - half, p.y - half, 0));
+        corners.push_back(Vector3f(p.x + half, p.y - half, 0));
+        corners.push_back(Vector3f(p.x + half, p.y + half, 0));
+        corners.push_back(Vector3f(p.x - half, p.y + half, 0));
+    }
+    combined.SetVertices(corners.data(), uint32_t(corners.size()));
+    combined.SetSubMeshCount(5, false);
+    for (int i = 0; i < 5; ++i)
+    {
+        const uint32_t v = uint32_t(4 * i);
+        const uint32_t triangles[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+        ASSERT_TRUE(combined.SetIndices(triangles, 6, i, kPrimitiveTriangles));
+    }
+    combined.UploadMeshData(false);
+    Material* red = Opaque(ColorRGBAf(1, 0, 0, 1));
+    struct RangeCase
+    {
+        std::vector<uint32_t> subMeshes;
+        int32_t draws;
+    };
+    const RangeCase cases[] = {{{0, 1, 2, 3, 4}, 1}, {{0, 1, 3, 4}, 2}, {{4, 3}, 2}};
+    for (const RangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.subMeshes.size());
+        ClearTarget(ColorRGBAf(0, 0, 1, 1));
+        const int32_t channels = ApplyPassWithIdentityView(*red);
+        ASSERT_GE(channels, 0);
+        MeshDrawBuffers buffers;
+        ASSERT_TRUE(combined.GetMeshBuffers(buffers, uint32_t(channels)));
+        std::vector<BatchInstanceData> entries;
+        for (uint32_t subMesh : c.subMeshes)
+            entries.push_back(BatchInstanceData{0, subMesh, {}});
+        const SharedMeshData& data = combined.GetSharedMeshData();
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        const int32_t before = m_Device->GetFrameStats().GetDrawStats().drawCalls;
+        DrawStaticBatch(*m_Device, identity, data.m_SubMeshes.data(), uint32_t(data.m_SubMeshes.size()), buffers,
+                        entries.data(), uint32_t(entries.size()));
+        EXPECT_EQ(c.draws, m_Device->GetFrameStats().GetDrawStats().drawCalls - before);
+        const std::vector<Pixel> pixels = CaptureAll();
+        EXPECT_EQ(int(c.subMeshes.size()) * 16, CountPixels(pixels, kRed));
+        // Quad 2 lies at pixels 16 to 19 of the bottom row of quads.
+        const bool second = std::find(c.subMeshes.begin(), c.subMeshes.end(), 2u) != c.subMeshes.end();
+        EXPECT_EQ(second ? kRed : kBlue, At(pixels, 17, 5));
+    }
 }
 
 TEST(BatchRendering, TextureChannelsWidenToOneBlock)
