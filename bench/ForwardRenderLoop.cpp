@@ -1,7 +1,8 @@
 // The forward loop over 2,000 opaque mesh renderers with four flat-colour materials on Mesa's llvmpipe: pass
 // choice, the sort job, the graphics job with the draw batcher and its per-object caches. Against it, the
 // same draws issued straight to the device in the same sorted order: the material's pass applied when the
-// material changes, the world matrix set and the mesh node drawn.
+// material changes, the world matrix set and the mesh node drawn; and the same runs of one material handed
+// to the mesh nodes' batched draw, which transforms the small meshes into dynamic batches.
 
 #include "Classes/RenderingAPISelection.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -79,6 +81,14 @@ struct Draw
     uint32_t subMesh;
 };
 
+// Consecutive draws of one material and pass.
+struct Run
+{
+    const SharedMaterialData* material;
+    ShaderPass* pass;
+    std::vector<BatchInstanceData> entries;
+};
+
 struct ForwardBench
 {
     std::unique_ptr<ios::EAGLContext> context;
@@ -88,6 +98,7 @@ struct ForwardBench
     std::unique_ptr<CullResults> results;
     RenderLoopHolder holder;
     std::vector<Draw> direct;
+    std::vector<Run> runs;
 
     ForwardBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
     {
@@ -163,6 +174,15 @@ struct ForwardBench
                  entry.subMeshIndex});
         }
         loop->Release();
+        for (const Draw& draw : direct)
+        {
+            if (runs.empty() || runs.back().material != draw.material || runs.back().pass != draw.pass)
+                runs.push_back({draw.material, draw.pass, {}});
+            BatchInstanceData entry = {};
+            entry.nodeIndex = draw.node;
+            entry.subMeshIndex = draw.subMesh;
+            runs.back().entries.push_back(entry);
+        }
     }
 
     bool Ready() const { return holder.context != nullptr && direct.size() == size_t(kRendererCount); }
@@ -212,11 +232,39 @@ void DirectDeviceDraws(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kRendererCount);
 }
+void BatchedDeviceDraws(benchmark::State& state)
+{
+    ForwardBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    const RenderNodeQueue& queue = *bench.holder.context->queue;
+    ShaderPassContext& passContext = GetGlobalPassContext();
+    RenderNodeBatchInfo info;
+    info.dynamicBatching = true;
+    int32_t batches = 0;
+    for (auto _ : state)
+    {
+        bench.camera->ClearWithSkybox(false);
+        const int32_t before = bench.device->GetFrameStats().GetDrawStats().dynamicBatches;
+        for (const Run& run : *Opaque(&bench.runs))
+        {
+            const int32_t channels = ShaderPass::ApplyWithMaterialData(*run.material, passContext, *run.pass, nullptr);
+            const RenderNodeBatch batch = {run.entries.data(), run.entries.size(), &info};
+            RenderMeshNodesBatched(queue, batch, uint32_t(channels));
+        }
+        batches = bench.device->GetFrameStats().GetDrawStats().dynamicBatches - before;
+    }
+    state.counters["dynamicBatches"] = double(batches);
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
 } // namespace forwardbench
 } // namespace
 
+BENCHMARK(forwardbench::BatchedDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::DirectDeviceDraws)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(forwardbench::ForwardLoopOpaqueNodes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"forwardbench::DirectDeviceDraws/real_time",
-                                  "forwardbench::ForwardLoopOpaqueNodes/real_time"})
+                                  "forwardbench::ForwardLoopOpaqueNodes/real_time"},
+                                 {"forwardbench::DirectDeviceDraws/real_time",
+                                  "forwardbench::BatchedDeviceDraws/real_time"})

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -104,7 +105,9 @@ void DrawBatcher::IssuePending()
     const RenderNode& first = m_Nodes.GetNode(m_Pending[0].nodeIndex);
     if (first.batchDraw != nullptr)
     {
-        const RenderNodeBatch batch = {m_Pending.data(), m_Pending.size(), nullptr};
+        RenderNodeBatchInfo info;
+        info.dynamicBatching = m_ModeFlag;
+        const RenderNodeBatch batch = {m_Pending.data(), m_Pending.size(), &info};
         first.batchDraw(m_Nodes, batch, uint32_t(m_Program));
     }
     else

@@ -4,7 +4,8 @@
 // scale-offset, LOD fade, ambient harmonics, winding, main light colour), then prepares the shader pass for
 // the node and adds the draw. Consecutive draws that share a node type's batch draw function, flags and batch
 // key are collected and issued together; anything else is drawn alone through the node's draw function.
-// Devices here have no instancing batcher, so instanced candidates draw singly.
+// Runs of mesh nodes draw statically or dynamically batched; there is no instancing batcher yet, so instanced
+// candidates draw as batched or single draws.
 //
 // Lives on the stack of the thread that draws (a graphics job's scratch or the main thread).
 

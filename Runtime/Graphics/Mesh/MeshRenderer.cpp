@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/BatchRendering.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshBuffers.h"
@@ -329,8 +330,7 @@ void MeshRenderer::FinishMeshNode(RenderNode& node, MeshDataRefs* refs) const
     node.perTypeData = refs;
     node.draw = &DrawUtil::DrawMeshNodeCallback;
     node.secondDraw = nullptr;
-    // The batched mesh draw belongs to the draw batcher, which is not part of the engine yet.
-    node.batchDraw = nullptr;
+    node.batchDraw = &RenderMeshNodesBatched;
     node.cleanup = &DrawUtil::ReleaseMeshNodeCallback;
 }
 

@@ -1,0 +1,284 @@
+#include "Runtime/GfxDevice/BatchRendering.h"
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace
+{
+namespace batchrendering_detail
+{
+constexpr int32_t kHullStage = 3;
+constexpr int32_t kDomainStage = 4;
+constexpr uint32_t kMirrorTransform = 1u << 2;
+constexpr uint32_t kMaxStaticBatchIndices = 393216;
+constexpr uint32_t kMaxDynamicBatchIndices = 32000;
+constexpr uint32_t kMaxDynamicBatchVertices = 65536;
+constexpr uint32_t kMaxDynamicBatchMeshVertices = 300;
+constexpr uint32_t kMaxDynamicBatchVertexChannels = 900;
+constexpr uint32_t kBlockChannels = 0xFF8u; // colour and texture coordinates 0-7
+
+// What an entry draws: its node's mesh references and clamped sub-mesh, and the mesh's draw buffers.
+struct EntryMesh
+{
+    const RenderNode* node = nullptr;
+    const MeshDataRefs* refs = nullptr;
+    const SubMesh* subMesh = nullptr;
+    MeshDrawBuffers buffers;
+    bool prepared = false;
+};
+
+bool PrepareEntry(const RenderNodeQueue& queue, const BatchInstanceData& entry, uint32_t channels, EntryMesh& out)
+{
+    out.node = &queue.GetNode(entry.nodeIndex);
+    out.refs = static_cast<const MeshDataRefs*>(out.node->perTypeData);
+    if (out.refs == nullptr || out.refs->sharedData == nullptr || out.refs->sharedData->m_SubMeshes.empty())
+        return false;
+    const dynamic_array<SubMesh>& subMeshes = out.refs->sharedData->m_SubMeshes;
+    out.subMesh = &subMeshes[std::min<size_t>(entry.subMeshIndex, subMeshes.size() - 1)];
+    out.prepared = Mesh::FillDrawBuffersFromRefs(out.buffers, *out.refs, channels, false, false);
+    return out.prepared;
+}
+
+uint32_t StripExtra(const SubMesh& subMesh)
+{
+    return subMesh.topology == kPrimitiveTriangleStrip ? 3u : 0u;
+}
+
+bool IsStaticBatched(const RenderNode& node)
+{
+    return node.rendererData.staticBatchInfo.subMeshCount != 0;
+}
+
+bool SameBlockFormats(const VertexData& a, const VertexData& b, uint32_t channels)
+{
+    for (uint32_t channel = 3; channel <= 11; ++channel)
+    {
+        if ((channels & (1u << channel)) == 0)
+            continue;
+        const ChannelInfo& x = a.GetChannels().channels[channel];
+        const ChannelInfo& y = b.GetChannels().channels[channel];
+        if (x.format != y.format || x.GetDimension() != y.GetDimension())
+            return false;
+    }
+    return true;
+}
+
+// The layout the batch writes is the first mesh's whole first stream: every mesh of the group has the same.
+bool SameStreamLayout(const VertexData& a, const VertexData& b)
+{
+    return a.GetChannelMask() == b.GetChannelMask() && a.GetStream(0).stride == b.GetStream(0).stride &&
+           std::memcmp(&a.GetChannels(), &b.GetChannels(), sizeof(VertexChannelsInfo)) == 0;
+}
+
+void DrawAlone(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData& entry, uint32_t channels)
+{
+    const RenderNode& node = queue.GetNode(entry.nodeIndex);
+    device.SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+    if (node.draw != nullptr)
+        node.draw(queue, entry.nodeIndex, channels, entry.subMeshIndex);
+}
+
+// Transforms the group's meshes into one chunk of the dynamic buffers and draws it.
+void DrawDynamicBatch(GfxDevice& device, const RenderNodeQueue& queue, const BatchInstanceData* entries,
+                      uint32_t count, uint32_t channels, uint32_t vertices, uint32_t indices)
+{
+    EntryMesh first;
+    PrepareEntry(queue, entries[0], channels, first);
+    const VertexData& layout = first.refs->sharedData->m_VertexData;
+    const int32_t topology = first.subMesh->topology;
+    const uint32_t stride = layout.GetStream(0).stride;
+    device.BeginDynamicBatching(channels, layout.GetChannelMask(), stride,
+                                device.GetVertexDeclaration(layout.GetChannels(), 0), vertices, indices, topology);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const RenderNode& node = queue.GetNode(entries[i].nodeIndex);
+        const SharedMeshData& data = *static_cast<const MeshDataRefs*>(node.perTypeData)->sharedData;
+        const SubMesh& subMesh = data.m_SubMeshes[std::min<size_t>(entries[i].subMeshIndex, data.m_SubMeshes.size() - 1)];
+        const uint64_t end = uint64_t(subMesh.firstByte) + uint64_t(subMesh.indexCount) * 2;
+        // Indices outside the CPU copy leave the mesh out of the batch.
+        if (end > data.m_IndexBuffer.size())
+            continue;
+        const uint16_t* source = reinterpret_cast<const uint16_t*>(data.m_IndexBuffer.data() + subMesh.firstByte);
+        device.DynamicBatchMesh(&data.m_VertexData, data.m_VertexData.GetChannelMask(), subMesh.firstVertex,
+                                subMesh.vertexCount, source, subMesh.indexCount, node.transformInfo.worldMatrix);
+    }
+    device.EndDynamicBatching(0);
+}
+} // namespace batchrendering_detail
+} // namespace
+
+using namespace batchrendering_detail;
+
+uint32_t WidenBatchChannels(uint32_t channels)
+{
+    const uint32_t block = channels & kBlockChannels;
+    if (block == 0)
+        return channels;
+    const uint32_t low = uint32_t(std::countr_zero(block));
+    const uint32_t high = 31u - uint32_t(std::countl_zero(block));
+    const uint32_t filled = ((2u << high) - 1u) & ~((1u << low) - 1u);
+    return channels | filled;
+}
+
+bool CanDynamicBatchMesh(const SharedMeshData& data, uint32_t channels, uint32_t vertexCount, uint32_t baseVertex)
+{
+    return vertexCount <= kMaxDynamicBatchMeshVertices && !data.m_IndexBuffer.empty() &&
+           vertexCount * uint32_t(std::popcount(channels)) <= kMaxDynamicBatchVertexChannels &&
+           data.m_VertexData.IsBatchableLayout() && data.m_IndexFormat == kMeshIndexFormat16 && baseVertex == 0;
+}
+
+void DrawStaticBatch(GfxDevice& device, const Matrix4x4f& world, const SubMesh* subMeshes, uint32_t subMeshCount,
+                     const MeshDrawBuffers& buffers, const BatchInstanceData* entries, uint32_t count)
+{
+    if (subMeshCount == 0 || count == 0)
+        return;
+    device.SetWorldMatrixAndType(world, 0);
+    const bool tessellated = device.IsShaderActive(kHullStage) || device.IsShaderActive(kDomainStage);
+    dynamic_array<DrawRange> ranges(kMemTempAlloc);
+    ranges.reserve(count);
+    const SubMesh* previous = nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const SubMesh& subMesh = subMeshes[std::min(entries[i].subMeshIndex, subMeshCount - 1)];
+        const int32_t joinable = tessellated ? kPrimitiveQuads : kPrimitiveTriangles;
+        if (previous != nullptr && subMesh.topology == previous->topology &&
+            (subMesh.topology == kPrimitiveTriangles || subMesh.topology == joinable) &&
+            uint64_t(subMesh.firstByte) == uint64_t(previous->firstByte) + 2ull * previous->indexCount)
+        {
+            DrawRange& last = ranges.back();
+            const uint32_t end = std::max(last.firstVertex + last.vertexCount, subMesh.firstVertex + subMesh.vertexCount);
+            last.indexCount += subMesh.indexCount;
+            last.firstVertex = std::min(last.firstVertex, subMesh.firstVertex);
+            last.vertexCount = end - last.firstVertex;
+        }
+        else
+        {
+            DrawRange range = {uint32_t(subMesh.topology), subMesh.firstByte, subMesh.indexCount, subMesh.baseVertex,
+                               subMesh.firstVertex, subMesh.vertexCount, 0};
+            const bool asTriangles = tessellated ? subMesh.topology == kPrimitiveTriangleStrip
+                                                 : subMesh.topology == kPrimitiveQuads;
+            if (asTriangles)
+            {
+                range.topology = kPrimitiveTriangles;
+                range.firstIndexByte = subMesh.triangleFirstByte;
+                range.indexCount = subMesh.triangleIndexCount;
+            }
+            ranges.push_back(range);
+        }
+        previous = &subMesh;
+    }
+    device.DrawBuffersFromIndexBuffer(buffers.indexBuffer, buffers.streams, buffers.strides,
+                                      int32_t(buffers.streamCount), ranges.data(), int32_t(ranges.size()),
+                                      buffers.declaration);
+}
+
+void RenderMeshNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels)
+{
+    if (batch.count == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    DrawUtil::ApplyRenderNodeCustomProperties(device, queue.GetNode(batch.instances[0].nodeIndex),
+                                              batch.instances[0].subMeshIndex);
+    const uint32_t widened = WidenBatchChannels(channels);
+    const bool dynamicBatching = batch.info != nullptr && batch.info->dynamicBatching;
+    const BatchInstanceData* entries = batch.instances;
+    const size_t count = batch.count;
+    size_t head = 0;
+    while (head < count)
+    {
+        EntryMesh first;
+        if (!PrepareEntry(queue, entries[head], channels, first))
+        {
+            ++head;
+            continue;
+        }
+        const SubMesh& firstSub = *first.subMesh;
+        const SharedMeshData& firstData = *first.refs->sharedData;
+        const uint32_t firstIndices = firstSub.indexCount + (firstSub.topology == kPrimitiveTriangleStrip ? 1u : 0u);
+        size_t end = head + 1;
+
+        if (IsStaticBatched(*first.node))
+        {
+            uint32_t total = firstIndices;
+            while (end < count)
+            {
+                EntryMesh next;
+                const RenderNode& nextNode = queue.GetNode(entries[end].nodeIndex);
+                if (!IsStaticBatched(nextNode) || nextNode.geometryID != first.node->geometryID)
+                    break;
+                if (PrepareEntry(queue, entries[end], channels, next) || next.subMesh != nullptr)
+                {
+                    const uint32_t added = next.subMesh->indexCount + StripExtra(*next.subMesh);
+                    if (next.subMesh->topology != firstSub.topology ||
+                        next.buffers.indexBuffer != first.buffers.indexBuffer ||
+                        (next.refs->sharedData->m_VertexData.GetChannelMask() & channels) !=
+                            (firstData.m_VertexData.GetChannelMask() & channels) ||
+                        total + added > kMaxStaticBatchIndices)
+                        break;
+                    total += added;
+                }
+                ++end;
+            }
+            DrawStaticBatch(device, first.node->transformInfo.worldMatrix, firstData.m_SubMeshes.data(),
+                            uint32_t(firstData.m_SubMeshes.size()), first.buffers, entries + head,
+                            uint32_t(end - head));
+            head = end;
+            continue;
+        }
+
+        const bool startsDynamic =
+            first.refs->additionalSharedData == nullptr && firstSub.topology <= kPrimitiveQuads &&
+            firstIndices < kMaxDynamicBatchIndices && dynamicBatching &&
+            (first.node->transformInfo.transformType & kMirrorTransform) == 0 &&
+            CanDynamicBatchMesh(firstData, widened, firstSub.vertexCount, firstSub.baseVertex);
+        if (startsDynamic)
+        {
+            uint32_t vertices = firstSub.vertexCount;
+            uint32_t indices = firstSub.indexCount + StripExtra(firstSub);
+            while (end < count)
+            {
+                EntryMesh next;
+                const RenderNode& nextNode = queue.GetNode(entries[end].nodeIndex);
+                if (IsStaticBatched(nextNode) || (nextNode.transformInfo.transformType & kMirrorTransform) != 0 ||
+                    !PrepareEntry(queue, entries[end], channels, next) || next.refs->additionalSharedData != nullptr)
+                    break;
+                const SubMesh& sub = *next.subMesh;
+                const SharedMeshData& data = *next.refs->sharedData;
+                const uint32_t addedIndices = sub.indexCount + StripExtra(sub);
+                if (sub.topology != firstSub.topology ||
+                    !CanDynamicBatchMesh(data, widened, sub.vertexCount, sub.baseVertex) ||
+                    vertices + sub.vertexCount >= kMaxDynamicBatchVertices ||
+                    indices + addedIndices > kMaxDynamicBatchIndices ||
+                    !SameBlockFormats(data.m_VertexData, firstData.m_VertexData, widened) ||
+                    !SameStreamLayout(data.m_VertexData, firstData.m_VertexData))
+                    break;
+                vertices += sub.vertexCount;
+                indices += addedIndices;
+                ++end;
+            }
+            if (vertices == 0 || indices == 0)
+            {
+                head = end;
+                continue;
+            }
+            if (end - head >= 2)
+            {
+                DrawDynamicBatch(device, queue, entries + head, uint32_t(end - head), widened, vertices, indices);
+                head = end;
+                continue;
+            }
+        }
+        DrawAlone(device, queue, entries[head], channels);
+        head = end;
+    }
+}
