@@ -347,7 +347,7 @@ void ParticleSystem::Play(bool allowPrewarm)
     else
     {
         if (ParticleSystemRenderer* renderer = gameObject->QueryComponent<ParticleSystemRenderer>())
-            renderer->UpdateActive(true, *this);
+            renderer->SetSystemActive(true, this);
         Cull();
     }
 }
@@ -926,7 +926,7 @@ void ParticleSystem::ApplyUpdateResult()
     {
         if (!state.culled && (!renderer->IsVisible() || !renderer->IsInScene()))
             CheckCulling();
-        renderer->UpdateActive(true, *this);
+        renderer->SetSystemActive(true, this);
     }
     if (state.playState == 0 || (state.culled && !CouldBeAliveAfterCull(GetParticleSystemTimeNow())))
         SetTransformInterests(false);

@@ -395,7 +395,7 @@ void ParticleSystem::EndUpdateAll()
         GameObject* gameObject = system.GetGameObjectPtr();
         if (ParticleSystemRenderer* renderer =
                 gameObject != nullptr ? gameObject->QueryComponent<ParticleSystemRenderer>() : nullptr)
-            renderer->UpdateActive(false, system);
+            renderer->SetSystemActive(false, &system);
         const int32_t action = system.GetReadOnlyState().stopAction;
         if (action == kStopActionNone || state.isSubEmitter || !IsWorldPlaying() || gameObject == nullptr)
             continue;

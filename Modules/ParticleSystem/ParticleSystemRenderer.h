@@ -1,19 +1,26 @@
 #pragma once
-// The renderer component of a particle system, as far as the simulation asks of it: its render mode, the
-// stretching and pivot settings and mesh bounds that size the particle bounds, whether it is visible and in
-// the render scene, and whether its system is active. Drawing joins it with the particle rendering; until
-// then it is never in the render scene, so the simulation does not cull on its account.
+// The renderer component of a particle system (renderer type 7). It holds how the particles are drawn (render
+// mode, sort mode, alignment, pivot, flip, stretching, vertex streams, meshes, sprite-mask interaction) and the
+// per-frame draw record: for every camera that sees it the will-render callback copies the live particles in
+// drawing order into a geometry job that writes camera-facing quads into the camera's per-frame buffer, and
+// its render node draws them. The particle system drives it: it has no per-frame update of its own.
 
-#include "Runtime/BaseClasses/Component.h"
+#include "Modules/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Math/Vector3.h"
 
 #include <cstdint>
 
+class Mesh;
 class ParticleSystem;
+class RenderNodeQueue;
+struct RenderNodeQueuePrepareContext;
+struct WillRenderCameraInfo;
 
-class ParticleSystemRenderer : public Component
+class ParticleSystemRenderer : public Renderer
 {
-    ZORVA_DECLARE_OBJECT(ParticleSystemRenderer, Component)
+    ZORVA_DECLARE_OBJECT(ParticleSystemRenderer, Renderer)
+    ZORVA_DECLARE_TRANSFER_ENTRIES()
 public:
     enum RenderMode : uint16_t
     {
@@ -22,12 +29,41 @@ public:
         kHorizontalBillboard = 2,
         kVerticalBillboard = 3,
         kMesh = 4,
+        kNone = 5,
     };
+    enum RenderAlignment : int32_t
+    {
+        kAlignView = 0,
+        kAlignWorld = 1,
+        kAlignLocal = 2,
+        kAlignFacing = 3,
+        kAlignVelocity = 4,
+    };
+    // Codes of the vertex-stream list; the list ends at the terminator or after kMaxVertexStreams codes.
+    static constexpr int kMaxVertexStreams = 46;
+    static constexpr uint8_t kStreamTerminator = 46;
 
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
 
+    static void InitializeClass();
+    static void CleanupClass();
+
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
+    // The sibling system resumes when a camera sees it again, and may pause when none does.
+    void BecameVisible() override;
+    void BecameInvisible() override;
+    // Defaults of this class's own settings only.
+    void ResetSettings();
+    uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
+
     uint16_t GetRenderMode() const { return m_RenderMode; }
     void SetRenderMode(uint16_t mode) { m_RenderMode = mode; }
+    uint16_t GetSortMode() const { return m_SortMode; }
+    void SetSortMode(uint16_t mode) { m_SortMode = mode; }
+    int32_t GetRenderAlignment() const { return m_RenderAlignment; }
+    void SetRenderAlignment(int32_t alignment) { m_RenderAlignment = alignment; }
     // Stretching by particle velocity and by particle size (stretched billboards).
     float GetVelocityScale() const { return m_VelocityScale; }
     float GetLengthScale() const { return m_LengthScale; }
@@ -36,9 +72,19 @@ public:
         m_VelocityScale = velocityScale;
         m_LengthScale = lengthScale;
     }
+    float GetMinParticleSize() const { return m_MinParticleSize; }
+    float GetMaxParticleSize() const { return m_MaxParticleSize; }
     // Offset of each particle in particle-size units.
     const Vector3f& GetPivot() const { return m_Pivot; }
     void SetPivot(const Vector3f& pivot) { m_Pivot = pivot; }
+    const Vector3f& GetFlip() const { return m_Flip; }
+    // Sprite-mask interaction: 0 none, 1 visible inside, 2 visible outside; other values become 0..2.
+    int32_t GetMaskInteraction() const { return m_MaskInteraction; }
+    void SetMaskInteraction(int32_t mask);
+    // The codes before the terminator.
+    int GetVertexStreamCount() const;
+    const uint8_t* GetVertexStreams() const { return m_VertexStreams; }
+    bool GetUseCustomVertexStreams() const { return m_UseCustomVertexStreams; }
     // The union of the bounds of the meshes it draws; empty (min above max) without one.
     const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
     const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
@@ -47,27 +93,56 @@ public:
         m_MeshBoundsMin = min;
         m_MeshBoundsMax = max;
     }
-    // The system's simulation space or scaling changed: the renderer's transform data is stale.
-    void SetTransformDirty() { m_TransformDirty = true; }
+    // The system's simulation space or scaling changed: matrices and bounds are recomputed before their use.
+    void SetTransformDirty()
+    {
+        m_TransformDirty = true;
+        Renderer::SetTransformDirty();
+    }
     bool IsTransformDirty() const { return m_TransformDirty; }
-    bool IsVisible() const { return m_Visible; }
-    // The handle in the render scene, -1 while the renderer is not in it.
-    int32_t GetSceneHandle() const { return m_SceneHandle; }
-    bool IsInScene() const { return m_SceneHandle != -1; }
     bool IsSystemActive() const { return m_SystemActive; }
+    const ParticleDrawRecord& GetDrawRecord() const { return m_DrawRecord; }
 
-    // Records whether the system is active; the system follows its transform only while it is.
-    void UpdateActive(bool active, ParticleSystem& system);
+    // Records whether the system is active: an active system follows its transform and its renderer is in the
+    // renderer scene.
+    void SetSystemActive(bool active, ParticleSystem* system);
+
+    // The renderer-update body: the simulation matrix and the particle bounds.
+    void UpdateTransformData(const Matrix4x4f& world, uint8_t transformType, int32_t frame, uint64_t changed = 0,
+                             uint64_t systemBit = 0);
+
+    // On the will-render list of type 7: one job group for the camera's visible particle renderers.
+    static void PrepareGeometryJobs(BaseRenderer* const* renderers, size_t count, const WillRenderCameraInfo& camera);
+    static void PrepareMainThread(RenderNodeQueuePrepareContext& context);
+    static void PrepareJob(RenderNodeQueuePrepareContext& context);
 
 private:
+    ParticleSystem* GetSystem() const;
+
     uint16_t m_RenderMode;
+    uint16_t m_SortMode;
+    float m_MinParticleSize;
+    float m_MaxParticleSize;
+    float m_CameraVelocityScale;
     float m_VelocityScale;
     float m_LengthScale;
+    float m_SortingFudge;
+    float m_NormalDirection;
+    float m_ShadowBias;
+    int32_t m_RenderAlignment;
     Vector3f m_Pivot;
+    Vector3f m_Flip;
+    bool m_UseCustomVertexStreams;
+    bool m_EnableGPUInstancing;
+    bool m_ApplyActiveColorSpace;
+    bool m_AllowRoll;
+    uint8_t m_VertexStreams[kMaxVertexStreams + 1];
+    PPtr<Mesh> m_Meshes[4];
+    int32_t m_MaskInteraction;
+
     Vector3f m_MeshBoundsMin;
     Vector3f m_MeshBoundsMax;
+    ParticleDrawRecord m_DrawRecord;
     bool m_TransformDirty;
-    bool m_Visible;
     bool m_SystemActive;
-    int32_t m_SceneHandle;
 };

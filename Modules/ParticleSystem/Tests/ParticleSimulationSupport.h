@@ -78,6 +78,8 @@ protected:
         if (active)
             system.Stop(ParticleSystem::kStopEmittingAndClear);
         system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Scalar, 0.0f);
+        // No camera ever sees these systems: they would pause as soon as they play.
+        system.GetReadOnlyState().cullingMode = ParticleSystem::kCullingAlwaysSimulate;
         return system;
     }
     void TearDown() override
