@@ -95,6 +95,8 @@ constexpr int64_t kTileShaderFileID = 7005;
 // Sprite renderers' default material in the built-in resources, over the "Sprites/Default" shader there.
 constexpr int64_t kSpriteShaderFileID = 7008;
 constexpr int64_t kSpritesDefaultMaterialFileID = 10754;
+// The sample particles' shader in the built-in resources.
+constexpr int64_t kParticleShaderFileID = 7009;
 const ColorRGBAf kTileColor(0.95f, 0.65f, 0.2f, 1.0f);
 
 // Serializes objects into one file under the given local identifiers, each with the type tree of its class.
@@ -350,6 +352,7 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
     // first "mesh" line.
     Mesh* tileMesh = nullptr;
     Material* tileMaterial = nullptr;
+    Material* particleMaterial = nullptr;
     for (const std::string& line : lines)
     {
         std::istringstream fields(line);
@@ -528,9 +531,24 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
                 return false;
             }
             objects.push_back(particles);
-            // The system brought its renderer with it.
-            if (Component* renderer = gameObject.QueryComponent<ParticleSystemRenderer>())
+            // The system brought its renderer with it; every sample system draws with the one particle material.
+            if (ParticleSystemRenderer* renderer = gameObject.QueryComponent<ParticleSystemRenderer>())
+            {
+                if (particleMaterial == nullptr)
+                {
+                    Shader* shader = FindBuiltinShader(shaders, kParticleShaderFileID);
+                    if (shader == nullptr)
+                    {
+                        std::fprintf(stderr, "zorva-build-player-data: no particle shader in the built-in shaders\n");
+                        return false;
+                    }
+                    particleMaterial = Material::CreateMaterial(shader, 0);
+                    particleMaterial->SetName("Particle");
+                }
+                renderer->SetMaterialCount(std::max(renderer->GetMaterialCount(), 1));
+                renderer->SetMaterial(particleMaterial->GetInstanceID(), 0);
                 objects.push_back(renderer);
+            }
         }
         if (script != nullptr)
         {
@@ -589,6 +607,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         objects.push_back(tileMesh);
     if (tileMaterial != nullptr)
         objects.push_back(tileMaterial);
+    if (particleMaterial != nullptr)
+        objects.push_back(particleMaterial);
     // The scene's lighting environment, after the scene's objects: fog off, a flat ambient colour.
     RenderSettings* lighting = CreateObjectFromCode<RenderSettings>();
     lighting->SetAmbientMode(RenderSettings::kAmbientFlat);
@@ -612,6 +632,8 @@ bool BuildFirstScene(const std::string& content, const std::string& path, const 
         DestroyObjectHighLevel(tileMesh);
     if (tileMaterial != nullptr)
         DestroyObjectHighLevel(tileMaterial);
+    if (particleMaterial != nullptr)
+        DestroyObjectHighLevel(particleMaterial);
     return written;
 }
 

@@ -1,4 +1,5 @@
-// Sprite vertices carry the renderer's colour; batched sprites arrive in world space with an identity matrix.
+// Sprite and particle vertices carry their colour; batched sprites and particles arrive in world space with an
+// identity matrix.
 #ifdef VERTEX
 ZORVA_VERTEX_INPUT highp vec4 in_POSITION0;
 ZORVA_VERTEX_INPUT lowp vec4 in_COLOR0;
