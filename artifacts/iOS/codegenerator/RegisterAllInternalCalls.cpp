@@ -44,6 +44,7 @@
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
+#include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
 #include "Runtime/Export/Graphics/MeshBindings.h"
 
@@ -102,6 +103,12 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
     // ZorvaEngine.Camera
     Register_ZorvaEngine_Camera_Calls();
+    // ZorvaEngine.Canvas
+    RegisterCanvasInternalCalls();
+    // ZorvaEngine.CanvasGroup
+    RegisterCanvasGroupInternalCalls();
+    // ZorvaEngine.CanvasRenderer
+    RegisterCanvasRendererInternalCalls();
     // ZorvaEngine.Component
     Register_ZorvaEngine_Component_get_transform();
     Register_ZorvaEngine_Component_get_gameObject();
@@ -373,6 +380,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.RectTransformUtility
+    RegisterRectTransformUtilityInternalCalls();
     // ZorvaEngine.Renderer
     Register_ZorvaEngine_Renderer_get_enabled();
     Register_ZorvaEngine_Renderer_set_enabled();
@@ -565,6 +574,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Transform_get_hasChanged();
     Register_ZorvaEngine_Transform_set_hasChanged();
     Register_ZorvaEngine_Transform_GetChild();
+    // ZorvaEngine.UISystemProfilerApi
+    RegisterUISystemProfilerApiInternalCalls();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
     // ZorvaEngine.ZorvaLogWriter
