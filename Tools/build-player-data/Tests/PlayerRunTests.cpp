@@ -401,7 +401,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "(.|\n)*Probe: the mesh filter of Tile00 holds ProbeQuad with 4 vertices and 6 indices\n"
         "(.|\n)*Probe: laid out \"Zorva\\\\nboard\" with Arial\\.ttf: 2 lines, rectExtents [0-9]+ x [0-9]+\n"
         "(.|\n)*Probe: texture 2x2 reads back 4 of 4 pixels; sprite rect \\(x 0\\.000, y 0\\.000, width 2\\.000, "
-        "height 2\\.000\\), pivot \\(1\\.000, 1\\.000\\), outer uv \\(0\\.0+, 0\\.0+, 1\\.0+, 1\\.0+\\)\n");
+        "height 2\\.000\\), pivot \\(1\\.000, 1\\.000\\), outer uv \\(0\\.0+, 0\\.0+, 1\\.0+, 1\\.0+\\)\n"
+        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)
