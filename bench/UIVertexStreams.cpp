@@ -17,8 +17,7 @@
 
 namespace
 {
-using allocationcounter::s_Allocations;
-using allocationcounter::s_Counting;
+using AllocationCounters = allocationcounter::FrameCounters;
 using ZorvaEngine::CanvasRenderer;
 using ZorvaEngine::Color32;
 using ZorvaEngine::UIVertex;
@@ -104,30 +103,13 @@ World& Shared()
     return world;
 }
 
-struct AllocationCounters
-{
-    explicit AllocationCounters(benchmark::State&) : scriptBytes(Tarvik::GC::TotalAllocatedBytes())
-    {
-        s_Allocations.store(0);
-        s_Counting.store(true);
-    }
-    void Report(benchmark::State& state) const
-    {
-        s_Counting.store(false);
-        const double frames = double(state.iterations());
-        state.counters["heap_blocks_per_frame"] = double(s_Allocations.load()) / frames;
-        state.counters["script_bytes_per_frame"] = double(Tarvik::GC::TotalAllocatedBytes() - scriptBytes) / frames;
-        state.SetItemsProcessed(state.iterations() * kVertices);
-    }
-    size_t scriptBytes;
-};
 
 void SplitAndCreateStreams(benchmark::State& state)
 {
     World& world = Shared();
     // The first frame sizes every list; the counted frames reuse them.
     world.SplitAndCreate();
-    AllocationCounters counters(state);
+    AllocationCounters counters(state, kVertices);
     float shift = 0;
     for (auto _ : state)
     {
@@ -142,7 +124,7 @@ void PlainFieldCopyLoop(benchmark::State& state)
 {
     World& world = Shared();
     UIVertex* source = world.vertices->Items()->Items();
-    AllocationCounters counters(state);
+    AllocationCounters counters(state, kVertices);
     float shift = 0;
     for (auto _ : state)
     {
