@@ -3,6 +3,10 @@
 // by ones that count, then hand on to the C library's own. Included by one file of a benchmark program only,
 // since it defines them.
 
+#include <benchmark/benchmark.h>
+
+#include "Tarvik/GC.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +26,28 @@ inline void Count()
     if (s_Counting.load(std::memory_order_relaxed))
         s_Allocations.fetch_add(1, std::memory_order_relaxed);
 }
+
+// Heap blocks and script-heap bytes per frame over a whole run, set as the run's counters; each frame
+// stands for `itemsPerFrame` items.
+struct FrameCounters
+{
+    explicit FrameCounters(benchmark::State&, int64_t items = 1)
+        : scriptBytes(Tarvik::GC::TotalAllocatedBytes()), itemsPerFrame(items)
+    {
+        s_Allocations.store(0);
+        s_Counting.store(true);
+    }
+    void Report(benchmark::State& state) const
+    {
+        s_Counting.store(false);
+        const double frames = double(state.iterations());
+        state.counters["heap_blocks_per_frame"] = double(s_Allocations.load()) / frames;
+        state.counters["script_bytes_per_frame"] = double(Tarvik::GC::TotalAllocatedBytes() - scriptBytes) / frames;
+        state.SetItemsProcessed(int64_t(state.iterations()) * itemsPerFrame);
+    }
+    size_t scriptBytes;
+    int64_t itemsPerFrame;
+};
 } // namespace allocationcounter
 
 extern "C" void* malloc(size_t size)

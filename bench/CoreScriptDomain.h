@@ -12,7 +12,10 @@
 
 #include "Tarvik/GC.h"
 
-inline void BringUpCoreScriptDomain()
+#include <initializer_list>
+
+// Feature module assemblies given beside the core module are searched for engine classes as it is.
+inline void BringUpCoreScriptDomain(std::initializer_list<const char*> moduleImages = {})
 {
     BringUpObjectModel();
     Tarvik::InitializeRuntime();
@@ -28,6 +31,11 @@ inline void BringUpCoreScriptDomain()
     types.push_back(0);
     names.push_back(core::string("ZorvaEngine.CoreModule.dll"));
     types.push_back(2);
+    for (const char* image : moduleImages)
+    {
+        names.push_back(core::string(image));
+        types.push_back(2);
+    }
     manager->SetAssemblyList(names, types);
     manager->OpenAssemblies();
     SetManagerInSlot(ManagerContext::kMonoManager, manager);

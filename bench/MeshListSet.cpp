@@ -18,8 +18,7 @@
 
 namespace
 {
-using allocationcounter::s_Allocations;
-using allocationcounter::s_Counting;
+using AllocationCounters = allocationcounter::FrameCounters;
 
 constexpr int32_t kVertices = 4000;
 
@@ -58,24 +57,6 @@ World& Shared()
     return world;
 }
 
-// Heap blocks and script-heap bytes a frame allocated, over the whole run.
-struct AllocationCounters
-{
-    explicit AllocationCounters(benchmark::State&) : scriptBytes(Tarvik::GC::TotalAllocatedBytes())
-    {
-        s_Allocations.store(0);
-        s_Counting.store(true);
-    }
-    void Report(benchmark::State& state) const
-    {
-        s_Counting.store(false);
-        const double frames = double(state.iterations());
-        state.counters["heap_blocks_per_frame"] = double(s_Allocations.load()) / frames;
-        state.counters["script_bytes_per_frame"] = double(Tarvik::GC::TotalAllocatedBytes() - scriptBytes) / frames;
-        state.SetItemsProcessed(state.iterations());
-    }
-    size_t scriptBytes;
-};
 
 void SetVerticesFromList(benchmark::State& state)
 {

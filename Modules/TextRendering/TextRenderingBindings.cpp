@@ -7,6 +7,7 @@
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingList.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Shaders/Material.h"
@@ -19,40 +20,17 @@ using TextRenderingPrivate::TextMesh;
 
 namespace
 {
-// The fields of System.Collections.Generic.List`1 after the object header.
-struct ListFields
-{
-    ScriptingArrayPtr items;
-    int32_t size;
-    int32_t version;
-};
-
-// The records into the list: a larger backing array is kept, a shorter one replaced by one of exactly `count`
-// elements of the list's element class.
+// The records into the list by the list rule; a new array takes the element class of the list's present one.
 template <class T>
 void CopyIntoList(ScriptingObjectPtr list, const dynamic_array<T>& records, ScriptingExceptionPtr& exception)
 {
-    auto* fields = reinterpret_cast<ListFields*>(reinterpret_cast<char*>(list) + kScriptingObjectHeaderSize);
-    const int32_t count = int32_t(records.size());
-    if (ScriptingArrayLength(fields->items) < count)
-    {
-        ScriptingClassPtr elementClass = nullptr;
-        if (fields->items != nullptr)
-            elementClass = ScriptingTypeGetClass(ScriptingClassGetElementType(
-                ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(fields->items))));
-        ScriptingArrayPtr grown = elementClass != nullptr ? ScriptingArrayNew(elementClass, sizeof(T), count) : nullptr;
-        if (grown == nullptr)
-        {
-            exception = CreateArgumentException("Cannot unmarshal. No scripting class type for element!");
-            return;
-        }
-        ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&fields->items),
-                                  reinterpret_cast<ScriptingObjectPtr>(grown));
-    }
-    if (count != 0)
-        std::memcpy(ScriptingArrayElementPtr(fields->items, sizeof(T), 0), records.data(), size_t(count) * sizeof(T));
-    fields->size = count;
-    ++fields->version;
+    ScriptingArrayPtr items = ScriptingListFieldsOf(list).items;
+    ScriptingClassPtr elementClass = nullptr;
+    if (items != nullptr)
+        elementClass = ScriptingTypeGetClass(
+            ScriptingClassGetElementType(ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(items))));
+    if (!WriteScriptingList(list, elementClass, records.data(), int32_t(records.size())))
+        exception = CreateArgumentException("Cannot unmarshal. No scripting class type for element!");
 }
 
 template <class T, class Member>

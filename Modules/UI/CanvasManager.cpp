@@ -14,13 +14,13 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Profiler/ProfilerMarker.h"
-#include "Runtime/Scripting/ModuleScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "artifacts/iOS/codegenerator/UIScriptingClasses.h"
 
 namespace UI
 {
@@ -29,18 +29,11 @@ namespace
 CanvasManager* s_Manager = nullptr;
 ProfilerMarker gRenderOverlaysMarker(27, "ZGUI.Rendering.RenderOverlays", 8);
 
-ScriptingMethodPtr WillRenderCanvasesMethod()
+// Programs without the UI module's scripts have no will-render handlers to run.
+bool HasUIModuleScripts()
 {
-    // Looked up once; while no module provides it the update runs without it.
-    static bool s_LookedUp = false;
-    static ScriptingMethodPtr s_Method = nullptr;
-    if (!s_LookedUp)
-    {
-        s_LookedUp = true;
-        s_Method = LookupModuleScriptingMethod("ZorvaEngine.UIModule.dll", false, "ZorvaEngine", "Canvas",
-                                               "SendWillRenderCanvases");
-    }
-    return s_Method;
+    MonoManager* manager = GetMonoManager();
+    return manager != nullptr && manager->GetAssemblyIndex(UIScriptingClasses::kAssembly) >= 0;
 }
 
 int16_t EffectiveSortingOrder(Canvas& canvas)
@@ -210,12 +203,9 @@ void CanvasManager::PlaceScreenSpaceCameraCanvases()
 
 void CanvasManager::UpdateCanvases()
 {
-    if (ScriptingMethodPtr method = WillRenderCanvasesMethod())
-    {
-        // An exception is logged by the invocation; every canvas still updates.
-        ScriptingInvocation invocation(method);
-        invocation.Invoke();
-    }
+    // An exception is logged by the invocation; every canvas still updates.
+    if (HasUIModuleScripts())
+        Invoke_Canvas_SendWillRenderCanvases();
     const std::vector<Canvas*> canvases = m_Canvases;
     for (Canvas* canvas : canvases)
         Canvas::UpdateBatches(*canvas, false);

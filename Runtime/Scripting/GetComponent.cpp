@@ -4,6 +4,7 @@
 #include "Runtime/Scripting/ManagedReference/ManagedObjectHost.h"
 #include "Runtime/Scripting/ManagedReference/SerializableManagedRef.h"
 #include "Runtime/Scripting/Scripting.h"
+#include "Runtime/Scripting/ScriptingList.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingWrapper.h"
 #include "Runtime/ScriptingBackend/Tarvik/ScriptingApi_Tarvik.h"
@@ -143,13 +144,6 @@ private:
     dynamic_array<Component*> m_Found;
 };
 
-struct ListFields
-{
-    ScriptingArrayPtr items;
-    int32_t size;
-    int32_t version;
-};
-
 ScriptingObjectPtr FillResults(const ScriptingGetComponentsArgs& query, ScriptingClassPtr requested,
                                const dynamic_array<Component*>& found)
 {
@@ -162,21 +156,16 @@ ScriptingObjectPtr FillResults(const ScriptingGetComponentsArgs& query, Scriptin
             ScriptingArraySetRef(array, i, GetOrCreateScriptingWrapper(found[i]));
         return reinterpret_cast<ScriptingObjectPtr>(array);
     }
-    // The list's backing array, size and version follow the object header.
-    auto* fields =
-        reinterpret_cast<ListFields*>(reinterpret_cast<char*>(query.resultList) + kScriptingObjectHeaderSize);
-    if (ScriptingArrayLength(fields->items) < count)
-    {
-        ScriptingArrayPtr grown = ScriptingArrayNew(elementClass, sizeof(ScriptingObjectPtr), count);
-        ScriptingObjectRef::Store(reinterpret_cast<ScriptingObjectPtr*>(&fields->items),
-                                  reinterpret_cast<ScriptingObjectPtr>(grown));
-    }
+    ScriptingObjectPtr list = query.resultList;
+    if (BeginScriptingListWrite(list, elementClass, sizeof(ScriptingObjectPtr), count) == nullptr && count != 0)
+        return nullptr;
+    ScriptingArrayPtr items = ScriptingListFieldsOf(list).items;
     for (int i = 0; i < count; ++i)
-        ScriptingArraySetRef(fields->items, i, GetOrCreateScriptingWrapper(found[i]));
-    for (int i = count; i < ScriptingArrayLength(fields->items); ++i)
-        ScriptingArraySetRef(fields->items, i, nullptr);
-    fields->size = count;
-    ++fields->version;
+        ScriptingArraySetRef(items, i, GetOrCreateScriptingWrapper(found[i]));
+    // References past the count would keep their components' wrappers alive.
+    for (int i = count; i < ScriptingArrayLength(items); ++i)
+        ScriptingArraySetRef(items, i, nullptr);
+    FinishScriptingListWrite(list, count);
     return nullptr;
 }
 } // namespace

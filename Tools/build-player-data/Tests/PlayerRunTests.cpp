@@ -405,7 +405,8 @@ TEST_F(PlayerRunTest, SampleProbeLoadsTheSampleBundleUnloadsItAndSizesTheCrashLo
         "(.|\n)*Probe: main camera Main_Camera puts \\(0\\.000, 1\\.000, 0\\.000\\) at screen point "
         "\\([0-9]+\\.[0-9]+, [0-9]+\\.[0-9]+, 10\\.000\\)\n"
         "(.|\n)*Probe: sprite renderer with WhiteSquare at \\(-1\\.500, -2\\.000, -1\\.000\\), colour "
-        "RGBA\\(1\\.000, 0\\.000, 0\\.000, 1\\.000\\)\n");
+        "RGBA\\(1\\.000, 0\\.000, 0\\.000, 1\\.000\\)\n"
+        "(.|\n)*Probe: canvas render mode 2, root yes, scale factor 1\\.000, root canvas ProbeCanvas\n");
 }
 
 TEST_F(PlayerRunTest, TheLocalisationKitReadsTheTableThePlayerDataShips)

@@ -46,6 +46,7 @@
 #include "Runtime/Export/Scripting/TextAssetBindings.h"
 #include "Runtime/Export/Time/TimeBindings.h"
 #include "Runtime/Export/Transform/TransformBindings.h"
+#include "Runtime/Export/UI/UIBindings.h"
 #include "Runtime/Export/iOS/NotificationHelperBindings.h"
 #include "Runtime/Export/Graphics/MeshBindings.h"
 
@@ -104,6 +105,12 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Behaviour_get_isActiveAndEnabled();
     // ZorvaEngine.Camera
     Register_ZorvaEngine_Camera_Calls();
+    // ZorvaEngine.Canvas
+    RegisterCanvasInternalCalls();
+    // ZorvaEngine.CanvasGroup
+    RegisterCanvasGroupInternalCalls();
+    // ZorvaEngine.CanvasRenderer
+    RegisterCanvasRendererInternalCalls();
     // ZorvaEngine.Component
     Register_ZorvaEngine_Component_get_transform();
     Register_ZorvaEngine_Component_get_gameObject();
@@ -380,6 +387,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_RectTransform_set_sizeDelta_Injected();
     Register_ZorvaEngine_RectTransform_get_pivot_Injected();
     Register_ZorvaEngine_RectTransform_set_pivot_Injected();
+    // ZorvaEngine.RectTransformUtility
+    RegisterRectTransformUtilityInternalCalls();
     // ZorvaEngine.Renderer
     Register_ZorvaEngine_Renderer_get_enabled();
     Register_ZorvaEngine_Renderer_set_enabled();
@@ -587,6 +596,8 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_TrailRenderer_get_endWidth();
     Register_ZorvaEngine_TrailRenderer_set_endWidth();
     Register_ZorvaEngine_TrailRenderer_set_emitting();
+    // ZorvaEngine.UISystemProfilerApi
+    RegisterUISystemProfilerApiInternalCalls();
     // ZorvaEngine.UnhandledExceptionHandler
     Register_ZorvaEngine_UnhandledExceptionHandler_iOSNativeUnhandledExceptionHandler();
     // ZorvaEngine.ZorvaLogWriter

@@ -12,3 +12,6 @@ struct UIScriptingClasses : ModuleScriptingClasses<UIScriptingClasses>
     ZORVA_MODULE_SCRIPTING_TABLE(ZORVA_UI_SCRIPTING_CLASSES, "ZorvaEngine.UIModule.dll",
                                  "artifacts/iOS/codegenerator/UIScriptingClasses")
 };
+
+// Raises the canvas class's will-render event; an exception is logged unless the caller takes it.
+void Invoke_Canvas_SendWillRenderCanvases(ScriptingExceptionPtr* exception = nullptr);

@@ -27,6 +27,7 @@
 #include "ScriptAPI/CrashReporting/CrashReportHandler.h"
 #include "ScriptAPI/TextRendering/Font.h"
 #include "ScriptAPI/TextRendering/TextGenerator.h"
+#include "ScriptAPI/UI/Canvas.h"
 
 #include "Tarvik/Array.h"
 #include "Tarvik/Enumerator.h"
@@ -91,6 +92,7 @@ public:
         ProbeSprite();
         ProbeCamera();
         ProbeSpriteRenderer();
+        ProbeCanvas();
         StartCoroutine(Ticks());
     }
 
@@ -226,8 +228,8 @@ private:
     void ProbeText()
     {
         using namespace ZorvaEngine;
-        auto* font = Tarvik::As<Font>(
-            Resources::GetBuiltinResource(Tarvik::TypeOf<Font>(), Tarvik::String::New("Arial.ttf")));
+        auto* font =
+            Tarvik::As<Font>(Resources::GetBuiltinResource(Tarvik::TypeOf<Font>(), Tarvik::String::New("Arial.ttf")));
         if (!Object::op_Implicit(font))
         {
             Say("has no built-in font");
@@ -252,6 +254,25 @@ private:
             " lines, rectExtents " + std::to_string(static_cast<int32_t>(std::lround(extents.get_width()))) + " x " +
             std::to_string(static_cast<int32_t>(std::lround(extents.get_height()))));
         generator->Dispose();
+    }
+
+    // UI: a canvas added to a new game object: a root canvas, in world space until told otherwise.
+    void ProbeCanvas()
+    {
+        using namespace ZorvaEngine;
+        auto* holder = Tarvik::New<GameObject>(Tarvik::String::New("ProbeCanvas"));
+        Canvas* canvas = holder->AddComponent<Canvas>();
+        if (!Object::op_Implicit(canvas))
+        {
+            Say("could not add a canvas");
+            return;
+        }
+        char scale[32];
+        std::snprintf(scale, sizeof(scale), "%.3f", canvas->get_scaleFactor());
+        Canvas* root = canvas->get_rootCanvas();
+        Say("canvas render mode " + std::to_string(int32_t(canvas->get_renderMode())) + ", root " +
+            (canvas->get_isRootCanvas() ? "yes" : "no") + ", scale factor " + scale + ", root canvas " + Name(root));
+        Object::Destroy(holder);
     }
 
     // Textures and sprites: a 2 x 2 texture whose pixels are set, applied and read back, and a sprite over it.
