@@ -1,0 +1,32 @@
+#pragma once
+// The draw callbacks of sprite render nodes. Outside instancing a sprite draws from CPU-written dynamic
+// geometry: alone in local space (the loop has set its world matrix), or merged with the sprites after it in
+// world space. The renderer colour goes into the vertices and the flips into the positions, so
+// "_RendererColor" and "_Flip" are set neutral for these draws.
+
+#include <cstdint>
+
+class RenderNodeQueue;
+class VertexData;
+struct RenderNodeBatch;
+
+// Where a sprite's vertices go in the dynamic buffer: the source channels (without skinning) plus those the
+// pass requires that the geometry lacks.
+struct SpriteVertexLayout
+{
+    // Flags of the vertex transform (colour excluded).
+    uint64_t flags = 0;
+    uint32_t stride = 0;
+    // Channels the written vertices have.
+    uint32_t channelMask = 0;
+    // Bytes of the source's non-position block copied as they are, and where it starts.
+    uint32_t extraOffset = 0;
+    uint32_t extraSize = 0;
+};
+
+// False when the geometry's layout cannot be written (positions not leading stream 0 as three floats, several
+// streams, an odd-sized block).
+bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t requiredChannels, SpriteVertexLayout& out);
+
+void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
+void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);
