@@ -3,16 +3,21 @@
 #include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/DrawUtil.h"
 #include "Runtime/Graphics/Mesh/DynamicVBO.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -27,6 +32,8 @@ constexpr uint32_t kMaxBatchedSpriteVertices = 300;
 constexpr uint32_t kMaxBatchedSpriteAttributes = 900;
 constexpr uint32_t kMaxBatchVertices = 65535;
 constexpr uint32_t kMaxBatchIndices = 32000;
+constexpr size_t kMaxJobsPerBatchDraw = 88;
+constexpr uint32_t kMaxNodesPerBatchJob = 64;
 
 uint32_t IndexCountOf(const SharedMeshData& data)
 {
@@ -208,6 +215,54 @@ bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t required, Sp
     return GetTransformedVertexSize(out.flags, out.extraSize) == out.stride;
 }
 
+uint32_t GetSpriteBatchIndexBudget(int32_t workerCount)
+{
+    return std::max<uint32_t>(kMaxBatchIndices / uint32_t(std::max(workerCount, 1)), 4000);
+}
+
+void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
+                          uint32_t indexBudget, dynamic_array<SpriteBatchDrawPlan>& draws,
+                          dynamic_array<SpriteBatchJobPlan>& jobs)
+{
+    size_t node = 0;
+    while (node < count)
+    {
+        SpriteBatchDrawPlan draw = {uint32_t(node), 0, uint32_t(jobs.size()), 0, 0, 0};
+        const size_t jobLimit = std::min<size_t>(count - node, kMaxJobsPerBatchDraw);
+        bool open = false;
+        SpriteBatchJobPlan job = {};
+        while (node < count)
+        {
+            // A node that would take the draw to the index limit starts the next draw.
+            if (draw.nodeCount != 0 && draw.indexTotal + indexCounts[node] >= kMaxBatchIndices)
+                break;
+            if (!open)
+            {
+                job = SpriteBatchJobPlan{uint32_t(node), 0, draw.vertexTotal, 0, 0};
+                open = true;
+            }
+            ++job.nodeCount;
+            job.vertexCount += vertexCounts[node];
+            job.indexCount += indexCounts[node];
+            draw.vertexTotal += vertexCounts[node];
+            draw.indexTotal += indexCounts[node];
+            ++draw.nodeCount;
+            ++node;
+            if (job.indexCount >= indexBudget || job.nodeCount == kMaxNodesPerBatchJob)
+            {
+                jobs.push_back(job);
+                open = false;
+                if (jobs.size() - draw.firstJob == jobLimit)
+                    break;
+            }
+        }
+        if (open)
+            jobs.push_back(job);
+        draw.jobCount = uint32_t(jobs.size()) - draw.firstJob;
+        draws.push_back(draw);
+    }
+}
+
 void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex)
 {
     const RenderNode& node = queue.GetNode(nodeIndex);
@@ -248,43 +303,146 @@ struct BatchEntry
     const SpriteNodeData* data;
 };
 
-// Writes the run into one chunk in world space and draws it with the identity world matrix.
-void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count, uint32_t channels,
-                     uint32_t vertexTotal, uint32_t indexTotal)
+// One node of a batch job: its geometry written in world space.
+struct SpriteBatchNode
+{
+    Matrix4x4f world;
+    uint64_t flags;
+    const uint8_t* vertices;
+    const uint16_t* indices;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+
+struct SpriteBatchJob
+{
+    uint32_t firstNode;
+    uint32_t nodeCount;
+    // The job's first vertex in the draw.
+    uint32_t firstVertex;
+};
+
+// One block per draw: header, the device's job records, the jobs and their nodes. The jobs get the record
+// array; the header sits a fixed distance before it.
+struct SpriteBatchHeader
+{
+    SpriteVertexLayout layout;
+    uint32_t sourceStride;
+    uint32_t jobCount;
+    SpriteBatchJob* jobs;
+    SpriteBatchNode* nodes;
+};
+constexpr size_t kBatchHeaderSize = (sizeof(SpriteBatchHeader) + 63) / 64 * 64;
+
+SpriteBatchHeader* HeaderOf(void* records)
+{
+    return reinterpret_cast<SpriteBatchHeader*>(static_cast<uint8_t*>(records) - kBatchHeaderSize);
+}
+
+void SpriteBatchGeometryJob(void* records, unsigned index)
+{
+    const SpriteBatchHeader& header = *HeaderOf(records);
+    const DynamicVBOGeometryJobRecord& record = static_cast<DynamicVBOGeometryJobRecord*>(records)[index];
+    const SpriteBatchJob& job = header.jobs[index];
+    if (record.vertexData == nullptr || record.indexData == nullptr || job.nodeCount == 0)
+        return;
+    uint8_t* vertexOut = static_cast<uint8_t*>(record.vertexData);
+    uint16_t* indexOut = static_cast<uint16_t*>(record.indexData);
+    uint32_t base = job.firstVertex;
+    const SpriteVertexLayout& layout = header.layout;
+    for (uint32_t n = 0; n < job.nodeCount; ++n)
+    {
+        const SpriteBatchNode& node = header.nodes[job.firstNode + n];
+        for (uint32_t k = 0; k < node.indexCount; ++k)
+            indexOut[k] = uint16_t(node.indices[k] + base);
+        TransformVerticesStrided(vertexOut, node.world, node.vertexCount, node.vertices, header.sourceStride,
+                                 layout.extraSize != 0 ? node.vertices + layout.extraOffset : nullptr,
+                                 header.sourceStride, layout.extraSize, node.flags);
+        vertexOut += size_t(node.vertexCount) * layout.stride;
+        indexOut += node.indexCount;
+        base += node.vertexCount;
+    }
+}
+
+void FreeSpriteBatchJobData(void* records)
+{
+    ZORVA_FREE(kMemTempJobAlloc, HeaderOf(records));
+}
+
+// Writes the run in world space through geometry jobs and draws it with the identity world matrix.
+void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count, uint32_t channels)
 {
     const SharedMeshData& first = *entries[0].data->geometry;
     SpriteVertexLayout layout;
     if (!ComputeSpriteVertexLayout(first.m_VertexData, channels, layout))
         return;
-    DynamicVBO* vbo = device.GetDynamicVBO();
     VertexDeclaration* declaration = DeclarationOf(device, first.m_VertexData, layout, channels);
-    void* vertices = nullptr;
-    void* indices = nullptr;
-    if (vbo == nullptr || declaration == nullptr ||
-        !vbo->GetChunkWith16BitIndices(layout.stride, vertexTotal, indexTotal, kDynamicVBOTriangles, &vertices,
-                                       &indices))
+    // The device's dynamic buffer owns the thread buffers reserved below and releases them with the device.
+    if (declaration == nullptr || device.GetDynamicVBO() == nullptr)
         return;
-    uint8_t* vertexOut = static_cast<uint8_t*>(vertices);
-    uint16_t* indexOut = static_cast<uint16_t*>(indices);
-    uint32_t base = 0;
+    dynamic_array<uint32_t> counts(kMemTempAlloc);
+    counts.resize_uninitialized(count * 2);
     for (size_t i = 0; i < count; ++i)
     {
-        const SharedMeshData& geometry = *entries[i].data->geometry;
-        const uint32_t indexCount = IndexCountOf(geometry);
-        const uint16_t* source = reinterpret_cast<const uint16_t*>(geometry.m_IndexBuffer.data());
-        for (uint32_t k = 0; k < indexCount; ++k)
-            indexOut[k] = uint16_t(source[k] + base);
-        WriteVertices(vertexOut, entries[i].node->transformInfo.worldMatrix, geometry, layout,
-                      NodeFlags(layout, *entries[i].data));
-        vertexOut += size_t(geometry.GetVertexCount()) * layout.stride;
-        indexOut += indexCount;
-        base += geometry.GetVertexCount();
+        counts[i] = entries[i].data->geometry->GetVertexCount();
+        counts[count + i] = IndexCountOf(*entries[i].data->geometry);
     }
-    vbo->ReleaseChunk(vertexTotal, indexTotal);
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    device.SetWorldMatrixAndType(identity, 0);
-    vbo->DrawChunk(DynamicVBOChunkDrawParams{declaration, channels, layout.channelMask});
+    dynamic_array<SpriteBatchDrawPlan> draws(kMemTempAlloc);
+    dynamic_array<SpriteBatchJobPlan> plannedJobs(kMemTempAlloc);
+    JobQueue* queue = GetJobQueue();
+    PlanSpriteBatchDraws(counts.data(), counts.data() + count, count,
+                         GetSpriteBatchIndexBudget(queue != nullptr ? queue->GetWorkerCount() : 1), draws,
+                         plannedJobs);
+    // The node keeps its own reference; these last until the jobs no longer read the geometry.
+    for (size_t i = 0; i < count; ++i)
+        entries[i].data->geometry->AddRef();
+    for (const SpriteBatchDrawPlan& draw : draws)
+    {
+        const size_t jobCount = draw.jobCount;
+        const size_t bytes = kBatchHeaderSize +
+                             jobCount * (sizeof(DynamicVBOGeometryJobRecord) + sizeof(SpriteBatchJob)) +
+                             draw.nodeCount * sizeof(SpriteBatchNode);
+        uint8_t* block = static_cast<uint8_t*>(ZORVA_MALLOC(kMemTempJobAlloc, bytes));
+        SpriteBatchHeader* header = reinterpret_cast<SpriteBatchHeader*>(block);
+        DynamicVBOGeometryJobRecord* records =
+            reinterpret_cast<DynamicVBOGeometryJobRecord*>(block + kBatchHeaderSize);
+        header->layout = layout;
+        header->sourceStride = first.m_VertexData.GetStream(0).stride;
+        header->jobCount = uint32_t(jobCount);
+        header->jobs = reinterpret_cast<SpriteBatchJob*>(records + jobCount);
+        header->nodes = reinterpret_cast<SpriteBatchNode*>(header->jobs + jobCount);
+        for (uint32_t n = 0; n < draw.nodeCount; ++n)
+        {
+            const BatchEntry& entry = entries[draw.firstNode + n];
+            const SharedMeshData& geometry = *entry.data->geometry;
+            const VertexData& vertices = geometry.m_VertexData;
+            header->nodes[n] = SpriteBatchNode{entry.node->transformInfo.worldMatrix, NodeFlags(layout, *entry.data),
+                                               vertices.GetData() + vertices.GetStream(0).offset,
+                                               reinterpret_cast<const uint16_t*>(geometry.m_IndexBuffer.data()),
+                                               geometry.GetVertexCount(), IndexCountOf(geometry)};
+        }
+        for (size_t j = 0; j < jobCount; ++j)
+        {
+            const SpriteBatchJobPlan& job = plannedJobs[draw.firstJob + j];
+            header->jobs[j] = SpriteBatchJob{job.firstNode - draw.firstNode, job.nodeCount, job.firstVertex};
+            records[j] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(job.vertexCount),
+                                                     int32_t(job.indexCount), int32_t(layout.stride), 2};
+        }
+        DynamicBufferHandle vertexChunk =
+            BeginDynamicBufferWrite(device, kDynamicBufferVertex, draw.vertexTotal, layout.stride);
+        DynamicBufferHandle indexChunk = BeginDynamicBufferWrite(device, kDynamicBufferIndex, draw.indexTotal, 2);
+        const uint32_t fence = AllocateGeometryJobFenceNumber();
+        device.ScheduleDynamicVBOGeometryJobs(fence, &SpriteBatchGeometryJob, &FreeSpriteBatchJobData, nullptr,
+                                              records, int32_t(jobCount), &vertexChunk, &indexChunk);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        device.SetWorldMatrixAndType(identity, 0);
+        const DrawRange range = {uint32_t(kPrimitiveTriangles), 0, draw.indexTotal, 0, 0, draw.vertexTotal, 0};
+        device.DrawDynamicGeometry(vertexChunk, layout.stride, indexChunk, int32_t(kPrimitiveTriangles), fence,
+                                   &range, 1, declaration);
+    }
+    for (size_t i = 0; i < count; ++i)
+        device.ReleaseSharedMeshData(entries[i].data->geometry);
 }
 
 // Same formats and dimensions for the channels the batch writes from the source.
@@ -368,7 +526,7 @@ void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch&
             indexTotal += n;
         }
         ApplyMaskInteraction(device, data->maskInteraction);
-        DrawSpriteBatch(device, group.data(), group.size(), channels, vertexTotal, indexTotal);
+        DrawSpriteBatch(device, group.data(), group.size(), channels);
         i = next;
     }
 }

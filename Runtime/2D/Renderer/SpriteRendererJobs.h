@@ -4,6 +4,8 @@
 // world space. The renderer colour goes into the vertices and the flips into the positions, so
 // "_RendererColor" and "_Flip" are set neutral for these draws.
 
+#include "Runtime/Utilities/dynamic_array.h"
+
 #include <cstdint>
 
 class RenderNodeQueue;
@@ -27,6 +29,32 @@ struct SpriteVertexLayout
 // False when the geometry's layout cannot be written (positions not leading stream 0 as three floats, several
 // streams, an odd-sized block).
 bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t requiredChannels, SpriteVertexLayout& out);
+
+// How a run of batched sprites is split: draws of at most 88 geometry jobs and fewer than 32000 indices,
+// jobs of at most 64 nodes that close once their indices reach the budget.
+struct SpriteBatchJobPlan
+{
+    uint32_t firstNode;
+    uint32_t nodeCount;
+    // In the draw's vertices.
+    uint32_t firstVertex;
+    uint32_t vertexCount;
+    uint32_t indexCount;
+};
+struct SpriteBatchDrawPlan
+{
+    uint32_t firstNode;
+    uint32_t nodeCount;
+    uint32_t firstJob;
+    uint32_t jobCount;
+    uint32_t vertexTotal;
+    uint32_t indexTotal;
+};
+// 32000 / workers (at least 1), never below 4000.
+uint32_t GetSpriteBatchIndexBudget(int32_t workerCount);
+void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
+                          uint32_t indexBudget, dynamic_array<SpriteBatchDrawPlan>& draws,
+                          dynamic_array<SpriteBatchJobPlan>& jobs);
 
 void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
 void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);

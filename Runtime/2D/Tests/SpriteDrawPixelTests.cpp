@@ -229,5 +229,21 @@ TEST_F(SpriteDrawPixelTest, ABatchOfSpritesReadsBackAsTheSameSpritesDrawnOneByOn
         differing += single[i] == batched[i] ? 0 : 1;
     EXPECT_EQ(0, differing);
     queue.Clear(false);
+
+    // Mask interactions 0, 0, 1 in a row: the first two are one draw, the third another.
+    renderers[2]->SetMaskInteraction(1);
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    renderertest::TestCulling three;
+    for (int i = 0; i < 3; ++i)
+        three.Add(kSceneRangeDynamic, *renderers[size_t(i)]);
+    RenderNodeQueue maskQueue(kMemRenderer);
+    maskQueue.Build(three.Sources(), 0);
+    ASSERT_EQ(3, maskQueue.GetNodeCount());
+    EXPECT_EQ(1, static_cast<const SpriteNodeData*>(maskQueue.GetNode(2).perTypeData)->maskInteraction);
+    channels = ApplyPassWithIdentityView(*SpriteMaterial());
+    const int32_t maskBefore = DrawCalls();
+    DrawSpriteNodesBatched(maskQueue, RenderNodeBatch{instances.data(), 3, nullptr}, uint32_t(channels));
+    EXPECT_EQ(2, DrawCalls() - maskBefore);
+    maskQueue.Clear(false);
 }
 } // namespace
