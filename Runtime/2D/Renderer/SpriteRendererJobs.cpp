@@ -16,6 +16,7 @@
 #include "Runtime/Jobs/Internal/JobQueue.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
 #include <bit>
@@ -213,6 +214,16 @@ bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t required, Sp
     if (out.flags & kTransformZeroPad)
         out.channelMask |= kBit(kVertexChannelTexCoord0);
     return GetTransformedVertexSize(out.flags, out.extraSize) == out.stride;
+}
+
+bool CheckSpriteNodeGeometry(const SharedMeshData& geometry, int32_t rendererID)
+{
+    if (geometry.m_SubMeshes.size() != 1 || geometry.m_IndexBuffer.empty())
+    {
+        WarningStringObject("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite.", rendererID);
+        return false;
+    }
+    return geometry.GetVertexCount() != 0;
 }
 
 uint32_t GetSpriteBatchIndexBudget(int32_t workerCount)

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class RenderNodeQueue;
+class SharedMeshData;
 class VertexData;
 struct RenderNodeBatch;
 
@@ -55,6 +56,10 @@ uint32_t GetSpriteBatchIndexBudget(int32_t workerCount);
 void PlanSpriteBatchDraws(const uint32_t* vertexCounts, const uint32_t* indexCounts, size_t count,
                           uint32_t indexBudget, dynamic_array<SpriteBatchDrawPlan>& draws,
                           dynamic_array<SpriteBatchJobPlan>& jobs);
+
+// Whether a sprite's geometry gets a node: one sub-mesh with indices (else a warning, each time it is asked)
+// and some vertices (else silently none).
+bool CheckSpriteNodeGeometry(const SharedMeshData& geometry, int32_t rendererID);
 
 void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t channels, uint32_t subMeshIndex);
 void DrawSpriteNodesBatched(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint32_t channels);

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
+#include "Tests/Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -245,5 +246,21 @@ TEST_F(SpriteDrawPixelTest, ABatchOfSpritesReadsBackAsTheSameSpritesDrawnOneByOn
     DrawSpriteNodesBatched(maskQueue, RenderNodeBatch{instances.data(), 3, nullptr}, uint32_t(channels));
     EXPECT_EQ(2, DrawCalls() - maskBefore);
     maskQueue.Clear(false);
+}
+TEST_F(SpriteDrawPixelTest, ASpriteOfTwoSubMeshesWarnsEachFrameAndDrawsNothing)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Sprite* red = UnitSprite(HalvesTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)));
+    SharedMeshData* geometry = red->GetRenderData().GetWritableSharedData();
+    ASSERT_EQ(1u, geometry->m_SubMeshes.size());
+    geometry->m_SubMeshes.push_back(geometry->m_SubMeshes[0]);
+    MakeSprite("Broken", red, Vector3f(0, 0, 0));
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        const std::vector<Pixel> pixels = Render(camera);
+        EXPECT_EQ(64 * 64, CountPixels(pixels, kBlue));
+    }
+    EXPECT_EQ(2, log.Count("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite."));
 }
 } // namespace

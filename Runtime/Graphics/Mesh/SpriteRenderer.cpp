@@ -538,7 +538,7 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNod
     if (data == nullptr)
         return kRenderNodeNone;
     SharedMeshData* geometry = data->AcquireSharedData();
-    if (geometry->m_SubMeshes.size() != 1 || geometry->GetVertexCount() == 0 || IndexCount(*geometry) == 0)
+    if (!CheckSpriteNodeGeometry(*geometry, GetInstanceID()))
     {
         geometry->Release();
         return kRenderNodeNone;
