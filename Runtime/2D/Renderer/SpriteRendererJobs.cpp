@@ -69,15 +69,17 @@ uint64_t NodeFlags(const SpriteVertexLayout& layout, const SpriteNodeData& data)
     return flags;
 }
 
-void WriteVertices(uint8_t* out, const Matrix4x4f& matrix, const SharedMeshData& geometry,
-                   const SpriteVertexLayout& layout, uint64_t flags)
+void WriteVertices(uint8_t* out, const Matrix4x4f& matrix, const uint8_t* source, uint32_t sourceStride,
+                   uint32_t count, const SpriteVertexLayout& layout, uint64_t flags)
 {
-    const VertexData& vertices = geometry.m_VertexData;
-    const VertexStream& stream = vertices.GetStream(0);
-    const uint8_t* source = vertices.GetData() + stream.offset;
-    TransformVerticesStrided(out, matrix, vertices.GetVertexCount(), source, stream.stride,
-                             layout.extraSize != 0 ? source + layout.extraOffset : nullptr, stream.stride,
+    TransformVerticesStrided(out, matrix, count, source, sourceStride,
+                             layout.extraSize != 0 ? source + layout.extraOffset : nullptr, sourceStride,
                              layout.extraSize, flags);
+}
+
+const uint8_t* FirstVertex(const VertexData& vertices)
+{
+    return vertices.GetData() + vertices.GetStream(0).offset;
 }
 
 // The neutral values of the two per-renderer properties: the colour and flips are in the vertices already.
@@ -298,7 +300,9 @@ void DrawSpriteNode(const RenderNodeQueue& queue, uint32_t nodeIndex, uint32_t c
     Matrix4x4f identity;
     identity.SetIdentity();
     // Local space: the loop has set the node's world matrix.
-    WriteVertices(static_cast<uint8_t*>(vertices), identity, geometry, layout, NodeFlags(layout, *data));
+    const VertexData& source = geometry.m_VertexData;
+    WriteVertices(static_cast<uint8_t*>(vertices), identity, FirstVertex(source), source.GetStream(0).stride,
+                  vertexCount, layout, NodeFlags(layout, *data));
     vbo->ReleaseChunk(vertexCount, indexCount);
     ApplyNodeProperties(device, node, *data, subMeshIndex);
     ApplyMaskInteraction(device, data->maskInteraction);
@@ -366,9 +370,8 @@ void SpriteBatchGeometryJob(void* records, unsigned index)
         const SpriteBatchNode& node = header.nodes[job.firstNode + n];
         for (uint32_t k = 0; k < node.indexCount; ++k)
             indexOut[k] = uint16_t(node.indices[k] + base);
-        TransformVerticesStrided(vertexOut, node.world, node.vertexCount, node.vertices, header.sourceStride,
-                                 layout.extraSize != 0 ? node.vertices + layout.extraOffset : nullptr,
-                                 header.sourceStride, layout.extraSize, node.flags);
+        WriteVertices(vertexOut, node.world, node.vertices, header.sourceStride, node.vertexCount, layout,
+                      node.flags);
         vertexOut += size_t(node.vertexCount) * layout.stride;
         indexOut += node.indexCount;
         base += node.vertexCount;
@@ -428,7 +431,7 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
             const SharedMeshData& geometry = *entry.data->geometry;
             const VertexData& vertices = geometry.m_VertexData;
             header->nodes[n] = SpriteBatchNode{entry.node->transformInfo.worldMatrix, NodeFlags(layout, *entry.data),
-                                               vertices.GetData() + vertices.GetStream(0).offset,
+                                               FirstVertex(vertices),
                                                reinterpret_cast<const uint16_t*>(geometry.m_IndexBuffer.data()),
                                                geometry.GetVertexCount(), IndexCountOf(geometry)};
         }

@@ -152,14 +152,14 @@ TEST_F(SpriteDrawPixelTest, TheHigherSortingOrderDrawsOnTopWhateverTheCreationOr
     }
 }
 
-TEST_F(SpriteDrawPixelTest, AFlippedSpriteIsMirroredAloneAndInABatch)
+TEST_F(SpriteDrawPixelTest, FlippedSpritesAreMirroredInTheirBatches)
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
     Sprite* halves = UnitSprite(HalvesTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)));
     SpriteRenderer& plain = MakeSprite("Plain", halves, Vector3f(-0.5f, 0.5f, 0), 0.5f);
     SpriteRenderer& flipped = MakeSprite("Flipped", halves, Vector3f(0.5f, 0.5f, 0), 0.5f);
     flipped.SetFlipX(true);
-    // A lone one on the lower half, its neighbour of another texture breaking the batch.
+    // A run of its own on the lower half: the sprite of another texture between breaks the batch.
     SpriteRenderer& alone = MakeSprite("Alone", halves, Vector3f(0, -0.5f, 0), 0.5f);
     alone.SetFlipX(true);
     alone.SetSortingOrder(2);
