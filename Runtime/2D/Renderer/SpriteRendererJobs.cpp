@@ -348,6 +348,7 @@ struct SpriteBatchHeader
     SpriteBatchNode* nodes;
 };
 constexpr size_t kBatchHeaderSize = (sizeof(SpriteBatchHeader) + 63) / 64 * 64;
+static_assert(sizeof(DynamicVBOGeometryJobRecord) % alignof(SpriteBatchNode) == 0, "nodes follow the records");
 
 SpriteBatchHeader* HeaderOf(void* records)
 {
@@ -423,8 +424,9 @@ void DrawSpriteBatch(GfxDevice& device, const BatchEntry* entries, size_t count,
         header->layout = layout;
         header->sourceStride = first.m_VertexData.GetStream(0).stride;
         header->jobCount = uint32_t(jobCount);
-        header->jobs = reinterpret_cast<SpriteBatchJob*>(records + jobCount);
-        header->nodes = reinterpret_cast<SpriteBatchNode*>(header->jobs + jobCount);
+        // Nodes right after the 32-byte records keep their alignment; the jobs follow them.
+        header->nodes = reinterpret_cast<SpriteBatchNode*>(records + jobCount);
+        header->jobs = reinterpret_cast<SpriteBatchJob*>(header->nodes + draw.nodeCount);
         for (uint32_t n = 0; n < draw.nodeCount; ++n)
         {
             const BatchEntry& entry = entries[draw.firstNode + n];
