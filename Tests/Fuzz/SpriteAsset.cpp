@@ -2,7 +2,8 @@
 //
 // Input: byte 0 holds the options. Bit 0 clear: a stored sprite. The rest is the sprite's bytes, read by the
 // fast or (bit 1) the tolerant reader; the sprite is awoken, its render data prepared and uploaded to Mesa's
-// headless OpenGL ES device, its mesh drawn for one frame through the built-in coloured shader, its physics
+// headless OpenGL ES device, its mesh drawn for one frame through the built-in coloured shader (from its
+// device buffers, then as sprite render nodes alone and batched through the dynamic buffers), its physics
 // shape generated and a sliced and a tiled layout of it built and filled, and it is written, read again and
 // destroyed. Bit 0 set: pixels. Bytes 1 and 2 are the texture's width and height (1 to 64), then a rect (four
 // signed bytes around the texture), the extrude, the detail and a tiling size, then the alpha bytes of the
@@ -11,9 +12,14 @@
 // quad, tight, bordered, version-1 and pixel inputs.
 
 #include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/2D/SpriteTiling/SpriteTiling.h"
 #include "Runtime/2D/Tests/SpriteMeshDraw.h"
+#include "Runtime/Camera/CullingOutput.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/Mesh/MeshBuffers.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/SpriteUtility.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -92,6 +98,64 @@ void LoadShader()
     s_Material->SetFloat(GetPropertyID("_Cull"), 0.0f);
 }
 
+// Two nodes of the sprite's geometry, as a sprite renderer's fill makes them (the second one flipped).
+class SpriteNodes : public ExtraRenderNodeSource
+{
+public:
+    explicit SpriteNodes(const SpriteRenderData& data) : m_Data(data) {}
+    uint32_t GetRenderNodeCount() const override { return 2; }
+    uint32_t AddRenderNodes(RenderNodeQueue& queue, uint32_t firstIndex, PageAllocatorBlock& allocator,
+                            const ProbeSamplingContext*) override
+    {
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            RenderNode& node = queue.GetNode(firstIndex + i);
+            node = RenderNode{};
+            node.transformInfo.worldMatrix.SetIdentity();
+            MeshBuffers* buffers = m_Data.GetGPUBuffers();
+            if (buffers != nullptr)
+                buffers->AddRef();
+            void* memory = allocator.Allocate(sizeof(SpriteNodeData));
+            node.perTypeData = new (memory) SpriteNodeData{
+                buffers, m_Data.AcquireSharedData(), 0, ColorRGBAf(1, 0.5f, 0, 1), uint8_t(i), 0, 0, nullptr};
+            node.draw = &DrawSpriteNode;
+            node.batchDraw = &DrawSpriteNodesBatched;
+            node.cleanup = &Release;
+        }
+        return firstIndex + 2;
+    }
+
+private:
+    static void Release(RenderNodeQueue& queue, uint32_t nodeIndex)
+    {
+        SpriteNodeData* data = static_cast<SpriteNodeData*>(queue.GetNode(nodeIndex).perTypeData);
+        if (data->buffers != nullptr)
+            data->buffers->Release();
+        data->geometry->Release();
+    }
+    const SpriteRenderData& m_Data;
+};
+
+// The sprite drawn alone and batched through the dynamic vertex buffer, as sprite renderers draw it.
+void DrawAsRenderNodes(const Sprite& sprite, uint32_t channels)
+{
+    SpriteNodes nodes(sprite.GetRenderData());
+    ExtraRenderNodeSource* sources[1] = {&nodes};
+    RenderNodeQueueSources input;
+    CullingOutput empty;
+    input.culling = &empty;
+    input.extraSources = sources;
+    input.extraSourceCount = 1;
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(input, 0);
+    if (queue.GetNodeCount() != 2)
+        return;
+    DrawSpriteNode(queue, 1, channels, 0);
+    const BatchInstanceData instances[2] = {{0, 0, {}}, {1, 0, {}}};
+    DrawSpriteNodesBatched(queue, RenderNodeBatch{instances, 2, nullptr}, channels);
+    queue.Clear(false);
+}
+
 void DrawFrame(const Sprite& sprite)
 {
     RenderTargetSetup setup;
@@ -105,7 +169,10 @@ void DrawFrame(const Sprite& sprite)
     s_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     const int32_t channels = s_Material->SetPass(0, GetGlobalPassContext(), s_Shader->GetActiveSubShaderIndex());
     if (channels >= 0)
+    {
         DrawSpriteMesh(*s_Device, sprite.GetRenderData(), uint32_t(channels));
+        DrawAsRenderNodes(sprite, uint32_t(channels));
+    }
 }
 
 // Sliced and tiled layouts of the sprite at a size, filled by the job.

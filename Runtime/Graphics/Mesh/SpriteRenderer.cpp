@@ -3,6 +3,7 @@
 #include "Runtime/2D/Common/Sprite.h"
 #include "Runtime/2D/Common/SpriteMaskInteraction.h"
 #include "Runtime/2D/Common/SpriteRenderData.h"
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/MessageData.h"
@@ -537,7 +538,7 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNod
     if (data == nullptr)
         return kRenderNodeNone;
     SharedMeshData* geometry = data->AcquireSharedData();
-    if (geometry->m_SubMeshes.size() != 1 || geometry->GetVertexCount() == 0 || IndexCount(*geometry) == 0)
+    if (!CheckSpriteNodeGeometry(*geometry, GetInstanceID()))
     {
         geometry->Release();
         return kRenderNodeNone;
@@ -567,9 +568,9 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNod
                                                    uint8_t(m_FlipY ? 1 : 0), m_MaskInteraction, secondary};
     ClearRenderNodeProbeData(node);
     node.geometryID = sprite->GetSpriteID();
-    // The sprite draw operations come with sorted sprite drawing; until then the node only holds its data.
-    node.draw = nullptr;
-    node.batchDraw = nullptr;
+    node.draw = &DrawSpriteNode;
+    node.secondDraw = nullptr;
+    node.batchDraw = &DrawSpriteNodesBatched;
     node.cleanup = &ReleaseSpriteNodeData;
     node.batchFlags = kRenderNodeBatchable;
     node.batchParameter = secondary != nullptr ? secondary->ComputeHash() : 0;

@@ -4,6 +4,7 @@
 // update's cleared mirror bit and the stencil states of the device lists.
 
 #include "Runtime/2D/Common/SpriteRenderData.h"
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/2D/Tests/SpriteTestSupport.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -259,7 +260,8 @@ TEST_F(SpriteRendererTest, NodesCarryTheSpriteDataAndTheMirrorBitIsCleared)
     EXPECT_EQ(0, data->flipX);
     EXPECT_EQ(1, data->flipY);
     EXPECT_EQ(sprite->GetSpriteID(), node.geometryID);
-    EXPECT_EQ(nullptr, node.draw);
+    EXPECT_EQ(&DrawSpriteNode, node.draw);
+    EXPECT_EQ(&DrawSpriteNodesBatched, node.batchDraw);
     ASSERT_NE(nullptr, node.cleanup);
     const int32_t references = data->geometry->GetRefCount();
     queue.Clear(false);

@@ -1,0 +1,199 @@
+// 2,000 sprite renderers of one sprite and material on Mesa's llvmpipe, drawn from the camera's render-node
+// queue as one batched run (world-space vertices written by geometry jobs into the dynamic buffers), against
+// the same nodes drawn one by one through the single-sprite draw (local-space vertices, one draw each).
+
+#include "Classes/RenderingAPISelection.h"
+#include "Classes/Zorva/DisplayManager.h"
+#include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Renderer/SpriteRendererJobs.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/Internal/JobQueue.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
+#include "Runtime/Serialize/SerializeTransfer.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/Support/EngineBringUp.h"
+#include "Tests/Support/ShaderAssetWriter.h"
+#include "Tests/Support/TestScreenManager.h"
+#include "bench/BenchmarkMain.h"
+#include "iOS/EAGLContext.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace spritebench
+{
+constexpr int kRendererCount = 2000;
+
+int32_t SelectInterface()
+{
+    return 3;
+}
+
+Shader* LoadShader(const std::string& file)
+{
+    BuiltShader built;
+    std::string error;
+    if (!BuildShaderFromFile(file, {{9, 4}}, built, error))
+        return nullptr;
+    dynamic_array<uint8_t> written(kMemTempAlloc);
+    WriteObjectToArray(*built.shader, written);
+    const std::vector<uint8_t> stored =
+        SpliceShaderBlobSection(*built.shader, std::vector<uint8_t>(written.begin(), written.end()), built.blobs);
+    DeleteObjectAndUnregister(built.shader);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(stored.data(), stored.data() + stored.size());
+    Shader* shader = static_cast<Shader*>(
+        Object::Produce(TypeOf<Shader>(), TypeOf<Shader>(), kInstanceIDNone, kMemBaseObject, kCreateObjectDefault));
+    MemoryCacheReader cache(bytes);
+    ReadObjectFast(*shader, cache, 0, bytes.size());
+    shader->PostRead();
+    shader->AwakeFromLoad(kDidLoadFromDisk);
+    return shader->IsSupported() ? shader : nullptr;
+}
+
+struct SpriteBench
+{
+    std::unique_ptr<ios::EAGLContext> context;
+    GfxDeviceGLES* device = nullptr;
+    TestScreenManager screen;
+    Camera* camera = nullptr;
+    Material* material = nullptr;
+    std::unique_ptr<CullResults> results;
+    RenderLoopHolder holder;
+    std::vector<BatchInstanceData> instances;
+
+    SpriteBench() : context(ios::EAGLContext::Create(ios::kEAGLRenderingAPIOpenGLES3))
+    {
+        if (context == nullptr || !ios::EAGLContext::setCurrentContext(context.get()))
+            return;
+        BringUpObjectModel();
+        if (!JobQueueExists())
+            CreateJobSystem();
+        ZorvaSetEAGLContext(context.get());
+        ZorvaSetMainScreenSize(64, 64);
+        SetGfxDeviceShellCallbacks({&SelectInterface, nullptr});
+        device = GfxDeviceCreateGLES(kGfxRendererOpenGLES3x);
+        if (device == nullptr)
+            return;
+        SetRealGfxDevice(device);
+        SetGfxDevice(device);
+        CreateGlobalPassContext();
+        screen.width = screen.height = 64;
+        SetScreenManager(&screen);
+        device->BeginFrame();
+        SpriteRenderer::OnGfxDeviceInitialized();
+
+        Shader* shader =
+            LoadShader(std::string(ZORVA_SOURCE_DIR) + "/content/player/shaders/Internal-GUITexture.shader");
+        if (shader == nullptr)
+            return;
+        material = Material::CreateMaterial(shader, 0);
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        if (!texture->InitTexture(8, 8, 4, 0))
+            return;
+        std::vector<ColorRGBA32> texels(64, ColorRGBA32(255, 128, 0, 255));
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture->UploadTexture();
+        Sprite* sprite = Sprite::CreateSprite(texture, Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 100, 0,
+                                              Sprite::kMeshFullRect, Vector4f(0, 0, 0, 0), false);
+        if (sprite == nullptr)
+            return;
+        for (int i = 0; i < kRendererCount; ++i)
+        {
+            GameObject& go =
+                CreateGameObject("Sprite", "Transform", "SpriteRenderer", static_cast<const char*>(nullptr));
+            go.GetTransformPtr()->SetPosition(Vector3f(float(i % 50) * 0.04f - 1.0f, float(i / 50) * 0.05f - 1.0f, 0));
+            SpriteRenderer& renderer = *go.QueryComponent<SpriteRenderer>();
+            renderer.SetMaterial(material->GetInstanceID(), 0);
+            renderer.SetSprite(sprite->GetInstanceID());
+            renderer.SetFlipX(i % 2 == 0);
+        }
+        GameObject& eye = CreateGameObject("Camera", "Transform", static_cast<const char*>(nullptr));
+        eye.GetTransformPtr()->SetPosition(Vector3f(0, 0, -10));
+        camera = static_cast<Camera*>(AddComponent(eye, TypeOf<Camera>(), nullptr, nullptr));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.2f);
+        camera->SetClearFlags(Camera::kSolidColor);
+        GetRendererScene().ApplyPendingChanges();
+        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+
+        results = std::make_unique<CullResults>();
+        camera->Cull(*results);
+        CreateRenderLoopContext(*camera, results->PrepareForRendering(), holder);
+        const RenderNodeQueue& queue = *holder.context->queue;
+        for (int32_t i = 0; i < queue.GetNodeCount(); ++i)
+            instances.push_back(BatchInstanceData{uint32_t(i), 0, {}});
+    }
+
+    bool Ready() const { return holder.context != nullptr && instances.size() == size_t(kRendererCount); }
+
+    uint32_t ApplyPass()
+    {
+        camera->ClearWithSkybox(false);
+        return uint32_t(material->SetPass(0, GetGlobalPassContext(), material->GetShader()->GetActiveSubShaderIndex()));
+    }
+};
+
+SpriteBench& Bench()
+{
+    static SpriteBench s_Bench;
+    return s_Bench;
+}
+
+void SpritesOneByOne(benchmark::State& state)
+{
+    SpriteBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    const RenderNodeQueue& queue = *bench.holder.context->queue;
+    for (auto _ : state)
+    {
+        const uint32_t channels = bench.ApplyPass();
+        for (const BatchInstanceData& instance : *Opaque(&bench.instances))
+        {
+            const RenderNode& node = queue.GetNode(instance.nodeIndex);
+            bench.device->SetWorldMatrixAndType(node.transformInfo.worldMatrix, node.transformInfo.transformType);
+            DrawSpriteNode(queue, instance.nodeIndex, channels, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+
+void SpritesBatched(benchmark::State& state)
+{
+    SpriteBench& bench = Bench();
+    if (!bench.Ready())
+        return state.SkipWithError("no OpenGL ES scene");
+    const RenderNodeQueue& queue = *bench.holder.context->queue;
+    for (auto _ : state)
+    {
+        const uint32_t channels = bench.ApplyPass();
+        const std::vector<BatchInstanceData>& instances = *Opaque(&bench.instances);
+        DrawSpriteNodesBatched(queue, RenderNodeBatch{instances.data(), instances.size(), nullptr}, channels);
+    }
+    state.SetItemsProcessed(state.iterations() * kRendererCount);
+}
+} // namespace spritebench
+} // namespace
+
+BENCHMARK(spritebench::SpritesOneByOne)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(spritebench::SpritesBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ZORVA_BENCHMARK_MAIN_WITH_RATIOS({"spritebench::SpritesOneByOne/real_time", "spritebench::SpritesBatched/real_time"})
