@@ -190,7 +190,13 @@ void GraphicsSettings::PrepareBuiltinShaderMaterial(const PPtr<Shader>& referenc
 InstanceID GraphicsSettings::GetDefaultSpriteMaterial(bool noDefault) const
 {
     // No scriptable pipeline supplies a 2D material in this player.
-    return noDefault ? kInstanceIDNone : m_SpritesDefaultMaterial.GetInstanceID();
+    if (noDefault)
+        return kInstanceIDNone;
+    const InstanceID material = m_SpritesDefaultMaterial.GetInstanceID();
+    // The material lives in another file (the built-in resources): it is loaded on the first ask, since
+    // renderers only draw with materials that are in memory.
+    LoadObjectByInstanceID(material);
+    return material;
 }
 
 void GraphicsSettings::SetSpritesDefaultMaterial(Material* material)

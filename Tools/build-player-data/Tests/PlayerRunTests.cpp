@@ -53,6 +53,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -1237,6 +1238,13 @@ TEST_F(PlayerRunTest, TheBuiltinShadersLoadFromTheDataAndTheirProgramsRunOnTheDe
                 Check(variant != nullptr && variant->GetGpuProgram() != nullptr, 5, name);
             }
             Check(GetScriptMapperPtr()->FindShader("Hidden/InternalErrorShader") == error, 6, "the same error shader");
+            // Sprite renderers' default material, from the built-in resources, over the sprite shader.
+            const InstanceID spriteMaterial = GetGraphicsSettings().GetDefaultSpriteMaterial(false);
+            Check(spriteMaterial != kInstanceIDNone, 7, "graphics settings name a default sprite material");
+            Material* sprites = PPtr<Material>::FromInstanceID(spriteMaterial);
+            Check(sprites != nullptr, 8, "the default sprite material loads");
+            Check(sprites->GetShader() != nullptr && std::strcmp(sprites->GetShader()->GetName(), "Sprites/Default") == 0,
+                  9, "the default sprite material draws with the sprite shader");
             ZorvaRunPlayerLoopStep();
             ZorvaShutdownEngine();
             std::_Exit(0);
