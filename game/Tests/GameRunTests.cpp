@@ -8,6 +8,8 @@
 #include "game/board/ui/ReviewPrompt.h"
 #include "game/boot/AttributionCallbackReceiver.h"
 #include "game/boot/GameBootstrap.h"
+#include "game/boot/backend/NotificationPlatform.h"
+#include "ScriptAPI/Core/PlayerPrefs.h"
 #include "game/boot/GameFlow.h"
 #include "game/boot/backend/BackendClient.h"
 #include "game/boot/backend/ClientState.h"
@@ -421,6 +423,9 @@ protected:
         m_Previous = GetScreenManagerPtr();
         SetScreenManager(&m_Screen);
         Game::GameBootstrap::ForgetOriginalSize();
+        // The reminder records live in the preferences, which outlast a test: each test starts without any.
+        ZorvaEngine::PlayerPrefs::DeleteKey(Str(Game::NotificationPlatform::kRecordsKey));
+        ZorvaEngine::PlayerPrefs::DeleteKey(Str(Game::NotificationPlatform::kLastScheduledKey));
     }
     void TearDown() override
     {

@@ -69,13 +69,19 @@ public:
         SceneManager::add_sceneUnloaded(m_Unloaded);
     }
 
-    // A probe in a scene that is unloaded stops listening with it.
+    // A probe in a scene that is unloaded stops listening with it, and takes the assets it made along: they
+    // belong to no scene, so the unload would leave them behind.
     void OnDestroy()
     {
         using namespace ZorvaEngine::SceneManagement;
         SceneManager::remove_sceneLoaded(m_Loaded);
         SceneManager::remove_activeSceneChanged(m_ActiveChanged);
         SceneManager::remove_sceneUnloaded(m_Unloaded);
+        if (m_Made != nullptr)
+            for (ZorvaEngine::Object* made : *m_Made)
+                if (ZorvaEngine::Object::op_Implicit(made))
+                    ZorvaEngine::Object::DestroyImmediate(made);
+        m_Made = nullptr;
     }
 
     void Start()
@@ -213,7 +219,7 @@ private:
         auto* triangles = Tarvik::New<Tarvik::List<int32_t>>(6);
         for (int32_t index : {0, 2, 1, 1, 2, 3})
             triangles->Add(index);
-        Mesh* quad = Tarvik::New<Mesh>();
+        Mesh* quad = Keep(Tarvik::New<Mesh>());
         quad->set_name(Tarvik::String::New("ProbeQuad"));
         quad->SetVertices(vertices);
         quad->SetTriangles(triangles, 0);
@@ -279,7 +285,7 @@ private:
     void ProbeSprite()
     {
         using namespace ZorvaEngine;
-        auto* texture = Tarvik::New<Texture2D>(2, 2);
+        auto* texture = Keep(Tarvik::New<Texture2D>(2, 2));
         auto* colors = Tarvik::Array<Color>::New(4);
         for (int32_t i = 0; i < 4; ++i)
             (*colors)[i] = Color(float(i % 2), float(i / 2), 1, 1);
@@ -289,7 +295,7 @@ private:
         int32_t same = 0;
         for (int32_t i = 0; read != nullptr && i < read->Length(); ++i)
             same += (*read)[i] == (*colors)[i] ? 1 : 0;
-        Sprite* sprite = Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 100);
+        Sprite* sprite = Keep(Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 100));
         if (sprite == nullptr)
             return;
         Say("texture 2x2 reads back " + std::to_string(same) + " of 4 pixels; sprite rect " +
@@ -317,13 +323,13 @@ private:
     void ProbeSpriteRenderer()
     {
         using namespace ZorvaEngine;
-        auto* texture = Tarvik::New<Texture2D>(2, 2);
+        auto* texture = Keep(Tarvik::New<Texture2D>(2, 2));
         auto* white = Tarvik::Array<Color>::New(4);
         for (int32_t i = 0; i < 4; ++i)
             (*white)[i] = Color(1, 1, 1, 1);
         texture->SetPixels(white);
         texture->Apply();
-        Sprite* sprite = Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 2);
+        Sprite* sprite = Keep(Sprite::Create(texture, Rect(0, 0, 2, 2), Vector2(0.5f, 0.5f), 2));
         auto* holder = Tarvik::New<GameObject>(Tarvik::String::New("ProbeSprite"));
         holder->get_transform()->set_position(Vector3(-1.5f, -2, -1));
         SpriteRenderer* renderer = holder->AddComponent<SpriteRenderer>();
@@ -409,6 +415,7 @@ private:
     ZorvaEngine::SceneManagement::SceneManager::SceneLoadedHandler* m_Loaded = nullptr;
     ZorvaEngine::SceneManagement::SceneManager::ActiveSceneChangedHandler* m_ActiveChanged = nullptr;
     ZorvaEngine::SceneManagement::SceneManager::SceneUnloadedHandler* m_Unloaded = nullptr;
+    Tarvik::List<ZorvaEngine::Object*>* m_Made = nullptr;
     ZorvaEngine::GameObject* original = nullptr;
     ZorvaEngine::GameObject* copy = nullptr;
 
@@ -417,6 +424,16 @@ private:
         ZorvaEngine::DebugLogHandler::Internal_Log(ZorvaEngine::LogType::Log, ZorvaEngine::LogOption::None,
                                                    Tarvik::String::New(("Probe: " + text).c_str()), this);
     }
+    // An asset the probe made, destroyed with the probe.
+    template <class T> T* Keep(T* made)
+    {
+        if (m_Made == nullptr)
+            m_Made = Tarvik::New<Tarvik::List<ZorvaEngine::Object*>>();
+        if (made != nullptr)
+            m_Made->Add(made);
+        return made;
+    }
+
     // For listeners that hold no probe.
     static void Announce(const std::string& text)
     {
