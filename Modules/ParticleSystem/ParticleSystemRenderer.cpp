@@ -21,8 +21,9 @@
 #include <limits>
 #include <new>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystemRenderer, 199, kTypeNoFlags, &ParticleSystemRenderer::InitializeClass,
-                                      nullptr, &ParticleSystemRenderer::CleanupClass)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(ParticleSystemRenderer, 199, kTypeNoFlags,
+                                      &ParticleSystemRenderer::InitializeClass, nullptr,
+                                      &ParticleSystemRenderer::CleanupClass)
 
 namespace
 {
@@ -99,8 +100,7 @@ bool CopyParticles(const ParticleSystem& system, uint16_t sortMode, const Vector
 
     dynamic_array<uint32_t> colors(groups, kMemTempAlloc);
     dynamic_array<float> frames(sheet ? groups : 0, kMemTempAlloc);
-    ParticleSystem::UpdateModulesRenderTime(modules, buffer, colors.data(), sheet ? frames.data() : nullptr, false,
-                                            0);
+    ParticleSystem::UpdateModulesRenderTime(modules, buffer, colors.data(), sheet ? frames.data() : nullptr, false, 0);
     dynamic_array<uint32_t> order(count, kMemTempAlloc);
     ParticleGeometry::SortParticles(buffer, sortMode, cameraPosition, cameraForward, order.data());
     const ParticleFloats& sizes = buffer.hasCurrentSize ? buffer.currentSize[0] : buffer.startSize[0];
@@ -226,7 +226,8 @@ void ParticleSystemRenderer::InitializeClass()
     RegisterRenderNodePrepareCallbacks(kRendererParticleSystem, &ParticleSystemRenderer::PrepareMainThread,
                                        &ParticleSystemRenderer::PrepareJob, nullptr, nullptr, nullptr);
     ComponentRendererUpdate<ParticleSystemRenderer>::Register(kRendererParticleSystem, 0);
-    GetModuleCallbackRecord().willRender[kRendererParticleSystem].Register(&ParticleSystemRenderer::PrepareGeometryJobs);
+    GetModuleCallbackRecord().willRender[kRendererParticleSystem].Register(
+        &ParticleSystemRenderer::PrepareGeometryJobs);
 }
 
 void ParticleSystemRenderer::CleanupClass()
@@ -426,8 +427,8 @@ void ParticleSystemRenderer::PrepareGeometryJobs(BaseRenderer* const* renderers,
         drawRecords[i]->fence = fence;
         drawRecords[i]->buffer = buffer;
     }
-    device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, nullptr, RecordsOf(group),
-                                          int32_t(group->count), &buffer, nullptr);
+    device.ScheduleDynamicVBOGeometryJobs(fence, &RunJob, &FreeGroup, nullptr, RecordsOf(group), int32_t(group->count),
+                                          &buffer, nullptr);
 }
 
 namespace
@@ -455,7 +456,8 @@ void PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob)
         const SceneNode& sceneNode = context.GetSceneNode(context.position);
         if (sceneNode.renderer == nullptr || sceneNode.IsPendingRemoval())
             continue;
-        ParticleSystemRenderer& renderer = *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
+        ParticleSystemRenderer& renderer =
+            *static_cast<ParticleSystemRenderer*>(static_cast<Renderer*>(sceneNode.renderer));
         const ParticleDrawRecord& record = renderer.GetDrawRecord();
         if (record.particleCount == 0)
             continue;
@@ -465,19 +467,9 @@ void PrepareNodes(RenderNodeQueuePrepareContext& context, bool inJob)
             continue;
         }
         RenderNode& node = context.nodes[context.nodeIndex];
-        BaseRenderer::FlattenBasicData(renderer, node, context.GetLODFade(sceneNode));
-        ShaderPropertySheet* sheet = renderer.GetCustomProperties();
-        const bool properties = renderer.GetPerMaterialPropertyCount() != 0
-                                    ? renderer.FlattenCustomPropertiesPerMaterial(context.allocator, node)
-                                    : BaseRenderer::FlattenCustomProperties(&sheet, 1, context.allocator, node);
-        if (!properties)
+        if (!renderer.FlattenCommonNodeData(node, context.allocator, context.GetLODFade(sceneNode), inJob))
             continue;
-        node.lodMask = renderer.GetLODMask();
-        node.instanceID = renderer.GetInstanceID();
-        BaseRenderer::ClearRenderNodeProbeData(node);
-        const bool materials = inJob ? BaseRenderer::FlattenSharedMaterialDataInJob(renderer, context.allocator, node)
-                                     : BaseRenderer::FlattenSharedMaterialData(renderer, context.allocator, node);
-        if (!materials || !AttachDrawRecord(node, context.allocator, record))
+        if (!AttachDrawRecord(node, context.allocator, record))
         {
             ReleaseRenderNodeReferences(node);
             continue;

@@ -58,10 +58,9 @@ template struct SharedLineArray<TrailPoint>;
 
 namespace
 {
-constexpr uint32_t kLineChannels = (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) |
-                                   (1u << kVertexChannelTexCoord0);
-constexpr uint32_t kLitLineChannels =
-    kLineChannels | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
+constexpr uint32_t kLineChannels =
+    (1u << kVertexChannelPosition) | (1u << kVertexChannelColor) | (1u << kVertexChannelTexCoord0);
+constexpr uint32_t kLitLineChannels = kLineChannels | (1u << kVertexChannelNormal) | (1u << kVertexChannelTangent);
 StaticMeshVertexFormat s_LineFormat(kLineChannels);
 StaticMeshVertexFormat s_LitLineFormat(kLitLineChannels);
 constexpr uint32_t kLineBatchBase = 12;
@@ -174,8 +173,8 @@ void JobGroupBuilder::Add(const JobInput& input, uint32_t vertexCount, bool lit,
     const uint64_t offset = (m_Total + size - 1) / size * size;
     m_Total = offset + uint64_t(vertexCount) * size;
     new (&m_Group->inputs[m_Count]) JobInput(input);
-    RecordsOf(m_Group)[m_Count] = DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(vertexCount), 0,
-                                                              int32_t(size), 2};
+    RecordsOf(m_Group)[m_Count] =
+        DynamicVBOGeometryJobRecord{nullptr, nullptr, int32_t(vertexCount), 0, int32_t(size), 2};
     record.vertexCount = vertexCount;
     record.byteOffset = uint32_t(offset);
     record.lit = lit ? 1 : 0;
@@ -187,8 +186,8 @@ void JobGroupBuilder::Schedule()
     if (m_Count == 0)
         return;
     GfxDevice& device = GetGfxDevice();
-    DynamicBufferHandle buffer =
-        AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex, uint32_t(std::min<uint64_t>(m_Total, 0xFFFFFFFFu)));
+    DynamicBufferHandle buffer = AcquireStandaloneDynamicBuffer(device, kDynamicBufferVertex,
+                                                                uint32_t(std::min<uint64_t>(m_Total, 0xFFFFFFFFu)));
     const uint32_t fence = AllocateGeometryJobFenceNumber();
     for (size_t i = 0; i < m_Count; ++i)
     {
@@ -296,8 +295,7 @@ void DrawBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, uint3
         DrawNode(queue, batch.instances[i].nodeIndex, channels, batch.instances[i].subMeshIndex);
 }
 
-bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const LineDrawRecord& record,
-                      uint32_t batchBase)
+bool AttachDrawRecord(RenderNode& node, PageAllocatorBlock& allocator, const LineDrawRecord& record, uint32_t batchBase)
 {
     void* memory = allocator.Allocate(sizeof(LineDrawRecord));
     if (memory == nullptr)
@@ -347,19 +345,9 @@ void PrepareNodes(RenderNodeQueuePrepareContext& context, uint32_t type, DrawRec
             continue;
         }
         RenderNode& node = context.nodes[context.nodeIndex];
-        BaseRenderer::FlattenBasicData(renderer, node, context.GetLODFade(sceneNode));
-        ShaderPropertySheet* sheet = renderer.GetCustomProperties();
-        const bool properties = renderer.GetPerMaterialPropertyCount() != 0
-                                    ? renderer.FlattenCustomPropertiesPerMaterial(context.allocator, node)
-                                    : BaseRenderer::FlattenCustomProperties(&sheet, 1, context.allocator, node);
-        if (!properties)
+        if (!renderer.FlattenCommonNodeData(node, context.allocator, context.GetLODFade(sceneNode), inJob))
             continue;
-        node.lodMask = renderer.GetLODMask();
-        node.instanceID = renderer.GetInstanceID();
-        BaseRenderer::ClearRenderNodeProbeData(node);
-        const bool materials = inJob ? BaseRenderer::FlattenSharedMaterialDataInJob(renderer, context.allocator, node)
-                                     : BaseRenderer::FlattenSharedMaterialData(renderer, context.allocator, node);
-        if (!materials || !AttachDrawRecord(node, context.allocator, record, batchBase))
+        if (!AttachDrawRecord(node, context.allocator, record, batchBase))
         {
             ReleaseRenderNodeReferences(node);
             continue;
@@ -454,8 +442,8 @@ void LineRenderer::GetVertexCounts(int32_t& positions, uint32_t& vertices) const
         return;
     }
     positions = m_Loop ? n + 1 : n;
-    vertices = LineBuilder::CountVertices(positions, m_Parameters->numCornerVertices, m_Parameters->numCapVertices,
-                                          m_Loop);
+    vertices =
+        LineBuilder::CountVertices(positions, m_Parameters->numCornerVertices, m_Parameters->numCapVertices, m_Loop);
 }
 
 void LineRenderer::SetPositions(const Vector3f* positions, size_t count)
@@ -474,8 +462,8 @@ void LineRenderer::SetPosition(int32_t index, const Vector3f& position)
 
 void LineRenderer::SetPositionCount(int32_t count)
 {
-    SharedLineArray<Vector3f>::MakeUnique(m_Positions)->elements.resize_initialized(size_t(std::max(count, 0)),
-                                                                                     Vector3f(0, 0, 0));
+    SharedLineArray<Vector3f>::MakeUnique(m_Positions)
+        ->elements.resize_initialized(size_t(std::max(count, 0)), Vector3f(0, 0, 0));
     SetTransformDirty();
 }
 

@@ -120,7 +120,8 @@ bool ConvertMaterialReference(void* data, SafeBinaryRead& transfer)
 void Renderer::InitializeClass()
 {
     RegisterMessageCallback<&Renderer::OnLayersChanged>(kLayersChanged);
-    for (const char* stored : {"PPtr<Object>", "PPtr<EditorExtension>", "PPtr<NamedObject>", "PPtr<ProceduralMaterial>"})
+    for (const char* stored :
+         {"PPtr<Object>", "PPtr<EditorExtension>", "PPtr<NamedObject>", "PPtr<ProceduralMaterial>"})
         RegisterConversion(stored, "PPtr<Material>", &ConvertMaterialReference);
     if (TransformHierarchyChangeDispatch* dispatch = TransformHierarchyChangeDispatch::Get())
         s_ParentHierarchySystem = dispatch->RegisterSystem(
@@ -498,6 +499,27 @@ uint32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepa
     node.batchDraw = nullptr;
     node.cleanup = nullptr;
     return info.nodeIndex;
+}
+
+bool Renderer::FlattenCommonNodeData(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob)
+{
+    FlattenBasicData(*this, node, lodFade);
+    ShaderPropertySheet* sheet = GetCustomProperties();
+    const bool properties = GetPerMaterialPropertyCount() != 0 ? FlattenCustomPropertiesPerMaterial(allocator, node)
+                                                               : FlattenCustomProperties(&sheet, 1, allocator, node);
+    if (!properties)
+        return false;
+    node.lodMask = GetLODMask();
+    node.instanceID = GetInstanceID();
+    ClearRenderNodeProbeData(node);
+    const bool materials = inJob ? FlattenSharedMaterialDataInJob(*this, allocator, node)
+                                 : FlattenSharedMaterialData(*this, allocator, node);
+    if (!materials)
+    {
+        ReleaseRenderNodeReferences(node);
+        return false;
+    }
+    return true;
 }
 
 bool Renderer::FlattenCustomPropertiesPerMaterial(PageAllocatorBlock& allocator, RenderNode& node) const

@@ -74,6 +74,10 @@ public:
     uint32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodePrepareInfo& info) override;
     // One sheet reference per material slot, falling back to the renderer-wide sheet.
     bool FlattenCustomPropertiesPerMaterial(PageAllocatorBlock& allocator, RenderNode& node) const;
+    // The node data a renderer type fills the same way whatever it draws, from the basic data to the shared
+    // materials: custom properties (per material or renderer-wide), LOD mask, instance ID, cleared probes. False
+    // when one cannot be flattened; the node's references are then released.
+    bool FlattenCommonNodeData(RenderNode& node, PageAllocatorBlock& allocator, float lodFade, bool inJob);
     // 0 without a LOD group; else bit i for every level i of the group that lists this renderer.
     uint8_t GetLODMask() const;
     void GetLODInfo(int32_t& index, uint8_t& mask) const;
