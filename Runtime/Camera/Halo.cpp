@@ -296,6 +296,12 @@ void HaloManager::RenderHalos(const CullResults& results, const Matrix4x4f& view
     }
 
     GfxDevice& device = GetGfxDevice();
+    // The device's dynamic buffer owns the thread buffers reserved below and releases them with the device.
+    if (device.GetDynamicVBO() == nullptr)
+    {
+        FreeHaloJob(records);
+        return;
+    }
     DynamicBufferHandle vertexChunk =
         BeginDynamicBufferWrite(device, kDynamicBufferVertex, totalVertices, uint32_t(sizeof(HaloVertex)));
     uint32_t fence = AllocateGeometryJobFenceNumber();
