@@ -1,13 +1,15 @@
-// A 3D text in the built-in font seen by a camera on Mesa: the built-in resource file is written with the font,
-// its atlas, "Font.shader" and the Material "Arial.ttf"; a TextMesh with no font of its own takes the built-in
-// one, its MeshRenderer's empty slot the font's material, and the camera's forward loop draws it. Read-back
-// pixels change only inside the text's projected bounds, and each letter's own area is covered.
+// Texts in the built-in font seen by a camera on Mesa: the built-in resource file is written with the font,
+// its atlas, "Font.shader" and the Material "Arial.ttf". A TextMesh with no font of its own takes the built-in
+// one, its MeshRenderer's empty slot the font's material, and the camera's forward loop draws it; a GUIText
+// with neither font nor material is drawn by the camera's GUI layer. Read-back pixels change only inside the
+// text's projected bounds (its screen rectangle), and each letter's own area is covered.
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/Public/TextMesh.h"
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -152,5 +154,55 @@ TEST_F(BuiltinFontTextPixelsTest, ACameraShowsBothLettersOfAThreeDTextInsideItsB
         previous = lit;
     }
     EXPECT_EQ(2, runs) << "two stems at row " << row;
+}
+
+TEST_F(BuiltinFontTextPixelsTest, ACamerasGUILayerShowsBothLettersOfAGUITextInsideItsScreenRectangle)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    AddComponent<GUILayer>(camera.GetGameObject());
+    GameObject& go = NewGameObject("GUI Hi");
+    m_GameObjects.push_back(&go);
+    // Off the centre: pixel correction puts the text on whole pixels from any position.
+    go.GetTransformPtr()->SetPosition(Vector3f(0.47f, 0.53f, 0));
+    TextRenderingPrivate::GUIText& gui = AddComponent<TextRenderingPrivate::GUIText>(go);
+    gui.m_Text = "Hi";
+    gui.m_Anchor = TextRendering::kMiddleCenter;
+    gui.m_Alignment = TextRendering::kAlignCenter;
+    gui.m_Color = ColorRGBA32(255, 0, 0, 255);
+
+    const std::vector<Pixel> frame = Render(camera);
+
+    const Rectf rect = gui.GetScreenRect(camera.GetCameraRect());
+    ASSERT_GT(rect.width, 10.0f);
+    EXPECT_EQ(std::floor(rect.x), rect.x) << "whole pixels";
+    EXPECT_EQ(std::floor(rect.y), rect.y);
+    EXPECT_NEAR(0.47f * 64, rect.x + rect.width / 2, 1.0f);
+    EXPECT_NEAR(0.53f * 64, rect.y + rect.height / 2, 1.0f);
+    // H and i apart at the i's cursor position.
+    const std::u16string text = u"Hi";
+    TextRendering::TextMeshGenerator* mesh = TextRendering::TextMeshGenerator::Get(
+        reinterpret_cast<const uint16_t*>(text.data()), 2, nullptr, gui.m_Anchor, gui.m_Alignment, true, true,
+        gui.m_Color, 0, 0, 4, 1, 1, 0, 5);
+    const float split = rect.x + (mesh->GetCharacterPositions()[1].x - mesh->GetTextRect().x);
+    int left = 0, right = 0, outside = 0, red[2] = {0, 0};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+        {
+            const Pixel& p = At(frame, x, y);
+            if (!Lit(p))
+                continue;
+            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+            if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 || cy > rect.y + rect.height + 1)
+                ++outside;
+            const int letter = cx < split ? 0 : 1;
+            (letter == 0 ? left : right) += 1;
+            red[letter] = std::max(red[letter], int(p[0]));
+            EXPECT_EQ(0, p[1]) << "only the red text over blue at " << x << "," << y;
+        }
+    EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
+    EXPECT_GT(left, 15) << "H has coverage";
+    EXPECT_GT(right, 4) << "i has coverage";
+    EXPECT_GT(red[0], 200);
+    EXPECT_GT(red[1], 200);
 }
 } // namespace
