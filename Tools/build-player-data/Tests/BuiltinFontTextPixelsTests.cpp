@@ -160,49 +160,69 @@ TEST_F(BuiltinFontTextPixelsTest, ACamerasGUILayerShowsBothLettersOfAGUITextInsi
 {
     Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
     AddComponent<GUILayer>(camera.GetGameObject());
-    GameObject& go = NewGameObject("GUI Hi");
-    m_GameObjects.push_back(&go);
-    // Off the centre: pixel correction puts the text on whole pixels from any position.
-    go.GetTransformPtr()->SetPosition(Vector3f(0.47f, 0.53f, 0));
-    TextRenderingPrivate::GUIText& gui = AddComponent<TextRenderingPrivate::GUIText>(go);
-    gui.m_Text = "Hi";
-    gui.m_Anchor = TextRendering::kMiddleCenter;
-    gui.m_Alignment = TextRendering::kAlignCenter;
-    gui.m_Color = ColorRGBA32(255, 0, 0, 255);
+    // Off the centre: pixel correction puts the text on whole pixels from any position; without it the
+    // transform's scale sizes the text (a twentieth of the font's pixel scale per unit).
+    struct Case
+    {
+        bool pixelCorrect;
+        Vector3f position, scale;
+    } cases[] = {{true, {0.47f, 0.53f, 0}, {1, 1, 1}}, {false, {0.52f, 0.45f, 0}, {6, 6, 1}}};
+    for (const Case& c : cases)
+    {
+        GameObject& go = NewGameObject("GUI Hi");
+        m_GameObjects.push_back(&go);
+        go.GetTransformPtr()->SetPosition(c.position);
+        go.GetTransformPtr()->SetLocalScale(c.scale);
+        TextRenderingPrivate::GUIText& gui = AddComponent<TextRenderingPrivate::GUIText>(go);
+        gui.m_Text = "Hi";
+        gui.m_Anchor = TextRendering::kMiddleCenter;
+        gui.m_Alignment = TextRendering::kAlignCenter;
+        gui.m_Color = ColorRGBA32(255, 0, 0, 255);
+        gui.m_PixelCorrect = c.pixelCorrect;
 
-    const std::vector<Pixel> frame = Render(camera);
+        const std::vector<Pixel> frame = Render(camera);
 
-    const Rectf rect = gui.GetScreenRect(camera.GetCameraRect());
-    ASSERT_GT(rect.width, 10.0f);
-    EXPECT_EQ(std::floor(rect.x), rect.x) << "whole pixels";
-    EXPECT_EQ(std::floor(rect.y), rect.y);
-    EXPECT_NEAR(0.47f * 64, rect.x + rect.width / 2, 1.0f);
-    EXPECT_NEAR(0.53f * 64, rect.y + rect.height / 2, 1.0f);
-    // H and i apart at the i's cursor position.
-    const std::u16string text = u"Hi";
-    TextRendering::TextMeshGenerator* mesh = TextRendering::TextMeshGenerator::Get(
-        reinterpret_cast<const uint16_t*>(text.data()), 2, nullptr, gui.m_Anchor, gui.m_Alignment, true, true,
-        gui.m_Color, 0, 0, 4, 1, 1, 0, 5);
-    const float split = rect.x + (mesh->GetCharacterPositions()[1].x - mesh->GetTextRect().x);
-    int left = 0, right = 0, outside = 0, red[2] = {0, 0};
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
+        const Rectf rect = gui.GetScreenRect(camera.GetCameraRect());
+        ASSERT_GT(rect.width, 10.0f) << c.pixelCorrect;
+        if (c.pixelCorrect)
         {
-            const Pixel& p = At(frame, x, y);
-            if (!Lit(p))
-                continue;
-            const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-            if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 || cy > rect.y + rect.height + 1)
-                ++outside;
-            const int letter = cx < split ? 0 : 1;
-            (letter == 0 ? left : right) += 1;
-            red[letter] = std::max(red[letter], int(p[0]));
-            EXPECT_EQ(0, p[1]) << "only the red text over blue at " << x << "," << y;
+            EXPECT_EQ(std::floor(rect.x), rect.x) << "whole pixels";
+            EXPECT_EQ(std::floor(rect.y), rect.y);
         }
-    EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
-    EXPECT_GT(left, 15) << "H has coverage";
-    EXPECT_GT(right, 4) << "i has coverage";
-    EXPECT_GT(red[0], 200);
-    EXPECT_GT(red[1], 200);
+        EXPECT_NEAR(c.position.x * 64, rect.x + rect.width / 2, 1.0f) << c.pixelCorrect;
+        EXPECT_NEAR(c.position.y * 64, rect.y + rect.height / 2, 1.0f) << c.pixelCorrect;
+        // H and i apart at the i's cursor position, as a share of the text's width.
+        const std::u16string text = u"Hi";
+        TextRendering::TextMeshGenerator* mesh = TextRendering::TextMeshGenerator::Get(
+            reinterpret_cast<const uint16_t*>(text.data()), 2, nullptr, gui.m_Anchor, gui.m_Alignment, true,
+            c.pixelCorrect, gui.m_Color, 0, 0, 4, 1, 1, 0, 5);
+        const Rectf& layout = mesh->GetTextRect();
+        const float split =
+            rect.x + rect.width * (mesh->GetCharacterPositions()[1].x - layout.x) / std::max(layout.width, 1.0f);
+        int left = 0, right = 0, outside = 0, red[2] = {0, 0};
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const Pixel& p = At(frame, x, y);
+                if (!Lit(p))
+                    continue;
+                const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+                if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 ||
+                    cy > rect.y + rect.height + 1)
+                    ++outside;
+                const int letter = cx < split ? 0 : 1;
+                (letter == 0 ? left : right) += 1;
+                red[letter] = std::max(red[letter], int(p[0]));
+                EXPECT_EQ(0, p[1]) << "only the red text over blue at " << x << "," << y;
+            }
+        EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
+        EXPECT_GT(left, 15) << "H has coverage";
+        EXPECT_GT(right, 4) << "i has coverage";
+        EXPECT_GT(red[0], 200);
+        EXPECT_GT(red[1], 200);
+        // The next case draws alone.
+        DestroyGameObject(go);
+        m_GameObjects.pop_back();
+    }
 }
 } // namespace
