@@ -7,6 +7,7 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontImpl.h"
 #include "Modules/TextRendering/Public/TextMesh.h"
+#include "Modules/TextRendering/Tests/TextMeshPixelCheck.h"
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
@@ -24,22 +25,6 @@
 namespace
 {
 const shaderdraw::Pixel kBackdrop = {0, 0, 255, 255};
-
-struct PixelBox
-{
-    int x0, y0, x1, y1; // inclusive, rows from the bottom
-    bool Contains(int x, int y, int margin) const
-    {
-        return x >= x0 - margin && x <= x1 + margin && y >= y0 - margin && y <= y1 + margin;
-    }
-};
-
-// World x and y under the orthographic camera of size 1 over the 64 x 64 screen.
-PixelBox ToPixels(float minX, float minY, float maxX, float maxY)
-{
-    auto px = [](float v) { return int(std::floor((v + 1.0f) * 32.0f)); };
-    return PixelBox{px(minX), px(minY), px(maxX) - 1, px(maxY) - 1};
-}
 
 class BuiltinFontTextPixelsTest : public RenderLoopGLESTest
 {
@@ -68,7 +53,6 @@ protected:
         TextRendering::TextMeshGenerator::Flush();
         ClearStaticMeshVertexFormats();
     }
-    static bool Lit(const Pixel& p) { return p != kBackdrop; }
 };
 
 TEST_F(BuiltinFontTextPixelsTest, ACameraShowsBothLettersOfAThreeDTextInsideItsBounds)
@@ -104,56 +88,10 @@ TEST_F(BuiltinFontTextPixelsTest, ACameraShowsBothLettersOfAThreeDTextInsideItsB
 
     const std::vector<Pixel> frame = Render(camera);
 
-    const AABB bounds = mesh->GetLocalAABB();
-    const PixelBox all = ToPixels(at.x + bounds.GetMin().x, at.y + bounds.GetMin().y, at.x + bounds.GetMax().x,
-                                  at.y + bounds.GetMax().y);
-    ASSERT_GT(all.x1 - all.x0, 20) << "the text spans a good part of the screen";
-    dynamic_array<Vector3f> positions(kMemTempAlloc);
-    mesh->GetVertices(positions);
-    PixelBox letters[2];
-    for (int q = 0; q < 2; ++q)
-    {
-        const Vector3f* v = &positions[size_t(q) * 4];
-        letters[q] = ToPixels(at.x + std::min(v[0].x, v[2].x), at.y + std::min(v[0].y, v[2].y),
-                              at.x + std::max(v[0].x, v[2].x), at.y + std::max(v[0].y, v[2].y));
-    }
-    int inside[2] = {0, 0}, red[2] = {0, 0}, outsideBounds = 0, outsideLetters = 0;
+    textpixeltest::ExpectLettersOfHi(frame, *mesh, at, kBackdrop);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-        {
-            const Pixel& p = At(frame, x, y);
-            if (!Lit(p))
-                continue;
-            outsideBounds += all.Contains(x, y, 1) ? 0 : 1;
-            bool inLetter = false;
-            for (int q = 0; q < 2; ++q)
-                if (letters[q].Contains(x, y, 1))
-                {
-                    ++inside[q];
-                    red[q] = std::max(red[q], int(p[0]));
-                    inLetter = true;
-                }
-            outsideLetters += inLetter ? 0 : 1;
-            EXPECT_EQ(0, p[1]) << "only the red text over blue at " << x << "," << y;
-        }
-    EXPECT_EQ(0, outsideBounds) << "bounds " << all.x0 << "," << all.y0 << " to " << all.x1 << "," << all.y1;
-    EXPECT_EQ(0, outsideLetters) << "nothing between or around the letters";
-    EXPECT_GT(inside[0], 30) << "H has coverage";
-    EXPECT_GT(inside[1], 8) << "i has coverage";
-    // Each letter's stems cover whole pixels in the text's colour.
-    EXPECT_GT(red[0], 200);
-    EXPECT_GT(red[1], 200);
-    // The H's two stems are lit above the crossbar and the gap between them is not.
-    const int row = (letters[0].y0 + 3 * letters[0].y1) / 4;
-    int runs = 0;
-    bool previous = false;
-    for (int x = letters[0].x0; x <= letters[0].x1; ++x)
-    {
-        const bool lit = At(frame, x, row)[0] > 128;
-        runs += lit && !previous ? 1 : 0;
-        previous = lit;
-    }
-    EXPECT_EQ(2, runs) << "two stems at row " << row;
+            EXPECT_EQ(0, At(frame, x, y)[1]) << "only the red text over blue at " << x << "," << y;
 }
 
 TEST_F(BuiltinFontTextPixelsTest, ACamerasGUILayerShowsBothLettersOfAGUITextInsideItsScreenRectangle)
@@ -199,27 +137,10 @@ TEST_F(BuiltinFontTextPixelsTest, ACamerasGUILayerShowsBothLettersOfAGUITextInsi
         const Rectf& layout = mesh->GetTextRect();
         const float split =
             rect.x + rect.width * (mesh->GetCharacterPositions()[1].x - layout.x) / std::max(layout.width, 1.0f);
-        int left = 0, right = 0, outside = 0, red[2] = {0, 0};
+        textpixeltest::ExpectLettersOfHiInRect(frame, rect, split, kBackdrop);
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-            {
-                const Pixel& p = At(frame, x, y);
-                if (!Lit(p))
-                    continue;
-                const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-                if (cx < rect.x - 1 || cx > rect.x + rect.width + 1 || cy < rect.y - 1 ||
-                    cy > rect.y + rect.height + 1)
-                    ++outside;
-                const int letter = cx < split ? 0 : 1;
-                (letter == 0 ? left : right) += 1;
-                red[letter] = std::max(red[letter], int(p[0]));
-                EXPECT_EQ(0, p[1]) << "only the red text over blue at " << x << "," << y;
-            }
-        EXPECT_EQ(0, outside) << rect.x << "," << rect.y << " " << rect.width << " x " << rect.height;
-        EXPECT_GT(left, 15) << "H has coverage";
-        EXPECT_GT(right, 4) << "i has coverage";
-        EXPECT_GT(red[0], 200);
-        EXPECT_GT(red[1], 200);
+                EXPECT_EQ(0, At(frame, x, y)[1]) << "only the red text over blue at " << x << "," << y;
         // The next case draws alone.
         DestroyGameObject(go);
         m_GameObjects.pop_back();
