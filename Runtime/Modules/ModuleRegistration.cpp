@@ -28,6 +28,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
+ZORVA_DECLARE_CLASS_REGISTRATION(Texture2DArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(SparseTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(RenderTexture)
 ZORVA_DECLARE_CLASS_REGISTRATION(LowerResBlitTexture)
@@ -149,6 +150,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Texture2D(kCoreModule);
     RegisterClass_Cubemap(kCoreModule);
     RegisterClass_Texture3D(kCoreModule);
+    RegisterClass_Texture2DArray(kCoreModule);
     RegisterClass_CubemapArray(kCoreModule);
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);

@@ -85,7 +85,8 @@ protected:
                                      "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
                                      "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
                                      "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
-                                     "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
+                                     "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray",
+                                     "ZorvaDefault2DArray"};
         std::set<Texture*> built;
         for (const char* name : names)
             if (Texture* texture = FindBuiltinTexture(name))
