@@ -8,7 +8,7 @@
 //   <frame> key <code> down|up    a hardware key (a key code of the legacy input, 1 to 669)
 //   <frame> screenshot <file>     the back buffer after that frame, as a PNG file
 //
-// Frames count from 1, the first frame scripts see; positions are screen pixels with the origin at the bottom
+// Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are screen pixels with the origin at the bottom
 // left. Frame numbers never go backwards; blank lines are skipped. The finger is one: a down while it is down,
 // or a move or up while it is not, is refused. Touches take the path a finger takes (the key window's hit
 // test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A screenshot's file
