@@ -8,12 +8,12 @@
 //   <frame> key <code> down|up    a hardware key (a key code of the legacy input, 1 to 669)
 //   <frame> screenshot <file>     the back buffer after that frame, as a PNG file
 //
-// Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are screen pixels with the origin at the bottom
-// left. Frame numbers never go backwards; blank lines are skipped. The finger is one: a down while it is down,
-// or a move or up while it is not, is refused. Touches take the path a finger takes (the key window's hit
-// test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A screenshot's file
-// is named relative to the script's folder and never leaves it. The script is outside input: its size, its
-// lines, its numbers and its names are checked before anything is played.
+// Frames count the frames that take input, from 1 (frames while the splash screen plays take none); positions are
+// screen pixels with the origin at the bottom left. Frame numbers never go backwards; blank lines are skipped. The
+// finger is one: a down while it is down, or a move or up while it is not, is refused. Touches take the path a finger
+// takes (the key window's hit test, the view's touch callbacks, the shell's touch table); keys the shell's key path. A
+// screenshot's file is named relative to the script's folder and never leaves it. The script is outside input: its
+// size, its lines, its numbers and its names are checked before anything is played.
 
 #include <cstddef>
 #include <cstdint>
