@@ -128,8 +128,8 @@ protected:
             if (Object* gameObject = Object::IDToPointer(id))
                 DestroyObjectHighLevel(gameObject);
         m_GameObjects.clear();
-        for (RenderTexture* texture : m_Textures)
-            DestroyObjectHighLevel(texture);
+        if (m_Texture != nullptr)
+            DestroyObjectHighLevel(m_Texture);
         GetRendererScene().ApplyPendingChanges();
         SetScreenManager(m_PreviousScreen);
         SetManagerInSlot(ManagerContext::kInputManager, nullptr);
@@ -163,14 +163,6 @@ protected:
         m_Physics.hits3D[camera.GetGameObjectPtr()] = hit3D;
         m_Physics.hits2D[camera.GetGameObjectPtr()] = hit2D;
     }
-    RenderTexture& NewTexture()
-    {
-        RenderTexture* texture = CreateObjectFromCode<RenderTexture>();
-        texture->SetWidth(16);
-        texture->SetHeight(16);
-        m_Textures.push_back(texture);
-        return *texture;
-    }
     // One frame of the dispatcher with button 0 as given (a change of state is a press or a release).
     std::vector<std::string> Frame(bool buttonDown, float x = 50, float y = 50, int32_t skipTextureCameras = 1)
     {
@@ -188,7 +180,7 @@ protected:
     TestScreenManager m_Screen;
     ScreenManager* m_PreviousScreen = nullptr;
     PhysicsDouble m_Physics;
-    std::vector<RenderTexture*> m_Textures;
+    RenderTexture* m_Texture = nullptr;
 };
 
 TEST_F(SendMouseEventsTest, APressAndReleaseOverOneObjectClicksIt)
@@ -222,7 +214,10 @@ TEST_F(SendMouseEventsTest, TextureCamerasAndCamerasAwayFromThePointerHitNothing
     Component* a = Receiver("A");
     ::Camera& camera = AddCamera("Texture camera", 0);
     Hits(camera, a, a);
-    camera.SetTargetTexture(&NewTexture());
+    m_Texture = CreateObjectFromCode<RenderTexture>();
+    m_Texture->SetWidth(16);
+    m_Texture->SetHeight(16);
+    camera.SetTargetTexture(m_Texture);
     EXPECT_EQ(Messages{}, Frame(true));
     EXPECT_EQ(Messages{}, Frame(false));
     EXPECT_TRUE(m_Physics.queries.empty());
