@@ -96,7 +96,7 @@ void SendMouseEvents::SetMouseMoved()
     guiTookMouse = true;
 }
 
-// Cameras carry no GUI layer component in this engine yet, so no camera has one to ask and the slot stays as
+// Scripts have no GUI layer class yet to look up on the camera, so no GUI layer is asked and the slot stays as
 // earlier cameras left it.
 void SendMouseEvents::HitTestGuiLayer(Camera* camera, Vector3, HitInfo&)
 {
