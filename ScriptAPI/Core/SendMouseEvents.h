@@ -4,7 +4,7 @@
 // OnMouseDragging, OnMouseClick, OnMouseRelease, OnMouseArrive, OnMouseHover and OnMouseLeave. The engine
 // calls DoSendMouseEvents once a frame; the immediate-mode GUI calls SetMouseMoved when it took the mouse.
 // Three hit slots are kept apart: the GUI layer's, the 3D rays' and the 2D rays'.
-// Cameras are asked through the camera script class: their list, target, rectangle, GUI layer and ray queries.
+// Cameras are asked through the camera script class: their list, target, rectangle and ray queries.
 
 #include "ScriptAPI/Core/Vector3.h"
 
