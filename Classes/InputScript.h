@@ -63,6 +63,8 @@ public:
     // The screenshots of the frames up to `completedFrame` not taken yet, each handed to `write` once; false
     // when a write failed (reported).
     bool TakeScreenshots(int64_t completedFrame, bool (*write)(const char* path));
+    // How many events belong to frames after `frame`: those a run that ended there never played.
+    size_t EventsAfter(int64_t frame) const;
 
 private:
     std::vector<InputScriptEvent> m_Events;

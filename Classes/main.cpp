@@ -317,6 +317,15 @@ public:
             PrintConsole("The screenshot could not be written to %s\n", s_Options.screenshot);
             s_Status = 1;
         }
+        // A script the run ended before is not a run that played it.
+        const size_t unplayed = s_Options.hasInputScript ? s_InputScript.EventsAfter(ZorvaGetInputFrameCount()) : 0;
+        if (unplayed != 0)
+        {
+            PrintConsole("The input script's last %zu event(s) come after frame %lld, the last that took input, and "
+                         "were not played\n",
+                         unplayed, static_cast<long long>(ZorvaGetInputFrameCount()));
+            s_Status = 1;
+        }
         ZorvaAppController::applicationWillTerminate();
     }
 };

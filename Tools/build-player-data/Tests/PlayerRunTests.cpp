@@ -1614,6 +1614,12 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, refused.find("back.txt, line 2: frame 2 comes after frame 3")) << refused;
     EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
+
+    // A run that ends before the script's last frames says so and fails.
+    m_Folder.WriteFile("late.txt", "1 key 32 down\n1000000 key 32 up\n");
+    const std::string cut = PlayGame({"-input", m_Folder.Path("late.txt")}, status, "5");
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
