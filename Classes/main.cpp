@@ -275,17 +275,11 @@ public:
         setQuitHandler([] { ios::RequestTerminateApplication(); });
     }
 
-    // The script's input of the frame about to run, before the frame takes its input.
-    static void PlayScriptedInput()
-    {
-        if (s_Options.hasInputScript)
-            s_InputScript.PlayInput(Frames() + 1);
-    }
-
+    // The screenshots of the frames that took input so far and have been rendered since.
     static void TakeScriptedScreenshots()
     {
         if (s_Options.hasInputScript &&
-            !s_InputScript.TakeScreenshots(Frames(), [](const char* path)
+            !s_InputScript.TakeScreenshots(ZorvaGetInputFrameCount(), [](const char* path)
                                            { return GetShellFlags().graphicsReady && ZorvaWriteScreenshotPNG(path); }))
             s_Status = 1;
     }
@@ -297,7 +291,6 @@ public:
         if (s_Options.assetBundle != nullptr)
             ShowAssetBundle(s_Options.assetBundle);
         // The first frames are run here (one unpresented, then the first repaint), the others by the display link.
-        PlayScriptedInput();
         ZorvaAppController::showGameUI();
     }
 
@@ -306,7 +299,6 @@ public:
         if (FrameLimitReached())
             return;
         TakeScriptedScreenshots();
-        PlayScriptedInput();
         ZorvaAppController::repaint();
         TakeScriptedScreenshots();
         if (ios::HostWindow::IsOpen())
@@ -323,6 +315,15 @@ public:
             (!GetShellFlags().graphicsReady || !ZorvaWriteScreenshotPNG(s_Options.screenshot)))
         {
             PrintConsole("The screenshot could not be written to %s\n", s_Options.screenshot);
+            s_Status = 1;
+        }
+        // A script the run ended before is not a run that played it.
+        const size_t unplayed = s_Options.hasInputScript ? s_InputScript.EventsAfter(ZorvaGetInputFrameCount()) : 0;
+        if (unplayed != 0)
+        {
+            PrintConsole("The input script's last %zu event(s) come after frame %lld, the last that took input, and "
+                         "were not played\n",
+                         unplayed, static_cast<long long>(ZorvaGetInputFrameCount()));
             s_Status = 1;
         }
         ZorvaAppController::applicationWillTerminate();
@@ -396,6 +397,8 @@ int main(int argc, char** argv)
             return 1;
         }
         s_Options.hasInputScript = true;
+        // Each frame's scripted input is played as that frame takes its input.
+        ZorvaSetFrameInputHook([](int64_t inputFrame) { s_InputScript.PlayInput(inputFrame); });
     }
     s_Options.assetBundle = FindOption(argc, argv, "-assetbundle");
     s_Options.screenshot = FindOption(argc, argv, "-screenshot");

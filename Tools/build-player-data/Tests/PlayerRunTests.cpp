@@ -1576,11 +1576,13 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
 {
     m_Folder.WriteFile("swipe.txt", "3 down 100 200\n4 move 150 220\n5 up 160 230\n5 screenshot swipe.png\n");
     int status = -1;
-    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "8", false);
+    // The script's frames are those that take input; the splash screen's frames, as many as its time lasts,
+    // come before them.
+    const std::string output = PlayGame({"-input", m_Folder.Path("swipe.txt")}, status, "40", false);
     EXPECT_EQ(0, status) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
     EXPECT_TRUE(InOrder(output, {"Probe: touch count 1; touch 0 Began at (100.0, 200.0)\n",
                                  "Probe: touch count 1; touch 0 Moved at (150.0, 220.0)\n",
-                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 8 frames\n"}))
+                                 "Probe: touch count 1; touch 0 Ended at (160.0, 230.0)\n", "Ran 40 frames\n"}))
         << output.substr(output.size() > 20000 ? output.size() - 20000 : 0);
     size_t lines = 0;
     for (size_t at = output.find("Probe: touch count"); at != std::string::npos;
@@ -1590,7 +1592,20 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
-    EXPECT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+    ASSERT_TRUE(ReadPNG(m_Folder.Path("swipe.png"), width, height, pixels) && width > 0 && height > 0);
+    // The frame, not an empty buffer: the sample camera's background (0.1, 0.2, 0.3) and the board's tiles in
+    // their flat colour (0.95, 0.65, 0.2) each cover a good part of it.
+    const auto share = [&](std::array<int, 3> colour)
+    {
+        size_t matching = 0;
+        for (size_t at = 0; at + 3 < pixels.size(); at += 4)
+            if (std::abs(pixels[at] - colour[0]) <= 1 && std::abs(pixels[at + 1] - colour[1]) <= 1 &&
+                std::abs(pixels[at + 2] - colour[2]) <= 1)
+                ++matching;
+        return double(matching) / (double(width) * height);
+    };
+    EXPECT_GT(share({26, 51, 77}), 0.5) << "the background";
+    EXPECT_GT(share({242, 166, 51}), 0.05) << "the tiles";
 
     // Frames that go backwards stop the run before its first frame and name the line.
     m_Folder.WriteFile("back.txt", "3 down 1 1\n2 up 1 1\n");
@@ -1600,6 +1615,12 @@ TEST_F(GameRunTest, AnInputScriptSwipesAFingerThatScriptsReadAndTakesItsScreensh
     EXPECT_EQ(1, status);
     EXPECT_NE(std::string::npos, refused.find("back.txt, line 2: frame 2 comes after frame 3")) << refused;
     EXPECT_EQ(std::string::npos, refused.find("Ran ")) << refused;
+
+    // A run that ends before the script's last frames says so and fails.
+    m_Folder.WriteFile("late.txt", "1 key 32 down\n1000000 key 32 up\n");
+    const std::string cut = PlayGame({"-input", m_Folder.Path("late.txt")}, status, "5");
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, cut.find("The input script's last 1 event(s) come after frame ")) << cut;
 }
 
 TEST_F(PlayerRunTest, ASeedThatIsNoWholeNumberOf32BitsOrAnOptionWithoutItsValueIsAUsageError)
