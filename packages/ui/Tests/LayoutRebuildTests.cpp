@@ -1,6 +1,7 @@
 // The layout rebuilder and the size queries: which root a change queues, one entry per root, the order of the
 // four passes over a subtree, and how the layout elements of one object combine into one size.
 
+#include "packages/ui/Core/ListPool.h"
 #include "packages/ui/Layout/ContentSizeFitter.h"
 #include "packages/ui/Layout/LayoutElement.h"
 #include "packages/ui/Layout/LayoutUtility.h"
@@ -206,5 +207,65 @@ TEST_F(LayoutRebuildTest, TheHighestPrioritySetValueWinsAndTheLargestAmongEquals
     EXPECT_FLOAT_EQ(0, LayoutUtility::GetLayoutProperty(
                            nullptr, [](ZorvaEngine::UI::ILayoutElement* e) { return e->get_minWidth(); }, 7.0f))
         << "a null rect reads 0 whatever the default";
+}
+} // namespace
+
+namespace
+{
+TEST_F(LayoutRebuildTest, AFitterSizesItsRectBeforeTheGroupOnItsObjectPlacesTheChildren)
+{
+    GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
+    // The group comes first on the object: only the rule that self controllers run first puts the fitter ahead.
+    auto* group = panel->AddComponent<VerticalLayoutGroup>();
+    group->set_childControlHeight(false);
+    group->set_childForceExpandHeight(false);
+    group->set_childAlignment(ZorvaEngine::TextAnchor::MiddleCenter);
+    auto* fitter = panel->AddComponent<ZorvaEngine::UI::ContentSizeFitter>();
+    fitter->set_verticalFit(ZorvaEngine::UI::ContentSizeFitter::FitMode::PreferredSize);
+    GameObject* first = UIObject("first", panel, ZorvaEngine::Vector2(10, 30));
+    UIObject("second", panel, ZorvaEngine::Vector2(10, 50));
+    WillRender();
+    EXPECT_NEAR(80, RectOf(panel)->get_rect().get_height(), 0.01f);
+    // Placed in the fitted 80: no surplus to centre in, so the first row starts at the top.
+    EXPECT_NEAR(-15, RectOf(first)->get_anchoredPosition().y, 0.01f);
+    for (const LogCapture::Entry& entry : m_Log->Entries())
+        ADD_FAILURE() << entry.message;
+}
+
+TEST_F(LayoutRebuildTest, TheEngineAskingToReapplyDrivenValuesQueuesTheLayoutAbove)
+{
+    GameObject* column = UIObject("column", CanvasObject());
+    column->AddComponent<VerticalLayoutGroup>();
+    GameObject* child = UIObject("child", column);
+    WillRender();
+    ASSERT_TRUE(QueuedRoots().empty());
+    RectTransform::SendReapplyDrivenProperties(RectOf(child));
+    EXPECT_EQ(std::vector<ZorvaEngine::Transform*>{column->get_transform()}, QueuedRoots());
+}
+
+TEST_F(LayoutRebuildTest, PoolsHandOutReleasedObjectsAndReportADoubleRelease)
+{
+    using ZorvaEngine::UI::ObjectPool;
+    auto* pool = Tarvik::New<ObjectPool<LayoutRebuilder>>(nullptr, nullptr);
+    m_Kept.push_back(Tarvik::NewStrongHandle(pool));
+    LayoutRebuilder* a = pool->Get();
+    LayoutRebuilder* b = pool->Get();
+    EXPECT_EQ(2, pool->get_countAll());
+    pool->Release(a);
+    EXPECT_TRUE(m_Log->Entries().empty());
+    pool->Release(a);
+    EXPECT_EQ(1, m_Log->Count("already released")) << "releasing the top object again is reported";
+    pool->Release(b);
+    EXPECT_EQ(3, pool->get_countInactive()) << "and still pushed";
+    EXPECT_EQ(b, pool->Get()) << "the last released comes out first";
+    EXPECT_EQ(2, pool->get_countAll()) << "nothing new was made";
+
+    auto* list = ZorvaEngine::UI::ListPool<int32_t>::Get();
+    list->Add(4);
+    ZorvaEngine::UI::ListPool<int32_t>::Release(list);
+    auto* again = ZorvaEngine::UI::ListPool<int32_t>::Get();
+    EXPECT_EQ(list, again);
+    EXPECT_EQ(0, again->Count()) << "released lists come back empty";
+    ZorvaEngine::UI::ListPool<int32_t>::Release(again);
 }
 } // namespace
