@@ -135,7 +135,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
     const Vector2 requiredSpace(
         static_cast<float>(actualCellCountX) * m_CellSize.x + static_cast<float>(actualCellCountX - 1) * m_Spacing.x,
         static_cast<float>(actualCellCountY) * m_CellSize.y + static_cast<float>(actualCellCountY - 1) * m_Spacing.y);
-    const Vector2 startOffset(GetStartOffset(0, requiredSpace.x), GetStartOffset(1, requiredSpace.y));
+    const Vector2 startOffset(GetStartOffset(0, requiredSpace.x, size.x), GetStartOffset(1, requiredSpace.y, size.y));
     for (int32_t i = 0; i < childCount; ++i)
     {
         int32_t positionX, positionY;

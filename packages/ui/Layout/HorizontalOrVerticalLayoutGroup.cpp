@@ -32,11 +32,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int32_
         flexible = 0;
     }
     else
-    {
-        min = LayoutUtility::GetMinSize(child, axis);
-        preferred = LayoutUtility::GetPreferredSize(child, axis);
-        flexible = LayoutUtility::GetFlexibleSize(child, axis);
-    }
+        LayoutUtility::GetSizes(child, axis, min, preferred, flexible);
     if (childForceExpand)
         flexible = std::max(flexible, 1.0f);
 }
@@ -109,7 +105,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
             GetChildSizes(child, axis, controlSize, childForceExpandSize, min, preferred, flexible);
             const float scaleFactor = useScale ? child->get_localScale().get_Item(axis) : 1.0f;
             const float requiredSpace = ClampToRange(innerSize, min, flexible > 0 ? size : preferred);
-            const float startOffset = GetStartOffset(axis, requiredSpace * scaleFactor);
+            const float startOffset = GetStartOffset(axis, requiredSpace * scaleFactor, size);
             if (controlSize)
                 SetChildAlongAxisWithScale(child, axis, startOffset, requiredSpace, scaleFactor);
             else
@@ -127,7 +123,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     if (surplusSpace > 0)
     {
         if (GetTotalFlexibleSize(axis) == 0)
-            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - combinedPadding);
+            pos = GetStartOffset(axis, GetTotalPreferredSize(axis) - combinedPadding, size);
         else if (GetTotalFlexibleSize(axis) > 0)
             itemFlexibleMultiplier = surplusSpace / GetTotalFlexibleSize(axis);
     }

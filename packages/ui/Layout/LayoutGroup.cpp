@@ -52,9 +52,13 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
 
 float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding)
 {
+    return GetStartOffset(axis, requiredSpaceWithoutPadding, get_rectTransform()->get_rect().get_size().get_Item(axis));
+}
+
+float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding, float availableSpace)
+{
     const float requiredSpace = requiredSpaceWithoutPadding +
                                 static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
-    const float availableSpace = get_rectTransform()->get_rect().get_size().get_Item(axis);
     const float surplusSpace = availableSpace - requiredSpace;
     const float alignmentOnAxis = GetAlignmentOnAxis(axis);
     return static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top()) +
@@ -177,7 +181,7 @@ TARVIK_REGISTER(ZorvaEngine::UI::LayoutGroup, ZorvaEngine::UI::kUIImage, "ZorvaE
     r.Method("GetTotalMinSize", &LayoutGroup::GetTotalMinSize);
     r.Method("GetTotalPreferredSize", &LayoutGroup::GetTotalPreferredSize);
     r.Method("GetTotalFlexibleSize", &LayoutGroup::GetTotalFlexibleSize);
-    r.Method("GetStartOffset", &LayoutGroup::GetStartOffset);
+    r.Method("GetStartOffset", static_cast<float (LayoutGroup::*)(int32_t, float)>(&LayoutGroup::GetStartOffset));
     r.Method("GetAlignmentOnAxis", &LayoutGroup::GetAlignmentOnAxis);
     r.Method("SetLayoutInputForAxis", &LayoutGroup::SetLayoutInputForAxis);
     r.Method("SetChildAlongAxis", static_cast<void (LayoutGroup::*)(ZorvaEngine::RectTransform*, int32_t, float)>(

@@ -47,6 +47,8 @@ public:
     float GetTotalFlexibleSize(int32_t axis) { return m_TotalFlexibleSize.get_Item(axis); }
     // Where a run of the given length starts: the padding plus the alignment's share of the surplus.
     float GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding);
+    // The same with the rect's size on the axis already read: a placement loop reads it once.
+    float GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding, float availableSpace);
     // 0, 0.5 or 1: the column (axis 0) or row (axis 1) of the child alignment.
     float GetAlignmentOnAxis(int32_t axis);
     void SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int32_t axis);

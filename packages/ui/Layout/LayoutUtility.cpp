@@ -37,15 +37,37 @@ float FlexibleHeightOf(ILayoutElement* e)
     return e->get_flexibleHeight();
 }
 
-// The one walk behind both forms; `read` is a function pointer or a delegate.
-template <class Read>
-float ReadLayoutProperty(RectTransform* rect, Read read, float defaultValue, ILayoutElement*& source)
+// One property's choice among the elements of a rect: the highest priority that sets it (not negative), the
+// largest value among equal priorities; the first such element stays the source on a tie.
+struct PropertyChoice
 {
-    source = nullptr;
-    if (!ZorvaEngine::Object::op_Implicit(rect))
-        return 0;
-    float min = defaultValue;
+    float best;
     int32_t maxPriority = INT32_MIN;
+    ILayoutElement* source = nullptr;
+
+    void Offer(ILayoutElement* element, int32_t priority, float value)
+    {
+        if (priority < maxPriority || value < 0)
+            return;
+        if (priority > maxPriority)
+        {
+            best = value;
+            maxPriority = priority;
+            source = element;
+        }
+        else if (value > best)
+        {
+            best = value;
+            source = element;
+        }
+    }
+};
+
+// The walk behind every query: each enabled element of the rect, in component order, with its priority.
+template <class Visit> bool ForEachLayoutElement(RectTransform* rect, Visit visit)
+{
+    if (!ZorvaEngine::Object::op_Implicit(rect))
+        return false;
     Tarvik::List<Component*>* components = ListPool<Component*>::Get();
     rect->GetComponents(Tarvik::TypeOf<ILayoutElement>(), components);
     for (int32_t i = 0; i < components->Count(); ++i)
@@ -57,27 +79,25 @@ float ReadLayoutProperty(RectTransform* rect, Read read, float defaultValue, ILa
         auto* behaviour = Tarvik::As<Behaviour>(component);
         if (behaviour != nullptr && !behaviour->get_isActiveAndEnabled())
             continue;
-        const int32_t priority = layoutComp->get_layoutPriority();
-        if (priority < maxPriority)
-            continue;
-        const float prop = read(layoutComp);
-        // Negative means the element leaves this property unset.
-        if (prop < 0)
-            continue;
-        if (priority > maxPriority)
-        {
-            min = prop;
-            maxPriority = priority;
-            source = layoutComp;
-        }
-        else if (prop > min)
-        {
-            min = prop;
-            source = layoutComp;
-        }
+        visit(layoutComp, layoutComp->get_layoutPriority());
     }
     ListPool<Component*>::Release(components);
-    return min;
+    return true;
+}
+
+template <class Read>
+float ReadLayoutProperty(RectTransform* rect, Read read, float defaultValue, ILayoutElement*& source)
+{
+    PropertyChoice choice{defaultValue};
+    // The priority is asked before the value, and a lower priority is not asked for its value at all.
+    const bool present = ForEachLayoutElement(rect,
+                                              [&](ILayoutElement* element, int32_t priority)
+                                              {
+                                                  if (priority >= choice.maxPriority)
+                                                      choice.Offer(element, priority, read(element));
+                                              });
+    source = choice.source;
+    return present ? choice.best : 0;
 }
 } // namespace
 
@@ -94,6 +114,30 @@ float LayoutUtility::GetLayoutPropertyOf(RectTransform* rect, PropertyFunc* prop
         Tarvik::Throw<Tarvik::ArgumentNullException>(Tarvik::String::New("property"));
     return ReadLayoutProperty(
         rect, [property](ILayoutElement* e) { return property->Invoke(e); }, defaultValue, source);
+}
+
+void LayoutUtility::GetSizes(RectTransform* rect, int32_t axis, float& min, float& preferred, float& flexible)
+{
+    PropertyChoice minChoice{0};
+    PropertyChoice preferredChoice{0};
+    PropertyChoice flexibleChoice{0};
+    const bool horizontal = axis == 0;
+    const bool present = ForEachLayoutElement(
+        rect,
+        [&](ILayoutElement* element, int32_t priority)
+        {
+            if (priority >= minChoice.maxPriority)
+                minChoice.Offer(element, priority, horizontal ? element->get_minWidth() : element->get_minHeight());
+            if (priority >= preferredChoice.maxPriority)
+                preferredChoice.Offer(element, priority,
+                                      horizontal ? element->get_preferredWidth() : element->get_preferredHeight());
+            if (priority >= flexibleChoice.maxPriority)
+                flexibleChoice.Offer(element, priority,
+                                     horizontal ? element->get_flexibleWidth() : element->get_flexibleHeight());
+        });
+    min = present ? minChoice.best : 0;
+    preferred = present ? std::max(minChoice.best, preferredChoice.best) : 0;
+    flexible = present ? flexibleChoice.best : 0;
 }
 
 float LayoutUtility::GetMinWidth(RectTransform* rect)

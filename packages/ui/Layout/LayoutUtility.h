@@ -39,6 +39,9 @@ public:
     static float GetPreferredHeight(RectTransform* rect);
     static float GetFlexibleHeight(RectTransform* rect);
 
+    // GetMinSize, GetPreferredSize and GetFlexibleSize of one axis from one walk over the components.
+    static void GetSizes(RectTransform* rect, int32_t axis, float& min, float& preferred, float& flexible);
+
     // A null or destroyed rect reads 0, not the default.
     static float GetLayoutProperty(RectTransform* rect, Property property, float defaultValue, ILayoutElement*& source);
     static float GetLayoutProperty(RectTransform* rect, Property property, float defaultValue)
