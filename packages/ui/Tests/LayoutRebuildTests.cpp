@@ -8,6 +8,10 @@
 #include "packages/ui/Layout/VerticalLayoutGroup.h"
 #include "packages/ui/Tests/UIPackageTestSupport.h"
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
+
 #include "Tarvik/Registration.h"
 
 #include <vector>
@@ -230,6 +234,39 @@ TEST_F(LayoutRebuildTest, AFitterSizesItsRectBeforeTheGroupOnItsObjectPlacesTheC
     EXPECT_NEAR(-15, RectOf(first)->get_anchoredPosition().y, 0.01f);
     for (const LogCapture::Entry& entry : m_Log->Entries())
         ADD_FAILURE() << entry.message;
+}
+
+TEST_F(LayoutRebuildTest, AGroupDirtiedDuringTheLayoutPassQueuesItsLayoutOneFrameLater)
+{
+    // Frames on a clock moved by hand: a routine waiting for the next frame runs after one time step.
+    static double s_Now = 10.0;
+    TimeManager::SetRealTimeSource(+[] { return s_Now; });
+    TimeManager* time = CreateObjectFromCode<TimeManager>();
+    SetManagerInSlot(ManagerContext::kTimeManager, time);
+    time->ResetTime(true);
+    DelayedCallManager* calls = CreateObjectFromCode<DelayedCallManager>();
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
+    GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
+    panel->AddComponent<VerticalLayoutGroup>()->set_childControlHeight(false);
+    // The fitter resizes the panel inside the layout pass, which dirties the panel's group then.
+    panel->AddComponent<ZorvaEngine::UI::ContentSizeFitter>()->set_verticalFit(
+        ZorvaEngine::UI::ContentSizeFitter::FitMode::PreferredSize);
+    UIObject("row", panel, ZorvaEngine::Vector2(10, 30));
+    WillRender();
+    EXPECT_NEAR(30, RectOf(panel)->get_rect().get_height(), 0.01f);
+    EXPECT_TRUE(QueuedRoots().empty()) << "a mark inside the pass would be lost with the pass's own entry";
+    EXPECT_LT(0u, calls->GetCallCount()) << "a routine waits";
+    s_Now += 0.1;
+    time->Update();
+    calls->Update(DelayedCallManager::kRunDynamicFrameRate);
+    EXPECT_EQ(std::vector<ZorvaEngine::Transform*>{panel->get_transform()}, QueuedRoots()) << "the next frame";
+    for (const LogCapture::Entry& entry : m_Log->Entries())
+        ADD_FAILURE() << entry.message;
+    SetManagerInSlot(ManagerContext::kDelayedCallManager, nullptr);
+    DeleteObjectAndUnregister(calls);
+    SetManagerInSlot(ManagerContext::kTimeManager, nullptr);
+    DeleteObjectAndUnregister(time);
+    TimeManager::SetRealTimeSource(nullptr);
 }
 
 TEST_F(LayoutRebuildTest, TheEngineAskingToReapplyDrivenValuesQueuesTheLayoutAbove)
