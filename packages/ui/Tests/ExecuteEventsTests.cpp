@@ -82,7 +82,6 @@ namespace
 {
 using executetest::ClickRecorder;
 using executetest::s_EventCalls;
-using ZorvaEngine::GameObject;
 using ZorvaEngine::UI::ExecuteEvents;
 using ZorvaEngine::UI::IPointerClickHandler;
 using ZorvaEngine::UI::PointerEventData;
@@ -98,13 +97,13 @@ protected:
         m_Data = Tarvik::New<PointerEventData>(nullptr);
         m_Kept.push_back(Tarvik::NewStrongHandle(m_Data));
     }
-    ClickRecorder* Recorder(GameObject* go, const char* label)
+    ClickRecorder* Recorder(ZorvaEngine::GameObject* go, const char* label)
     {
         auto* recorder = go->AddComponent<ClickRecorder>();
         recorder->label = label;
         return recorder;
     }
-    bool Click(GameObject* target)
+    bool Click(ZorvaEngine::GameObject* target)
     {
         return ExecuteEvents::Execute<IPointerClickHandler>(target, m_Data, ExecuteEvents::get_pointerClickHandler());
     }
@@ -113,7 +112,7 @@ protected:
 
 TEST_F(ExecuteEventsTest, EveryQualifyingHandlerRunsInComponentOrder)
 {
-    GameObject* go = UIObject("button");
+    ZorvaEngine::GameObject* go = UIObject("button");
     Recorder(go, "first");
     ClickRecorder* disabled = Recorder(go, "disabled");
     Recorder(go, "second");
@@ -122,7 +121,7 @@ TEST_F(ExecuteEventsTest, EveryQualifyingHandlerRunsInComponentOrder)
     EXPECT_EQ((Calls{"first click", "second click"}), s_EventCalls) << "the disabled behaviour is skipped";
 
     s_EventCalls.clear();
-    GameObject* bare = UIObject("bare");
+    ZorvaEngine::GameObject* bare = UIObject("bare");
     EXPECT_FALSE(Click(bare)) << "no handler";
     go->SetActive(false);
     EXPECT_FALSE(Click(go)) << "an inactive target";
@@ -138,7 +137,7 @@ TEST_F(ExecuteEventsTest, EveryQualifyingHandlerRunsInComponentOrder)
 
 TEST_F(ExecuteEventsTest, AFailingHandlerIsLoggedAndTheOthersStillRun)
 {
-    GameObject* go = UIObject("button");
+    ZorvaEngine::GameObject* go = UIObject("button");
     Recorder(go, "failing")->fails = true;
     Recorder(go, "after");
     EXPECT_TRUE(Click(go));
@@ -160,9 +159,9 @@ TEST_F(ExecuteEventsTest, AFailingHandlerIsLoggedAndTheOthersStillRun)
 
 TEST_F(ExecuteEventsTest, TheHierarchyWalkStopsAtTheFirstObjectThatHandles)
 {
-    GameObject* top = UIObject("top");
-    GameObject* parent = UIObject("parent", top);
-    GameObject* child = UIObject("child", parent);
+    ZorvaEngine::GameObject* top = UIObject("top");
+    ZorvaEngine::GameObject* parent = UIObject("parent", top);
+    ZorvaEngine::GameObject* child = UIObject("child", parent);
     Recorder(top, "top");
     Recorder(parent, "parent");
     EXPECT_EQ(parent, ExecuteEvents::ExecuteHierarchy<IPointerClickHandler>(child, m_Data,
@@ -184,13 +183,13 @@ TEST_F(ExecuteEventsTest, TheHierarchyWalkStopsAtTheFirstObjectThatHandles)
 
 TEST_F(ExecuteEventsTest, PointerPressMovesTheOldObjectIntoLastPressOnlyOnAChange)
 {
-    GameObject* a = UIObject("a");
-    GameObject* b = UIObject("b");
+    ZorvaEngine::GameObject* a = UIObject("a");
+    ZorvaEngine::GameObject* b = UIObject("b");
     struct Step
     {
-        GameObject* set;
-        GameObject* press;
-        GameObject* last;
+        ZorvaEngine::GameObject* set;
+        ZorvaEngine::GameObject* press;
+        ZorvaEngine::GameObject* last;
     };
     for (const Step& step :
          {Step{a, a, nullptr}, Step{a, a, nullptr}, Step{b, b, a}, Step{b, b, a}, Step{nullptr, nullptr, b}})
@@ -225,7 +224,7 @@ TEST_F(ExecuteEventsTest, ATriggerInvokesEveryEntryOfTheKindInOrderAndSkipsAMiss
 {
     using ZorvaEngine::UI::EventTrigger;
     using ZorvaEngine::UI::EventTriggerType;
-    GameObject* go = UIObject("trigger");
+    ZorvaEngine::GameObject* go = UIObject("trigger");
     auto* trigger = go->AddComponent<EventTrigger>();
     struct EntrySpec
     {
@@ -259,10 +258,10 @@ TEST_F(ExecuteEventsTest, ATriggerInvokesEveryEntryOfTheKindInOrderAndSkipsAMiss
 
 TEST_F(ExecuteEventsTest, SelectingSendsDeselectThenSelectOnlyOnAChange)
 {
-    GameObject* host = UIObject("event system");
+    ZorvaEngine::GameObject* host = UIObject("event system");
     auto* system = host->AddComponent<ZorvaEngine::UI::EventSystem>();
-    GameObject* a = UIObject("a");
-    GameObject* b = UIObject("b");
+    ZorvaEngine::GameObject* a = UIObject("a");
+    ZorvaEngine::GameObject* b = UIObject("b");
     Recorder(a, "a");
     Recorder(b, "b");
     auto* data = Tarvik::New<ZorvaEngine::UI::BaseEventData>(system);

@@ -8,7 +8,6 @@
 
 namespace
 {
-using ZorvaEngine::GameObject;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::UI::AspectRatioFitter;
 using ZorvaEngine::UI::ContentSizeFitter;
@@ -41,8 +40,8 @@ TEST_F(FitterTest, TheAspectRatioFitterSizesItsRectFromItsSideOrItsParent)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* parent = UIObject("parent", nullptr, Vector2(400, 100));
-        GameObject* child = UIObject("child", parent, Vector2(60, 40));
+        ZorvaEngine::GameObject* parent = UIObject("parent", nullptr, Vector2(400, 100));
+        ZorvaEngine::GameObject* child = UIObject("child", parent, Vector2(60, 40));
         auto* fitter = child->AddComponent<AspectRatioFitter>();
         fitter->set_aspectRatio(c.ratio);
         fitter->set_aspectMode(c.mode);
@@ -55,8 +54,8 @@ TEST_F(FitterTest, TheAspectRatioFitterSizesItsRectFromItsSideOrItsParent)
 
 TEST_F(FitterTest, TheSameAspectRatioAgainDoesNotApplyTheRect)
 {
-    GameObject* parent = UIObject("parent", nullptr, Vector2(400, 100));
-    GameObject* child = UIObject("child", parent, Vector2(60, 40));
+    ZorvaEngine::GameObject* parent = UIObject("parent", nullptr, Vector2(400, 100));
+    ZorvaEngine::GameObject* child = UIObject("child", parent, Vector2(60, 40));
     auto* fitter = child->AddComponent<AspectRatioFitter>();
     fitter->set_aspectRatio(2);
     // The mode field changed behind the setter: only an applying setter would show it.
@@ -83,11 +82,11 @@ TEST_F(FitterTest, TheContentSizeFitterTakesTheMinimumOrPreferredSizeInTheLayout
         {"minimum height", Fit::Unconstrained, Fit::MinSize, Vector2(60, 30)},
         {"both", Fit::MinSize, Fit::PreferredSize, Vector2(120, 70)},
     };
-    GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* canvas = CanvasObject();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* go = UIObject("fitted", canvas, Vector2(60, 40));
+        ZorvaEngine::GameObject* go = UIObject("fitted", canvas, Vector2(60, 40));
         auto* element = go->AddComponent<ZorvaEngine::UI::LayoutElement>();
         element->set_minWidth(120);
         element->set_preferredWidth(250);

@@ -12,7 +12,6 @@
 
 namespace
 {
-using ZorvaEngine::GameObject;
 using ZorvaEngine::TextAnchor;
 using ZorvaEngine::Vector2;
 using ZorvaEngine::UI::GridLayoutGroup;
@@ -23,20 +22,20 @@ using ZorvaEngine::UI::VerticalLayoutGroup;
 class LayoutGroupTest : public UIPackageTest
 {
 protected:
-    std::vector<GameObject*> Children(GameObject* parent, const std::vector<Vector2>& sizes)
+    std::vector<ZorvaEngine::GameObject*> Children(ZorvaEngine::GameObject* parent, const std::vector<Vector2>& sizes)
     {
-        std::vector<GameObject*> children;
+        std::vector<ZorvaEngine::GameObject*> children;
         for (const Vector2& size : sizes)
             children.push_back(UIObject("child", parent, size));
         return children;
     }
     // The left edge of a child placed from the upper left corner.
-    static float LeftOf(GameObject* child)
+    static float LeftOf(ZorvaEngine::GameObject* child)
     {
         auto* rect = RectOf(child);
         return rect->get_anchoredPosition().x - rect->get_sizeDelta().x * rect->get_pivot().x;
     }
-    static void Rebuild(GameObject* root) { LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(root)); }
+    static void Rebuild(ZorvaEngine::GameObject* root) { LayoutRebuilder::ForceRebuildLayoutImmediate(RectOf(root)); }
 };
 
 TEST_F(LayoutGroupTest, ARowOfUncontrolledChildrenIsMeasuredAndPlacedByAlignmentAndExpansion)
@@ -57,13 +56,14 @@ TEST_F(LayoutGroupTest, ARowOfUncontrolledChildrenIsMeasuredAndPlacedByAlignment
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* row = UIObject("row", nullptr, Vector2(300, 100));
+        ZorvaEngine::GameObject* row = UIObject("row", nullptr, Vector2(300, 100));
         auto* group = row->AddComponent<HorizontalLayoutGroup>();
         group->set_spacing(10);
         group->set_childControlWidth(false);
         group->set_childForceExpandWidth(c.forceExpand);
         group->set_childAlignment(c.alignment);
-        std::vector<GameObject*> children = Children(row, {Vector2(50, 20), Vector2(60, 20), Vector2(70, 20)});
+        std::vector<ZorvaEngine::GameObject*> children =
+            Children(row, {Vector2(50, 20), Vector2(60, 20), Vector2(70, 20)});
         Rebuild(row);
         EXPECT_FLOAT_EQ(200, group->get_minWidth());
         EXPECT_FLOAT_EQ(200, group->get_preferredWidth());
@@ -79,11 +79,11 @@ TEST_F(LayoutGroupTest, ARowOfUncontrolledChildrenIsMeasuredAndPlacedByAlignment
 
 TEST_F(LayoutGroupTest, IgnoredAndInactiveChildrenAreNeitherMeasuredNorMoved)
 {
-    GameObject* row = UIObject("row", nullptr, Vector2(300, 100));
+    ZorvaEngine::GameObject* row = UIObject("row", nullptr, Vector2(300, 100));
     auto* group = row->AddComponent<HorizontalLayoutGroup>();
     group->set_childControlWidth(false);
     group->set_childForceExpandWidth(false);
-    std::vector<GameObject*> children =
+    std::vector<ZorvaEngine::GameObject*> children =
         Children(row, {Vector2(50, 20), Vector2(40, 20), Vector2(30, 20), Vector2(20, 20)});
     children[1]->AddComponent<ZorvaEngine::UI::LayoutElement>()->set_ignoreLayout(true);
     // Another ignorer that does not ask keeps the child in.
@@ -101,12 +101,13 @@ TEST_F(LayoutGroupTest, IgnoredAndInactiveChildrenAreNeitherMeasuredNorMoved)
 
 TEST_F(LayoutGroupTest, AColumnPlacesChildrenDownwardFromTheTopByTheirPivots)
 {
-    GameObject* column = UIObject("column", nullptr, Vector2(100, 400));
+    ZorvaEngine::GameObject* column = UIObject("column", nullptr, Vector2(100, 400));
     auto* group = column->AddComponent<VerticalLayoutGroup>();
     group->set_childControlHeight(false);
     group->set_childForceExpandHeight(false);
     group->set_spacing(5);
-    std::vector<GameObject*> children = Children(column, {Vector2(10, 40), Vector2(10, 60), Vector2(10, 20)});
+    std::vector<ZorvaEngine::GameObject*> children =
+        Children(column, {Vector2(10, 40), Vector2(10, 60), Vector2(10, 20)});
     const float pivots[] = {0.5f, 0.25f, 1.0f};
     for (size_t i = 0; i < children.size(); ++i)
         RectOf(children[i])->set_pivot(Vector2(0.5f, pivots[i]));
@@ -167,12 +168,13 @@ TEST_F(LayoutGroupTest, GridCellsFollowTheConstraintAndTheStartCorner)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* gridObject = UIObject("grid", nullptr, c.rectSize);
+        ZorvaEngine::GameObject* gridObject = UIObject("grid", nullptr, c.rectSize);
         auto* grid = gridObject->AddComponent<GridLayoutGroup>();
         grid->set_constraint(c.constraint);
         grid->set_constraintCount(c.constraintCount);
         grid->set_startCorner(c.corner);
-        std::vector<GameObject*> children = Children(gridObject, std::vector<Vector2>(c.children, Vector2(10, 10)));
+        std::vector<ZorvaEngine::GameObject*> children =
+            Children(gridObject, std::vector<Vector2>(c.children, Vector2(10, 10)));
         Rebuild(gridObject);
         EXPECT_FLOAT_EQ(c.minSize.x, grid->get_minWidth());
         EXPECT_FLOAT_EQ(c.minSize.y, grid->get_minHeight());
@@ -194,8 +196,8 @@ TEST_F(LayoutGroupTest, GridCellsFollowTheConstraintAndTheStartCorner)
 
 TEST_F(LayoutGroupTest, ASetterGivenTheCurrentValueDirtiesNothing)
 {
-    GameObject* canvas = CanvasObject();
-    GameObject* gridObject = UIObject("grid", canvas);
+    ZorvaEngine::GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* gridObject = UIObject("grid", canvas);
     auto* grid = gridObject->AddComponent<GridLayoutGroup>();
     auto* row = UIObject("row", canvas)->AddComponent<HorizontalLayoutGroup>();
     auto* element = UIObject("element", gridObject)->AddComponent<ZorvaEngine::UI::LayoutElement>();

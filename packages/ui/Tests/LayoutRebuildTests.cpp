@@ -72,7 +72,6 @@ TARVIK_REGISTER(rebuildtest::SelfProbe, rebuildtest::kTestImage, "UIPackageTests
 namespace
 {
 using rebuildtest::s_PassCalls;
-using ZorvaEngine::GameObject;
 using ZorvaEngine::RectTransform;
 using ZorvaEngine::UI::LayoutElement;
 using ZorvaEngine::UI::LayoutRebuilder;
@@ -106,13 +105,13 @@ TEST_F(LayoutRebuildTest, AChangeQueuesTheTopOfTheEnabledGroupsAboveItOnce)
     const Case cases[] = {{"nested groups", true, false, 0},
                           {"disabled group without a controller", false, false, -1},
                           {"disabled group, the text fits itself", false, true, 2}};
-    GameObject* canvas = CanvasObject();
+    ZorvaEngine::GameObject* canvas = CanvasObject();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* outer = UIObject("outer", canvas);
-        GameObject* inner = UIObject("inner", outer);
-        GameObject* text = UIObject("text", inner);
+        ZorvaEngine::GameObject* outer = UIObject("outer", canvas);
+        ZorvaEngine::GameObject* inner = UIObject("inner", outer);
+        ZorvaEngine::GameObject* text = UIObject("text", inner);
         outer->AddComponent<VerticalLayoutGroup>();
         inner->AddComponent<VerticalLayoutGroup>()->set_enabled(c.innerEnabled);
         if (c.textFitter)
@@ -121,7 +120,7 @@ TEST_F(LayoutRebuildTest, AChangeQueuesTheTopOfTheEnabledGroupsAboveItOnce)
         ASSERT_TRUE(QueuedRoots().empty());
         LayoutRebuilder::MarkLayoutForRebuild(RectOf(text));
         LayoutRebuilder::MarkLayoutForRebuild(RectOf(text));
-        GameObject* objects[] = {outer, inner, text};
+        ZorvaEngine::GameObject* objects[] = {outer, inner, text};
         if (c.expectedRoot < 0)
             EXPECT_TRUE(QueuedRoots().empty());
         else
@@ -138,8 +137,8 @@ TEST_F(LayoutRebuildTest, AChangeQueuesTheTopOfTheEnabledGroupsAboveItOnce)
 
 TEST_F(LayoutRebuildTest, SizesRunBottomUpPlacementTopDownSelfControllersFirstAndOnlyInTheLayoutPhase)
 {
-    GameObject* root = UIObject("root");
-    GameObject* child = UIObject("child", root);
+    ZorvaEngine::GameObject* root = UIObject("root");
+    ZorvaEngine::GameObject* child = UIObject("child", root);
     auto* rootProbe = root->AddComponent<rebuildtest::PassProbe>();
     rootProbe->label = "root";
     root->AddComponent<rebuildtest::SelfProbe>()->label = "root";
@@ -190,7 +189,7 @@ TEST_F(LayoutRebuildTest, TheHighestPrioritySetValueWinsAndTheLargestAmongEquals
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        GameObject* go = UIObject("element");
+        ZorvaEngine::GameObject* go = UIObject("element");
         for (const Element& e : c.elements)
         {
             auto* element = go->AddComponent<LayoutElement>();
@@ -201,7 +200,7 @@ TEST_F(LayoutRebuildTest, TheHighestPrioritySetValueWinsAndTheLargestAmongEquals
         EXPECT_FLOAT_EQ(c.preferredWidth, LayoutUtility::GetPreferredWidth(RectOf(go)));
     }
 
-    GameObject* go = UIObject("under its minimum");
+    ZorvaEngine::GameObject* go = UIObject("under its minimum");
     auto* element = go->AddComponent<LayoutElement>();
     element->set_minWidth(10);
     element->set_preferredWidth(5);
@@ -218,7 +217,7 @@ namespace
 {
 TEST_F(LayoutRebuildTest, AFitterSizesItsRectBeforeTheGroupOnItsObjectPlacesTheChildren)
 {
-    GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
+    ZorvaEngine::GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
     // The group comes first on the object: only the rule that self controllers run first puts the fitter ahead.
     auto* group = panel->AddComponent<VerticalLayoutGroup>();
     group->set_childControlHeight(false);
@@ -226,7 +225,7 @@ TEST_F(LayoutRebuildTest, AFitterSizesItsRectBeforeTheGroupOnItsObjectPlacesTheC
     group->set_childAlignment(ZorvaEngine::TextAnchor::MiddleCenter);
     auto* fitter = panel->AddComponent<ZorvaEngine::UI::ContentSizeFitter>();
     fitter->set_verticalFit(ZorvaEngine::UI::ContentSizeFitter::FitMode::PreferredSize);
-    GameObject* first = UIObject("first", panel, ZorvaEngine::Vector2(10, 30));
+    ZorvaEngine::GameObject* first = UIObject("first", panel, ZorvaEngine::Vector2(10, 30));
     UIObject("second", panel, ZorvaEngine::Vector2(10, 50));
     WillRender();
     EXPECT_NEAR(80, RectOf(panel)->get_rect().get_height(), 0.01f);
@@ -246,7 +245,7 @@ TEST_F(LayoutRebuildTest, AGroupDirtiedDuringTheLayoutPassQueuesItsLayoutOneFram
     time->ResetTime(true);
     DelayedCallManager* calls = CreateObjectFromCode<DelayedCallManager>();
     SetManagerInSlot(ManagerContext::kDelayedCallManager, calls);
-    GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
+    ZorvaEngine::GameObject* panel = UIObject("panel", CanvasObject(), ZorvaEngine::Vector2(100, 300));
     panel->AddComponent<VerticalLayoutGroup>()->set_childControlHeight(false);
     // The fitter resizes the panel inside the layout pass, which dirties the panel's group then.
     panel->AddComponent<ZorvaEngine::UI::ContentSizeFitter>()->set_verticalFit(
@@ -271,9 +270,9 @@ TEST_F(LayoutRebuildTest, AGroupDirtiedDuringTheLayoutPassQueuesItsLayoutOneFram
 
 TEST_F(LayoutRebuildTest, TheEngineAskingToReapplyDrivenValuesQueuesTheLayoutAbove)
 {
-    GameObject* column = UIObject("column", CanvasObject());
+    ZorvaEngine::GameObject* column = UIObject("column", CanvasObject());
     column->AddComponent<VerticalLayoutGroup>();
-    GameObject* child = UIObject("child", column);
+    ZorvaEngine::GameObject* child = UIObject("child", column);
     WillRender();
     ASSERT_TRUE(QueuedRoots().empty());
     RectTransform::SendReapplyDrivenProperties(RectOf(child));
