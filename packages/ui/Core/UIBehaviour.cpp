@@ -5,6 +5,8 @@
 TARVIK_REGISTER(ZorvaEngine::UI::UIBehaviour, ZorvaEngine::UI::kUIImage, "ZorvaEngine.UI", "UIBehaviour")
 {
     using ZorvaEngine::UI::UIBehaviour;
+    // Only a base: no component is a bare UI behaviour.
+    r.Flags(Tarvik::TypeAttributes::Abstract);
     r.Method("Awake", &UIBehaviour::Awake);
     r.Method("OnEnable", &UIBehaviour::OnEnable);
     r.Method("Start", &UIBehaviour::Start);
