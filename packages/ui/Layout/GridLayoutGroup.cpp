@@ -38,7 +38,7 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal()
         minColumns = 1;
         preferredColumns = CeilToInt(std::sqrt(static_cast<float>(childCount)));
     }
-    const float padding = static_cast<float>(m_Padding->get_horizontal());
+    const float padding = static_cast<float>(get_padding()->get_horizontal());
     SetLayoutInputForAxis(padding + (m_CellSize.x + m_Spacing.x) * static_cast<float>(minColumns) - m_Spacing.x,
                           padding + (m_CellSize.x + m_Spacing.x) * static_cast<float>(preferredColumns) - m_Spacing.x,
                           -1, 0);
@@ -55,12 +55,12 @@ void GridLayoutGroup::CalculateLayoutInputVertical()
     else
     {
         const float width = get_rectTransform()->get_rect().get_size().x;
-        const int32_t cellCountX =
-            std::max(1, FloorToInt((width - static_cast<float>(m_Padding->get_horizontal()) + m_Spacing.x + 0.001f) /
-                                   (m_CellSize.x + m_Spacing.x)));
+        const int32_t cellCountX = std::max(
+            1, FloorToInt((width - static_cast<float>(get_padding()->get_horizontal()) + m_Spacing.x + 0.001f) /
+                          (m_CellSize.x + m_Spacing.x)));
         minRows = CeilToInt(static_cast<float>(childCount) / static_cast<float>(cellCountX));
     }
-    const float minSpace = static_cast<float>(m_Padding->get_vertical()) +
+    const float minSpace = static_cast<float>(get_padding()->get_vertical()) +
                            (m_CellSize.y + m_Spacing.y) * static_cast<float>(minRows) - m_Spacing.y;
     SetLayoutInputForAxis(minSpace, minSpace, -1, 1);
 }
@@ -102,14 +102,14 @@ void GridLayoutGroup::SetCellsAlongAxis(int32_t axis)
             cellCountX = INT32_MAX;
         else
             cellCountX = std::max(
-                1, FloorToInt((size.x - static_cast<float>(m_Padding->get_horizontal()) + m_Spacing.x + 0.001f) /
+                1, FloorToInt((size.x - static_cast<float>(get_padding()->get_horizontal()) + m_Spacing.x + 0.001f) /
                               (m_CellSize.x + m_Spacing.x)));
         if (m_CellSize.y + m_Spacing.y <= 0)
             cellCountY = INT32_MAX;
         else
-            cellCountY =
-                std::max(1, FloorToInt((size.y - static_cast<float>(m_Padding->get_vertical()) + m_Spacing.y + 0.001f) /
-                                       (m_CellSize.y + m_Spacing.y)));
+            cellCountY = std::max(
+                1, FloorToInt((size.y - static_cast<float>(get_padding()->get_vertical()) + m_Spacing.y + 0.001f) /
+                              (m_CellSize.y + m_Spacing.y)));
     }
 
     const int32_t cornerX = static_cast<int32_t>(m_StartCorner) % 2;

@@ -40,7 +40,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int32_
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int32_t axis, bool isVertical)
 {
     const float combinedPadding =
-        static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+        static_cast<float>(axis == 0 ? get_padding()->get_horizontal() : get_padding()->get_vertical());
     const bool controlSize = axis == 0 ? m_ChildControlWidth : m_ChildControlHeight;
     const bool useScale = axis == 0 ? m_ChildScaleWidth : m_ChildScaleHeight;
     const bool childForceExpandSize = axis == 0 ? m_ChildForceExpandWidth : m_ChildForceExpandHeight;
@@ -94,7 +94,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
     const bool alongOtherAxis = isVertical ^ (axis == 1);
     const int32_t count = m_RectChildren->Count();
     const float combinedPadding =
-        static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+        static_cast<float>(axis == 0 ? get_padding()->get_horizontal() : get_padding()->get_vertical());
     if (alongOtherAxis)
     {
         const float innerSize = size - combinedPadding;
@@ -117,7 +117,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int32_t axis, bool is
         return;
     }
 
-    float pos = static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top());
+    float pos = static_cast<float>(axis == 0 ? get_padding()->get_left() : get_padding()->get_top());
     float itemFlexibleMultiplier = 0;
     const float surplusSpace = size - GetTotalPreferredSize(axis);
     if (surplusSpace > 0)

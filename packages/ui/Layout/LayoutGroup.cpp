@@ -14,7 +14,7 @@ namespace ZorvaEngine::UI
 void LayoutGroup::set_padding(RectOffset* value)
 {
     // Both null, or the old one's value equal to the new.
-    if (m_Padding == value || (m_Padding != nullptr && value != nullptr && m_Padding->Equals(value)))
+    if (m_Padding == value || (m_Padding != nullptr && value != nullptr && get_padding()->Equals(value)))
         return;
     m_Padding = value;
     SetDirty();
@@ -57,11 +57,12 @@ float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPaddin
 
 float LayoutGroup::GetStartOffset(int32_t axis, float requiredSpaceWithoutPadding, float availableSpace)
 {
-    const float requiredSpace = requiredSpaceWithoutPadding +
-                                static_cast<float>(axis == 0 ? m_Padding->get_horizontal() : m_Padding->get_vertical());
+    const float requiredSpace =
+        requiredSpaceWithoutPadding +
+        static_cast<float>(axis == 0 ? get_padding()->get_horizontal() : get_padding()->get_vertical());
     const float surplusSpace = availableSpace - requiredSpace;
     const float alignmentOnAxis = GetAlignmentOnAxis(axis);
-    return static_cast<float>(axis == 0 ? m_Padding->get_left() : m_Padding->get_top()) +
+    return static_cast<float>(axis == 0 ? get_padding()->get_left() : get_padding()->get_top()) +
            surplusSpace * alignmentOnAxis;
 }
 

@@ -25,7 +25,13 @@ class LayoutGroup : public UIBehaviour, public ILayoutElement, public ILayoutGro
 public:
     LayoutGroup() = default;
 
-    RectOffset* get_padding() { return m_Padding; }
+    // Made on first use: an object built without its constructor (loaded, or probed by the runtime) has none.
+    RectOffset* get_padding()
+    {
+        if (m_Padding == nullptr)
+            m_Padding = Tarvik::New<RectOffset>();
+        return m_Padding;
+    }
     void set_padding(RectOffset* value);
     TextAnchor get_childAlignment() { return m_ChildAlignment; }
     void set_childAlignment(TextAnchor value) { SetProperty(m_ChildAlignment, value); }
@@ -88,7 +94,7 @@ public:
     void SetDirty();
     static Tarvik::Enumerator DelayedSetDirty(RectTransform* rectTransform);
 
-    RectOffset* m_Padding = Tarvik::New<RectOffset>();
+    RectOffset* m_Padding = nullptr;
     TextAnchor m_ChildAlignment = TextAnchor::UpperLeft;
     RectTransform* m_Rect = nullptr;
     Vector2 m_TotalMinSize = Vector2(0, 0);
