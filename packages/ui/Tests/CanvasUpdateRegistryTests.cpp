@@ -245,6 +245,49 @@ TEST_F(CanvasUpdateRegistryTest, UnregisteringCallsBothCompletionsOutsideAPassAn
     EXPECT_FALSE(CanvasUpdateRegistry::IsRebuildingGraphics());
 }
 
+TEST_F(CanvasUpdateRegistryTest, TheIndexedSetKeepsEveryItemMappedToItsPlace)
+{
+    using Set = ZorvaEngine::UI::IndexedSet<ICanvasElement*>;
+    auto* set = Tarvik::New<Set>();
+    m_Kept.push_back(Tarvik::NewStrongHandle(set));
+    RecordingElement* items[] = {Element("a"), Element("b"), Element("c"), Element("d")};
+    for (RecordingElement* item : items)
+        EXPECT_TRUE(set->AddUnique(item));
+    EXPECT_FALSE(set->AddUnique(items[1]));
+    const auto order = [&]
+    {
+        std::string names;
+        for (int32_t i = 0; i < set->get_Count(); ++i)
+        {
+            names += static_cast<RecordingElement*>(set->get_Item(i))->name;
+            EXPECT_EQ(i, set->IndexOf(set->get_Item(i))) << "every item maps to its place";
+        }
+        return names;
+    };
+    EXPECT_EQ("abcd", order());
+    // Removal swaps the last item into the freed place.
+    EXPECT_TRUE(set->Remove(items[0]));
+    EXPECT_FALSE(set->Remove(items[0]));
+    EXPECT_EQ("dbc", order());
+    EXPECT_EQ(-1, set->IndexOf(items[0]));
+    set->RemoveAt(2);
+    EXPECT_EQ("db", order());
+    set->Sort(
+        [](ICanvasElement* x, ICanvasElement* y) {
+            return std::string(static_cast<RecordingElement*>(x)->name)
+                .compare(static_cast<RecordingElement*>(y)->name);
+        });
+    EXPECT_EQ("bd", order());
+    for (RecordingElement* item : {items[0], items[2]})
+        set->AddUnique(item);
+    EXPECT_EQ(2, set->RemoveAll([](ICanvasElement* e)
+                                { return std::string(static_cast<RecordingElement*>(e)->name) < "c"; }));
+    EXPECT_EQ("cd", order()) << "the walk stays on a removed place, which holds the moved last item";
+    set->Clear();
+    EXPECT_EQ(0, set->get_Count());
+    EXPECT_FALSE(set->Contains(items[3]));
+}
+
 TEST_F(CanvasUpdateRegistryTest, TheClipRectangleIsTheMasksOverlapAndInvalidWithoutArea)
 {
     using ZorvaEngine::Rect;
