@@ -278,8 +278,9 @@ TEST_F(CanvasUpdateRegistryTest, TheIndexedSetKeepsEveryItemMappedToItsPlace)
                 .compare(static_cast<RecordingElement*>(y)->name);
         });
     EXPECT_EQ("bd", order());
-    for (RecordingElement* item : {items[0], items[2]})
+    for (RecordingElement* item : {items[2], items[0]})
         set->AddUnique(item);
+    ASSERT_EQ("bdca", order());
     EXPECT_EQ(2, set->RemoveAll([](ICanvasElement* e)
                                 { return std::string(static_cast<RecordingElement*>(e)->name) < "c"; }));
     EXPECT_EQ("cd", order()) << "the walk stays on a removed place, which holds the moved last item";
