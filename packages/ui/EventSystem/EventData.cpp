@@ -126,6 +126,11 @@ TARVIK_REGISTER(ZorvaEngine::UI::PointerEventData, ZorvaEngine::UI::kUIImage, "Z
     r.Field("useDragThreshold", &PointerEventData::useDragThreshold);
     r.Field("dragging", &PointerEventData::dragging);
     r.Field("button", &PointerEventData::button);
+#define ZORVA_UI_REGISTER_POINTER_ACCESSORS(Type, name)                                                                \
+    r.Method("get_" #name, &PointerEventData::get_##name);                                                             \
+    r.Method("set_" #name, &PointerEventData::set_##name);
+    ZORVA_UI_POINTER_FIELDS(ZORVA_UI_REGISTER_POINTER_ACCESSORS)
+#undef ZORVA_UI_REGISTER_POINTER_ACCESSORS
     r.Method("get_pointerPress", &PointerEventData::get_pointerPress);
     r.Method("set_pointerPress", &PointerEventData::set_pointerPress);
     r.Method("IsPointerMoving", &PointerEventData::IsPointerMoving);

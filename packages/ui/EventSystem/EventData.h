@@ -104,6 +104,37 @@ public:
     Camera* get_pressEventCamera();
     Tarvik::String* ToString() override;
 
+    // The plain accessors of the fields below, as scripts call them by name.
+#define ZORVA_UI_POINTER_FIELDS(X)                                                                                     \
+    X(GameObject*, pointerEnter)                                                                                       \
+    X(GameObject*, lastPress)                                                                                          \
+    X(GameObject*, rawPointerPress)                                                                                    \
+    X(GameObject*, pointerDrag)                                                                                        \
+    X(RaycastResult, pointerCurrentRaycast)                                                                            \
+    X(RaycastResult, pointerPressRaycast)                                                                              \
+    X(bool, eligibleForClick)                                                                                          \
+    X(int32_t, pointerId)                                                                                              \
+    X(Vector2, position)                                                                                               \
+    X(Vector2, delta)                                                                                                  \
+    X(Vector2, pressPosition)                                                                                          \
+    X(float, clickTime)                                                                                                \
+    X(int32_t, clickCount)                                                                                             \
+    X(Vector2, scrollDelta)                                                                                            \
+    X(bool, useDragThreshold)                                                                                          \
+    X(bool, dragging)                                                                                                  \
+    X(InputButton, button)
+#define ZORVA_UI_POINTER_ACCESSORS(Type, name)                                                                         \
+    Type get_##name()                                                                                                  \
+    {                                                                                                                  \
+        return name;                                                                                                   \
+    }                                                                                                                  \
+    void set_##name(Type value)                                                                                        \
+    {                                                                                                                  \
+        name = value;                                                                                                  \
+    }
+    ZORVA_UI_POINTER_FIELDS(ZORVA_UI_POINTER_ACCESSORS)
+#undef ZORVA_UI_POINTER_ACCESSORS
+
     GameObject* pointerEnter = nullptr;
     GameObject* m_PointerPress = nullptr;
     GameObject* lastPress = nullptr;

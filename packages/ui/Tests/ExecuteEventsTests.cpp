@@ -7,6 +7,7 @@
 #include "packages/ui/Tests/UIPackageTestSupport.h"
 
 #include "Tarvik/Exception.h"
+#include "Tarvik/Invoke.h"
 #include "Tarvik/Registration.h"
 
 #include <vector>
@@ -198,6 +199,24 @@ TEST_F(ExecuteEventsTest, PointerPressMovesTheOldObjectIntoLastPressOnlyOnAChang
         EXPECT_EQ(step.press, m_Data->get_pointerPress());
         EXPECT_EQ(step.last, m_Data->lastPress);
     }
+}
+
+TEST_F(ExecuteEventsTest, ScriptsReachThePointerFieldsByTheirAccessorNames)
+{
+    Tarvik::Class* klass = PointerEventData::StaticClass();
+    const Tarvik::Method* setter = klass->FindMethod("set_pointerId", 1);
+    const Tarvik::Method* getter = klass->FindMethod("get_pointerId", 0);
+    ASSERT_NE(nullptr, setter);
+    ASSERT_NE(nullptr, getter);
+    int32_t id = -2;
+    void* args[] = {&id};
+    Tarvik::Exception* exception = nullptr;
+    Tarvik::InvokeOnObject(setter, m_Data, args, &exception);
+    ASSERT_EQ(nullptr, exception);
+    EXPECT_EQ(-2, m_Data->pointerId);
+    Tarvik::Object* boxed = Tarvik::InvokeOnObject(getter, m_Data, nullptr, &exception);
+    ASSERT_NE(nullptr, boxed);
+    EXPECT_EQ(-2, Tarvik::Unbox<int32_t>(boxed));
 }
 
 TEST_F(ExecuteEventsTest, ClearingARaycastResultKeepsTheDisplayAndPointsTheNormalUp)
