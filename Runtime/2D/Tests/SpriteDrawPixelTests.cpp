@@ -63,6 +63,24 @@ protected:
         texture->UploadTexture();
         return texture;
     }
+    // 8 x 8 texels: a frame `border` texels wide in `edge` around `centre`, point sampled.
+    Texture2D* FramedTexture(int border, const ColorRGBA32& edge, const ColorRGBA32& centre)
+    {
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        m_Objects.insert(m_Objects.begin(), texture);
+        EXPECT_TRUE(texture->InitTexture(8, 8, 4, 0));
+        std::vector<ColorRGBA32> texels(64);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const bool inside = x >= border && x < 8 - border && y >= border && y < 8 - border;
+                texels[size_t(y * 8 + x)] = inside ? centre : edge;
+            }
+        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture->SetFilterMode(0);
+        texture->UploadTexture();
+        return texture;
+    }
     // A 1 x 1 unit sprite of the whole texture, pivot at its centre unless given.
     Sprite* UnitSprite(Texture2D* texture, const Vector2f& pivot = Vector2f(0.5f, 0.5f))
     {
@@ -212,6 +230,33 @@ TEST_F(SpriteDrawPixelTest, AnAtlasSpriteShowsItsOwnRegionOfTheAtlasTexture)
     EXPECT_EQ(0, CountPixels(after, kRed));
     EXPECT_EQ(kBlue, At(after, 22, 32));
     ReleaseSpriteAtlasManager();
+}
+
+// Sliced at 1.5 x 1 units, the 2-texel frame stays 8 pixels wide (a quarter unit) on every side while the
+// centre stretches; a simple sprite scaled to the same width would widen its frame to 12 pixels.
+TEST_F(SpriteDrawPixelTest, ASlicedSpriteKeepsItsBorderPixelsAtNaturalSize)
+{
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Sprite* framed = Sprite::CreateSprite(FramedTexture(2, ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255)),
+                                          Rectf(0, 0, 8, 8), Vector2f(0.5f, 0.5f), 8, 0, Sprite::kMeshFullRect,
+                                          Vector4f(2, 2, 2, 2), false);
+    ASSERT_NE(nullptr, framed);
+    m_Objects.insert(m_Objects.begin(), framed);
+    SpriteRenderer& panel = MakeSprite("Panel", framed, Vector3f(0, 0, 0));
+    panel.SetDrawMode(1);
+    panel.SetSize(Vector2f(1.5f, 1));
+    const std::vector<Pixel> pixels = Render(camera);
+    // Across: 8 to 55; frame 8 to 15 and 48 to 55. Up: 16 to 47; frame 16 to 23 and 40 to 47.
+    struct Probe
+    {
+        int x, y;
+        Pixel expected;
+    };
+    const Probe probes[] = {{9, 32, kRed},  {14, 32, kRed},   {17, 32, kGreen}, {46, 32, kGreen}, {49, 32, kRed},
+                            {54, 32, kRed}, {32, 17, kRed},   {32, 22, kRed},   {32, 25, kGreen}, {32, 46, kRed},
+                            {6, 32, kBlue}, {57, 32, kBlue},  {32, 14, kBlue}};
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.expected, At(pixels, p.x, p.y)) << p.x << ", " << p.y;
 }
 
 struct TintCase
