@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -48,8 +49,8 @@ protected:
         RenderLoopGLESTest::TearDown();
     }
 
-    // 8 x 8 texels, the left half `left` and the right half `right`, point sampled.
-    Texture2D* HalvesTexture(const ColorRGBA32& left, const ColorRGBA32& right)
+    // 8 x 8 point-sampled texels, texel(x, y) each (rows from the bottom).
+    Texture2D* PatternTexture(const std::function<ColorRGBA32(int, int)>& texel)
     {
         Texture2D* texture = CreateObjectFromCode<Texture2D>();
         m_Objects.insert(m_Objects.begin(), texture);
@@ -57,29 +58,24 @@ protected:
         std::vector<ColorRGBA32> texels(64);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
-                texels[size_t(y * 8 + x)] = x < 4 ? left : right;
+                texels[size_t(y * 8 + x)] = texel(x, y);
         texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
         texture->SetFilterMode(0);
         texture->UploadTexture();
         return texture;
     }
-    // 8 x 8 texels: a frame `border` texels wide in `edge` around `centre`, point sampled.
+    // The left half `left` and the right half `right`.
+    Texture2D* HalvesTexture(const ColorRGBA32& left, const ColorRGBA32& right)
+    {
+        return PatternTexture([&](int x, int) { return x < 4 ? left : right; });
+    }
+    // A frame `border` texels wide in `edge` around `centre`.
     Texture2D* FramedTexture(int border, const ColorRGBA32& edge, const ColorRGBA32& centre)
     {
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        m_Objects.insert(m_Objects.begin(), texture);
-        EXPECT_TRUE(texture->InitTexture(8, 8, 4, 0));
-        std::vector<ColorRGBA32> texels(64);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-            {
-                const bool inside = x >= border && x < 8 - border && y >= border && y < 8 - border;
-                texels[size_t(y * 8 + x)] = inside ? centre : edge;
-            }
-        texture->SetPixels32(0, texels.data(), int64_t(texels.size()));
-        texture->SetFilterMode(0);
-        texture->UploadTexture();
-        return texture;
+        return PatternTexture([&](int x, int y) {
+            const bool inside = x >= border && x < 8 - border && y >= border && y < 8 - border;
+            return inside ? centre : edge;
+        });
     }
     // A 1 x 1 unit sprite of the whole texture, pivot at its centre unless given.
     Sprite* UnitSprite(Texture2D* texture, const Vector2f& pivot = Vector2f(0.5f, 0.5f))
