@@ -469,8 +469,12 @@ void SortingGroupManager::LinkDirty(SortingGroup& group)
 
 void SortingGroupManager::Update()
 {
+    // Without groups there is nothing to sort, and no record of a group that went stays for the cameras.
     if (m_Groups.empty())
+    {
+        m_Records.clear();
         return;
+    }
     for (IntrusiveListNode<SortingGroup>* node = m_Dirty.front(); node != nullptr && node != m_Dirty.end();)
     {
         IntrusiveListNode<SortingGroup>* next = node->GetNext();

@@ -86,6 +86,11 @@ TEST_F(SortingGroupTest, RenderersOfOneGroupAreNumberedByTheirKeys)
     EXPECT_EQ(1u, OrderOf(five));
     EXPECT_EQ(2u, OrderOf(minusThree));
     EXPECT_EQ(3u, OrderOf(zero));
+    // Once the last group is gone the cameras copy no record of it.
+    DestroyGameObject(*root);
+    m_Roots.clear();
+    Manager().Update();
+    EXPECT_TRUE(Records().empty());
 }
 
 TEST_F(SortingGroupTest, ANestedGroupTakesOnePlaceAndItsRenderersFollowIt)
