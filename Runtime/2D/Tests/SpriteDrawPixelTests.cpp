@@ -5,6 +5,7 @@
 // of ready sprites, the main thread the rest, bounds around the pivot for pivot-sorted renderers).
 
 #include "Runtime/2D/Common/Sprite.h"
+#include "Runtime/2D/Common/SpriteDataAccess.h"
 #include "Runtime/2D/Common/SpriteRenderData.h"
 #include "Runtime/2D/Renderer/SpriteRendererJobs.h"
 #include "Runtime/2D/Sorting/SortingGroup.h"
@@ -563,5 +564,67 @@ TEST_F(SpriteDrawPixelTest, PivotSortedSpritesGetBoundsAroundThePivot)
     EXPECT_EQ(Vector3f(0.5f, 0.5f, 0), own.localAABB.m_Center);
     EXPECT_EQ(Vector3f(0.5f, 0.5f, 0.1f), own.localAABB.m_Extent);
     queue.Clear(false);
+}
+
+struct BatchLimitCase
+{
+    uint32_t middleVertices;
+    // The channels the pass asks for.
+    uint32_t channels;
+    int32_t draws;
+};
+
+// Of three sprites in a run the middle one has extra (unused) vertices: it batches with the others until it
+// has more than 300 vertices or more than 900 attributes, counted over the colour and texture coordinate
+// channels from the lowest to the highest the pass asks for.
+TEST_F(SpriteDrawPixelTest, SpritesOverTheVertexOrAttributeLimitDrawAlone)
+{
+    constexpr uint32_t kPositionColourUV = (1u << 0) | (1u << 3) | (1u << 4);
+    constexpr uint32_t kPositionUVAndUV2 = (1u << 0) | (1u << 4) | (1u << 6);
+    const BatchLimitCase cases[] = {
+        {4, kPositionColourUV, 1},   {300, kPositionColourUV, 1},   {301, kPositionColourUV, 3},
+        {300, kPositionUVAndUV2, 1}, {300, kPositionUVAndUV2 | (1u << 3), 3},
+        {225, kPositionUVAndUV2 | (1u << 3), 1}, {226, kPositionUVAndUV2 | (1u << 3), 3},
+    };
+    Texture2D* texture = HalvesTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(0, 255, 0, 255));
+    Sprite* quad = UnitSprite(texture);
+    for (const BatchLimitCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.middleVertices << " vertices, channels " << c.channels);
+        Sprite* large = UnitSprite(texture);
+        SharedMeshData* geometry = large->GetRenderData().GetWritableSharedData();
+        ResizeSpriteGeometryVertices(*geometry, c.middleVertices);
+        geometry->Release();
+        SpriteRenderer& first = MakeSprite("First", quad, Vector3f(-0.5f, 0, 0), 0.5f);
+        SpriteRenderer& middle = MakeSprite("Middle", large, Vector3f(0, 0, 0), 0.5f);
+        SpriteRenderer& last = MakeSprite("Last", quad, Vector3f(0.5f, 0, 0), 0.5f);
+        GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+        renderertest::TestCulling culling;
+        for (SpriteRenderer* renderer : {&first, &middle, &last})
+            culling.Add(kSceneRangeDynamic, *renderer);
+        RenderNodeQueue queue(kMemRenderer);
+        queue.Build(culling.Sources(), 0);
+        ASSERT_EQ(3, queue.GetNodeCount());
+        // Ready sprites get their nodes in jobs, the new one on the main thread after them: the run is put
+        // back in the renderers' order.
+        BatchInstanceData instances[3] = {};
+        for (uint32_t n = 0; n < 3; ++n)
+        {
+            const InstanceID id = queue.GetNode(n).instanceID;
+            const uint32_t slot = id == first.GetInstanceID() ? 0 : id == middle.GetInstanceID() ? 1 : 2;
+            instances[slot] = BatchInstanceData{n, 0, {}};
+        }
+        ASSERT_EQ(c.middleVertices, static_cast<const SpriteNodeData*>(queue.GetNode(instances[1].nodeIndex).perTypeData)
+                                        ->geometry->GetVertexCount());
+        ASSERT_GE(ApplyPassWithIdentityView(*SpriteMaterial()), 0);
+        const int32_t before = DrawCalls();
+        DrawSpriteNodesBatched(queue, RenderNodeBatch{instances, 3, nullptr}, c.channels);
+        EXPECT_EQ(c.draws, DrawCalls() - before);
+        queue.Clear(false);
+        for (GameObject* go : m_GameObjects)
+            DestroyGameObject(*go);
+        m_GameObjects.clear();
+        GetRendererScene().ApplyPendingChanges();
+    }
 }
 } // namespace
