@@ -11,11 +11,16 @@
 #include "Runtime/2D/Sorting/SortingGroup.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlas.h"
 #include "Runtime/2D/SpriteAtlas/SpriteAtlasManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/TestRenderers.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/CopySerialized.h"
+#include "Runtime/Serialize/FastBinaryWrite.h"
+#include "Runtime/Serialize/SerializationCaching/MemoryCacheReader.h"
 
 #include "Tests/Support/GlobalJobQueueScope.h"
 #include "Tests/Support/LogCapture.h"
@@ -293,6 +298,49 @@ TEST_F(SpriteDrawPixelTest, TheDefaultSpriteMaterialShowsTheRendererAndMaterialC
         m_GameObjects.clear();
         GetRendererScene().ApplyPendingChanges();
     }
+}
+
+// A sprite on the "Front" sorting layer (after "Default") draws over one of the default layer whatever their
+// orders: layers outrank orders.
+TEST_F(SpriteDrawPixelTest, ASortingLayerOutranksTheOrderWithinALayer)
+{
+    dynamic_array<core::string> none(kMemString);
+    dynamic_array<SortingLayerEntry> layers(kMemDynamicArray);
+    for (const std::pair<const char*, uint32_t>& layer : {std::pair<const char*, uint32_t>{"Default", 0}, {"Front", 77}})
+    {
+        SortingLayerEntry entry;
+        entry.name = layer.first;
+        entry.uniqueID = layer.second;
+        layers.push_back(entry);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    {
+        MemoryCacheWriter cache(bytes);
+        FastBinaryWrite write;
+        write.GetCachedWriter().InitWrite(cache);
+        write.Transfer(none, "tags");
+        write.Transfer(none, "layers");
+        write.Transfer(layers, "m_SortingLayers");
+        write.GetCachedWriter().FinishWriting();
+    }
+    TagManager* tags = CreateObjectFromCode<TagManager>();
+    m_Objects.insert(m_Objects.begin(), tags);
+    ReadObjectFromVector(*tags, bytes, kNoTransferInstructionFlags);
+    Object* previous = GetManagerPtrFromContext(ManagerContext::kTagManager);
+    SetManagerInSlot(ManagerContext::kTagManager, tags);
+
+    Camera& camera = MakeCamera(ColorRGBAf(0, 0, 1, 1));
+    Sprite* red = UnitSprite(HalvesTexture(ColorRGBA32(255, 0, 0, 255), ColorRGBA32(255, 0, 0, 255)));
+    Sprite* green = UnitSprite(HalvesTexture(ColorRGBA32(0, 255, 0, 255), ColorRGBA32(0, 255, 0, 255)));
+    SpriteRenderer& front = MakeSprite("Front", red, Vector3f(-0.25f, 0, 0));
+    front.SetSortingLayerID(77);
+    front.SetSortingOrder(-100);
+    MakeSprite("Default", green, Vector3f(0.25f, 0, 0)).SetSortingOrder(100);
+    const std::vector<Pixel> pixels = Render(camera);
+    SetManagerInSlot(ManagerContext::kTagManager, previous);
+    EXPECT_EQ(1, front.GetSortingLayer());
+    EXPECT_EQ(kRed, At(pixels, 32, 32)) << "the front layer's sprite over the overlap";
+    EXPECT_EQ(kGreen, At(pixels, 50, 32));
 }
 
 struct OrderCase
