@@ -227,6 +227,15 @@ bool ComputeSpriteVertexLayout(const VertexData& vertices, uint32_t required, Sp
 
 namespace
 {
+// Geometry the fill would warn about goes to the main thread, which posts the warning: log handlers may
+// reach scripts.
+bool IsWellFormedGeometry(SpriteRenderer& renderer)
+{
+    const SpriteRenderData* data = renderer.GetRenderDataToDraw();
+    const SharedMeshData* geometry = data != nullptr ? data->GetSharedData() : nullptr;
+    return geometry == nullptr || (geometry->m_SubMeshes.size() == 1 && !geometry->m_IndexBuffer.empty());
+}
+
 void PrepareSpriteNodes(RenderNodeQueuePrepareContext& context, bool inJob)
 {
     const ProbeSamplingContext* lighting = context.batch->GetLighting();
@@ -242,7 +251,7 @@ void PrepareSpriteNodes(RenderNodeQueuePrepareContext& context, bool inJob)
         {
             // Jobs write nothing of the renderer or its sprite: all the pending work is the main thread's.
             if (!renderer.CheckSingleMaterial(false) || !renderer.PrepareRenderData(true) ||
-                !BaseRenderer::AreMaterialsReady(renderer))
+                !BaseRenderer::AreMaterialsReady(renderer) || !IsWellFormedGeometry(renderer))
             {
                 if (renderer.GetSpriteID() != kInstanceIDNone)
                     context.AppendPendingRenderer();
