@@ -25,6 +25,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Texture)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture2D)
 ZORVA_DECLARE_CLASS_REGISTRATION(SpriteRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Sprite)
+ZORVA_DECLARE_CLASS_REGISTRATION(SortingGroup)
+ZORVA_DECLARE_CLASS_REGISTRATION(SpriteAtlas)
 ZORVA_DECLARE_CLASS_REGISTRATION(Cubemap)
 ZORVA_DECLARE_CLASS_REGISTRATION(CubemapArray)
 ZORVA_DECLARE_CLASS_REGISTRATION(Texture3D)
@@ -170,6 +172,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_Transform(kCoreModule);
     RegisterClass_SpriteRenderer(kCoreModule);
     RegisterClass_Sprite(kCoreModule);
+    RegisterClass_SortingGroup(kCoreModule);
+    RegisterClass_SpriteAtlas(kCoreModule);
 }
 
 // The "Substance" module: the procedural material loads as a material, whose code it shares.
