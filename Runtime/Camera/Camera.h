@@ -285,6 +285,8 @@ public:
                           const PerformRenderFunction& perform);
     void StandaloneRenderDefault(uint32_t renderFlags, Shader* replacementShader, const char* replacementTag);
     void SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags);
+    // The GUI layer on the camera's game object draws its elements over the camera's pixel rectangle.
+    void RenderGUILayer();
     void SetupRenderAsCurrent();
     void SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices);
     // Clears the active target over `viewport` by the clear flags: SolidColor colour, depth and stencil;

@@ -13,10 +13,11 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/WillRenderCameraInfo.h"
@@ -465,8 +466,21 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     }
     m_CurrentTargetTexture = GetTargetTexture();
     m_IsRendering = false;
+    if ((GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0) &&
+        (renderFlags & kRenderFlagDontSendMessages) == 0)
+        RenderGUILayer();
     results.ReleaseFrameData();
     ReleaseTemporaryTextures();
+}
+
+void Camera::RenderGUILayer()
+{
+    GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<GUILayer>() : nullptr;
+    if (layer == nullptr || !layer->GetEnabled() || !HasGfxDevice())
+        return;
+    static const ProfilerMarker kGUILayerMarker(kProfilerCategoryRender, "Camera.GUILayer");
+    ProfilerMarkerScope scope(kGUILayerMarker);
+    layer->Render(GetCullingMask(), GetCameraRect());
 }
 
 void Camera::SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags)

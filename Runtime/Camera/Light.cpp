@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -198,6 +200,7 @@ void Light::AddToManager()
     if (!m_Listed)
         if (LightManager* manager = GetLightManagerPtr())
             manager->AddLight(*this);
+    SetupHalo();
 }
 
 void Light::RemoveFromManager()
@@ -205,6 +208,45 @@ void Light::RemoveFromManager()
     if (m_Listed)
         if (LightManager* manager = GetLightManagerPtr())
             manager->RemoveLight(*this);
+    RemoveHalo();
+}
+
+void Light::RemoveHalo()
+{
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManagerPtr())
+            halos->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+}
+
+void Light::SetupHalo()
+{
+    GameObject* go = GetGameObjectPtr();
+    if (!m_LightData->drawHalo || go == nullptr || !go->IsActive() || !GetEnabled())
+    {
+        RemoveHalo();
+        return;
+    }
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+    HaloManager& halos = GetHaloManager();
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos.AddHalo(kHaloSystemLight);
+    if (m_HaloHandle == 0)
+        return;
+    // The halo gets the gamma-space colour in both colour spaces.
+    ColorRGBAf color = m_LightData->finalColor;
+    if (GetActiveColorSpace() == 1)
+        color =
+            ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const float factor = LinearToGammaSpace(strength);
+    auto byte = [factor](float c) { return uint8_t(std::clamp(c * factor, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const int32_t type = m_LightData->type;
+    const float size = strength * (type == 3 || type == 4 ? std::max(m_LightData->areaSize.x, m_LightData->areaSize.y)
+                                                          : m_LightData->range);
+    halos.UpdateHalo(m_HaloHandle, go->GetTransformPtr(),
+                     ColorRGBA32(byte(color.r), byte(color.g), byte(color.b), byte(color.a)),
+                     1u << (go->GetLayer() & 31), size);
 }
 
 void Light::Precalc()
@@ -212,6 +254,8 @@ void Light::Precalc()
     UnshareLightData();
     m_LightData->hasCookie = m_LightData->cookie.Dereference() != nullptr;
     m_LightData->Precalc(LightsUseLinearIntensity());
+    if (m_Listed)
+        SetupHalo();
 }
 
 void Light::NotifyChanged()
@@ -287,6 +331,7 @@ void Light::SetDrawHalo(bool drawHalo)
     UnshareLightData();
     m_LightData->drawHalo = drawHalo;
     NotifyChanged();
+    SetupHalo();
 }
 
 void Light::SetShadowStrength(float strength)

@@ -67,6 +67,8 @@ public:
     void UpdateFinalColor(bool linear);
 
     bool IsListed() const { return m_Listed; }
+    // The light's entry in the halo manager, 0 without one.
+    int32_t GetHaloHandle() const { return m_HaloHandle; }
 
 protected:
     void AddToManager() override;
@@ -76,12 +78,16 @@ private:
     friend class LightManager;
     template <class TransferFunction> void TransferReadConversions(TransferFunction& transfer);
     void CopyTransformMatrices();
+    // Registers, refreshes or removes the light's halo by its halo switch and state.
+    void SetupHalo();
+    void RemoveHalo();
 
     SharedLightData* m_LightData;
     FlareReference m_Flare;
     Light* m_PreviousLight;
     Light* m_NextLight;
     bool m_Listed;
+    int32_t m_HaloHandle = 0;
 };
 
 // Whether light colours are taken in linear space, as the graphics settings say.

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -218,12 +219,14 @@ void CreateRenderManager()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = ZORVA_NEW(RenderManager, kMemManager)();
+    CreateHaloManager();
 }
 
 void DestroyRenderManager()
 {
     ZORVA_DELETE(s_RenderManager, kMemManager);
     s_RenderManager = nullptr;
+    DestroyHaloManager();
 }
 
 RenderManager& GetRenderManager()

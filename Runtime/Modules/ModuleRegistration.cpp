@@ -14,6 +14,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(EditorExtension)
 ZORVA_DECLARE_CLASS_REGISTRATION(NamedObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(DelayedCallManager)
 ZORVA_DECLARE_CLASS_REGISTRATION(CGProgram)
+ZORVA_DECLARE_CLASS_REGISTRATION(HaloLayer)
 ZORVA_DECLARE_CLASS_REGISTRATION(BuildSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(PlayerSettings)
 ZORVA_DECLARE_CLASS_REGISTRATION(TagManager)
@@ -38,6 +39,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(TrailRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(LineRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Renderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshFilter)
+ZORVA_DECLARE_CLASS_REGISTRATION(Halo)
 ZORVA_DECLARE_CLASS_REGISTRATION(SkinnedMeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(MeshRenderer)
 ZORVA_DECLARE_CLASS_REGISTRATION(GraphicsSettings)
@@ -45,6 +47,8 @@ ZORVA_DECLARE_CLASS_REGISTRATION(Shader)
 ZORVA_DECLARE_CLASS_REGISTRATION(Material)
 ZORVA_DECLARE_CLASS_REGISTRATION(ProceduralMaterial)
 ZORVA_DECLARE_CLASS_REGISTRATION(GUIElement)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUITexture)
+ZORVA_DECLARE_CLASS_REGISTRATION(GUILayer)
 ZORVA_DECLARE_CLASS_REGISTRATION(Behaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Component)
 ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
@@ -111,6 +115,7 @@ void RegisterFirstCoreGroup()
     RegisterClass_NamedObject(kCoreModule);
     RegisterClass_DelayedCallManager(kCoreModule);
     RegisterClass_CGProgram(kCoreModule);
+    RegisterClass_HaloLayer(kCoreModule);
     RegisterClass_BuildSettings(kCoreModule);
     RegisterClass_RuntimeInitializeOnLoadManager(kCoreModule);
     RegisterClass_MonoScript(kCoreModule);
@@ -137,6 +142,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_Light(kCoreModule);
     RegisterClass_Skybox(kCoreModule);
     RegisterClass_MeshFilter(kCoreModule);
+    RegisterClass_Halo(kCoreModule);
     RegisterClass_SkinnedMeshRenderer(kCoreModule);
     RegisterClass_MeshRenderer(kCoreModule);
     RegisterClass_GraphicsSettings(kCoreModule);
@@ -149,6 +155,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_SparseTexture(kCoreModule);
     RegisterClass_RenderTexture(kCoreModule);
     RegisterClass_GUIElement(kCoreModule);
+    RegisterClass_GUITexture(kCoreModule);
+    RegisterClass_GUILayer(kCoreModule);
     RegisterClass_Behaviour(kCoreModule);
     RegisterClass_Component(kCoreModule);
     RegisterClass_GameObject(kCoreModule);

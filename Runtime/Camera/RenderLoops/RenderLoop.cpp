@@ -1,8 +1,10 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -235,8 +237,12 @@ void RenderCameraImageEffects(RenderLoopHolder& holder, bool opaqueOnly)
 
 void RenderHalos(CullResults& results, Camera& camera)
 {
-    (void)results;
-    (void)camera;
+    HaloManager* halos = GetHaloManagerPtr();
+    if (halos == nullptr || !halos->HasVisibleHalos(results))
+        return;
+    // No stereo or rotated-screen camera here draws its halos in world space.
+    halos->RenderHalos(results, camera.GetWorldToCameraMatrix(), camera.GetCullingMask(),
+                       camera.GetGameObject().GetTransformPtr()->GetPosition(), false);
 }
 
 void RenderLeftoverForwardObjects(int32_t renderingPath, RenderLoopContext& context, CullResults& results,
