@@ -160,7 +160,9 @@ void GUIManager::DispatchEvent(GUIEvent& source, bool isInputEvent)
         return;
     GUIState& state = GetGUIStateForDisplay(d);
     state.m_PixelsPerPoint = 1.0f;
-    Invoke_Event_Internal_MakeMasterEventCurrent(d);
+    // Without receivers no script can look at the event: the script side is left alone.
+    if (HasReceivers())
+        Invoke_Event_Internal_MakeMasterEventCurrent(d);
     GUIEvent& event = state.GetEvent();
     event = source;
 
@@ -296,11 +298,11 @@ void GUIManager::DispatchEvent(GUIEvent& source, bool isInputEvent)
             if (next != state.m_KeyboardControl)
                 state.m_KeyboardControl = next;
         }
-    }
 
-    m_MouseUsed = state.m_IsMouseUsed != 0;
-    if (m_MouseUsed)
-        Invoke_SendMouseEvents_SetMouseMoved();
+        m_MouseUsed = state.m_IsMouseUsed != 0;
+        if (m_MouseUsed)
+            Invoke_SendMouseEvents_SetMouseMoved();
+    }
     source.type = event.type;
 
     focus.keyboardControl = state.m_KeyboardControl;

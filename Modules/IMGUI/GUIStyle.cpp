@@ -9,7 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ITextRendering.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -85,7 +85,7 @@ Material* MakeGUIMaterial(PPtr<Material>& slot, const char* shaderName)
     Material* material = Material::CreateMaterial(shader, kGUIMaterialHideFlags);
     if (material == nullptr)
         return nullptr;
-    if (Texture* clip = reinterpret_cast<Texture*>(GetGUIClipTexture()))
+    if (Texture* clip = GetGUIClipTexture())
         material->SetTexture(FastPropertyName("_GUIClipTexture").index, clip);
     slot = material;
     return material;

@@ -97,8 +97,10 @@ struct GUIStyle
     };
     ContentLayout LayoutContent(const Rectf& padded, const Vector2f& imageSize, const Vector2f& textSize) const;
 
-private:
+    // The state drawn for the interaction flags; a state counts only when its background is a texture.
     const GUIStyleState& ChooseState(const GUIState& state, bool hover, bool active, bool on, bool focus) const;
+
+private:
     void DrawBackground(GUIState& state, const GUIStyleState& chosen, const Rectf& rect) const;
     void DrawContent(GUIState& state, const GUIStyleState& chosen, const Rectf& rect, const GUIContent& content) const;
     TextRendering::TextMeshGenerator* GetTextMesh(GUIState& state, const Rectf& padded, const GUIContent& content,

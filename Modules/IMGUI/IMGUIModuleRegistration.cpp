@@ -93,7 +93,8 @@ ScriptingClassPtr IMGUIModule::GetGUIStyleClass()
 
 uint32_t IMGUIModule::GetGUITargetDisplayMask(ScriptingClassPtr klass)
 {
-    if (klass == nullptr)
+    // Without the script side's attribute lookup every display is drawn, as for a class without attribute.
+    if (klass == nullptr || IMGUIScriptingClasses::Get().guiTargetAttribute_GetGUITargetAttrValue == nullptr)
         return 1;
     ScriptingExceptionPtr exception = nullptr;
     const int32_t value =

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -56,6 +58,15 @@ public:
     void OnDestroy() { Note("OnDestroy"); }
 };
 
+// A journal with an OnGUI method.
+class Painter : public Journal
+{
+    TARVIK_CLASS(Painter, Journal)
+
+public:
+    void OnGUI() { Note("OnGUI"); }
+};
+
 class Settings : public TestCore::ZScriptableObject
 {
     TARVIK_CLASS(Settings, TestCore::ZScriptableObject)
@@ -93,6 +104,10 @@ TARVIK_REGISTER(LifecycleTests::Journal, TestCore::kTestImage, "Tests", "Journal
     r.Method("OnDisable", &LifecycleTests::Journal::OnDisable);
     r.Method("OnDestroy", &LifecycleTests::Journal::OnDestroy);
 }
+TARVIK_REGISTER(LifecycleTests::Painter, TestCore::kTestImage, "Tests", "Painter")
+{
+    r.Method("OnGUI", &LifecycleTests::Painter::OnGUI);
+}
 TARVIK_REGISTER(LifecycleTests::Settings, TestCore::kTestImage, "Tests", "LifecycleSettings") {}
 TARVIK_REGISTER(LifecycleTests::SelfDestroyer, TestCore::kTestImage, "Tests", "SelfDestroyer")
 {
@@ -106,6 +121,9 @@ TARVIK_REGISTER(LifecycleTests::SelfDestroyer, TestCore::kTestImage, "Tests", "S
 
 using LifecycleTests::Script;
 using LifecycleTests::Steer;
+
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
 
 namespace
 {
@@ -337,4 +355,29 @@ void LifecycleTests::Journal::Awake()
         auto* behaviour = static_cast<::MonoBehaviour*>(m_CachedPtr);
         behaviour->SetEnabled(false);
     }
+}
+
+TEST_F(MonoBehaviourTest, AnOnGUIBehaviourJoinsTheGUIAndRunsStartBeforeItsFirstOnGUI)
+{
+    const char* const kStripped = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
+                                  "stripped.";
+    ASSERT_EQ(nullptr, GetIIMGUI());
+    AddScript("Without", Class("Painter"));
+    EXPECT_NE(std::string::npos, m_Log->Console().find(kStripped));
+
+    InitializeIMGUIModule();
+    m_Log->Clear();
+    ::MonoBehaviour* painter = AddScript("With", Class("Painter"));
+    AddScript("Plain", Class("Journal"));
+    EXPECT_EQ(std::string::npos, m_Log->Console().find(kStripped));
+    EXPECT_TRUE(painter->IsGUIReceiver());
+    Calls().clear();
+    GUIEvent click(0);
+    click.type = GUIEvent::kMouseDown;
+    GetGUIManager().DispatchEvent(click, true);
+    // The layout pass and the click: the start methods once, before the first OnGUI.
+    EXPECT_EQ((Lines{"Main0", "Start0", "OnGUI0", "OnGUI0"}), Calls());
+    painter->SetEnabled(false);
+    EXPECT_FALSE(painter->IsGUIReceiver());
+    CleanupIMGUIModule();
 }

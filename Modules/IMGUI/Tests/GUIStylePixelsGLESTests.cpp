@@ -1,0 +1,211 @@
+// Styles drawn in a repaint on Mesa and read back: a background fills exactly its rect, a fixed width
+// narrows it, a clip cuts it at the clip's edge, and a label's glyphs cover pixels inside its text rect only.
+
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/TextRendering/Tests/FontTestSupport.h"
+#include "Modules/TextRendering/TextMeshGenerator.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Support/GlobalJobQueueScope.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
+
+namespace
+{
+const shaderdraw::Pixel kBlue = {0, 0, 255, 255};
+const shaderdraw::Pixel kRed = {255, 0, 0, 255};
+
+// The colour channels only: where the clip texture cuts, blending writes the destination colour with alpha 0.
+bool SameColor(const shaderdraw::Pixel& a, const shaderdraw::Pixel& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+// Pixel rects in GUI coordinates: x right, y down from the top row.
+struct Box
+{
+    int x0, y0, x1, y1; // half-open
+    bool Contains(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+};
+
+class GUIStylePixelsGLESTest : public FontFixture<RenderLoopGLESTest>
+{
+protected:
+    void SetUp() override
+    {
+        FontFixture<RenderLoopGLESTest>::SetUp();
+        m_Jobs = std::make_unique<GlobalJobQueueScope>();
+        ResolveStaticMeshVertexFormats();
+        m_Mapper = CreateObjectFromCode<ScriptMapper>();
+        SetManagerInSlot(ManagerContext::kScriptMapper, m_Mapper);
+        m_Mapper->AddShader(*LoadPlayerDataShader("Internal-GUITextureClip.shader"));
+        m_Mapper->AddShader(*LoadPlayerDataShader("Internal-GUITextureClipText.shader"));
+        TextRendering::TextRenderingModule::Initialize();
+        InitializeIMGUIModule();
+    }
+    void TearDown() override
+    {
+        GUIState& state = GetGUIState();
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        TextRendering::TextMeshGenerator::Flush();
+        TextRendering::TextRenderingModule::Cleanup();
+        SetGUIMatrices(Matrix4x4f::identity, Matrix4x4f::identity);
+        // The GUI materials and the clip texture made on first use go with the test.
+        for (Object* made : {static_cast<Object*>(GetGUIStyleTextureMaterial()),
+                             static_cast<Object*>(GetGUIStyleTextMaterial()), static_cast<Object*>(GetGUIClipTexture())})
+            if (made != nullptr)
+                DestroyObjectHighLevel(made);
+        SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
+        DeleteObjectAndUnregister(m_Mapper);
+        CleanupIMGUIModule();
+        m_Jobs.reset();
+        FontFixture<RenderLoopGLESTest>::TearDown();
+    }
+
+    Texture2D& SolidTexture(const ColorRGBA32& color)
+    {
+        Texture2D& texture = NewTexture();
+        EXPECT_TRUE(texture.InitTexture(2, 2, 4, 0));
+        const std::vector<ColorRGBA32> texels(4, color);
+        texture.SetPixels32(0, texels.data(), int64_t(texels.size()));
+        texture.SetFilterMode(0);
+        texture.UploadTexture();
+        return texture;
+    }
+    // The back buffer cleared blue and a repaint begun on display 0: the clip stack sets up the device.
+    GUIState& BeginRepaint()
+    {
+        m_Device->SetRenderTargets(BackBufferSetup());
+        m_Device->SetViewport(RectInt(0, 0, 64, 64));
+        m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+        GUIState& state = GetGUIState();
+        GUIEvent& event = state.GetEvent();
+        event = GUIEvent(0);
+        event.type = GUIEvent::kRepaint;
+        state.m_GUIClipState.BeginFrame(event);
+        return state;
+    }
+    // Every pixel inside `inside` is `fill`, every other one the background.
+    void ExpectFilled(const std::vector<Pixel>& pixels, const Box& inside, const Pixel& fill)
+    {
+        int wrong = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                const Pixel& p = At(pixels, x, 63 - y);
+                const Pixel& expected = inside.Contains(x, y) ? fill : kBlue;
+                if (!SameColor(p, expected) && wrong++ < 4)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(p[0]) << "," << int(p[1]) << ","
+                                  << int(p[2]) << "," << int(p[3]);
+            }
+        EXPECT_EQ(0, wrong);
+    }
+
+    std::unique_ptr<GlobalJobQueueScope> m_Jobs;
+    ScriptMapper* m_Mapper = nullptr;
+};
+
+TEST_F(GUIStylePixelsGLESTest, ABackgroundFillsItsRectAFixedWidthNarrowsItAndAClipCutsIt)
+{
+    GUIStyle style;
+    style.m_Normal.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    struct Case
+    {
+        float fixedWidth;
+        bool clip;
+        Box expected;
+    };
+    const Case cases[] = {
+        {0, false, {10, 10, 54, 50}},
+        {20, false, {10, 10, 30, 50}},
+        {0, true, {10, 10, 30, 50}},
+    };
+    for (const Case& c : cases)
+    {
+        style.m_FixedWidth = c.fixedWidth;
+        GUIState& state = BeginRepaint();
+        if (c.clip)
+            state.m_GUIClipState.Push(state.GetEvent(), Rectf(0, 0, 30, 64), Vector2f(0, 0), Vector2f(0, 0), false);
+        style.Draw(state, Rectf(10, 10, 44, 40), GUIContent(), false, false, false, false);
+        if (c.clip)
+            state.m_GUIClipState.Pop(state.GetEvent());
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        SCOPED_TRACE(testing::Message() << "fixed width " << c.fixedWidth << " clip " << c.clip << " box "
+                                        << c.expected.x1);
+        ExpectFilled(CaptureAll(), c.expected, kRed);
+    }
+}
+
+TEST_F(GUIStylePixelsGLESTest, ALabelCoversPixelsInsideItsTextRectOnly)
+{
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    style.m_Padding.left = 4;
+    style.m_Padding.top = 6;
+    GUIContent label;
+    const uint16_t hi[] = {'H', 'i'};
+    label.text.CopyFrom(hi, 2);
+
+    GUIState& state = BeginRepaint();
+    const Vector2f size = style.CalcSize(state, label);
+    ASSERT_GT(size.x, 4 + 8.0f);
+    // Upper-left alignment: the text rect starts at the padded corner.
+    const Box textRect{8 + 4, 8 + 6, int(8 + size.x + 1), int(8 + size.y + 1)};
+    style.Draw(state, Rectf(8, 8, 50, 40), label, false, false, false, false);
+    state.m_GUIClipState.EndFrame(state.GetEvent());
+
+    const std::vector<Pixel> pixels = CaptureAll();
+    int lit = 0, outside = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (!SameColor(At(pixels, x, 63 - y), kBlue))
+            {
+                ++lit;
+                if (!textRect.Contains(x, y) && outside++ < 4)
+                    ADD_FAILURE() << "coverage outside the text rect at (" << x << ", " << y << ")";
+            }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(0, outside);
+}
+
+TEST_F(GUIStylePixelsGLESTest, ClippingCutsContentLargerThanThePaddedRect)
+{
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 1, 1, 1);
+    GUIContent label;
+    const uint16_t wide[] = {'H', 'H', 'H', 'H', 'H', 'H', 'H', 'H'};
+    label.text.CopyFrom(wide, 8);
+    for (int32_t clipping : {0, 1})
+    {
+        style.m_Clipping = clipping;
+        GUIState& state = BeginRepaint();
+        style.Draw(state, Rectf(4, 4, 20, 30), label, false, false, false, false);
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        int right = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 25; x < 64; ++x)
+                right += SameColor(At(pixels, x, 63 - y), kBlue) ? 0 : 1;
+        if (clipping == 1)
+            EXPECT_EQ(0, right) << "nothing beyond the padded rect and its half pixel";
+        else
+            EXPECT_GT(right, 20) << "the text overflows the rect";
+    }
+}
+} // namespace
