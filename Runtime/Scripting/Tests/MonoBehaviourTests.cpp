@@ -361,11 +361,14 @@ TEST_F(MonoBehaviourTest, AnOnGUIBehaviourJoinsTheGUIAndRunsStartBeforeItsFirstO
 {
     const char* const kStripped = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
                                   "stripped.";
-    ASSERT_EQ(nullptr, GetIIMGUI());
+    // The engine of the tests may run the module already: it is hidden for the first behaviour.
+    IIMGUI* running = GetIIMGUI();
+    SetIIMGUI(nullptr);
     AddScript("Without", Class("Painter"));
     EXPECT_NE(std::string::npos, m_Log->Console().find(kStripped));
-
-    InitializeIMGUIModule();
+    SetIIMGUI(running);
+    if (running == nullptr)
+        InitializeIMGUIModule();
     m_Log->Clear();
     ::MonoBehaviour* painter = AddScript("With", Class("Painter"));
     AddScript("Plain", Class("Journal"));
@@ -379,5 +382,6 @@ TEST_F(MonoBehaviourTest, AnOnGUIBehaviourJoinsTheGUIAndRunsStartBeforeItsFirstO
     EXPECT_EQ((Lines{"Main0", "Start0", "OnGUI0", "OnGUI0"}), Calls());
     painter->SetEnabled(false);
     EXPECT_FALSE(painter->IsGUIReceiver());
-    CleanupIMGUIModule();
+    if (running == nullptr)
+        CleanupIMGUIModule();
 }
