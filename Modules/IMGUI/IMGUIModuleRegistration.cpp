@@ -23,6 +23,11 @@ void SuspendBeforeDomainUnload()
     SetIMGUISuspended(true);
 }
 
+void ResumeWhenScriptingIsReady()
+{
+    SetIMGUISuspended(false);
+}
+
 ScriptingObjectPtr ScriptInstanceOf(int32_t instanceID)
 {
     Object* object = Object::IDToPointer(instanceID);
@@ -116,6 +121,7 @@ void InitializeIMGUIModule()
     CreateGUIManager();
     GlobalCallbacks& record = GetModuleCallbackRecord();
     record.beforeDomainUnload.Register(&SuspendBeforeDomainUnload);
+    GetScriptingReadyCallbacks().Register(&ResumeWhenScriptingIsReady);
     CreateGUIStates();
 }
 
@@ -127,6 +133,7 @@ void CleanupIMGUIModule()
     DestroyGUIManager();
     GlobalCallbacks& record = GetModuleCallbackRecord();
     record.beforeDomainUnload.Unregister(&SuspendBeforeDomainUnload);
+    GetScriptingReadyCallbacks().Unregister(&ResumeWhenScriptingIsReady);
     PlayerLoopCallbacks& callbacks = GetPlayerLoopCallbacks();
     if (callbacks.hooks[kFrameHookRenderGUI] == &GUIManager::RepaintDisplay)
         callbacks.hooks[kFrameHookRenderGUI] = nullptr;

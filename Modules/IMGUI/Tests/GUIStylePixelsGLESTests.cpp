@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -207,5 +208,59 @@ TEST_F(GUIStylePixelsGLESTest, ClippingCutsContentLargerThanThePaddedRect)
         else
             EXPECT_GT(right, 20) << "the text overflows the rect";
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysInside)
+{
+    InitializeBuiltinTextures();
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    GUIContent text;
+    const uint16_t wide[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(wide, 4);
+    const Rectf rect(4, 4, 20, 30);
+    struct Case
+    {
+        int32_t index;
+        float shift;
+    };
+    const Case cases[] = {{1, 0.0f}, {4, -1.0f}};
+    for (const Case& c : cases)
+    {
+        GUIState& state = BeginRepaint();
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, c.index);
+        if (c.index == 4)
+        {
+            ASSERT_GE(p.x, rect.x + rect.width) << "the text overflows the control";
+        }
+        style.DrawCursor(state, rect, text, c.index, ColorRGBAf(1, 0, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        const std::vector<Pixel> pixels = CaptureAll();
+        std::vector<int> columns;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kRed) && std::find(columns.begin(), columns.end(), x) == columns.end())
+                    columns.push_back(x);
+        ASSERT_EQ(1u, columns.size()) << "index " << c.index;
+        EXPECT_NEAR(p.x + c.shift, float(columns[0]), 0.5f) << "index " << c.index << " at " << p.x;
+    }
+    const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
+                                 "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
+                                 "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
+                                 "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
+                                 "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
+                                 "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
+    std::vector<Texture*> built;
+    for (const char* name : names)
+        if (Texture* texture = FindBuiltinTexture(name))
+            if (std::find(built.begin(), built.end(), texture) == built.end())
+                built.push_back(texture);
+    for (Texture* texture : built)
+        DeleteObjectAndUnregister(texture);
+    CleanupBuiltinTextures();
 }
 } // namespace

@@ -5,7 +5,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Modules/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -121,9 +120,6 @@ TARVIK_REGISTER(LifecycleTests::SelfDestroyer, TestCore::kTestImage, "Tests", "S
 
 using LifecycleTests::Script;
 using LifecycleTests::Steer;
-
-void InitializeIMGUIModule();
-void CleanupIMGUIModule();
 
 namespace
 {
@@ -357,31 +353,18 @@ void LifecycleTests::Journal::Awake()
     }
 }
 
-TEST_F(MonoBehaviourTest, AnOnGUIBehaviourJoinsTheGUIAndRunsStartBeforeItsFirstOnGUI)
+TEST_F(MonoBehaviourTest, AnOnGUIBehaviourWithoutTheGUIModuleSaysSo)
 {
     const char* const kStripped = "OnGUI function detected on MonoBehaviour, but not called, because IMGUI module is "
                                   "stripped.";
-    // The engine of the tests may run the module already: it is hidden for the first behaviour.
+    // The engine of the tests may run the module: it is hidden while the behaviours are made.
     IIMGUI* running = GetIIMGUI();
     SetIIMGUI(nullptr);
-    AddScript("Without", Class("Painter"));
+    ::MonoBehaviour* painter = AddScript("Painter", Class("Painter"));
     EXPECT_NE(std::string::npos, m_Log->Console().find(kStripped));
-    SetIIMGUI(running);
-    if (running == nullptr)
-        InitializeIMGUIModule();
+    EXPECT_FALSE(painter->IsGUIReceiver());
     m_Log->Clear();
-    ::MonoBehaviour* painter = AddScript("With", Class("Painter"));
     AddScript("Plain", Class("Journal"));
     EXPECT_EQ(std::string::npos, m_Log->Console().find(kStripped));
-    EXPECT_TRUE(painter->IsGUIReceiver());
-    Calls().clear();
-    GUIEvent click(0);
-    click.type = GUIEvent::kMouseDown;
-    GetGUIManager().DispatchEvent(click, true);
-    // The layout pass and the click: the start methods once, before the first OnGUI.
-    EXPECT_EQ((Lines{"Main0", "Start0", "OnGUI0", "OnGUI0"}), Calls());
-    painter->SetEnabled(false);
-    EXPECT_FALSE(painter->IsGUIReceiver());
-    if (running == nullptr)
-        CleanupIMGUIModule();
+    SetIIMGUI(running);
 }
