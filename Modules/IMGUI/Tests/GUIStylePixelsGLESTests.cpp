@@ -71,6 +71,8 @@ protected:
         SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
         DeleteObjectAndUnregister(m_Mapper);
         CleanupIMGUIModule();
+        if (m_BuiltinTextures)
+            ReleaseBuiltinTextures();
         m_Jobs.reset();
         FontFixture<RenderLoopGLESTest>::TearDown();
     }
@@ -114,8 +116,33 @@ protected:
         EXPECT_EQ(0, wrong);
     }
 
+    // The built-in textures (the white one draws cursors and selections), gone again with the test.
+    void UseBuiltinTextures()
+    {
+        InitializeBuiltinTextures();
+        m_BuiltinTextures = true;
+    }
+    void ReleaseBuiltinTextures()
+    {
+        const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
+                                     "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
+                                     "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
+                                     "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
+                                     "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
+                                     "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
+        std::vector<Texture*> built;
+        for (const char* name : names)
+            if (Texture* texture = FindBuiltinTexture(name))
+                if (std::find(built.begin(), built.end(), texture) == built.end())
+                    built.push_back(texture);
+        for (Texture* texture : built)
+            DeleteObjectAndUnregister(texture);
+        CleanupBuiltinTextures();
+    }
+
     std::unique_ptr<GlobalJobQueueScope> m_Jobs;
     ScriptMapper* m_Mapper = nullptr;
+    bool m_BuiltinTextures = false;
 };
 
 TEST_F(GUIStylePixelsGLESTest, ABackgroundFillsItsRectAFixedWidthNarrowsItAndAClipCutsIt)
@@ -215,7 +242,7 @@ namespace
 {
 TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysInside)
 {
-    InitializeBuiltinTextures();
+    UseBuiltinTextures();
     TextRendering::Font& font = NewDynamicFont(16);
     GUIStyle style;
     style.m_Font = font.GetInstanceID();
@@ -248,19 +275,65 @@ TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysIn
         ASSERT_EQ(1u, columns.size()) << "index " << c.index;
         EXPECT_NEAR(p.x + c.shift, float(columns[0]), 0.5f) << "index " << c.index << " at " << p.x;
     }
-    const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
-                                 "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
-                                 "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
-                                 "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
-                                 "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
-                                 "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
-    std::vector<Texture*> built;
-    for (const char* name : names)
-        if (Texture* texture = FindBuiltinTexture(name))
-            if (std::find(built.begin(), built.end(), texture) == built.end())
-                built.push_back(texture);
-    for (Texture* texture : built)
-        DeleteObjectAndUnregister(texture);
-    CleanupBuiltinTextures();
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ASelectionOnOneLineSpansItsCursorPositions)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // Text in the background colour: only the selection shows.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 0, 1, 1);
+    GUIContent text;
+    const uint16_t word[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(word, 4);
+    const Rectf rect(4, 4, 56, 30);
+    struct Case
+    {
+        int32_t first, last;
+        bool enabled;
+        bool drawn;
+    };
+    const Case cases[] = {{3, 1, true, true}, {2, 2, true, false}, {3, 1, false, false}};
+    for (const Case& c : cases)
+    {
+        GUIState& state = BeginRepaint();
+        state.m_Enabled = c.enabled ? 1 : 0;
+        const Vector2f p = style.GetCursorPixelPosition(state, rect, text, 1);
+        const Vector2f q = style.GetCursorPixelPosition(state, rect, text, 3);
+        const float lineHeight = style.GetLineHeight();
+        ASSERT_GT(q.x, p.x);
+        style.DrawWithTextSelection(state, rect, text, false, false, false, true, false, c.first, c.last,
+                                    ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1));
+        state.m_GUIClipState.EndFrame(state.GetEvent());
+        state.m_Enabled = 1;
+        const std::vector<Pixel> pixels = CaptureAll();
+        int minX = 64, maxX = -1, minY = 64, maxY = -1;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (SameColor(At(pixels, x, 63 - y), kGreen))
+                {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        SCOPED_TRACE(testing::Message() << "first " << c.first << " last " << c.last << " enabled " << c.enabled);
+        if (!c.drawn)
+        {
+            EXPECT_EQ(-1, maxX);
+            continue;
+        }
+        // (p.x, p.y, q.x - p.x + 1, line height).
+        EXPECT_NEAR(p.x, float(minX), 1.0f);
+        EXPECT_NEAR(q.x + 1, float(maxX + 1), 1.0f);
+        EXPECT_NEAR(p.y, float(minY), 1.0f);
+        EXPECT_NEAR(p.y + lineHeight, float(maxY + 1), 1.0f);
+    }
 }
 } // namespace
