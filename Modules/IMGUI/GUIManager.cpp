@@ -188,24 +188,21 @@ void GUIManager::DispatchEvent(GUIEvent& source, bool isInputEvent)
 
         dynamic_array<LayoutEntry> layoutList(kMemTempAlloc);
         bool used = false;
-        GUIReceiverListNode*& cursor = GUIReceiverWalkCursor();
-        GUIReceiverListNode* outerCursor = cursor;
-        cursor = m_Receivers.next;
-        while (cursor != &m_Receivers && cursor != nullptr)
         {
-            GUIReceiverListNode* node = cursor;
-            cursor = node->next;
-            const GUIReceiverCalls* calls = node->calls;
-            if (calls == nullptr)
-                continue;
-            if (calls->displayMask != nullptr && (calls->displayMask(node->owner) & (1u << d)) == 0)
-                continue;
-            if (calls->usesLayout != nullptr && calls->usesLayout(node->owner))
-                layoutList.push_back(LayoutEntry{node->owner, node->instanceID, calls});
-            else if (!used)
-                used = CallReceiver(node->owner, node->instanceID, calls, 0, d);
+            GUIReceiverWalk walk(m_Receivers.next);
+            while (GUIReceiverListNode* node = walk.Next(&m_Receivers))
+            {
+                const GUIReceiverCalls* calls = node->calls;
+                if (calls == nullptr)
+                    continue;
+                if (calls->displayMask != nullptr && (calls->displayMask(node->owner) & (1u << d)) == 0)
+                    continue;
+                if (calls->usesLayout != nullptr && calls->usesLayout(node->owner))
+                    layoutList.push_back(LayoutEntry{node->owner, node->instanceID, calls});
+                else if (!used)
+                    used = CallReceiver(node->owner, node->instanceID, calls, 0, d);
+            }
         }
-        cursor = outerCursor;
 
         GUIWindowList* windows = state.m_WindowList;
         const bool hasModal = windows != nullptr && windows->GetModalWindow() != nullptr;

@@ -97,5 +97,21 @@ public:
     virtual uint32_t GetGUITargetDisplayMask(ScriptingClassPtr klass) = 0;
 };
 
-// The walk in progress over a receiver list: Unlink moves it past a node that leaves.
-GUIReceiverListNode*& GUIReceiverWalkCursor();
+// A walk over a receiver list: while it lives, a node that leaves moves its cursor past itself. Walks nest
+// (a script may dispatch from inside OnGUI); each keeps its own cursor.
+class GUIReceiverWalk
+{
+public:
+    explicit GUIReceiverWalk(GUIReceiverListNode* first);
+    ~GUIReceiverWalk();
+    GUIReceiverWalk(const GUIReceiverWalk&) = delete;
+    GUIReceiverWalk& operator=(const GUIReceiverWalk&) = delete;
+
+    // The next node before `end`, or null.
+    GUIReceiverListNode* Next(const GUIReceiverListNode* end);
+    static void StepOver(const GUIReceiverListNode* leaving);
+
+private:
+    GUIReceiverListNode* m_Cursor;
+    GUIReceiverWalk* m_Outer;
+};

@@ -353,3 +353,25 @@ TEST_F(GUIDispatchTest, TheDisplayMaskComesFromTheTargetAttribute)
     EXPECT_EQ("GetGUITargetAttrValue OnGUI", Calls().front());
 }
 } // namespace
+
+namespace
+{
+TEST_F(GUIDispatchTest, AReceiverDestroyedInsideANestedDispatchIsSkippedByEveryWalk)
+{
+    Receiver first("A");
+    auto second = std::make_unique<Receiver>("B");
+    first.layout = second->layout = false;
+    int depth = 0;
+    first.body = [&](GUIState&, int32_t)
+    {
+        if (depth++ == 0)
+            Dispatch(MakeEvent(GUIEvent::kKeyDown));
+        else
+            second.reset();
+    };
+    first.Join();
+    second->Join();
+    Dispatch(MakeEvent(GUIEvent::kKeyDown));
+    EXPECT_EQ((Lines{"A 4", "A 4"}), WithoutLayout());
+}
+} // namespace
