@@ -375,3 +375,29 @@ TEST_F(GUIDispatchTest, AReceiverDestroyedInsideANestedDispatchIsSkippedByEveryW
     EXPECT_EQ((Lines{"A 4", "A 4"}), WithoutLayout());
 }
 } // namespace
+
+namespace
+{
+TEST_F(GUIDispatchTest, ANamedControlKeepsItsNameAcrossDispatchesOnItsDisplay)
+{
+    int32_t named = 0;
+    Receiver receiver("R");
+    receiver.body = [&](GUIState& state, int32_t)
+    {
+        state.GetControlID(1, kGUIFocusKeyboard);
+        state.SetNextControlName("field");
+        named = state.GetControlID(2, kGUIFocusKeyboard);
+        // A second name for the same control replaces the first.
+        state.SetNextControlName("again");
+        state.GetControlID(3, kGUIFocusKeyboard);
+    };
+    receiver.Join();
+    Dispatch(MakeEvent(GUIEvent::kMouseDown));
+    const GUINamedControls& controls = GetGUIManager().GetFocusState(0).namedControls;
+    ASSERT_EQ(1u, controls.count(core::string("field")));
+    EXPECT_EQ(named, controls.at(core::string("field")).controlID);
+    EXPECT_EQ(-1, controls.at(core::string("field")).windowID);
+    EXPECT_EQ(1u, controls.count(core::string("again")));
+    EXPECT_TRUE(State().m_NamedControls.empty()) << "between events the names stay with the display";
+}
+} // namespace
