@@ -81,8 +81,8 @@ GUIClipState::GUIClipState()
     m_InverseCombined.SetIdentity();
 }
 
-void GUIClipState::Push(GUIEvent& event, const Rectf& rect, const Vector2f& scrollOffset,
-                        const Vector2f& renderOffset, bool resetOffset)
+void GUIClipState::Push(GUIEvent& event, const Rectf& rect, const Vector2f& scrollOffset, const Vector2f& renderOffset,
+                        bool resetOffset)
 {
     Vector2f scroll = scrollOffset;
     float x = rect.x, y = rect.y, width = rect.width, height = rect.height;
@@ -129,8 +129,7 @@ void GUIClipState::Push(GUIEvent& event, const Rectf& rect, const Vector2f& scro
             Rectf(x + width * (1.0f - k) * 0.5f, y + height * (1.0f - l) * 0.5f, width * k, height * l);
         record.scrollOffset = Vector2f(m_Matrix[12] * k, m_Matrix[13] * l);
         record.accumulatedScrollOffset = record.scrollOffset + parentAccumulated;
-        record.renderOffset =
-            record.scrollOffset + Vector2f(record.visibleRect.x, record.visibleRect.y) + renderOffset;
+        record.renderOffset = record.scrollOffset + Vector2f(record.visibleRect.x, record.visibleRect.y) + renderOffset;
     }
     m_Stack.push_back(record);
     Apply(event);
@@ -254,8 +253,7 @@ void GUIClipState::SetUpDevice(const GUIEvent& event, const GUIClipRecord& top)
         return;
     GfxDevice& device = GetGfxDevice();
     const Vector2f size(std::max(top.visibleRect.width, 0.0f), std::max(top.visibleRect.height, 0.0f));
-    const Vector2f offset =
-        Vector2f(top.visibleRect.x, top.visibleRect.y) - top.renderOffset;
+    const Vector2f offset = Vector2f(top.visibleRect.x, top.visibleRect.y) - top.renderOffset;
     float targetWidth = 0.0f, targetHeight = 0.0f;
     if (RenderTexture* active = RenderTexture::GetActive(0))
     {

@@ -326,8 +326,7 @@ void GUIManager::SendQueuedEvents()
         GUIEvent copy = queue.GetEventAtIndex(i);
         if (copy.type == GUIEvent::kMouseMove)
             continue;
-        if ((copy.type == GUIEvent::kMouseDown || copy.type == GUIEvent::kMouseUp ||
-             copy.type == GUIEvent::kKeyDown) &&
+        if ((copy.type == GUIEvent::kMouseDown || copy.type == GUIEvent::kMouseUp || copy.type == GUIEvent::kKeyDown) &&
             copy.displayIndex >= 0 && copy.displayIndex < GUIState::kDisplayCount)
             s_Manager->m_LastInputTime[copy.displayIndex] =
                 GetTimeManagerPtr() != nullptr ? float(GetTimeManager().GetRealtimeSinceStartup()) : 0.0f;

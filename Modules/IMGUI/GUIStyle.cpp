@@ -38,8 +38,8 @@ int32_t s_BuiltinFont = 0;
 PPtr<Material> s_TextureMaterial;
 PPtr<Material> s_TextMaterial;
 
-const Vector2f kAlignmentFactors[9] = {{0, 0},   {0.5f, 0},   {1, 0},   {0, 0.5f}, {0.5f, 0.5f},
-                                       {1, 0.5f}, {0, 1},     {0.5f, 1}, {1, 1}};
+const Vector2f kAlignmentFactors[9] = {{0, 0},    {0.5f, 0}, {1, 0},    {0, 0.5f}, {0.5f, 0.5f},
+                                       {1, 0.5f}, {0, 1},    {0.5f, 1}, {1, 1}};
 
 Texture* ResolveTexture(int32_t instanceID)
 {
@@ -329,8 +329,7 @@ void GUIStyle::DrawContent(GUIState& state, const GUIStyleState& chosen, const R
     Vector2f textSize(0, 0), imageSize(0, 0);
     if (m_ImagePosition != kImageOnly && !content.text.IsEmpty())
     {
-        mesh = GetTextMesh(state, padded, content, textTint,
-                           state.m_PixelsPerPoint * state.m_GUIClipState.GetScale());
+        mesh = GetTextMesh(state, padded, content, textTint, state.m_PixelsPerPoint * state.m_GUIClipState.GetScale());
         if (mesh != nullptr)
             textSize = Vector2f(mesh->GetTextRect().width, mesh->GetTextRect().height);
     }
@@ -379,8 +378,8 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
 void GUIStyle::Draw2(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t controlID, bool on) const
 {
     const Vector2f mouse = state.GetEvent().mousePosition;
-    const bool inside = rect.x <= mouse.x && mouse.x < rect.x + rect.width && rect.y <= mouse.y &&
-                        mouse.y < rect.y + rect.height;
+    const bool inside =
+        rect.x <= mouse.x && mouse.x < rect.x + rect.width && rect.y <= mouse.y && mouse.y < rect.y + rect.height;
     const int32_t hot = state.GetHotControl();
     bool hover = false;
     if (inside && state.m_GUIClipState.IsMouseInsideVisibleRect())
@@ -427,7 +426,8 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& rect, const G
                 padded = Intersect(Rectf(padded.x + shift.x, padded.y + shift.y, padded.width, padded.height), visible);
             SetGUIClipRect(padded);
         }
-        auto position = [&](int32_t index) { return GetCursorPixelPosition(state, rect, content, index) - m_ClipOffset; };
+        auto position = [&](int32_t index)
+        { return GetCursorPixelPosition(state, rect, content, index) - m_ClipOffset; };
         const int32_t low = std::min(first, last), high = std::max(first, last);
         if (drawSelectionAsComposition)
         {
@@ -636,10 +636,9 @@ Vector2f GUIStyle::CalcMinMaxWidth(GUIState& state, const GUIContent& content) c
     {
         Font* font = GetFont();
         const int32_t fontSize = m_FontSize >= 1 ? m_FontSize : (font != nullptr ? font->GetFontSize() : 16);
-        TextMeshGenerator* mesh =
-            text->GetTextMesh(content.text.text, content.text.length, font, m_Alignment, 3, m_RichText, true,
-                              ColorRGBAf(1, 1, 1, 1).ToRGBA32(), fontSize, m_FontStyle, 0.0f, 16.0f, 1.0f,
-                              state.m_PixelsPerPoint, 5);
+        TextMeshGenerator* mesh = text->GetTextMesh(content.text.text, content.text.length, font, m_Alignment, 3,
+                                                    m_RichText, true, ColorRGBAf(1, 1, 1, 1).ToRGBA32(), fontSize,
+                                                    m_FontStyle, 0.0f, 16.0f, 1.0f, state.m_PixelsPerPoint, 5);
         if (mesh != nullptr)
             textWidth = mesh->GetTextRect().width;
     }

@@ -70,12 +70,11 @@ struct GUIStyle
                                int32_t last, const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
     void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t index,
                     const ColorRGBAf& cursorColor) const;
-    Vector2f GetCursorPixelPosition(GUIState& state, const Rectf& rect, const GUIContent& content,
-                                    int32_t index) const;
+    Vector2f GetCursorPixelPosition(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t index) const;
     int32_t GetCursorStringIndex(GUIState& state, const Rectf& rect, const GUIContent& content,
                                  const Vector2f& point) const;
-    core::string GetSelectedRenderedText(GUIState& state, const Rectf& rect, const GUIContent& content,
-                                         int32_t first, int32_t last) const;
+    core::string GetSelectedRenderedText(GUIState& state, const Rectf& rect, const GUIContent& content, int32_t first,
+                                         int32_t last) const;
 
     Vector2f CalcSize(GUIState& state, const GUIContent& content) const;
     Vector2f CalcSizeWithConstraints(GUIState& state, const GUIContent& content, const Vector2f& maximum) const;

@@ -78,8 +78,8 @@ void GUIWindowList::DeleteWindow(GUIWindow* window)
 
 void GUIWindowList::SortWindows()
 {
-    std::sort(m_Windows.begin(), m_Windows.end(), [](const GUIWindow* a, const GUIWindow* b)
-              { return a->depth < b->depth; });
+    std::sort(m_Windows.begin(), m_Windows.end(),
+              [](const GUIWindow* a, const GUIWindow* b) { return a->depth < b->depth; });
     for (size_t i = 0; i < m_Windows.size(); ++i)
         m_Windows[i]->depth = int32_t(i);
     m_NeedsSort = 0;

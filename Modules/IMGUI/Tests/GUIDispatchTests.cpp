@@ -105,8 +105,14 @@ TEST_F(GUIDispatchTest, TabMovesKeyboardControlAcrossReceiversAndShiftGoesBack)
         int32_t to;
     };
     const Case cases[] = {
-        {a1, 9, 0, a2},  {a2, 9, 0, b1},  {b1, 9, 0, a1},  {b1, 25, 0, a1}, {0, 9, 0, a1},
-        {a2, 9, GUIEvent::kShift, a1}, {a1, 9, GUIEvent::kShift, b1}, {0, 9, GUIEvent::kShift, b1},
+        {a1, 9, 0, a2},
+        {a2, 9, 0, b1},
+        {b1, 9, 0, a1},
+        {b1, 25, 0, a1},
+        {0, 9, 0, a1},
+        {a2, 9, GUIEvent::kShift, a1},
+        {a1, 9, GUIEvent::kShift, b1},
+        {0, 9, GUIEvent::kShift, b1},
     };
     for (const Case& c : cases)
     {

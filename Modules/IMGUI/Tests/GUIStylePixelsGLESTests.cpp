@@ -64,8 +64,9 @@ protected:
         TextRendering::TextRenderingModule::Cleanup();
         SetGUIMatrices(Matrix4x4f::identity, Matrix4x4f::identity);
         // The GUI materials and the clip texture made on first use go with the test.
-        for (Object* made : {static_cast<Object*>(GetGUIStyleTextureMaterial()),
-                             static_cast<Object*>(GetGUIStyleTextMaterial()), static_cast<Object*>(GetGUIClipTexture())})
+        for (Object* made :
+             {static_cast<Object*>(GetGUIStyleTextureMaterial()), static_cast<Object*>(GetGUIStyleTextMaterial()),
+              static_cast<Object*>(GetGUIClipTexture())})
             if (made != nullptr)
                 DestroyObjectHighLevel(made);
         SetManagerInSlot(ManagerContext::kScriptMapper, nullptr);
@@ -270,7 +271,8 @@ TEST_F(GUIStylePixelsGLESTest, ACursorAfterTheLastCharacterAtTheRightEdgeStaysIn
         std::vector<int> columns;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x)
-                if (SameColor(At(pixels, x, 63 - y), kRed) && std::find(columns.begin(), columns.end(), x) == columns.end())
+                if (SameColor(At(pixels, x, 63 - y), kRed) &&
+                    std::find(columns.begin(), columns.end(), x) == columns.end())
                     columns.push_back(x);
         ASSERT_EQ(1u, columns.size()) << "index " << c.index;
         EXPECT_NEAR(p.x + c.shift, float(columns[0]), 0.5f) << "index " << c.index << " at " << p.x;

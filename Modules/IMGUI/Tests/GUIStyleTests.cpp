@@ -71,12 +71,9 @@ TEST_F(GUIStyleTest, AStateCountsOnlyWithABackgroundTexture)
     };
     const Case cases[] = {
         {true, false, false, false, true, &style.m_Normal}, // hover without background: never hover
-        {true, true, false, false, true, &style.m_Active},
-        {false, true, false, false, true, &style.m_Normal},
-        {true, true, false, false, false, &style.m_Normal},
-        {false, false, true, false, true, &style.m_OnNormal},
-        {false, false, true, true, true, &style.m_OnFocused},
-        {false, false, true, true, false, &style.m_OnNormal},
+        {true, true, false, false, true, &style.m_Active},    {false, true, false, false, true, &style.m_Normal},
+        {true, true, false, false, false, &style.m_Normal},   {false, false, true, false, true, &style.m_OnNormal},
+        {false, false, true, true, true, &style.m_OnFocused}, {false, false, true, true, false, &style.m_OnNormal},
     };
     GUIState& state = State();
     for (const Case& c : cases)
@@ -150,15 +147,16 @@ TEST_F(GUIStyleTest, ImagesJoinTheMeasuresByImagePosition)
     GUIStyle style;
     style.m_Font = font.GetInstanceID();
     GUIState& state = State();
-    GUIContent& content = GUIContent::FromScript(
-        imguitest::NewContent("abcde", nullptr, reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&image))));
+    GUIContent& content = GUIContent::FromScript(imguitest::NewContent(
+        "abcde", nullptr, reinterpret_cast<Tarvik::Object*>(GetOrCreateScriptingWrapper(&image))));
     ASSERT_EQ(image.GetInstanceID(), content.image);
     struct Case
     {
         int32_t position;
         Vector2f minMax;
     };
-    const Case cases[] = {{kImageLeft, {70, 70}}, {kImageAbove, {50, 50}}, {kImageOnly, {20, 20}}, {kTextOnly, {50, 50}}};
+    const Case cases[] = {
+        {kImageLeft, {70, 70}}, {kImageAbove, {50, 50}}, {kImageOnly, {20, 20}}, {kTextOnly, {50, 50}}};
     for (const Case& c : cases)
     {
         style.m_ImagePosition = c.position;

@@ -117,8 +117,8 @@ TEST_F(GUIWindowsTest, WindowsInsideWindowFunctionsAndSecondModalsAreRefused)
     Rectf inner(1, 1, 1, 1);
     imguitest::Steer().windowBody = [&](int32_t)
     {
-        inner = GUIWindowList::DeclareWindow(GetGUIState(), 9, 0, Rectf(5, 5, 5, 5), m_Function, GUIContent(),
-                                             nullptr, nullptr, false, false);
+        inner = GUIWindowList::DeclareWindow(GetGUIState(), 9, 0, Rectf(5, 5, 5, 5), m_Function, GUIContent(), nullptr,
+                                             nullptr, false, false);
     };
     Dispatch(MakeEvent(GUIEvent::kRepaint), false);
     EXPECT_EQ(Rectf(0, 0, 0, 0), inner);

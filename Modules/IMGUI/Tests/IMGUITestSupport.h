@@ -123,9 +123,8 @@ protected:
     {
         EngineTest::SetUp();
         imguitest::Steer() = imguitest::Steering();
-        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>("IMGUI Tests Domain",
-                                                                           std::initializer_list<const char*>{
-                                                                               "ZorvaEngine.IMGUIModule.dll"});
+        m_Scripts = std::make_unique<scriptingtest::CoreModuleScriptScope>(
+            "IMGUI Tests Domain", std::initializer_list<const char*>{"ZorvaEngine.IMGUIModule.dll"});
         m_Log = std::make_unique<LogCapture>();
         InitializeIMGUIModule();
     }
