@@ -157,3 +157,44 @@ TEST_F(GUIWindowsTest, AMovedWindowIgnoresItsNextDeclaredRectOnce)
     EXPECT_EQ(Rectf(0, 0, 50, 50), m_Answers[1]);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GUIWindowsTest, TabInAFocusedWindowCyclesOnlyThatWindowsControls)
+{
+    std::vector<int32_t> windowIDs;
+    int32_t outside = 0;
+    imguitest::Steer().windowBody = [&](int32_t)
+    {
+        GUIState& state = GetGUIState();
+        windowIDs = {state.GetControlID(1, kGUIFocusKeyboard), state.GetControlID(2, kGUIFocusKeyboard)};
+    };
+    Receiver other("Other");
+    other.body = [&](GUIState& state, int32_t) { outside = state.GetControlID(1, kGUIFocusKeyboard); };
+    other.Join();
+    m_Declarations = {{1, Rectf(0, 0, 50, 50), false}};
+    Dispatch(MakeEvent(GUIEvent::kMouseDown, 10, 10));
+    ASSERT_EQ(1, Windows()->GetFocusedWindowID());
+    ASSERT_EQ(2u, windowIDs.size());
+    EXPECT_NE(outside, windowIDs[0]) << "the window's controls come from its own list";
+
+    struct Case
+    {
+        int32_t from;
+        int32_t modifiers;
+        int32_t to;
+    };
+    const Case cases[] = {{windowIDs[0], 0, windowIDs[1]},
+                          {windowIDs[1], 0, windowIDs[0]},
+                          {windowIDs[0], GUIEvent::kShift, windowIDs[1]}};
+    for (const Case& c : cases)
+    {
+        GetGUIManager().GetFocusState(0).keyboardControl = c.from;
+        GUIEvent tab = MakeEvent(GUIEvent::kKeyDown, 10, 10);
+        tab.character = 9;
+        tab.modifiers = c.modifiers;
+        Dispatch(tab);
+        EXPECT_EQ(c.to, GetGUIManager().GetFocusState(0).keyboardControl) << c.from << " " << c.modifiers;
+    }
+}
+} // namespace
