@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Tests/Support/BuiltinTextureCleanup.h"
 #include "Tests/Support/GlobalJobQueueScope.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ protected:
         DeleteObjectAndUnregister(m_Mapper);
         CleanupIMGUIModule();
         if (m_BuiltinTextures)
-            ReleaseBuiltinTextures();
+            DestroyBuiltinTextures();
         m_Jobs.reset();
         FontFixture<RenderLoopGLESTest>::TearDown();
     }
@@ -123,24 +124,6 @@ protected:
         InitializeBuiltinTextures();
         m_BuiltinTextures = true;
     }
-    void ReleaseBuiltinTextures()
-    {
-        const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
-                                     "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
-                                     "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
-                                     "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
-                                     "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
-                                     "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
-        std::vector<Texture*> built;
-        for (const char* name : names)
-            if (Texture* texture = FindBuiltinTexture(name))
-                if (std::find(built.begin(), built.end(), texture) == built.end())
-                    built.push_back(texture);
-        for (Texture* texture : built)
-            DeleteObjectAndUnregister(texture);
-        CleanupBuiltinTextures();
-    }
-
     std::unique_ptr<GlobalJobQueueScope> m_Jobs;
     ScriptMapper* m_Mapper = nullptr;
     bool m_BuiltinTextures = false;
