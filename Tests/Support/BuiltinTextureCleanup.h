@@ -10,12 +10,11 @@
 
 inline void DestroyBuiltinTextures()
 {
-    const char* const names[] = {"ZorvaNormalMap",      "ZorvaWhite",         "ZorvaBlack",
-                                 "ZorvaRandomRotation", "ZorvaRed",           "ZorvaGrey",
-                                 "ZorvaLinearGrey",     "ZorvaGrayscaleRamp", "ZorvaHalo",
-                                 "ZorvaAttenuation",    "ZorvaBlackCube",     "ZorvaDefault2D",
-                                 "ZorvaDefault3D",      "ZorvaDefaultCube",   "ZorvaNHxRoughness",
-                                 "ZorvaDitherMask2D",   "ZorvaDitherMask3D",  "ZorvaDefaultCubeArray"};
+    const char* const names[] = {
+        "ZorvaNormalMap",    "ZorvaWhite",        "ZorvaBlack",           "ZorvaRandomRotation", "ZorvaRed",
+        "ZorvaGrey",         "ZorvaLinearGrey",   "ZorvaGrayscaleRamp",   "ZorvaHalo",           "ZorvaAttenuation",
+        "ZorvaBlackCube",    "ZorvaDefault2D",    "ZorvaDefault3D",       "ZorvaDefaultCube",    "ZorvaNHxRoughness",
+        "ZorvaDitherMask2D", "ZorvaDitherMask3D", "ZorvaDefaultCubeArray"};
     std::set<Texture*> built;
     for (const char* name : names)
         if (Texture* texture = FindBuiltinTexture(name))

@@ -4,6 +4,7 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Modules/TextRendering/Tests/FontTestSupport.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
@@ -20,9 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-void InitializeIMGUIModule();
-void CleanupIMGUIModule();
 
 namespace
 {
@@ -320,5 +318,33 @@ TEST_F(GUIStylePixelsGLESTest, ASelectionOnOneLineSpansItsCursorPositions)
         EXPECT_NEAR(p.y, float(minY), 1.0f);
         EXPECT_NEAR(p.y + lineHeight, float(maxY + 1), 1.0f);
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ARepaintOfTheDisplayDrawsAWindowWithItsStyle)
+{
+    scriptingtest::CoreModuleScriptScope scripts("IMGUI Pixels Domain", {"ZorvaEngine.IMGUIModule.dll"});
+    GUIStyle windowStyle;
+    windowStyle.m_Normal.m_Background = SolidTexture(ColorRGBA32(255, 0, 0, 255)).GetInstanceID();
+    ScriptingObjectPtr style = scriptingtest::NewWrapper(&windowStyle);
+    ScriptingObjectPtr function = imguitest::NewContent("window function");
+    imguitest::Receiver declarer("Declarer");
+    declarer.body = [&](GUIState& state, int32_t)
+    {
+        if (state.GetEvent().type == GUIEvent::kLayout)
+            GUIWindowList::DeclareWindow(state, 1, 0, Rectf(8, 12, 30, 20), function, GUIContent(), style, nullptr,
+                                         false, false);
+    };
+    declarer.Join();
+    m_Device->SetRenderTargets(BackBufferSetup());
+    m_Device->SetViewport(RectInt(0, 0, 64, 64));
+    m_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+    GUIManager::RepaintDisplay(0);
+    ExpectFilled(CaptureAll(), {8, 12, 38, 32}, kRed);
+    EXPECT_NE(imguitest::Steer().calls.end(),
+              std::find(imguitest::Steer().calls.begin(), imguitest::Steer().calls.end(), "Window 1 7"));
+    declarer.node.Unlink();
 }
 } // namespace
