@@ -348,3 +348,56 @@ TEST_F(GUIStylePixelsGLESTest, ARepaintOfTheDisplayDrawsAWindowWithItsStyle)
     declarer.node.Unlink();
 }
 } // namespace
+
+namespace
+{
+TEST_F(GUIStylePixelsGLESTest, ACompositionIsUnderlinedAndTheCursorDrawnAtItsEnd)
+{
+    UseBuiltinTextures();
+    const shaderdraw::Pixel kGreen = {0, 255, 0, 255};
+    TextRendering::Font& font = NewDynamicFont(16);
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    // The underline takes the text colour; the capitals never reach the line's bottom where it lies.
+    style.m_Normal.m_TextColor = ColorRGBAf(0, 1, 0, 1);
+    GUIContent text;
+    const uint16_t word[] = {'H', 'H', 'H', 'H'};
+    text.text.CopyFrom(word, 4);
+    const Rectf rect(4, 4, 56, 30);
+    GUIState& state = BeginRepaint();
+    const Vector2f p = style.GetCursorPixelPosition(state, rect, text, 1);
+    const Vector2f q = style.GetCursorPixelPosition(state, rect, text, 3);
+    const float lineHeight = style.GetLineHeight();
+    const float thickness = std::max(lineHeight * 0.03f, 1.0f);
+    const float top = p.y + lineHeight * 0.95f - thickness;
+    style.DrawWithTextSelection(state, rect, text, false, false, false, true, true, 1, 3, ColorRGBAf(1, 0, 0, 1),
+                                ColorRGBAf(0, 0, 1, 1));
+    state.m_GUIClipState.EndFrame(state.GetEvent());
+    const std::vector<Pixel> pixels = CaptureAll();
+    int minX = 64, maxX = -1, rows = 0;
+    std::vector<int> cursorColumns;
+    for (int y = 0; y < 64; ++y)
+    {
+        bool rowHasLine = false;
+        for (int x = 0; x < 64; ++x)
+        {
+            const Pixel& pixel = At(pixels, x, 63 - y);
+            if (SameColor(pixel, kRed) &&
+                std::find(cursorColumns.begin(), cursorColumns.end(), x) == cursorColumns.end())
+                cursorColumns.push_back(x);
+            if (SameColor(pixel, kGreen) && float(y) >= top - 1.0f)
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                rowHasLine = true;
+            }
+        }
+        rows += rowHasLine ? 1 : 0;
+    }
+    EXPECT_NEAR(p.x, float(minX), 1.0f);
+    EXPECT_NEAR(q.x + 1, float(maxX + 1), 1.0f);
+    EXPECT_LE(rows, int(std::ceil(thickness)) + 1) << "one thin line";
+    ASSERT_EQ(1u, cursorColumns.size());
+    EXPECT_NEAR(q.x, float(cursorColumns[0]), 0.5f);
+}
+} // namespace
