@@ -96,6 +96,9 @@ void CleanupTextRenderingModule();
 void RegisterUIClasses();
 void InitializeUIModule();
 void CleanupUIModule();
+// The "IMGUI" module (Modules/IMGUI): no engine classes.
+void InitializeIMGUIModule();
+void CleanupIMGUIModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -277,6 +280,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeAssetBundleModule, &CleanupAssetBundleModule},
     {&kNoRequirements, &NoModuleHook, &InitializeJSONSerializeModule, &CleanupJSONSerializeModule},
     {&kNoRequirements, &NoModuleHook, &InitializeCrashReportingModule, &CleanupCrashReportingModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeIMGUIModule, &CleanupIMGUIModule},
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
