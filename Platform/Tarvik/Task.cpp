@@ -114,34 +114,41 @@ int64_t NowLocked(Delays& delays)
     return delays.clock != nullptr ? delays.clock->NowMilliseconds() : MonotonicMilliseconds();
 }
 
-// Removes and returns the due entries, in order; called with the lock held.
-List<DelayEntry*>* TakeDueLocked(Delays& delays)
+// A batch of due entries, on the stack of the thread that fires them (where the collector sees them), so that
+// firing allocates nothing.
+struct DueBatch
 {
-    List<DelayEntry*>* due = nullptr;
-    if (s_PendingDelays == nullptr)
-        return nullptr;
-    const int64_t now = NowLocked(delays);
+    static constexpr int32_t kCapacity = 16;
+    DelayEntry* entries[kCapacity];
     int32_t count = 0;
-    while (count < s_PendingDelays->Count() && (*s_PendingDelays)[count]->due <= now)
-        ++count;
-    if (count == 0)
-        return nullptr;
-    due = New<List<DelayEntry*>>(count);
-    for (int32_t i = 0; i < count; ++i)
-        due->Add((*s_PendingDelays)[i]);
-    for (int32_t i = count - 1; i >= 0; --i)
+};
+
+// Moves the first entries due by now out of the pending list into the batch, in order, as many as it holds;
+// called with the lock held. Completing a batch adds no entry due by the same now (a delay is due later than it
+// starts), so the batches of one now take the entries a single list of them would.
+void TakeDueLocked(int64_t now, DueBatch& batch)
+{
+    batch.count = 0;
+    if (s_PendingDelays == nullptr)
+        return;
+    const int32_t pending = s_PendingDelays->Count();
+    while (batch.count < DueBatch::kCapacity && batch.count < pending && (*s_PendingDelays)[batch.count]->due <= now)
+    {
+        batch.entries[batch.count] = (*s_PendingDelays)[batch.count];
+        ++batch.count;
+    }
+    for (int32_t i = batch.count - 1; i >= 0; --i)
         s_PendingDelays->RemoveAt(i);
-    return due;
 }
 
-int32_t CompleteDelays(List<DelayEntry*>* due)
+void CompleteDelays(const DueBatch& batch)
 {
-    if (due == nullptr)
-        return 0;
-    for (DelayEntry* entry : *due)
-        if (entry->task->TryBeginCompletion())
-            entry->task->FinishCompletion(nullptr);
-    return due->Count();
+    for (int32_t i = 0; i < batch.count; ++i)
+    {
+        Task* task = batch.entries[i]->task;
+        if (task->TryBeginCompletion())
+            task->FinishCompletion(nullptr);
+    }
 }
 
 // Fires delays on the monotonic clock while no other clock is injected, until its generation is stopped.
@@ -152,7 +159,7 @@ void TimerThreadMain(uint64_t generation)
     Delays& delays = GetDelays();
     for (;;)
     {
-        List<DelayEntry*>* due = nullptr;
+        DueBatch due;
         {
             std::unique_lock<std::mutex> lock(delays.lock);
             if (delays.timerGeneration != generation)
@@ -166,7 +173,7 @@ void TimerThreadMain(uint64_t generation)
                     delays.changed.wait_for(lock, std::chrono::milliseconds(wait));
             }
             if (delays.clock == nullptr && delays.timerGeneration == generation)
-                due = TakeDueLocked(delays);
+                TakeDueLocked(NowLocked(delays), due);
         }
         CompleteDelays(due);
     }
@@ -459,12 +466,23 @@ void SetTaskClock(TaskClock* clock)
 int32_t FireDueDelays()
 {
     Delays& delays = GetDelays();
-    List<DelayEntry*>* due;
+    bool timed = false;
+    int64_t now = 0;
+    int32_t fired = 0;
+    DueBatch due;
+    do
     {
-        std::lock_guard<std::mutex> lock(delays.lock);
-        due = TakeDueLocked(delays);
-    }
-    return CompleteDelays(due);
+        {
+            std::lock_guard<std::mutex> lock(delays.lock);
+            if (!timed)
+                now = NowLocked(delays);
+            timed = true;
+            TakeDueLocked(now, due);
+        }
+        CompleteDelays(due);
+        fired += due.count;
+    } while (due.count == DueBatch::kCapacity);
+    return fired;
 }
 
 int64_t NextDelayDue()

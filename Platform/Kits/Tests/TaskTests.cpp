@@ -161,6 +161,33 @@ TEST_F(TaskTest, EqualDueTimesResumeInCreationOrderAndZeroDelayIsTheSharedComple
     EXPECT_EQ(std::vector<std::string>{"now@main"}, Take());
 }
 
+TEST_F(TaskTest, MoreDelaysDueAtOnceThanAFiringTakesAtATimeAllResumeInOrderAndLaterOnesWait)
+{
+    // Forty delays at one due time, then three due a moment later: the first firing completes all forty.
+    static const std::vector<std::string> kNames = []
+    {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < 43; ++i)
+            names.push_back(std::to_string(i));
+        return names;
+    }();
+    std::vector<std::string> first;
+    std::vector<std::string> later;
+    for (int32_t i = 0; i < 43; ++i)
+    {
+        WaitAndNote(i < 40 ? 5 : 6, kNames[static_cast<std::size_t>(i)].c_str());
+        (i < 40 ? first : later).push_back(kNames[static_cast<std::size_t>(i)] + "@main");
+    }
+    m_Clock.Advance(5);
+    EXPECT_EQ(6, Tarvik::NextDelayDue()) << "the later ones still wait";
+    Drain();
+    EXPECT_EQ(first, Take());
+    m_Clock.Advance(1);
+    EXPECT_EQ(-1, Tarvik::NextDelayDue());
+    Drain();
+    EXPECT_EQ(later, Take());
+}
+
 TEST_F(TaskTest, WhenAllOfFinishedTasksIsFinishedAtOnceAndCarriesTheFirstFailure)
 {
     auto* done = Tarvik::Array<Task*>::New(2);
