@@ -24,6 +24,7 @@
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Runtime/ScriptingBackend/ScriptingApiInternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "ScriptAPI/Core/Debug.h"
 #include "Tests/Support/BoardDriver.h"
 #include "Tests/Support/ScriptFieldsBringUp.h"
 
@@ -87,6 +88,9 @@ struct Games
         SetConsoleLogCallback(&Quiet);
         BringUpScriptFields("Board Autoplay Bench Domain", Game::kGameImage);
         RegisterAllInternalCalls();
+        // Nobody reads the games' informational lines here: the logger lets only warnings and errors through,
+        // and the game then builds no text for the others.
+        ZorvaEngine::Debug::get_logger()->set_filterLogType(ZorvaEngine::LogType::Warning);
         keep = Tarvik::New<Tarvik::List<Tarvik::Object*>>();
         sampleStats = StatsWithHealth(60);
         longStats = StatsWithHealth(1000000);

@@ -141,14 +141,34 @@ bool MatchShapeStep::CollectLine(int32_t count, BoardCell* start, ZorvaEngine::V
 {
     if (count < 2)
         return false;
-    // Most lines fail: they are walked first, and only a whole line is listed.
+    // Most lines fail: they are walked first, and only a whole line is listed. During a scan the walk reads
+    // the grid's records by index, each cell's index found once.
     BoardCell* current = start;
+    int32_t currentAt = m_Grid != nullptr ? m_Grid->IndexOf(start) : -1;
     for (int32_t n = 1; n < count; ++n)
     {
-        BoardCell* next = NeighbourOf(current, direction);
-        if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
+        if (currentAt < 0)
+        {
+            BoardCell* next = NeighbourOf(current, direction);
+            if (next == nullptr || !Chained(next, current, direction * -1) || InAnyGroup(next))
+                return false;
+            current = next;
+            currentAt = m_Grid != nullptr ? m_Grid->IndexOf(current) : -1;
+            continue;
+        }
+        BoardCell* next = m_Grid->NeighbourOf(currentAt, direction);
+        if (next == nullptr)
+            return false;
+        const int32_t nextAt = m_Grid->IndexOf(next);
+        if (nextAt < 0)
+        {
+            if (!Chained(next, current, direction * -1) || InAnyGroup(next))
+                return false;
+        }
+        else if (!m_Grid->Chains(nextAt, currentAt, direction * -1) || m_Grid->Marked(nextAt))
             return false;
         current = next;
+        currentAt = nextAt;
     }
     // A list no group holds is filled again rather than made anew.
     if (target == nullptr)
