@@ -83,20 +83,16 @@ void MatchShapeStep::FindGroups()
         MarkGrouped(group);
     const int32_t rows = grid.Height();
     const int32_t columns = grid.Width();
-    std::vector<int8_t> inRun(static_cast<std::size_t>(rows * columns), -1);
+    // Every cell's run test at once: the scan marks groups, never pieces, so the answers hold throughout.
+    const std::vector<int8_t>& inRun = grid.Runs();
     for (int32_t size = 7; size >= 3; --size)
         for (int32_t row = 0; row < rows; ++row)
             for (int32_t column = 0; column < columns; ++column)
             {
-                // Most cells are in no run: that is asked first (once per cell), then the groups' marks.
+                // Most cells are in no run: that is asked first, then the groups' marks.
                 const int32_t at = grid.IndexOf(row, column);
                 BoardCell* cell = grid.CellAt(at);
-                if (cell == nullptr)
-                    continue;
-                int8_t& known = inRun[static_cast<std::size_t>(at)];
-                if (known < 0)
-                    known = grid.HasRun(row, column) ? 1 : 0;
-                if (known == 0 || grid.Marked(at))
+                if (cell == nullptr || inRun[static_cast<std::size_t>(at)] == 0 || grid.Marked(at))
                     continue;
                 TryShape(size, cell);
             }
