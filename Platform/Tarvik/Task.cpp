@@ -49,6 +49,22 @@ SendOrPostCallback* ResumeCallback()
     return s_Callback;
 }
 
+// The task's own waiter, posted with the task as its state.
+void ResumeAwaiterPosted(Object* state)
+{
+    auto* task = static_cast<Task*>(state);
+    void* frame = task->m_awaiter;
+    task->m_awaiter = nullptr;
+    ResumeFrame(frame);
+}
+
+SendOrPostCallback* ResumeAwaiterCallback()
+{
+    static SendOrPostCallback* const s_Callback =
+        SendOrPostCallbackBase::Create<SendOrPostCallback>(&ResumeAwaiterPosted);
+    return s_Callback;
+}
+
 void RaisePosted(Object* state)
 {
     Raise(static_cast<Exception*>(state));
@@ -325,6 +341,8 @@ bool Task::TryBeginCompletion()
 void Task::FinishCompletion(Exception* exception)
 {
     detail::TaskContinuation* continuations;
+    void* awaiter;
+    SynchronizationContext* awaiterContext;
     {
         std::lock_guard<std::mutex> lock(TaskLock());
         m_exception = exception;
@@ -332,6 +350,20 @@ void Task::FinishCompletion(Exception* exception)
                                                  std::memory_order_release);
         continuations = m_continuations;
         m_continuations = nullptr;
+        awaiter = m_awaiter;
+        awaiterContext = m_awaiterContext;
+        m_awaiterContext = nullptr;
+    }
+    // The first waiter, as RunContinuation would resume it; a completed task takes no new one of its own.
+    if (awaiter != nullptr)
+    {
+        if (awaiterContext != nullptr)
+            awaiterContext->Post(ResumeAwaiterCallback(), this);
+        else
+        {
+            m_awaiter = nullptr;
+            ResumeFrame(awaiter);
+        }
     }
     // Registered newest first: reverse, so waiters run in the order they began
     // waiting.
@@ -363,9 +395,19 @@ void Task::AddContinuation(detail::TaskContinuation* continuation)
 
 void Task::AwaitFrom(void* frame)
 {
+    SynchronizationContext* context = SynchronizationContext::get_Current();
+    {
+        std::lock_guard<std::mutex> lock(TaskLock());
+        if (m_status != kRanToCompletion && m_status != kFaulted && m_awaiter == nullptr && m_continuations == nullptr)
+        {
+            m_awaiter = frame;
+            m_awaiterContext = context;
+            return;
+        }
+    }
     auto* continuation = New<detail::TaskContinuation>();
     continuation->frame = frame;
-    continuation->context = SynchronizationContext::get_Current();
+    continuation->context = context;
     AddContinuation(continuation);
 }
 
