@@ -41,6 +41,12 @@ Async<> WaitAndNote(int32_t milliseconds, const char* name)
     Note(name);
 }
 
+Async<> AwaitAndNote(Task* task, const char* name)
+{
+    co_await task;
+    Note(name);
+}
+
 Async<> NoteWhenAll(Tarvik::Array<Task*>* tasks)
 {
     co_await Task::WhenAll(tasks);
@@ -186,6 +192,32 @@ TEST_F(TaskTest, MoreDelaysDueAtOnceThanAFiringTakesAtATimeAllResumeInOrderAndLa
     EXPECT_EQ(-1, Tarvik::NextDelayDue());
     Drain();
     EXPECT_EQ(later, Take());
+}
+
+TEST_F(TaskTest, WaitersOfOneTaskGoOnInTheOrderTheyBeganWaiting)
+{
+    // The first awaiter is held by the task itself, the others in its list: all in the order they came, a
+    // callback at the completion, the awaiters at the next drain.
+    for (const bool callbackFirst : {false, true})
+    {
+        Task* shared = Task::Delay(10);
+        const auto callback = [shared]
+        { shared->ContinueWith(Tarvik::Action<Task*>::FromLambda([](Task*) { Note("callback"); })); };
+        if (callbackFirst)
+            callback();
+        AwaitAndNote(shared, "first");
+        if (!callbackFirst)
+            callback();
+        AwaitAndNote(shared, "second");
+        AwaitAndNote(shared, "third");
+        m_Clock.Advance(10);
+        EXPECT_EQ(std::vector<std::string>{"callback@main"}, Take()) << callbackFirst;
+        Drain();
+        EXPECT_EQ((std::vector<std::string>{"first@main", "second@main", "third@main"}), Take()) << callbackFirst;
+        // An await of the finished task goes on at once.
+        AwaitAndNote(shared, "late");
+        EXPECT_EQ(std::vector<std::string>{"late@main"}, Take()) << callbackFirst;
+    }
 }
 
 TEST_F(TaskTest, WhenAllOfFinishedTasksIsFinishedAtOnceAndCarriesTheFirstFailure)
