@@ -88,14 +88,14 @@ void RunContinuation(Task* task, detail::TaskContinuation* continuation)
 
 // ---- Delays ----
 
-class DelayEntry final : public Object
+// A pending delay is its own task: one object a wait, not a task and a record of it.
+class DelayEntry final : public Task
 {
-    TARVIK_CLASS(DelayEntry, Object)
+    TARVIK_CLASS(DelayEntry, Task)
 
 public:
     int64_t due = 0;
     int64_t sequence = 0;
-    Task* task = nullptr;
 };
 
 struct Delays
@@ -161,7 +161,7 @@ void CompleteDelays(const DueBatch& batch)
 {
     for (int32_t i = 0; i < batch.count; ++i)
     {
-        Task* task = batch.entries[i]->task;
+        Task* task = batch.entries[i];
         if (task->TryBeginCompletion())
             task->FinishCompletion(nullptr);
     }
@@ -448,11 +448,9 @@ Task* Task::Delay(int32_t milliseconds)
         Throw<ArgumentOutOfRangeException>("millisecondsDelay");
     if (milliseconds == 0)
         return get_CompletedTask();
-    Task* task = New<Task>();
     if (milliseconds == -1)
-        return task;
+        return New<Task>();
     auto* entry = New<DelayEntry>();
-    entry->task = task;
     Delays& delays = GetDelays();
     {
         std::lock_guard<std::mutex> lock(delays.lock);
@@ -470,7 +468,7 @@ Task* Task::Delay(int32_t milliseconds)
             delays.timer = std::thread(&TimerThreadMain, delays.timerGeneration);
     }
     delays.changed.notify_all();
-    return task;
+    return entry;
 }
 
 namespace detail
