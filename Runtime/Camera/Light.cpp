@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Light.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/LightManager.h"
@@ -140,11 +141,13 @@ void Light::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_IndirectIntensity", "m_BounceIntensity");
     GraphicsSettings::SetLightRefreshFunction(&RefreshLightsForIntensityMode);
+    RegisterLightAnimationBinding();
 }
 
 void Light::CleanupClass()
 {
     GraphicsSettings::SetLightRefreshFunction(nullptr);
+    UnregisterLightAnimationBinding();
 }
 
 void Light::UnshareLightData()
