@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -381,6 +382,18 @@ void Camera::DefaultPerformRenderFunction::Render(Camera* camera, int32_t render
     ReleaseRenderLoopContext(holder);
 }
 
+namespace
+{
+// The lens flares the camera sees, when its game object has an enabled flare layer.
+void RenderFlareLayer(Camera& camera)
+{
+    GameObject* go = camera.GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
+        GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
+}
+} // namespace
+
 void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
                     const PerformRenderFunction& perform, RenderHook preFlare, RenderHook postDraw)
 {
@@ -456,7 +469,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
 
     if (GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0)
     {
-        // Flares and the behaviours' "OnRenderObject" join here with their subsystems.
+        // The behaviours' "OnRenderObject" joins here with its subsystem.
+        if (results.replacementShader == nullptr)
+            RenderFlareLayer(*this);
         if (preFlare != nullptr)
             preFlare(*this);
         if (stack != nullptr && device != nullptr)

@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Halo.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
@@ -220,6 +221,7 @@ void CreateRenderManager()
     if (s_RenderManager == nullptr)
         s_RenderManager = ZORVA_NEW(RenderManager, kMemManager)();
     CreateHaloManager();
+    CreateFlareManager();
 }
 
 void DestroyRenderManager()
@@ -227,6 +229,7 @@ void DestroyRenderManager()
     ZORVA_DELETE(s_RenderManager, kMemManager);
     s_RenderManager = nullptr;
     DestroyHaloManager();
+    DestroyFlareManager();
 }
 
 RenderManager& GetRenderManager()
