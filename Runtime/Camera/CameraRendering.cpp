@@ -32,6 +32,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -488,6 +489,39 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
     ReleaseTemporaryTextures();
 }
 
+void Camera::StandaloneRenderThroughPipeline()
+{
+    if (m_IsRendering)
+    {
+        ErrorStringObject(Format("Attempting to render from camera '%s' that is current being used for rendering. "
+                                 "Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+                                 GetName())
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    GetModuleCallbackRecord().beginCameraRender.Invoke(this);
+    if (!IsValidToRender())
+    {
+        ErrorStringObject(
+            Format("After executing OnPreRender callback, camera '%s' is no longer valid to use for rendering.",
+                   GetName())
+                .c_str(),
+            GetInstanceID());
+        m_IsRendering = false;
+        return;
+    }
+    {
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        cameras.push_back(this);
+        ScriptableRenderContext context;
+        ScriptableRenderContext::RenderCameras(context, cameras);
+    }
+    m_IsRendering = false;
+    RenderGUILayer();
+}
+
 void Camera::RenderGUILayer()
 {
     GUILayer* layer = GetGameObjectPtr() != nullptr ? GetGameObject().QueryComponent<GUILayer>() : nullptr;
@@ -796,6 +830,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     if (beganFrame)
         device.BeginFrame();
     UpdateVelocity();
+    if (IsScriptableRenderPipelineActive())
+        StandaloneRenderThroughPipeline();
+    else
     {
         CullResults results;
         CullingRequest request;

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 
 #include <algorithm>
 
@@ -110,6 +111,24 @@ void RenderManager::ApplyPendingChanges()
 void RenderManager::RenderList(const dynamic_array<InstanceID>& list, bool offscreen, int32_t displayIndex,
                                RenderHook preRender, RenderHook postRender)
 {
+    if (IsScriptableRenderPipelineActive())
+    {
+        // The pipeline gets every camera of the list, enabled or not, and filters them itself.
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        if (offscreen || displayIndex == 0 || displayIndex == -1)
+            for (InstanceID id : list)
+                if (Camera* camera = Resolve(id))
+                    cameras.push_back(camera);
+        if (offscreen && cameras.empty())
+            return;
+        GetRendererScene().ApplyPendingChanges();
+        {
+            ScriptableRenderContext context;
+            ScriptableRenderContext::RenderCameras(context, cameras);
+        }
+        GetRendererScene().ApplyPendingChanges();
+        return;
+    }
     m_InsideRenderLoop = true;
     dynamic_array<CameraStack> stacks(kMemTempAlloc);
     BuildCameraStacks(list, stacks);
