@@ -4,6 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Interfaces/AnimationBindingSlot.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -143,24 +144,6 @@ template <float ShadowSettings::*Field> void SetShadowField(Object& target, floa
     light.NotifyChanged();
 }
 
-void Register(const RuntimeType* type, int32_t kind, GenericPropertyBinding*& slot, GenericPropertyBinding* (*create)())
-{
-    IAnimation* animation = GetIAnimation();
-    if (animation == nullptr || slot != nullptr)
-        return;
-    slot = create();
-    animation->RegisterAnimationBinding(type, kind, slot);
-}
-
-void Unregister(const RuntimeType* type, int32_t kind, GenericPropertyBinding*& slot)
-{
-    if (slot == nullptr)
-        return;
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterAnimationBinding(type, kind, nullptr);
-    ZORVA_DELETE(slot, kMemAnimation);
-    slot = nullptr;
-}
 } // namespace camera_binding
 } // namespace
 
@@ -201,20 +184,20 @@ GenericPropertyBinding* CreateLightAnimationBinding()
 
 void RegisterCameraAnimationBinding()
 {
-    Register(TypeOf<Camera>(), kCameraBindingKind, s_CameraBinding, &CreateCameraAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Camera>(), kCameraBindingKind, s_CameraBinding, &CreateCameraAnimationBinding);
 }
 
 void UnregisterCameraAnimationBinding()
 {
-    Unregister(TypeOf<Camera>(), kCameraBindingKind, s_CameraBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Camera>(), kCameraBindingKind, s_CameraBinding);
 }
 
 void RegisterLightAnimationBinding()
 {
-    Register(TypeOf<Light>(), kLightBindingKind, s_LightBinding, &CreateLightAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Light>(), kLightBindingKind, s_LightBinding, &CreateLightAnimationBinding);
 }
 
 void UnregisterLightAnimationBinding()
 {
-    Unregister(TypeOf<Light>(), kLightBindingKind, s_LightBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Light>(), kLightBindingKind, s_LightBinding);
 }

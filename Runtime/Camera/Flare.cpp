@@ -140,9 +140,10 @@ void FreeFlareJob(void* records)
     ZORVA_FREE(kMemTempJobAlloc, HeaderOf(records));
 }
 
+// Not-a-number (from damaged data) gives 0.
 uint8_t ToByte(float value)
 {
-    return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255.0f + 0.5f);
+    return value > 0.0f ? uint8_t(std::min(value, 1.0f) * 255.0f + 0.5f) : 0;
 }
 
 // The layout's rectangle of an image, x from the left and y from the top, as fractions.

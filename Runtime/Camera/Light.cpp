@@ -284,7 +284,9 @@ void Light::SetupHalo()
         color =
             ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
     const float factor = LinearToGammaSpace(strength);
-    auto byte = [factor](float c) { return uint8_t(std::clamp(c * factor, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    // A colour that is not a number (damaged data) gives 0.
+    auto byte = [factor](float c)
+    { return c * factor > 0.0f ? uint8_t(std::min(c * factor, 1.0f) * 255.0f + 0.5f) : uint8_t(0); };
     const int32_t type = m_LightData->type;
     const float size = strength * (type == 3 || type == 4 ? std::max(m_LightData->areaSize.x, m_LightData->areaSize.y)
                                                           : m_LightData->range);

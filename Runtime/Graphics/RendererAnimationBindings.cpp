@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/LineRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/TrailRenderer.h"
+#include "Runtime/Interfaces/AnimationBindingSlot.h"
 #include "Runtime/Interfaces/IAnimation.h"
 #include "Runtime/Interfaces/IAnimationBinding.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -274,24 +275,6 @@ IAnimationBinding* s_SpriteBinding = nullptr;
 IAnimationBinding* s_LineBinding = nullptr;
 IAnimationBinding* s_TrailBinding = nullptr;
 
-void Register(const RuntimeType* type, int32_t kind, IAnimationBinding*& slot, IAnimationBinding* (*create)())
-{
-    IAnimation* animation = GetIAnimation();
-    if (animation == nullptr || slot != nullptr)
-        return;
-    slot = create();
-    animation->RegisterAnimationBinding(type, kind, slot);
-}
-
-void Unregister(const RuntimeType* type, int32_t kind, IAnimationBinding*& slot)
-{
-    if (slot == nullptr)
-        return;
-    if (IAnimation* animation = GetIAnimation())
-        animation->RegisterAnimationBinding(type, kind, nullptr);
-    ZORVA_DELETE(slot, kMemAnimation);
-    slot = nullptr;
-}
 } // namespace
 
 IAnimationBinding* CreateRendererMaterialsAnimationBinding()
@@ -314,18 +297,19 @@ IAnimationBinding* CreateRendererFieldsAnimationBinding()
 
 void RegisterRendererAnimationBindings()
 {
-    Register(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding,
-             &CreateRendererMaterialsAnimationBinding);
-    Register(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding,
-             &CreateRendererMaterialPropertyAnimationBinding);
-    Register(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding, &CreateRendererFieldsAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding,
+                                 &CreateRendererMaterialsAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding,
+                                 &CreateRendererMaterialPropertyAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding,
+                                 &CreateRendererFieldsAnimationBinding);
 }
 
 void CleanupRendererAnimationBindings()
 {
-    Unregister(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding);
-    Unregister(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding);
-    Unregister(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialsBindingKind, s_MaterialsBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererMaterialPropertyBindingKind, s_MaterialPropertyBinding);
+    UnregisterAnimationBindingSlot(TypeOf<Renderer>(), kRendererFieldsBindingKind, s_FieldsBinding);
 }
 
 IAnimationBinding* CreateSpriteRendererAnimationBinding()
@@ -345,31 +329,33 @@ IAnimationBinding* CreateTrailWidthAnimationBinding()
 
 void RegisterSpriteRendererAnimationBinding()
 {
-    Register(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding,
-             &CreateSpriteRendererAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding,
+                                 &CreateSpriteRendererAnimationBinding);
 }
 
 void UnregisterSpriteRendererAnimationBinding()
 {
-    Unregister(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding);
+    UnregisterAnimationBindingSlot(TypeOf<SpriteRenderer>(), kSpriteRendererBindingKind, s_SpriteBinding);
 }
 
 void RegisterLineWidthAnimationBinding()
 {
-    Register(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding, &CreateLineWidthAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding,
+                                 &CreateLineWidthAnimationBinding);
 }
 
 void UnregisterLineWidthAnimationBinding()
 {
-    Unregister(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding);
+    UnregisterAnimationBindingSlot(TypeOf<LineRenderer>(), kLineWidthBindingKind, s_LineBinding);
 }
 
 void RegisterTrailWidthAnimationBinding()
 {
-    Register(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding, &CreateTrailWidthAnimationBinding);
+    RegisterAnimationBindingSlot(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding,
+                                 &CreateTrailWidthAnimationBinding);
 }
 
 void UnregisterTrailWidthAnimationBinding()
 {
-    Unregister(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding);
+    UnregisterAnimationBindingSlot(TypeOf<TrailRenderer>(), kTrailWidthBindingKind, s_TrailBinding);
 }

@@ -43,6 +43,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/LightProbeAssetBuilder.h"
@@ -323,6 +324,19 @@ void WriteSeeds(const std::string& folder)
         DestroyObjectHighLevel(go);
     StoredOldProjector old;
     WriteSeed(folder, "projector-old-names.assets", StoredLayoutFile(old, TypeOf<Projector>()));
+
+    // Halos, flare assets with images past their layouts, lens flares with and without one, GUI textures with
+    // negative borders.
+    gameObjects.clear();
+    size_t flareCount = 0;
+    std::vector<std::pair<int64_t, Object*>> effects;
+    for (Object* object : fuzzlegacyeffects::MakeHalosFlaresAndGUITextures(gameObjects, nullptr, flareCount))
+        effects.emplace_back(int64_t(effects.size() + 1), object);
+    WriteSeed(folder, "halos-flares-gui-textures.assets", ObjectFileWriter(effects).Write());
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
+    for (size_t i = 0; i < flareCount; ++i)
+        DestroyObjectHighLevel(effects[i].second);
 }
 } // namespace
 
