@@ -19,5 +19,9 @@ bool ZorvaWriteScreenshotPNG(const char* path)
     Image pixels(width, height, 4);
     if (!pixels.IsValid() || !device.CaptureScreenshot(RectInt{0, 0, width, height}, pixels.GetImageData()))
         return false;
+    // The display's layer is opaque: the file shows what the screen shows, whatever alpha the frame wrote.
+    uint8_t* data = pixels.GetImageData();
+    for (size_t i = 3; i < size_t(width) * size_t(height) * 4; i += 4)
+        data[i] = 255;
     return WriteImageToPNGFile(pixels, path);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/ShaderImpl.h"
 #include "Runtime/Shaders/ShaderImpl/SubShader.h"
+#include "Runtime/Shaders/ShaderVariantCollection.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -202,6 +203,18 @@ InstanceID GraphicsSettings::GetDefaultSpriteMaterial(bool noDefault) const
 void GraphicsSettings::SetSpritesDefaultMaterial(Material* material)
 {
     m_SpritesDefaultMaterial = material;
+}
+
+void GraphicsSettings::WarmupPreloadedShaders()
+{
+    for (const PreloadedShadersReference& reference : m_PreloadedShaders)
+    {
+        Object* object = Object::IDToPointer(reference.instanceID);
+        if (object == nullptr && reference.instanceID != kInstanceIDNone)
+            object = LoadObjectByInstanceID(reference.instanceID);
+        if (ShaderVariantCollection* collection = object_cast<ShaderVariantCollection>(object))
+            collection->WarmUp(false);
+    }
 }
 
 void GraphicsSettings::SelectPlatformShaderDefines()

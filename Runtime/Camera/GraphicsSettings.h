@@ -107,6 +107,8 @@ public:
     void SetCustomRenderPipeline(InstanceID asset) { m_CustomRenderPipeline.SetInstanceID(asset); }
     // Copies the defines entry of the device's shader platform, when there is one, into the current defines.
     void SelectPlatformShaderDefines();
+    // Warms up (without force) each preloaded variant collection that resolves, in order.
+    void WarmupPreloadedShaders();
     // Recomputes every light's final colour for the intensity mode, through the light code's hook.
     static void RefreshLightsForIntensityMode(bool linear);
     typedef void (*LightRefreshFunction)(bool linear);

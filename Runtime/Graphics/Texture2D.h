@@ -85,6 +85,14 @@ public:
     bool SetSharedTextureData(SharedTextureData* block);
     // Unshares and counts an update; false without pixels, for compressed formats and empty blocks.
     bool GetWritableImageData(ImageReference& image, int32_t imageIndex = 0, int32_t mip = 0);
+    // Unshares and counts an update: the block for writers of whole levels, compressed ones included (null
+    // without one).
+    SharedTextureData* GetWritableTextureData()
+    {
+        UnshareTextureData();
+        ++m_UpdateCount;
+        return m_TexData;
+    }
     // Drops the CPU pixels (a streamed texture's).
     void ReleaseTextureData();
 

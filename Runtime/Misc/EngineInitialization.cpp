@@ -92,6 +92,13 @@ void DeleteObjectsExceptManagers(bool includeMarked)
             doomed.push_back(object);
     DeleteObjects(doomed);
 }
+
+// The collections are warmed up once the device works and before the first scene needs their variants.
+void WarmupPreloadedShadersBeforeFirstScene()
+{
+    if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+        settings->WarmupPreloadedShaders();
+}
 } // namespace
 
 bool InitializeEngine()
@@ -129,7 +136,12 @@ bool InitializeEngineGraphics()
     InitBuiltinResources();
     CreateGlobalPassContext();
     if (GraphicsSettings* settings = GetGraphicsSettingsPtr())
+    {
+        GlobalCallbacks& callbacks = GetModuleCallbackRecord();
+        if (!callbacks.beforeFirstSceneLoad.IsRegistered(&WarmupPreloadedShadersBeforeFirstScene))
+            callbacks.beforeFirstSceneLoad.Register(&WarmupPreloadedShadersBeforeFirstScene);
         settings->SelectPlatformShaderDefines();
+    }
     // The built-in shader property names join here with graphics.
     Shader::GetErrorShader();
     s_GraphicsInitialized = true;

@@ -55,6 +55,7 @@ ZORVA_DECLARE_CLASS_REGISTRATION(GameObject)
 ZORVA_DECLARE_CLASS_REGISTRATION(PreloadData)
 ZORVA_DECLARE_CLASS_REGISTRATION(Transform)
 ZORVA_DECLARE_CLASS_REGISTRATION(TextAsset)
+ZORVA_DECLARE_CLASS_REGISTRATION(ShaderVariantCollection)
 ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
@@ -165,6 +166,7 @@ void RegisterCoreModuleClasses()
     RegisterClass_GameObject(kCoreModule);
     RegisterClass_MonoBehaviour(kCoreModule);
     RegisterClass_TextAsset(kCoreModule);
+    RegisterClass_ShaderVariantCollection(kCoreModule);
     RegisterClass_ComputeShader(kCoreModule);
     RegisterClass_LowerResBlitTexture(kCoreModule);
     RegisterClass_PreloadData(kCoreModule);

@@ -67,6 +67,8 @@ InternalCall<Texture2D_SetPixelsImpl_Function> s_SetPixelsImpl(
 InternalCall<Texture2D_GetRawTextureData_Function> s_GetRawTextureData("ZorvaEngine.Texture2D::GetRawTextureData()");
 InternalCall<Texture2D_GetPixels_Function>
     s_GetPixels("ZorvaEngine.Texture2D::GetPixels(System.Int32,System.Int32,System.Int32,System.Int32,System.Int32)");
+InternalCall<Texture2D_PackTextures_Function> s_PackTextures(
+    "ZorvaEngine.Texture2D::PackTextures(ZorvaEngine.Texture2D[],System.Int32,System.Int32,System.Boolean)");
 
 InternalCall<Cubemap_Internal_CreateImpl_Function> s_CubemapCreate(
     "ZorvaEngine.Cubemap::Internal_CreateImpl(ZorvaEngine.Cubemap,System.Int32,"
@@ -371,6 +373,13 @@ Tarvik::Array<Color>* Texture2D::GetPixels(int32_t miplevel)
     const int32_t height = std::max(get_height() >> miplevel, 1);
     return GetPixels(0, 0, width, height, miplevel);
 }
+Tarvik::Array<Rect>* Texture2D::PackTextures(Tarvik::Array<Texture2D*>* textures, int32_t padding,
+                                             int32_t maximumAtlasSize, bool makeNoLongerReadable)
+{
+    return FromScriptingObject<Tarvik::Array<Rect>>(reinterpret_cast<ScriptingObjectPtr>(
+        s_PackTextures(Self(this), reinterpret_cast<ScriptingArrayPtr>(textures), padding, maximumAtlasSize,
+                       makeNoLongerReadable)));
+}
 Tarvik::Array<uint8_t>* Texture2D::GetRawTextureData()
 {
     return FromScriptingObject<Tarvik::Array<uint8_t>>(
@@ -509,6 +518,10 @@ TARVIK_REGISTER(ZorvaEngine::Texture2D, ZorvaEngine::kCoreModuleImage, "ZorvaEng
     r.Method("GetPixels",
              static_cast<Colors (Texture2D::*)(int32_t, int32_t, int32_t, int32_t)>(&Texture2D::GetPixels));
     r.Method("GetRawTextureData", &Texture2D::GetRawTextureData);
+    using Textures = Tarvik::Array<Texture2D*>*;
+    using Rects = Tarvik::Array<ZorvaEngine::Rect>*;
+    r.Method("PackTextures", static_cast<Rects (Texture2D::*)(Textures, int32_t, int32_t, bool)>(&Texture2D::PackTextures));
+    r.Method("PackTextures", static_cast<Rects (Texture2D::*)(Textures, int32_t, int32_t)>(&Texture2D::PackTextures));
 }
 
 TARVIK_REGISTER(ZorvaEngine::Cubemap, ZorvaEngine::kCoreModuleImage, "ZorvaEngine", "Cubemap")

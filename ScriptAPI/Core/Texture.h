@@ -8,6 +8,7 @@
 
 #include "ScriptAPI/Core/Color.h"
 #include "ScriptAPI/Core/Object.h"
+#include "ScriptAPI/Core/Rect.h"
 #include "ScriptAPI/Core/SystemInfo.h"
 #include "ScriptAPI/Core/Vector2.h"
 
@@ -96,6 +97,14 @@ public:
     Tarvik::Array<Color>* GetPixels(int32_t miplevel);
     Tarvik::Array<Color>* GetPixels() { return GetPixels(0); }
     Tarvik::Array<uint8_t>* GetRawTextureData();
+    // Packs the textures into this texture: one rectangle per entry in its normalised coordinates (zero for a
+    // missing entry), null when they could not be packed.
+    Tarvik::Array<Rect>* PackTextures(Tarvik::Array<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize,
+                                      bool makeNoLongerReadable);
+    Tarvik::Array<Rect>* PackTextures(Tarvik::Array<Texture2D*>* textures, int32_t padding, int32_t maximumAtlasSize)
+    {
+        return PackTextures(textures, padding, maximumAtlasSize, false);
+    }
 };
 
 class Cubemap final : public Texture

@@ -8,15 +8,21 @@
 // script emits and the particles read and written back as script records, a restarted simulation of a quarter
 // second, a stop and one more update; then three frames of the player loop's particle systems run every system
 // through the manager on the job system (sub-emitter trees, retirement, stop actions), the hierarchy-wide play,
-// alive test, stop and clear run on the first system, and the delayed calls run; then all are unloaded with
-// their game objects.
-// Only particle systems are taken from the file: the game objects they name are not loaded.
+// alive test, stop and clear run on the first system, and the delayed calls run. The file's particle system
+// renderers are read the same way and put on the systems' game objects in order (a renderer beyond the last
+// system gets a game object of its own, with no system); each draws with one material of the target's over a
+// built-in shader. Once the systems have run, a fixed camera's will-render lists schedule the particles'
+// geometry jobs, a render-node queue is built over the renderers and every node with a draw operation draws on
+// Mesa's headless OpenGL ES device. Then all are unloaded with their game objects.
+// Only particle systems and their renderers are taken from the file: the game objects they name are not
+// loaded.
 //
 // Seeds are written at start-up into a folder added after the corpus folders given: the data builder's
 // sample systems, a system with out-of-range values, two systems moved by the velocity, inherit velocity,
 // force, limit velocity and noise modules in mixed curve modes, systems whose sub-emitter lists refer to themselves, to
-// each other in a cycle and to objects of another file, and a system stored by an older build (version 1,
-// with the legacy sub-emitter references).
+// each other in a cycle and to objects of another file, a system stored by an older build (version 1,
+// with the legacy sub-emitter references), and systems with their renderers in each render mode, sort mode
+// and alignment, one with vertex streams past the end of the list and a mask interaction out of range.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +37,21 @@
 
 #include "Modules/ParticleSystem/Modules/ParticleSystemKernels.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
+#include "Modules/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/Tests/TestRenderers.h"
+#include "Runtime/Camera/WillRenderCameraInfo.h"
+#include "Runtime/GfxDevice/GeometryJob.h"
+#include "Runtime/Graphics/Mesh/StaticMeshVertexFormat.h"
+#include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BatchedJobs.h"
@@ -49,6 +66,8 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Tests/Fuzz/FuzzBuiltinShaders.h"
+#include "Tests/Fuzz/FuzzGLESDevice.h"
 #include "Tests/Fuzz/FuzzSandbox.h"
 #include "Tests/Support/EngineBringUp.h"
 #include "Tests/Support/ObjectFileWriter.h"
@@ -61,6 +80,8 @@ std::vector<std::string> s_Arguments;
 std::vector<char*> s_ArgumentPointers;
 TimeManager* s_Time = nullptr;
 DelayedCallManager* s_Calls = nullptr;
+GfxDeviceGLES* s_Device = nullptr;
+Material* s_Material = nullptr;
 double s_Clock = 0.0;
 // The instance each particle system of the file being loaded gets, by its local identifier.
 std::map<int64_t, InstanceID> s_LoadedIDs;
@@ -188,15 +209,24 @@ void RunManagerFrames()
     }
 }
 
-// The file's particle systems, read as the persistent manager reads them, each then through the fast pass.
-void LoadParticleSystems(SerializedFile& file, std::vector<ParticleSystem*>& loaded)
+struct Loaded
+{
+    std::vector<ParticleSystem*> systems;
+    std::vector<ParticleSystemRenderer*> renderers;
+};
+
+const size_t kMaxObjectsOfAKind = 16;
+
+// The file's particle systems and their renderers, read as the persistent manager reads them, each then
+// through the fast pass.
+void LoadParticleObjects(SerializedFile& file, Loaded& loaded)
 {
     dynamic_array<int64_t> objects(kMemTempAlloc);
     file.CollectCreatableObjects(objects);
     // The instances are known before the first read, so that references between the systems resolve.
     s_LoadedIDs.clear();
     InstanceID plannedID = 2;
-    for (size_t i = 0; i < objects.size() && s_LoadedIDs.size() < 16; ++i)
+    for (size_t i = 0; i < objects.size() && s_LoadedIDs.size() < kMaxObjectsOfAKind; ++i)
         if (file.GetObjectType(objects[i]) == TypeOf<ParticleSystem>())
         {
             s_LoadedIDs[objects[i]] = plannedID;
@@ -204,44 +234,128 @@ void LoadParticleSystems(SerializedFile& file, std::vector<ParticleSystem*>& loa
         }
     const PersistentReferenceConversion* previous = GetPersistentReferenceConversion();
     SetPersistentReferenceConversion(&kLoadConversion);
-    for (size_t i = 0; i < objects.size() && loaded.size() < 16; ++i)
+    for (size_t i = 0; i < objects.size(); ++i)
     {
         const RuntimeType* type = file.GetObjectType(objects[i]);
         const auto planned = s_LoadedIDs.find(objects[i]);
-        if (type != TypeOf<ParticleSystem>() || planned == s_LoadedIDs.end())
+        InstanceID id;
+        if (type == TypeOf<ParticleSystem>() && planned != s_LoadedIDs.end())
+            id = planned->second;
+        else if (type == TypeOf<ParticleSystemRenderer>() && loaded.renderers.size() < kMaxObjectsOfAKind)
+        {
+            id = plannedID;
+            plannedID += 2;
+        }
+        else
             continue;
-        Object* object = Object::Produce(type, type, planned->second, kMemBaseObject, kCreateObjectFromNonMainThread);
+        Object* object = Object::Produce(type, type, id, kMemBaseObject, kCreateObjectFromNonMainThread);
         if (object == nullptr)
             continue;
-        ParticleSystem* system = static_cast<ParticleSystem*>(object);
         TypeTree* tree = nullptr;
         bool tolerant = false;
-        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *system);
-        system->SetGameObjectInternal(nullptr);
+        file.ReadObjectData(objects[i], 1, true, tree, tolerant, *object);
+        Component* component = static_cast<Component*>(object);
+        component->SetGameObjectInternal(nullptr);
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
-        WriteObjectToVector(*system, bytes, kNoTransferInstructionFlags);
-        ReadObjectFromVector(*system, bytes, kNoTransferInstructionFlags);
-        system->SetGameObjectInternal(nullptr);
-        loaded.push_back(system);
+        WriteObjectToVector(*object, bytes, kNoTransferInstructionFlags);
+        ReadObjectFromVector(*object, bytes, kNoTransferInstructionFlags);
+        component->SetGameObjectInternal(nullptr);
+        if (type == TypeOf<ParticleSystem>())
+            loaded.systems.push_back(static_cast<ParticleSystem*>(object));
+        else
+            loaded.renderers.push_back(static_cast<ParticleSystemRenderer*>(object));
     }
     SetPersistentReferenceConversion(previous);
 }
 
 // An active game object of its own for each system, as the scene would give it; the second lies below the
-// first, so that the hierarchy-wide calls have a child to walk.
-void AttachToGameObjects(const std::vector<ParticleSystem*>& systems, std::vector<InstanceID>& gameObjects)
+// first, so that the hierarchy-wide calls have a child to walk. Renderers join the systems' objects in order.
+void AttachToGameObjects(const Loaded& loaded, std::vector<InstanceID>& gameObjects)
 {
-    for (size_t i = 0; i < systems.size(); ++i)
+    const std::vector<ParticleSystem*>& systems = loaded.systems;
+    for (size_t i = 0; i < std::max(systems.size(), loaded.renderers.size()); ++i)
     {
-        ParticleSystem* system = systems[i];
         GameObject& gameObject = CreateGameObject("Particles", "Transform", nullptr);
-        gameObject.AppendComponentNoSetup(system);
-        system->SetGameObjectInternal(&gameObject);
+        if (i < systems.size())
+        {
+            gameObject.AppendComponentNoSetup(systems[i]);
+            systems[i]->SetGameObjectInternal(&gameObject);
+        }
+        if (i < loaded.renderers.size())
+        {
+            ParticleSystemRenderer* renderer = loaded.renderers[i];
+            // Stored references name nothing loaded: the renderer draws with the target's material.
+            if (renderer->GetMaterialCount() > 4)
+                renderer->SetMaterialCount(4);
+            for (int32_t slot = 0; slot < renderer->GetMaterialCount(); ++slot)
+                renderer->SetMaterial(s_Material->GetInstanceID(), slot);
+            renderer->SetProbeAnchor(kInstanceIDNone);
+            renderer->SetStaticBatchRoot(kInstanceIDNone);
+            renderer->SetLightProbeVolumeOverride(kInstanceIDNone);
+            gameObject.AppendComponentNoSetup(renderer);
+            renderer->SetGameObjectInternal(&gameObject);
+        }
         gameObject.UpdateSupportedMessages();
-        if (i == 1)
+        if (i == 1 && !systems.empty())
             gameObject.GetTransformPtr()->SetParent(systems[0]->GetGameObject().GetTransformPtr());
         gameObjects.push_back(gameObject.GetInstanceID());
     }
+}
+
+WillRenderCameraInfo FixedCamera()
+{
+    WillRenderCameraInfo camera;
+    std::memset(static_cast<void*>(&camera), 0, sizeof(camera));
+    camera.viewMatrix.SetTranslate(Vector3f(0, 0, -10));
+    camera.worldToCameraMatrix = camera.viewMatrix;
+    camera.cullingMatrix.SetIdentity();
+    return camera;
+}
+
+// What a camera's frame does with the renderers: the will-render lists, the node queue and every draw.
+void DrawFrame(const std::vector<InstanceID>& rendererIDs)
+{
+    GetRendererUpdateManagerPtr()->UpdateAll(GetRendererScene());
+    std::vector<BaseRenderer*> drawn;
+    renderertest::TestCulling culling;
+    for (InstanceID id : rendererIDs)
+        if (ParticleSystemRenderer* renderer = static_cast<ParticleSystemRenderer*>(Object::IDToPointer(id)))
+            if (renderer->IsInScene())
+            {
+                drawn.push_back(renderer);
+                culling.Add(kSceneRangeDynamic, *renderer);
+            }
+    BaseRenderer::InvokeWillRenderCallbacks(kRendererParticleSystem, drawn.data(), drawn.size(), FixedCamera());
+    RenderNodeQueue queue(kMemRenderer);
+    queue.Build(culling.Sources(), 0);
+
+    RenderTargetSetup setup;
+    std::memset(&setup, 0, sizeof(setup));
+    setup.color[0] = s_Device->GetBackBufferColorSurface();
+    setup.colorCount = 1;
+    setup.depth = s_Device->GetBackBufferDepthSurface();
+    setup.cubemapFace = -1;
+    setup.flags = 0x10;
+    s_Device->SetRenderTargets(setup);
+    s_Device->Clear(kGfxClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    Matrix4x4f projection;
+    projection.SetOrtho(-8, 8, -8, 8, 0.1f, 100.0f);
+    s_Device->SetProjectionMatrix(projection);
+    s_Device->SetViewMatrix(FixedCamera().viewMatrix);
+    const int32_t channels =
+        s_Material->SetPass(0, GetGlobalPassContext(), s_Material->GetShader()->GetActiveSubShaderIndex());
+    for (int32_t n = 0; n < queue.GetNodeCount() && channels >= 0; ++n)
+    {
+        const RenderNode& node = queue.GetNode(uint32_t(n));
+        if (node.draw == nullptr)
+            continue;
+        s_Device->SetWorldMatrix(Matrix4x4f::identity);
+        node.draw(queue, uint32_t(n), uint32_t(channels), 0);
+    }
+    queue.Clear(false);
+    s_Device->SyncAllGeometryJobs(uint32_t(GetGeometryJobTasks().TakeFenceCount()));
+    RecycleStandaloneDynamicBuffers();
+    GetRendererScene().EndFrame();
 }
 
 // A reference as stored: the file (0 for this one) and the local identifier.
@@ -534,6 +648,42 @@ bool WriteSeeds(const std::string& folder)
     ok = ok && WriteFile(folder + "/sub-emitters", linked.Write());
     DeleteObjectAndUnregister(elsewhere);
     ok = ok && WriteFile(folder + "/old-system", OldSystemFile());
+    // Renderers with their systems in every render mode, sort mode and alignment and values past each range;
+    // the last file holds a renderer with no system to go with it.
+    const struct
+    {
+        uint16_t renderMode, sortMode;
+        int32_t alignment;
+        Vector3f pivot;
+    } kRendererSeeds[] = {
+        {ParticleSystemRenderer::kBillboard, 0, ParticleSystemRenderer::kAlignView, {0, 0, 0}},
+        {ParticleSystemRenderer::kStretchedBillboard, 1, ParticleSystemRenderer::kAlignWorld, {0.5f, 0, 0}},
+        {ParticleSystemRenderer::kHorizontalBillboard, 2, ParticleSystemRenderer::kAlignLocal, {0, -1, 0}},
+        {ParticleSystemRenderer::kVerticalBillboard, 3, ParticleSystemRenderer::kAlignFacing, {0, 0, 2}},
+        {ParticleSystemRenderer::kMesh, 2, ParticleSystemRenderer::kAlignVelocity, {0, 0, 0}},
+        {ParticleSystemRenderer::kNone, 0, ParticleSystemRenderer::kAlignView, {0, 0, 0}},
+        {9, 7, 8, {1e30f, -1e30f, 0}},
+    };
+    for (size_t i = 0; i < sizeof(kRendererSeeds) / sizeof(kRendererSeeds[0]); ++i)
+    {
+        ParticleSystem* system = CreateObjectFromCode<ParticleSystem>();
+        ok = ok && ConfigureSampleParticleSystem(*system, i % 2 == 0 ? "looping" : "bursts");
+        ParticleSystemRenderer* renderer = CreateObjectFromCode<ParticleSystemRenderer>();
+        renderer->SetRenderMode(kRendererSeeds[i].renderMode);
+        renderer->SetSortMode(kRendererSeeds[i].sortMode);
+        renderer->SetRenderAlignment(kRendererSeeds[i].alignment);
+        renderer->SetPivot(kRendererSeeds[i].pivot);
+        renderer->SetStretching(i == 1 ? 2.0f : 0.0f, i == 1 ? 3.0f : 2.0f);
+        const ObjectFileWriter writer({{1, system}, {2, renderer}});
+        ok = ok && WriteFile(folder + "/renderer" + std::to_string(i), writer.Write());
+        if (i + 1 == sizeof(kRendererSeeds) / sizeof(kRendererSeeds[0]))
+        {
+            const ObjectFileWriter alone({{2, renderer}});
+            ok = ok && WriteFile(folder + "/renderer-alone", alone.Write());
+        }
+        DeleteObjectAndUnregister(renderer);
+        DeleteObjectAndUnregister(system);
+    }
     for (ParticleSystem* system : systems)
         DeleteObjectAndUnregister(system);
     return ok;
@@ -571,6 +721,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     s_Calls = CreateObjectFromCode<DelayedCallManager>();
     SetManagerInSlot(ManagerContext::kDelayedCallManager, s_Calls);
     s_Time->ResetTime(true);
+    // Renderers draw on Mesa's OpenGL ES device with one material over a built-in shader.
+    s_Device = fuzzdevice::StartGLESDevice();
+    if (s_Device == nullptr)
+    {
+        std::fprintf(stderr, "fuzz_ParticleSystems: no OpenGL ES device\n");
+        std::abort();
+    }
+    ResolveStaticMeshVertexFormats();
+    CreateGlobalPassContext();
+    s_Device->BeginFrame();
+    s_Material = Material::CreateMaterial(fuzzshaders::LoadStoredBuiltinShader("Hidden/Internal-Colored"), 0);
     s_Seeds = fuzzsandbox::Make("zorva-fuzz-particles") + "/seeds";
     if (!WriteSeeds(s_Seeds))
     {
@@ -587,32 +748,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint32_t options = (data[0] & 1) != 0 ? static_cast<uint32_t>(TransferBuiltinResources) : 0u;
     SerializedFile* file = ZORVA_NEW(SerializedFile, kMemSerialization)(kMemSerialization);
-    std::vector<ParticleSystem*> loaded;
+    Loaded loaded;
     if (file->OpenFromMemory(data + 1, size - 1, "fuzz.assets", options) == SerializedFile::kOpenSucceeded)
-        LoadParticleSystems(*file, loaded);
+        LoadParticleObjects(*file, loaded);
     file->Release();
 
     std::vector<InstanceID> gameObjects;
     AttachToGameObjects(loaded, gameObjects);
+    std::vector<InstanceID> rendererIDs;
     AwakeFromLoadQueue queue(kMemTempAlloc);
-    for (ParticleSystem* system : loaded)
+    for (ParticleSystem* system : loaded.systems)
         queue.Add(*system);
+    for (ParticleSystemRenderer* renderer : loaded.renderers)
+    {
+        queue.Add(*renderer);
+        rendererIDs.push_back(renderer->GetInstanceID());
+    }
     queue.PublishInstanceIDs();
     queue.CheckConsistencyAll();
     queue.AwakeFromLoadAll(kDidLoadFromDisk);
-    for (ParticleSystem* system : loaded)
+    for (ParticleSystem* system : loaded.systems)
         RunParticleFrame(*system, 1.0f / 30.0f);
-    if (!loaded.empty())
+    if (!loaded.systems.empty())
     {
-        ParticleSystem& first = *loaded[0];
+        ParticleSystem& first = *loaded.systems[0];
         first.PlayWithChildren(true);
         RunManagerFrames();
+        DrawFrame(rendererIDs);
         first.IsAliveWithChildren(true);
         first.StopWithChildren(true, ParticleSystem::kStopEmitting);
         RunManagerFrames();
         first.StopWithChildren(true, ParticleSystem::kStopEmittingAndClear);
         first.ClearWithChildren(true);
     }
+    else
+        DrawFrame(rendererIDs);
     // A finished system's stop action may have queued the destruction of its game object.
     s_Calls->Update(DelayedCallManager::kRunDynamicFrameRate);
     for (InstanceID id : gameObjects)

@@ -1,6 +1,7 @@
 #include "Runtime/Export/Graphics/TextureBindings.h"
 
 #include "Runtime/Export/Scripting/InternalCallFrame.h"
+#include "Runtime/Geometry/TextureAtlas.h"
 #include "Runtime/GfxDevice/RenderTextureFormat.h"
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/CubemapArray.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -277,6 +279,50 @@ ScriptingArrayPtr Texture2D_CUSTOM_GetPixels(ScriptingObjectPtr self, int32_t x,
         });
 }
 
+ScriptingArrayPtr Texture2D_CUSTOM_PackTextures(ScriptingObjectPtr self, ScriptingArrayPtr textures, int32_t padding,
+                                               int32_t maximumAtlasSize, bool makeNoLongerReadable)
+{
+    return RunCheckedInternalCall<Texture2D, ScriptingArrayPtr>(
+        self,
+        [&](Texture2D& atlas, ScriptingExceptionPtr& exception) -> ScriptingArrayPtr
+        {
+            const int64_t count = textures != nullptr ? ScriptingArrayLength(textures) : 0;
+            std::vector<Texture2D*> list;
+            for (int64_t i = 0; i < count; ++i)
+            {
+                // A null element, or one whose texture is gone, is a missing entry.
+                ScriptingObjectPtr element = ScriptingArrayGetRef(textures, i);
+                Texture2D* texture =
+                    element != nullptr
+                        ? object_cast<Texture2D>(Object::IDToPointer(GetInstanceIDFromScriptingWrapper(element)))
+                        : nullptr;
+                if (texture != nullptr && !texture->IsReadable())
+                {
+                    ErrorString("Texture atlas needs textures to have Readable flag set!");
+                    texture = nullptr;
+                }
+                if (texture != nullptr && (texture->GetDataWidth() < 1 || texture->GetDataHeight() < 1))
+                    texture = nullptr;
+                list.push_back(texture);
+            }
+            ScriptingClassPtr rectClass = ScriptingClassLookupRequired("ZorvaEngine.CoreModule.dll", "ZorvaEngine", "Rect");
+            if (rectClass == nullptr)
+            {
+                exception = CreateArgumentException("Cannot unmarshal. No scripting class type for element!");
+                return nullptr;
+            }
+            std::vector<Rectf> rectangles(list.size());
+            if (!PackTextures(atlas, maximumAtlasSize, int32_t(list.size()), list.data(), rectangles.data(), padding,
+                              true, makeNoLongerReadable))
+                return nullptr;
+            ScriptingArrayPtr array = ScriptingArrayNew(rectClass, sizeof(Rectf), count);
+            if (array != nullptr && count != 0)
+                std::memcpy(ScriptingArrayElementPtr(array, sizeof(Rectf), 0), rectangles.data(),
+                            rectangles.size() * sizeof(Rectf));
+            return array;
+        });
+}
+
 // ---- Readability of the other texture classes ----
 bool Cubemap_CUSTOM_get_isReadable(ScriptingObjectPtr self)
 {
@@ -337,6 +383,7 @@ DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, ResizeWithFormatImpl)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, SetPixelsImpl)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, GetRawTextureData)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, GetPixels)
+DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture2D, PackTextures)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Cubemap, get_isReadable)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(Texture3D, get_isReadable)
 DEFINE_ZORVA_INTERNAL_CALL_REGISTRATION(CubemapArray, get_isReadable)

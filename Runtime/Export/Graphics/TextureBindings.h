@@ -85,6 +85,12 @@ Texture2D_ResizeWithFormatImpl_Function Texture2D_CUSTOM_ResizeWithFormatImpl;
 Texture2D_SetPixelsImpl_Function Texture2D_CUSTOM_SetPixelsImpl;
 Texture2D_GetRawTextureData_Function Texture2D_CUSTOM_GetRawTextureData;
 Texture2D_GetPixels_Function Texture2D_CUSTOM_GetPixels;
+// Packs the textures into this one: a rectangle per entry, null when packing fails. Unreadable entries are
+// logged and packed as missing ones, empty ones silently; a null array packs nothing.
+typedef ScriptingArrayPtr Texture2D_PackTextures_Function(ScriptingObjectPtr self, ScriptingArrayPtr textures,
+                                                          int32_t padding, int32_t maximumAtlasSize,
+                                                          bool makeNoLongerReadable);
+Texture2D_PackTextures_Function Texture2D_CUSTOM_PackTextures;
 
 // ---- Readability of the other texture classes ----
 typedef bool Cubemap_get_isReadable_Function(ScriptingObjectPtr self);
@@ -131,6 +137,7 @@ void Register_ZorvaEngine_Texture2D_ResizeWithFormatImpl();
 void Register_ZorvaEngine_Texture2D_SetPixelsImpl();
 void Register_ZorvaEngine_Texture2D_GetRawTextureData();
 void Register_ZorvaEngine_Texture2D_GetPixels();
+void Register_ZorvaEngine_Texture2D_PackTextures();
 void Register_ZorvaEngine_Cubemap_get_isReadable();
 void Register_ZorvaEngine_Texture3D_get_isReadable();
 void Register_ZorvaEngine_CubemapArray_get_isReadable();

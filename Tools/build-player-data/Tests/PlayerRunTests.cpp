@@ -812,7 +812,8 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                 Check(GetLastPresentedFrameGLES().frame == (batchmode ? 0u : 3u), 2, "presented");
                 if (!batchmode)
                 {
-                    // The back buffer cleared through the device: red above, blue below.
+                    // The back buffer cleared through the device: red above, blue below (written with alpha
+                    // 0.25, which the opaque screen does not show).
                     GfxDevice& device = GetGfxDevice();
                     RenderSurfaceBase* back = device.GetBackBufferColorSurface();
                     RenderTargetSetup setup;
@@ -827,7 +828,7 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                     device.SetScissorRect(RectInt(0, half, back->width, back->height - half));
                     device.Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0);
                     device.SetScissorRect(RectInt(0, 0, back->width, half));
-                    device.Clear(1, ColorRGBAf(0, 0, 1, 1), 1.0f, 0);
+                    device.Clear(1, ColorRGBAf(0, 0, 1, 0.25f), 1.0f, 0);
                     device.DisableScissor();
                     Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
                     // The back buffer is the display's surface.

@@ -531,6 +531,7 @@ void RegisterAllInternalCalls()
     Register_ZorvaEngine_Texture2D_SetPixelsImpl();
     Register_ZorvaEngine_Texture2D_GetRawTextureData();
     Register_ZorvaEngine_Texture2D_GetPixels();
+    Register_ZorvaEngine_Texture2D_PackTextures();
     // ZorvaEngine.Texture3D
     Register_ZorvaEngine_Texture3D_Internal_CreateImpl();
     Register_ZorvaEngine_Texture3D_get_isReadable();

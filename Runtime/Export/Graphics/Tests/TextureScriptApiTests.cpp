@@ -427,3 +427,67 @@ TEST_F(TextureScriptApiTest, CubeVolumeAndCubeArrayTexturesFromScriptsAndTheirRe
               Raised([] { Tarvik::New<ZorvaEngine::CubemapArray>(1 << 15, 1, TextureFormat::RGBA32, false); }));
 }
 } // namespace
+
+namespace
+{
+using scripttexture::TextureScriptApiTest;
+
+TEST_F(TextureScriptApiTest, PackedTexturesDrawInTheirRectanglesAndUnreadableOnesAreLeftOut)
+{
+    const Color colors[2] = {Color(1, 0, 0, 1), Color(0, 1, 0, 1)};
+    Texture2D* sources[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        sources[i] = NewTexture(4, 4);
+        auto* texels = Tarvik::Array<Color>::New(16);
+        for (int t = 0; t < 16; ++t)
+            (*texels)[t] = colors[i];
+        sources[i]->SetPixels(texels);
+        sources[i]->Apply(false, false);
+    }
+    Texture2D* locked = NewTexture(4, 4);
+    locked->Apply(false, true);
+    auto* list = Tarvik::Array<Texture2D*>::New(4);
+    (*list)[0] = sources[0];
+    (*list)[1] = locked;
+    (*list)[2] = sources[0];
+    (*list)[3] = sources[1];
+
+    Texture2D* atlas = NewTexture(1, 1);
+    Tarvik::Array<ZorvaEngine::Rect>* rects = atlas->PackTextures(list, 0, 2048);
+    ASSERT_NE(nullptr, rects);
+    ASSERT_EQ(4, rects->Length());
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_NE(std::string::npos, errors[0].find("Texture atlas needs textures to have Readable flag set!"));
+    const auto same = [](const ZorvaEngine::Rect& a, const ZorvaEngine::Rect& b)
+    { return a.get_x() == b.get_x() && a.get_y() == b.get_y() && a.get_width() == b.get_width(); };
+    EXPECT_TRUE(same((*rects)[0], (*rects)[2]));
+    EXPECT_TRUE(same((*rects)[1], ZorvaEngine::Rect(0, 0, 0, 0)));
+    EXPECT_FALSE(same((*rects)[0], (*rects)[3]));
+
+    // The atlas on the device: each source's colour fills its rectangle.
+    ::Texture2D* native = NativeOf(atlas);
+    const int32_t width = native->GetDataWidth(), height = native->GetDataHeight();
+    native->GetSettings().m_FilterMode = 0;
+    native->ApplySettings();
+    const std::vector<uint8_t> drawn = DrawAndReadBack(native->GetTextureID(), width, height);
+    for (int entry : {0, 3})
+    {
+        const ZorvaEngine::Rect& r = (*rects)[entry];
+        const Color& expected = colors[entry == 0 ? 0 : 1];
+        for (int y = int(r.get_y() * float(height)); y < int(r.get_yMax() * float(height)); ++y)
+            for (int x = int(r.get_x() * float(width)); x < int(r.get_xMax() * float(width)); ++x)
+            {
+                const uint8_t* pixel = &drawn[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                ASSERT_EQ(uint8_t(expected.r * 255), pixel[0]) << entry << " at " << x << "," << y;
+                ASSERT_EQ(uint8_t(expected.g * 255), pixel[1]) << entry << " at " << x << "," << y;
+            }
+    }
+
+    // A null array packs nothing and answers an empty array.
+    Tarvik::Array<ZorvaEngine::Rect>* none = NewTexture(1, 1)->PackTextures(nullptr, 0, 2048, true);
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0, none->Length());
+}
+} // namespace
