@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/Halo.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopTestSupport.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/GeometryJob.h"
@@ -333,6 +335,39 @@ TEST_F(FlareGLESTest, AVisibleFlareDrawsItsElementsAlongTheLineThroughTheScreenC
     // Without its flare layer the camera draws no flare.
     camera.GetGameObject().QueryComponent<FlareLayer>()->SetEnabled(false);
     EXPECT_EQ(kBlue, At(Render(camera), 32, 32));
+}
+
+TEST_F(FlareGLESTest, ALightWithAFlareAndAHaloHoldsBothRecordsWhileEnabled)
+{
+    Texture2D* white = WhiteTexture();
+    Flare* flare = MakeFlare(white, {0.0f});
+    GameObject& go = NewGameObject("Light");
+    m_GameObjects.push_back(&go);
+    Light& light = AddComponent<Light>(go);
+    light.SetDrawHalo(true);
+    light.SetFlare(flare->GetInstanceID());
+    ASSERT_NE(-1, light.GetFlareHandle());
+    ASSERT_NE(0, light.GetHaloHandle());
+    const FlareRecord& record = GetFlareManager().GetRecords()[size_t(light.GetFlareHandle())];
+    EXPECT_TRUE(record.inUse);
+    EXPECT_EQ(flare->GetInstanceID(), record.flare);
+    EXPECT_EQ(uint32_t(kFlareSystemLight), record.transformSystem);
+    // Lights' flares ignore layers 1 and 2, as lens flares do by default.
+    EXPECT_EQ(6u, record.ignoreLayers);
+    EXPECT_EQ(light.GetLightType() == 1, record.directional);
+
+    const int32_t flareHandle = light.GetFlareHandle(), haloHandle = light.GetHaloHandle();
+    light.SetEnabled(false);
+    EXPECT_EQ(-1, light.GetFlareHandle());
+    EXPECT_EQ(0, light.GetHaloHandle());
+    EXPECT_FALSE(GetFlareManager().GetRecords()[size_t(flareHandle)].inUse);
+    EXPECT_EQ(nullptr, GetHaloManager().FindEntry(haloHandle));
+    // Enabled again, both come back; without the asset the flare goes.
+    light.SetEnabled(true);
+    EXPECT_NE(-1, light.GetFlareHandle());
+    EXPECT_NE(0, light.GetHaloHandle());
+    light.SetFlare(kInstanceIDNone);
+    EXPECT_EQ(-1, light.GetFlareHandle());
 }
 
 TEST_F(FlareGLESTest, OneDrawPerRunOfFlaresSharingATexture)
