@@ -1,6 +1,7 @@
 # Lens-flare sprites in camera space: added over everything, neither depth-tested nor written.
 shader Hidden/Internal-Flare
 common ZorvaCommon.glsl
+common TexturedColorVertex.glsl
 property _FlareTexture texture black 2
 subshader
 tag Queue Overlay
