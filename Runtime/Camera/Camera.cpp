@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Camera.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBinding.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -26,7 +27,8 @@
 #include <algorithm>
 #include <cmath>
 
-ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr, nullptr)
+ZORVA_IMPLEMENT_OBJECT_WITH_CALLBACKS(Camera, 20, kTypeNoFlags, &Camera::InitializeClass, nullptr,
+                                      &UnregisterCameraAnimationBinding)
 
 namespace
 {
@@ -100,6 +102,7 @@ Camera::~Camera()
 void Camera::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "is ortho graphic", "orthographic");
+    RegisterCameraAnimationBinding();
 }
 
 void Camera::Reset()

@@ -287,6 +287,8 @@ public:
     void SetupRender(ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags);
     // The GUI layer on the camera's game object draws its elements over the camera's pixel rectangle.
     void RenderGUILayer();
+    // A standalone render with a scriptable pipeline: the camera alone goes to the pipeline.
+    void StandaloneRenderThroughPipeline();
     void SetupRenderAsCurrent();
     void SetCameraShaderParameters(ShaderPassContext& context, const Matrices& matrices);
     // Clears the active target over `viewport` by the clear flags: SolidColor colour, depth and stencil;

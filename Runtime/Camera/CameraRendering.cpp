@@ -12,6 +12,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DeviceMatrixHelpers.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderContext.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -381,6 +383,18 @@ void Camera::DefaultPerformRenderFunction::Render(Camera* camera, int32_t render
     ReleaseRenderLoopContext(holder);
 }
 
+namespace
+{
+// The lens flares the camera sees, when its game object has an enabled flare layer.
+void RenderFlareLayer(Camera& camera)
+{
+    GameObject* go = camera.GetGameObjectPtr();
+    FlareLayer* layer = go != nullptr ? go->QueryComponent<FlareLayer>() : nullptr;
+    if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
+        GetFlareManager().RenderFlares(camera, camera.GetWorldToCameraMatrix());
+}
+} // namespace
+
 void Camera::Render(CullResults& results, ShaderPassContext& context, const Matrices* matrices, uint32_t renderFlags,
                     const PerformRenderFunction& perform, RenderHook preFlare, RenderHook postDraw)
 {
@@ -456,7 +470,9 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
 
     if (GetEnabled() || (renderFlags & kRenderFlagExplicitlyRendered) != 0)
     {
-        // Flares and the behaviours' "OnRenderObject" join here with their subsystems.
+        // The behaviours' "OnRenderObject" joins here with its subsystem.
+        if (results.replacementShader == nullptr)
+            RenderFlareLayer(*this);
         if (preFlare != nullptr)
             preFlare(*this);
         if (stack != nullptr && device != nullptr)
@@ -471,6 +487,39 @@ void Camera::Render(CullResults& results, ShaderPassContext& context, const Matr
         RenderGUILayer();
     results.ReleaseFrameData();
     ReleaseTemporaryTextures();
+}
+
+void Camera::StandaloneRenderThroughPipeline()
+{
+    if (m_IsRendering)
+    {
+        ErrorStringObject(Format("Attempting to render from camera '%s' that is current being used for rendering. "
+                                 "Create a copy of the camera (Camera.CopyFrom) if you wish to do this.",
+                                 GetName())
+                              .c_str(),
+                          GetInstanceID());
+        return;
+    }
+    m_IsRendering = true;
+    GetModuleCallbackRecord().beginCameraRender.Invoke(this);
+    if (!IsValidToRender())
+    {
+        ErrorStringObject(
+            Format("After executing OnPreRender callback, camera '%s' is no longer valid to use for rendering.",
+                   GetName())
+                .c_str(),
+            GetInstanceID());
+        m_IsRendering = false;
+        return;
+    }
+    {
+        dynamic_array<Camera*> cameras(kMemTempAlloc);
+        cameras.push_back(this);
+        ScriptableRenderContext context;
+        ScriptableRenderContext::RenderCameras(context, cameras);
+    }
+    m_IsRendering = false;
+    RenderGUILayer();
 }
 
 void Camera::RenderGUILayer()
@@ -781,6 +830,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader, c
     if (beganFrame)
         device.BeginFrame();
     UpdateVelocity();
+    if (IsScriptableRenderPipelineActive())
+        StandaloneRenderThroughPipeline();
+    else
     {
         CullResults results;
         CullingRequest request;

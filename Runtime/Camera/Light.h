@@ -69,6 +69,9 @@ public:
     bool IsListed() const { return m_Listed; }
     // The light's entry in the halo manager, 0 without one.
     int32_t GetHaloHandle() const { return m_HaloHandle; }
+    // The light's record in the flare manager, -1 without one.
+    int32_t GetFlareHandle() const { return m_FlareHandle; }
+    void SetFlare(InstanceID flare);
 
 protected:
     void AddToManager() override;
@@ -81,6 +84,9 @@ private:
     // Registers, refreshes or removes the light's halo by its halo switch and state.
     void SetupHalo();
     void RemoveHalo();
+    // Registers, refreshes or releases the light's lens flare by its flare asset and state.
+    void SetupFlare();
+    void RemoveFlare();
 
     SharedLightData* m_LightData;
     FlareReference m_Flare;
@@ -88,6 +94,7 @@ private:
     Light* m_NextLight;
     bool m_Listed;
     int32_t m_HaloHandle = 0;
+    int32_t m_FlareHandle = -1;
 };
 
 // Whether light colours are taken in linear space, as the graphics settings say.

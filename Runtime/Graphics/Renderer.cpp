@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Core/Containers/hash_map.h"
 #include "Runtime/Graphics/LOD/LODGroup.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererUpdateManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/SerializeTransfer.h"
@@ -128,6 +129,7 @@ void Renderer::InitializeClass()
         s_ParentHierarchySystem = dispatch->RegisterSystem(
             "Renderer::kSystemParentHierarchy", TransformHierarchyChangeDispatch::kInterestedInParentHierarchy,
             &OnParentHierarchyChanged);
+    RegisterRendererAnimationBindings();
 }
 
 void Renderer::PostInitializeClass()
@@ -157,6 +159,7 @@ void Renderer::CleanupClass()
     if (s_RendererCounts != nullptr)
         ZORVA_DELETE(s_RendererCounts, kMemRenderer);
     s_RendererCounts = nullptr;
+    CleanupRendererAnimationBindings();
 }
 
 Transform* Renderer::GetIdentityTransform()

@@ -63,6 +63,9 @@ ZORVA_DECLARE_CLASS_REGISTRATION(ComputeShader)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoScript)
 ZORVA_DECLARE_CLASS_REGISTRATION(MonoBehaviour)
 ZORVA_DECLARE_CLASS_REGISTRATION(Camera)
+ZORVA_DECLARE_CLASS_REGISTRATION(FlareLayer)
+ZORVA_DECLARE_CLASS_REGISTRATION(Flare)
+ZORVA_DECLARE_CLASS_REGISTRATION(LensFlare)
 ZORVA_DECLARE_CLASS_REGISTRATION(Projector)
 ZORVA_DECLARE_CLASS_REGISTRATION(Light)
 ZORVA_DECLARE_CLASS_REGISTRATION(Skybox)
@@ -134,6 +137,7 @@ void RegisterFirstCoreGroup()
 void RegisterCoreModuleClasses()
 {
     RegisterClass_Camera(kCoreModule);
+    RegisterClass_FlareLayer(kCoreModule);
     RegisterClass_LightProbes(kCoreModule);
     RegisterClass_QualitySettings(kCoreModule);
     RegisterClass_TrailRenderer(kCoreModule);
@@ -142,6 +146,8 @@ void RegisterCoreModuleClasses()
     RegisterClass_RenderSettings(kCoreModule);
     RegisterClass_Shader(kCoreModule);
     RegisterClass_Material(kCoreModule);
+    RegisterClass_Flare(kCoreModule);
+    RegisterClass_LensFlare(kCoreModule);
     RegisterClass_Projector(kCoreModule);
     RegisterClass_Light(kCoreModule);
     RegisterClass_Skybox(kCoreModule);

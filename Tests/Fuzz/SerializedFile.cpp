@@ -44,6 +44,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/Fuzz/FuzzCameraSeeds.h"
 #include "Tests/Fuzz/FuzzCorpus.h"
+#include "Tests/Fuzz/LegacyEffectsSeeds.h"
 #include "Tests/Fuzz/ProjectorSkyboxSeeds.h"
 #include "Tests/Fuzz/SpriteSceneSeeds.h"
 #include "Tests/Support/EngineBringUp.h"
@@ -336,6 +337,19 @@ void WriteSeeds(const std::string& folder)
         DestroyObjectHighLevel(go);
     for (Object* asset : spriteAssets)
         DestroyObjectHighLevel(asset);
+
+    // Halos, flare assets with images past their layouts, lens flares with and without one, GUI textures with
+    // negative borders.
+    gameObjects.clear();
+    size_t flareCount = 0;
+    std::vector<std::pair<int64_t, Object*>> effects;
+    for (Object* object : fuzzlegacyeffects::MakeHalosFlaresAndGUITextures(gameObjects, nullptr, flareCount))
+        effects.emplace_back(int64_t(effects.size() + 1), object);
+    WriteSeed(folder, "halos-flares-gui-textures.assets", ObjectFileWriter(effects).Write());
+    for (GameObject* go : gameObjects)
+        DestroyObjectHighLevel(go);
+    for (size_t i = 0; i < flareCount; ++i)
+        DestroyObjectHighLevel(effects[i].second);
 }
 } // namespace
 
