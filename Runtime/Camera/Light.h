@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 
 #include <cstdint>
 
@@ -68,6 +69,13 @@ public:
 
     bool IsListed() const { return m_Listed; }
 
+    // The command buffers at the light's events (LightEvent). The shadow-map events run from shadow
+    // rendering with the pass's mask.
+    RenderingEvents& GetRenderingEvents() { return m_RenderEvents; }
+    const RenderingEvents& GetRenderingEvents() const { return m_RenderEvents; }
+    // The whole-light shadow-map mask of the light's type: point faces, directional cascades or the spot map.
+    uint32_t GetShadowMapPassMask() const;
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -78,6 +86,7 @@ private:
     void CopyTransformMatrices();
 
     SharedLightData* m_LightData;
+    RenderingEvents m_RenderEvents{kLightEventCount};
     FlareReference m_Flare;
     Light* m_PreviousLight;
     Light* m_NextLight;

@@ -88,6 +88,9 @@ void CleanupTextRenderingModule();
 void RegisterUIClasses();
 void InitializeUIModule();
 void CleanupUIModule();
+// The "ScreenCapture" module (Modules/ScreenCapture): no engine classes.
+void InitializeScreenCaptureModule();
+void CleanupScreenCaptureModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -264,6 +267,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
 };
 } // namespace
 
