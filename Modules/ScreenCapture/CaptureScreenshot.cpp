@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageConversion.h"
 #include "Runtime/Graphics/ImageDecoder.h"
@@ -254,13 +255,17 @@ Image* CaptureScreenImage(int32_t superSize, int32_t stereoMode)
 {
     // Stereo capture belongs to a VR device, which this platform does not have.
     (void)stereoMode;
-    ScreenManager* screen = GetScreenManagerPtr();
-    if (screen == nullptr || !HasGfxDevice())
-        return nullptr;
-    const RectInt rect(0, 0, screen->GetWidth(), screen->GetHeight());
-    if (rect.width <= 0 || rect.height <= 0)
+    if (!HasGfxDevice())
         return nullptr;
     GfxDevice& device = GetGfxDevice();
+    ScreenManager* screen = GetScreenManagerPtr();
+    RectInt rect(0, 0, screen != nullptr ? screen->GetWidth() : 0, screen != nullptr ? screen->GetHeight() : 0);
+    // A shell whose screen has no size yet presents its back buffer: that is the picture.
+    const RenderSurfaceBase* back = device.GetBackBufferColorSurface();
+    if ((rect.width <= 0 || rect.height <= 0) && back != nullptr)
+        rect = RectInt(0, 0, back->width, back->height);
+    if (rect.width <= 0 || rect.height <= 0)
+        return nullptr;
     if (superSize >= 2)
         return CaptureSuperSized(device, rect, superSize);
     Image* image = ZORVA_NEW(Image, kMemImage)(rect.width, rect.height, kRGBA8);
