@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -182,7 +183,9 @@ Image* CaptureSuperSized(GfxDevice& device, const RectInt& rect, int32_t factor)
                 }
                 camera->SetProjectionMatrix(projection);
             }
+            // The frame's colour-space writes, as the player frame sets them.
             const bool srgb = device.GetSRGBWrite();
+            device.SetSRGBWrite(GetActiveColorSpace() == 1);
             PlayerRenderDisplay(0);
             device.SetSRGBWrite(srgb);
             read = ReadScreen(device, rect, pass);
