@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -378,6 +379,46 @@ void RenderingCommandBuffer::AddSetRenderTarget(const rcb::RTRef& target, int32_
     // Load and store actions other than "load" (2) and "don't care" (3) leave the surfaces' own.
     rcb::SetRenderTargetArgs args{target, mip, face, slice, 0, 0, 0, 0};
     AppendRecord(kRCSetRenderTarget, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddSetRTBuffers(const rcb::RTRef* colors, int32_t colorCount, const rcb::RTRef& depth)
+{
+    rcb::SetRTBuffersArgs args{};
+    args.colorCount = std::max(0, std::min(colorCount, 8));
+    for (int32_t i = 0; i < args.colorCount; ++i)
+    {
+        args.colorIndices[i] = colors[i].index;
+        args.colorTypes[i] = colors[i].builtinType;
+        args.colorNames[i] = colors[i].nameID;
+    }
+    args.depth = depth;
+    args.face = -1;
+    AppendRecord(kRCSetRTBuffers, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddCopyTexture(const rcb::RTRef& source, const rcb::RTRef& destination)
+{
+    rcb::CopyTextureArgs args{};
+    args.source = source;
+    args.destination = destination;
+    args.mode = 1;
+    AppendRecord(kRCCopyTexture, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddCopyTextureRegion(const rcb::RTRef& source, const RectInt& region,
+                                                  const rcb::RTRef& destination, int32_t x, int32_t y)
+{
+    rcb::CopyTextureArgs args{};
+    args.source = source;
+    args.sourceX = region.x;
+    args.sourceY = region.y;
+    args.sourceWidth = region.width;
+    args.sourceHeight = region.height;
+    args.destination = destination;
+    args.destinationX = x;
+    args.destinationY = y;
+    args.mode = 4;
+    AppendRecord(kRCCopyTexture, &args, sizeof(args));
 }
 
 void RenderingCommandBuffer::AddSetViewport(const RectInt& rect)

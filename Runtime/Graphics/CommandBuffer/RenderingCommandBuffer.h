@@ -544,6 +544,13 @@ public:
     void AddDrawProcedural(const Matrix4x4f& matrix, Material* material, int32_t pass, int32_t topology,
                            int32_t vertexCount, int32_t instanceCount, ShaderPropertySheet* properties);
     void AddSetRenderTarget(const rcb::RTRef& target, int32_t mip = 0, int32_t face = -1, int32_t slice = 0);
+    // Up to eight colour targets and one depth target.
+    void AddSetRTBuffers(const rcb::RTRef* colors, int32_t colorCount, const rcb::RTRef& depth);
+    // Mode 1: the whole texture; mode 4: the source region to (x, y) of the destination. References index
+    // the texture list (TextureRef) or name temporaries.
+    void AddCopyTexture(const rcb::RTRef& source, const rcb::RTRef& destination);
+    void AddCopyTextureRegion(const rcb::RTRef& source, const RectInt& region, const rcb::RTRef& destination, int32_t x,
+                              int32_t y);
     void AddClearRandomWriteTargets() { AppendRecord(kRCClearRandomWriteTargets, nullptr, 0); }
     void AddSetViewport(const RectInt& rect);
     void AddEnableScissor(const RectInt& rect);

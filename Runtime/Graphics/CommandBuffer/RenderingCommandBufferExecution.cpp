@@ -128,6 +128,10 @@ private:
     }
     void Blit(const rcb::BlitArgs& args);
     void SetRenderTarget(const rcb::SetRenderTargetArgs& args);
+    void SetRTBuffers(const rcb::SetRTBuffersArgs& args);
+    void CopyTexture(const rcb::CopyTextureArgs& args);
+    // A copy end: the texture-list entry, else the reference resolved (and created when asked).
+    Texture* CopyEnd(const rcb::RTRef& ref, const char* context, bool create);
 
     const RenderingCommandBuffer& m_Buffer;
     ShaderPassContext& m_Context;
@@ -201,6 +205,76 @@ void Replay::SetRenderTarget(const rcb::SetRenderTargetArgs& args)
         flags |= kSetActiveDontLoadDepth;
     RenderTexture::SetActive(texture, mip, args.face, args.slice, flags);
     m_Saved.targetsChanged = true;
+}
+
+void Replay::SetRTBuffers(const rcb::SetRTBuffersArgs& args)
+{
+    const int32_t count = std::max(0, std::min(args.colorCount, int32_t(kMaxColorRenderTargets)));
+    RenderSurfaceBase* colors[kMaxColorRenderTargets] = {};
+    RenderTexture* first = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RenderTexture* texture = nullptr;
+        if (!Resolve(rcb::RTRef{args.colorIndices[i], args.colorTypes[i], args.colorNames[i]},
+                     "SetRenderTarget color buffer", texture))
+            return;
+        if (texture != nullptr && !texture->IsCreated())
+            texture->Create();
+        colors[i] = texture != nullptr ? texture->GetColorSurface() : m_Device.GetBackBufferColorSurface();
+        if (i == 0)
+            first = texture;
+    }
+    RenderTexture* depthTexture = nullptr;
+    if (!Resolve(args.depth, "SetRenderTarget depth buffer", depthTexture))
+        return;
+    if (depthTexture != nullptr && !depthTexture->IsCreated())
+        depthTexture->Create();
+    RenderSurfaceBase* depth =
+        depthTexture != nullptr ? depthTexture->GetDepthSurface() : m_Device.GetBackBufferDepthSurface();
+    RenderTexture::SetActive(count, colors, depth, first, args.mip, args.face, args.slice, 0);
+    m_Saved.targetsChanged = true;
+}
+
+Texture* Replay::CopyEnd(const rcb::RTRef& ref, const char* context, bool create)
+{
+    if (Texture* listed = ListTexture(ref.index))
+        return listed;
+    RenderTexture* texture = nullptr;
+    if (!GetAndCheckRT(m_State, ref.builtinType, ref.nameID, context, texture) || texture == nullptr)
+        return nullptr;
+    if (create && !texture->IsCreated())
+        texture->Create();
+    return texture;
+}
+
+void Replay::CopyTexture(const rcb::CopyTextureArgs& args)
+{
+    Texture* source = CopyEnd(args.source, "Copy source", false);
+    Texture* destination = CopyEnd(args.destination, "Copy destination", true);
+    if (source == nullptr || destination == nullptr)
+        return;
+    const TextureID from = source->GetTextureID(), to = destination->GetTextureID();
+    switch (args.mode)
+    {
+    case 1:
+        m_Device.CopyTexture(from, to);
+        break;
+    case 2:
+        for (int32_t mip = 0; mip < std::min(source->CountMipmaps(), destination->CountMipmaps()); ++mip)
+            m_Device.CopyTextureElement(from, args.sourceElement, mip, to, args.destinationElement, mip);
+        break;
+    case 3:
+        m_Device.CopyTextureElement(from, args.sourceElement, args.sourceMip, to, args.destinationElement,
+                                    args.destinationMip);
+        break;
+    case 4:
+        m_Device.CopyTextureRegion(from, args.sourceElement, args.sourceMip,
+                                   RectInt(args.sourceX, args.sourceY, args.sourceWidth, args.sourceHeight), to,
+                                   args.destinationElement, args.destinationMip, args.destinationX, args.destinationY);
+        break;
+    default:
+        break;
+    }
 }
 
 void Replay::Blit(const rcb::BlitArgs& args)
@@ -302,6 +376,12 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     case kRCSetRenderTarget:
         SetRenderTarget(Read<rcb::SetRenderTargetArgs>(block));
+        return;
+    case kRCSetRTBuffers:
+        SetRTBuffers(Read<rcb::SetRTBuffersArgs>(block));
+        return;
+    case kRCCopyTexture:
+        CopyTexture(Read<rcb::CopyTextureArgs>(block));
         return;
     case kRCClearRandomWriteTargets:
         m_Device.ClearRandomWriteTargets();
@@ -544,8 +624,8 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Compute, indirect, instanced, multi-target, random-write, texture-copy and native plug-in records
-        // are kept in the stream but have no replay on this device layer yet.
+        // Compute, indirect, instanced, random-write, texture-conversion and native plug-in records are kept in
+        // the stream but have no replay on this device layer yet.
         return;
     }
 }

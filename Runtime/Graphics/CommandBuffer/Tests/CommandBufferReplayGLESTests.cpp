@@ -179,6 +179,53 @@ TEST_F(CommandBufferGLESTest, TemporariesReturnToThePoolUnlessTheCallerKeepsTheL
     EXPECT_TRUE(kept.empty());
 }
 
+TEST_F(CommandBufferGLESTest, MultipleTargetsClearTogetherAndCopiesMoveWholeTexturesOrRegions)
+{
+    RenderTextureDesc desc;
+    desc.width = desc.height = 16;
+    desc.flags = 0;
+    const int32_t a = GetPropertyID("_A"), b = GetPropertyID("_B"), c = GetPropertyID("_C"), d = GetPropertyID("_D"),
+                  e = GetPropertyID("_E");
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    RenderingCommandBuffer& buffer = NewBuffer("Copies");
+    for (int32_t name : {a, b, c, d, e})
+        buffer.AddGetTemporaryRT(name, desc, 0, false);
+    const rcb::RTRef both[2] = {RenderingCommandBuffer::TempRT(a), RenderingCommandBuffer::TempRT(b)};
+    buffer.AddSetRTBuffers(both, 2, RenderingCommandBuffer::TempRT(a));
+    buffer.AddClearRenderTarget(kGfxClearColor, red, 1.0f, 0);
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(c));
+    buffer.AddClearRenderTarget(kGfxClearColor, green, 1.0f, 0);
+    buffer.AddSetRenderTarget(RenderingCommandBuffer::TempRT(d));
+    buffer.AddClearRenderTarget(kGfxClearColor, blue, 1.0f, 0);
+    buffer.AddCopyTexture(RenderingCommandBuffer::TempRT(c), RenderingCommandBuffer::TempRT(e));
+    buffer.AddCopyTextureRegion(RenderingCommandBuffer::TempRT(a), RectInt(0, 0, 4, 4),
+                                RenderingCommandBuffer::TempRT(d), 8, 8);
+    TempRTList kept(kMemTempAlloc);
+    IdentityBackBuffer(ColorRGBAf(0, 0, 0, 1));
+    Replay(buffer, &kept);
+    ASSERT_EQ(5u, kept.size());
+    const auto read = [&](int32_t name, int x, int y)
+    {
+        for (const TempRTPair& pair : kept)
+            if (pair.nameID == name)
+            {
+                RenderTexture::SetActive(pair.texture);
+                Pixel pixel{};
+                EXPECT_TRUE(m_Device->CaptureScreenshot(RectInt(x, y, 1, 1), pixel.data()));
+                return pixel;
+            }
+        return Pixel{};
+    };
+    EXPECT_EQ(kRed, read(a, 5, 5)) << "the first of two targets";
+    EXPECT_EQ(kRed, read(b, 5, 5)) << "the second target";
+    EXPECT_EQ(kGreen, read(e, 5, 5)) << "the whole copy of C";
+    EXPECT_EQ(kRed, read(d, 9, 9)) << "the region of A";
+    EXPECT_EQ(kBlue, read(d, 13, 13));
+    EXPECT_EQ(kBlue, read(d, 2, 2));
+    RenderTexture::SetActive(nullptr);
+    ReleaseTemporaryRTs(kept);
+}
+
 TEST_F(CommandBufferGLESTest, UnresolvedTargetsWarnOnceAndStatesOutsideAReplayRefuseEveryTime)
 {
     RenderingCommandBuffer& buffer = NewBuffer("Depth");
