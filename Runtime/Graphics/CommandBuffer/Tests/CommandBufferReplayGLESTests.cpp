@@ -124,6 +124,27 @@ TEST_F(CommandBufferGLESTest, DrawMeshDrawsWithItsMatrixAndRefusesAPassOutOfRang
     EXPECT_EQ(kBlue, At(pixels, 40, 32)) << "the draw with the invalid pass draws nothing";
 }
 
+TEST_F(CommandBufferGLESTest, OnAnAsyncQueueUnsuitableCommandsAreReportedOnceAndStillRun)
+{
+    RenderingCommandBuffer& buffer = NewBuffer("Async");
+    buffer.AddDrawMesh(QuadMesh(), Matrix4x4f::identity, Opaque(ColorRGBAf(1, 0, 0, 1)), 0, -1, nullptr);
+    buffer.AddSetGlobalFloat(GetPropertyID("_Async"), 1.0f);
+    LogCapture log;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteCommandBuffer(buffer, GetGlobalPassContext(), queue, false, nullptr, 0, nullptr);
+    }
+    EXPECT_EQ(1, log.Count("CommandBuffer 'Async' is being executed on an async compute queue but does not have the "
+                           "CommandBufferExecutionFlag AsyncCompute. Use CommandBuffer.SetExecutionFlags() to fix "
+                           "this."));
+    EXPECT_EQ(1, log.Count("Command buffer Async contains at least one command (command type: DrawMesh) that is not "
+                           "suitable to be executed in async compute: (previous command: )"));
+    EXPECT_EQ(2u, log.Entries().size()) << "global properties may run on an async queue";
+    EXPECT_EQ(kRed, At(CaptureAll(), 32, 32)) << "the draw ran all the same";
+}
+
 TEST_F(CommandBufferGLESTest, ReplayPutsBackTargetsAndMatricesButLeavesTheViewport)
 {
     IdentityBackBuffer(ColorRGBAf(0, 0, 1, 1));
