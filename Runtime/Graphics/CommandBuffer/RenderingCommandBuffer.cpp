@@ -421,6 +421,18 @@ void RenderingCommandBuffer::AddCopyTextureRegion(const rcb::RTRef& source, cons
     AppendRecord(kRCCopyTexture, &args, sizeof(args));
 }
 
+void RenderingCommandBuffer::AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target)
+{
+    rcb::SetRandomWriteTextureArgs args{slot, target};
+    AppendRecord(kRCSetRandomWriteTargetTexture, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddSetRandomWriteTarget(int32_t slot, ComputeBuffer& buffer, bool preserveCounter)
+{
+    rcb::SetRandomWriteBufferArgs args{slot, uint8_t(preserveCounter ? 1 : 0), &buffer};
+    AppendRecord(kRCSetRandomWriteTargetBuffer, &args, sizeof(args));
+}
+
 void RenderingCommandBuffer::AddSetViewport(const RectInt& rect)
 {
     rcb::RectArgs args{rect.x, rect.y, rect.width, rect.height};

@@ -551,6 +551,10 @@ public:
     void AddCopyTexture(const rcb::RTRef& source, const rcb::RTRef& destination);
     void AddCopyTextureRegion(const rcb::RTRef& source, const RectInt& region, const rcb::RTRef& destination, int32_t x,
                               int32_t y);
+    void AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target);
+    // The buffer stays the caller's to keep alive; without preserveCounter an append or counter buffer
+    // starts at 0.
+    void AddSetRandomWriteTarget(int32_t slot, ComputeBuffer& buffer, bool preserveCounter);
     void AddClearRandomWriteTargets() { AppendRecord(kRCClearRandomWriteTargets, nullptr, 0); }
     void AddSetViewport(const RectInt& rect);
     void AddEnableScissor(const RectInt& rect);

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/TransformType.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -383,6 +384,35 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     case kRCCopyTexture:
         CopyTexture(Read<rcb::CopyTextureArgs>(block));
         return;
+    case kRCSetRandomWriteTargetTexture:
+    {
+        const auto args = Read<rcb::SetRandomWriteTextureArgs>(block);
+        RenderTexture* texture = nullptr;
+        if (!Resolve(args.target, "SetRWTexture target", texture))
+            return;
+        if (texture != nullptr && !texture->GetRandomWrite())
+        {
+            LogStringOnce(Format("CommandBuffer: RenderTexture '%s' cannot be used with SetRandomWriteTarget because "
+                                 "it does not have random write enabled",
+                                 texture->GetName())
+                              .c_str(),
+                          kLogModeError);
+            texture = nullptr;
+        }
+        if (texture != nullptr && !texture->IsCreated())
+            texture->Create();
+        m_Device.SetRandomWriteTargetTexture(args.slot, texture != nullptr ? texture->GetTextureID() : TextureID());
+        return;
+    }
+    case kRCSetRandomWriteTargetBuffer:
+    {
+        const auto args = Read<rcb::SetRandomWriteBufferArgs>(block);
+        GfxBuffer* buffer = args.buffer != nullptr ? args.buffer->GetBuffer() : nullptr;
+        if (args.preserveCounter == 0 && args.buffer != nullptr && args.buffer->HasCounter() && buffer != nullptr)
+            args.buffer->SetCounterValue(0);
+        m_Device.SetRandomWriteTargetBuffer(args.slot, buffer);
+        return;
+    }
     case kRCClearRandomWriteTargets:
         m_Device.ClearRandomWriteTargets();
         return;
@@ -624,8 +654,8 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Compute, indirect, instanced, random-write, texture-conversion and native plug-in records are kept in
-        // the stream but have no replay on this device layer yet.
+        // Compute, indirect, instanced, texture-conversion and native plug-in records are kept in the stream
+        // but have no replay on this device layer yet.
         return;
     }
 }

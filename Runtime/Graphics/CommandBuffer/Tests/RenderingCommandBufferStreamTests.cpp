@@ -6,11 +6,13 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
 #include "Tests/Support/ScriptingTestSupport.h"
 
@@ -218,5 +220,34 @@ TEST_F(CommandDeviceTest, AnEventOpensItsProfilingScopeEvenWhenNoBufferPassesThe
     EXPECT_EQ(std::string("CommandBuffer.BeforeShadowMapPass"),
               GetLightEventMarkers()[kLightEventBeforeShadowMapPass]->name);
     EXPECT_EQ(std::string("CommandBuffer.BeforeDepthTexture"), GetCameraEventMarkers()[0]->name);
+}
+TEST_F(CommandDeviceTest, RandomWriteTargetsBindTexturesThatAllowItAndBuffersWithTheirCounters)
+{
+    RenderTexture* writable = CreateObjectFromCode<RenderTexture>();
+    RenderTexture* plain = CreateObjectFromCode<RenderTexture>();
+    RenderTextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.flags = kRenderTextureRandomWrite;
+    writable->SetRenderTextureDesc(desc);
+    writable->SetName("Writable");
+    desc.flags = 0;
+    plain->SetRenderTextureDesc(desc);
+    plain->SetName("Plain");
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Random");
+    buffer->AddSetRandomWriteTarget(1, buffer->RenderTextureRef(writable));
+    buffer->AddSetRandomWriteTarget(2, buffer->RenderTextureRef(plain));
+    buffer->AddClearRandomWriteTargets();
+    RenderNodeQueue queue(kMemTempAlloc);
+    LogCapture log;
+    m_Device.ClearCalls();
+    ExecuteCommandBuffer(*buffer, m_Context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    ASSERT_EQ(2u, m_Device.CountCalls(kGfxOpSetRandomWriteTargetTexture)) << m_Device.Describe();
+    EXPECT_EQ("2, 0", m_Device.LastArguments(kGfxOpSetRandomWriteTargetTexture)) << "refused: bound as none";
+    EXPECT_EQ(1u, m_Device.CountCalls(kGfxOpClearRandomWriteTargets));
+    EXPECT_EQ(1, log.Count("CommandBuffer: RenderTexture 'Plain' cannot be used with SetRandomWriteTarget because it "
+                           "does not have random write enabled"));
+    buffer->Release();
+    DestroyObjectHighLevel(writable);
+    DestroyObjectHighLevel(plain);
 }
 } // namespace
