@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/GPUFenceList.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -419,6 +420,32 @@ void RenderingCommandBuffer::AddCopyTextureRegion(const rcb::RTRef& source, cons
     args.destinationY = y;
     args.mode = 4;
     AppendRecord(kRCCopyTexture, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddSetComputeParam(ComputeShader& shader, int32_t nameID, const void* bytes,
+                                                int32_t byteCount)
+{
+    if (byteCount < 0)
+        return;
+    uint8_t* block = static_cast<uint8_t*>(
+        AppendRecord(kRCSetComputeParam, nullptr, sizeof(rcb::SetComputeParamArgs) + size_t(byteCount)));
+    const rcb::SetComputeParamArgs args{shader.GetInstanceID(), nameID, byteCount};
+    std::memcpy(block, &args, sizeof(args));
+    if (byteCount != 0)
+        std::memcpy(block + sizeof(args), bytes, size_t(byteCount));
+}
+
+void RenderingCommandBuffer::AddSetComputeBufferParam(ComputeShader& shader, int32_t kernel, int32_t nameID,
+                                                      uint32_t buffer)
+{
+    rcb::SetComputeBufferParamArgs args{shader.GetInstanceID(), kernel, nameID, buffer};
+    AppendRecord(kRCSetComputeBufferParam, &args, sizeof(args));
+}
+
+void RenderingCommandBuffer::AddDispatchCompute(ComputeShader& shader, int32_t kernel, int32_t x, int32_t y, int32_t z)
+{
+    rcb::DispatchComputeArgs args{shader.GetInstanceID(), kernel, x, y, z, 0, 0};
+    AppendRecord(kRCDispatchCompute, &args, sizeof(args));
 }
 
 void RenderingCommandBuffer::AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target)

@@ -29,6 +29,7 @@
 #include <cstdint>
 
 class ComputeBuffer;
+class ComputeShader;
 class GfxBuffer;
 class Material;
 class Mesh;
@@ -551,6 +552,10 @@ public:
     void AddCopyTexture(const rcb::RTRef& source, const rcb::RTRef& destination);
     void AddCopyTextureRegion(const rcb::RTRef& source, const RectInt& region, const rcb::RTRef& destination, int32_t x,
                               int32_t y);
+    // Raw bytes of a constant-buffer value (ints, floats, vectors or matrices) of a compute shader.
+    void AddSetComputeParam(ComputeShader& shader, int32_t nameID, const void* bytes, int32_t byteCount);
+    void AddSetComputeBufferParam(ComputeShader& shader, int32_t kernel, int32_t nameID, uint32_t buffer);
+    void AddDispatchCompute(ComputeShader& shader, int32_t kernel, int32_t x, int32_t y, int32_t z);
     void AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target);
     // The buffer stays the caller's to keep alive; without preserveCounter an append or counter buffer
     // starts at 0.

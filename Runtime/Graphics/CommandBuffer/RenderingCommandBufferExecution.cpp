@@ -13,6 +13,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/FastPropertyName.h"
@@ -384,6 +385,29 @@ void Replay::Run(int32_t kind, const uint8_t* block)
     case kRCCopyTexture:
         CopyTexture(Read<rcb::CopyTextureArgs>(block));
         return;
+    case kRCSetComputeParam:
+    {
+        const auto args = Read<rcb::SetComputeParamArgs>(block);
+        if (ComputeShader* shader = PPtr<ComputeShader>::FromInstanceID(args.computeShader).Dereference())
+            shader->SetValue(args.nameID, uint32_t(std::max(args.byteCount, 0)), block + sizeof(args));
+        return;
+    }
+    case kRCSetComputeBufferParam:
+    {
+        const auto args = Read<rcb::SetComputeBufferParamArgs>(block);
+        if (ComputeShader* shader = PPtr<ComputeShader>::FromInstanceID(args.computeShader).Dereference())
+            shader->SetBuffer(args.kernel, args.nameID, args.buffer);
+        return;
+    }
+    case kRCDispatchCompute:
+    {
+        const auto args = Read<rcb::DispatchComputeArgs>(block);
+        ComputeShader* shader = PPtr<ComputeShader>::FromInstanceID(args.computeShader).Dereference();
+        // Indirect dispatches name their argument buffer by a handle no lookup resolves here yet.
+        if (shader != nullptr && args.indirectBuffer == 0)
+            shader->Dispatch(args.kernel, args.groupsX, args.groupsY, args.groupsZ, &m_Context);
+        return;
+    }
     case kRCSetRandomWriteTargetTexture:
     {
         const auto args = Read<rcb::SetRandomWriteTextureArgs>(block);
@@ -654,8 +678,8 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Compute, indirect, instanced, texture-conversion and native plug-in records are kept in the stream
-        // but have no replay on this device layer yet.
+        // Compute textures, indirect and instanced draws, texture conversion and native plug-in records are
+        // kept in the stream but have no replay on this device layer yet.
         return;
     }
 }

@@ -9,8 +9,10 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/ShaderPassContext.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ComputeShaderTestSupport.h"
 #include "Tests/Support/EngineTestHarness.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/RecordingGfxDevice.h"
@@ -249,5 +251,37 @@ TEST_F(CommandDeviceTest, RandomWriteTargetsBindTexturesThatAllowItAndBuffersWit
     buffer->Release();
     DestroyObjectHighLevel(writable);
     DestroyObjectHighLevel(plain);
+}
+TEST_F(EngineTest, ComputeParametersAndDispatchesReachTheShaderInStreamOrder)
+{
+    computetest::ComputeDevice device;
+    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
+    GfxDevice* previous = GetUncheckedGfxDevice();
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
+    const uint32_t savedCaps = GetGraphicsCaps().shaderCaps;
+    GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+    {
+        ComputeShader& shader = computetest::MakeComputeShader(computetest::ParamsVariant());
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Compute");
+        const float speed = 2.5f;
+        buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &speed, 4);
+        buffer->AddDispatchCompute(shader, 0, 2, 3, 4);
+        const float faster = 4.0f;
+        buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &faster, 4);
+        ShaderPassContext context;
+        RenderNodeQueue queue(kMemTempAlloc);
+        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+        ASSERT_EQ(1u, device.CountCalls(kGfxOpDispatchComputeProgram)) << device.Describe();
+        EXPECT_NE(std::string::npos, device.LastArguments(kGfxOpDispatchComputeProgram).find("2, 3, 4"))
+            << device.LastArguments(kGfxOpDispatchComputeProgram);
+        ASSERT_GE(device.sentData.size(), 4u);
+        EXPECT_EQ(2.5f, computetest::FloatAt(device.sentData, 0)) << "the value set before the dispatch";
+        buffer->Release();
+        DeleteObjectAndUnregister(&shader);
+    }
+    GetGraphicsCaps().shaderCaps = savedCaps;
+    SetGfxDevice(previous);
+    SetRealGfxDevice(previousReal);
 }
 } // namespace
