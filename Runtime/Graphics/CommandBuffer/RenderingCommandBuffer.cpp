@@ -442,6 +442,15 @@ void RenderingCommandBuffer::AddSetComputeBufferParam(ComputeShader& shader, int
     AppendRecord(kRCSetComputeBufferParam, &args, sizeof(args));
 }
 
+void RenderingCommandBuffer::AddSetComputeTextureParam(ComputeShader& shader, int32_t kernel, int32_t nameID,
+                                                       Texture* texture, const rcb::RTRef& target, int32_t mip)
+{
+    rcb::SetComputeTextureParamArgs args{
+        shader.GetInstanceID(), kernel,        nameID, texture != nullptr ? texture->GetInstanceID() : kInstanceIDNone,
+        target.builtinType,     target.nameID, mip};
+    AppendRecord(kRCSetComputeTextureParam, &args, sizeof(args));
+}
+
 void RenderingCommandBuffer::AddDispatchCompute(ComputeShader& shader, int32_t kernel, int32_t x, int32_t y, int32_t z)
 {
     rcb::DispatchComputeArgs args{shader.GetInstanceID(), kernel, x, y, z, 0, 0};

@@ -555,6 +555,9 @@ public:
     // Raw bytes of a constant-buffer value (ints, floats, vectors or matrices) of a compute shader.
     void AddSetComputeParam(ComputeShader& shader, int32_t nameID, const void* bytes, int32_t byteCount);
     void AddSetComputeBufferParam(ComputeShader& shader, int32_t kernel, int32_t nameID, uint32_t buffer);
+    // A texture object, or (texture null) the render target a reference names.
+    void AddSetComputeTextureParam(ComputeShader& shader, int32_t kernel, int32_t nameID, Texture* texture,
+                                   const rcb::RTRef& target, int32_t mip);
     void AddDispatchCompute(ComputeShader& shader, int32_t kernel, int32_t x, int32_t y, int32_t z);
     void AddSetRandomWriteTarget(int32_t slot, const rcb::RTRef& target);
     // The buffer stays the caller's to keep alive; without preserveCounter an append or counter buffer

@@ -7,9 +7,11 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/AsyncGPUReadbackManaged.h"
 #include "Runtime/Graphics/DrawUtil.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/TransformType.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
@@ -392,6 +394,44 @@ void Replay::Run(int32_t kind, const uint8_t* block)
             shader->SetValue(args.nameID, uint32_t(std::max(args.byteCount, 0)), block + sizeof(args));
         return;
     }
+    case kRCSetComputeTextureParam:
+    {
+        const auto args = Read<rcb::SetComputeTextureParamArgs>(block);
+        ComputeShader* shader = PPtr<ComputeShader>::FromInstanceID(args.computeShader).Dereference();
+        if (shader == nullptr)
+            return;
+        Texture* texture = PPtr<Texture>::FromInstanceID(args.texture).Dereference();
+        bool randomWrite = false;
+        if (texture == nullptr)
+        {
+            RenderTexture* target = nullptr;
+            if (GetAndCheckRT(m_State, args.rtBuiltinType, args.rtNameID, "SetComputeTextureParam", target) &&
+                target != nullptr)
+            {
+                if (!target->IsCreated())
+                    target->Create();
+                texture = target;
+            }
+        }
+        if (RenderTexture* target = object_cast<RenderTexture>(texture))
+            randomWrite = target->GetRandomWrite();
+        if (texture == nullptr)
+            texture = GetBlackTexture();
+        if (texture == nullptr)
+            return;
+        int32_t mip = args.mip;
+        if (mip < 0 || mip >= texture->CountMipmaps())
+        {
+            ErrorString(Format("Attempting to bind MIP %d of Texture ID %d as an UAV, but the texture only has %d MIP "
+                               "levels",
+                               mip, int32_t(texture->GetTextureID()), texture->CountMipmaps())
+                            .c_str());
+            mip = 0;
+        }
+        shader->SetTexture(args.kernel, args.nameID, texture->GetTextureID(), texture->GetDimension(), mip, false,
+                           !randomWrite);
+        return;
+    }
     case kRCSetComputeBufferParam:
     {
         const auto args = Read<rcb::SetComputeBufferParamArgs>(block);
@@ -678,8 +718,8 @@ void Replay::Run(int32_t kind, const uint8_t* block)
         return;
     }
     default:
-        // Compute textures, indirect and instanced draws, texture conversion and native plug-in records are
-        // kept in the stream but have no replay on this device layer yet.
+        // Indirect and instanced draws, texture conversion and native plug-in records are kept in the stream
+        // but have no replay on this device layer yet.
         return;
     }
 }

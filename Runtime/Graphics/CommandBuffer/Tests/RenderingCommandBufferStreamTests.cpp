@@ -252,6 +252,46 @@ TEST_F(CommandDeviceTest, RandomWriteTargetsBindTexturesThatAllowItAndBuffersWit
     DestroyObjectHighLevel(writable);
     DestroyObjectHighLevel(plain);
 }
+TEST_F(EngineTest, ComputeTexturesBindTheirMipOrLevelZeroWithAnErrorEveryTime)
+{
+    computetest::ComputeDevice device;
+    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
+    GfxDevice* previous = GetUncheckedGfxDevice();
+    SetRealGfxDevice(&device);
+    SetGfxDevice(&device);
+    const uint32_t savedCaps = GetGraphicsCaps().shaderCaps;
+    GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+    {
+        ComputeShaderVariant variant;
+        ComputeShaderKernel kernel = computetest::Kernel("CSMain");
+        kernel.textures.push_back(computetest::Resource("_Input", 2, 2));
+        variant.kernels.push_back(kernel);
+        ComputeShader& shader = computetest::MakeComputeShader(variant);
+        Texture2D* texture = CreateObjectFromCode<Texture2D>();
+        ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
+        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "ComputeTexture");
+        buffer->AddSetComputeTextureParam(shader, 0, GetPropertyID("_Input"), texture, rcb::RTRef{-1, 0, -1}, 3);
+        ShaderPassContext context;
+        RenderNodeQueue queue(kMemTempAlloc);
+        LogCapture log;
+        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+        const std::string message = "Attempting to bind MIP 3 of Texture ID " +
+                                    std::to_string(texture->GetTextureID()) +
+                                    " as an UAV, but the texture only has 1 "
+                                    "MIP levels";
+        EXPECT_EQ(2, log.Count(message)) << "posted every time";
+        EXPECT_EQ(texture->GetTextureID(), shader.GetKernelRecord(0)->bindings.textureIDs[0]);
+        EXPECT_EQ(2, shader.GetKernelRecord(0)->bindings.textureDimensions[0]);
+        buffer->Release();
+        DestroyObjectHighLevel(texture);
+        DeleteObjectAndUnregister(&shader);
+    }
+    GetGraphicsCaps().shaderCaps = savedCaps;
+    SetGfxDevice(previous);
+    SetRealGfxDevice(previousReal);
+}
+
 TEST_F(EngineTest, ComputeParametersAndDispatchesReachTheShaderInStreamOrder)
 {
     computetest::ComputeDevice device;
