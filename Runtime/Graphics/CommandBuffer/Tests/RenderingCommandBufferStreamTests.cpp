@@ -252,76 +252,78 @@ TEST_F(CommandDeviceTest, RandomWriteTargetsBindTexturesThatAllowItAndBuffersWit
     DestroyObjectHighLevel(writable);
     DestroyObjectHighLevel(plain);
 }
-TEST_F(EngineTest, ComputeTexturesBindTheirMipOrLevelZeroWithAnErrorEveryTime)
+// Compute commands on the compute shaders' recording device.
+class ComputeCommandTest : public EngineTest
 {
-    computetest::ComputeDevice device;
-    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
-    GfxDevice* previous = GetUncheckedGfxDevice();
-    SetRealGfxDevice(&device);
-    SetGfxDevice(&device);
-    const uint32_t savedCaps = GetGraphicsCaps().shaderCaps;
-    GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
+protected:
+    void SetUp() override
     {
-        ComputeShaderVariant variant;
-        ComputeShaderKernel kernel = computetest::Kernel("CSMain");
-        kernel.textures.push_back(computetest::Resource("_Input", 2, 2));
-        variant.kernels.push_back(kernel);
-        ComputeShader& shader = computetest::MakeComputeShader(variant);
-        Texture2D* texture = CreateObjectFromCode<Texture2D>();
-        ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
-        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "ComputeTexture");
-        buffer->AddSetComputeTextureParam(shader, 0, GetPropertyID("_Input"), texture, rcb::RTRef{-1, 0, -1}, 3);
-        ShaderPassContext context;
-        RenderNodeQueue queue(kMemTempAlloc);
-        LogCapture log;
-        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
-        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
-        const std::string message = "Attempting to bind MIP 3 of Texture ID " +
-                                    std::to_string(texture->GetTextureID()) +
-                                    " as an UAV, but the texture only has 1 "
-                                    "MIP levels";
-        EXPECT_EQ(2, log.Count(message)) << "posted every time";
-        EXPECT_EQ(texture->GetTextureID(), shader.GetKernelRecord(0)->bindings.textureIDs[0]);
-        EXPECT_EQ(2, shader.GetKernelRecord(0)->bindings.textureDimensions[0]);
-        buffer->Release();
-        DestroyObjectHighLevel(texture);
-        DeleteObjectAndUnregister(&shader);
+        EngineTest::SetUp();
+        m_PreviousReal = GetUncheckedRealGfxDevice();
+        m_Previous = GetUncheckedGfxDevice();
+        SetRealGfxDevice(&m_Compute);
+        SetGfxDevice(&m_Compute);
+        m_SavedCaps = GetGraphicsCaps().shaderCaps;
+        GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
     }
-    GetGraphicsCaps().shaderCaps = savedCaps;
-    SetGfxDevice(previous);
-    SetRealGfxDevice(previousReal);
+    void TearDown() override
+    {
+        GetGraphicsCaps().shaderCaps = m_SavedCaps;
+        SetGfxDevice(m_Previous);
+        SetRealGfxDevice(m_PreviousReal);
+        EngineTest::TearDown();
+    }
+    computetest::ComputeDevice m_Compute;
+    GfxDevice* m_PreviousReal = nullptr;
+    GfxDevice* m_Previous = nullptr;
+    uint32_t m_SavedCaps = 0;
+};
+
+TEST_F(ComputeCommandTest, ComputeTexturesBindTheirMipOrLevelZeroWithAnErrorEveryTime)
+{
+    ComputeShaderVariant variant;
+    ComputeShaderKernel kernel = computetest::Kernel("CSMain");
+    kernel.textures.push_back(computetest::Resource("_Input", 2, 2));
+    variant.kernels.push_back(kernel);
+    ComputeShader& shader = computetest::MakeComputeShader(variant);
+    Texture2D* texture = CreateObjectFromCode<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0));
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "ComputeTexture");
+    buffer->AddSetComputeTextureParam(shader, 0, GetPropertyID("_Input"), texture, rcb::RTRef{-1, 0, -1}, 3);
+    ShaderPassContext context;
+    RenderNodeQueue queue(kMemTempAlloc);
+    LogCapture log;
+    ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    const std::string message = "Attempting to bind MIP 3 of Texture ID " + std::to_string(texture->GetTextureID()) +
+                                " as an UAV, but the texture only has 1 "
+                                "MIP levels";
+    EXPECT_EQ(2, log.Count(message)) << "posted every time";
+    EXPECT_EQ(texture->GetTextureID(), shader.GetKernelRecord(0)->bindings.textureIDs[0]);
+    EXPECT_EQ(2, shader.GetKernelRecord(0)->bindings.textureDimensions[0]);
+    buffer->Release();
+    DestroyObjectHighLevel(texture);
+    DeleteObjectAndUnregister(&shader);
 }
 
-TEST_F(EngineTest, ComputeParametersAndDispatchesReachTheShaderInStreamOrder)
+TEST_F(ComputeCommandTest, ComputeParametersAndDispatchesReachTheShaderInStreamOrder)
 {
-    computetest::ComputeDevice device;
-    GfxDevice* previousReal = GetUncheckedRealGfxDevice();
-    GfxDevice* previous = GetUncheckedGfxDevice();
-    SetRealGfxDevice(&device);
-    SetGfxDevice(&device);
-    const uint32_t savedCaps = GetGraphicsCaps().shaderCaps;
-    GetGraphicsCaps().shaderCaps |= kShaderRequireCompute;
-    {
-        ComputeShader& shader = computetest::MakeComputeShader(computetest::ParamsVariant());
-        RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Compute");
-        const float speed = 2.5f;
-        buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &speed, 4);
-        buffer->AddDispatchCompute(shader, 0, 2, 3, 4);
-        const float faster = 4.0f;
-        buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &faster, 4);
-        ShaderPassContext context;
-        RenderNodeQueue queue(kMemTempAlloc);
-        ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
-        ASSERT_EQ(1u, device.CountCalls(kGfxOpDispatchComputeProgram)) << device.Describe();
-        EXPECT_NE(std::string::npos, device.LastArguments(kGfxOpDispatchComputeProgram).find("2, 3, 4"))
-            << device.LastArguments(kGfxOpDispatchComputeProgram);
-        ASSERT_GE(device.sentData.size(), 4u);
-        EXPECT_EQ(2.5f, computetest::FloatAt(device.sentData, 0)) << "the value set before the dispatch";
-        buffer->Release();
-        DeleteObjectAndUnregister(&shader);
-    }
-    GetGraphicsCaps().shaderCaps = savedCaps;
-    SetGfxDevice(previous);
-    SetRealGfxDevice(previousReal);
+    ComputeShader& shader = computetest::MakeComputeShader(computetest::ParamsVariant());
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer, "Compute");
+    const float speed = 2.5f;
+    buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &speed, 4);
+    buffer->AddDispatchCompute(shader, 0, 2, 3, 4);
+    const float faster = 4.0f;
+    buffer->AddSetComputeParam(shader, GetPropertyID("_Speed"), &faster, 4);
+    ShaderPassContext context;
+    RenderNodeQueue queue(kMemTempAlloc);
+    ExecuteCommandBuffer(*buffer, context, queue, false, nullptr, kComputeQueueGraphics, nullptr);
+    ASSERT_EQ(1u, m_Compute.CountCalls(kGfxOpDispatchComputeProgram)) << m_Compute.Describe();
+    EXPECT_NE(std::string::npos, m_Compute.LastArguments(kGfxOpDispatchComputeProgram).find("2, 3, 4"))
+        << m_Compute.LastArguments(kGfxOpDispatchComputeProgram);
+    ASSERT_GE(m_Compute.sentData.size(), 4u);
+    EXPECT_EQ(2.5f, computetest::FloatAt(m_Compute.sentData, 0)) << "the value set before the dispatch";
+    buffer->Release();
+    DeleteObjectAndUnregister(&shader);
 }
 } // namespace
