@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/GraphicsHelper.h"
+#include "Runtime/Graphics/IntermediateRendererManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -202,6 +203,8 @@ void Camera::PrepareDestroy()
     // The camera lets go of its target; the texture itself stays.
     m_TargetTexture = PPtr<RenderTexture>();
     m_CurrentTargetTexture = nullptr;
+    if (IntermediateRendererManager* manager = GetIntermediateRendererManagerPtr())
+        manager->RemoveList(GetInstanceID());
     Super::PrepareDestroy();
 }
 

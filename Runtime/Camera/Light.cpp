@@ -417,3 +417,18 @@ void Light::SetShadowNearPlane(float nearPlane)
     m_LightData->shadows.m_NearPlane = nearPlane;
     NotifyChanged();
 }
+
+uint32_t Light::GetShadowMapPassMask() const
+{
+    switch (GetLightType())
+    {
+    case kLightPoint:
+        return kShadowMapPassPointFaces;
+    case kLightDirectional:
+        return kShadowMapPassDirectionalCascades;
+    case kLightSpot:
+        return kShadowMapPassSpot;
+    default:
+        return 0;
+    }
+}

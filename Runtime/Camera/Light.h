@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingEvents.h"
 
 #include <cstdint>
 
@@ -73,6 +74,13 @@ public:
     int32_t GetFlareHandle() const { return m_FlareHandle; }
     void SetFlare(InstanceID flare);
 
+    // The command buffers at the light's events (LightEvent). The shadow-map events run from shadow
+    // rendering with the pass's mask.
+    RenderingEvents& GetRenderingEvents() { return m_RenderEvents; }
+    const RenderingEvents& GetRenderingEvents() const { return m_RenderEvents; }
+    // The whole-light shadow-map mask of the light's type: point faces, directional cascades or the spot map.
+    uint32_t GetShadowMapPassMask() const;
+
 protected:
     void AddToManager() override;
     void RemoveFromManager() override;
@@ -89,6 +97,7 @@ private:
     void RemoveFlare();
 
     SharedLightData* m_LightData;
+    RenderingEvents m_RenderEvents{kLightEventCount};
     FlareReference m_Flare;
     Light* m_PreviousLight;
     Light* m_NextLight;

@@ -102,6 +102,9 @@ void CleanupUIModule();
 // The "IMGUI" module (Modules/IMGUI): no engine classes.
 void InitializeIMGUIModule();
 void CleanupIMGUIModule();
+// The "ScreenCapture" module (Modules/ScreenCapture): no engine classes.
+void InitializeScreenCaptureModule();
+void CleanupScreenCaptureModule();
 // The "Input" module (Modules/Input): no engine classes.
 void InitializeInputModule();
 void CleanupInputModule();
@@ -290,6 +293,7 @@ const ModuleEntry kModuleOrder[] = {
     {&kNoRequirements, &NoModuleHook, &InitializeInputModule, &CleanupInputModule},
     {&kNoRequirements, &NoModuleHook, &InitializeTextRenderingModule, &CleanupTextRenderingModule},
     {&kNoRequirements, &NoModuleHook, &InitializeUIModule, &CleanupUIModule},
+    {&kNoRequirements, &NoModuleHook, &InitializeScreenCaptureModule, &CleanupScreenCaptureModule},
 };
 } // namespace
 

@@ -32,7 +32,6 @@
 
 #include "Classes/RenderPluginDelegate.h"
 #include "Classes/RenderingAPISelection.h"
-#include "Classes/ScreenshotPNG.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ZorvaViewControllerBase+iOS.h"
 #include "Classes/Zorva/DisplayManager.h"
@@ -42,6 +41,7 @@
 #include "Modules/CrashReporting/Public/CrashReporter.h"
 #include "Modules/ParticleSystem/ParticleSystem.h"
 #include "Modules/ParticleSystem/ParticleSystemRenderer.h"
+#include "Modules/ScreenCapture/CaptureScreenshot.h"
 #include "Platform/Kits/Injection/ProjectContext.h"
 #include "Platform/Kits/Localization/LocalizationTable.h"
 #include "PlatformDependent/iPhonePlayer/EngineEntry.h"
@@ -53,7 +53,6 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Core/Callbacks/GlobalCallbacks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -75,6 +74,7 @@
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderImpl/Program.h"
@@ -89,6 +89,7 @@
 #include "ScriptAPI/Core/Resources.h"
 #include "ScriptAPI/Core/Transform.h"
 #include "Tests/Support/EngineTestHarness.h"
+#include "Tests/Support/PNGFile.h"
 #include "Tests/Support/ProcessThreads.h"
 #include "Tests/Support/ProgramRun.h"
 #include "Tests/Support/TemporaryFolder.h"
@@ -759,36 +760,6 @@ TEST_F(PlayerRunTest, TheWatchedTileBecomesVisibleOnceAndInvisibleOnceTheCameraM
         ::testing::ExitedWithCode(0), "VisibilityNotice: Tile01 is seen \\(OnBecameVisible\\)");
 }
 
-// The pixels of an 8-bit RGBA PNG file, rows top-down as the file holds them; false when it is no such PNG.
-bool ReadPNG(const std::string& path, uint32_t& width, uint32_t& height, std::vector<uint8_t>& pixels)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    // libpng reports its errors by jumping back here; the pixel vector is sized before the jump point.
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0)
-    {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA && png_get_bit_depth(png, info) == 8 &&
-            width <= 4096 && height <= 4096)
-        {
-            pixels.assign(size_t(width) * height * 4, 0);
-            for (uint32_t y = 0; y < height; ++y)
-                png_read_row(png, pixels.data() + size_t(y) * width * 4, nullptr);
-            ok = true;
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return ok;
-}
-
 // Whether every pixel of row y is the colour.
 bool RowIs(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t y, const std::array<uint8_t, 4>& color)
 {
@@ -830,7 +801,7 @@ TEST_F(PlayerRunTest, RenderedFramesArePresentedBatchFramesAreNotAndTheBackBuffe
                     device.SetScissorRect(RectInt(0, 0, back->width, half));
                     device.Clear(1, ColorRGBAf(0, 0, 1, 0.25f), 1.0f, 0);
                     device.DisableScissor();
-                    Check(ZorvaWriteScreenshotPNG(screenshot.c_str()), 4, "screenshot written");
+                    Check(CaptureScreenshotToFile(screenshot.c_str(), 1), 4, "screenshot written");
                     // The back buffer is the display's surface.
                     const ZorvaDisplaySurfaceGLES& display = *ZorvaGetMainDisplaySurfaceGLES();
                     uint32_t width = 0;
